@@ -1,0 +1,40 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# mvx_library(<target> [DEPS <targets...>])
+# One static library made of the .cpp files of the calling folder (not its subfolders).
+# Includes are written from the repository root: #include "platform/Stream.h".
+function(mvx_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# mvx_test_suite(<target> [QT] [LIBS <targets...>])
+# One GoogleTest executable made of the .cpp files of the calling folder, registered with CTest.
+# QT: the suite needs fonts or painting; its main starts a QGuiApplication on the offscreen
+# platform.
+function(mvx_test_suite target)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  if(ARG_QT)
+    target_link_libraries(${target} PRIVATE mvx_test_main_qt)
+  else()
+    target_link_libraries(${target} PRIVATE mvx_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} mvx_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MVX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               TIMEOUT 600)
+endfunction()
+
+# mvx_benchmark(<target> <source> [LIBS <targets...>])
+function(mvx_benchmark target source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

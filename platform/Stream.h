@@ -1,0 +1,163 @@
+// Streams: the abstract TStream with its raising ReadBuffer/WriteBuffer, memory streams with a
+// capacity hook, and file streams (including the atomic replace every saver uses).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Exception.h"
+
+enum TSeekOrigin : uint16_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+// A stream of bytes. Positions and sizes are 64-bit; Seek is never clamped (a position past the
+// end is allowed, and a write there extends the stream).
+class TStream {
+public:
+  virtual ~TStream() = default;
+
+  // Reads at most Count bytes; returns how many were read (0 at the end or for Count <= 0).
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  // Writes Count bytes; returns how many were written.
+  virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  // Moves the position; returns the new position.
+  virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+
+  // Reads exactly Count bytes or raises EReadError "Stream read error".
+  void ReadBuffer(void* Buffer, int64_t Count);
+  // Writes exactly Count bytes or raises EWriteError "Stream write error".
+  void WriteBuffer(const void* Buffer, int64_t Count);
+
+  int64_t Position() { return Seek(0, soCurrent); }
+  void SetPosition(int64_t Value) { Seek(Value, soBeginning); }
+  virtual int64_t Size();
+  virtual void SetSize(int64_t NewSize);
+  // Bytes from the position to the end (0 when the position is past the end).
+  int64_t Remaining();
+
+  // Copies Count bytes from Source (all of Source from its start when Count is 0); returns the
+  // number copied. Raises EReadError when Source runs short.
+  int64_t CopyFrom(TStream& Source, int64_t Count);
+
+  // Little-endian helpers for format code; each raises EReadError on a short read.
+  uint8_t ReadUInt8();
+  uint16_t ReadUInt16LE();
+  uint32_t ReadUInt32LE();
+  uint16_t ReadUInt16BE();
+  uint32_t ReadUInt32BE();
+  void WriteUInt8(uint8_t Value);
+  void WriteUInt16LE(uint16_t Value);
+  void WriteUInt32LE(uint32_t Value);
+  void WriteUInt16BE(uint16_t Value);
+  void WriteUInt32BE(uint32_t Value);
+  void WriteString(const std::string& Bytes) { WriteBuffer(Bytes.data(), int64_t(Bytes.size())); }
+};
+
+// A stream over one contiguous block of memory that it does not own; descendants decide who
+// allocates.
+class TCustomMemoryStream : public TStream {
+public:
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return FSize; }
+
+  void* Memory() const { return FMemory; }
+  void SaveToStream(TStream& Stream);
+  void SaveToFile(const std::string& FileName);
+  // The bytes as a string (a copy).
+  std::string Bytes() const { return std::string(static_cast<const char*>(FMemory), size_t(FSize)); }
+
+protected:
+  void SetPointer(void* Memory, int64_t Size);
+  int64_t FPositionValue() const { return FPosition; }
+
+  void* FMemory = nullptr;
+  int64_t FSize = 0;
+  int64_t FPosition = 0;
+};
+
+// A growable memory stream that owns its block. Realloc is the capacity hook: it is given the
+// requested capacity by reference (it may round it) and returns the new block.
+class TMemoryStream : public TCustomMemoryStream {
+public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+  TMemoryStream(const TMemoryStream&) = delete;
+  TMemoryStream& operator=(const TMemoryStream&) = delete;
+
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  void SetSize(int64_t NewSize) override;
+  virtual void Clear();
+  void LoadFromStream(TStream& Stream);
+  void LoadFromFile(const std::string& FileName);
+  int64_t Capacity() const { return FCapacity; }
+
+protected:
+  // Rounds a growing request up to 8 KiB steps; a request of 0 frees the block.
+  virtual void* Realloc(int64_t& NewCapacity);
+  void SetCapacity(int64_t NewCapacity);
+
+  int64_t FCapacity = 0;
+};
+
+// Open modes, as the platform numbers them.
+enum : uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+// A stream on a file. fmCreate creates or truncates; the others open an existing file.
+// Raises EFCreateError / EFOpenError with the platform's message.
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& FileName, uint16_t Mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+  const std::string& FileName() const { return FFileName; }
+  int Handle() const { return FHandle; }
+
+protected:
+  TFileStream() = default;
+  void OpenHandle(const std::string& FileName, uint16_t Mode);
+  void CloseHandle();
+
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+// Writes a new file beside the target (same folder, hidden temporary name) and puts it in the
+// target's place only on Commit(): the data is flushed to disk, then renamed over the target.
+// Destroyed without Commit() (an error while saving), the temporary file is removed and the old
+// target is untouched.
+class TAtomicFileStream : public TFileStream {
+public:
+  explicit TAtomicFileStream(const std::string& TargetName);
+  ~TAtomicFileStream() override;
+  // Raises EWriteError when flushing or renaming fails (the target then stays as it was).
+  void Commit();
+  const std::string& TargetName() const { return FTargetName; }
+
+private:
+  std::string FTargetName;
+  bool FCommitted = false;
+};
+
+namespace mvx {
+// Whole-file helpers. ReadFile raises EFOpenError/EReadError; WriteFileAtomically writes
+// through TAtomicFileStream.
+std::string ReadFile(const std::string& FileName);
+void WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
+bool FileExists(const std::string& FileName);
+}  // namespace mvx
