@@ -1,0 +1,19 @@
+#include "platform/Persistent.h"
+
+#include "platform/Exception.h"
+
+namespace {
+
+[[noreturn]] void RaiseAssignError(const std::string& SourceName, const std::string& DestName) {
+  throw EConvertError("Cannot assign a " + SourceName + " to a " + DestName);
+}
+
+}  // namespace
+
+void TPersistent::Assign(const TPersistent* Source) {
+  if (!Source)
+    RaiseAssignError("nil", ClassName());
+  Source->AssignTo(*this);
+}
+
+void TPersistent::AssignTo(TPersistent& Dest) const { RaiseAssignError(ClassName(), Dest.ClassName()); }
