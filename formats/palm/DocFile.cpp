@@ -1,0 +1,319 @@
+#include "formats/palm/DocFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "formats/palm/PalmDocCompression.h"
+
+using namespace mvx::palm;
+
+namespace {
+constexpr size_t BookInfoSize = 16;
+constexpr size_t PeanutInfoSize = 10;
+constexpr size_t BookmarkRecordSize = 20;
+constexpr size_t BookmarkNameSize = 16;
+constexpr uint32_t BookInfoUniqueID = 0x6FA001;
+constexpr uint32_t TextUniqueIDBase = 0x6FA000;
+
+uint16_t BE16(const AnsiString& S, size_t At) {
+  return uint16_t((uint8_t(S[At]) << 8) | uint8_t(S[At + 1]));
+}
+uint32_t BE32(const AnsiString& S, size_t At) {
+  return (uint32_t(uint8_t(S[At])) << 24) | (uint32_t(uint8_t(S[At + 1])) << 16) |
+         (uint32_t(uint8_t(S[At + 2])) << 8) | uint32_t(uint8_t(S[At + 3]));
+}
+void PutBE16(AnsiString& S, uint16_t V) {
+  S.push_back(char(V >> 8));
+  S.push_back(char(V));
+}
+void PutBE32(AnsiString& S, uint32_t V) {
+  S.push_back(char(V >> 24));
+  S.push_back(char(V >> 16));
+  S.push_back(char(V >> 8));
+  S.push_back(char(V));
+}
+
+bool SameText(const AnsiString& A, const char* B) {
+  if (A.size() != std::strlen(B))
+    return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (std::toupper(uint8_t(A[I])) != std::toupper(uint8_t(B[I])))
+      return false;
+  return true;
+}
+
+// The number of places in the sorted list Places that lie before Position.
+int64_t CountBefore(const std::vector<int64_t>& Places, int64_t Position) {
+  return std::lower_bound(Places.begin(), Places.end(), Position) - Places.begin();
+}
+
+int32_t ClampPosition(int64_t Value) {
+  return int32_t(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+// ---- Opening ---------------------------------------------------------------------------------
+
+TDocFile::TDocFile(std::string AFileName) : TPalmPDB(std::move(AFileName), true) {
+  if (SameText(DBType, "TEXT") && SameText(Creator, "READ"))
+    IsPeanut = false;
+  else if (SameText(DBType, "PNRD") && SameText(Creator, "PPRS"))
+    IsPeanut = true;
+  else
+    throw EInvalidDocFile(SNotDocFile);
+  ReadBookInfo();
+  if (!IsPeanut)
+    ReadBookmarks();
+}
+
+TDocFile::TDocFile(std::string AFileName, TNew) : TPalmPDB(std::move(AFileName), false) {}
+
+std::unique_ptr<TDocFile> TDocFile::CreateNew(std::string FileName, bool Compress,
+                                              const AnsiString& Title) {
+  std::unique_ptr<TDocFile> Book(new TDocFile(std::move(FileName), TNew{}));
+  Book->Name = Title.substr(0, 31);
+  Book->DBType = "TEXt";
+  Book->Creator = "REAd";
+  Book->Backup = true;
+  Book->Compressed = Compress;
+  return Book;
+}
+
+TDocFile::~TDocFile() = default;
+
+// Record 0: version (1 plain, 2 compressed), reserved, text length, text record count, record
+// size, reading position. A Peanut Press book keeps the compression flag in bit 1 of byte 1 and
+// the text record count plus one at offset 8.
+void TDocFile::ReadBookInfo() {
+  AnsiString Info;
+  try {
+    Info = ReadRecord(1);
+  } catch (const Exception&) {
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  }
+  if (Info.size() < (IsPeanut ? PeanutInfoSize : BookInfoSize))
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  Compressed = (uint8_t(Info[1]) & 0x02) != 0;
+  if (IsPeanut) {
+    TextRecordCount = std::max(0, int32_t(BE16(Info, 8)) - 1);
+    RecordSize = DocRecordSize;
+    Position = 0;
+    return;
+  }
+  TextRecordCount = BE16(Info, 8);
+  RecordSize = BE16(Info, 10);
+  Position = int32_t(BE32(Info, 12));
+}
+
+// Each record after the text is a bookmark: a NUL-padded name of 16 bytes and a big-endian
+// position.
+void TDocFile::ReadBookmarks() {
+  Bookmarks.clear();
+  if (int64_t(RecordCount()) < int64_t(TextRecordCount) + 2)
+    return;
+  for (int32_t No = TextRecordCount + 2; No <= RecordCount(); ++No) {
+    AnsiString Data;
+    try {
+      Data = ReadRecord(No);
+    } catch (const Exception&) {
+      throw EInvalidDocFile(SErrorReadingDocFile);
+    }
+    if (Data.size() < BookmarkRecordSize)
+      throw EInvalidDocFile(SErrorReadingDocFile);
+    auto Mark = std::make_unique<TBookmark>();
+    const size_t NameEnd = Data.find('\0');
+    Mark->Name = Data.substr(0, std::min(NameEnd, BookmarkNameSize));
+    Mark->Position = int32_t(BE32(Data, BookmarkNameSize));
+    Bookmarks.push_back(std::move(Mark));
+  }
+  FBookmarksAtStoredPositions = true;
+}
+
+// ---- Reading the text ------------------------------------------------------------------------
+
+AnsiString TDocFile::DecodeRecord(int32_t RecordNo) {
+  if (RecordNo < 1 || RecordNo > TextRecordCount || RecordNo + 1 > RecordCount())
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  AnsiString Data;
+  try {
+    Data = ReadRecord(RecordNo + 1);
+  } catch (const Exception&) {
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  }
+  if (IsPeanut)
+    for (char& C : Data)
+      C = char(uint8_t(C) ^ PeanutMask);
+  if (!Compressed)
+    return Data;
+  AnsiString Text;
+  if (!DecompressText(Data, Text))
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  return Text;
+}
+
+AnsiString TDocFile::GetText() {
+  AnsiString Text;
+  try {
+    for (int32_t No = 1; No <= TextRecordCount; ++No)
+      Text += DecodeRecord(No);
+  } catch (const Exception&) {
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  } catch (const std::bad_alloc&) {
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  } catch (const std::length_error&) {
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  }
+  if (IsPeanut)
+    Text = RemovePeanutMarkup(Text);
+  return NormaliseLineBreaks(Text);
+}
+
+// Backslash escapes: "\a" and three digits give the character of that decimal code ("?" when
+// they are not a number of a byte); "\" and one of b c i l n o p r s t u v x are dropped; a
+// backslash before any other character is dropped and the character kept, except that a
+// further backslash starts a new escape.
+AnsiString TDocFile::RemovePeanutMarkup(const AnsiString& Text) {
+  static constexpr const char* Dropped = "bcilnoprstuvx";
+  AnsiString Out;
+  Out.reserve(Text.size());
+  size_t I = 0;
+  while (I < Text.size()) {
+    if (Text[I] != '\\') {
+      Out.push_back(Text[I++]);
+      continue;
+    }
+    ++I;  // the backslash
+    if (I >= Text.size())
+      break;
+    const char C = Text[I];
+    if (C == '\\')
+      continue;  // a new escape starts here
+    if (C == 'a') {
+      const AnsiString Digits = Text.substr(I + 1, 3);
+      int Code = 0;
+      bool IsNumber = Digits.size() == 3;
+      for (char D : Digits) {
+        if (D < '0' || D > '9')
+          IsNumber = false;
+        else
+          Code = Code * 10 + (D - '0');
+      }
+      Out.push_back(IsNumber && Code <= 255 ? char(Code) : '?');
+      I += 1 + Digits.size();
+      continue;
+    }
+    if (std::strchr(Dropped, C) != nullptr) {
+      ++I;
+      continue;
+    }
+    Out.push_back(C);
+    ++I;
+  }
+  return Out;
+}
+
+// Every line feed, and every carriage return not followed by a line feed, becomes CR LF; an
+// existing pair stays. Each inserted byte moves the bookmarks after it by one. (No trail byte
+// of a double-byte code page is a CR or an LF, so a character pair is never split here.)
+AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
+  AnsiString Out;
+  Out.reserve(Text.size() + Text.size() / 16);
+  std::vector<int64_t> Inserted;  // places in Text where a byte was added
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') {
+      Out += "\r\n";
+      ++I;
+    } else if (C == '\r' || C == '\n') {
+      Out += "\r\n";
+      Inserted.push_back(int64_t(I));
+    } else {
+      Out.push_back(C);
+    }
+  }
+  if (FBookmarksAtStoredPositions) {
+    for (auto& Mark : Bookmarks) {
+      // A bookmark moves when its position lies after the break.
+      Mark->WorkPosition = ClampPosition(int64_t(Mark->Position) +
+                                         CountBefore(Inserted, int64_t(Mark->Position)));
+      Mark->Position = Mark->WorkPosition;
+    }
+    FBookmarksAtStoredPositions = false;
+  }
+  return Out;
+}
+
+// ---- Writing the book ------------------------------------------------------------------------
+
+// The book's line break is a line feed: CR LF and a lone CR both become one. Each removed CR
+// moves the bookmarks after it back by one (into their working copies).
+AnsiString TDocFile::StoredText(const AnsiString& Text) {
+  AnsiString Out;
+  Out.reserve(Text.size());
+  std::vector<int64_t> Removed;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] != '\r') {
+      Out.push_back(Text[I]);
+      continue;
+    }
+    if (I + 1 < Text.size() && Text[I + 1] == '\n')
+      Removed.push_back(int64_t(I));
+    else
+      Out.push_back('\n');
+  }
+  for (auto& Mark : Bookmarks)
+    Mark->WorkPosition =
+        ClampPosition(int64_t(Mark->Position) - CountBefore(Removed, int64_t(Mark->Position)));
+  if (Out.empty())
+    Out = " ";
+  return Out;
+}
+
+AnsiString TDocFile::CompressRecord(const AnsiString& Text) { return CompressText(Text); }
+
+void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& Progress) {
+  FreeRecords();                                               // 1
+  const AnsiString Stored = StoredText(Text);                  // 2
+  const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;  // 3
+  // Record 0, the text records and the bookmarks must fit the database's 16-bit count.
+  if (1 + Count + int64_t(Bookmarks.size()) > MaxRecords)
+    throw EInvalidPalmDatabase(STooManyRecords);
+
+  AnsiString Info;                                             // 4
+  PutBE16(Info, Compressed ? 2 : 1);
+  PutBE16(Info, 0);
+  PutBE32(Info, uint32_t(Stored.size()));
+  PutBE16(Info, uint16_t(Count));
+  PutBE16(Info, uint16_t(DocRecordSize));
+  PutBE32(Info, 0);
+  SetRecord(1, std::move(Info));
+  SetRecordAttributes(1, praDirty, BookInfoUniqueID);
+
+  for (int64_t Piece = 0; Piece < Count; ++Piece) {           // 5
+    const int32_t No = int32_t(Piece + 2);
+    AnsiString Data = Stored.substr(size_t(Piece * DocRecordSize), size_t(DocRecordSize));
+    SetRecord(No, Compressed ? CompressRecord(Data) : std::move(Data));
+    SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
+    if (Progress) {
+      const double Done = 100.0 * double(Piece + 1) / double(Count);
+      Progress(std::clamp(int(std::nearbyint(Done)), 0, 100));
+    }
+  }
+
+  for (const auto& Mark : Bookmarks) {                         // 6
+    AnsiString Data = Mark->Name.substr(0, BookmarkNameSize);
+    Data.resize(BookmarkNameSize, '\0');
+    PutBE32(Data, uint32_t(Mark->WorkPosition));
+    SetRecord(0, std::move(Data));
+  }
+
+  WriteFile();                                                 // 7
+  TextRecordCount = int32_t(Count);
+  RecordSize = DocRecordSize;
+  Position = 0;
+  IsPeanut = false;
+}

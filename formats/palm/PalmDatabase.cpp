@@ -1,0 +1,280 @@
+#include "formats/palm/PalmDatabase.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "platform/Stream.h"
+
+namespace mvx::palm {
+
+namespace {
+// 1899-12-30 to 1970-01-01.
+constexpr int64_t SecondsFrom1899To1970 = 2209161600;
+constexpr int64_t SecondsPerDay = 86400;
+// Day number of 1904-01-01, and the seconds from 1904 to 1970.
+constexpr int64_t DaysTo1904 = 1462;
+constexpr int64_t SecondsFrom1904To1970 = 2082844800;
+
+uint32_t ReadBE32(const uint8_t* P) {
+  return (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
+}
+uint16_t ReadBE16(const uint8_t* P) { return uint16_t((P[0] << 8) | P[1]); }
+
+std::string FixedString(const uint8_t* P, size_t Length) {
+  size_t N = 0;
+  while (N < Length && P[N] != 0)
+    ++N;
+  return std::string(reinterpret_cast<const char*>(P), N);
+}
+
+// Writes Text cut or NUL-padded to exactly Length bytes.
+void WriteFixed(TStream& Stream, const std::string& Text, size_t Length) {
+  std::string Bytes = Text.substr(0, Length);
+  Bytes.resize(Length, '\0');
+  Stream.WriteString(Bytes);
+}
+}  // namespace
+
+// Read in 64 bits: a 32-bit sum would wrap for dates after 2036.
+TDateTime PalmSecondsToDateTime(uint32_t Seconds) {
+  const int64_t Total = int64_t(Seconds) + SecondsFrom1899To1970;
+  return double(Total / SecondsPerDay) + double(Total % SecondsPerDay) / SecondsPerDay;
+}
+
+uint32_t DateTimeToPalmSeconds(TDateTime Value) {
+  const double Days = std::trunc(Value);
+  const double Fraction = Value - Days;
+  const int64_t Seconds = (int64_t(Days) - DaysTo1904) * SecondsPerDay +
+                          int64_t(std::nearbyint(Fraction * SecondsPerDay)) - SecondsFrom1904To1970;
+  // Dates outside what 32 unsigned bits hold are kept at the nearest end.
+  if (Seconds < 0)
+    return 0;
+  if (Seconds > int64_t(UINT32_MAX))
+    return UINT32_MAX;
+  return uint32_t(Seconds);
+}
+
+TDateTime Now() {
+  const std::time_t Clock = std::time(nullptr);
+  std::tm Local{};
+  localtime_r(&Clock, &Local);
+  const int64_t LocalSeconds = int64_t(Clock) + Local.tm_gmtoff;
+  return double(LocalSeconds + SecondsFrom1899To1970) / SecondsPerDay;
+}
+
+}  // namespace mvx::palm
+
+using namespace mvx::palm;
+
+// ---- TPDBRecordHeader ------------------------------------------------------------------------
+
+TPDBRecordHeader::TPDBRecordHeader(int64_t AOffset, int64_t ASize) : Offset(AOffset), Size(ASize) {
+  if (AOffset < 0 || ASize < 0)
+    throw EInvalidPalmDatabase(SCorruptRecordHeaders);
+}
+
+// ---- TPalmDatabase ---------------------------------------------------------------------------
+
+TPalmDatabase::TPalmDatabase(std::string AFileName, bool Load) : FileName(std::move(AFileName)) {
+  if (Load)
+    ReadHeader();
+}
+
+void TPalmDatabase::ReadHeader() {
+  uint8_t H[HeaderSize];
+  try {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    FileSize = Stream.Size();
+    Stream.ReadBuffer(H, HeaderSize);
+  } catch (const Exception&) {
+    throw EInvalidPalmDatabase(SErrorReadingFile);
+  }
+
+  Name = FixedString(H, 32);
+  const uint16_t Attributes = ReadBE16(H + 32);
+  ReadOnly = Attributes & 0x0002;
+  AppInfoDirty = Attributes & 0x0004;
+  Backup = Attributes & 0x0008;
+  OKToInstallNewer = Attributes & 0x0010;
+  ResetAfterInstall = Attributes & 0x0020;
+  CopyPrevention = Attributes & 0x0040;
+  Version = ReadBE16(H + 34);
+  CreationDate = PalmSecondsToDateTime(ReadBE32(H + 36));
+  ModificationDate = PalmSecondsToDateTime(ReadBE32(H + 40));
+  LastBackupDate = PalmSecondsToDateTime(ReadBE32(H + 44));
+  ModificationNumber = ReadBE32(H + 48);
+  AppInfoID = ReadBE32(H + 52);
+  SortInfoID = ReadBE32(H + 56);
+  DBType = std::string(reinterpret_cast<const char*>(H + 60), 4);
+  Creator = std::string(reinterpret_cast<const char*>(H + 64), 4);
+  UniqueIDSeed = ReadBE32(H + 68);
+  NextRecordListID = ReadBE32(H + 72);
+  NumRecords = ReadBE16(H + 76);
+
+  // The entry list must fit in the file before anything relies on the count.
+  if (HeaderSize + int64_t(NumRecords) * RecordEntrySize > FileSize)
+    throw EInvalidPalmDatabase(SNotPalmDatabase);
+}
+
+// ---- TPalmPDB --------------------------------------------------------------------------------
+
+TPalmPDB::TPalmPDB(std::string AFileName, bool Load) : TPalmDatabase(std::move(AFileName), Load) {
+  if (Load)
+    ReadRecordEntries();
+}
+
+TPalmPDB::~TPalmPDB() = default;
+
+void TPalmPDB::ReadRecordEntries() {
+  FreeRecords();
+  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  FileSize = Stream.Size();
+  const int64_t EntriesEnd = HeaderSize + int64_t(NumRecords) * RecordEntrySize;
+  if (EntriesEnd > FileSize)
+    throw EInvalidPalmDatabase(SNotPalmDatabase);
+  Stream.SetPosition(HeaderSize);
+  std::vector<int64_t> Offsets;
+  Offsets.reserve(NumRecords);
+  for (int I = 0; I < NumRecords; ++I) {
+    uint8_t Entry[RecordEntrySize];
+    Stream.ReadBuffer(Entry, RecordEntrySize);
+    const int64_t Offset = ReadBE32(Entry);
+    // Record data lies after the entry list and inside the file.
+    if (Offset < EntriesEnd || Offset > FileSize)
+      throw EInvalidPalmDatabase(SCorruptRecordHeaders);
+    Offsets.push_back(Offset);
+  }
+  for (size_t I = 0; I < Offsets.size(); ++I) {
+    const int64_t End = I + 1 < Offsets.size() ? Offsets[I + 1] : FileSize;
+    // A negative size (offsets out of order) is refused by the entry itself.
+    FRecords.push_back(std::make_unique<TPDBRecordHeader>(Offsets[I], End - Offsets[I]));
+  }
+}
+
+TPDBRecordHeader* TPalmPDB::Records(int32_t RecordNo) const {
+  if (RecordNo < 1 || RecordNo > RecordCount()) {
+    std::string Message = mvx::SListIndexError;
+    Message.replace(Message.find("%d"), 2, std::to_string(RecordNo));
+    throw EListError(Message);
+  }
+  return FRecords[size_t(RecordNo) - 1].get();
+}
+
+AnsiString TPalmPDB::ReadRecord(int32_t RecordNo) {
+  const TPDBRecordHeader* Record = Records(RecordNo);
+  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  // The file may have changed since the entries were read.
+  if (Record->Offset > Stream.Size() || Record->Size > Stream.Size() - Record->Offset)
+    throw EReadError(mvx::SReadError);
+  AnsiString Buffer(size_t(Record->Size), '\0');
+  Stream.SetPosition(Record->Offset);
+  Stream.ReadBuffer(Buffer.data(), Record->Size);
+  return Buffer;
+}
+
+void TPalmPDB::SetRecord(int32_t RecordNo, AnsiString Buffer) {
+  if (RecordNo < 0) {
+    std::string Message = mvx::SListIndexError;
+    Message.replace(Message.find("%d"), 2, std::to_string(RecordNo));
+    throw EListError(Message);
+  }
+  if (RecordNo == 0)
+    RecordNo = RecordCount() + 1;
+  while (RecordCount() < RecordNo)
+    FRecords.push_back(std::make_unique<TPDBRecordHeader>(0, 0));
+  TPDBRecordHeader* Record = FRecords[size_t(RecordNo) - 1].get();
+  Record->Size = int64_t(Buffer.size());
+  Record->Data = std::move(Buffer);
+  LayOutRecords();
+}
+
+void TPalmPDB::SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attributes,
+                                   uint32_t UniqueID) {
+  if (RecordNo < 1 || RecordNo > RecordCount())
+    return;
+  TPDBRecordHeader* Record = FRecords[size_t(RecordNo) - 1].get();
+  Record->Attributes = Attributes & 0xF0;
+  Record->UniqueID = UniqueID & 0xFFFFFF;
+}
+
+void TPalmPDB::FreeRecords() { FRecords.clear(); }
+
+// The first record's data follows the last entry with no gap; each further record follows the
+// previous one.
+void TPalmPDB::LayOutRecords() {
+  int64_t Offset = HeaderSize + int64_t(FRecords.size()) * RecordEntrySize;
+  for (auto& Record : FRecords) {
+    Record->Offset = Offset;
+    Offset += Record->Size;
+  }
+}
+
+void TPalmPDB::WriteFile() {
+  if (int64_t(FRecords.size()) > MaxRecords)
+    throw EInvalidPalmDatabase(STooManyRecords);
+  // Records known only by their place in the current file are copied from it before the file
+  // is replaced.
+  for (int32_t I = 1; I <= RecordCount(); ++I) {
+    TPDBRecordHeader* Record = FRecords[size_t(I) - 1].get();
+    if (!Record->Data) {
+      if (Record->Size == 0)
+        Record->Data.emplace();
+      else
+        Record->Data = ReadRecord(I);
+    }
+  }
+  LayOutRecords();
+  const int64_t Total = FRecords.empty()
+                            ? HeaderSize
+                            : FRecords.back()->Offset + FRecords.back()->Size;
+  // Offsets are 32-bit fields.
+  if (Total > int64_t(UINT32_MAX))
+    throw EInvalidPalmDatabase(SCorruptRecordHeaders);
+
+  const TDateTime Stamp = mvx::palm::Now();
+  const uint32_t Seconds = DateTimeToPalmSeconds(Stamp);
+  uint16_t Attributes = 0;
+  if (ReadOnly) Attributes |= 0x0002;
+  if (AppInfoDirty) Attributes |= 0x0004;
+  if (Backup) Attributes |= 0x0008;
+  if (OKToInstallNewer) Attributes |= 0x0010;
+  if (ResetAfterInstall) Attributes |= 0x0020;
+  if (CopyPrevention) Attributes |= 0x0040;
+
+  TAtomicFileStream Stream(FileName);
+  WriteFixed(Stream, Name.substr(0, 31), 32);
+  Stream.WriteUInt16BE(Attributes);
+  Stream.WriteUInt16BE(0);        // version
+  Stream.WriteUInt32BE(Seconds);  // creation
+  Stream.WriteUInt32BE(Seconds);  // modification
+  Stream.WriteUInt32BE(0);        // last backup
+  Stream.WriteUInt32BE(0);        // modification number
+  Stream.WriteUInt32BE(0);        // application info
+  Stream.WriteUInt32BE(0);        // sort info
+  Stream.WriteString("TEXt");
+  Stream.WriteString("REAd");
+  Stream.WriteUInt32BE(0);        // unique ID seed
+  Stream.WriteUInt32BE(0);        // next record list
+  Stream.WriteUInt16BE(uint16_t(FRecords.size()));
+  for (const auto& Record : FRecords) {
+    Stream.WriteUInt32BE(uint32_t(Record->Offset));
+    Stream.WriteUInt8(Record->Attributes & 0xF0);
+    Stream.WriteUInt8(uint8_t(Record->UniqueID >> 16));
+    Stream.WriteUInt8(uint8_t(Record->UniqueID >> 8));
+    Stream.WriteUInt8(uint8_t(Record->UniqueID));
+  }
+  for (const auto& Record : FRecords)
+    Stream.WriteString(*Record->Data);
+  FileSize = Stream.Size();
+  Stream.Commit();
+
+  Version = 0;
+  CreationDate = ModificationDate = PalmSecondsToDateTime(Seconds);
+  LastBackupDate = PalmSecondsToDateTime(0);
+  ModificationNumber = AppInfoID = SortInfoID = UniqueIDSeed = NextRecordListID = 0;
+  DBType = "TEXt";
+  Creator = "REAd";
+  NumRecords = uint16_t(FRecords.size());
+  for (auto& Record : FRecords)
+    Record->Data.reset();
+}

@@ -1,0 +1,354 @@
+#include "formats/palm/DocFile.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "formats/palm/PalmDocCompression.h"
+#include "platform/Stream.h"
+#include "tests/formats/palm/PalmTestBooks.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mvx::test;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> Values) {
+  std::string S;
+  for (int V : Values)
+    S.push_back(char(V));
+  return S;
+}
+
+// A book written by SaveText, with its file.
+struct TSavedBook {
+  TempDir Dir;
+  std::string FileName = Dir.File("book.pdb");
+  std::vector<int> Progress;
+
+  void Save(const std::string& Text, bool Compressed,
+            const std::vector<std::pair<std::string, int32_t>>& Marks = {}) {
+    auto Book = TDocFile::CreateNew(FileName, Compressed, "Title");
+    for (const auto& [Name, Position] : Marks) {
+      auto Mark = std::make_unique<TBookmark>();
+      Mark->Name = Name;
+      Mark->Position = Position;
+      Book->Bookmarks.push_back(std::move(Mark));
+    }
+    Book->SaveText(Text, [this](int Percent) { Progress.push_back(Percent); });
+  }
+  std::string Record(int32_t No) {
+    TPalmPDB Db(FileName, true);
+    return Db.ReadRecord(No);
+  }
+};
+
+std::string Decode(const std::string& Record) {
+  std::string Text;
+  if (!mvx::palm::DecompressText(Record, Text))
+    return "<damaged>";
+  return Text;
+}
+
+}  // namespace
+
+TEST(PalmDocCompression, DecodesEachKindOfByte) {
+  const std::pair<std::string, std::string> Cases[] = {
+      {Bytes({0x41, 0xC2}), "A B"},                        // space pair
+      {Bytes({0x41, 0x00, 0x42}), "A B"},                  // 0 reads as a space
+      {Bytes({0x03, 0x01, 0x80, 0xFF, 0x7A}), Bytes({0x01, 0x80, 0xFF, 0x7A})},  // escape run
+      {Bytes({'a', 'b', 0x80, 0x13}), "abababab"},         // distance 2, length 6, overlapping
+      {Bytes({'x', 'y', 'z', 0x80, 0x18}), "xyzxyz"},       // distance 3, length 3
+      {Bytes({0x09, 0x7F}), Bytes({0x09, 0x7F})},
+      {"", ""},
+  };
+  for (const auto& [Record, Text] : Cases)
+    EXPECT_EQ(Decode(Record), Text);
+}
+
+TEST(PalmDocCompression, DamagedRecordsAreRefused) {
+  const std::string Cases[] = {
+      Bytes({0x80, 0x08}),                 // distance 1 with nothing decoded yet
+      Bytes({'a', 0x80, 0x10}),            // distance 2 beyond one byte of output
+      Bytes({'a', 0x80, 0x00}),            // distance 0
+      Bytes({0x05, 'a', 'b'}),             // escape of 5 with 2 bytes left
+      Bytes({'a', 'b', 0x80}),             // pair byte at the end
+      Bytes({0x01}),                       // escape at the end
+  };
+  for (const auto& Record : Cases) {
+    std::string Text = "stale";
+    EXPECT_FALSE(mvx::palm::DecompressText(Record, Text));
+    EXPECT_TRUE(Text.empty());
+  }
+}
+
+TEST(PalmDocCompression, EncodesAsTheReaderExpects) {
+  const std::pair<std::string, std::string> Cases[] = {
+      // A match reaching the end of the piece leaves its last byte to a literal.
+      {"abcdabcdabcd", Bytes({'a', 'b', 'c', 'd', 0x80, 0x24, 'd'})},
+      {"a b", Bytes({'a', 0xE2})},                         // space and letter in one byte
+      {"a 1", Bytes({'a', ' ', '1'})},                     // a digit does not pair with a space
+      {"a  b", Bytes({'a', ' ', 0xE2})},
+      {"end ", Bytes({'e', 'n', 'd', ' '})},               // pending space at the end
+      {Bytes({1, 2, 0x80, 0xFF}), Bytes({4, 1, 2, 0x80, 0xFF})},  // escapes merged
+      {Bytes({1, 2, 3, 4, 5, 6, 7, 8, 0x80}), Bytes({8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0x80})},
+      {std::string(9, '\x05'), Bytes({1, 5, 0x80, 0x0C, 1, 5})},  // runs become pairs too
+      {"", ""},
+  };
+  for (const auto& [Text, Coded] : Cases) {
+    SCOPED_TRACE(Text);
+    EXPECT_EQ(TDocFile::CompressRecord(Text), Coded);
+  }
+}
+
+TEST(PalmDocCompression, EveryTextSurvivesTheRoundTrip) {
+  std::mt19937 Random(7);
+  for (int Round = 0; Round < 60; ++Round) {
+    const size_t Length = Random() % 4097;
+    std::string Text(Length, '\0');
+    const int Alphabet = Round % 3 == 0 ? 256 : Round % 3 == 1 ? 4 : 40;
+    for (char& C : Text)
+      C = char(Alphabet == 40 ? " etaoinshrdlu\n.,ETAOINSHRDLUcmfwypvbgkqjxz"[Random() % 40]
+                              : int(Random() % Alphabet));
+    const std::string Coded = TDocFile::CompressRecord(Text);
+    ASSERT_EQ(Decode(Coded), Text) << "round " << Round;
+    if (Alphabet != 256) {
+      EXPECT_LT(Coded.size(), Text.size() + 1) << "round " << Round;
+    }
+  }
+}
+
+TEST(DocFile, SavingGivesTheRecordsOfTheBook) {
+  struct Case {
+    std::string Text;
+    bool Compressed;
+    int TextRecords;
+    std::string Stored;  // the text as kept in the book
+  };
+  const Case Cases[] = {
+      {"", false, 1, " "},
+      {"", true, 1, " "},
+      {std::string(8192, 'x'), false, 2, std::string(8192, 'x')},
+      {std::string(8193, 'x'), true, 3, std::string(8193, 'x')},
+      {"one\r\ntwo\rthree\nfour\r\r\n", false, 1, "one\ntwo\nthree\nfour\n\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text.size());
+    TSavedBook Saved;
+    Saved.Save(C.Text, C.Compressed);
+    TPalmPDB Db(Saved.FileName, true);
+    ASSERT_EQ(Db.RecordCount(), 1 + C.TextRecords);
+    const std::string Info = Db.ReadRecord(1);
+    EXPECT_EQ(Info, BookInfo(C.Compressed, uint32_t(C.Stored.size()), uint32_t(C.TextRecords)));
+    std::string Stored;
+    for (int32_t No = 2; No <= Db.RecordCount(); ++No)
+      Stored += C.Compressed ? Decode(Db.ReadRecord(No)) : Db.ReadRecord(No);
+    EXPECT_EQ(Stored, C.Stored);
+    EXPECT_EQ(Saved.Progress.back(), 100);
+    EXPECT_EQ(int(Saved.Progress.size()), C.TextRecords);
+    EXPECT_EQ(Db.Name, "Title");
+    EXPECT_TRUE(Db.Backup);
+  }
+}
+
+TEST(DocFile, ProgressStaysWithinAHundred) {
+  TSavedBook Saved;
+  Saved.Save(std::string(4096 * 3, 'p'), true);
+  EXPECT_EQ(Saved.Progress, (std::vector<int>{33, 67, 100}));
+}
+
+TEST(DocFile, RecordAttributesAndUniqueIDs) {
+  TSavedBook Saved;
+  Saved.Save(std::string(5000, 'a'), false, {{"mark", 3}});
+  const std::string File = ReadFileBytes(Saved.FileName);
+  // Entries: record 0, two text records, one bookmark.
+  EXPECT_EQ(File.substr(78 + 4, 4), Bytes({0x40, 0x6F, 0xA0, 0x01}));
+  EXPECT_EQ(File.substr(86 + 4, 4), Bytes({0x40, 0x6F, 0xA0, 0x02}));
+  EXPECT_EQ(File.substr(94 + 4, 4), Bytes({0x40, 0x6F, 0xA0, 0x03}));
+  EXPECT_EQ(File.substr(102 + 4, 4), Bytes({0, 0, 0, 0}));
+}
+
+TEST(DocFile, BookmarksFollowTheLineBreaks) {
+  TSavedBook Saved;
+  // Saved with CR LF: the bookmark after the break is stored one earlier.
+  Saved.Save("abcd\r\nefghijklmn", false,
+             {{"after", 11}, {"before", 2}, {"a name longer than sixteen", 4}});
+  EXPECT_EQ(Saved.Record(3), BookmarkRecord("after", 10));
+  EXPECT_EQ(Saved.Record(4), BookmarkRecord("before", 2));
+  EXPECT_EQ(Saved.Record(5), BookmarkRecord("a name longer th", 4));
+
+  TDocFile Book(Saved.FileName);
+  ASSERT_EQ(Book.Bookmarks.size(), 3u);
+  EXPECT_EQ(Book.Bookmarks[0]->Name, "after");
+  EXPECT_EQ(Book.Bookmarks[0]->Position, 10);  // before the text is read
+  EXPECT_EQ(Book.GetText(), "abcd\r\nefghijklmn");
+  EXPECT_EQ(Book.Bookmarks[0]->Position, 11);
+  EXPECT_EQ(Book.Bookmarks[1]->Position, 2);
+  EXPECT_EQ(Book.Bookmarks[2]->Name, "a name longer th");
+  EXPECT_EQ(Book.Bookmarks[2]->Position, 4);
+  // Reading again does not move them twice.
+  Book.GetText();
+  EXPECT_EQ(Book.Bookmarks[0]->Position, 11);
+}
+
+TEST(DocFile, LineFeedsReadBackAsPairs) {
+  TempDir Dir;
+  TRawDatabase Raw;
+  const std::string Stored = "abcd\nefghijklmn\rx\r\ny";
+  Raw.Records = {BookInfo(false, uint32_t(Stored.size()), 1), Stored, BookmarkRecord("m", 10)};
+  WriteFileBytes(Dir.File("lf.pdb"), BuildDatabase(Raw));
+  TDocFile Book(Dir.File("lf.pdb"));
+  EXPECT_FALSE(Book.IsPeanut);
+  EXPECT_EQ(Book.GetText(), "abcd\r\nefghijklmn\r\nx\r\ny");
+  EXPECT_EQ(Book.Bookmarks[0]->Position, 11);
+}
+
+TEST(DocFile, SavedTextReadsBack) {
+  std::mt19937 Random(11);
+  std::string Text;
+  while (Text.size() < 20000)
+    Text += std::string("Line ") + std::to_string(Random() % 1000) + " of the book,\r\n";
+  Text += std::string("\x01\x80\xff\x00 end", 9);
+  for (bool Compressed : {false, true}) {
+    TSavedBook Saved;
+    Saved.Save(Text, Compressed);
+    TDocFile Book(Saved.FileName);
+    EXPECT_EQ(Book.Compressed, Compressed);
+    EXPECT_EQ(Book.TextRecordCount, 5);
+    EXPECT_EQ(Book.GetText(), Text);
+    if (Compressed) {
+      EXPECT_LT(mvx::test::ReadFileBytes(Saved.FileName).size(), Text.size() / 2);
+    }
+  }
+}
+
+TEST(DocFile, PeanutPressBooksAreUnmaskedAndLoseTheirMarkup) {
+  auto Mask = [](std::string S) {
+    for (char& C : S)
+      C = char(uint8_t(C) ^ 0xA5);
+    return S;
+  };
+  const std::pair<std::string, std::string> Cases[] = {
+      {"\\bword\\b", "word"},
+      {"\\a065\\a0x1 and \\q\\\\i", "A? and q"},
+      {"trailing\\", "trailing"},
+      {"line\nbreak", "line\r\nbreak"},
+  };
+  for (const auto& [Stored, Text] : Cases) {
+    for (bool Compressed : {false, true}) {
+      SCOPED_TRACE(Stored);
+      TempDir Dir;
+      TRawDatabase Raw;
+      Raw.Type = "PNRD";
+      Raw.Creator = "PPRS";
+      std::string Info = BookInfo(false, 0, 2);  // count + 1 at offset 8
+      Info[1] = Compressed ? 0x02 : 0x00;
+      const std::string Record = Compressed ? TDocFile::CompressRecord(Stored) : Stored;
+      Raw.Records = {Info, Mask(Record)};
+      WriteFileBytes(Dir.File("pp.pdb"), BuildDatabase(Raw));
+      TDocFile Book(Dir.File("pp.pdb"));
+      EXPECT_TRUE(Book.IsPeanut);
+      EXPECT_EQ(Book.TextRecordCount, 1);
+      EXPECT_EQ(Book.GetText(), Text);
+    }
+  }
+}
+
+TEST(DocFile, TypeAndCreatorAreComparedWithoutCase) {
+  const std::tuple<std::string, std::string, std::string> Cases[] = {
+      {"TEXT", "READ", ""},
+      {"text", "read", ""},
+      {"TEXt", "BOOK", "This is not a valid Doc file"},
+      {"BOOK", "MOBI", "This is not a valid Doc file"},
+  };
+  for (const auto& [Type, Creator, Message] : Cases) {
+    TempDir Dir;
+    TRawDatabase Raw;
+    Raw.Type = Type;
+    Raw.Creator = Creator;
+    Raw.Records = {BookInfo(false, 2, 1), "hi"};
+    WriteFileBytes(Dir.File("b.pdb"), BuildDatabase(Raw));
+    try {
+      TDocFile Book(Dir.File("b.pdb"));
+      EXPECT_EQ(Book.GetText(), "hi");
+      EXPECT_EQ(Message, "");
+    } catch (const EInvalidDocFile& E) {
+      EXPECT_EQ(E.Message(), Message);
+    }
+  }
+}
+
+TEST(DocFile, DamagedBooksRaiseTheirErrors) {
+  auto Book = [](std::vector<std::string> Records) {
+    TRawDatabase Raw;
+    Raw.Records = std::move(Records);
+    return BuildDatabase(Raw);
+  };
+  const std::string Ok = "Error reading Doc file";
+  TRawDatabase Scrambled;
+  Scrambled.Records = {BookInfo(false, 4, 2), "ab", "cd"};
+  Scrambled.Offsets = {78 + 24, 78 + 24 + 16 + 2, 78 + 24 + 16};
+  const std::pair<std::string, std::string> Cases[] = {
+      {Book({BookInfo(true, 3, 1), Bytes({0x80, 0x08})}), Ok},            // distance too far
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x80, 0x00})}), Ok},       // distance 0
+      {Book({BookInfo(true, 3, 1), Bytes({0x07, 'a'})}), Ok},             // literal run too long
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x81})}), Ok},             // pair byte at the end
+      {Book({BookInfo(false, 3, 1).substr(0, 15), "abc"}), Ok},           // short record 0
+      {Book({}), Ok},                                                     // no record 0
+      {Book({BookInfo(false, 3, 1), "abc", BookmarkRecord("m", 1).substr(0, 19)}), Ok},
+      {Book({BookInfo(false, 3, 4), "abc"}), Ok},                         // count beyond records
+      {BuildDatabase(Scrambled), "Invalid Palm database: the record headers are corrupt"},
+      {Book({BookInfo(false, 3, 1), "abc"}).substr(0, 70), "Error reading file"},
+  };
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(I);
+    TempDir Dir;
+    WriteFileBytes(Dir.File("bad.pdb"), Cases[I].first);
+    std::string Message = "no error";
+    try {
+      TDocFile Doc(Dir.File("bad.pdb"));
+      Doc.GetText();
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message, Cases[I].second);
+  }
+}
+
+TEST(DocFile, RefusesTextThatNeedsMoreRecordsThanTheFormatHolds) {
+  TempDir Dir;
+  auto Book = TDocFile::CreateNew(Dir.File("huge.pdb"), false, "huge");
+  for (int I = 0; I < 65533; ++I)
+    Book->Bookmarks.push_back(std::make_unique<TBookmark>());
+  // Record 0, two text records and the bookmarks: one more than a database holds.
+  EXPECT_THROW(Book->SaveText(std::string(5000, 'z')), EInvalidPalmDatabase);
+  EXPECT_FALSE(mvx::FileExists(Dir.File("huge.pdb")));
+}
+
+TEST(DocFile, ReadsTheSampleBooks) {
+  const std::string Fox =
+      "The quick brown fox\r\njumps over the lazy dog.\r\nThe quick brown fox jumps again.\r\n";
+  const std::pair<const char*, std::string> Cases[] = {
+      {"palm/bookmarks.pdb", std::string("abababab  cd\x01\x80\xff", 15)},
+      {"palm/peanut.pdb", "Peanut bookA\r\n"},
+      {"palm/txt2pdbdoc-plain.pdb", Fox},
+      {"palm/txt2pdbdoc-compressed.pdb", Fox},
+      {"palm/bad-distance.pdb", "Error reading Doc file"},
+      {"palm/bad-count.pdb", "Error reading Doc file"},
+  };
+  for (const auto& [File, Expected] : Cases) {
+    SCOPED_TRACE(File);
+    std::string Text;
+    try {
+      TDocFile Book(DataPath(File));
+      Text = Book.GetText();
+    } catch (const Exception& E) {
+      Text = E.Message();
+    }
+    EXPECT_EQ(Text, Expected);
+  }
+  TDocFile Book(DataPath("palm/bookmarks.pdb"));
+  ASSERT_EQ(Book.Bookmarks.size(), 2u);
+  EXPECT_EQ(Book.Bookmarks[1]->Name, "second");
+  EXPECT_EQ(Book.Bookmarks[1]->Position, 5);
+}

@@ -1,0 +1,166 @@
+#include "formats/palm/PalmDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Stream.h"
+#include "tests/formats/palm/PalmTestBooks.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mvx::test;
+
+namespace {
+
+std::string DatabaseError(const std::string& Bytes) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("db.pdb"), Bytes);
+  try {
+    TPalmPDB Db(Dir.File("db.pdb"), true);
+  } catch (const EInvalidPalmDatabase& E) {
+    return E.Message();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(PalmDates, ReadAsSecondsSince1970In64Bits) {
+  EXPECT_EQ(mvx::palm::PalmSecondsToDateTime(0), 25569.0);  // 1970-01-01 00:00
+  EXPECT_DOUBLE_EQ(mvx::palm::PalmSecondsToDateTime(86400 + 43200), 25570.5);
+  // 2100-01-01 lies past 2^31 seconds and past the 32-bit wrap of seconds since 1899.
+  const uint32_t In2100 = uint32_t(4102444800u);
+  EXPECT_DOUBLE_EQ(mvx::palm::PalmSecondsToDateTime(In2100), 73051.0);
+  EXPECT_EQ(mvx::palm::DateTimeToPalmSeconds(73051.0), In2100);
+  EXPECT_EQ(mvx::palm::DateTimeToPalmSeconds(25570.5), 86400u + 43200u);
+  // Outside the 32-bit range the nearest end is kept instead of wrapping.
+  EXPECT_EQ(mvx::palm::DateTimeToPalmSeconds(20000.0), 0u);
+  EXPECT_EQ(mvx::palm::DateTimeToPalmSeconds(80000.0), UINT32_MAX);
+}
+
+TEST(PalmDatabase, WrittenHeaderReadsBack) {
+  TempDir Dir;
+  const std::string Name = Dir.File("book.pdb");
+  TPalmPDB Db(Name, false);
+  Db.Name = std::string(40, 'N');
+  Db.Backup = true;
+  Db.CopyPrevention = true;
+  Db.SetRecord(0, "first");
+  Db.SetRecord(0, "second!");
+  Db.SetRecordAttributes(1, praDirty | praSecret, 0x6FA001);
+  const double Before = std::floor(mvx::palm::Now() * 86400) / 86400;
+  Db.WriteFile();
+  const double After = mvx::palm::Now();
+  EXPECT_EQ(Db.FileSize, 78 + 16 + 12);
+  EXPECT_FALSE(Db.Records(1)->Data.has_value());  // buffers released, entries kept
+
+  const std::string Bytes = ReadFileBytes(Name);
+  ASSERT_EQ(Bytes.size(), 78u + 16 + 12);
+  EXPECT_EQ(Bytes.substr(78, 8), std::string("\x00\x00\x00\x5E\x50\x6F\xA0\x01", 8));
+  EXPECT_EQ(Bytes.substr(86, 8), std::string("\x00\x00\x00\x63\x00\x00\x00\x00", 8));
+  EXPECT_EQ(Bytes.substr(94), "firstsecond!");
+
+  TPalmPDB Back(Name, true);
+  EXPECT_EQ(Back.Name, std::string(31, 'N'));
+  EXPECT_EQ(Back.DBType, "TEXt");
+  EXPECT_EQ(Back.Creator, "REAd");
+  EXPECT_TRUE(Back.Backup);
+  EXPECT_TRUE(Back.CopyPrevention);
+  EXPECT_FALSE(Back.ReadOnly);
+  EXPECT_GE(Back.CreationDate, Before);
+  EXPECT_LE(Back.CreationDate, After);
+  EXPECT_EQ(Back.ModificationDate, Back.CreationDate);
+  EXPECT_EQ(Back.LastBackupDate, 25569.0);
+  EXPECT_EQ(Back.NumRecords, 2);
+  EXPECT_EQ(Back.FileSize, 106);
+  ASSERT_EQ(Back.RecordCount(), 2);
+  EXPECT_EQ(Back.Records(1)->Size, 5);
+  EXPECT_EQ(Back.Records(2)->Size, 7);  // the last one runs to the end of the file
+  EXPECT_EQ(Back.ReadRecord(2), "second!");
+}
+
+TEST(PalmDatabase, SettingARecordBeyondTheListAppendsEmptyOnes) {
+  TPalmPDB Db("unused.pdb", false);
+  Db.SetRecord(3, "abc");
+  ASSERT_EQ(Db.RecordCount(), 3);
+  for (int32_t No = 1; No <= 3; ++No)
+    EXPECT_EQ(Db.Records(No)->Offset, 102) << No;
+  EXPECT_EQ(Db.Records(1)->Size, 0);
+  EXPECT_EQ(Db.Records(3)->Size, 3);
+  Db.SetRecord(1, "xy");
+  EXPECT_EQ(Db.Records(2)->Offset, 104);
+}
+
+TEST(PalmDatabase, ReadingARecordOfAnEmptyDatabaseFails) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("empty.pdb"), BuildDatabase({}));
+  TPalmPDB Db(Dir.File("empty.pdb"), true);
+  EXPECT_EQ(Db.RecordCount(), 0);
+  EXPECT_THROW(Db.ReadRecord(1), EListError);
+  EXPECT_THROW(Db.ReadRecord(0), EListError);
+}
+
+TEST(PalmDatabase, RefusesToWriteMoreRecordsThanTheFormatHolds) {
+  TempDir Dir;
+  TPalmPDB Db(Dir.File("big.pdb"), false);
+  Db.SetRecord(65536, "x");
+  try {
+    Db.WriteFile();
+    FAIL() << "written";
+  } catch (const EInvalidPalmDatabase& E) {
+    EXPECT_EQ(E.Message(), "A Palm database holds at most 65535 records");
+  }
+  EXPECT_FALSE(mvx::FileExists(Dir.File("big.pdb")));
+}
+
+TEST(PalmDatabase, RewritingKeepsRecordsThatWereNotLoaded) {
+  TempDir Dir;
+  TRawDatabase Raw;
+  Raw.Records = {"one", "two", "three"};
+  WriteFileBytes(Dir.File("db.pdb"), BuildDatabase(Raw));
+  TPalmPDB Db(Dir.File("db.pdb"), true);
+  Db.SetRecord(2, "TWO");
+  Db.WriteFile();
+  TPalmPDB Back(Dir.File("db.pdb"), true);
+  EXPECT_EQ(Back.ReadRecord(1), "one");
+  EXPECT_EQ(Back.ReadRecord(2), "TWO");
+  EXPECT_EQ(Back.ReadRecord(3), "three");
+}
+
+TEST(PalmDatabase, DamagedFilesRaiseTheirErrors) {
+  TRawDatabase TwoRecords;
+  TwoRecords.Records = {"aaaa", "bbbb"};
+  const std::string Good = BuildDatabase(TwoRecords);
+
+  TRawDatabase OutOfOrder = TwoRecords;
+  OutOfOrder.Offsets = {98, 94};
+  TRawDatabase PastTheEnd = TwoRecords;
+  PastTheEnd.Offsets = {94, 200};
+  TRawDatabase IntoTheHeader = TwoRecords;
+  IntoTheHeader.Offsets = {10, 98};
+  TRawDatabase CountTooLarge = TwoRecords;
+  CountTooLarge.Count = 500;
+
+  const std::pair<std::string, std::string> Cases[] = {
+      {"", "Error reading file"},
+      {Good.substr(0, 77), "Error reading file"},
+      {BuildDatabase(CountTooLarge), "This is not a Palm database or the header is corrupt"},
+      {Good.substr(0, 90), "This is not a Palm database or the header is corrupt"},
+      {BuildDatabase(OutOfOrder), "Invalid Palm database: the record headers are corrupt"},
+      {BuildDatabase(PastTheEnd), "Invalid Palm database: the record headers are corrupt"},
+      {BuildDatabase(IntoTheHeader), "Invalid Palm database: the record headers are corrupt"},
+      {Good, "no error"},
+  };
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(DatabaseError(Cases[I].first), Cases[I].second);
+  }
+  try {
+    TPalmPDB Missing("/nonexistent/folder/db.pdb", true);
+    FAIL();
+  } catch (const EInvalidPalmDatabase& E) {
+    EXPECT_EQ(E.Message(), "Error reading file");
+  }
+  EXPECT_THROW(TPDBRecordHeader(-1, 0), EInvalidPalmDatabase);
+  EXPECT_THROW(TPDBRecordHeader(0, -1), EInvalidPalmDatabase);
+}
