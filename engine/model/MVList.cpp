@@ -1,0 +1,111 @@
+#include "engine/model/MVList.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+// ---- TMVIntegerList --------------------------------------------------------------------------
+
+std::unique_ptr<TMVIntegerList> TMVIntegerList::CreateFilled(int32_t Count, int32_t Value) {
+  auto List = std::make_unique<TMVIntegerList>();
+  List->InitWith(Value, Count);
+  return List;
+}
+
+std::unique_ptr<TMVIntegerList> TMVIntegerList::CreateCopy(const TMVIntegerList& Source) {
+  auto List = std::make_unique<TMVIntegerList>();
+  List->Assign(Source);
+  return List;
+}
+
+int32_t TMVIntegerList::IndexOf(int32_t Value) const { return TList::IndexOf(ToSlot(Value)); }
+
+int32_t TMVIntegerList::AddUnique(int32_t Value) {
+  const int32_t Index = IndexOf(Value);
+  return Index >= 0 ? Index : Add(Value);
+}
+
+void TMVIntegerList::Assign(const TMVIntegerList& Source) {
+  if (&Source == this)
+    return;
+  Clear();
+  SetCapacity(Source.Count());
+  for (int32_t I = 0; I < Source.Count(); ++I)
+    Add(Source.GetItem(I));
+}
+
+void TMVIntegerList::InitWith(int32_t Value, int32_t Count) {
+  Clear();
+  SetCapacity(std::max(Count, 0));
+  for (int32_t I = 0; I < Count; ++I)
+    Add(Value);
+}
+
+void TMVIntegerList::Sort() {
+  TList::Sort([](void* A, void* B) {
+    const int32_t X = FromSlot(A);
+    const int32_t Y = FromSlot(B);
+    return X < Y ? -1 : (X > Y ? 1 : 0);  // not X - Y: that overflows for distant values
+  });
+}
+
+// ---- TMVColorList ----------------------------------------------------------------------------
+
+int32_t TMVColorList::AddUnique(TColor Color) {
+  if (Color == NoColor)
+    return -1;
+  return TMVIntegerList::AddUnique(Color);
+}
+
+// ---- TMVRTFFontTable -------------------------------------------------------------------------
+
+namespace {
+
+// Font names are bytes in the system code page (1252 here); they are compared as text, so that
+// case folding covers accented and non-Latin letters as well as ASCII.
+std::u16string DecodeFontName(const std::string& Name) {
+  UErrorCode Status = U_ZERO_ERROR;
+  UConverter* Converter = ucnv_open("windows-1252", &Status);
+  if (U_FAILURE(Status))
+    return std::u16string(Name.begin(), Name.end());
+  std::vector<UChar> Buffer(Name.size() * 2 + 1);
+  const int32_t Length = ucnv_toUChars(Converter, Buffer.data(), int32_t(Buffer.size()), Name.data(),
+                                       int32_t(Name.size()), &Status);
+  ucnv_close(Converter);
+  if (U_FAILURE(Status))
+    return std::u16string(Name.begin(), Name.end());
+  return std::u16string(Buffer.data(), Buffer.data() + Length);
+}
+
+bool SameFontName(const std::u16string& A, const std::string& B) {
+  const std::u16string WideB = DecodeFontName(B);
+  UErrorCode Status = U_ZERO_ERROR;
+  const int32_t Result = u_strCaseCompare(A.data(), int32_t(A.size()), WideB.data(),
+                                          int32_t(WideB.size()), U_FOLD_CASE_DEFAULT, &Status);
+  return U_SUCCESS(Status) && Result == 0;
+}
+
+}  // namespace
+
+int32_t TMVRTFFontTable::IndexOfFont(const std::string& FontName, uint8_t Charset) const {
+  const std::u16string Wanted = DecodeFontName(FontName);
+  for (int32_t I = 0; I < Count(); ++I) {
+    const TMVRTFFontTableItem* Item = Items(I);
+    if (Item->Charset == Charset && SameFontName(Wanted, Item->FontName))
+      return I;
+  }
+  return -1;
+}
+
+int32_t TMVRTFFontTable::AddFont(const std::string& FontName, uint8_t Charset) {
+  const int32_t Index = IndexOfFont(FontName, Charset);
+  if (Index >= 0)
+    return Index;
+  auto Item = std::make_unique<TMVRTFFontTableItem>();
+  Item->FontName = FontName;
+  Item->Charset = Charset;
+  return Add(std::move(Item));
+}

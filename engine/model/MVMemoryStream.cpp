@@ -1,0 +1,68 @@
+#include "engine/model/MVMemoryStream.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/Exception.h"
+
+TMVMemoryStream::~TMVMemoryStream() { Clear(); }
+
+void TMVMemoryStream::Clear() {
+  SetCapacity(0);
+  FSize = 0;
+  FPosition = 0;
+}
+
+void* TMVMemoryStream::ResizeBlock(void* Block, int64_t Bytes) {
+  if (uint64_t(Bytes) > std::numeric_limits<size_t>::max())
+    return nullptr;
+  return std::realloc(Block, size_t(Bytes));
+}
+
+void TMVMemoryStream::FreeBlock(void* Block) { std::free(Block); }
+
+void* TMVMemoryStream::ReallocCapacity(int64_t& NewCapacity) {
+  // Step 1: round a growing request up to whole 256 KB steps; a request for exactly the data
+  // length is taken as it is, so setting the size trims the block. The rounding is done in 64
+  // bits: near 2 GiB a 32-bit sum would wrap and shrink the block instead.
+  if (NewCapacity > 0 && NewCapacity != FSize) {
+    if (NewCapacity > std::numeric_limits<int64_t>::max() - (MemoryDelta - 1))
+      throw EStreamError(mvx::SMemoryStreamError);
+    NewCapacity = (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
+  }
+  // Step 2: nothing changes.
+  if (NewCapacity == FCapacity)
+    return FMemory;
+  // Step 3: no capacity, no block.
+  if (NewCapacity <= 0) {
+    FreeBlock(FMemory);
+    NewCapacity = 0;
+    return nullptr;
+  }
+  // Step 4: move or allocate; on failure the old block, size and position stay.
+  void* Block = ResizeBlock(FMemory, NewCapacity);
+  if (!Block)
+    throw EStreamError(mvx::SMemoryStreamError);
+  return Block;
+}
+
+int64_t TMVMemoryStream::Write(const void* Buffer, int64_t Count) {
+  if (FPosition < 0 || Count < 0)
+    return 0;
+  // Position + Count in 64 bits, refusing a sum that would leave the 64-bit range.
+  if (Count > std::numeric_limits<int64_t>::max() - FPosition)
+    return 0;
+  const int64_t End = FPosition + Count;
+  if (End <= 0)
+    return 0;
+  if (End > FSize) {
+    if (End > FCapacity)
+      SetCapacity(End);
+    FSize = End;
+  }
+  if (Count != 0)
+    std::memcpy(static_cast<char*>(FMemory) + FPosition, Buffer, size_t(Count));
+  FPosition = End;
+  return Count;
+}

@@ -1,0 +1,37 @@
+// TMVMemoryStream: the in-memory stream every native-format, RTF and clipboard transfer goes
+// through. Its block grows in steps of 256 KB, and setting the size to the data length trims it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Stream.h"
+
+// One contiguous heap block owned by the stream. Sizes, positions and capacities are 64-bit
+// (the whole capacity arithmetic is, so nothing wraps near 2 GiB). When the block cannot grow,
+// EStreamError "Out of memory while expanding memory stream" is raised and size, position and
+// block stay as they were.
+class TMVMemoryStream : public TMemoryStream {
+public:
+  static constexpr int64_t MemoryDelta = 0x40000;  // 262,144 bytes
+
+  TMVMemoryStream() = default;
+  ~TMVMemoryStream() override;
+
+  // Returns 0 (and writes nothing) when the position or Count is negative or the end would not
+  // lie past 0; otherwise grows the stream to position + Count when needed.
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  // Capacity 0 (block freed), size 0, position 0.
+  void Clear() override;
+
+protected:
+  void* Realloc(int64_t& NewCapacity) final { return ReallocCapacity(NewCapacity); }
+  // Given the requested capacity by reference: a request above 0 that differs from the size is
+  // rounded up to a multiple of MemoryDelta (a request equal to the size is taken exactly); a
+  // request equal to the capacity keeps the block; 0 frees it. Returns the block to use.
+  virtual void* ReallocCapacity(int64_t& NewCapacity);
+  // The heap primitives behind ReallocCapacity: ResizeBlock returns the moved or new block, or
+  // nullptr when there is no memory for it. A descendant that replaces them must call Clear()
+  // in its own destructor, while its overrides still exist.
+  virtual void* ResizeBlock(void* Block, int64_t Bytes);
+  virtual void FreeBlock(void* Block);
+};

@@ -1,0 +1,99 @@
+// Ini files in the format Windows writes: "[Section]" lines, "Key=Value" lines, CR LF line
+// ends; section and key names compare ignoring ASCII case, and the first match wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStringList;
+
+namespace mvx {
+inline constexpr const char* SIniFileWriteError = "Unable to write to %s";
+inline constexpr const char* SIniFileInvalidName = "Invalid ini file name '%s'";
+}  // namespace mvx
+
+// The whole file is held in memory: reading it never touches the disk again, and UpdateFile
+// writes it back (to a temporary file beside it, renamed into place). Lines the class does not
+// change (comments, blank lines, unknown lines) are written back as they were read. A file that
+// is missing or cannot be read is an empty file.
+//
+// Values are read as Windows reads them: spaces around the value are dropped, and so is one
+// pair of matching quotes around it. A section name, key or value that would break the line
+// structure (a line break anywhere, "]" in a section name, "=" in a key, a key or section name
+// that is empty, or a key starting with ";" or "[") is refused with EIniFileException
+// "Invalid ini file name '<name>'"; a value's line breaks become spaces.
+class TMemIniFile {
+public:
+  explicit TMemIniFile(std::string FileName);
+  virtual ~TMemIniFile() = default;
+  TMemIniFile(const TMemIniFile&) = delete;
+  TMemIniFile& operator=(const TMemIniFile&) = delete;
+
+  const std::string& FileName() const { return FFileName; }
+
+  std::string ReadString(std::string_view Section, std::string_view Ident,
+                         const std::string& Default) const;
+  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
+  // Decimal, or hexadecimal after "$" or "0x"; anything else (or a value beyond 32 bits) gives
+  // Default.
+  int32_t ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const;
+  void WriteInteger(std::string_view Section, std::string_view Ident, int32_t Value);
+  // True when the value read as an integer is not 0.
+  bool ReadBool(std::string_view Section, std::string_view Ident, bool Default) const;
+  // Writes "1" or "0".
+  void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
+
+  // The keys of the first section of that name, in file order.
+  void ReadSection(std::string_view Section, TStringList& Strings) const;
+  // Every section name, each once, in file order.
+  void ReadSections(TStringList& Strings) const;
+  // The "Key=Value" pairs of a section.
+  void ReadSectionValues(std::string_view Section, TStringList& Strings) const;
+  bool SectionExists(std::string_view Section) const;
+  bool ValueExists(std::string_view Section, std::string_view Ident) const;
+  void EraseSection(std::string_view Section);
+  void DeleteKey(std::string_view Section, std::string_view Ident);
+
+  // Writes the file back. Raises EIniFileException "Unable to write to <file>" when it cannot.
+  virtual void UpdateFile();
+  // The file's bytes as UpdateFile writes them.
+  std::string Contents() const;
+  // Replaces what is held by the text of an ini file (for tests and for callers that keep ini
+  // text elsewhere).
+  void SetContents(std::string_view Text);
+
+protected:
+  // Called after every change; TIniFile writes the file here.
+  virtual void Changed() {}
+
+private:
+  struct TLine {
+    std::string Text;   // the line as written
+    std::string Key;    // trimmed key, for key lines
+    bool IsKey = false;
+  };
+  struct TSection {
+    std::string Name;       // trimmed, as written
+    bool HasHeader = true;  // false for the lines before the first section
+    std::vector<TLine> Lines;
+  };
+
+  const TSection* FindSection(std::string_view Name) const;
+  TSection* FindSection(std::string_view Name);
+  static const TLine* FindKey(const TSection& Section, std::string_view Ident);
+  static std::string ValueOf(const TLine& Line);
+
+  std::string FFileName;
+  std::vector<TSection> FSections;
+};
+
+// An ini file whose every change is written to disk at once, as the system's own ini calls do.
+class TIniFile : public TMemIniFile {
+public:
+  using TMemIniFile::TMemIniFile;
+
+protected:
+  void Changed() override { UpdateFile(); }
+};

@@ -1,0 +1,166 @@
+#include "engine/model/MVMemoryStream.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+
+namespace {
+
+// Exposes the capacity and the bytes of a stream to the tests.
+class TProbeStream : public TMVMemoryStream {
+public:
+  using TMVMemoryStream::Capacity;
+  void* Block() const { return FMemory; }
+};
+
+}  // namespace
+
+TEST(MVMemoryStream, GrowsInWholeQuarterMegabyteStepsAndTrimsToAnExactSize) {
+  TProbeStream S;
+  for (int I = 0; I < 300000; ++I) {
+    const uint8_t Byte = uint8_t(I);
+    ASSERT_EQ(S.Write(&Byte, 1), 1);
+  }
+  EXPECT_EQ(S.Size(), 300000);
+  EXPECT_EQ(S.Capacity(), 524288);
+  S.SetSize(300000);  // exactly the data length: taken as it is
+  EXPECT_EQ(S.Capacity(), 300000);
+  EXPECT_EQ(S.Position(), 300000);
+  S.SetPosition(299999);
+  uint8_t Last = 0;
+  S.ReadBuffer(&Last, 1);
+  EXPECT_EQ(Last, uint8_t(299999));
+  S.SetSize(300001);  // any other size rounds up again
+  EXPECT_EQ(S.Capacity(), 524288);
+}
+
+TEST(MVMemoryStream, SizeZeroFreesTheBlockAndAWriteAllocatesAFreshStep) {
+  TProbeStream S;
+  S.WriteString("some bytes");
+  EXPECT_EQ(S.Capacity(), 262144);
+  S.SetSize(0);
+  EXPECT_EQ(S.Capacity(), 0);
+  EXPECT_EQ(S.Block(), nullptr);
+  EXPECT_EQ(S.Position(), 0);
+  S.WriteString("x");
+  EXPECT_EQ(S.Capacity(), 262144);
+  EXPECT_EQ(S.Bytes(), "x");
+  S.Clear();
+  EXPECT_EQ(S.Capacity(), 0);
+  EXPECT_EQ(S.Size(), 0);
+}
+
+TEST(MVMemoryStream, WriteAfterSeekingPastTheEndExtendsToTheWrittenEnd) {
+  TProbeStream S;
+  S.WriteString("ab");
+  EXPECT_EQ(S.Seek(10, soBeginning), 10);  // not clamped
+  S.WriteString("cd");
+  EXPECT_EQ(S.Size(), 12);
+  EXPECT_EQ(S.Bytes().substr(0, 2), "ab");
+  EXPECT_EQ(S.Bytes().substr(10), "cd");
+  EXPECT_EQ(S.Seek(-1, soEnd), 11);
+  EXPECT_EQ(S.Seek(-20, soCurrent), -9);
+}
+
+TEST(MVMemoryStream, WritesThatCannotHappenWriteNothing) {
+  TProbeStream S;
+  char Byte = 'x';
+  EXPECT_EQ(S.Write(&Byte, -1), 0);
+  S.Seek(-5, soBeginning);
+  EXPECT_EQ(S.Write(&Byte, 1), 0);   // negative position
+  EXPECT_EQ(S.Write(&Byte, 5), 0);   // position + count is not past 0
+  S.Seek(INT64_MAX - 1, soBeginning);
+  EXPECT_EQ(S.Write(&Byte, 5), 0);   // the end would leave the 64-bit range
+  EXPECT_EQ(S.Size(), 0);
+  EXPECT_EQ(S.Capacity(), 0);
+  S.SetPosition(0);
+  EXPECT_EQ(S.Write(&Byte, 0), 0);
+  EXPECT_EQ(S.Read(&Byte, 1), 0);
+}
+
+namespace {
+
+// A stream whose heap is address space reserved without backing pages, so that capacities near
+// and above 2 GiB can be tested without using the memory. It can also refuse to grow.
+class TReservingStream : public TMVMemoryStream {
+public:
+  using TMVMemoryStream::Capacity;
+  ~TReservingStream() override { Clear(); }
+
+  bool RefuseGrowth = false;
+  int64_t LastRequest = -1;  // the bytes ResizeBlock was asked for
+
+protected:
+  void* ResizeBlock(void* Block, int64_t Bytes) override {
+    LastRequest = Bytes;
+    if (RefuseGrowth)
+      return nullptr;
+    void* New = mmap(nullptr, size_t(Bytes), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (New == MAP_FAILED)
+      return nullptr;
+    if (Block) {
+      // Only the data is copied; the tests keep it small at the start of the block.
+      std::memcpy(New, Block, size_t(std::min<int64_t>(FSize, 4096)));
+      FreeBlock(Block);
+    }
+    FMapped = Bytes;
+    return New;
+  }
+  void FreeBlock(void* Block) override {
+    if (Block)
+      munmap(Block, size_t(FMapped));
+  }
+
+private:
+  int64_t FMapped = 0;
+};
+
+}  // namespace
+
+TEST(MVMemoryStream, CapacityArithmeticDoesNotWrapNearTwoGigabytes) {
+  TReservingStream S;
+  S.WriteString("head");
+  // A write whose end passes 2^31: a 32-bit position + count would turn negative and the write
+  // would be refused (or the rounding would wrap to a tiny block).
+  const int64_t Position = 0x7FFFFFF0;
+  S.SetPosition(Position);
+  const std::string Tail(32, 'z');
+  ASSERT_EQ(S.Write(Tail.data(), int64_t(Tail.size())), 32);
+  EXPECT_EQ(S.Size(), Position + 32);
+  EXPECT_EQ(S.Capacity(), 0x80040000);  // 2 GiB + 16 rounded up to the next 256 KB step
+  EXPECT_EQ(S.Capacity() % TMVMemoryStream::MemoryDelta, 0);
+  S.SetPosition(Position);
+  char Back[32];
+  S.ReadBuffer(Back, 32);
+  EXPECT_EQ(std::string(Back, 32), Tail);
+  // Requests just under 4 GiB round within 64 bits as well.
+  S.SetSize(0xFFFFFFF0);
+  EXPECT_EQ(S.Capacity(), 0x100000000);
+}
+
+TEST(MVMemoryStream, OutOfMemoryRaisesAndLeavesTheStreamAsItWas) {
+  TReservingStream S;
+  S.WriteString("kept");
+  void* Before = S.Memory();
+  S.RefuseGrowth = true;
+  S.SetPosition(262144);
+  try {
+    S.WriteString("more");
+    FAIL() << "no exception";
+  } catch (const EStreamError& E) {
+    EXPECT_EQ(E.Message(), "Out of memory while expanding memory stream");
+  }
+  EXPECT_EQ(S.LastRequest, 524288);
+  EXPECT_EQ(S.Memory(), Before);
+  EXPECT_EQ(S.Size(), 4);
+  EXPECT_EQ(S.Position(), 262144);
+  EXPECT_EQ(S.Capacity(), 262144);
+  EXPECT_EQ(S.Bytes(), "kept");
+}
