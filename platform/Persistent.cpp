@@ -1,6 +1,7 @@
 #include "platform/Persistent.h"
 
 #include "platform/Exception.h"
+#include "platform/PropertyRegistry.h"
 
 namespace {
 
@@ -17,3 +18,11 @@ void TPersistent::Assign(const TPersistent* Source) {
 }
 
 void TPersistent::AssignTo(TPersistent& Dest) const { RaiseAssignError(ClassName(), Dest.ClassName()); }
+
+const TTypeInfo& TPersistent::Type() const { return StaticType(); }
+
+const TTypeInfo& TPersistent::StaticType() {
+  return mvx::DefineType<TPersistent, void>("TPersistent", [](auto&) {});
+}
+
+void TPersistent::DefineProperties(TFiler&) {}
