@@ -238,8 +238,8 @@ AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
   if (FBookmarksAtStoredPositions) {
     for (auto& Mark : Bookmarks) {
       // A bookmark moves when its position lies after the break.
-      Mark->WorkPosition = ClampPosition(int64_t(Mark->Position) +
-                                         CountBefore(Inserted, int64_t(Mark->Position)));
+      Mark->WorkPosition =
+          ClampPosition(int64_t(Mark->Position) + CountBefore(Inserted, int64_t(Mark->Position)));
       Mark->Position = Mark->WorkPosition;
     }
     FBookmarksAtStoredPositions = false;
@@ -273,17 +273,23 @@ AnsiString TDocFile::StoredText(const AnsiString& Text) {
   return Out;
 }
 
-AnsiString TDocFile::CompressRecord(const AnsiString& Text) { return CompressText(Text); }
+AnsiString TDocFile::CompressRecord(const AnsiString& Text) {
+  return CompressText(Text);
+}
 
 void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& Progress) {
-  FreeRecords();                                               // 1
-  const AnsiString Stored = StoredText(Text);                  // 2
-  const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;  // 3
+  // 1. Entries and buffers of the book as it was go: a shorter text must not keep old records.
+  FreeRecords();
+  // 2. The text as the book keeps it.
+  const AnsiString Stored = StoredText(Text);
+  // 3. Pieces of 4096 bytes, the last one shorter.
+  const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;
   // Record 0, the text records and the bookmarks must fit the database's 16-bit count.
   if (1 + Count + int64_t(Bookmarks.size()) > MaxRecords)
     throw EInvalidPalmDatabase(STooManyRecords);
 
-  AnsiString Info;                                             // 4
+  // 4. Record 0 describes the book.
+  AnsiString Info;
   PutBE16(Info, Compressed ? 2 : 1);
   PutBE16(Info, 0);
   PutBE32(Info, uint32_t(Stored.size()));
@@ -293,7 +299,8 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
   SetRecord(1, std::move(Info));
   SetRecordAttributes(1, praDirty, BookInfoUniqueID);
 
-  for (int64_t Piece = 0; Piece < Count; ++Piece) {           // 5
+  // 5. The text records; progress is the share of them written.
+  for (int64_t Piece = 0; Piece < Count; ++Piece) {
     const int32_t No = int32_t(Piece + 2);
     AnsiString Data = Stored.substr(size_t(Piece * DocRecordSize), size_t(DocRecordSize));
     SetRecord(No, Compressed ? CompressRecord(Data) : std::move(Data));
@@ -304,14 +311,16 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
     }
   }
 
-  for (const auto& Mark : Bookmarks) {                         // 6
+  // 6. One 20-byte record per bookmark, at its position in the stored text.
+  for (const auto& Mark : Bookmarks) {
     AnsiString Data = Mark->Name.substr(0, BookmarkNameSize);
     Data.resize(BookmarkNameSize, '\0');
     PutBE32(Data, uint32_t(Mark->WorkPosition));
     SetRecord(0, std::move(Data));
   }
 
-  WriteFile();                                                 // 7
+  // 7. The file, which also releases the record buffers.
+  WriteFile();
   TextRecordCount = int32_t(Count);
   RecordSize = DocRecordSize;
   Position = 0;

@@ -26,8 +26,8 @@ inline constexpr uint8_t PeanutMask = 0xA5;
 
 // A named place in the text.
 struct TBookmark {
-  AnsiString Name;        // at most 16 characters in the file
-  int32_t Position = 0;   // character offset into the text
+  AnsiString Name;       // at most 16 characters in the file
+  int32_t Position = 0;  // character offset into the text
   // Working copy of the position while line breaks are converted.
   int32_t WorkPosition = 0;
 };
@@ -66,7 +66,7 @@ public:
   bool Compressed = false;
   int32_t TextRecordCount = 0;
   int32_t RecordSize = mvx::palm::DocRecordSize;
-  int32_t Position = 0;   // the reading position kept in record 0; read, not used
+  int32_t Position = 0;  // the reading position kept in record 0; read, not used
   std::vector<std::unique_ptr<TBookmark>> Bookmarks;
   bool IsPeanut = false;
 

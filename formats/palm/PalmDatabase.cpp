@@ -18,7 +18,9 @@ constexpr int64_t SecondsFrom1904To1970 = 2082844800;
 uint32_t ReadBE32(const uint8_t* P) {
   return (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | uint32_t(P[3]);
 }
-uint16_t ReadBE16(const uint8_t* P) { return uint16_t((P[0] << 8) | P[1]); }
+uint16_t ReadBE16(const uint8_t* P) {
+  return uint16_t((P[0] << 8) | P[1]);
+}
 
 std::string FixedString(const uint8_t* P, size_t Length) {
   size_t N = 0;
@@ -197,7 +199,9 @@ void TPalmPDB::SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attrib
   Record->UniqueID = UniqueID & 0xFFFFFF;
 }
 
-void TPalmPDB::FreeRecords() { FRecords.clear(); }
+void TPalmPDB::FreeRecords() {
+  FRecords.clear();
+}
 
 // The first record's data follows the last entry with no gap; each further record follows the
 // previous one.
@@ -224,9 +228,8 @@ void TPalmPDB::WriteFile() {
     }
   }
   LayOutRecords();
-  const int64_t Total = FRecords.empty()
-                            ? HeaderSize
-                            : FRecords.back()->Offset + FRecords.back()->Size;
+  const int64_t Total =
+      FRecords.empty() ? HeaderSize : FRecords.back()->Offset + FRecords.back()->Size;
   // Offsets are 32-bit fields.
   if (Total > int64_t(UINT32_MAX))
     throw EInvalidPalmDatabase(SCorruptRecordHeaders);
@@ -234,12 +237,18 @@ void TPalmPDB::WriteFile() {
   const TDateTime Stamp = mvx::palm::Now();
   const uint32_t Seconds = DateTimeToPalmSeconds(Stamp);
   uint16_t Attributes = 0;
-  if (ReadOnly) Attributes |= 0x0002;
-  if (AppInfoDirty) Attributes |= 0x0004;
-  if (Backup) Attributes |= 0x0008;
-  if (OKToInstallNewer) Attributes |= 0x0010;
-  if (ResetAfterInstall) Attributes |= 0x0020;
-  if (CopyPrevention) Attributes |= 0x0040;
+  if (ReadOnly)
+    Attributes |= 0x0002;
+  if (AppInfoDirty)
+    Attributes |= 0x0004;
+  if (Backup)
+    Attributes |= 0x0008;
+  if (OKToInstallNewer)
+    Attributes |= 0x0010;
+  if (ResetAfterInstall)
+    Attributes |= 0x0020;
+  if (CopyPrevention)
+    Attributes |= 0x0040;
 
   TAtomicFileStream Stream(FileName);
   WriteFixed(Stream, Name.substr(0, 31), 32);
@@ -253,8 +262,8 @@ void TPalmPDB::WriteFile() {
   Stream.WriteUInt32BE(0);        // sort info
   Stream.WriteString("TEXt");
   Stream.WriteString("REAd");
-  Stream.WriteUInt32BE(0);        // unique ID seed
-  Stream.WriteUInt32BE(0);        // next record list
+  Stream.WriteUInt32BE(0);  // unique ID seed
+  Stream.WriteUInt32BE(0);  // next record list
   Stream.WriteUInt16BE(uint16_t(FRecords.size()));
   for (const auto& Record : FRecords) {
     Stream.WriteUInt32BE(uint32_t(Record->Offset));

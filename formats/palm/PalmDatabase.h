@@ -18,7 +18,8 @@ using TDateTime = double;
 
 namespace mvx::palm {
 inline constexpr const char* SErrorReadingFile = "Error reading file";
-inline constexpr const char* SNotPalmDatabase = "This is not a Palm database or the header is corrupt";
+inline constexpr const char* SNotPalmDatabase =
+    "This is not a Palm database or the header is corrupt";
 inline constexpr const char* SCorruptRecordHeaders =
     "Invalid Palm database: the record headers are corrupt";
 inline constexpr const char* STooManyRecords = "A Palm database holds at most 65535 records";
@@ -50,11 +51,11 @@ struct TPDBRecordHeader {
   // Raises EInvalidPalmDatabase when Offset or Size is negative.
   TPDBRecordHeader(int64_t Offset, int64_t Size);
 
-  int64_t Offset = 0;                   // from the start of the file
+  int64_t Offset = 0;  // from the start of the file
   TPDBRecordAttributes Attributes = 0;
-  uint32_t UniqueID = 0;                // 3 bytes
+  uint32_t UniqueID = 0;  // 3 bytes
   int64_t Size = 0;
-  std::optional<AnsiString> Data;       // none when not loaded or set
+  std::optional<AnsiString> Data;  // none when not loaded or set
 };
 
 // The database header.
@@ -73,7 +74,7 @@ public:
 
   std::string FileName;
   int64_t FileSize = 0;
-  AnsiString Name;            // at most 31 characters are written
+  AnsiString Name;  // at most 31 characters are written
   bool ReadOnly = false;
   bool AppInfoDirty = false;
   bool Backup = false;
@@ -89,8 +90,8 @@ public:
   uint32_t SortInfoID = 0;
   uint32_t UniqueIDSeed = 0;
   uint32_t NextRecordListID = 0;
-  AnsiString DBType;          // 4 characters
-  AnsiString Creator;         // 4 characters
+  AnsiString DBType;   // 4 characters
+  AnsiString Creator;  // 4 characters
   uint16_t NumRecords = 0;
 };
 

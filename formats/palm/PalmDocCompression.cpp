@@ -137,7 +137,9 @@ std::string MergeEscapes(const std::string& Coded) {
 }
 }  // namespace
 
-std::string CompressText(std::string_view Text) { return MergeEscapes(TEncoder(Text).Run()); }
+std::string CompressText(std::string_view Text) {
+  return MergeEscapes(TEncoder(Text).Run());
+}
 
 bool DecompressText(std::string_view Record, std::string& Text) {
   Text.clear();

@@ -54,11 +54,11 @@ std::string Decode(const std::string& Record) {
 
 TEST(PalmDocCompression, DecodesEachKindOfByte) {
   const std::pair<std::string, std::string> Cases[] = {
-      {Bytes({0x41, 0xC2}), "A B"},                        // space pair
-      {Bytes({0x41, 0x00, 0x42}), "A B"},                  // 0 reads as a space
+      {Bytes({0x41, 0xC2}), "A B"},        // space pair
+      {Bytes({0x41, 0x00, 0x42}), "A B"},  // 0 reads as a space
       {Bytes({0x03, 0x01, 0x80, 0xFF, 0x7A}), Bytes({0x01, 0x80, 0xFF, 0x7A})},  // escape run
-      {Bytes({'a', 'b', 0x80, 0x13}), "abababab"},         // distance 2, length 6, overlapping
-      {Bytes({'x', 'y', 'z', 0x80, 0x18}), "xyzxyz"},       // distance 3, length 3
+      {Bytes({'a', 'b', 0x80, 0x13}), "abababab"},     // distance 2, length 6, overlapping
+      {Bytes({'x', 'y', 'z', 0x80, 0x18}), "xyzxyz"},  // distance 3, length 3
       {Bytes({0x09, 0x7F}), Bytes({0x09, 0x7F})},
       {"", ""},
   };
@@ -68,12 +68,12 @@ TEST(PalmDocCompression, DecodesEachKindOfByte) {
 
 TEST(PalmDocCompression, DamagedRecordsAreRefused) {
   const std::string Cases[] = {
-      Bytes({0x80, 0x08}),                 // distance 1 with nothing decoded yet
-      Bytes({'a', 0x80, 0x10}),            // distance 2 beyond one byte of output
-      Bytes({'a', 0x80, 0x00}),            // distance 0
-      Bytes({0x05, 'a', 'b'}),             // escape of 5 with 2 bytes left
-      Bytes({'a', 'b', 0x80}),             // pair byte at the end
-      Bytes({0x01}),                       // escape at the end
+      Bytes({0x80, 0x08}),       // distance 1 with nothing decoded yet
+      Bytes({'a', 0x80, 0x10}),  // distance 2 beyond one byte of output
+      Bytes({'a', 0x80, 0x00}),  // distance 0
+      Bytes({0x05, 'a', 'b'}),   // escape of 5 with 2 bytes left
+      Bytes({'a', 'b', 0x80}),   // pair byte at the end
+      Bytes({0x01}),             // escape at the end
   };
   for (const auto& Record : Cases) {
     std::string Text = "stale";
@@ -86,10 +86,10 @@ TEST(PalmDocCompression, EncodesAsTheReaderExpects) {
   const std::pair<std::string, std::string> Cases[] = {
       // A match reaching the end of the piece leaves its last byte to a literal.
       {"abcdabcdabcd", Bytes({'a', 'b', 'c', 'd', 0x80, 0x24, 'd'})},
-      {"a b", Bytes({'a', 0xE2})},                         // space and letter in one byte
-      {"a 1", Bytes({'a', ' ', '1'})},                     // a digit does not pair with a space
+      {"a b", Bytes({'a', 0xE2})},      // space and letter in one byte
+      {"a 1", Bytes({'a', ' ', '1'})},  // a digit does not pair with a space
       {"a  b", Bytes({'a', ' ', 0xE2})},
-      {"end ", Bytes({'e', 'n', 'd', ' '})},               // pending space at the end
+      {"end ", Bytes({'e', 'n', 'd', ' '})},                      // pending space at the end
       {Bytes({1, 2, 0x80, 0xFF}), Bytes({4, 1, 2, 0x80, 0xFF})},  // escapes merged
       {Bytes({1, 2, 3, 4, 5, 6, 7, 8, 0x80}), Bytes({8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0x80})},
       {std::string(9, '\x05'), Bytes({1, 5, 0x80, 0x0C, 1, 5})},  // runs become pairs too
@@ -289,14 +289,14 @@ TEST(DocFile, DamagedBooksRaiseTheirErrors) {
   Scrambled.Records = {BookInfo(false, 4, 2), "ab", "cd"};
   Scrambled.Offsets = {78 + 24, 78 + 24 + 16 + 2, 78 + 24 + 16};
   const std::pair<std::string, std::string> Cases[] = {
-      {Book({BookInfo(true, 3, 1), Bytes({0x80, 0x08})}), Ok},            // distance too far
-      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x80, 0x00})}), Ok},       // distance 0
-      {Book({BookInfo(true, 3, 1), Bytes({0x07, 'a'})}), Ok},             // literal run too long
-      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x81})}), Ok},             // pair byte at the end
-      {Book({BookInfo(false, 3, 1).substr(0, 15), "abc"}), Ok},           // short record 0
-      {Book({}), Ok},                                                     // no record 0
+      {Book({BookInfo(true, 3, 1), Bytes({0x80, 0x08})}), Ok},       // distance too far
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x80, 0x00})}), Ok},  // distance 0
+      {Book({BookInfo(true, 3, 1), Bytes({0x07, 'a'})}), Ok},        // literal run too long
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x81})}), Ok},        // pair byte at the end
+      {Book({BookInfo(false, 3, 1).substr(0, 15), "abc"}), Ok},      // short record 0
+      {Book({}), Ok},                                                // no record 0
       {Book({BookInfo(false, 3, 1), "abc", BookmarkRecord("m", 1).substr(0, 19)}), Ok},
-      {Book({BookInfo(false, 3, 4), "abc"}), Ok},                         // count beyond records
+      {Book({BookInfo(false, 3, 4), "abc"}), Ok},  // count beyond records
       {BuildDatabase(Scrambled), "Invalid Palm database: the record headers are corrupt"},
       {Book({BookInfo(false, 3, 1), "abc"}).substr(0, 70), "Error reading file"},
   };
@@ -351,4 +351,20 @@ TEST(DocFile, ReadsTheSampleBooks) {
   ASSERT_EQ(Book.Bookmarks.size(), 2u);
   EXPECT_EQ(Book.Bookmarks[1]->Name, "second");
   EXPECT_EQ(Book.Bookmarks[1]->Position, 5);
+}
+
+TEST(DocFile, SavingAnOpenedBookReplacesAllItsRecords) {
+  TSavedBook Saved;
+  Saved.Save(std::string(9000, 'l'), true, {{"mark", 100}});
+  {
+    TDocFile Book(Saved.FileName);
+    ASSERT_EQ(Book.RecordCount(), 5);
+    EXPECT_EQ(Book.GetText(), std::string(9000, 'l'));
+    Book.SaveText("short\r\ntext");
+  }
+  TDocFile Again(Saved.FileName);
+  EXPECT_EQ(Again.RecordCount(), 3);  // record 0, one text record, the bookmark
+  EXPECT_EQ(Again.GetText(), "short\r\ntext");
+  ASSERT_EQ(Again.Bookmarks.size(), 1u);
+  EXPECT_EQ(Again.Bookmarks[0]->Name, "mark");
 }

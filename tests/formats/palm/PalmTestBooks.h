@@ -33,24 +33,24 @@ struct TRawDatabase {
 inline std::string BuildDatabase(const TRawDatabase& Db) {
   std::string S = "Raw";
   S.resize(32, '\0');
-  PutBE16(S, 0);                      // attributes
-  PutBE16(S, 0);                      // version
-  PutBE32(S, Db.CreationSeconds);     // creation date
-  PutBE32(S, 0);                      // modification date
-  PutBE32(S, 0);                      // backup date
-  PutBE32(S, 0);                      // modification number
-  PutBE32(S, 0);                      // app info
-  PutBE32(S, 0);                      // sort info
+  PutBE16(S, 0);                   // attributes
+  PutBE16(S, 0);                   // version
+  PutBE32(S, Db.CreationSeconds);  // creation date
+  PutBE32(S, 0);                   // modification date
+  PutBE32(S, 0);                   // backup date
+  PutBE32(S, 0);                   // modification number
+  PutBE32(S, 0);                   // app info
+  PutBE32(S, 0);                   // sort info
   S += Db.Type;
   S += Db.Creator;
-  PutBE32(S, 0);                      // unique ID seed
-  PutBE32(S, 0);                      // next record list
+  PutBE32(S, 0);  // unique ID seed
+  PutBE32(S, 0);  // next record list
   PutBE16(S, Db.Count >= 0 ? uint32_t(Db.Count) : uint32_t(Db.Records.size()));
   uint32_t Offset = uint32_t(78 + 8 * Db.Records.size());
   for (size_t I = 0; I < Db.Records.size(); ++I) {
     PutBE32(S, I < Db.Offsets.size() ? Db.Offsets[I] : Offset);
-    S.push_back(0);                   // attributes
-    S.append(3, '\0');                // unique ID
+    S.push_back(0);     // attributes
+    S.append(3, '\0');  // unique ID
     Offset += uint32_t(Db.Records[I].size());
   }
   for (const auto& R : Db.Records)
