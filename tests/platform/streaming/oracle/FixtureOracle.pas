@@ -1,3 +1,5 @@
+{ The streaming tests' oracle: the fixture classes and values of Fixtures.h/.cpp, written by
+  Free Pascal's own component streaming. }
 program FixtureOracle;
 {$mode objfpc}{$H+}
 uses Classes, SysUtils;
@@ -213,25 +215,15 @@ begin
   inherited Destroy;
 end;
 
-procedure SaveBytes(Stream: TMemoryStream; const FileName: string);
-begin
-  Stream.SaveToFile(FileName);
-end;
-
+procedure WriteFixtures(const Dir: string);
 var
   Items: TCollection;
   Item: TFixtureItem;
   Stream: TMemoryStream;
   Writer: TWriter;
-  Dir: string;
   Control: TFixtureControl;
   Holder: TStreamHolder;
-  I: Integer;
-  Name: string;
-  Text: TMemoryStream;
 begin
-  Dir := ParamStr(1);
-  RegisterIntegerConsts(TypeInfo(TColor), @IdentToColor, @ColorToIdent);
   Items := TCollection.Create(TFixtureItem);
   Item := TFixtureItem(Items.Add);
   Item.Size := 300;
@@ -252,9 +244,10 @@ begin
   Writer := TWriter.Create(Stream, 4096);
   Writer.WriteCollection(Items);
   Writer.Free;
-  SaveBytes(Stream, Dir + '/collection.bin');
+  Stream.SaveToFile(Dir + '/collection.bin');
   Stream.Free;
   Items.Free;
+
   Control := TFixtureControl.Create(nil);
   Control.Name := 'Control1';
   Control.Tag := 42;
@@ -265,14 +258,15 @@ begin
   Control.FCell.Name := 'Cell';
   Stream := TMemoryStream.Create;
   Stream.WriteComponent(Control);
-  SaveBytes(Stream, Dir + '/component-plain.bin');
+  Stream.SaveToFile(Dir + '/component-plain.bin');
   Stream.Free;
   Control.FWithCells := True;
   Stream := TMemoryStream.Create;
   Stream.WriteComponent(Control);
-  SaveBytes(Stream, Dir + '/component.bin');
+  Stream.SaveToFile(Dir + '/component.bin');
   Stream.Free;
   Control.Free;
+
   Holder := TStreamHolder.Create(nil);
   Holder.Name := 'Styles';
   Item := TFixtureItem(Holder.Items.Add);
@@ -284,18 +278,34 @@ begin
   Holder.Items.Add;
   Stream := TMemoryStream.Create;
   Stream.WriteComponent(Holder);
-  SaveBytes(Stream, Dir + '/holder.bin');
+  Stream.SaveToFile(Dir + '/holder.bin');
   Stream.Free;
   Holder.Free;
-  for I := 1 to 2 do
-  begin
-    if I = 1 then Name := 'component-plain' else Name := 'holder';
-    Stream := TMemoryStream.Create;
-    Stream.LoadFromFile(Dir + '/' + Name + '.bin');
-    Text := TMemoryStream.Create;
-    ObjectBinaryToText(Stream, Text);
-    Text.SaveToFile(Dir + '/' + Name + '.txt');
-    Stream.Free;
-    Text.Free;
-  end;
+end;
+
+{ Converts a file between the binary and the text form with the library's converters. }
+procedure Convert(const Mode, InName, OutName: string);
+var
+  Input, Output: TMemoryStream;
+begin
+  Input := TMemoryStream.Create;
+  Output := TMemoryStream.Create;
+  Input.LoadFromFile(InName);
+  if Mode = '--text2bin' then
+    ObjectTextToBinary(Input, Output)
+  else
+    ObjectBinaryToText(Input, Output);
+  Output.SaveToFile(OutName);
+  Input.Free;
+  Output.Free;
+end;
+
+{ FixtureOracle DIR writes the fixtures into DIR;
+  FixtureOracle --text2bin|--bin2text IN OUT converts one file. }
+begin
+  RegisterIntegerConsts(TypeInfo(TColor), @IdentToColor, @ColorToIdent);
+  if ParamCount = 3 then
+    Convert(ParamStr(1), ParamStr(2), ParamStr(3))
+  else
+    WriteFixtures(ParamStr(1));
 end.
