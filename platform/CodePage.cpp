@@ -70,6 +70,25 @@ constexpr TByteOverride ByteOverrides[] = {
     {1257, 0xA5, 0xF8FD},
 };
 
+// Pairs of the Johab page that glibc leaves undefined: the all-fill code, and the letters
+// written as a final consonant alone (read as the compatibility jamo, like their initial forms).
+// And one that glibc defines from a later edition of the Korean standard (the circled ieung u,
+// U+327E), which the Windows pages lack (0xA2E8 of 949 is undefined too).
+struct TPairOverride {
+  uint32_t CodePage;
+  uint16_t Pair;
+  char16_t Unit;
+};
+
+constexpr TPairOverride PairOverrides[] = {
+    {1361, 0x8441, 0x3000}, {1361, 0x8442, 0x3131}, {1361, 0x8443, 0x3132},
+    {1361, 0x8445, 0x3134}, {1361, 0x8448, 0x3137}, {1361, 0x8449, 0x3139},
+    {1361, 0x8451, 0x3141}, {1361, 0x8453, 0x3142}, {1361, 0x8455, 0x3145},
+    {1361, 0x8456, 0x3146}, {1361, 0x8457, 0x3147}, {1361, 0x8458, 0x3148},
+    {1361, 0x8459, 0x314A}, {1361, 0x845A, 0x314B}, {1361, 0x845B, 0x314C},
+    {1361, 0x845C, 0x314D}, {1361, 0x845D, 0x314E}, {1361, 0xD9E8, detail::NoChar},
+};
+
 // The glyphs page 437 shows for its control bytes 0x01-0x1F (index 1-31) and 0x7F (index 0).
 constexpr char16_t OemGlyphs[32] = {
     0x2302, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
@@ -252,6 +271,9 @@ std::unique_ptr<detail::TCodePageTable> BuildTable(const TCodePageSource& Source
         Table->Double[size_t(Lead) << 8 | size_t(Trail)] = Reader->ToUnit(In, 2);
       }
     }
+    for (const TPairOverride& Override : PairOverrides)
+      if (Override.CodePage == Source.CodePage)
+        Table->Double[Override.Pair] = Override.Unit;
   }
 
   // UTF-16 to bytes. A single-byte page is the exact inverse of its byte table. A double-byte
