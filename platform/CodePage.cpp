@@ -52,7 +52,7 @@ constexpr TCodePageSource CodePageSources[] = {
 constexpr size_t CodePageSourceCount = sizeof(CodePageSources) / sizeof(CodePageSources[0]);
 
 // Single bytes the Windows conversion defines where the ICU tables (or iconv) do not, or
-// defines otherwise: the unused bytes of these pages map to private-use characters there, and
+// defines otherwise. The unused bytes of these pages map to private-use characters there, and
 // 0xCA of 1255 is the Hebrew holam haser for vav. (The unused bytes 0x80-0x9F of every page
 // map to U+0080-U+009F; ICU's tables already do so.)
 struct TByteOverride {
@@ -62,6 +62,7 @@ struct TByteOverride {
 };
 
 constexpr TByteOverride ByteOverrides[] = {
+    {437, 0xE6, 0x00B5},  // IBM's table reads the Greek mu; the Windows page the micro sign
     {932, 0x80, 0x0080},  {932, 0xA0, 0xF8F0},  {932, 0xFD, 0xF8F1},  {932, 0xFE, 0xF8F2},
     {932, 0xFF, 0xF8F3},  {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB},
     {1255, 0xCA, 0x05BA}, {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F},

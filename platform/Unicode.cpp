@@ -292,6 +292,14 @@ size_t WidePrevCharIndex(std::u16string_view Text, size_t Index) {
   return Origin + size_t(Previous);
 }
 
+bool WideIsCharStart(std::u16string_view Text, size_t Index) {
+  if (Index == 0 || Index == Text.size())
+    return true;
+  if (Index > Text.size())
+    return false;
+  return WideNextCharIndex(Text, WidePrevCharIndex(Text, Index)) == Index;
+}
+
 TBidiClass BidiClassOf(char32_t CodePoint) {
   switch (u_charDirection(UChar32(CodePoint))) {
     case U_LEFT_TO_RIGHT:

@@ -59,6 +59,9 @@ size_t WideNextCharIndex(std::u16string_view Text, size_t Index);
 // Index of the start of the user character before Index; 0 at the start. An Index past the
 // end is taken as Text.size().
 size_t WidePrevCharIndex(std::u16string_view Text, size_t Index);
+// Whether a user character starts at Index (true at 0 and at Text.size(); false past the end
+// and inside a cluster or a surrogate pair).
+bool WideIsCharStart(std::u16string_view Text, size_t Index);
 
 // --- Bidirectional classes ------------------------------------------------------------------
 // The classes of the Unicode bidirectional algorithm.

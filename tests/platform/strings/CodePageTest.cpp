@@ -84,7 +84,7 @@ std::optional<char16_t> WindowsOnlyUnit(uint32_t CodePage, uint8_t Byte) {
 }  // namespace
 
 TEST(CodePage, UpperHalfOfSingleBytePagesMatchesIconvAndBack) {
-  constexpr uint32_t Pages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  constexpr uint32_t Pages[] = {437, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
   for (uint32_t Page : Pages) {
     const std::string Name = "CP" + std::to_string(Page);
     for (int Value = 0x80; Value <= 0xFF; ++Value) {

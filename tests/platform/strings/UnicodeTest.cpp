@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST(Unicode, StepsOverUserCharacters) {
       EXPECT_EQ(WideNextCharIndex(Case.Text, Case.Starts[K]), Case.Starts[K + 1]);
       EXPECT_EQ(WidePrevCharIndex(Case.Text, Case.Starts[K + 1]), Case.Starts[K]);
     }
+    for (size_t Index = 0; Index <= Case.Text.size(); ++Index)
+      EXPECT_EQ(WideIsCharStart(Case.Text, Index),
+                std::find(Case.Starts.begin(), Case.Starts.end(), Index) != Case.Starts.end())
+          << Index;
   }
   const WideString Text = u"a\U0001F600b";
   EXPECT_EQ(WideNextCharIndex(Text, 2), 3u);  // from inside the pair: past it
@@ -143,6 +148,7 @@ TEST(Unicode, StepsOverUserCharacters) {
   EXPECT_EQ(WideNextCharIndex(Text, 40), 4u);
   EXPECT_EQ(WidePrevCharIndex(Text, 0), 0u);
   EXPECT_EQ(WidePrevCharIndex(Text, 40), 3u);
+  EXPECT_FALSE(WideIsCharStart(Text, 5));
   EXPECT_EQ(WideNextCharIndex(u"", 0), 0u);
   EXPECT_EQ(WidePrevCharIndex(u"", 0), 0u);
 }
