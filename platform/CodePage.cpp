@@ -31,22 +31,14 @@ struct TCodePageSource {
 };
 
 constexpr TCodePageSource CodePageSources[] = {
-    {437, false, tsICU, "ibm-437_P100-1995"},
-    {874, false, tsICU, "windows-874"},
-    {932, true, tsICU, "windows-932"},
-    {936, true, tsICU, "windows-936-2000"},
-    {949, true, tsICU, "windows-949-2000"},
-    {950, true, tsICU, "windows-950-2000"},
-    {1250, false, tsICU, "windows-1250"},
-    {1251, false, tsICU, "windows-1251"},
-    {1252, false, tsICU, "windows-1252"},
-    {1253, false, tsICU, "windows-1253"},
-    {1254, false, tsICU, "windows-1254"},
-    {1255, false, tsICU, "windows-1255"},
-    {1256, false, tsICU, "windows-1256"},
-    {1257, false, tsICU, "windows-1257"},
-    {1258, false, tsICU, "windows-1258"},
-    {1361, true, tsIconv, "JOHAB"},
+    {437, false, tsICU, "ibm-437_P100-1995"}, {874, false, tsICU, "windows-874"},
+    {932, true, tsICU, "windows-932"},        {936, true, tsICU, "windows-936-2000"},
+    {949, true, tsICU, "windows-949-2000"},   {950, true, tsICU, "windows-950-2000"},
+    {1250, false, tsICU, "windows-1250"},     {1251, false, tsICU, "windows-1251"},
+    {1252, false, tsICU, "windows-1252"},     {1253, false, tsICU, "windows-1253"},
+    {1254, false, tsICU, "windows-1254"},     {1255, false, tsICU, "windows-1255"},
+    {1256, false, tsICU, "windows-1256"},     {1257, false, tsICU, "windows-1257"},
+    {1258, false, tsICU, "windows-1258"},     {1361, true, tsIconv, "JOHAB"},
     {10000, false, tsICU, "macintosh"},
 };
 constexpr size_t CodePageSourceCount = sizeof(CodePageSources) / sizeof(CodePageSources[0]);
@@ -100,17 +92,17 @@ constexpr char16_t OemGlyphs[32] = {
 // Lead-byte ranges of the double-byte pages.
 bool IsLeadByteOf(uint32_t CodePage, uint8_t Byte) {
   switch (CodePage) {
-    case 932:
-      return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-      return Byte >= 0x81 && Byte <= 0xFE;
-    case 1361:
-      return (Byte >= 0x84 && Byte <= 0xD3) || (Byte >= 0xD8 && Byte <= 0xDE) ||
-             (Byte >= 0xE0 && Byte <= 0xF9);
-    default:
-      return false;
+  case 932:
+    return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
+  case 936:
+  case 949:
+  case 950:
+    return Byte >= 0x81 && Byte <= 0xFE;
+  case 1361:
+    return (Byte >= 0x84 && Byte <= 0xD3) || (Byte >= 0xD8 && Byte <= 0xDE) ||
+           (Byte >= 0xE0 && Byte <= 0xF9);
+  default:
+    return false;
   }
 }
 
@@ -156,8 +148,7 @@ public:
     // Only what the table defines: a stop at every undefined sequence, and no one-way
     // fallback mappings.
     ucnv_setToUCallBack(FConverter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &Error);
-    ucnv_setFromUCallBack(FConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &Error);
+    ucnv_setFromUCallBack(FConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &Error);
     ucnv_setFallback(FConverter, false);
   }
   ~TICUReader() override {
@@ -462,7 +453,9 @@ const TCodePageTable* CodePageTableOf(uint32_t CodePage) {
 
 }  // namespace detail
 
-uint32_t SystemCodePage() { return GSystemCodePage.load(std::memory_order_relaxed); }
+uint32_t SystemCodePage() {
+  return GSystemCodePage.load(std::memory_order_relaxed);
+}
 
 bool SetSystemCodePage(uint32_t CodePage) {
   if (CodePage <= CP_THREAD_ACP || !IsValidCodePage(CodePage))
@@ -475,36 +468,40 @@ TScopedSystemCodePage::TScopedSystemCodePage(uint32_t CodePage) : FPrevious(Syst
   SetSystemCodePage(CodePage);
 }
 
-TScopedSystemCodePage::~TScopedSystemCodePage() { SetSystemCodePage(FPrevious); }
+TScopedSystemCodePage::~TScopedSystemCodePage() {
+  SetSystemCodePage(FPrevious);
+}
 
 uint32_t OemCodePage() {
   switch (const uint32_t System = SystemCodePage()) {
-    case 874:
-    case 932:
-    case 936:
-    case 949:
-    case 950:
-    case 1258:
-    case 1361:
-      return System;
-    default:
-      return 437;
+  case 874:
+  case 932:
+  case 936:
+  case 949:
+  case 950:
+  case 1258:
+  case 1361:
+    return System;
+  default:
+    return 437;
   }
 }
 
-uint32_t MacCodePage() { return 10000; }
+uint32_t MacCodePage() {
+  return 10000;
+}
 
 uint32_t ResolveCodePage(uint32_t CodePage) {
   switch (CodePage) {
-    case CP_ACP:
-    case CP_THREAD_ACP:
-      return SystemCodePage();
-    case CP_OEMCP:
-      return OemCodePage();
-    case CP_MACCP:
-      return MacCodePage();
-    default:
-      return CodePage;
+  case CP_ACP:
+  case CP_THREAD_ACP:
+    return SystemCodePage();
+  case CP_OEMCP:
+    return OemCodePage();
+  case CP_MACCP:
+    return MacCodePage();
+  default:
+    return CodePage;
   }
 }
 
@@ -524,42 +521,42 @@ bool IsDBCSLeadByte(uint32_t CodePage, uint8_t Byte) {
 
 uint32_t CodePageOfCharset(uint8_t Charset) {
   switch (Charset) {
-    case 0:  // ANSI
-      return 1252;
-    case 77:  // MAC
-      return MacCodePage();
-    case 128:  // SHIFTJIS
-      return 932;
-    case 129:  // HANGEUL
-      return 949;
-    case 130:  // JOHAB
-      return 1361;
-    case 134:  // GB2312
-      return 936;
-    case 136:  // CHINESEBIG5
-      return 950;
-    case 161:  // GREEK
-      return 1253;
-    case 162:  // TURKISH
-      return 1254;
-    case 163:  // VIETNAMESE
-      return 1258;
-    case 177:  // HEBREW
-      return 1255;
-    case 178:  // ARABIC
-      return 1256;
-    case 186:  // BALTIC
-      return 1257;
-    case 204:  // RUSSIAN
-      return 1251;
-    case 222:  // THAI
-      return 874;
-    case 238:  // EASTEUROPE
-      return 1250;
-    case 255:  // OEM
-      return OemCodePage();
-    default:  // DEFAULT, SYMBOL and the unknown ones
-      return SystemCodePage();
+  case 0:  // ANSI
+    return 1252;
+  case 77:  // MAC
+    return MacCodePage();
+  case 128:  // SHIFTJIS
+    return 932;
+  case 129:  // HANGEUL
+    return 949;
+  case 130:  // JOHAB
+    return 1361;
+  case 134:  // GB2312
+    return 936;
+  case 136:  // CHINESEBIG5
+    return 950;
+  case 161:  // GREEK
+    return 1253;
+  case 162:  // TURKISH
+    return 1254;
+  case 163:  // VIETNAMESE
+    return 1258;
+  case 177:  // HEBREW
+    return 1255;
+  case 178:  // ARABIC
+    return 1256;
+  case 186:  // BALTIC
+    return 1257;
+  case 204:  // RUSSIAN
+    return 1251;
+  case 222:  // THAI
+    return 874;
+  case 238:  // EASTEUROPE
+    return 1250;
+  case 255:  // OEM
+    return OemCodePage();
+  default:  // DEFAULT, SYMBOL and the unknown ones
+    return SystemCodePage();
   }
 }
 

@@ -30,35 +30,35 @@ TLocaleSetting& LocaleSetting() {
 
 const char* LocaleOfCodePage(uint32_t CodePage) {
   switch (CodePage) {
-    case 874:
-      return "th_TH";
-    case 932:
-      return "ja_JP";
-    case 936:
-      return "zh_CN";
-    case 949:
-    case 1361:
-      return "ko_KR";
-    case 950:
-      return "zh_TW";
-    case 1250:
-      return "pl_PL";
-    case 1251:
-      return "ru_RU";
-    case 1253:
-      return "el_GR";
-    case 1254:
-      return "tr_TR";
-    case 1255:
-      return "he_IL";
-    case 1256:
-      return "ar_SA";
-    case 1257:
-      return "lt_LT";
-    case 1258:
-      return "vi_VN";
-    default:
-      return "en_US";
+  case 874:
+    return "th_TH";
+  case 932:
+    return "ja_JP";
+  case 936:
+    return "zh_CN";
+  case 949:
+  case 1361:
+    return "ko_KR";
+  case 950:
+    return "zh_TW";
+  case 1250:
+    return "pl_PL";
+  case 1251:
+    return "ru_RU";
+  case 1253:
+    return "el_GR";
+  case 1254:
+    return "tr_TR";
+  case 1255:
+    return "he_IL";
+  case 1256:
+    return "ar_SA";
+  case 1257:
+    return "lt_LT";
+  case 1258:
+    return "vi_VN";
+  default:
+    return "en_US";
   }
 }
 
@@ -213,10 +213,16 @@ TScopedSystemLocale::TScopedSystemLocale(std::string_view Locale) {
   SetSystemLocale(Locale);
 }
 
-TScopedSystemLocale::~TScopedSystemLocale() { SetSystemLocale(FPrevious); }
+TScopedSystemLocale::~TScopedSystemLocale() {
+  SetSystemLocale(FPrevious);
+}
 
-WideString WideUpperCase(std::u16string_view Text) { return WideCase(Text, true); }
-WideString WideLowerCase(std::u16string_view Text) { return WideCase(Text, false); }
+WideString WideUpperCase(std::u16string_view Text) {
+  return WideCase(Text, true);
+}
+WideString WideLowerCase(std::u16string_view Text) {
+  return WideCase(Text, false);
+}
 
 AnsiString AnsiUpperCase(std::string_view Text, uint32_t CodePage) {
   return AnsiCase(Text, CodePage, true);
@@ -232,10 +238,9 @@ int WideCompareText(std::u16string_view Left, std::u16string_view Right) {
     const WideString A = WideLowerCase(Left), B = WideLowerCase(Right);
     return A < B ? -1 : (A == B ? 0 : 1);
   }
-  const UCollationResult Result =
-      ucol_strcoll(Collator, reinterpret_cast<const UChar*>(Left.data()),
-                   ClampedLength(Left.size()), reinterpret_cast<const UChar*>(Right.data()),
-                   ClampedLength(Right.size()));
+  const UCollationResult Result = ucol_strcoll(
+      Collator, reinterpret_cast<const UChar*>(Left.data()), ClampedLength(Left.size()),
+      reinterpret_cast<const UChar*>(Right.data()), ClampedLength(Right.size()));
   return Result == UCOL_LESS ? -1 : (Result == UCOL_EQUAL ? 0 : 1);
 }
 
@@ -302,57 +307,59 @@ bool WideIsCharStart(std::u16string_view Text, size_t Index) {
 
 TBidiClass BidiClassOf(char32_t CodePoint) {
   switch (u_charDirection(UChar32(CodePoint))) {
-    case U_LEFT_TO_RIGHT:
-      return bcL;
-    case U_RIGHT_TO_LEFT:
-      return bcR;
-    case U_RIGHT_TO_LEFT_ARABIC:
-      return bcAL;
-    case U_EUROPEAN_NUMBER:
-      return bcEN;
-    case U_EUROPEAN_NUMBER_SEPARATOR:
-      return bcES;
-    case U_EUROPEAN_NUMBER_TERMINATOR:
-      return bcET;
-    case U_ARABIC_NUMBER:
-      return bcAN;
-    case U_COMMON_NUMBER_SEPARATOR:
-      return bcCS;
-    case U_DIR_NON_SPACING_MARK:
-      return bcNSM;
-    case U_BOUNDARY_NEUTRAL:
-      return bcBN;
-    case U_BLOCK_SEPARATOR:
-      return bcB;
-    case U_SEGMENT_SEPARATOR:
-      return bcS;
-    case U_WHITE_SPACE_NEUTRAL:
-      return bcWS;
-    case U_OTHER_NEUTRAL:
-      return bcON;
-    case U_LEFT_TO_RIGHT_EMBEDDING:
-      return bcLRE;
-    case U_LEFT_TO_RIGHT_OVERRIDE:
-      return bcLRO;
-    case U_RIGHT_TO_LEFT_EMBEDDING:
-      return bcRLE;
-    case U_RIGHT_TO_LEFT_OVERRIDE:
-      return bcRLO;
-    case U_POP_DIRECTIONAL_FORMAT:
-      return bcPDF;
-    case U_LEFT_TO_RIGHT_ISOLATE:
-      return bcLRI;
-    case U_RIGHT_TO_LEFT_ISOLATE:
-      return bcRLI;
-    case U_FIRST_STRONG_ISOLATE:
-      return bcFSI;
-    case U_POP_DIRECTIONAL_ISOLATE:
-      return bcPDI;
-    default:
-      return bcON;
+  case U_LEFT_TO_RIGHT:
+    return bcL;
+  case U_RIGHT_TO_LEFT:
+    return bcR;
+  case U_RIGHT_TO_LEFT_ARABIC:
+    return bcAL;
+  case U_EUROPEAN_NUMBER:
+    return bcEN;
+  case U_EUROPEAN_NUMBER_SEPARATOR:
+    return bcES;
+  case U_EUROPEAN_NUMBER_TERMINATOR:
+    return bcET;
+  case U_ARABIC_NUMBER:
+    return bcAN;
+  case U_COMMON_NUMBER_SEPARATOR:
+    return bcCS;
+  case U_DIR_NON_SPACING_MARK:
+    return bcNSM;
+  case U_BOUNDARY_NEUTRAL:
+    return bcBN;
+  case U_BLOCK_SEPARATOR:
+    return bcB;
+  case U_SEGMENT_SEPARATOR:
+    return bcS;
+  case U_WHITE_SPACE_NEUTRAL:
+    return bcWS;
+  case U_OTHER_NEUTRAL:
+    return bcON;
+  case U_LEFT_TO_RIGHT_EMBEDDING:
+    return bcLRE;
+  case U_LEFT_TO_RIGHT_OVERRIDE:
+    return bcLRO;
+  case U_RIGHT_TO_LEFT_EMBEDDING:
+    return bcRLE;
+  case U_RIGHT_TO_LEFT_OVERRIDE:
+    return bcRLO;
+  case U_POP_DIRECTIONAL_FORMAT:
+    return bcPDF;
+  case U_LEFT_TO_RIGHT_ISOLATE:
+    return bcLRI;
+  case U_RIGHT_TO_LEFT_ISOLATE:
+    return bcRLI;
+  case U_FIRST_STRONG_ISOLATE:
+    return bcFSI;
+  case U_POP_DIRECTIONAL_ISOLATE:
+    return bcPDI;
+  default:
+    return bcON;
   }
 }
 
-bool IsRightToLeftClass(TBidiClass Class) { return Class == bcR || Class == bcAL; }
+bool IsRightToLeftClass(TBidiClass Class) {
+  return Class == bcR || Class == bcAL;
+}
 
 }  // namespace mvx

@@ -54,7 +54,9 @@ std::optional<std::string> IconvFromWide(const std::string& CodePageName, std::u
   return Iconv(CodePageName.c_str(), "UTF-16LE", Bytes);
 }
 
-WideString W(const char* Utf8) { return Utf8ToWide(Utf8); }
+WideString W(const char* Utf8) {
+  return Utf8ToWide(Utf8);
+}
 
 // Bytes glibc leaves undefined but the Windows conversion reads as a private-use character
 // (or, for 0xCA of 1255, as a Hebrew point). Holes in 0x80-0x9F read as U+0080-U+009F there.
@@ -108,8 +110,8 @@ TEST(CodePage, UpperHalfOfSingleBytePagesMatchesIconvAndBack) {
 }
 
 TEST(CodePage, EverySingleBytePageRoundTripsAllBytes) {
-  constexpr uint32_t Pages[] = {437, 874, 1250, 1251, 1252, 1253, 1254,
-                                1255, 1256, 1257, 1258, 10000};
+  constexpr uint32_t Pages[] = {437,  874,  1250, 1251, 1252, 1253,
+                                1254, 1255, 1256, 1257, 1258, 10000};
   for (uint32_t Page : Pages) {
     std::string All;
     for (int Value = 0; Value < 256; ++Value)
@@ -158,14 +160,21 @@ TEST(CodePage, BytesWithoutCharacterAndCharactersWithoutBytes) {
     const char* Expected;  // UTF-8
   };
   const TDecode Decodes[] = {
-      {932, "A\x82", "A?"},            // a lead byte at the very end
-      {932, "\x81\x20" "A", "?A"},     // a lead byte takes the next byte, even a space
+      {932, "A\x82", "A?"},  // a lead byte at the very end
+      {932,
+       "\x81\x20"
+       "A",
+       "?A"},  // a lead byte takes the next byte, even a space
       {932, "\x80\xA0\xFD", "\xC2\x80\xEF\xA3\xB0\xEF\xA3\xB1"},  // U+0080, U+F8F0, U+F8F1
       {936, "\x80", "€"},
       {1252, "\x81\x8D", "\xC2\x81\xC2\x8D"},
       {437, "\x1A\x1C\x7F", "\x1A\x1C\x7F"},  // 7-bit ASCII is kept as it is
       {1361, "\\", "\\"},
-      {65001, "\xC3\xA9\xFF" "A", "é\xEF\xBF\xBD" "A"},
+      {65001,
+       "\xC3\xA9\xFF"
+       "A",
+       "é\xEF\xBF\xBD"
+       "A"},
   };
   for (const TDecode& Case : Decodes) {
     SCOPED_TRACE(Case.Expected);
@@ -180,10 +189,13 @@ TEST(CodePage, BytesWithoutCharacterAndCharactersWithoutBytes) {
   const TEncode Encodes[] = {
       {1252, u"Ω", "?"},
       {1252, u"a\U0001F600b", "a??b"},  // one default character per code unit
-      {1252, u"a\xD800" "b", "a?b"},    // an unpaired surrogate
-      {1252, u"e\u0301", "\xE9"},       // composed into é
-      {1252, u"\u1EBF", "\xEA"},        // ế: the page has ê but not the acute
-      {1258, u"\u1EBF", "\xEA\xEC"},    // 1258 has the combining acute
+      {1252,
+       u"a\xD800"
+       "b",
+       "a?b"},                        // an unpaired surrogate
+      {1252, u"e\u0301", "\xE9"},     // composed into é
+      {1252, u"\u1EBF", "\xEA"},      // ế: the page has ê but not the acute
+      {1258, u"\u1EBF", "\xEA\xEC"},  // 1258 has the combining acute
       {1258, u"e\u0301", "\xE9"},
       {1252, u"\u0391\u0301x", "?x"},   // neither Α nor the mark are in 1252
       {1253, u"\u03B1\u0301", "\xDC"},  // ά
@@ -199,7 +211,11 @@ TEST(CodePage, BytesWithoutCharacterAndCharactersWithoutBytes) {
 }
 
 TEST(CodePage, OemGlyphCharactersOnRequest) {
-  EXPECT_EQ(AnsiToWide(437, "\x01\x0A\x7F" "A", atwUseGlyphChars), u"\u263A\u25D9\u2302A");
+  EXPECT_EQ(AnsiToWide(437,
+                       "\x01\x0A\x7F"
+                       "A",
+                       atwUseGlyphChars),
+            u"\u263A\u25D9\u2302A");
   EXPECT_EQ(AnsiToWide(437, "\x01\x0A\x7F", atwPlain), u"\x01\x0A\x7F");
   EXPECT_EQ(AnsiToWide(1252, "\x01", atwUseGlyphChars), u"\x01");
   EXPECT_EQ(AnsiToWide(437, "\xB0\xDB"), u"\u2591\u2588");
@@ -240,12 +256,12 @@ TEST(CodePage, CharsetTable) {
     uint32_t On932;   // ... and while it is 932
   };
   constexpr TCase Cases[] = {
-      {0, 1252, 1252},    {1, 1252, 932},     {2, 1252, 932},     {77, 10000, 10000},
-      {128, 932, 932},    {129, 949, 949},    {130, 1361, 1361},  {134, 936, 936},
-      {136, 950, 950},    {161, 1253, 1253},  {162, 1254, 1254},  {163, 1258, 1258},
-      {177, 1255, 1255},  {178, 1256, 1256},  {186, 1257, 1257},  {204, 1251, 1251},
-      {222, 874, 874},    {238, 1250, 1250},  {255, 437, 932},    {3, 1252, 932},
-      {254, 1252, 932},   {100, 1252, 932},
+      {0, 1252, 1252},   {1, 1252, 932},    {2, 1252, 932},    {77, 10000, 10000},
+      {128, 932, 932},   {129, 949, 949},   {130, 1361, 1361}, {134, 936, 936},
+      {136, 950, 950},   {161, 1253, 1253}, {162, 1254, 1254}, {163, 1258, 1258},
+      {177, 1255, 1255}, {178, 1256, 1256}, {186, 1257, 1257}, {204, 1251, 1251},
+      {222, 874, 874},   {238, 1250, 1250}, {255, 437, 932},   {3, 1252, 932},
+      {254, 1252, 932},  {100, 1252, 932},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(int(Case.Charset));
@@ -263,11 +279,11 @@ TEST(CodePage, LeadBytesAndStepping) {
     bool Lead;
   };
   constexpr TLead Leads[] = {
-      {932, 0x80, false}, {932, 0x81, true},   {932, 0x9F, true},   {932, 0xA0, false},
-      {932, 0xDF, false}, {932, 0xE0, true},   {932, 0xFC, true},   {932, 0xFD, false},
-      {936, 0x80, false}, {936, 0x81, true},   {936, 0xFE, true},   {936, 0xFF, false},
-      {949, 0xA1, true},  {950, 0xA4, true},   {1361, 0x84, true},  {1361, 0xD4, false},
-      {1361, 0xD8, true}, {1361, 0xDF, false}, {1361, 0xF9, true},  {1361, 0xFA, false},
+      {932, 0x80, false},  {932, 0x81, true},    {932, 0x9F, true},  {932, 0xA0, false},
+      {932, 0xDF, false},  {932, 0xE0, true},    {932, 0xFC, true},  {932, 0xFD, false},
+      {936, 0x80, false},  {936, 0x81, true},    {936, 0xFE, true},  {936, 0xFF, false},
+      {949, 0xA1, true},   {950, 0xA4, true},    {1361, 0x84, true}, {1361, 0xD4, false},
+      {1361, 0xD8, true},  {1361, 0xDF, false},  {1361, 0xF9, true}, {1361, 0xFA, false},
       {1252, 0x81, false}, {65001, 0xC3, false},
   };
   for (const TLead& Case : Leads) {
@@ -284,7 +300,8 @@ TEST(CodePage, LeadBytesAndStepping) {
   }
 
   // A, あ (82 A0), ＝ (81 81: its trail byte is in the lead range too), B, and a lone lead.
-  const std::string Text = "A\x82\xA0\x81\x81" "B\x82";
+  const std::string Text = "A\x82\xA0\x81\x81"
+                           "B\x82";
   const size_t Starts[] = {0, 1, 3, 5, 6, 7};
   for (size_t K = 0; K + 1 < std::size(Starts); ++K) {
     EXPECT_EQ(AnsiNextCharIndex(932, Text, Starts[K]), Starts[K + 1]);
@@ -309,7 +326,9 @@ TEST(CodePage, Utf8IllFormedSequences) {
       {"\xF0\x9F\x98", u"\uFFFD"},              // truncated: one for the well-formed start
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\xAF" "a", u"\uFFFD\uFFFDa"},
+      {"\xC0\xAF"
+       "a",
+       u"\uFFFD\uFFFDa"},
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {std::string_view("a\0b", 3), std::u16string(u"a\0b", 3)},
   };

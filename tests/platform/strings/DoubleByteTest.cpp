@@ -49,7 +49,9 @@ std::string FromHex(const std::string& Hex) {
   return Bytes;
 }
 
-bool IsPrivateUse(char16_t Unit) { return Unit >= 0xE000 && Unit <= 0xF8FF; }
+bool IsPrivateUse(char16_t Unit) {
+  return Unit >= 0xE000 && Unit <= 0xF8FF;
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ using namespace mvx;
 
 namespace {
 
-WideString W(const char* Utf8) { return Utf8ToWide(Utf8); }
+WideString W(const char* Utf8) {
+  return Utf8ToWide(Utf8);
+}
 
 }  // namespace
 
@@ -24,9 +26,9 @@ TEST(Unicode, WideCasingIsOneToOne) {
     const char* Lower;
   };
   const TCase Cases[] = {
-      {"Straße", "STRAßE", "straße"},     // ß has no one-character capital
+      {"Straße", "STRAßE", "straße"},           // ß has no one-character capital
       {"ΟΔΟΣ οδος", "ΟΔΟΣ ΟΔΟΣ", "οδοσ οδος"},  // no final-sigma rule
-      {"ıiİI", "IIİI", "ıiii"},           // the Turkish letters, without Turkish rules
+      {"ıiİI", "IIİI", "ıiii"},                 // the Turkish letters, without Turkish rules
       {"Ǆǅǆ", "ǄǄǄ", "ǆǆǆ"},
       {"\xF0\x90\x90\xA8x", "\xF0\x90\x90\x80X", "\xF0\x90\x90\xA8x"},  // Deseret, beyond U+FFFF
   };
@@ -35,7 +37,10 @@ TEST(Unicode, WideCasingIsOneToOne) {
     EXPECT_EQ(WideUpperCase(W(Case.Text)), W(Case.Upper));
     EXPECT_EQ(WideLowerCase(W(Case.Text)), W(Case.Lower));
   }
-  EXPECT_EQ(WideUpperCase(u"a\xD800" "b"), u"A\xD800" "B");  // a lone surrogate stays
+  EXPECT_EQ(WideUpperCase(u"a\xD800"
+                          "b"),
+            u"A\xD800"
+            "B");  // a lone surrogate stays
 }
 
 TEST(Unicode, AnsiCasingStaysInTheCodePage) {
@@ -47,7 +52,13 @@ TEST(Unicode, AnsiCasingStaysInTheCodePage) {
   };
   const TCase Cases[] = {
       // ß stays; ÿ has its capital Ÿ at 0x9F; µ's capital is not in 1252.
-      {1252, "stra\xDF" "e \xFF \xB5", "STRA\xDF" "E \x9F \xB5", "stra\xDF" "e \xFF \xB5"},
+      {1252,
+       "stra\xDF"
+       "e \xFF \xB5",
+       "STRA\xDF"
+       "E \x9F \xB5",
+       "stra\xDF"
+       "e \xFF \xB5"},
       {1252, "\xC9\xE9", "\xC9\xC9", "\xE9\xE9"},
       // 1254: ı (FD) capitalises to I and İ (DD) lowers to i; i and I map to each other.
       {1254, "\xFDi\xDDI", "II\xDDI", "\xFDiii"},
@@ -85,9 +96,9 @@ TEST(Unicode, ComparisonFollowsTheLocale) {
       {1252, "\xE9", "f", -1},        // é sorts with e
       {1252, "i", "I", 0},
       {1252, "abc", "abcd", -1},
-      {1254, "i", "\xDD", 0},   // Turkish: i and İ are one letter
-      {1254, "\xFD", "I", 0},   // ... and so are ı and I
-      {1254, "i", "I", 1},      // but i and I are not
+      {1254, "i", "\xDD", 0},                             // Turkish: i and İ are one letter
+      {1254, "\xFD", "I", 0},                             // ... and so are ı and I
+      {1254, "i", "I", 1},                                // but i and I are not
       {1253, "\xCF\xC4\xCF\xD3", "\xEF\xE4\xEF\xF2", 0},  // ΟΔΟΣ and οδος
       {1251, "\xCF\xD0\xC8", "\xEF\xF0\xE8", 0},
   };
@@ -120,15 +131,17 @@ TEST(Unicode, StepsOverUserCharacters) {
     std::vector<size_t> Starts;  // every character start, then the length
   };
   const TCase Cases[] = {
-      {u"e\u0301x", {0, 2, 3}},                      // a base and its combining acute
-      {u"a\u0323\u0302b", {0, 3, 4}},                // two marks
-      {u"a\U0001F600b", {0, 1, 3, 4}},               // a surrogate pair
+      {u"e\u0301x", {0, 2, 3}},         // a base and its combining acute
+      {u"a\u0323\u0302b", {0, 3, 4}},   // two marks
+      {u"a\U0001F600b", {0, 1, 3, 4}},  // a surrogate pair
       {u"\U0001F468\u200D\U0001F469\u200D\U0001F467!", {0, 8, 9}},  // a joined emoji
-      {u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},    // two flags
-      {u"\u1100\u1161\u11A8z", {0, 3, 4}},           // Hangul jamo make one syllable
+      {u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", {0, 4, 8}},     // two flags
+      {u"\u1100\u1161\u11A8z", {0, 3, 4}},                          // Hangul jamo make one syllable
       {u"\r\nx", {0, 2, 3}},
-      {u"\u0301a", {0, 1, 2}},                       // a mark with no base stands alone
-      {u"a\xD800" "b", {0, 1, 2, 3}},                // a lone surrogate is a character
+      {u"\u0301a", {0, 1, 2}},  // a mark with no base stands alone
+      {u"a\xD800"
+       "b",
+       {0, 1, 2, 3}},  // a lone surrogate is a character
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case.Starts));
@@ -159,13 +172,12 @@ TEST(Unicode, BidiClasses) {
     TBidiClass Class;
   };
   constexpr TCase Cases[] = {
-      {U'A', bcL},       {0x05D0, bcR},    {0x0627, bcAL},   {U'1', bcEN},
-      {0x0661, bcAN},    {U'+', bcES},     {U'$', bcET},     {U',', bcCS},
-      {0x0301, bcNSM},   {0x200B, bcBN},   {0x2029, bcB},    {U'\t', bcS},
-      {U' ', bcWS},      {U'!', bcON},     {0x202A, bcLRE},  {0x202D, bcLRO},
-      {0x202B, bcRLE},   {0x202E, bcRLO},  {0x202C, bcPDF},  {0x2066, bcLRI},
-      {0x2067, bcRLI},   {0x2068, bcFSI},  {0x2069, bcPDI},  {0x1F600, bcON},
-      {0x10900, bcR},    {0x4E00, bcL},
+      {U'A', bcL},     {0x05D0, bcR},   {0x0627, bcAL},  {U'1', bcEN},    {0x0661, bcAN},
+      {U'+', bcES},    {U'$', bcET},    {U',', bcCS},    {0x0301, bcNSM}, {0x200B, bcBN},
+      {0x2029, bcB},   {U'\t', bcS},    {U' ', bcWS},    {U'!', bcON},    {0x202A, bcLRE},
+      {0x202D, bcLRO}, {0x202B, bcRLE}, {0x202E, bcRLO}, {0x202C, bcPDF}, {0x2066, bcLRI},
+      {0x2067, bcRLI}, {0x2068, bcFSI}, {0x2069, bcPDI}, {0x1F600, bcON}, {0x10900, bcR},
+      {0x4E00, bcL},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(uint32_t(Case.CodePoint));
