@@ -3,11 +3,13 @@
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -337,4 +339,35 @@ TEST(CodePage, Utf8IllFormedSequences) {
     EXPECT_EQ(Utf8ToWide(Case.Bytes), Case.Expected);
   }
   EXPECT_EQ(WideToUtf8(u"é\U0001F600\xDC00"), "é\xF0\x9F\x98\x80\xEF\xBF\xBD");
+}
+
+TEST(CodePage, ArbitraryBytesReadAndWriteBackToTheSameText) {
+  // Whatever bytes a page is given read as some text, and that text written back to the page
+  // reads again as the same text, up to composing a letter with its combining marks.
+  constexpr uint32_t Pages[] = {437,  874,  932,  936,  949,  950,  1250, 1251,  1252,
+                                1253, 1254, 1255, 1256, 1257, 1258, 1361, 10000, 65001};
+  UErrorCode Error = U_ZERO_ERROR;
+  const icu::Normalizer2* Nfc = icu::Normalizer2::getNFCInstance(Error);
+  ASSERT_TRUE(U_SUCCESS(Error));
+  auto Composed = [&](const WideString& Text) {
+    UErrorCode NormError = U_ZERO_ERROR;
+    icu::UnicodeString Result = Nfc->normalize(
+        icu::UnicodeString(reinterpret_cast<const UChar*>(Text.data()), int32_t(Text.size())),
+        NormError);
+    return WideString(reinterpret_cast<const char16_t*>(Result.getBuffer()),
+                      size_t(Result.length()));
+  };
+  std::mt19937 Random(20261221);
+  for (uint32_t Page : Pages) {
+    SCOPED_TRACE(Page);
+    for (int Round = 0; Round < 200; ++Round) {
+      std::string Bytes(size_t(Random() % 24), '\0');
+      for (char& Byte : Bytes)
+        Byte = char(Random() & 0xFF);
+      const WideString Text = AnsiToWide(Page, Bytes);
+      EXPECT_LE(Text.size(), Bytes.size());
+      EXPECT_EQ(Composed(AnsiToWide(Page, WideToAnsi(Page, Text))), Composed(Text))
+          << testing::PrintToString(Bytes);
+    }
+  }
 }
