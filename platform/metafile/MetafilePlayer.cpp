@@ -1,0 +1,512 @@
+#include "platform/metafile/MetafilePlayer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/metafile/Dib.h"
+#include "platform/metafile/EmfState.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Graphic.h"
+
+namespace mvx::emf {
+
+namespace {
+
+int32_t Clamp32(double Value) {
+  if (!(Value == Value))  // NaN from a degenerate transform
+    return 0;
+  return int32_t(std::clamp(std::floor(Value + 0.5), double(INT32_MIN), double(INT32_MAX)));
+}
+
+class TPlayer {
+public:
+  TPlayer(const TEmfReader& Reader, int32_t MMWidth, int32_t MMHeight, TCanvas& Canvas, const TRect& Dest)
+      : FReader(Reader), FCanvas(Canvas), FState(Reader.Header().Handles) {
+    const TEmfHeader& H = Reader.Header();
+    // Reference-device pixels per 0.01 mm on each axis.
+    const double PerMMX = double(H.Device.cx) / (double(H.Millimeters.cx) * 100.0);
+    const double PerMMY = double(H.Device.cy) / (double(H.Millimeters.cy) * 100.0);
+    FOriginX = std::round(H.Frame.Left * PerMMX);
+    FOriginY = std::round(H.Frame.Top * PerMMY);
+    // The frame's size in whole pixels, so that a picture drawn at its own size maps 1:1.
+    double WidthPx = std::round(MMWidth * PerMMX);
+    double HeightPx = std::round(MMHeight * PerMMY);
+    if (WidthPx <= 0)
+      WidthPx = std::max(1.0, double(int64_t(H.Bounds.Right) - H.Bounds.Left + 1));
+    if (HeightPx <= 0)
+      HeightPx = std::max(1.0, double(int64_t(H.Bounds.Bottom) - H.Bounds.Top + 1));
+    FScaleX = Dest.Width() / WidthPx;
+    FScaleY = Dest.Height() / HeightPx;
+    FDestX = Dest.Left;
+    FDestY = Dest.Top;
+  }
+
+  void Run() {
+    FCanvas.SaveDC();
+    FBaseHasClip = FCanvas.HasClip();
+    FBaseClip = FCanvas.ClipRect();
+    try {
+      for (size_t I = 1; I < FReader.Records().size(); ++I)
+        Play(FReader.Records()[I]);
+    } catch (...) {
+      Unwind();
+      throw;
+    }
+    Unwind();
+  }
+
+private:
+  // Back to the caller's state, whatever saves the records left open.
+  void Unwind() {
+    while (!FCanvasSaves.empty()) {
+      FCanvas.RestoreDC(-1);
+      FCanvasSaves.pop_back();
+    }
+    FCanvas.RestoreDC(-1);
+  }
+
+  // Device pixels of the reference device to the destination's logical units.
+  TPoint Map(double DeviceX, double DeviceY) const {
+    return TPoint{Clamp32(FDestX + (DeviceX - FOriginX) * FScaleX), Clamp32(FDestY + (DeviceY - FOriginY) * FScaleY)};
+  }
+  TPoint Logical(TPoint P) const {
+    double X, Y;
+    FState.ToDevice(P.X, P.Y, X, Y);
+    return Map(X, Y);
+  }
+  std::vector<TPoint> Logical(const std::vector<TPoint>& Points) const {
+    std::vector<TPoint> Out;
+    Out.reserve(Points.size());
+    for (const TPoint& P : Points)
+      Out.push_back(Logical(P));
+    return Out;
+  }
+  TRect LogicalBox(const TRect& R) const {
+    const TPoint A = Logical(TPoint{R.Left, R.Top});
+    const TPoint B = Logical(TPoint{R.Right, R.Bottom});
+    return TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+  }
+  TRect DeviceBox(const TRect& R) const {
+    const TPoint A = Map(R.Left, R.Top);
+    const TPoint B = Map(R.Right, R.Bottom);
+    return TRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+  }
+  double SizeX() const { return std::fabs(FState.ScaleX() * FScaleX); }
+  double SizeY() const { return std::fabs(FState.ScaleY() * FScaleY); }
+
+  void ApplyPen() {
+    const TEmfPen& P = FState.DC.Pen;
+    TPen& Pen = FCanvas.Pen();
+    Pen.SetColor(P.Color);
+    // A width of 0 is the cosmetic one-pixel pen at every scale.
+    Pen.SetWidth(P.Width <= 0 ? 1 : std::max(1, Clamp32(P.Width * SizeX())));
+    static constexpr TPenStyle Styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
+    Pen.SetStyle(P.Style >= 0 && P.Style <= 6 ? Styles[P.Style] : psSolid);
+    const int32_t Rop = FState.DC.Rop2;
+    Pen.SetMode(Rop >= 1 && Rop <= 16 ? TPenMode(Rop - 1) : pmCopy);
+  }
+  void ApplyBrush() {
+    const TEmfBrush& B = FState.DC.Brush;
+    TBrush& Brush = FCanvas.Brush();
+    // Setting a colour makes a clear brush solid, so the colour goes first.
+    Brush.SetColor(B.Color);
+    if (B.Style == BS_NULL)
+      Brush.SetStyle(bsClear);
+    else if (B.Style == BS_HATCHED && B.Hatch >= 0 && B.Hatch <= 5)
+      Brush.SetStyle(TBrushStyle(bsHorizontal + B.Hatch));
+    else
+      Brush.SetStyle(bsSolid);
+  }
+  void ApplyFont() {
+    const TLogFont& F = FState.DC.Font;
+    TFont& Font = FCanvas.Font();
+    Font.SetName(F.lfFaceName.empty() ? std::string("Arial") : F.lfFaceName);
+    const int32_t Height = Clamp32(F.lfHeight * SizeY());
+    Font.SetHeight(Height == 0 && F.lfHeight != 0 ? (F.lfHeight < 0 ? -1 : 1) : Height);
+    Font.SetWidth(Clamp32(F.lfWidth * SizeX()));
+    TFontStyles Style;
+    if (F.lfWeight >= 600)
+      Style.Include(fsBold);
+    if (F.lfItalic)
+      Style.Include(fsItalic);
+    if (F.lfUnderline)
+      Style.Include(fsUnderline);
+    if (F.lfStrikeOut)
+      Style.Include(fsStrikeOut);
+    Font.SetStyle(Style);
+    Font.SetCharset(F.lfCharSet);
+    Font.SetOrientation(F.lfEscapement);
+    const uint8_t Pitch = F.lfPitchAndFamily & 3;
+    Font.SetPitch(Pitch == 1 ? fpFixed : Pitch == 2 ? fpVariable : fpDefault);
+    Font.SetColor(FState.DC.TextColor);
+  }
+  void ApplyShape() {
+    ApplyPen();
+    ApplyBrush();
+  }
+
+  void Play(const TEmfRecord& R) {
+    if (FState.Apply(R)) {
+      AfterState(R);
+      return;
+    }
+    if (FInPath && R.Type != EMR_ENDPATH && R.Type != EMR_ABORTPATH)
+      return;  // a canvas has no paths: the path's figures are not drawn
+    switch (R.Type) {
+    case EMR_EOF: return;
+    case EMR_BEGINPATH: FInPath = true; return;
+    case EMR_ENDPATH:
+    case EMR_ABORTPATH: FInPath = false; return;
+    case EMR_LINETO: {
+      ApplyPen();
+      const TPoint P = R.PointL(8);
+      const TPoint From = Logical(FState.DC.CurrentPosition);
+      FCanvas.MoveTo(From.X, From.Y);
+      const TPoint To = Logical(P);
+      FCanvas.LineTo(To.X, To.Y);
+      FState.DC.CurrentPosition = P;
+      return;
+    }
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+    case EMR_POLYGON:
+    case EMR_POLYGON16:
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16: {
+      const bool Short = R.Type >= EMR_POLYBEZIER16;
+      const auto Points = Logical(R.Points(28, R.UInt32(24), Short));
+      if (Points.empty())
+        return;
+      ApplyShape();
+      if (R.Type == EMR_POLYLINE || R.Type == EMR_POLYLINE16)
+        FCanvas.Polyline(Points);
+      else if (R.Type == EMR_POLYGON || R.Type == EMR_POLYGON16)
+        FCanvas.Polygon(Points);
+      else if (Points.size() >= 4)
+        FCanvas.PolyBezier(std::span<const TPoint>(Points.data(), 1 + (Points.size() - 1) / 3 * 3));
+      return;
+    }
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: {
+      const bool Short = R.Type == EMR_POLYLINETO16 || R.Type == EMR_POLYBEZIERTO16;
+      const auto Raw = R.Points(28, R.UInt32(24), Short);
+      if (Raw.empty())
+        return;
+      std::vector<TPoint> Points{Logical(FState.DC.CurrentPosition)};
+      for (const TPoint& P : Raw)
+        Points.push_back(Logical(P));
+      ApplyPen();
+      if (R.Type == EMR_POLYLINETO || R.Type == EMR_POLYLINETO16) {
+        FCanvas.Polyline(Points);
+        FState.DC.CurrentPosition = Raw.back();
+      } else {
+        const size_t Groups = Raw.size() / 3;
+        if (Groups == 0)
+          return;
+        FCanvas.PolyBezier(std::span<const TPoint>(Points.data(), 1 + Groups * 3));
+        FState.DC.CurrentPosition = Raw[Groups * 3 - 1];
+      }
+      return;
+    }
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYGON16: {
+      const bool Short = R.Type == EMR_POLYPOLYLINE16 || R.Type == EMR_POLYPOLYGON16;
+      const uint32_t Polys = R.UInt32(24);
+      const uint32_t Total = R.UInt32(28);
+      R.CheckRange(32, Polys, 4);
+      const uint64_t PointsAt = 32 + uint64_t(Polys) * 4;
+      const auto Points = Logical(R.Points(PointsAt, Total, Short));
+      ApplyShape();
+      uint64_t Start = 0;
+      for (uint32_t I = 0; I < Polys; ++I) {
+        const uint32_t Count = R.UInt32(32 + uint64_t(I) * 4);
+        if (Count > Total - Start)
+          Invalid();
+        std::span<const TPoint> Part(Points.data() + Start, Count);
+        if (R.Type == EMR_POLYPOLYLINE || R.Type == EMR_POLYPOLYLINE16)
+          FCanvas.Polyline(Part);
+        else
+          FCanvas.Polygon(Part);
+        Start += Count;
+      }
+      return;
+    }
+    case EMR_RECTANGLE:
+    case EMR_ELLIPSE: {
+      const TRect Box = LogicalBox(R.RectL(8));
+      ApplyShape();
+      if (R.Type == EMR_RECTANGLE)
+        FCanvas.Rectangle(Box.Left, Box.Top, Box.Right, Box.Bottom);
+      else
+        FCanvas.Ellipse(Box.Left, Box.Top, Box.Right, Box.Bottom);
+      return;
+    }
+    case EMR_ROUNDRECT: {
+      const TRect Box = LogicalBox(R.RectL(8));
+      const int32_t W = Clamp32(R.Int32(24) * SizeX());
+      const int32_t H = Clamp32(R.Int32(28) * SizeY());
+      ApplyShape();
+      FCanvas.RoundRect(Box.Left, Box.Top, Box.Right, Box.Bottom, W, H);
+      return;
+    }
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE: {
+      const TRect Box = LogicalBox(R.RectL(8));
+      TPoint Start = Logical(R.PointL(24));
+      TPoint End = Logical(R.PointL(32));
+      // The canvas draws counter-clockwise as seen on the device; a clockwise arc, or a
+      // mapping that mirrors one axis, runs the other way.
+      bool Clockwise = FState.DC.ArcDirection == 2;
+      if ((FState.ScaleX() * FScaleX < 0) != (FState.ScaleY() * FScaleY < 0))
+        Clockwise = !Clockwise;
+      if (Clockwise)
+        std::swap(Start, End);
+      ApplyShape();
+      if (R.Type == EMR_ARC)
+        FCanvas.Arc(Box.Left, Box.Top, Box.Right, Box.Bottom, Start.X, Start.Y, End.X, End.Y);
+      else if (R.Type == EMR_CHORD)
+        FCanvas.Chord(Box.Left, Box.Top, Box.Right, Box.Bottom, Start.X, Start.Y, End.X, End.Y);
+      else
+        FCanvas.Pie(Box.Left, Box.Top, Box.Right, Box.Bottom, Start.X, Start.Y, End.X, End.Y);
+      return;
+    }
+    case EMR_SETPIXELV: {
+      const TPoint P = Logical(R.PointL(8));
+      const uint32_t Color = R.UInt32(16);
+      TImageBits Pixel;
+      Pixel.Width = Pixel.Height = 1;
+      Pixel.Pixels = {0xFF000000u | (Color & 0xFF) << 16 | (Color & 0xFF00) | ((Color >> 16) & 0xFF)};
+      FCanvas.DrawImageBits(TRect{P.X, P.Y, P.X + 1, P.Y + 1}, Pixel, TRect{0, 0, 1, 1});
+      return;
+    }
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT: PlayBitBlt(R); return;
+    case EMR_STRETCHDIBITS: PlayStretchDIBits(R); return;
+    case EMR_SETDIBITSTODEVICE: PlaySetDIBitsToDevice(R); return;
+    case EMR_EXTTEXTOUTW:
+    case EMR_EXTTEXTOUTA: PlayText(R); return;
+    case EMR_INTERSECTCLIPRECT: {
+      const TRect Box = LogicalBox(R.RectL(8));
+      FCanvas.IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+      return;
+    }
+    case EMR_EXCLUDECLIPRECT: {
+      const TRect Box = LogicalBox(R.RectL(8));
+      FCanvas.ExcludeClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+      return;
+    }
+    case EMR_EXTSELECTCLIPRGN: PlaySelectClipRegion(R); return;
+    default: return;  // not drawn on a canvas
+    }
+  }
+
+  // Save and restore reach the canvas too, which keeps the clip with them.
+  void AfterState(const TEmfRecord& R) {
+    if (R.Type == EMR_SAVEDC) {
+      FCanvasSaves.push_back(FCanvas.SaveDC());
+      return;
+    }
+    if (R.Type == EMR_RESTOREDC) {
+      // The state model has already popped; bring the canvas to the same depth.
+      while (FCanvasSaves.size() > FState.SavedCount()) {
+        FCanvas.RestoreDC(-1);
+        FCanvasSaves.pop_back();
+      }
+      return;
+    }
+    if (R.Type == EMR_MOVETOEX) {
+      const TPoint P = Logical(FState.DC.CurrentPosition);
+      FCanvas.MoveTo(P.X, P.Y);
+    }
+  }
+
+  void PlaySelectClipRegion(const TEmfRecord& R) {
+    const uint32_t DataSize = R.UInt32(8);
+    const int32_t Mode = R.Int32(12);
+    if (DataSize == 0) {
+      // Only a copy of no region means anything: the clip is removed.
+      if (Mode == RGN_COPY) {
+        if (FBaseHasClip)
+          FCanvas.SelectClipRect(&FBaseClip, RGN_COPY);
+        else
+          FCanvas.SelectClipRect(nullptr, RGN_COPY);
+      }
+      return;
+    }
+    // RGNDATAHEADER: size 32, type, count, region size, bounds; then the rectangles in device
+    // units.
+    R.CheckRange(16, 1, DataSize);
+    const uint32_t Count = R.UInt32(24);
+    R.CheckRange(48, Count, 16);
+    if (uint64_t(Count) * 16 + 32 > DataSize)
+      Invalid();
+    for (uint32_t I = 0; I < Count; ++I) {
+      TRect Box = DeviceBox(R.RectL(48 + uint64_t(I) * 16));
+      if (I == 0 && Mode == RGN_COPY && FBaseHasClip) {
+        FCanvas.SelectClipRect(&FBaseClip, RGN_COPY);
+        FCanvas.SelectClipRect(&Box, RGN_AND);
+      } else {
+        FCanvas.SelectClipRect(&Box, I == 0 ? Mode : (Mode == RGN_COPY ? RGN_OR : Mode));
+      }
+    }
+  }
+
+  // The DIB a bitmap record carries, decoded; false (record skipped) when it has none or it is
+  // a kind this reader does not decode.
+  bool RecordDib(const TEmfRecord& R, uint64_t OffBmi, uint64_t CbBmi, uint64_t OffBits, uint64_t CbBits,
+                 TImageBits& Bits) {
+    if (CbBmi == 0)
+      return false;
+    R.CheckRange(OffBmi, 1, CbBmi);
+    R.CheckRange(OffBits, 1, CbBits);
+    return DecodeDib(R.Data + OffBmi, CbBmi, R.Data + OffBits, CbBits, Bits);
+  }
+  // The source rectangle in the top-row-first pixels TImageBits hold; DIB sources count rows
+  // from the bottom unless the DIB is stored top-down.
+  TRect SourceRect(const TEmfRecord& R, uint64_t OffBmi, int32_t X, int32_t Y, int32_t W, int32_t H,
+                   const TImageBits& Bits) {
+    const int32_t Height = R.Int32(OffBmi + 8);
+    if (Height > 0) {
+      const int64_t Top = int64_t(Bits.Height) - Y - H;
+      return TRect{X, int32_t(std::clamp<int64_t>(Top, INT32_MIN / 2, INT32_MAX / 2)), X + W,
+                   int32_t(std::clamp<int64_t>(Top + H, INT32_MIN / 2, INT32_MAX / 2))};
+    }
+    return TRect{X, Y, X + W, Y + H};
+  }
+  TRect DestRect(int32_t X, int32_t Y, int32_t W, int32_t H) const {
+    return LogicalBox(TRect{X, Y, int32_t(int64_t(X) + W), int32_t(int64_t(Y) + H)});
+  }
+
+  void PlayBitBlt(const TEmfRecord& R) {
+    const int32_t X = R.Int32(24), Y = R.Int32(28), W = R.Int32(32), H = R.Int32(36);
+    const uint32_t Rop = R.UInt32(40);
+    const TRect Dest = DestRect(X, Y, W, H);
+    const uint32_t CbBmi = R.UInt32(88);
+    if (CbBmi == 0) {
+      // No source: a pattern fill with the brush (FillRect and FrameRect are recorded so).
+      if (Rop == PATCOPY) {
+        ApplyBrush();
+        FCanvas.FillRect(Dest);
+      } else if (Rop == 0x00000042 || Rop == 0x00FF0062) {  // BLACKNESS, WHITENESS
+        TImageBits Pixel;
+        Pixel.Width = Pixel.Height = 1;
+        Pixel.Pixels = {Rop == 0x42 ? 0xFF000000u : 0xFFFFFFFFu};
+        FCanvas.DrawImageBits(Dest, Pixel, TRect{0, 0, 1, 1});
+      }
+      return;
+    }
+    TImageBits Bits;
+    if (!RecordDib(R, R.UInt32(84), CbBmi, R.UInt32(92), R.UInt32(96), Bits))
+      return;
+    const int32_t SrcW = R.Type == EMR_STRETCHBLT ? R.Int32(100) : W;
+    const int32_t SrcH = R.Type == EMR_STRETCHBLT ? R.Int32(104) : H;
+    FCanvas.DrawImageBits(Dest, Bits, SourceRect(R, R.UInt32(84), R.Int32(44), R.Int32(48), SrcW, SrcH, Bits));
+  }
+
+  void PlayStretchDIBits(const TEmfRecord& R) {
+    TImageBits Bits;
+    const uint32_t OffBmi = R.UInt32(48);
+    if (!RecordDib(R, OffBmi, R.UInt32(52), R.UInt32(56), R.UInt32(60), Bits))
+      return;
+    const TRect Dest = DestRect(R.Int32(24), R.Int32(28), R.Int32(72), R.Int32(76));
+    const TRect Source = SourceRect(R, OffBmi, R.Int32(32), R.Int32(36), R.Int32(40), R.Int32(44), Bits);
+    FCanvas.DrawImageBits(Dest, Bits, Source);
+  }
+
+  void PlaySetDIBitsToDevice(const TEmfRecord& R) {
+    TImageBits Bits;
+    const uint32_t OffBmi = R.UInt32(48);
+    if (!RecordDib(R, OffBmi, R.UInt32(52), R.UInt32(56), R.UInt32(60), Bits))
+      return;
+    const int32_t W = R.Int32(40), H = R.Int32(44);
+    const TRect Dest = DestRect(R.Int32(24), R.Int32(28), W, H);
+    FCanvas.DrawImageBits(Dest, Bits, SourceRect(R, OffBmi, R.Int32(32), R.Int32(36), W, H, Bits));
+  }
+
+  void PlayText(const TEmfRecord& R) {
+    // EMRTEXT from offset 36: reference point, nChars, offString, options, rectangle, offDx.
+    const TPoint Reference = R.PointL(36);
+    const uint32_t Count = R.UInt32(44);
+    const uint32_t OffString = R.UInt32(48);
+    const uint32_t Options = R.UInt32(52);
+    const TRect Box = R.RectL(56);
+    const uint32_t OffDx = R.UInt32(72);
+    std::u16string Text;
+    if (R.Type == EMR_EXTTEXTOUTW) {
+      R.CheckRange(OffString, Count, 2);
+      Text.reserve(Count);
+      for (uint32_t I = 0; I < Count; ++I)
+        Text.push_back(char16_t(R.UInt16(uint64_t(OffString) + 2 * I)));
+    } else {
+      R.CheckRange(OffString, Count, 1);
+      for (uint32_t I = 0; I < Count; ++I)
+        Text.push_back(char16_t(R.UInt8(uint64_t(OffString) + I)));
+    }
+    std::vector<int32_t> Dx;
+    if (OffDx != 0 && Count != 0) {
+      // With ETO_PDY each character has an x and a y advance; only x is kept.
+      const uint64_t Step = (Options & 0x2000) ? 8 : 4;
+      R.CheckRange(OffDx, Count, Step);
+      // Positions are scaled cumulatively so that rounding never drifts along the line.
+      double Sum = 0;
+      int32_t Previous = 0;
+      const double Scale = SizeX();
+      for (uint32_t I = 0; I < Count; ++I) {
+        Sum += R.Int32(OffDx + I * Step);
+        const int32_t Position = Clamp32(Sum * Scale);
+        Dx.push_back(Position - Previous);
+        Previous = Position;
+      }
+    }
+    ApplyFont();
+    ApplyBrush();
+    FCanvas.SetTextAlign(FState.DC.TextAlign);
+    FCanvas.SetBkMode(FState.DC.BkMode);
+    FCanvas.SetBkColor(FState.DC.BkColor);
+    if (FState.DC.TextAlign & TA_UPDATECP) {
+      const TPoint P = Logical(FState.DC.CurrentPosition);
+      FCanvas.MoveTo(P.X, P.Y);
+    }
+    const TPoint At = Logical(Reference);
+    const TRect Clip = LogicalBox(Box);
+    const bool HasRect = (Options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
+    FCanvas.ExtTextOut(At.X, At.Y, Options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING), HasRect ? &Clip : nullptr,
+                       Text, Dx);
+    if (FState.DC.TextAlign & TA_UPDATECP) {
+      // The current position moves by the whole advance (in the metafile's logical units).
+      int64_t Advance = 0;
+      if (OffDx != 0)
+        for (uint32_t I = 0; I < Count; ++I)
+          Advance += R.Int32(OffDx + I * ((Options & 0x2000) ? 8 : 4));
+      FState.DC.CurrentPosition.X = int32_t(std::clamp<int64_t>(FState.DC.CurrentPosition.X + Advance, INT32_MIN, INT32_MAX));
+    }
+  }
+
+  const TEmfReader& FReader;
+  TCanvas& FCanvas;
+  TEmfState FState;
+  double FOriginX = 0, FOriginY = 0;
+  double FScaleX = 1, FScaleY = 1;
+  double FDestX = 0, FDestY = 0;
+  bool FInPath = false;
+  bool FBaseHasClip = false;
+  TRect FBaseClip;
+  std::vector<int32_t> FCanvasSaves;
+};
+
+}  // namespace
+
+void PlayEnhancedMetafile(const TEmfReader& Reader, int32_t MMWidth, int32_t MMHeight, TCanvas& Canvas,
+                          const TRect& Dest) {
+  TPlayer(Reader, MMWidth, MMHeight, Canvas, Dest).Run();
+}
+
+}  // namespace mvx::emf
