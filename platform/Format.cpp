@@ -168,11 +168,12 @@ std::string ExponentText(int Exponent, bool PlusSign, int MinDigits) {
   return (PlusSign ? "+" : "") + Digits;
 }
 
-// Scientific notation with Precision significant digits: "-d.dddE+ddd".
+// Scientific notation with Precision significant digits: "-d.dddE+ddd". As on the platform,
+// at least two digits are shown.
 std::string FormatScientific(double Value, int Precision) {
   if (auto Text = NonFiniteText(Value))
     return *Text;
-  Precision = std::clamp(Precision, 1, 18);
+  Precision = std::clamp(Precision, 2, 18);
   TDecimal D = ToDecimal(Value);
   if (!D.Zero)
     RoundDigits(D, Precision);

@@ -36,6 +36,7 @@ public:
   TFormatArg(std::string_view Value) : FKind(fakString), FString(Value) {}
   TFormatArg(const std::string& Value) : FKind(fakString), FString(Value) {}
   TFormatArg(double Value) : FKind(fakFloat), FFloat(Value) {}
+  TFormatArg(bool) = delete;  // would pass as a float; say 1 or 0, or "True", instead
 
   TFormatArg(const TFormatArg& Other) { *this = Other; }
   TFormatArg& operator=(const TFormatArg& Other);

@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
+#include "platform/Unicode.h"
 
 namespace mvx {
 
@@ -73,9 +74,11 @@ void TStringList::SetObjects(int32_t Index, void* Object) {
 }
 
 int TStringList::CompareStrings(std::string_view S1, std::string_view S2) const {
-  if (FCaseSensitive)
-    return S1.compare(S2) < 0 ? -1 : (S1 == S2 ? 0 : 1);
-  return mvx::CompareText(S1, S2);
+  if (FCaseSensitive) {
+    const int Result = S1.compare(S2);
+    return Result < 0 ? -1 : (Result > 0 ? 1 : 0);
+  }
+  return mvx::AnsiCompareText(S1, S2);
 }
 
 int32_t TStringList::AddObject(const std::string& S, void* Object) {

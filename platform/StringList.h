@@ -16,8 +16,9 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // Index errors raise EStringListError "List index out of bounds (<index>)". A sorted list
 // refuses Insert and SetStrings with EStringListError "Operation not allowed on sorted string
 // list"; with Duplicates = dupError, adding an existing string raises "String list does not
-// allow duplicates". Comparisons ignore ASCII case unless CaseSensitive is set. Objects are
-// borrowed: the list never frees them.
+// allow duplicates". Without CaseSensitive, strings compare as text in the user's locale
+// ignoring case (mvx::AnsiCompareText); with it, byte by byte. Objects are borrowed: the list
+// never frees them.
 class TStringList : public TPersistent {
 public:
   TStringList() = default;
@@ -105,7 +106,7 @@ private:
 };
 
 namespace mvx {
-// Compares ignoring ASCII case; <0, 0, >0.
+// Compares bytes ignoring ASCII case only (names of formats, keys and sections); <0, 0, >0.
 int CompareText(std::string_view S1, std::string_view S2);
 bool SameText(std::string_view S1, std::string_view S2);
 }  // namespace mvx

@@ -1,5 +1,6 @@
 #include "platform/Format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -64,6 +65,7 @@ TEST(Format, FillsDirectivesFromTypedArguments) {
       {"%.4e", {1234.5}, "1.235E+003"},
       {"%.3e", {-0.000123456}, "-1.23E-004"},
       {"%e", {0.0}, "0.00000000000000E+000"},
+      {"%.1e", {0.125}, "1.3E-001"},            // never fewer than two digits
       {"%g", {1234.5}, "1234.5"},
       {"%g", {0.00001234}, "0.00001234"},
       {"%g", {1e20}, "1E20"},
@@ -118,7 +120,8 @@ TEST(Format, ReportsPatternsThatDoNotFitTheirArguments) {
 TEST(Format, FixedPointAndRoundMatchFreePascal) {
   MVX_REQUIRE_TOOL("fpc");
   const double Values[] = {0.125, 0.35, 2.675, 1.005, -1.5, 2.5, -2.5, 1234.5678, 0.045, 99.995,
-                           1e-7, 123456789.125, -0.0049, 7.0, 0.5};
+                           1e-7, 123456789.125, -0.0049, 7.0, 0.5, 0.0, -0.0, 9.5e-5, 1e21,
+                           123456.5, 0.000123456, 99999.95, -1e-300};
   mvx::test::TempDir Dir;
   std::string Program = "program oracle;\n{$mode objfpc}{$H+}\nuses SysUtils;\nbegin\n";
   std::string Expected;
@@ -129,10 +132,14 @@ TEST(Format, FixedPointAndRoundMatchFreePascal) {
       Program += "  writeln(Format('%." + std::to_string(Decimals) + "f', [" + Literal + "]));\n";
       Expected += Format("%." + std::to_string(Decimals) + "f", {V}) + "\n";
     }
-    Program += "  writeln(Format('%.2n', [" + std::string(Literal) + "]));\n";
-    Expected += Format("%.2n", {V}) + "\n";
-    Program += "  writeln(Round(" + std::string(Literal) + "));\n";
-    Expected += std::to_string(Round(V)) + "\n";
+    for (const char* Pattern : {"%.2n", "%.4e", "%.1e", "%.6g", "%.2g", "%12.3e|", "%-10.1n|"}) {
+      Program += "  writeln(Format('" + std::string(Pattern) + "', [" + std::string(Literal) + "]));\n";
+      Expected += Format(Pattern, {V}) + "\n";
+    }
+    if (std::fabs(V) < 1e18) {
+      Program += "  writeln(Round(" + std::string(Literal) + "));\n";
+      Expected += std::to_string(Round(V)) + "\n";
+    }
   }
   Program += "  writeln(Format('[%5.3d|%-6x|%.4x|%3s]', [-7, 255, 10, 'ab']));\nend.\n";
   Expected += Format("[%5.3d|%-6x|%.4x|%3s]", {-7, 255, 10, "ab"}) + "\n";
