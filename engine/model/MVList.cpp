@@ -1,11 +1,8 @@
 #include "engine/model/MVList.h"
 
-#include <algorithm>
-#include <vector>
+#include "platform/Unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
+#include <algorithm>
 
 // ---- TMVIntegerList --------------------------------------------------------------------------
 
@@ -55,46 +52,20 @@ void TMVIntegerList::Sort() {
 // ---- TMVColorList ----------------------------------------------------------------------------
 
 int32_t TMVColorList::AddUnique(TColor Color) {
-  if (Color == NoColor)
+  if (Color == clNone)
     return -1;
   return TMVIntegerList::AddUnique(Color);
 }
 
 // ---- TMVRTFFontTable -------------------------------------------------------------------------
 
-namespace {
-
-// Font names are bytes in the system code page (1252 here); they are compared as text, so that
-// case folding covers accented and non-Latin letters as well as ASCII.
-std::u16string DecodeFontName(const std::string& Name) {
-  UErrorCode Status = U_ZERO_ERROR;
-  UConverter* Converter = ucnv_open("windows-1252", &Status);
-  if (U_FAILURE(Status))
-    return std::u16string(Name.begin(), Name.end());
-  std::vector<UChar> Buffer(Name.size() * 2 + 1);
-  const int32_t Length = ucnv_toUChars(Converter, Buffer.data(), int32_t(Buffer.size()), Name.data(),
-                                       int32_t(Name.size()), &Status);
-  ucnv_close(Converter);
-  if (U_FAILURE(Status))
-    return std::u16string(Name.begin(), Name.end());
-  return std::u16string(Buffer.data(), Buffer.data() + Length);
-}
-
-bool SameFontName(const std::u16string& A, const std::string& B) {
-  const std::u16string WideB = DecodeFontName(B);
-  UErrorCode Status = U_ZERO_ERROR;
-  const int32_t Result = u_strCaseCompare(A.data(), int32_t(A.size()), WideB.data(),
-                                          int32_t(WideB.size()), U_FOLD_CASE_DEFAULT, &Status);
-  return U_SUCCESS(Status) && Result == 0;
-}
-
-}  // namespace
 
 int32_t TMVRTFFontTable::IndexOfFont(const std::string& FontName, uint8_t Charset) const {
-  const std::u16string Wanted = DecodeFontName(FontName);
+  // Names are bytes in the system code page, compared as text in the user's locale, so that
+  // case folding covers accented and non-Latin letters as well as ASCII.
   for (int32_t I = 0; I < Count(); ++I) {
     const TMVRTFFontTableItem* Item = Items(I);
-    if (Item->Charset == Charset && SameFontName(Wanted, Item->FontName))
+    if (Item->Charset == Charset && mvx::AnsiSameText(Item->FontName, FontName))
       return I;
   }
   return -1;

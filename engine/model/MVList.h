@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Color.h"
 #include "platform/List.h"
 #include "platform/Types.h"
 
@@ -41,7 +42,11 @@ public:
     return std::unique_ptr<T>(Item);
   }
 
-  int32_t Add(std::unique_ptr<T> Item) { return TList::Add(Item.release()); }
+  int32_t Add(std::unique_ptr<T> Item) {
+    const int32_t Index = TList::Add(Item.get());  // the list owns it only once it is listed
+    Item.release();
+    return Index;
+  }
   void Insert(int32_t Index, std::unique_ptr<T> Item) {
     TList::Insert(Index, Item.get());  // raises before taking ownership on a bad index
     Item.release();
@@ -101,11 +106,10 @@ protected:
   static int32_t FromSlot(void* Slot) { return int32_t(reinterpret_cast<intptr_t>(Slot)); }
 };
 
-// Colour values; the no-colour value 0x1FFFFFFF is never stored by AddUnique.
+// Colour values; the no-colour value clNone (0x1FFFFFFF) is never stored by AddUnique.
 class TMVColorList : public TMVIntegerList {
 public:
-  static constexpr TColor NoColor = 0x1FFFFFFF;  // the platform's clNone
-  // Does nothing (and returns -1) for the no-colour value; otherwise TMVIntegerList::AddUnique.
+  // Does nothing (and returns -1) for clNone; otherwise TMVIntegerList::AddUnique.
   int32_t AddUnique(TColor Color);
 };
 
