@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/Types.h"
+// Map modes, background modes, text options and region modes are the canvas's own constants.
+#include "platform/graphics/Canvas.h"
 
 namespace mvx::emf {
 
@@ -108,11 +110,6 @@ enum : uint32_t {
 
 // Values of the fields the records carry.
 enum : int32_t {
-  MM_TEXT = 1,
-  MM_ISOTROPIC = 7,
-  MM_ANISOTROPIC = 8,
-  TRANSPARENT = 1,
-  OPAQUE = 2,
   ALTERNATE = 1,
   WINDING = 2,
   PS_SOLID = 0,
@@ -125,13 +122,8 @@ enum : int32_t {
   BS_SOLID = 0,
   BS_NULL = 1,
   BS_HATCHED = 2,
-  ETO_OPAQUE = 2,
-  ETO_CLIPPED = 4,
-  ETO_RTLREADING = 0x80,
   GM_COMPATIBLE = 1,
   GM_ADVANCED = 2,
-  RGN_AND = 1,
-  RGN_COPY = 5,
   DIB_RGB_COLORS = 0,
   MWT_IDENTITY = 1,
   MWT_LEFTMULTIPLY = 2,

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "platform/pictures/GraphicFactory.h"
 
 using namespace mvx::emf;
 
@@ -189,3 +190,5 @@ void TMetafile::Draw(TCanvas& Canvas, const TRect& Rect) {
 }
 
 std::unique_ptr<TGraphic> CreateMetafileGraphic() { return std::make_unique<TMetafile>(); }
+
+void RegisterMetafileClass() { mvx::RegisterGraphicClass("TMetafile", CreateMetafileGraphic, {"emf", "wmf"}); }

@@ -76,5 +76,7 @@ private:
   bool FEnhanced = true;
 };
 
-// The factory's creator for "TMetafile".
+// The factory's creator for "TMetafile", and its registration with the graphic factory (class
+// name "TMetafile", extensions "emf" and "wmf"); start-up code and test fixtures call it.
 std::unique_ptr<TGraphic> CreateMetafileGraphic();
+void RegisterMetafileClass();

@@ -1,0 +1,476 @@
+// Metafiles: the records a recording writes, the round trip through EMF and placeable WMF files
+// back onto an image, independent readers of the files, and malformed input.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/graphics/QtCanvas.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCanvas.h"
+#include "platform/metafile/Wmf.h"
+#include "platform/pictures/GraphicFactory.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mvx::emf;
+
+namespace {
+
+constexpr int32_t PictureWidth = 120;
+constexpr int32_t PictureHeight = 80;
+
+// Records Draw on a metafile of the picture's size.
+TMetafile Record(const std::function<void(TCanvas&)>& Draw, int32_t Width = PictureWidth,
+                 int32_t Height = PictureHeight) {
+  TMetafile Metafile;
+  if (Width > 0) {
+    Metafile.SetWidth(Width);
+    Metafile.SetHeight(Height);
+  }
+  {
+    TMetafileCanvas Canvas(Metafile);
+    Draw(Canvas);
+  }
+  return Metafile;
+}
+
+std::vector<uint32_t> RecordTypes(const TMetafile& Metafile) {
+  TEmfReader Reader(Metafile.EnhancedData());
+  std::vector<uint32_t> Types;
+  for (const TEmfRecord& R : Reader.Records())
+    Types.push_back(R.Type);
+  return Types;
+}
+
+// The records of one type, in order.
+std::vector<TEmfRecord> RecordsOf(const TEmfReader& Reader, uint32_t Type) {
+  std::vector<TEmfRecord> Out;
+  for (const TEmfRecord& R : Reader.Records())
+    if (R.Type == Type)
+      Out.push_back(R);
+  return Out;
+}
+
+QImage WhiteImage(int32_t Width = PictureWidth, int32_t Height = PictureHeight) {
+  QImage Image(Width, Height, QImage::Format_ARGB32);
+  Image.fill(0xFFFFFFFF);
+  return Image;
+}
+
+TImageBits Checkers() {
+  TImageBits Bits;
+  Bits.Width = 8;
+  Bits.Height = 6;
+  for (int32_t Y = 0; Y < Bits.Height; ++Y)
+    for (int32_t X = 0; X < Bits.Width; ++X)
+      Bits.Pixels.push_back((X + Y) % 2 ? 0xFF0000FFu : 0xFFFFFF00u);
+  return Bits;
+}
+
+// Lines, rectangles, text and a picture, with a saved state and a clip on the way.
+void SmallDrawing(TCanvas& Canvas) {
+  Canvas.Pen().SetColor(0x0000FF);  // red
+  Canvas.Pen().SetWidth(1);
+  Canvas.MoveTo(5, 5);
+  Canvas.LineTo(100, 5);
+  Canvas.LineTo(100, 40);
+  Canvas.Brush().SetColor(0x00FF00);  // green
+  Canvas.Rectangle(10, 10, 40, 30);
+  Canvas.Brush().SetStyle(bsClear);
+  Canvas.Pen().SetColor(0xFF0000);  // blue
+  Canvas.Pen().SetWidth(3);
+  Canvas.Rectangle(50, 10, 90, 30);
+  Canvas.SaveDC();
+  Canvas.IntersectClipRect(0, 40, 60, 80);
+  Canvas.Brush().SetColor(0x00FFFF);  // yellow
+  Canvas.FillRect(TRect{40, 35, 80, 50});  // clipped at x 60 and y 40
+  Canvas.RestoreDC(-1);
+  Canvas.Font().SetName("Arial");
+  Canvas.Font().SetHeight(-13);
+  Canvas.Font().SetColor(0x000000);
+  Canvas.SetBkMode(TRANSPARENT);
+  Canvas.TextOut(10, 55, std::u16string_view(u"Metafile"));
+  const TImageBits Bits = Checkers();
+  Canvas.DrawImageBits(TRect{90, 50, 106, 62}, Bits, TRect{0, 0, 8, 6});
+}
+
+std::string Save(TMetafile& Metafile) {
+  TMemoryStream Stream;
+  Metafile.SaveToStream(Stream);
+  return Stream.Bytes();
+}
+
+TMetafile Load(const std::string& Bytes) {
+  TMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TMetafile Metafile;
+  Metafile.LoadFromStream(Stream);
+  return Metafile;
+}
+
+QImage Play(TMetafile& Metafile, int32_t Width = PictureWidth, int32_t Height = PictureHeight) {
+  QImage Image = WhiteImage(Width, Height);
+  {
+    TQtCanvas Canvas(Image);
+    Canvas.StretchDraw(TRect{0, 0, Width, Height}, Metafile);
+  }
+  return Image;
+}
+
+int CountDifferentPixels(const QImage& A, const QImage& B) {
+  int Count = 0;
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X)
+      if (A.pixel(X, Y) != B.pixel(X, Y))
+        ++Count;
+  return Count;
+}
+
+uint32_t Rgb(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(MetafileCanvas, RecordsObjectsShapesAndHeader) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) {
+    Canvas.Pen().SetColor(0x0000FF);
+    Canvas.Rectangle(10, 10, 20, 20);
+    Canvas.Brush().SetStyle(bsClear);
+    Canvas.Ellipse(30, 10, 40, 20);
+  });
+  EXPECT_EQ(RecordTypes(Metafile),
+            (std::vector<uint32_t>{EMR_HEADER, EMR_CREATEPEN, EMR_SELECTOBJECT, EMR_RECTANGLE, EMR_SETBKMODE,
+                                   EMR_SELECTOBJECT, EMR_ELLIPSE, EMR_SELECTOBJECT, EMR_DELETEOBJECT, EMR_EOF}));
+  TEmfReader Reader(Metafile.EnhancedData());
+  const TEmfHeader& H = Reader.Header();
+  EXPECT_EQ(H.Bounds, (TRect{10, 10, 39, 19}));  // inclusive device pixels
+  EXPECT_EQ(H.Frame, (TRect{0, 0, Metafile.MMWidth() - 1, Metafile.MMHeight() - 1}));
+  EXPECT_EQ(Metafile.Width(), PictureWidth);
+  EXPECT_EQ(H.Bytes, Metafile.EnhancedData().size());
+  EXPECT_EQ(H.Records, 10u);
+  EXPECT_EQ(H.Handles, 2);  // slot 0 and the pen
+  EXPECT_EQ(H.Device, (TSize{1920, 1440}));
+  EXPECT_EQ(H.Millimeters, (TSize{508, 381}));
+
+  const TEmfRecord& Pen = Reader.Records()[1];
+  EXPECT_EQ(Pen.UInt32(8), 1u);            // object index
+  EXPECT_EQ(Pen.UInt32(12), 0u);           // PS_SOLID
+  EXPECT_EQ(Pen.Int32(16), 1);             // width
+  EXPECT_EQ(Pen.UInt32(24), 0x0000FFu);    // COLORREF red
+  EXPECT_EQ(Reader.Records()[2].UInt32(8), 1u);
+  EXPECT_EQ(Reader.Records()[3].RectL(8), (TRect{10, 10, 20, 20}));
+  EXPECT_EQ(Reader.Records()[4].Int32(8), TRANSPARENT);  // a clear brush draws no background
+  EXPECT_EQ(Reader.Records()[5].UInt32(8), ENHMETA_STOCK_OBJECT | NULL_BRUSH);
+  EXPECT_EQ(Reader.Records()[7].UInt32(8), ENHMETA_STOCK_OBJECT | BLACK_PEN);
+  EXPECT_EQ(Reader.Records()[8].UInt32(8), 1u);
+}
+
+TEST(MetafileCanvas, NothingDrawnGivesEmptyBoundsAndFrame) {
+  TMetafile Metafile = Record([](TCanvas&) {}, 0, 0);
+  TEmfReader Reader(Metafile.EnhancedData());
+  EXPECT_EQ(Reader.Header().Bounds, (TRect{0, 0, -1, -1}));
+  EXPECT_EQ(Reader.Header().Frame, (TRect{0, 0, -1, -1}));
+  EXPECT_EQ(RecordTypes(Metafile), (std::vector<uint32_t>{EMR_HEADER, EMR_EOF}));
+  EXPECT_EQ(Metafile.Width(), 0);
+  EXPECT_EQ(Metafile.MMWidth(), 0);
+}
+
+TEST(MetafileCanvas, FrameFollowsTheDrawingWhenNoSizeWasSet) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) { Canvas.FillRect(TRect{0, 0, 96, 48}); }, 0, 0);
+  TEmfReader Reader(Metafile.EnhancedData());
+  EXPECT_EQ(Reader.Header().Bounds, (TRect{0, 0, 95, 47}));
+  EXPECT_EQ(Reader.Header().Frame, (TRect{0, 0, 2539, 1269}));  // one inch by half an inch
+  EXPECT_EQ(Metafile.MMWidth(), 2540);
+  EXPECT_EQ(Metafile.Width(), 96);
+}
+
+TEST(MetafileCanvas, TextRecordsAlwaysCarryAdvances) {
+  std::vector<int32_t> Expected;
+  TMetafile Metafile = Record([&Expected](TCanvas& Canvas) {
+    Canvas.Font().SetName("Arial");
+    Canvas.Font().SetHeight(-16);
+    Canvas.Font().SetColor(0x123456);
+    Canvas.SetTextCharacterExtra(2);
+    for (char16_t C : std::u16string(u"AVa"))
+      Expected.push_back(Canvas.TextWidth(std::u16string_view(&C, 1)) - 2 + 2);
+    Canvas.TextOut(7, 9, std::u16string_view(u"AVa"));
+  });
+  TEmfReader Reader(Metafile.EnhancedData());
+  const auto Fonts = RecordsOf(Reader, EMR_EXTCREATEFONTINDIRECTW);
+  ASSERT_EQ(Fonts.size(), 1u);
+  EXPECT_EQ(Fonts[0].Int32(12), -16);               // lfHeight
+  EXPECT_EQ(Fonts[0].UInt16(12 + 28), uint16_t('A'));  // face "Arial"
+  const auto Colors = RecordsOf(Reader, EMR_SETTEXTCOLOR);
+  ASSERT_EQ(Colors.size(), 1u);
+  EXPECT_EQ(Colors[0].UInt32(8), 0x123456u);
+  const auto Texts = RecordsOf(Reader, EMR_EXTTEXTOUTW);
+  ASSERT_EQ(Texts.size(), 1u);
+  const TEmfRecord& T = Texts[0];
+  EXPECT_EQ(T.PointL(36), (TPoint{7, 9}));
+  ASSERT_EQ(T.UInt32(44), 3u);
+  EXPECT_EQ(T.UInt16(T.UInt32(48)), uint16_t('A'));
+  const uint32_t OffDx = T.UInt32(72);
+  ASSERT_NE(OffDx, 0u);
+  for (uint32_t I = 0; I < 3; ++I)
+    EXPECT_EQ(T.Int32(OffDx + 4 * I), Expected[I]) << I;
+}
+
+TEST(MetafileCanvas, PicturesBecomeStretchDibBitsFlattenedOverWhite) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) {
+    TImageBits Bits;
+    Bits.Width = 2;
+    Bits.Height = 1;
+    Bits.HasAlpha = true;
+    Bits.Pixels = {0x00000000u, 0x80FF0000u};  // transparent, half-transparent red
+    Canvas.DrawImageBits(TRect{4, 4, 8, 6}, Bits, TRect{0, 0, 2, 1});
+  });
+  TEmfReader Reader(Metafile.EnhancedData());
+  const auto Dibs = RecordsOf(Reader, EMR_STRETCHDIBITS);
+  ASSERT_EQ(Dibs.size(), 1u);
+  const TEmfRecord& D = Dibs[0];
+  EXPECT_EQ(D.Int32(24), 4);   // xDest
+  EXPECT_EQ(D.Int32(72), 4);   // cxDest
+  EXPECT_EQ(D.Int32(76), 2);   // cyDest
+  EXPECT_EQ(D.UInt32(68), SRCCOPY);
+  const uint32_t Bmi = D.UInt32(48);
+  EXPECT_EQ(D.UInt16(Bmi + 14), 24);  // opaque 24-bit pixels
+  const uint32_t Pixels = D.UInt32(56);
+  // Blue, green, red of each pixel: white, then red over white at half strength.
+  EXPECT_EQ(D.UInt8(Pixels), 0xFF);
+  EXPECT_EQ(D.UInt8(Pixels + 2), 0xFF);
+  EXPECT_EQ(D.UInt8(Pixels + 3), 0x7F);
+  EXPECT_EQ(D.UInt8(Pixels + 5), 0xFF);
+}
+
+TEST(Metafile, PlaysBackThroughAnEmfFileToTheSamePixels) {
+  QImage Direct = WhiteImage();
+  {
+    TQtCanvas Canvas(Direct);
+    SmallDrawing(Canvas);
+  }
+  // The drawing itself, at chosen points.
+  EXPECT_EQ(Rgb(Direct, 50, 5), 0xFF0000u);   // red line (QImage is 0xRRGGBB)
+  EXPECT_EQ(Rgb(Direct, 20, 20), 0x00FF00u);  // green fill
+  EXPECT_EQ(Rgb(Direct, 50, 45), 0xFFFF00u);  // yellow inside the clip
+  EXPECT_EQ(Rgb(Direct, 70, 45), 0xFFFFFFu);  // clipped away
+  EXPECT_EQ(Rgb(Direct, 91, 51), 0xFFFF00u);  // the picture
+
+  TMetafile Recorded = Record(SmallDrawing);
+  mvx::test::TempDir Dir;
+  Recorded.SaveToFile(Dir.File("drawing.emf"));
+  TMetafile Loaded;
+  Loaded.LoadFromFile(Dir.File("drawing.emf"));
+  EXPECT_TRUE(Loaded.Enhanced());
+  EXPECT_EQ(Loaded.Width(), PictureWidth);
+  EXPECT_EQ(Loaded.Height(), PictureHeight);
+  const QImage Played = Play(Loaded);
+  EXPECT_EQ(CountDifferentPixels(Direct, Played), 0);
+}
+
+TEST(Metafile, StretchesTheFrameIntoTheRectangle) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) {
+    Canvas.Brush().SetColor(0x0000FF);
+    Canvas.FillRect(TRect{0, 0, 60, 40});  // the top-left quarter
+  });
+  const QImage Image = Play(Metafile, 240, 160);
+  EXPECT_EQ(Rgb(Image, 2, 2), 0xFF0000u);
+  EXPECT_EQ(Rgb(Image, 118, 78), 0xFF0000u);
+  EXPECT_EQ(Rgb(Image, 122, 82), 0xFFFFFFu);
+}
+
+TEST(Metafile, SavesAndLoadsPlaceableWmf) {
+  TMetafile Recorded = Record(SmallDrawing);
+  Recorded.SetEnhanced(false);
+  EXPECT_EQ(Recorded.DefaultExtension(), "wmf");
+  const std::string Wmf = Save(Recorded);
+  ASSERT_TRUE(mvx::wmf::LooksLikePlaceable(Wmf));
+  TMetafile Loaded = Load(Wmf);
+  EXPECT_FALSE(Loaded.Enhanced());
+  EXPECT_EQ(Loaded.Inch(), 96);
+  EXPECT_EQ(Loaded.Width(), PictureWidth);
+  EXPECT_EQ(Loaded.Height(), PictureHeight);
+  const QImage Image = Play(Loaded);
+  EXPECT_EQ(Rgb(Image, 50, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(Image, 20, 20), 0x00FF00u);
+  EXPECT_EQ(Rgb(Image, 50, 45), 0xFFFF00u);
+  EXPECT_EQ(Rgb(Image, 70, 45), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(Image, 91, 51), 0xFFFF00u);
+
+  // The records without the 22-byte header, as RTF carries them, with the picture's size.
+  TMetafile FromBits;
+  FromBits.LoadFromWindowsMetafileBits(Wmf.substr(mvx::wmf::PlaceableHeaderSize), MM_ANISOTROPIC,
+                                       Recorded.MMWidth(), Recorded.MMHeight());
+  EXPECT_TRUE(FromBits.Enhanced());
+  EXPECT_EQ(FromBits.Width(), PictureWidth);
+  const QImage FromBitsImage = Play(FromBits);
+  EXPECT_EQ(CountDifferentPixels(Image, FromBitsImage), 0);
+}
+
+TEST(Metafile, RegistersWithTheGraphicFactory) {
+  mvx::ResetGraphicClasses();
+  RegisterMetafileClass();
+  std::unique_ptr<TGraphic> Graphic = CreateGraphic("TMetafile");
+  ASSERT_NE(Graphic, nullptr);
+  EXPECT_EQ(Graphic->ClassName(), "TMetafile");
+  EXPECT_EQ(mvx::GraphicClassForExtension("EMF"), "TMetafile");
+  EXPECT_EQ(mvx::GraphicClassForExtension("wmf"), "TMetafile");
+  mvx::ResetGraphicClasses();
+}
+
+TEST(Metafile, AnIndependentReaderConvertsTheEmf) {
+  MVX_REQUIRE_TOOL("emf2svg-conv");
+  TMetafile Recorded = Record(SmallDrawing);
+  mvx::test::TempDir Dir;
+  Recorded.SaveToFile(Dir.File("drawing.emf"));
+  const auto Result = mvx::test::RunTool({"emf2svg-conv", "-i", Dir.File("drawing.emf"), "-o", Dir.File("drawing.svg")});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+  const std::string Svg = mvx::test::ReadFileBytes(Dir.File("drawing.svg"));
+  EXPECT_NE(Svg.find("Metafile"), std::string::npos);  // the text record was understood
+  EXPECT_NE(Svg.find("<image"), std::string::npos);    // and the picture
+}
+
+TEST(Metafile, LibreOfficeRendersTheEmfAndWmf) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  TMetafile Recorded = Record(SmallDrawing);
+  Recorded.SaveToFile(Dir.File("drawing.emf"));
+  Recorded.SetEnhanced(false);
+  Recorded.SaveToFile(Dir.File("drawing.wmf"));
+  for (const char* Name : {"drawing.emf", "drawing.wmf"}) {
+    SCOPED_TRACE(Name);
+    const std::string Out = Dir.File(std::string("out-") + Name);
+    const auto Result = mvx::test::RunTool({"soffice", "-env:UserInstallation=file://" + Dir.File("profile"), "--headless",
+                                       "--convert-to", "png", "--outdir", Out, Dir.File(Name)},
+                                      {}, 240);
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+    QImage Png(QString::fromStdString(Out + "/drawing.png"));
+    ASSERT_FALSE(Png.isNull()) << Result.Output << Result.Errors;
+    // Whatever its scale, the rendering holds the green fill and the red line.
+    bool Green = false, Red = false;
+    for (int Y = 0; Y < Png.height(); ++Y)
+      for (int X = 0; X < Png.width(); ++X) {
+        const uint32_t P = Png.pixel(X, Y) & 0xFFFFFF;
+        Green |= P == 0x00FF00;
+        Red |= P == 0xFF0000;
+      }
+    EXPECT_TRUE(Green);
+    EXPECT_TRUE(Red);
+  }
+}
+
+// ---- malformed input -------------------------------------------------------------------------
+
+namespace {
+
+void Put32(std::string& Bytes, size_t At, uint32_t Value) {
+  for (int I = 0; I < 4; ++I)
+    Bytes[At + I] = char((Value >> (8 * I)) & 0xFF);
+}
+void Put16(std::string& Bytes, size_t At, uint16_t Value) {
+  Bytes[At] = char(Value & 0xFF);
+  Bytes[At + 1] = char(Value >> 8);
+}
+
+std::string ValidEmf() {
+  TMetafile M = Record([](TCanvas& Canvas) {
+    const TPoint Points[] = {{1, 1}, {10, 1}, {10, 10}};
+    Canvas.Polyline(Points);
+  });
+  return M.EnhancedData();
+}
+
+// Offset of the first record of Type in a valid EMF.
+size_t RecordOffset(const std::string& Emf, uint32_t Type) {
+  TEmfReader Reader(Emf);
+  for (const TEmfRecord& R : Reader.Records())
+    if (R.Type == Type)
+      return size_t(R.Data - reinterpret_cast<const uint8_t*>(Emf.data()));
+  return 0;
+}
+
+std::string ValidWmf() {
+  TMetafile M = Record([](TCanvas& Canvas) {
+    const TPoint Points[] = {{1, 1}, {10, 1}, {10, 10}};
+    Canvas.Polygon(Points);
+  });
+  M.SetEnhanced(false);
+  return Save(M);
+}
+
+}  // namespace
+
+TEST(Metafile, MalformedInputFailsCleanly) {
+  const std::string Emf = ValidEmf();
+  const size_t Poly = RecordOffset(Emf, EMR_POLYLINE16);
+  const std::string Wmf = ValidWmf();
+  const size_t FirstWmfRecord = 22 + 18;
+  const std::pair<const char*, std::function<std::string()>> Cases[] = {
+      {"empty", [] { return std::string(); }},
+      {"truncated header", [&] { return Emf.substr(0, 60); }},
+      {"bad signature", [&] { std::string B = Emf; B[40] = 'X'; return B; }},
+      {"header size below 88", [&] { std::string B = Emf; Put32(B, 4, 80); return B; }},
+      {"header size past the data", [&] { std::string B = Emf; Put32(B, 4, 0x7FFFFFF0); return B; }},
+      {"byte count past the data", [&] { std::string B = Emf; Put32(B, 48, uint32_t(B.size() + 4)); return B; }},
+      {"description past the header", [&] { std::string B = Emf; Put32(B, 60, 1000); Put32(B, 64, 100); return B; }},
+      {"device size zero", [&] { std::string B = Emf; Put32(B, 72, 0); return B; }},
+      {"record size past the data", [&] { std::string B = Emf; Put32(B, Poly + 4, 0xFFFFFFF0); return B; }},
+      {"record size not a multiple of four", [&] { std::string B = Emf; Put32(B, Poly + 4, 30); return B; }},
+      {"record size below eight", [&] { std::string B = Emf; Put32(B, Poly + 4, 4); return B; }},
+      {"point count past the record", [&] { std::string B = Emf; Put32(B, Poly + 24, 0x40000000); return B; }},
+      {"wmf truncated", [&] { return Wmf.substr(0, 30); }},
+      {"wmf zero units per inch", [&] { std::string B = Wmf; Put16(B, 14, 0); return B; }},
+      {"wmf bad metaheader", [&] { std::string B = Wmf; Put16(B, 22 + 2, 7); return B; }},
+      {"wmf record past the data", [&] { std::string B = Wmf; Put32(B, FirstWmfRecord, 0x7FFFFFFF); return B; }},
+      {"wmf record below its header", [&] { std::string B = Wmf; Put32(B, FirstWmfRecord, 1); return B; }},
+  };
+  for (const auto& [Name, Make] : Cases) {
+    SCOPED_TRACE(Name);
+    const std::string Bytes = Make();
+    TMemoryStream Stream;
+    Stream.WriteString(Bytes);
+    Stream.SetPosition(0);
+    TMetafile Metafile;
+    try {
+      Metafile.LoadFromStream(Stream);
+      // Some faults sit inside a record and show when it is drawn.
+      QImage Image = WhiteImage();
+      TQtCanvas Canvas(Image);
+      Canvas.StretchDraw(TRect{0, 0, 10, 10}, Metafile);
+      ADD_FAILURE() << "accepted";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_EQ(E.Message(), "Invalid metafile");
+    }
+  }
+}
+
+TEST(Metafile, FailedLoadLeavesThePictureEmpty) {
+  TMetafile Metafile = Record(SmallDrawing);
+  TMemoryStream Stream;
+  Stream.WriteString("not a metafile at all, not even close, but long enough to look at the header fields here");
+  Stream.SetPosition(0);
+  EXPECT_THROW(Metafile.LoadFromStream(Stream), EInvalidGraphic);
+  EXPECT_TRUE(Metafile.Empty());
+  EXPECT_EQ(Metafile.Width(), 0);
+}
+
+TEST(Metafile, ToleratesAMissingEofAndAZeroRecordSize) {
+  std::string Emf = ValidEmf();
+  // Without its EOF record (and the byte count cut to match) the records still play.
+  std::string NoEof = Emf.substr(0, Emf.size() - 20);
+  Put32(NoEof, 48, uint32_t(NoEof.size()));
+  EXPECT_NO_THROW(Load(NoEof));
+  // A record of size 0 ends the data.
+  std::string Zero = Emf;
+  Put32(Zero, RecordOffset(Emf, EMR_POLYLINE16) + 4, 0);
+  TMetafile M = Load(Zero);
+  TEmfReader Reader(M.EnhancedData());
+  EXPECT_EQ(RecordsOf(Reader, EMR_POLYLINE16).size(), 0u);
+}
