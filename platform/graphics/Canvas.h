@@ -259,8 +259,8 @@ public:
   // Extra space added after every character by text output and measuring (logical units).
   int32_t TextCharacterExtra() const { return FCharExtra; }
   virtual void SetTextCharacterExtra(int32_t Value) { FCharExtra = Value; }
-  // BreakExtra spread over BreakCount break characters (spaces) of the next text output;
-  // (0, 0) turns it off.
+  // BreakExtra spread over BreakCount break characters (spaces) of every text output until it
+  // is turned off with a count of 0.
   virtual void SetTextJustification(int32_t BreakExtra, int32_t BreakCount);
   TPoint BrushOrigin() const { return FBrushOrigin; }
   virtual void SetBrushOrigin(TPoint Value) { FBrushOrigin = Value; }
@@ -351,9 +351,19 @@ public:
   double ScaleX() const;  // device units per logical unit, signed
   double ScaleY() const;
 
+  // Device size to logical size on one axis (absolute, rounded).
+  int32_t DeviceToLogicalSize(int32_t Size, bool Horizontal) const;
+
   // --- Device ---
   virtual TDeviceCaps DeviceCaps() const = 0;
   int32_t GetDeviceCaps(int32_t Index) const;
+  // The device's own rectangle (0, 0, width, height) in device units.
+  TRect DeviceBounds() const;
+
+  // The visual position of each logical character of Text by the bidi algorithm (ICU), with a
+  // right-to-left paragraph when RightToLeft; text without right-to-left characters keeps its
+  // order when the paragraph is left-to-right.
+  static std::vector<uint32_t> VisualOrder(std::u16string_view Text, bool RightToLeft);
 
 protected:
   // Called after the pen, brush or font changed (the objects' OnChange). The base does nothing.
@@ -366,8 +376,13 @@ protected:
   virtual void MappingChanged() {}
 
   // Character advances of Text as output uses them: Dx when given, else the font's advances
-  // plus character extra and the pending justification (which one output consumes).
-  std::vector<int32_t> TextAdvances(std::u16string_view Text, std::span<const int32_t> Dx);
+  // plus character extra and the justification in force.
+  std::vector<int32_t> TextAdvances(std::u16string_view Text, std::span<const int32_t> Dx) const;
+  // Text in the code page of the font's character set, as UTF-16.
+  std::u16string AnsiText(std::string_view Text) const;
+  // True while RestoreDC puts a saved state back (the pen, brush and font change notifications
+  // then come from the restore, not from a caller).
+  bool Restoring() const { return FRestoring; }
   // The reference point of text output after alignment: where the first character's baseline
   // origin lies (logical), given the total advance. With TA_UPDATECP also moves the pen.
   TPoint AlignTextOrigin(int32_t X, int32_t Y, int32_t TotalAdvance);
@@ -380,6 +395,8 @@ private:
   void CaptureState(TState& State) const;
   void ApplyState(const TState& State);
   void SetClip(std::vector<TRect> Rects, bool HasClip);
+  void AdjustIsotropic();
+  bool FRestoring = false;
 
   TPen FPen;
   TBrush FBrush;

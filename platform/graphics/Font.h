@@ -183,6 +183,11 @@ public:
   int32_t FaceIndex() const;
   // Pixels (logical units) per em of the realised font, unrounded.
   double PixelSize() const;
+  // Horizontal stretch from lfWidth (1 keeps the face's proportions).
+  double HorizontalScale() const;
+  // Whether bold or italic had to be simulated because the family has no such face.
+  bool SimulatedBold() const;
+  bool SimulatedItalic() const;
   // The raw font at PixelSize, for painting glyphs (QtCanvas, PDF).
   const QRawFont& RawFont() const;
 

@@ -1,0 +1,703 @@
+#include "platform/graphics/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include <QByteArray>
+#include <QRawFont>
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/graphics/DeviceResolution.h"
+#include "platform/graphics/SfntFile.h"
+
+namespace mvx {
+namespace {
+
+// Number * Numerator / Denominator rounded half away from zero; -1 for a zero divisor.
+int32_t ScaleRound(int64_t Number, int64_t Numerator, int64_t Denominator) {
+  if (Denominator == 0)
+    return -1;
+  const int64_t Product = Number * Numerator;
+  const bool Negative = (Product < 0) != (Denominator < 0);
+  const int64_t A = Product < 0 ? -Product : Product;
+  const int64_t B = Denominator < 0 ? -Denominator : Denominator;
+  const int64_t Q = (A + B / 2) / B;
+  return int32_t(Negative ? -Q : Q);
+}
+
+std::string Lower(std::string_view Text) {
+  std::string Out(Text);
+  for (char& C : Out)
+    if (C >= 'A' && C <= 'Z')
+      C = char(C - 'A' + 'a');
+  return Out;
+}
+
+// --- The face catalogue (fontconfig) ------------------------------------------------------
+struct TCatalogFace {
+  std::vector<std::string> Families;  // every family name fontconfig gives the face
+  std::string FullName;
+  std::string File;
+  int32_t Index = 0;
+  int32_t Weight = 400;  // OpenType scale
+  bool Italic = false;
+  int32_t Width = 100;
+  bool Scalable = false;
+  bool Cff = false;
+  bool Spacing = false;  // mono
+  std::vector<uint8_t> Charsets;
+};
+
+// fontconfig is not thread-safe for concurrent configuration changes; everything that touches
+// it or the caches below takes this lock.
+std::mutex& CatalogLock() {
+  static std::mutex Lock;
+  return Lock;
+}
+
+struct TCatalog {
+  bool Loaded = false;
+  std::vector<TCatalogFace> Faces;
+  std::map<std::pair<std::string, int32_t>, std::shared_ptr<const TSfntFace>> Parsed;
+};
+
+TCatalog& Catalog() {
+  static TCatalog* Instance = new TCatalog;  // lives for the process; never destroyed
+  return *Instance;
+}
+
+std::vector<uint8_t> CharsetsOf(FcCharSet* Chars) {
+  // A character set counts as covered when the face has characters that only it needs.
+  struct TProbe {
+    uint8_t Charset;
+    char32_t A, B;
+  };
+  static constexpr TProbe Probes[] = {
+      {ANSI_CHARSET, 0x0041, 0x00E9},       {EASTEUROPE_CHARSET, 0x0150, 0x0159},
+      {RUSSIAN_CHARSET, 0x0416, 0x0451},    {GREEK_CHARSET, 0x03A9, 0x03B1},
+      {TURKISH_CHARSET, 0x011F, 0x0131},    {HEBREW_CHARSET, 0x05D0, 0x05EA},
+      {ARABIC_CHARSET, 0x0627, 0x0644},     {BALTIC_CHARSET, 0x0156, 0x0173},
+      {VIETNAMESE_CHARSET, 0x01B0, 0x20AB}, {THAI_CHARSET, 0x0E01, 0x0E3F},
+      {SHIFTJIS_CHARSET, 0x3042, 0x30A2},   {HANGEUL_CHARSET, 0xAC00, 0xD7A3},
+      {GB2312_CHARSET, 0x4E2D, 0x4E66},     {CHINESEBIG5_CHARSET, 0x4E2D, 0x9AD4},
+  };
+  std::vector<uint8_t> Result;
+  if (!Chars)
+    return Result;
+  for (const TProbe& Probe : Probes)
+    if (FcCharSetHasChar(Chars, Probe.A) && FcCharSetHasChar(Chars, Probe.B))
+      Result.push_back(Probe.Charset);
+  return Result;
+}
+
+void LoadCatalog(TCatalog& Cat) {
+  if (Cat.Loaded)
+    return;
+  Cat.Loaded = true;
+  Cat.Faces.clear();
+  FcInit();
+  FcPattern* Pattern = FcPatternCreate();
+  FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, FC_FULLNAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                          FC_SCALABLE, FC_FONTFORMAT, FC_SPACING, FC_CHARSET, nullptr);
+  FcFontSet* Set = FcFontList(nullptr, Pattern, Objects);
+  for (int I = 0; Set && I < Set->nfont; ++I) {
+    FcPattern* Font = Set->fonts[I];
+    TCatalogFace Face;
+    FcChar8* Text = nullptr;
+    for (int N = 0; FcPatternGetString(Font, FC_FAMILY, N, &Text) == FcResultMatch; ++N)
+      Face.Families.emplace_back(reinterpret_cast<const char*>(Text));
+    if (FcPatternGetString(Font, FC_FILE, 0, &Text) != FcResultMatch || Face.Families.empty())
+      continue;
+    Face.File = reinterpret_cast<const char*>(Text);
+    if (FcPatternGetString(Font, FC_FULLNAME, 0, &Text) == FcResultMatch)
+      Face.FullName = reinterpret_cast<const char*>(Text);
+    int Value = 0;
+    if (FcPatternGetInteger(Font, FC_INDEX, 0, &Value) == FcResultMatch)
+      Face.Index = Value & 0xFFFF;  // the high bits name variable instances
+    if ((Value >> 16) != 0)
+      continue;
+    double Weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetDouble(Font, FC_WEIGHT, 0, &Weight) != FcResultMatch) {
+      if (FcPatternGetInteger(Font, FC_WEIGHT, 0, &Value) == FcResultMatch)
+        Weight = Value;
+    }
+    Face.Weight = int32_t(std::lround(FcWeightToOpenTypeDouble(Weight)));
+    if (FcPatternGetInteger(Font, FC_SLANT, 0, &Value) == FcResultMatch)
+      Face.Italic = Value != FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(Font, FC_WIDTH, 0, &Value) == FcResultMatch)
+      Face.Width = Value;
+    FcBool Scalable = FcFalse;
+    if (FcPatternGetBool(Font, FC_SCALABLE, 0, &Scalable) == FcResultMatch)
+      Face.Scalable = Scalable;
+    if (FcPatternGetString(Font, FC_FONTFORMAT, 0, &Text) == FcResultMatch) {
+      const std::string Format = reinterpret_cast<const char*>(Text);
+      Face.Cff = Format == "CFF";
+      Face.Scalable = Face.Scalable && (Format == "TrueType" || Format == "CFF");
+    }
+    if (FcPatternGetInteger(Font, FC_SPACING, 0, &Value) == FcResultMatch)
+      Face.Spacing = Value == FC_MONO;
+    FcCharSet* Chars = nullptr;
+    if (FcPatternGetCharSet(Font, FC_CHARSET, 0, &Chars) == FcResultMatch)
+      Face.Charsets = CharsetsOf(Chars);
+    if (!Face.Scalable)
+      continue;  // only sfnt faces can be measured, drawn and embedded alike
+    Cat.Faces.push_back(std::move(Face));
+  }
+  if (Set)
+    FcFontSetDestroy(Set);
+  FcObjectSetDestroy(Objects);
+  FcPatternDestroy(Pattern);
+  // A stable order, whatever order the cache files give: by file, then index.
+  std::stable_sort(Cat.Faces.begin(), Cat.Faces.end(), [](const TCatalogFace& A, const TCatalogFace& B) {
+    return A.File != B.File ? A.File < B.File : A.Index < B.Index;
+  });
+}
+
+bool FaceHasFamily(const TCatalogFace& Face, const std::string& LowerName) {
+  for (const std::string& Family : Face.Families)
+    if (Lower(Family) == LowerName)
+      return true;
+  return false;
+}
+
+// The installed spelling of a family, or empty.
+std::string InstalledFamily(TCatalog& Cat, const std::string& Name) {
+  LoadCatalog(Cat);
+  const std::string Wanted = Lower(Name);
+  for (const TCatalogFace& Face : Cat.Faces)
+    for (const std::string& Family : Face.Families)
+      if (Lower(Family) == Wanted)
+        return Family;
+  return {};
+}
+
+// Metric-compatible stand-ins for the common faces of documents written elsewhere.
+struct TFaceMapping {
+  const char* From;
+  const char* To;
+};
+constexpr TFaceMapping FaceMappings[] = {
+    {"arial", "Liberation Sans"},          {"helvetica", "Liberation Sans"},
+    {"arial unicode ms", "Liberation Sans"}, {"times new roman", "Liberation Serif"},
+    {"times", "Liberation Serif"},         {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},
+};
+
+std::string ResolveLocked(TCatalog& Cat, const std::string& FaceName, uint8_t PitchAndFamily) {
+  std::string Installed = InstalledFamily(Cat, FaceName);
+  if (!Installed.empty())
+    return Installed;
+  const std::string Wanted = Lower(FaceName);
+  for (const TFaceMapping& Mapping : FaceMappings)
+    if (Wanted == Mapping.From) {
+      Installed = InstalledFamily(Cat, Mapping.To);
+      if (!Installed.empty())
+        return Installed;
+    }
+  const uint8_t Family = PitchAndFamily & 0xF0;
+  const char* Fallback = "DejaVu Sans";
+  if ((PitchAndFamily & 0x03) == FIXED_PITCH || Family == 0x30)
+    Fallback = "DejaVu Sans Mono";
+  else if (Family == 0x10)
+    Fallback = "DejaVu Serif";
+  Installed = InstalledFamily(Cat, Fallback);
+  if (!Installed.empty())
+    return Installed;
+  Installed = InstalledFamily(Cat, "DejaVu Sans");
+  if (!Installed.empty())
+    return Installed;
+  return Cat.Faces.empty() ? std::string() : Cat.Faces.front().Families.front();
+}
+
+const TCatalogFace* ChooseFace(TCatalog& Cat, const std::string& Family, int32_t Weight, bool Italic) {
+  const std::string Wanted = Lower(Family);
+  const TCatalogFace* Best = nullptr;
+  int64_t BestCost = 0;
+  for (const TCatalogFace& Face : Cat.Faces) {
+    if (!FaceHasFamily(Face, Wanted))
+      continue;
+    const int64_t Cost = (Face.Italic != Italic ? 100000 : 0) + int64_t(std::abs(Face.Width - 100)) * 1000 +
+                         std::abs(Face.Weight - Weight) * 10 + (Face.Weight < Weight ? 1 : 0);
+    if (!Best || Cost < BestCost) {
+      Best = &Face;
+      BestCost = Cost;
+    }
+  }
+  return Best;
+}
+
+std::shared_ptr<const TSfntFace> ParsedFace(TCatalog& Cat, const std::string& File, int32_t Index) {
+  const auto Key = std::make_pair(File, Index);
+  auto Found = Cat.Parsed.find(Key);
+  if (Found != Cat.Parsed.end())
+    return Found->second;
+  std::shared_ptr<const TSfntFace> Face;
+  std::ifstream In(File, std::ios::binary);
+  if (In) {
+    std::ostringstream Bytes;
+    Bytes << In.rdbuf();
+    Face = TSfntFace::Parse(std::make_shared<const std::string>(Bytes.str()), Index);
+  }
+  Cat.Parsed[Key] = Face;
+  return Face;
+}
+
+constexpr int32_t DefaultFontHeight = -16;  // 12 points at 96 dpi
+
+}  // namespace
+}  // namespace mvx
+
+using namespace mvx;
+
+// --- TFontHandle ----------------------------------------------------------------------------
+struct TFontHandle::TImpl {
+  TLogFont Log;
+  std::string Family;
+  std::string File;
+  int32_t Index = 0;
+  std::shared_ptr<const TSfntFace> Face;
+  double PixelSize = 16;  // logical units per em
+  double XScale = 1;      // from lfWidth
+  bool SimulatedBold = false;
+  bool SimulatedItalic = false;
+  mutable std::once_flag RawOnce;
+  mutable std::unique_ptr<QRawFont> Raw;
+
+  double Scale() const { return PixelSize / Face->UnitsPerEm; }
+  int32_t Units(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale())); }
+  int32_t UnitsX(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale() * XScale)); }
+};
+
+std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
+  auto Impl = std::make_unique<TImpl>();
+  Impl->Log = LogFont;
+  const int32_t Weight = LogFont.lfWeight == FW_DONTCARE ? FW_NORMAL : LogFont.lfWeight;
+  {
+    std::lock_guard<std::mutex> Guard(CatalogLock());
+    TCatalog& Cat = Catalog();
+    LoadCatalog(Cat);
+    Impl->Family = ResolveLocked(Cat, LogFont.lfFaceName, LogFont.lfPitchAndFamily);
+    if (const TCatalogFace* Face = ChooseFace(Cat, Impl->Family, Weight, LogFont.lfItalic != 0)) {
+      Impl->File = Face->File;
+      Impl->Index = Face->Index;
+      Impl->Face = ParsedFace(Cat, Face->File, Face->Index);
+      Impl->SimulatedBold = Weight >= 600 && Face->Weight < 600;
+      Impl->SimulatedItalic = LogFont.lfItalic && !Face->Italic;
+    }
+  }
+  if (!Impl->Face) {
+    Impl->Face = TSfntFace::Fallback();
+    Impl->File.clear();
+  }
+  const TSfntFace& Face = *Impl->Face;
+  // A negative height is the em; a positive one the cell (win ascent + win descent).
+  int32_t Height = LogFont.lfHeight == 0 ? DefaultFontHeight : LogFont.lfHeight;
+  if (Height == INT32_MIN)
+    Height = DefaultFontHeight;
+  if (Height < 0) {
+    Impl->PixelSize = -double(Height);
+  } else {
+    const double Cell = double(Face.WinAscent) + Face.WinDescent;
+    Impl->PixelSize = Cell > 0 ? double(Height) * Face.UnitsPerEm / Cell : Height;
+  }
+  if (LogFont.lfWidth > 0 && Face.XAvgCharWidth > 0) {
+    const double Natural = Face.XAvgCharWidth * Impl->PixelSize / Face.UnitsPerEm;
+    if (Natural > 0)
+      Impl->XScale = LogFont.lfWidth / Natural;
+  }
+  return std::shared_ptr<TFontHandle>(new TFontHandle(std::move(Impl)));
+}
+
+TFontHandle::TFontHandle(std::unique_ptr<TImpl> Impl) : FImpl(std::move(Impl)) {}
+TFontHandle::~TFontHandle() = default;
+
+const TLogFont& TFontHandle::LogFont() const { return FImpl->Log; }
+const std::string& TFontHandle::ActualFamily() const { return FImpl->Family; }
+const std::string& TFontHandle::FileName() const { return FImpl->File; }
+int32_t TFontHandle::FaceIndex() const { return FImpl->Index; }
+double TFontHandle::PixelSize() const { return FImpl->PixelSize; }
+double TFontHandle::HorizontalScale() const { return FImpl->XScale; }
+bool TFontHandle::SimulatedBold() const { return FImpl->SimulatedBold; }
+bool TFontHandle::SimulatedItalic() const { return FImpl->SimulatedItalic; }
+
+const QRawFont& TFontHandle::RawFont() const {
+  std::call_once(FImpl->RawOnce, [this] {
+    FImpl->Raw = std::make_unique<QRawFont>();
+    const std::string Data = FImpl->Face->StandaloneData();
+    if (!Data.empty())
+      FImpl->Raw->loadFromData(QByteArray(Data.data(), qsizetype(Data.size())), FImpl->PixelSize,
+                               QFont::PreferNoHinting);
+  });
+  return *FImpl->Raw;
+}
+
+void TFontHandle::GetTextMetrics(TTextMetric& Metric) const {
+  const TImpl& I = *FImpl;
+  const TSfntFace& F = *I.Face;
+  Metric = TTextMetric();
+  Metric.tmAscent = I.Units(F.WinAscent);
+  Metric.tmDescent = I.Units(F.WinDescent);
+  Metric.tmHeight = Metric.tmAscent + Metric.tmDescent;
+  Metric.tmInternalLeading = std::max(0, Metric.tmHeight - int32_t(std::lround(I.PixelSize)));
+  // The line gap beyond what the win metrics already hold.
+  const int32_t Gap = F.LineGap - ((F.WinAscent + F.WinDescent) - (F.Ascender - F.Descender));
+  Metric.tmExternalLeading = std::max(0, I.Units(Gap));
+  Metric.tmAveCharWidth = I.UnitsX(F.XAvgCharWidth);
+  Metric.tmMaxCharWidth = I.UnitsX(F.AdvanceWidthMax);
+  const int32_t Requested = I.Log.lfWeight == FW_DONTCARE ? FW_NORMAL : I.Log.lfWeight;
+  Metric.tmWeight = I.SimulatedBold ? Requested : F.WeightClass;
+  Metric.tmDigitizedAspectX = GetScreenPixelsPerInch();
+  Metric.tmDigitizedAspectY = GetScreenPixelsPerInch();
+  Metric.tmFirstChar = F.FirstCharIndex;
+  Metric.tmLastChar = F.LastCharIndex;
+  Metric.tmDefaultChar = F.DefaultChar;
+  Metric.tmBreakChar = F.BreakChar;
+  Metric.tmItalic = I.Log.lfItalic ? 1 : 0;
+  Metric.tmUnderlined = I.Log.lfUnderline ? 1 : 0;
+  Metric.tmStruckOut = I.Log.lfStrikeOut ? 1 : 0;
+  uint8_t Family = 0x20;  // swiss
+  if (F.FixedPitch)
+    Family = 0x30;  // modern
+  else if (F.Panose[0] == 2 && (F.Panose[1] < 11 || F.Panose[1] > 13) && F.Panose[1] > 1)
+    Family = 0x10;  // roman: a text face with serifs
+  Metric.tmPitchAndFamily = uint8_t(Family | TMPF_VECTOR | (F.HasGlyf() ? TMPF_TRUETYPE : 0) |
+                                    (F.FixedPitch ? 0 : TMPF_FIXED_PITCH));
+  Metric.tmCharSet = I.Log.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : I.Log.lfCharSet;
+}
+
+bool TFontHandle::GetOutlineTextMetrics(TOutlineTextMetric& Metric) const {
+  Metric = TOutlineTextMetric();
+  const TImpl& I = *FImpl;
+  const TSfntFace& F = *I.Face;
+  if (I.File.empty())
+    return false;
+  GetTextMetrics(Metric.otmTextMetrics);
+  Metric.otmfsSelection = F.FsSelection;
+  Metric.otmfsType = F.FsType;
+  Metric.otmsCharSlopeRise = F.CaretSlopeRise;
+  Metric.otmsCharSlopeRun = F.CaretSlopeRun;
+  Metric.otmItalicAngle = int32_t(std::lround(F.ItalicAngle / 65536.0 * 10));
+  Metric.otmEMSquare = F.UnitsPerEm;
+  Metric.otmAscent = I.Units(F.TypoAscender);
+  Metric.otmDescent = I.Units(F.TypoDescender);
+  Metric.otmLineGap = uint32_t(std::max(0, I.Units(F.TypoLineGap)));
+  Metric.otmsCapEmHeight = uint32_t(std::max(0, I.Units(F.CapHeight)));
+  Metric.otmsXHeight = uint32_t(std::max(0, I.Units(F.XHeight)));
+  Metric.otmrcFontBox = TRect{I.UnitsX(F.XMin), I.Units(F.YMax), I.UnitsX(F.XMax), I.Units(F.YMin)};
+  Metric.otmMacAscent = I.Units(F.Ascender);
+  Metric.otmMacDescent = I.Units(F.Descender);
+  Metric.otmMacLineGap = uint32_t(std::max(0, I.Units(F.LineGap)));
+  Metric.otmusMinimumPPEM = F.LowestRecPPEM;
+  Metric.otmptSubscriptSize = TPoint{I.UnitsX(F.SubscriptXSize), I.Units(F.SubscriptYSize)};
+  Metric.otmptSubscriptOffset = TPoint{I.UnitsX(F.SubscriptXOffset), I.Units(F.SubscriptYOffset)};
+  Metric.otmptSuperscriptSize = TPoint{I.UnitsX(F.SuperscriptXSize), I.Units(F.SuperscriptYSize)};
+  Metric.otmptSuperscriptOffset = TPoint{I.UnitsX(F.SuperscriptXOffset), I.Units(F.SuperscriptYOffset)};
+  Metric.otmsStrikeoutSize = uint32_t(std::max(1, I.Units(F.StrikeoutSize)));
+  Metric.otmsStrikeoutPosition = I.Units(F.StrikeoutPosition);
+  Metric.otmsUnderscoreSize = std::max(1, I.Units(F.UnderlineThickness));
+  Metric.otmsUnderscorePosition = I.Units(F.UnderlinePosition);
+  Metric.FamilyName = F.Name(1);
+  Metric.StyleName = F.Name(2);
+  Metric.FullName = F.Name(4);
+  Metric.FaceName = Metric.FullName;
+  return true;
+}
+
+std::vector<uint32_t> TFontHandle::GlyphIndexes(std::u16string_view Text) const {
+  std::vector<uint32_t> Glyphs(Text.size(), 0);
+  for (size_t I = 0; I < Text.size(); ++I) {
+    char32_t C = Text[I];
+    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00)
+      continue;  // second half of a pair: its glyph sits on the first half
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000)
+      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+    Glyphs[I] = FImpl->Face->GlyphIndex(C);
+  }
+  return Glyphs;
+}
+
+std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
+  const std::vector<uint32_t> Glyphs = GlyphIndexes(Text);
+  std::vector<int32_t> Result(Text.size(), 0);
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00)
+      continue;
+    Result[I] = FImpl->UnitsX(FImpl->Face->AdvanceWidth(Glyphs[I])) + (FImpl->SimulatedBold ? 1 : 0);
+  }
+  return Result;
+}
+
+TABC TFontHandle::CharABCWidths(char32_t Char) const {
+  const TImpl& I = *FImpl;
+  const uint32_t Glyph = I.Face->GlyphIndex(Char);
+  const int32_t Advance = I.UnitsX(I.Face->AdvanceWidth(Glyph));
+  int16_t XMin = 0, XMax = 0;
+  TABC Abc;
+  if (I.Face->GlyphXBounds(Glyph, XMin, XMax)) {
+    Abc.abcA = I.UnitsX(XMin);
+    Abc.abcB = uint32_t(std::max(0, I.UnitsX(XMax) - Abc.abcA));
+  } else if (I.Face->HasCff() && !RawFont().isValid()) {
+    Abc.abcB = 0;
+  } else if (I.Face->HasCff()) {
+    const QRectF Box = RawFont().boundingRect(quint32(Glyph));
+    Abc.abcA = int32_t(std::lround(Box.left() * I.XScale));
+    Abc.abcB = uint32_t(std::max<long>(0, std::lround(Box.right() * I.XScale) - Abc.abcA));
+  }
+  Abc.abcC = Advance - Abc.abcA - int32_t(Abc.abcB);
+  return Abc;
+}
+
+uint32_t TFontHandle::LanguageInfo() const {
+  // Faces covering Hebrew (bit 11) or Arabic (bit 13) need reordering; Arabic also shaping
+  // and ligatures.
+  const uint32_t Range = FImpl->Face->UnicodeRange[0];
+  uint32_t Info = 0;
+  if (Range & (1u << 11))
+    Info |= GCP_REORDER | GCP_DIACRITIC;
+  if (Range & (1u << 13))
+    Info |= GCP_REORDER | GCP_DIACRITIC | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_KASHIDA;
+  return Info;
+}
+
+AnsiString TFontHandle::FontData() const { return FImpl->Face->StandaloneData(); }
+
+bool TFontHandle::IsTrueTypeOutlines() const { return FImpl->Face->HasGlyf() && !FImpl->File.empty(); }
+
+// --- TFont ----------------------------------------------------------------------------------
+TFont::TFont() : FPixelsPerInch(GetScreenPixelsPerInch()) { FHeight = -ScaleRound(10, FPixelsPerInch, 72); }
+
+TFont::TFont(const TFont& Other)
+    : TPersistent(), FName(Other.FName), FHeight(Other.FHeight), FPixelsPerInch(Other.FPixelsPerInch),
+      FStyle(Other.FStyle), FCharset(Other.FCharset), FColor(Other.FColor), FPitch(Other.FPitch),
+      FOrientation(Other.FOrientation), FWidth(Other.FWidth), FHandle(Other.FHandle) {}
+
+TFont& TFont::operator=(const TFont& Other) {
+  Assign(&Other);
+  return *this;
+}
+
+TFont::~TFont() = default;
+
+void TFont::Changed() {
+  FHandle.reset();
+  if (OnChange)
+    OnChange(*this);
+}
+
+void TFont::SetName(const std::string& Value) {
+  if (Value == FName || Value.empty())
+    return;
+  FName = Value;
+  Changed();
+}
+
+int32_t TFont::Size() const { return -ScaleRound(FHeight, 72, FPixelsPerInch); }
+
+void TFont::SetSize(int32_t Value) { SetHeight(-ScaleRound(Value, FPixelsPerInch, 72)); }
+
+void TFont::SetHeight(int32_t Value) {
+  if (Value == FHeight)
+    return;
+  FHeight = Value;
+  Changed();
+}
+
+void TFont::SetPixelsPerInch(int32_t Value) {
+  if (Value <= 0 || Value == FPixelsPerInch)
+    return;
+  FPixelsPerInch = Value;
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+  if (Value == FStyle)
+    return;
+  FStyle = Value;
+  Changed();
+}
+
+void TFont::SetCharset(uint8_t Value) {
+  if (Value == FCharset)
+    return;
+  FCharset = Value;
+  Changed();
+}
+
+void TFont::SetColor(TColor Value) {
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  // The colour is not part of the logical font: the handle stays.
+  if (OnChange)
+    OnChange(*this);
+}
+
+void TFont::SetPitch(TFontPitch Value) {
+  if (Value == FPitch)
+    return;
+  FPitch = Value;
+  Changed();
+}
+
+void TFont::SetOrientation(int32_t Value) {
+  if (Value == FOrientation)
+    return;
+  FOrientation = Value;
+  Changed();
+}
+
+void TFont::SetWidth(int32_t Value) {
+  if (Value == FWidth)
+    return;
+  FWidth = Value;
+  Changed();
+}
+
+TLogFont TFont::LogFont() const {
+  TLogFont Log;
+  Log.lfHeight = FHeight;
+  Log.lfWidth = FWidth;
+  Log.lfEscapement = FOrientation;
+  Log.lfOrientation = FOrientation;
+  Log.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  Log.lfItalic = FStyle.Contains(fsItalic);
+  Log.lfUnderline = FStyle.Contains(fsUnderline);
+  Log.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+  Log.lfCharSet = FCharset;
+  Log.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+  Log.lfFaceName = FName;
+  return Log;
+}
+
+std::shared_ptr<TFontHandle> TFont::Handle() const {
+  if (!FHandle)
+    FHandle = TFontHandle::Create(LogFont());
+  return FHandle;
+}
+
+void TFont::SetHandle(std::shared_ptr<TFontHandle> Value) {
+  if (!Value)
+    return;
+  const TLogFont& Log = Value->LogFont();
+  FName = Log.lfFaceName.empty() ? FName : Log.lfFaceName;
+  FHeight = Log.lfHeight;
+  FWidth = Log.lfWidth;
+  FOrientation = Log.lfEscapement;
+  TFontStyles Style;
+  if (Log.lfWeight >= 600)
+    Style.Include(fsBold);
+  if (Log.lfItalic)
+    Style.Include(fsItalic);
+  if (Log.lfUnderline)
+    Style.Include(fsUnderline);
+  if (Log.lfStrikeOut)
+    Style.Include(fsStrikeOut);
+  FStyle = Style;
+  FCharset = Log.lfCharSet;
+  const uint8_t Pitch = Log.lfPitchAndFamily & 3;
+  FPitch = Pitch == FIXED_PITCH ? fpFixed : Pitch == VARIABLE_PITCH ? fpVariable : fpDefault;
+  FHandle.reset();
+  if (OnChange)
+    OnChange(*this);
+  // Keep the very handle given (its lfWidth and other fields may go beyond the properties).
+  FHandle = std::move(Value);
+}
+
+void TFont::Assign(const TPersistent* Source) {
+  const TFont* Other = dynamic_cast<const TFont*>(Source);
+  if (!Other) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (Other == this)
+    return;
+  const bool Same = FName == Other->FName && FHeight == Other->FHeight && FPixelsPerInch == Other->FPixelsPerInch &&
+                    FStyle == Other->FStyle && FCharset == Other->FCharset && FColor == Other->FColor &&
+                    FPitch == Other->FPitch && FOrientation == Other->FOrientation && FWidth == Other->FWidth;
+  FName = Other->FName;
+  FHeight = Other->FHeight;
+  FPixelsPerInch = Other->FPixelsPerInch;
+  FStyle = Other->FStyle;
+  FCharset = Other->FCharset;
+  FColor = Other->FColor;
+  FPitch = Other->FPitch;
+  FOrientation = Other->FOrientation;
+  FWidth = Other->FWidth;
+  if (Same)
+    return;
+  FHandle = Other->FHandle;
+  if (OnChange)
+    OnChange(*this);
+}
+
+// --- Faces ----------------------------------------------------------------------------------
+std::vector<TFontFaceInfo> EnumFontFaces(const std::string& FaceName) {
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  TCatalog& Cat = Catalog();
+  LoadCatalog(Cat);
+  std::string Family = FaceName;
+  if (!FaceName.empty() && InstalledFamily(Cat, FaceName).empty()) {
+    // Only the mapped common faces stand in for a face that is not installed.
+    Family.clear();
+    const std::string Wanted = Lower(FaceName);
+    for (const TFaceMapping& Mapping : FaceMappings)
+      if (Wanted == Mapping.From)
+        Family = InstalledFamily(Cat, Mapping.To);
+    if (Family.empty())
+      return {};
+  }
+  const std::string Wanted = Lower(Family);
+  std::vector<TFontFaceInfo> Result;
+  for (const TCatalogFace& Face : Cat.Faces) {
+    if (!Wanted.empty() && !FaceHasFamily(Face, Wanted))
+      continue;
+    // A condensed or otherwise stretched member of a family is a face of its own elsewhere.
+    if (Face.Width != 100)
+      continue;
+    std::shared_ptr<const TSfntFace> Parsed = ParsedFace(Cat, Face.File, Face.Index);
+    TFontFaceInfo Info;
+    Info.FaceName = FaceName.empty() ? Face.Families.front() : FaceName;
+    Info.FullName = Face.FullName;
+    Info.FileName = Face.File;
+    Info.FaceIndex = Face.Index;
+    Info.Weight = Face.Weight;
+    Info.Italic = Face.Italic;
+    Info.TrueType = Parsed != nullptr;
+    Info.GlyfOutlines = Parsed && Parsed->HasGlyf() && !Parsed->HasCff();
+    std::vector<uint8_t> Charsets = Face.Charsets;
+    if (Charsets.empty())
+      Charsets.push_back(SYMBOL_CHARSET);
+    for (uint8_t Charset : Charsets) {
+      Info.Charset = Charset;
+      Result.push_back(Info);
+    }
+  }
+  return Result;
+}
+
+bool FontFamilyInstalled(const std::string& FamilyName) {
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  return !InstalledFamily(Catalog(), FamilyName).empty();
+}
+
+std::string ResolveFontFamily(const std::string& FaceName, uint8_t PitchAndFamily) {
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  TCatalog& Cat = Catalog();
+  LoadCatalog(Cat);
+  return ResolveLocked(Cat, FaceName, PitchAndFamily);
+}
+
+bool RegisterFontFile(const std::string& FileName) {
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  FcInit();
+  if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(FileName.c_str())))
+    return false;
+  Catalog().Loaded = false;  // list again with the new face
+  return true;
+}
