@@ -40,10 +40,10 @@ void CheckKey(std::string_view Ident) {
 
 }  // namespace
 
-TMemIniFile::TMemIniFile(std::string FileName) : FFileName(std::move(FileName)) {
+TMemIniFile::TMemIniFile(std::string FileName) : TCustomIniFile(std::move(FileName)) {
   try {
-    if (mvx::FileExists(FFileName))
-      SetContents(mvx::ReadFile(FFileName));
+    if (mvx::FileExists(TCustomIniFile::FileName()))
+      SetContents(mvx::ReadFile(TCustomIniFile::FileName()));
   } catch (const Exception&) {
     FSections.clear();  // unreadable: an empty file, as the system's ini calls see it
   }
@@ -153,7 +153,7 @@ void TMemIniFile::WriteString(std::string_view Section, std::string_view Ident, 
   Changed();
 }
 
-int32_t TMemIniFile::ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const {
+int32_t TCustomIniFile::ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const {
   const std::string Text = ReadString(Section, Ident, "");
   std::string_view S = Text;
   bool Negative = false;
@@ -184,15 +184,15 @@ int32_t TMemIniFile::ReadInteger(std::string_view Section, std::string_view Iden
   return int32_t(Value);
 }
 
-void TMemIniFile::WriteInteger(std::string_view Section, std::string_view Ident, int32_t Value) {
+void TCustomIniFile::WriteInteger(std::string_view Section, std::string_view Ident, int32_t Value) {
   WriteString(Section, Ident, std::to_string(Value));
 }
 
-bool TMemIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool Default) const {
+bool TCustomIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool Default) const {
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-void TMemIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
+void TCustomIniFile::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
   WriteString(Section, Ident, Value ? "1" : "0");
 }
 
@@ -251,8 +251,8 @@ void TMemIniFile::DeleteKey(std::string_view Section, std::string_view Ident) {
 
 void TMemIniFile::UpdateFile() {
   try {
-    mvx::WriteFileAtomically(FFileName, Contents());
+    mvx::WriteFileAtomically(FileName(), Contents());
   } catch (const Exception&) {
-    throw EIniFileException(Format(mvx::SIniFileWriteError, {FFileName}));
+    throw EIniFileException(Format(mvx::SIniFileWriteError, {FileName()}));
   }
 }

@@ -159,7 +159,8 @@ TEST(IniFile, FilesRoundTripAndWriteThroughWhenAsked) {
   }
   EXPECT_EQ(mvx::test::ReadFileBytes(Path), "[Options]\r\nName=Value\r\n\r\n[PDF]\r\nQuality=90\r\n");
   {
-    TIniFile Ini(Path);
+    TIniFile File(Path);
+    TCustomIniFile& Ini = File;  // settings code sees only the common interface
     EXPECT_EQ(Ini.ReadInteger("pdf", "quality", 0), 90);
     Ini.WriteBool("Options", "On", true);  // on disk at once
     EXPECT_EQ(TMemIniFile(Path).ReadString("Options", "On", ""), "1");

@@ -142,3 +142,30 @@ TEST(StringList, FilesRoundTripAndSavesReplaceAtomically) {
   Back.LoadFromStream(Stream);
   EXPECT_EQ(Contents(Back), (std::vector<std::string>{"a", "b"}));
 }
+
+// Free Pascal's string lists follow the platform's quoting rules for comma text.
+TEST(StringList, CommaTextMatchesFreePascal) {
+  MVX_REQUIRE_TOOL("fpc");
+  const std::vector<std::string> Items = {"a b", "", "c\"d", "e,f", "plain", "tab\there", "'single'", "x=y"};
+  std::string Program = "program oracle;\n{$mode objfpc}{$H+}\nuses Classes;\nvar L: TStringList;\nbegin\n"
+                        "  L := TStringList.Create;\n";
+  TStringList Ours;
+  for (const std::string& Item : Items) {
+    std::string Literal;
+    for (char C : Item)
+      Literal += C == '\'' ? "''" : (C == '\t' ? "'#9'" : std::string(1, C));
+    Program += "  L.Add('" + Literal + "');\n";
+    Ours.Add(Item);
+  }
+  Program += "  writeln(L.CommaText);\n  L.CommaText := ' x , \"y z\",,\"a\"\"b\" c';\n"
+             "  writeln(L.Count, ' ', L.CommaText);\n  L.Free;\nend.\n";
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("oracle.pas"), Program);
+  auto Built = mvx::test::RunTool({"fpc", "-v0", "-FE" + Dir.Path(), Dir.File("oracle.pas")});
+  ASSERT_EQ(Built.ExitCode, 0) << Built.Output << Built.Errors;
+  auto Run = mvx::test::RunTool({Dir.File("oracle")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  TStringList Back;
+  Back.SetCommaText(" x , \"y z\",,\"a\"\"b\" c");
+  EXPECT_EQ(Run.Output, Ours.CommaText() + "\n" + std::to_string(Back.Count()) + " " + Back.CommaText() + "\n");
+}
