@@ -1,0 +1,400 @@
+// The mvc container: every compression type, protection, reads and writes anywhere, the file
+// layout, damaged files, and saving through a temporary file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "formats/mvc/MCLStream.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string Document(size_t Size, unsigned Seed = 1) {
+  static const char* const Words[] = {"\\par ", "text ", "style ", "table ", "cell ", "font ",
+                                      "1234 ", "page ", "note ", "\r\n"};
+  std::mt19937 Random(Seed);
+  std::string Text;
+  while (Text.size() < Size)
+    Text += Words[Random() % 10];
+  Text.resize(Size);
+  return Text;
+}
+
+// Container bytes made in memory.
+std::string Make(const std::string& Content, uint8_t Type, const std::string& Password = {},
+                 int32_t Extra = 0) {
+  TMemoryStream Data;
+  {
+    TMCLStream Stream(&Data, true, Password, Type, Extra);
+    Stream.WriteString(Content);
+  }
+  return Data.Bytes();
+}
+
+std::string ReadAll(TStream& Stream) {
+  Stream.Seek(0, soBeginning);
+  std::string Out(size_t(Stream.Size()), '\0');
+  Stream.ReadBuffer(Out.data(), int64_t(Out.size()));
+  return Out;
+}
+
+struct TOpened {
+  TMemoryStream Data;
+  std::unique_ptr<TMCLStream> Stream;
+};
+
+std::unique_ptr<TOpened> Open(const std::string& Bytes, const std::string& Password = {}) {
+  auto Opened = std::make_unique<TOpened>();
+  Opened->Data.WriteString(Bytes);
+  Opened->Data.Seek(0, soBeginning);
+  Opened->Stream = std::make_unique<TMCLStream>(&Opened->Data, false, Password, 0, 0);
+  return Opened;
+}
+
+// The message of the exception that opening Bytes raises, or "" when it opens.
+std::string OpenError(const std::string& Bytes, const std::string& Password = {}) {
+  try {
+    Open(Bytes, Password);
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+std::string ReadError(const std::string& Bytes) {
+  try {
+    auto Opened = Open(Bytes);
+    ReadAll(*Opened->Stream);
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return {};
+}
+
+uint32_t Get32(const std::string& Bytes, size_t At) {
+  uint32_t V = 0;
+  std::memcpy(&V, Bytes.data() + At, 4);
+  return V;
+}
+
+void Put32(std::string& Bytes, size_t At, uint32_t V) { std::memcpy(Bytes.data() + At, &V, 4); }
+
+constexpr const char* SInvalidHeader = "TMCLStream.LoadHeaders - invalid header.";
+
+}  // namespace
+
+TEST(MCLStream, EveryTypeRoundTrips) {
+  // Spans two blocks of the 512 KiB types and one of the others.
+  const std::string Content = Document(700000);
+  for (uint8_t Type = 0; Type <= 9; ++Type) {
+    SCOPED_TRACE(int(Type));
+    const std::string Bytes = Make(Content, Type);
+    auto Opened = Open(Bytes);
+    EXPECT_EQ(Opened->Stream->CompressionType(), Type);
+    EXPECT_EQ(ReadAll(*Opened->Stream), Content);
+    if (Type == 0) {
+      EXPECT_EQ(Bytes, Content);  // no header: the data itself
+      continue;
+    }
+    EXPECT_EQ(Bytes.substr(0, 4), "AACS");
+    EXPECT_EQ(uint8_t(Bytes[20]), Type);
+    EXPECT_EQ(Bytes.substr(16, 4), std::string("\x85\xEB\x61\x40", 4));  // 3.53
+    EXPECT_EQ(int32_t(Get32(Bytes, 4)), mvx::BlockSizeOfType(Type));
+    EXPECT_LT(Bytes.size(), Content.size() / 2);
+    EXPECT_EQ(Opened->Stream->BlockCount(), Type == 1 || Type == 6 || Type == 7 ? 2 : 1);
+  }
+}
+
+TEST(MCLStream, ThreeMillionBytesMakeThreeBlocks) {
+  std::string Content(3000000, '\0');
+  for (size_t I = 0; I < Content.size(); ++I)
+    Content[I] = char("mvx container "[I % 14]);
+  auto Opened = Open(Make(Content, 3));
+  const TMCLHeadersArray& Headers = Opened->Stream->Headers();
+  ASSERT_EQ(Headers.Count(), 3);
+  EXPECT_EQ(Headers[0].Header.UnpackedSize, 1048576);
+  EXPECT_EQ(Headers[1].Header.UnpackedSize, 1048576);
+  EXPECT_EQ(Headers[2].Header.UnpackedSize, 902848);
+  // Blocks follow one another: each header lies at the previous NextOffset.
+  EXPECT_EQ(Headers[0].Offset, 128);
+  EXPECT_EQ(Headers[1].Offset, Headers[0].Offset + 16 + Headers[0].Header.PackedSize);
+  EXPECT_EQ(Headers[1].Offset, Headers[0].Header.NextOffset);
+  EXPECT_EQ(Opened->Stream->Size(), 3000000);
+  EXPECT_EQ(ReadAll(*Opened->Stream), Content);
+}
+
+TEST(MCLStream, PasswordProtection) {
+  const std::string Empty = Make("", 3, "secret");
+  EXPECT_EQ(Empty.size(), 128u);
+  EXPECT_EQ(Get32(Empty, 12), 0u);  // BlockCount
+  EXPECT_EQ(Empty[22], 1);          // Protected
+  EXPECT_EQ(Open(Empty, "secret")->Stream->Size(), 0);
+  EXPECT_EQ(OpenError(Empty, "wrong"), "TMCLStream.LoadHeaders - invalid password.");
+  EXPECT_EQ(OpenError(Empty), "TMCLStream.LoadHeaders - no password specified.");
+
+  const std::string Content = Document(300000);
+  for (uint8_t Type : {1, 3, 7}) {
+    SCOPED_TRACE(int(Type));
+    const std::string Bytes = Make(Content, Type, "secret");
+    auto Opened = Open(Bytes, "secret");
+    EXPECT_TRUE(Opened->Stream->GetProtected());
+    EXPECT_EQ(ReadAll(*Opened->Stream), Content);
+    EXPECT_EQ(OpenError(Bytes, "Secret"), "TMCLStream.LoadHeaders - invalid password.");
+    // The packed data is encrypted: it differs from the unprotected file's.
+    const std::string Plain = Make(Content, Type);
+    EXPECT_EQ(Bytes.size(), Plain.size());
+    EXPECT_NE(Bytes.substr(144), Plain.substr(144));
+  }
+  // A password given for an unprotected container is ignored.
+  auto Opened = Open(Make(Content, 1), "unused");
+  EXPECT_FALSE(Opened->Stream->GetProtected());
+  Opened->Stream->Seek(0, soEnd);
+  Opened->Stream->WriteString("tail");
+  EXPECT_EQ(ReadAll(*Open(Opened->Data.Bytes())->Stream), Content + "tail");
+}
+
+// Random writes, seeks and size changes against a plain string, for two block coders.
+TEST(MCLStream, ReadsAndWritesAnywhere) {
+  for (uint8_t Type : {uint8_t(1), uint8_t(7)}) {
+    SCOPED_TRACE(int(Type));
+    TMemoryStream Data;
+    TMCLStream Stream(&Data, true, "pw", Type, 10);
+    std::string Model;
+    std::mt19937 Random(Type);
+    const int64_t Block = Stream.BlockSize();
+    for (int Step = 0; Step < 14; ++Step) {
+      const int Action = int(Random() % 4);
+      if (Action == 0) {  // a write somewhere, possibly past the end
+        const int64_t At = int64_t(Random() % uint32_t(Model.size() + Block));
+        const std::string Piece = Document(1 + Random() % 700000, Random());
+        Stream.Seek(At, soBeginning);
+        Stream.WriteString(Piece);
+        if (int64_t(Model.size()) < At)
+          Model.resize(size_t(At), '\0');
+        Model.replace(size_t(At), std::min(Piece.size(), Model.size() - size_t(At)), Piece);
+      } else if (Action == 1 && !Model.empty()) {  // shrink, sometimes to a block boundary
+        const int64_t To = Random() % 2 ? int64_t(Random() % Model.size())
+                                         : (int64_t(Model.size()) / Block) * Block;
+        Stream.SetSize(To);
+        Model.resize(size_t(To));
+      } else if (Action == 2) {  // grow with zeros
+        const int64_t To = int64_t(Model.size()) + Random() % 100000;
+        Stream.SetSize(To);
+        Model.resize(size_t(To), '\0');
+      } else if (!Model.empty()) {  // read a piece in the middle
+        const int64_t At = int64_t(Random() % Model.size());
+        std::string Piece(100000, '\0');
+        Stream.Seek(At, soBeginning);
+        const int64_t Got = Stream.Read(Piece.data(), int64_t(Piece.size()));
+        EXPECT_EQ(Got, std::min<int64_t>(100000, int64_t(Model.size()) - At));
+        EXPECT_EQ(Piece.substr(0, size_t(Got)), Model.substr(size_t(At), size_t(Got)));
+      }
+      ASSERT_EQ(Stream.Size(), int64_t(Model.size())) << "step " << Step;
+    }
+    EXPECT_EQ(ReadAll(Stream), Model);
+    EXPECT_EQ(ReadAll(*Open(Data.Bytes(), "pw")->Stream), Model);
+  }
+}
+
+TEST(MCLStream, EdgesOfReadWriteAndSize) {
+  TMemoryStream Data;
+  TMCLStream Stream(&Data, true, "", 2, 0);
+  char Buffer[10];
+  EXPECT_EQ(Stream.Read(Buffer, 10), 0);
+  Stream.Seek(5, soBeginning);
+  Stream.WriteString("abc");  // the gap fills with zeros
+  EXPECT_EQ(ReadAll(Stream), std::string("\0\0\0\0\0abc", 8));
+  Stream.Seek(6, soBeginning);
+  EXPECT_EQ(Stream.Read(Buffer, 10), 2);
+  EXPECT_EQ(Stream.Read(Buffer, 10), 0);
+  EXPECT_EQ(Stream.Seek(-100, soCurrent), 0);  // clamped
+  // Shrinking to a multiple of the block size drops blocks but keeps the file's length.
+  Stream.SetSize(0);
+  const std::string Content = Document(2500000);
+  Stream.WriteString(Content);
+  const int64_t Length = Data.Size();
+  Stream.SetSize(1048576);
+  EXPECT_EQ(Data.Size(), Length);
+  EXPECT_EQ(Stream.BlockCount(), 1);
+  EXPECT_EQ(ReadAll(*Open(Data.Bytes())->Stream), Content.substr(0, 1048576));
+  // Shrinking inside a block cuts the file behind the repacked block.
+  Stream.SetSize(1000);
+  EXPECT_LT(Data.Size(), Length);
+  EXPECT_EQ(ReadAll(*Open(Data.Bytes())->Stream), Content.substr(0, 1000));
+}
+
+TEST(MCLStream, PlainDataPassesThrough) {
+  mvx::test::TempDir Dir;
+  for (const std::string& Content : {std::string("short"), Document(5000)}) {
+    const std::string Name = Dir.File("plain.mvd");
+    mvx::test::WriteFileBytes(Name, Content);
+    TMCLFileStream File(Name, 0, "", 0, 0);
+    EXPECT_EQ(File.CompressionType(), 0);
+    EXPECT_EQ(File.GetCompressionRate(), 0);
+    EXPECT_EQ(ReadAll(File), Content);
+    EXPECT_THROW(File.WriteString("x"), Exception);  // read-only
+  }
+}
+
+TEST(MCLStream, DamagedHeadersFailToOpen) {
+  const std::string Good = Make(Document(1200000), 1);  // three blocks
+  ASSERT_EQ(OpenError(Good), "");
+  const uint32_t Second = Get32(Good, 128 + 12);
+  struct Case {
+    const char* Name;
+    size_t Offset;
+    uint32_t Value;
+  };
+  const Case Cases[] = {
+      {"block size 0", 4, 0},
+      {"negative block size", 4, 0xFFFFFFF0},
+      {"huge block size", 4, 0x7FFFFFFF},
+      {"negative block count", 12, 0x80000000},
+      {"huge block count", 12, 0x7FFFFFFF},
+      {"one block too many", 12, 4},
+      {"negative extra size", 23, 0xFFFFFFFF},
+      {"extra size past the end", 23, 0x10000000},
+      {"negative packed size", 128, 0xFFFFFFFF},
+      {"packed size past the end", 128, 0x7FFFFFF0},
+      {"unpacked size 0", 128 + 4, 0},
+      {"unpacked size negative", 128 + 4, 0x80000000},
+      {"unpacked size above the block size", 128 + 4, 524289},
+      {"short middle block", 128 + 4, 1000},
+      {"chain pointing back", 128 + 12, 128},
+      {"chain pointing into itself", 128 + 12, 140},
+      {"chain past the end", 128 + 12, 0x7FFFFFFF},
+      {"second block chain loop", Second + 12, 128},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::string Bad = Good;
+    Put32(Bad, C.Offset, C.Value);
+    EXPECT_EQ(OpenError(Bad), SInvalidHeader);
+  }
+  // Cut inside the last block header, and inside the last block's packed data.
+  const uint32_t Third = Get32(Good, Second + 12);
+  for (size_t Cut : {size_t(Third + 10), Good.size() - 1, size_t(200)}) {
+    SCOPED_TRACE(Cut);
+    EXPECT_EQ(OpenError(Good.substr(0, Cut)), SInvalidHeader);
+  }
+}
+
+TEST(MCLStream, DamagedBlocksFailToRead) {
+  const std::string Content = Document(100000);
+  for (uint8_t Type : {1, 3, 8}) {
+    SCOPED_TRACE(int(Type));
+    const std::string Good = Make(Content, Type);
+    std::string BadCrc = Good;
+    BadCrc[128 + 8] ^= 1;
+    EXPECT_EQ(ReadError(BadCrc), "TMCLStream.LoadBlock - decompression crc error.");
+    std::string BadData = Good;
+    for (size_t I = 160; I < 180; ++I)
+      BadData[I] = char(~BadData[I]);
+    const std::string Error = ReadError(BadData);
+    EXPECT_TRUE(Error == "TMCLStream.LoadBlock - decompression error." ||
+                Error == "TMCLStream.LoadBlock - decompression crc error." ||
+                Error == "TMCLStream.LoadBlock - decompression error, invalid size.")
+        << Error;
+    std::string BadType = Good;
+    BadType[20] = 10;
+    EXPECT_EQ(ReadError(BadType), "TMCLStream.LoadBlock - decompression error.");
+  }
+}
+
+TEST(MCLFileStream, OpeningNeverModifiesTheFile) {
+  mvx::test::TempDir Dir;
+  const std::string Name = Dir.File("damaged.mvc");
+  const std::string Good = Make(Document(800000), 1);
+  const std::string Damaged = Good.substr(0, Good.size() - 30);
+  mvx::test::WriteFileBytes(Name, Damaged);
+  for (uint16_t Mode : {uint16_t(0), uint16_t(fmOpenReadWrite)}) {
+    EXPECT_THROW(TMCLFileStream(Name, Mode, "", 0, 0), Exception);
+    EXPECT_EQ(mvx::test::ReadFileBytes(Name), Damaged);
+  }
+}
+
+namespace {
+// A source that fails part way, as a save whose document cannot be produced.
+class TFailingStream : public TMemoryStream {
+public:
+  int64_t Read(void* Buffer, int64_t Count) override {
+    if (Position() > 100000)
+      throw EReadError(mvx::SReadError);
+    return TMemoryStream::Read(Buffer, std::min<int64_t>(Count, 50000));
+  }
+};
+}  // namespace
+
+TEST(MCLFileStream, SavesThroughATemporaryFile) {
+  mvx::test::TempDir Dir;
+  const std::string Name = Dir.File("doc.mvc");
+  const std::string First = Document(600000, 1);
+  {
+    TMemoryStream Source;
+    Source.WriteString(First);
+    TMCLFileStream File(Name, 0xFFFF, "pw", 3, 0);
+    File.LoadFromStream(Source);
+    EXPECT_FALSE(mvx::FileExists(Name));  // not in place before the save is complete
+  }
+  const std::string Saved = mvx::test::ReadFileBytes(Name);
+  EXPECT_TRUE(mvx::IsMCLFileProtected(Name));
+  {
+    TMCLFileStream File(Name, 0, "pw", 0, 0);
+    EXPECT_EQ(ReadAll(File), First);
+    EXPECT_THROW(File.SetSize(0), Exception);
+  }
+  // A save that fails keeps the old document, and leaves no temporary file behind.
+  {
+    TFailingStream Source;
+    Source.WriteString(Document(600000, 2));
+    TMCLFileStream File(Name, 0xFFFF, "pw", 3, 0);
+    EXPECT_THROW(File.LoadFromStream(Source), Exception);
+  }
+  EXPECT_EQ(mvx::test::ReadFileBytes(Name), Saved);
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path()))
+    Files += Entry.is_regular_file();
+  EXPECT_EQ(Files, 1);
+}
+
+TEST(MCLFileStream, ChangesTypeAndProtection) {
+  mvx::test::TempDir Dir;
+  const std::string Name = Dir.File("doc.mvc");
+  const std::string Content = Document(400000);
+  {
+    TMemoryStream Source;
+    Source.WriteString(Content);
+    TMCLFileStream File(Name, 0xFFFF, "pw", 1, 0);
+    File.LoadFromStream(Source);
+    File.Commit();
+    File.ChangeCompressionLevel(8);
+    EXPECT_EQ(File.CompressionType(), 8);
+    EXPECT_TRUE(File.GetProtected());
+    File.ChangeProtection(false);
+    EXPECT_FALSE(File.GetProtected());
+    EXPECT_EQ(ReadAll(File), Content);
+  }
+  EXPECT_FALSE(mvx::IsMCLFileProtected(Name));
+  TMCLFileStream File(Name, 0, "", 0, 0);
+  EXPECT_EQ(File.CompressionType(), 8);
+  EXPECT_EQ(ReadAll(File), Content);
+}
+
+TEST(MCLFileStream, IsProtectedAnswersFalseForOtherFiles) {
+  mvx::test::TempDir Dir;
+  EXPECT_FALSE(mvx::IsMCLFileProtected(Dir.File("missing.mvc")));
+  mvx::test::WriteFileBytes(Dir.File("short.mvc"), "AACS");
+  EXPECT_FALSE(mvx::IsMCLFileProtected(Dir.File("short.mvc")));
+  mvx::test::WriteFileBytes(Dir.File("plain.mvd"), Document(1000));
+  EXPECT_FALSE(mvx::IsMCLFileProtected(Dir.File("plain.mvd")));
+  mvx::test::WriteFileBytes(Dir.File("open.mvc"), Make("abc", 1));
+  EXPECT_FALSE(mvx::IsMCLFileProtected(Dir.File("open.mvc")));
+  std::string Other(128, '\0');
+  Other.replace(0, 4, "EHFS");
+  Other[8] = 1;
+  mvx::test::WriteFileBytes(Dir.File("other.mvc"), Other);
+  EXPECT_TRUE(mvx::IsMCLFileProtected(Dir.File("other.mvc")));
+}
