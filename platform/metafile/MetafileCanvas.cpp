@@ -128,7 +128,8 @@ void TMetafileCanvas::Release(uint32_t Index) {
   if (Index & ENHMETA_STOCK_OBJECT)
     return;
   // A saved state may select it again on restore; it is deleted once no save is open.
-  FPendingFree.push_back(Index);
+  if (std::find(FPendingFree.begin(), FPendingFree.end(), Index) == FPendingFree.end())
+    FPendingFree.push_back(Index);
   FreePendingObjects();
 }
 
@@ -526,6 +527,8 @@ void TMetafileCanvas::SetBkMode(int32_t Value) {
   if (Value == BkMode())
     return;
   TCanvas::SetBkMode(Value);
+  if (FRestoring)
+    return;
   Emit(TEmfRecordBuilder(EMR_SETBKMODE).Int32(Value).Finish());
 }
 
@@ -533,6 +536,8 @@ void TMetafileCanvas::SetBkColor(TColor Value) {
   if (Value == BkColor())
     return;
   TCanvas::SetBkColor(Value);
+  if (FRestoring)
+    return;
   Emit(TEmfRecordBuilder(EMR_SETBKCOLOR).UInt32(ColorRef(Value)).Finish());
 }
 
@@ -557,11 +562,24 @@ bool TMetafileCanvas::RestoreDC(int32_t Saved) {
   const int64_t Index = Saved < 0 ? Count + Saved : int64_t(Saved) - 1;
   if (Saved == 0 || Index < 0 || Index >= Count)
     return false;
-  if (!TCanvas::RestoreDC(Saved))
+  // Restoring reassigns the pen, brush and font, whose change handlers set the background;
+  // the restore record brings those back by itself.
+  FRestoring = true;
+  const bool Restored = TCanvas::RestoreDC(Saved);
+  FRestoring = false;
+  if (!Restored)
     return false;
   Emit(TEmfRecordBuilder(EMR_RESTOREDC).Int32(Saved).Finish());
+  const TSelection Before = FSelection;
   FSelection = FSavedSelections[size_t(Index)];
   FSavedSelections.resize(size_t(Index));
+  // What was selected until now and is not selected by the restored state is no longer used.
+  if (Before.Pen != FSelection.Pen)
+    Release(Before.Pen);
+  if (Before.Brush != FSelection.Brush)
+    Release(Before.Brush);
+  if (Before.Font != FSelection.Font)
+    Release(Before.Font);
   FreePendingObjects();
   return true;
 }

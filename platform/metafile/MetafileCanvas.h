@@ -98,6 +98,7 @@ private:
   TMetafile* FMetafile;
   const TCanvas* FReference;
   bool FClosed = false;
+  bool FRestoring = false;
   std::string FBody;
   uint32_t FRecordCount = 0;
   TSelection FSelection;

@@ -173,6 +173,82 @@ TEST(MetafileCanvas, RecordsObjectsShapesAndHeader) {
   EXPECT_EQ(Reader.Records()[8].UInt32(8), 1u);
 }
 
+// Objects are created into free slots, selected only while they exist, never deleted while
+// selected (here or in a saved state), and all gone at the end.
+TEST(MetafileCanvas, ObjectLifetimesSurviveSavedStates) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) {
+    Canvas.Pen().SetColor(0x0000FF);
+    Canvas.LineTo(10, 10);
+    Canvas.SaveDC();
+    Canvas.Pen().SetColor(0x00FF00);
+    Canvas.Brush().SetColor(0x112233);
+    Canvas.Rectangle(0, 0, 5, 5);
+    Canvas.SaveDC();
+    Canvas.Pen().SetColor(0xFF0000);
+    Canvas.LineTo(20, 20);
+    Canvas.RestoreDC(1);
+    Canvas.LineTo(30, 30);  // the red pen again, as saved
+    Canvas.Pen().SetColor(0x808080);
+    Canvas.Rectangle(0, 0, 5, 5);
+  });
+  TEmfReader Reader(Metafile.EnhancedData());
+  struct TLevel {
+    uint32_t Pen = ENHMETA_STOCK_OBJECT | BLACK_PEN, Brush = ENHMETA_STOCK_OBJECT | WHITE_BRUSH;
+  };
+  std::vector<bool> Live(Reader.Header().Handles, false);
+  std::vector<char> Kind(Reader.Header().Handles, 0);
+  std::vector<TLevel> Saved;
+  TLevel Now;
+  auto InUse = [&](uint32_t Index) {
+    if (Now.Pen == Index || Now.Brush == Index)
+      return true;
+    for (const TLevel& L : Saved)
+      if (L.Pen == Index || L.Brush == Index)
+        return true;
+    return false;
+  };
+  for (const TEmfRecord& R : Reader.Records()) {
+    const uint32_t Index = R.Type == EMR_RESTOREDC || R.Type == EMR_SAVEDC ? 0 : R.Size >= 12 ? R.UInt32(8) : 0;
+    switch (R.Type) {
+    case EMR_CREATEPEN:
+    case EMR_CREATEBRUSHINDIRECT:
+      ASSERT_LT(Index, Live.size());
+      EXPECT_FALSE(Live[Index]) << "slot " << Index << " reused while live";
+      Live[Index] = true;
+      Kind[Index] = R.Type == EMR_CREATEPEN ? 'p' : 'b';
+      break;
+    case EMR_SELECTOBJECT:
+      if (Index & ENHMETA_STOCK_OBJECT) {
+        const uint32_t N = Index & ~ENHMETA_STOCK_OBJECT;
+        (N <= NULL_BRUSH ? Now.Brush : Now.Pen) = Index;
+      } else {
+        ASSERT_LT(Index, Live.size());
+        EXPECT_TRUE(Live[Index]) << "selected a deleted object " << Index;
+        (Kind[Index] == 'p' ? Now.Pen : Now.Brush) = Index;
+      }
+      break;
+    case EMR_DELETEOBJECT:
+      ASSERT_LT(Index, Live.size());
+      EXPECT_TRUE(Live[Index]);
+      EXPECT_FALSE(InUse(Index)) << "deleted object " << Index << " while selected";
+      Live[Index] = false;
+      break;
+    case EMR_SAVEDC: Saved.push_back(Now); break;
+    case EMR_RESTOREDC: {
+      const int32_t Relative = R.Int32(8);
+      const size_t To = Relative < 0 ? Saved.size() + Relative : size_t(Relative - 1);
+      ASSERT_LT(To, Saved.size());
+      Now = Saved[To];
+      Saved.resize(To);
+      break;
+    }
+    default: break;
+    }
+  }
+  for (size_t I = 1; I < Live.size(); ++I)
+    EXPECT_FALSE(Live[I]) << "object " << I << " never deleted";
+}
+
 TEST(MetafileCanvas, NothingDrawnGivesEmptyBoundsAndFrame) {
   TMetafile Metafile = Record([](TCanvas&) {}, 0, 0);
   TEmfReader Reader(Metafile.EnhancedData());
