@@ -1,5 +1,5 @@
-// Writes 100 MB in 4 KB pieces into a TMVMemoryStream and, for comparison, appends the same
-// pieces to a std::vector<char>. The stream's 256 KB growth step should keep it close to the
+// Writes 100 MB in 4 KB chunks into a TMVMemoryStream and, for comparison, appends the same
+// chunks to a std::vector<char>. The stream's 256 KB growth step should keep it close to the
 // vector's doubling; the "ratio" counter of the stream case is its time over the vector's.
 #include <chrono>
 #include <cstdint>
@@ -12,18 +12,18 @@
 namespace {
 
 constexpr int64_t TotalBytes = 100 * 1000 * 1000;
-constexpr int64_t PieceBytes = 4096;
+constexpr int64_t ChunkBytes = 4096;
 
-const std::vector<char>& Piece() {
-  static const std::vector<char> Bytes(PieceBytes, 'x');
+const std::vector<char>& Chunk() {
+  static const std::vector<char> Bytes(ChunkBytes, 'x');
   return Bytes;
 }
 
 double VectorSeconds() {
   const auto Start = std::chrono::steady_clock::now();
   std::vector<char> Buffer;
-  for (int64_t Done = 0; Done < TotalBytes; Done += PieceBytes)
-    Buffer.insert(Buffer.end(), Piece().begin(), Piece().end());
+  for (int64_t Done = 0; Done < TotalBytes; Done += ChunkBytes)
+    Buffer.insert(Buffer.end(), Chunk().begin(), Chunk().end());
   benchmark::DoNotOptimize(Buffer.data());
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
@@ -31,8 +31,8 @@ double VectorSeconds() {
 double StreamSeconds() {
   const auto Start = std::chrono::steady_clock::now();
   TMVMemoryStream Stream;
-  for (int64_t Done = 0; Done < TotalBytes; Done += PieceBytes)
-    Stream.WriteBuffer(Piece().data(), PieceBytes);
+  for (int64_t Done = 0; Done < TotalBytes; Done += ChunkBytes)
+    Stream.WriteBuffer(Chunk().data(), ChunkBytes);
   benchmark::DoNotOptimize(Stream.Memory());
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }

@@ -151,11 +151,11 @@ TEST(Format, FixedPointAndRoundMatchFreePascal) {
   EXPECT_EQ(Run.Output, Expected);
 }
 
-// Patterns made of directive pieces in random order, over arguments of every kind: each one is
+// Patterns made of directive fragments in random order, over arguments of every kind: each one is
 // either filled or reported, and nothing reads outside the pattern or the argument list (the
 // sanitizers watch).
 TEST(Format, RandomPatternsAreFilledOrReportedNeverMisread) {
-  const std::string Pieces[] = {"%", "%%", "d", "s", "x", "u", "f", "e", "g", "n", "1", "0", "9", ":",
+  const std::string Fragments[] = {"%", "%%", "d", "s", "x", "u", "f", "e", "g", "n", "1", "0", "9", ":",
                                 "-", ".", "*", "2:", "abc", "%-*.*s", "%.3", "%99", "%0:"};
   const std::vector<TFormatArg> Args = {7, "text", 2.5, int64_t(-1), 'c', 3u};
   uint32_t Seed = 12345;
@@ -168,7 +168,7 @@ TEST(Format, RandomPatternsAreFilledOrReportedNeverMisread) {
     std::string Pattern;
     const uint32_t Count = 1 + Next(8);
     for (uint32_t I = 0; I < Count; ++I)
-      Pattern += Pieces[Next(std::size(Pieces))];
+      Pattern += Fragments[Next(std::size(Fragments))];
     const std::span<const TFormatArg> Some(Args.data(), Next(uint32_t(Args.size()) + 1));
     std::string Result;
     if (TryFormat(Result, Pattern, Some))
