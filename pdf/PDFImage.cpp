@@ -1,0 +1,142 @@
+#include "pdf/PDFImage.h"
+
+#include "pdf/CompressionStream.h"
+#include "pdf/PDFDocument.h"
+#include "pdf/PDFException.h"
+
+namespace {
+
+constexpr const char* SInvalidImageData = "Invalid image data";
+
+void CheckSize(int32_t Width, int32_t Height) {
+  if (Width < 1 || Height < 1)
+    throw TPDFException(SInvalidImageData);
+}
+
+}  // namespace
+
+TPDFImage::TPDFImage(const TImageBits& Bits, TPDFDocument* Document, uint8_t Kind)
+    : FKind(Kind), FWidth(Bits.Width), FHeight(Bits.Height) {
+  (void)Document;
+  CheckSize(Bits.Width, Bits.Height);
+  if (int64_t(Bits.Pixels.size()) != int64_t(Bits.Width) * Bits.Height)
+    throw TPDFException(SInvalidImageData);
+  switch (Kind) {
+  case ikFlate: {
+    // Rows top first, each pixel as red, green, blue, without any row padding.
+    TCompressionStream Deflate(FData);
+    std::string Row(size_t(Bits.Width) * 3, '\0');
+    for (int32_t Y = 0; Y < Bits.Height; ++Y) {
+      for (int32_t X = 0; X < Bits.Width; ++X) {
+        const uint32_t P = Bits.Pixel(X, Y);
+        Row[size_t(X) * 3] = char((P >> 16) & 0xFF);
+        Row[size_t(X) * 3 + 1] = char((P >> 8) & 0xFF);
+        Row[size_t(X) * 3 + 2] = char(P & 0xFF);
+      }
+      Deflate.WriteString(Row);
+    }
+    Deflate.Finish();
+    break;
+  }
+  case ikCCITT:
+    FBitsPerComponent = 1;
+    mvx::CCITTCompressBits(Bits, FData);
+    break;
+  default:
+    // JPEG coding of pixels needs the picture layer's encoder; finished JPEG files come in
+    // through the other constructor.
+    throw TPDFException(SInvalidImageData);
+  }
+}
+
+TPDFImage::TPDFImage(const std::string& JpegFile, TPDFDocument* Document) : FKind(ikJPEG) {
+  (void)Document;
+  int32_t Components = 0;
+  if (!mvx::ReadJpegFrame(JpegFile, FWidth, FHeight, Components) || (Components != 1 && Components != 3))
+    throw TPDFException(mvx::SInvalidJpegData);
+  FGrayscale = Components == 1;
+  FData.WriteString(JpegFile);
+}
+
+TPDFImage::TPDFImage(const TMonoBits& Bits, TPDFDocument* Document)
+    : FKind(ikCCITT), FWidth(Bits.Width), FHeight(Bits.Height), FBitsPerComponent(1) {
+  (void)Document;
+  CheckSize(Bits.Width, Bits.Height);
+  if (int64_t(Bits.RowBytes) < (int64_t(Bits.Width) + 7) / 8 ||
+      int64_t(Bits.Rows.size()) < int64_t(Bits.RowBytes) * Bits.Height)
+    throw TPDFException(SInvalidImageData);
+  mvx::CCITTCompressMono(Bits, FData);
+}
+
+void TPDFImage::Save(TPDFDocument& Document) {
+  if (FWritten)
+    return;
+  Document.StartObject(FObjectNumber);
+  Document.WriteText("/Type /XObject");
+  Document.WriteText("/Subtype /Image");
+  Document.WriteText(IsGray() ? "/ColorSpace /DeviceGray" : "/ColorSpace /DeviceRGB");
+  Document.WriteText("/BitsPerComponent " + std::to_string(FBitsPerComponent));
+  Document.WriteText("/Width " + std::to_string(FWidth));
+  Document.WriteText("/Height " + std::to_string(FHeight));
+  switch (FKind) {
+  case ikJPEG: Document.WriteText("/Filter /DCTDecode"); break;
+  case ikCCITT: Document.WriteText("/Filter [/CCITTFaxDecode]"); break;
+  default: Document.WriteText("/Filter /FlateDecode");
+  }
+  Document.WriteText("/Length " + std::to_string(FData.Size()));
+  if (FKind == ikCCITT)
+    Document.WriteText("/DecodeParms [<</K -1 /Columns " + std::to_string(FWidth) + " /Rows " +
+                       std::to_string(FHeight) + ">>]");
+  Document.CloseDictionary();
+  Document.BeginStream();
+  Document.EncryptStream(FData, FObjectNumber);
+  Document.WriteBytes(FData.Memory(), FData.Size());
+  Document.EndStream();
+  Document.CloseObject();
+  FData.Clear();
+  FWritten = true;
+}
+
+TPDFImage& TPDFImages::Add(std::unique_ptr<TPDFImage> Image) {
+  Image->SetName("Im" + std::to_string(FImages.size()));
+  FImages.push_back(std::move(Image));
+  return *FImages.back();
+}
+
+bool mvx::ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& Height, int32_t& Components) {
+  const auto* Bytes = reinterpret_cast<const uint8_t*>(JpegFile.data());
+  const size_t Size = JpegFile.size();
+  if (Size < 4 || Bytes[0] != 0xFF || Bytes[1] != 0xD8)
+    return false;
+  size_t Pos = 2;
+  while (Pos + 4 <= Size) {
+    if (Bytes[Pos] != 0xFF)
+      return false;
+    const uint8_t Marker = Bytes[Pos + 1];
+    if (Marker == 0xFF) {  // fill byte
+      ++Pos;
+      continue;
+    }
+    if (Marker == 0xD9 || Marker == 0xDA)  // end of image, start of scan: no frame before
+      return false;
+    if ((Marker >= 0xD0 && Marker <= 0xD7) || Marker == 0x01) {
+      Pos += 2;
+      continue;
+    }
+    const size_t Length = size_t(Bytes[Pos + 2]) << 8 | Bytes[Pos + 3];
+    if (Length < 2 || Length > Size - Pos - 2)
+      return false;
+    const bool Frame = Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC;
+    if (Frame) {
+      if (Length < 8)
+        return false;
+      const uint8_t* F = Bytes + Pos + 4;
+      Height = int32_t(F[1]) << 8 | F[2];
+      Width = int32_t(F[3]) << 8 | F[4];
+      Components = F[5];
+      return Width > 0 && Height > 0;
+    }
+    Pos += 2 + Length;
+  }
+  return false;
+}

@@ -1,0 +1,101 @@
+#include "pdf/PDFUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+std::string FormatNumber(double Value) {
+  // Content streams must not carry NaN or infinities; a reader would reject the whole stream.
+  if (!std::isfinite(Value))
+    return "0";
+  // to_chars is independent of the locale and rounds the exact binary value.
+  char Buffer[400];
+  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, 4);
+  if (Error != std::errc())
+    return "0";
+  std::string Text(Buffer, End);
+  if (const size_t Point = Text.find('.'); Point != std::string::npos) {
+    size_t Last = Text.find_last_not_of('0');
+    if (Last == Point)
+      --Last;
+    Text.erase(Last + 1);
+  }
+  // A small negative value rounds to "-0", which is no number a reader expects.
+  if (Text == "-0")
+    return "0";
+  return Text;
+}
+
+std::string ByteToHex(uint8_t Value) {
+  static const char Digits[] = "0123456789ABCDEF";
+  return {Digits[Value >> 4], Digits[Value & 15]};
+}
+
+std::string WordToHex(uint16_t Value) {
+  return ByteToHex(uint8_t(Value >> 8)) + ByteToHex(uint8_t(Value & 0xFF));
+}
+
+std::string EscapeString(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size() + Text.size() / 8);
+  for (char Ch : Text) {
+    switch (Ch) {
+    case '\\': Result += "\\\\"; break;
+    case '(': Result += "\\("; break;
+    case ')': Result += "\\)"; break;
+    case '\r': Result += "\\r"; break;
+    case '\n': Result += "\\n"; break;
+    default: Result += Ch;
+    }
+  }
+  return Result;
+}
+
+std::string PadNumber(int64_t Value, int Width) {
+  std::string Text = std::to_string(Value);
+  if (int64_t(Text.size()) < Width)
+    Text.insert(0, size_t(Width) - Text.size(), '0');
+  return Text;
+}
+
+std::string ReplaceChar(const std::string& Text, char Ch, const std::string& Replacement) {
+  std::string Result;
+  for (char C : Text) {
+    if (C == Ch)
+      Result += Replacement;
+    else
+      Result += C;
+  }
+  return Result;
+}
+
+void MultiplyMatrix(TPDFMatrix& M, const TPDFMatrix& Q) {
+  const TPDFMatrix R{Q.A * M.A + Q.B * M.C,       Q.A * M.B + Q.B * M.D,       Q.C * M.A + Q.D * M.C,
+                     Q.C * M.B + Q.D * M.D,       Q.E * M.A + Q.F * M.C + M.E, Q.E * M.B + Q.F * M.D + M.F};
+  M = R;
+}
+
+void RotatePoint(double& X2, double& Y2, double X, double Y, double Angle) {
+  const double Radians = Angle * std::numbers::pi / 180.0;
+  X2 = X * std::cos(Radians) - Y * std::sin(Radians);
+  Y2 = X * std::sin(Radians) + Y * std::cos(Radians);
+}
+
+TPDFPoint MakePoint(double X, double Y) { return TPDFPoint{X, Y}; }
+
+void NormalizeRect(TRect& Rect) { NormalizeCoords(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+
+void NormalizeCoords(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
+  if (X1 > X2)
+    std::swap(X1, X2);
+  if (Y1 > Y2)
+    std::swap(Y1, Y2);
+}
+
+void NormalizeRealCoords(double& X1, double& Y1, double& X2, double& Y2) {
+  if (X1 > X2)
+    std::swap(X1, X2);
+  if (Y1 > Y2)
+    std::swap(Y1, Y2);
+}
