@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -197,11 +198,9 @@ void TMemoryStream::Clear() {
 }
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
-  if (FPosition < 0 || Count < 0)
+  if (FPosition < 0 || Count <= 0 || Count > INT64_MAX - FPosition)
     return 0;
-  int64_t End = FPosition + Count;  // both are at most 2^63 - 1 apart from 0; no overflow here
-  if (End <= 0)
-    return 0;
+  int64_t End = FPosition + Count;
   if (End > FSize) {
     if (End > FCapacity)
       SetCapacity(End);

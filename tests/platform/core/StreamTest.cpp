@@ -82,3 +82,11 @@ TEST(AtomicFileStream, ReplacesOnlyOnCommit) {
     (void)Entry, ++Count;
   EXPECT_EQ(Count, 1);
 }
+
+TEST(MemoryStream, WriteRefusesAnEndBeyondTheRange) {
+  TMemoryStream S;
+  S.Seek(INT64_MAX - 2, soBeginning);
+  char Buf[4] = {};
+  EXPECT_EQ(S.Write(Buf, 4), 0);
+  EXPECT_EQ(S.Size(), 0);
+}
