@@ -353,29 +353,42 @@ TPoint TCanvas::AlignTextOrigin(int32_t X, int32_t Y, int32_t TotalAdvance) {
   return Origin;
 }
 
-std::vector<uint32_t> TCanvas::VisualOrder(std::u16string_view Text, bool RightToLeft) {
-  std::vector<uint32_t> Order(Text.size());
+// Visual position and embedding level of every character (ICU's bidi algorithm).
+static void BidiLayout(std::u16string_view Text, bool RightToLeft, std::vector<uint32_t>& Order,
+                       std::vector<uint8_t>& Levels) {
+  Order.resize(Text.size());
+  Levels.assign(Text.size(), RightToLeft ? 1 : 0);
   for (size_t I = 0; I < Text.size(); ++I)
     Order[I] = uint32_t(I);
   if (Text.empty())
-    return Order;
+    return;
   const bool AnyRtl = std::any_of(Text.begin(), Text.end(), IsRtlChar);
-  if (!AnyRtl && !RightToLeft)
-    return Order;
+  if (!AnyRtl && !RightToLeft) {
+    return;
+  }
   UErrorCode Status = U_ZERO_ERROR;
   UBiDi* Bidi = ubidi_openSized(int32_t(Text.size()), 0, &Status);
   if (U_FAILURE(Status))
-    return Order;
+    return;
   ubidi_setPara(Bidi, reinterpret_cast<const UChar*>(Text.data()), int32_t(Text.size()),
                 RightToLeft ? UBIDI_RTL : UBIDI_LTR, nullptr, &Status);
   if (U_SUCCESS(Status)) {
     std::vector<int32_t> Map(Text.size());
     ubidi_getLogicalMap(Bidi, Map.data(), &Status);
-    if (U_SUCCESS(Status))
-      for (size_t I = 0; I < Text.size(); ++I)
+    const UBiDiLevel* Resolved = U_SUCCESS(Status) ? ubidi_getLevels(Bidi, &Status) : nullptr;
+    if (U_SUCCESS(Status) && Resolved)
+      for (size_t I = 0; I < Text.size(); ++I) {
         Order[I] = Map[I] < 0 ? uint32_t(I) : uint32_t(Map[I]);
+        Levels[I] = Resolved[I];
+      }
   }
   ubidi_close(Bidi);
+}
+
+std::vector<uint32_t> TCanvas::VisualOrder(std::u16string_view Text, bool RightToLeft) {
+  std::vector<uint32_t> Order;
+  std::vector<uint8_t> Levels;
+  BidiLayout(Text, RightToLeft, Order, Levels);
   return Order;
 }
 
@@ -585,7 +598,9 @@ uint32_t TCanvas::GetCharacterPlacement(std::u16string_view Text, int32_t MaxExt
   }
   const std::u16string_view Used = Text.substr(0, Count);
   const bool RightToLeft = (FTextAlign & TA_RTLREADING) != 0;
-  std::vector<uint32_t> Order = (Flags & GCP_REORDER) ? VisualOrder(Used, RightToLeft) : VisualOrder(Used, false);
+  std::vector<uint32_t> Order;
+  std::vector<uint8_t> Levels;
+  BidiLayout(Used, RightToLeft, Order, Levels);
   if (!(Flags & GCP_REORDER))
     for (size_t I = 0; I < Count; ++I)
       Order[I] = uint32_t(I);
@@ -605,9 +620,7 @@ uint32_t TCanvas::GetCharacterPlacement(std::u16string_view Text, int32_t MaxExt
   Results.CaretPos.assign(Count, 0);
   for (size_t I = 0; I < Count; ++I) {
     const uint32_t V = Order[I];
-    const bool Reversed = (I + 1 < Count && Order[I + 1] + 1 == V) || (I > 0 && Order[I - 1] == V + 1) ||
-                          (Count == 1 && RightToLeft) || IsRtlChar(Used[I]);
-    Results.CaretPos[I] = Reversed ? Left[V + 1] : Left[V];
+    Results.CaretPos[I] = (Levels[I] & 1) ? Left[V + 1] : Left[V];
   }
   Results.Class.assign(Count, 0);
   const int32_t Width = Left[Count];
