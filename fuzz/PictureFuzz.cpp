@@ -1,0 +1,71 @@
+// Feeds the bytes to every picture decoder: BMP files, packed and split DIBs, device-dependent
+// rows, PNG, JPEG, GIF, ICO, and the picture loader that goes by the signature. Every one must
+// either load or raise its error; nothing may read outside the bytes. Needs no GUI application.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/GIFImage.h"
+#include "platform/pictures/Icon.h"
+#include "platform/pictures/JPEGImage.h"
+#include "platform/pictures/PNGObject.h"
+#include "platform/pictures/Picture.h"
+
+namespace {
+
+template <typename TLoad>
+void Try(TLoad Load) {
+  try {
+    Load();
+  } catch (const Exception&) {
+  } catch (const std::exception&) {
+  }
+}
+
+void FromStream(TGraphic& Graphic, const std::string& Bytes) {
+  TMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  Graphic.LoadFromStream(Stream);
+  // A picture that loaded must also save.
+  TMemoryStream Out;
+  Graphic.SaveToStream(Out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
+  Try([&] { TBitmap B; FromStream(B, Bytes); });
+  Try([&] { TBitmap B; B.LoadFromDIB(Bytes.data(), int64_t(Bytes.size())); });
+  // The split form: the first 40 bytes (or fewer) as the header and table, the rest as rows.
+  Try([&] {
+    const size_t Info = std::min<size_t>(Size, 40 + 4 * 16);
+    TBitmap B;
+    B.LoadFromDIBParts(Bytes.data(), int64_t(Info), Bytes.data() + Info, int64_t(Size - Info));
+  });
+  // Device-dependent rows: width, height, bits and row length from the first bytes.
+  Try([&] {
+    if (Size < 6)
+      return;
+    TBitmap B;
+    B.LoadFromDDB(Data[0] | (Data[1] << 8), Data[2] | (Data[3] << 8), 1, Data[4] & 0x3F, Data[5],
+                  Data + 6, int64_t(Size - 6));
+  });
+  Try([&] { TPNGObject P; FromStream(P, Bytes); });
+  Try([&] { TJPEGImage J; FromStream(J, Bytes); J.SetPixelFormat(jf8Bit); J.SetGrayscale(true); });
+  Try([&] { TGIFImage G; FromStream(G, Bytes); });
+  Try([&] { TIcon I; FromStream(I, Bytes); });
+  Try([&] {
+    TMemoryStream Stream;
+    Stream.WriteString(Bytes);
+    Stream.SetPosition(0);
+    TPicture Picture;
+    Picture.LoadFromStream(Stream);
+  });
+  return 0;
+}
