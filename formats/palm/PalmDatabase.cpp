@@ -56,13 +56,6 @@ uint32_t DateTimeToPalmSeconds(TDateTime Value) {
   return uint32_t(Seconds);
 }
 
-TDateTime Now() {
-  const std::time_t Clock = std::time(nullptr);
-  std::tm Local{};
-  localtime_r(&Clock, &Local);
-  const int64_t LocalSeconds = int64_t(Clock) + Local.tm_gmtoff;
-  return double(LocalSeconds + SecondsFrom1899To1970) / SecondsPerDay;
-}
 
 }  // namespace mvx::palm
 
@@ -234,7 +227,7 @@ void TPalmPDB::WriteFile() {
   if (Total > int64_t(UINT32_MAX))
     throw EInvalidPalmDatabase(SCorruptRecordHeaders);
 
-  const TDateTime Stamp = mvx::palm::Now();
+  const TDateTime Stamp = ::Now();
   const uint32_t Seconds = DateTimeToPalmSeconds(Stamp);
   uint16_t Attributes = 0;
   if (ReadOnly)

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/Types.h"
 
 MVX_DECLARE_EXCEPTION(EInvalidPalmDatabase, Exception);
 
-// Date-time values are days since 1899-12-30, the fraction giving the time of day.
-using TDateTime = double;
 
 namespace mvx::palm {
 inline constexpr const char* SErrorReadingFile = "Error reading file";
@@ -32,8 +31,6 @@ inline constexpr int64_t MaxRecords = 65535;
 // Palm dates: seconds since 1970-01-01 00:00 as an unsigned 32-bit number.
 TDateTime PalmSecondsToDateTime(uint32_t Seconds);
 uint32_t DateTimeToPalmSeconds(TDateTime Value);
-// The current local date and time.
-TDateTime Now();
 }  // namespace mvx::palm
 
 // Record attribute flags, as the bits of the entry's attribute byte.

@@ -48,9 +48,9 @@ TEST(PalmDatabase, WrittenHeaderReadsBack) {
   Db.SetRecord(0, "first");
   Db.SetRecord(0, "second!");
   Db.SetRecordAttributes(1, praDirty | praSecret, 0x6FA001);
-  const double Before = std::floor(mvx::palm::Now() * 86400) / 86400;
+  const double Before = std::floor(::Now() * 86400) / 86400;
   Db.WriteFile();
-  const double After = mvx::palm::Now();
+  const double After = ::Now();
   EXPECT_EQ(Db.FileSize, 78 + 16 + 12);
   EXPECT_FALSE(Db.Records(1)->Data.has_value());  // buffers released, entries kept
 
