@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/DateTime.h"
+
 #include <cmath>
 
 #include "platform/Stream.h"
@@ -48,9 +50,11 @@ TEST(PalmDatabase, WrittenHeaderReadsBack) {
   Db.SetRecord(0, "first");
   Db.SetRecord(0, "second!");
   Db.SetRecordAttributes(1, praDirty | praSecret, 0x6FA001);
-  const double Before = std::floor(::Now() * 86400) / 86400;
+  // 2030-06-15 12:00:00, past the 2^31-second mark that 32-bit signed sums wrap at.
+  const TDateTime Stamp = EncodeDate(2030, 6, 15) + 0.5;
+  mvx::TFixedClock Fixed(Stamp);
+  mvx::TScopedClock UseFixed(Fixed);
   Db.WriteFile();
-  const double After = ::Now();
   EXPECT_EQ(Db.FileSize, 78 + 16 + 12);
   EXPECT_FALSE(Db.Records(1)->Data.has_value());  // buffers released, entries kept
 
@@ -67,8 +71,7 @@ TEST(PalmDatabase, WrittenHeaderReadsBack) {
   EXPECT_TRUE(Back.Backup);
   EXPECT_TRUE(Back.CopyPrevention);
   EXPECT_FALSE(Back.ReadOnly);
-  EXPECT_GE(Back.CreationDate, Before);
-  EXPECT_LE(Back.CreationDate, After);
+  EXPECT_DOUBLE_EQ(Back.CreationDate, Stamp);
   EXPECT_EQ(Back.ModificationDate, Back.CreationDate);
   EXPECT_EQ(Back.LastBackupDate, 25569.0);
   EXPECT_EQ(Back.NumRecords, 2);
