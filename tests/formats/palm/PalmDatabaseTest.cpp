@@ -50,7 +50,7 @@ TEST(PalmDatabase, WrittenHeaderReadsBack) {
   Db.SetRecord(0, "first");
   Db.SetRecord(0, "second!");
   Db.SetRecordAttributes(1, praDirty | praSecret, 0x6FA001);
-  // 2030-06-15 12:00:00, past the 2^31-second mark that 32-bit signed sums wrap at.
+  // A fixed time, so the stored dates can be compared exactly.
   const TDateTime Stamp = EncodeDate(2030, 6, 15) + 0.5;
   mvx::TFixedClock Fixed(Stamp);
   mvx::TScopedClock UseFixed(Fixed);
