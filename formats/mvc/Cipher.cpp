@@ -18,19 +18,22 @@ constexpr uint8_t Multiply(uint8_t A, uint8_t B) {
   return Product;
 }
 
-// The S-box: the multiplicative inverse in GF(2^8) followed by the affine map.
+// The S-box: the multiplicative inverse in GF(2^8) followed by the affine map. P walks the
+// powers of 3 (a generator) while Q walks the powers of its inverse, so Q = 1 / P throughout.
 constexpr std::array<uint8_t, 256> MakeSBox() {
   std::array<uint8_t, 256> Box{};
-  for (int X = 0; X < 256; ++X) {
-    uint8_t Inverse = 0;
-    for (int Y = 1; Y < 256 && X != 0; ++Y)
-      if (Multiply(uint8_t(X), uint8_t(Y)) == 1)
-        Inverse = uint8_t(Y);
-    uint8_t S = Inverse;
-    for (int Shift = 1; Shift <= 4; ++Shift)
-      S ^= uint8_t((Inverse << Shift) | (Inverse >> (8 - Shift)));
-    Box[size_t(X)] = uint8_t(S ^ 0x63);
-  }
+  auto Rotate = [](uint8_t X, int N) { return uint8_t((X << N) | (X >> (8 - N))); };
+  uint8_t P = 1, Q = 1;
+  do {
+    P = uint8_t(P ^ (P << 1) ^ ((P & 0x80) ? 0x1B : 0));
+    Q = uint8_t(Q ^ (Q << 1));
+    Q = uint8_t(Q ^ (Q << 2));
+    Q = uint8_t(Q ^ (Q << 4));
+    if (Q & 0x80)
+      Q = uint8_t(Q ^ 0x09);
+    Box[P] = uint8_t(Q ^ Rotate(Q, 1) ^ Rotate(Q, 2) ^ Rotate(Q, 3) ^ Rotate(Q, 4) ^ 0x63);
+  } while (P != 1);
+  Box[0] = 0x63;
   return Box;
 }
 

@@ -748,7 +748,8 @@ TMCLFileStream::TMCLFileStream(const std::string& FileName, uint16_t Mode,
 TMCLFileStream::~TMCLFileStream() {
   if (FPending && !FFailed) {
     try {
-      Commit();
+      FInner.reset();
+      static_cast<TAtomicFileStream*>(FFile.get())->Commit();
     } catch (const Exception&) {
       // The old file stays; a saver that must know calls Commit() itself.
     }

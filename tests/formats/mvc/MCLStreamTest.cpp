@@ -226,6 +226,22 @@ TEST(MCLStream, EdgesOfReadWriteAndSize) {
   EXPECT_EQ(ReadAll(*Open(Data.Bytes())->Stream), Content.substr(0, 1000));
 }
 
+TEST(MCLStream, ReloadsAfterOthersChangeTheDataAndReportsProgress) {
+  TMemoryStream Data;
+  TMCLStream Stream(&Data, true, "", 1, 0);
+  std::vector<double> Reports;
+  Stream.OnProgress = [&](TMCLBaseStream*, double Percent) { Reports.push_back(Percent); };
+  Stream.WriteString(Document(1200000));
+  ASSERT_GE(Reports.size(), 3u);
+  EXPECT_EQ(Reports.front(), 0);
+  EXPECT_EQ(Reports.back(), 100);
+  EXPECT_EQ(Stream.BlockCount(), 3);
+  // A change made through the data wrapper makes the container read its headers again.
+  Stream.GetDataStream()->SetSize(0);
+  EXPECT_EQ(Stream.Size(), 0);
+  EXPECT_TRUE(Stream.Plain());
+}
+
 TEST(MCLStream, PlainDataPassesThrough) {
   mvx::test::TempDir Dir;
   for (const std::string& Content : {std::string("short"), Document(5000)}) {
