@@ -89,12 +89,21 @@ int32_t RegionKind(const std::vector<TRect>& Region) {
 }
 
 // Single-byte (or double-byte) text in the code page of a font character set.
+// Symbol fonts take each byte as their own code (the glyph lookup finds it at U+F000 + code).
 std::u16string CharsetTextToWide(uint8_t Charset, std::string_view Text) {
+  if (Charset == SYMBOL_CHARSET) {
+    std::u16string Wide;
+    for (char C : Text)
+      Wide.push_back(char16_t(uint8_t(C)));
+    return Wide;
+  }
   return mvx::AnsiToWide(mvx::CodePageOfCharset(Charset), Text);
 }
 
 // The number of bytes of each character of Text, for spreading per-byte advances.
 std::vector<size_t> CharsetCharByteCounts(uint8_t Charset, std::string_view Text) {
+  if (Charset == SYMBOL_CHARSET)
+    return std::vector<size_t>(Text.size(), 1);
   const uint32_t CodePage = mvx::CodePageOfCharset(Charset);
   std::vector<size_t> Counts;
   for (size_t I = 0; I < Text.size();) {

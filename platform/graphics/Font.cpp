@@ -65,7 +65,20 @@ struct TCatalog {
   bool Loaded = false;
   std::vector<TCatalogFace> Faces;
   std::map<std::pair<std::string, int32_t>, std::shared_ptr<const TSfntFace>> Parsed;
+  // Handles alive somewhere, by logical font: the same request shares one handle.
+  std::map<std::string, std::weak_ptr<TFontHandle>> Handles;
 };
+
+std::string LogFontKey(const TLogFont& Log) {
+  std::string Key = Lower(Log.lfFaceName);
+  for (int32_t Value : {Log.lfHeight, Log.lfWidth, Log.lfEscapement, Log.lfOrientation, Log.lfWeight,
+                        int32_t(Log.lfItalic), int32_t(Log.lfUnderline), int32_t(Log.lfStrikeOut),
+                        int32_t(Log.lfCharSet), int32_t(Log.lfOutPrecision), int32_t(Log.lfClipPrecision),
+                        int32_t(Log.lfQuality), int32_t(Log.lfPitchAndFamily)})
+    Key += "|" + std::to_string(Value);
+  // The face name keeps its case in the handle's logical font, so it is part of the key too.
+  return Key + "|" + Log.lfFaceName;
+}
 
 TCatalog& Catalog() {
   static TCatalog* Instance = new TCatalog;  // lives for the process; never destroyed
@@ -278,10 +291,13 @@ std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
   auto Impl = std::make_unique<TImpl>();
   Impl->Log = LogFont;
   const int32_t Weight = LogFont.lfWeight == FW_DONTCARE ? FW_NORMAL : LogFont.lfWeight;
+  const std::string Key = LogFontKey(LogFont);
   {
     std::lock_guard<std::mutex> Guard(CatalogLock());
     TCatalog& Cat = Catalog();
     LoadCatalog(Cat);
+    if (std::shared_ptr<TFontHandle> Alive = Cat.Handles[Key].lock())
+      return Alive;
     Impl->Family = ResolveLocked(Cat, LogFont.lfFaceName, LogFont.lfPitchAndFamily);
     if (const TCatalogFace* Face = ChooseFace(Cat, Impl->Family, Weight, LogFont.lfItalic != 0)) {
       Impl->File = Face->File;
@@ -311,7 +327,15 @@ std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
     if (Natural > 0)
       Impl->XScale = LogFont.lfWidth / Natural;
   }
-  return std::shared_ptr<TFontHandle>(new TFontHandle(std::move(Impl)));
+  std::shared_ptr<TFontHandle> Handle(new TFontHandle(std::move(Impl)));
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  TCatalog& Cat = Catalog();
+  if (std::shared_ptr<TFontHandle> Alive = Cat.Handles[Key].lock())
+    return Alive;  // another thread realised the same font meanwhile
+  Cat.Handles[Key] = Handle;
+  if (Cat.Handles.size() > 4096)
+    std::erase_if(Cat.Handles, [](const auto& Entry) { return Entry.second.expired(); });
+  return Handle;
 }
 
 TFontHandle::TFontHandle(std::unique_ptr<TImpl> Impl) : FImpl(std::move(Impl)) {}
@@ -699,5 +723,6 @@ bool RegisterFontFile(const std::string& FileName) {
   if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(FileName.c_str())))
     return false;
   Catalog().Loaded = false;  // list again with the new face
+  Catalog().Handles.clear();  // a request may now find the new face
   return true;
 }

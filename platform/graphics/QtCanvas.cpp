@@ -268,7 +268,7 @@ static void StrokePoints(TQtCanvas& Canvas, QPainter& P, const std::vector<QPoin
   const int32_t Width = Canvas.LogicalToDeviceX(Pen.Width());
   if (Width <= 1) {
     TLinePainter Line{P, Color, Canvas.BkMode() == OPAQUE ? ToQColor(Canvas.BkColor()) : QColor(),
-                      CosmeticPattern(Pen.Style())};
+                      CosmeticPattern(Pen.Style()), 0, {}, {}};
     for (size_t I = 1; I < Points.size(); ++I)
       Line.Segment(Points[I - 1], Points[I]);
     if (Closed)

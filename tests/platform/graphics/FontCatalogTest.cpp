@@ -120,6 +120,11 @@ TEST(CanvasFont, SizeHeightAndChangeNotification) {
   Copy.Assign(&Font);
   EXPECT_EQ(Copy.LogFont(), Font.LogFont());
   EXPECT_EQ(Copy.Color(), 0x123456);
+  TFont Same;
+  Same.SetName(FixedFontFamily);
+  Same.SetHeight(-16);
+  Same.SetStyle({fsBold, fsUnderline});
+  EXPECT_EQ(Same.Handle(), Font.Handle());  // one realised font for one logical font
 
   TLogFont Log = Font.LogFont();
   Log.lfWidth = 5;
