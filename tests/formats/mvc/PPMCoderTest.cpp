@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "formats/mvc/PPMArena.h"
 #include "formats/mvc/PPMCoder.h"
+#include "tests/support/TestSupport.h"
 
 using namespace mvx::ppm;
 
@@ -250,4 +252,29 @@ TEST(PPMCoder, TruncatedOrDamagedBlocksNeverReadPastTheirEnd) {
   Damaged[Damaged.size() / 3] ^= 0x10;
   bool Ok = false;
   EXPECT_NE(Unpack(Damaged, int64_t(Data.size()), Ok), Data);
+}
+
+// The command-line tool beside the test program gives the same blocks as the library, so that a
+// separately written model can be compared with it.
+TEST(PPMTool, PacksAndUnpacksLikeTheLibrary) {
+  const std::string Tool =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mvc_ppm_tool").string();
+  if (!std::filesystem::exists(Tool))
+    GTEST_SKIP() << "mvc_ppm_tool is not built; check skipped";
+  const std::vector<uint8_t> Data = TextOf(5000);
+  const std::string Input(Data.begin(), Data.end());
+  const std::pair<const char*, std::vector<uint8_t>> Types[] = {
+      {"3", Pack(Data, 5, 25)}, {"4", Pack(Data, 13, 100)}, {"6", Pack(Data, 2, 10)}};
+  for (const auto& [Type, Block] : Types) {
+    SCOPED_TRACE(Type);
+    const auto Packed = mvx::test::RunTool({Tool, "--type", Type}, Input);
+    ASSERT_EQ(Packed.ExitCode, 0);
+    EXPECT_EQ(Packed.Output, std::string(Block.begin(), Block.end()));
+    const auto Unpacked = mvx::test::RunTool({Tool, "-d", "--size", "5000"}, Packed.Output);
+    ASSERT_EQ(Unpacked.ExitCode, 0);
+    EXPECT_EQ(Unpacked.Output, Input);
+  }
+  EXPECT_EQ(mvx::test::RunTool({Tool, "--order", "8", "--memory", "3"}, Input).Output.substr(0, 4),
+            std::string("\x27\x60\x00\x00", 4));
+  EXPECT_EQ(mvx::test::RunTool({Tool, "-d", "--size", "10"}, std::string(Types[0].second.begin(), Types[0].second.end())).ExitCode, 1);
 }
