@@ -391,3 +391,24 @@ TEST_F(TCanvasFixture, DeviceCapabilitiesOfAnImage) {
   EXPECT_EQ(Canvas->GetDeviceCaps(PHYSICALOFFSETX), 0);
   EXPECT_EQ(Canvas->GetDeviceCaps(HORZSIZE), 53);  // 200 pixels at 96 dpi
 }
+
+TEST_F(TCanvasFixture, ByteTextIsReadInTheCodePageOfTheFontCharset) {
+  Canvas->Font().SetCharset(ANSI_CHARSET);
+  EXPECT_EQ(Canvas->TextExtent(std::string_view("caf\xE9")), Canvas->TextExtent(std::u16string_view(u"caf\u00E9")));
+  // Shift-JIS: a two-byte character and a one-byte one. Byte extents repeat the character's.
+  Canvas->Font().SetCharset(SHIFTJIS_CHARSET);
+  std::vector<int32_t> Extents;
+  int32_t Fit = 0;
+  TSize Size;
+  ASSERT_TRUE(Canvas->GetTextExtentExPoint(std::string_view("\x82\xA0" "A"), 20, &Fit, &Extents, Size));
+  EXPECT_EQ(Extents, (std::vector<int32_t>{12, 12, 24}));
+  EXPECT_EQ(Fit, 2);  // the two bytes of the first character
+  EXPECT_EQ(Size.cx, 24);
+  // Per-byte advances of ExtTextOut are summed over each character's bytes.
+  Canvas->Brush().SetStyle(bsClear);
+  const int32_t Dx[] = {10, 10, 12};
+  ASSERT_TRUE(Canvas->ExtTextOut(0, 0, 0, nullptr, std::string_view("\x82\xA0" "A"), Dx));
+  const QImage& P = Pixels();
+  EXPECT_TRUE(IsColor(P, 24, 10, 0));  // "A" in the cell at 20: box from 22
+  EXPECT_TRUE(IsWhite(P, 21, 10));
+}
