@@ -412,3 +412,49 @@ TEST_F(TCanvasFixture, ByteTextIsReadInTheCodePageOfTheFontCharset) {
   EXPECT_TRUE(IsColor(P, 24, 10, 0));  // "A" in the cell at 20: box from 22
   EXPECT_TRUE(IsWhite(P, 21, 10));
 }
+
+TEST_F(TCanvasFixture, ArcsPolygonsAndLineStyles) {
+  Canvas->Brush().SetColor(clBlack);
+  // Pie of the upper-right quarter (counter-clockwise from the right to the top).
+  Canvas->Pie(0, 0, 40, 40, 40, 20, 20, 0);
+  // Chord from the bottom counter-clockwise to the top: the right half of a circle.
+  Canvas->Chord(50, 0, 90, 40, 70, 40, 70, 0);
+  // A triangle filled by the alternate rule.
+  const TPoint Triangle[] = {{100, 0}, {140, 0}, {100, 40}};
+  Canvas->Polygon(Triangle);
+  // A dotted line: three pixels on, three off.
+  Canvas->Pen().SetStyle(psDot);
+  Canvas->Brush().SetStyle(bsClear);
+  Canvas->MoveTo(0, 60);
+  Canvas->LineTo(30, 60);
+  const QImage& P = Pixels();
+  EXPECT_TRUE(IsColor(P, 28, 12, 0));  // inside the pie's quarter
+  EXPECT_TRUE(IsWhite(P, 12, 28));     // the opposite quarter
+  EXPECT_TRUE(IsWhite(P, 12, 12));
+  EXPECT_TRUE(IsColor(P, 80, 20, 0));  // right of the chord's cut
+  EXPECT_TRUE(IsWhite(P, 58, 20));
+  EXPECT_TRUE(IsColor(P, 105, 5, 0));
+  EXPECT_TRUE(IsWhite(P, 135, 35));
+  for (int X = 0; X < 30; ++X)
+    EXPECT_EQ(IsColor(P, X, 60, 0), (X % 6) < 3) << X;
+}
+
+TEST_F(TCanvasFixture, UnderlineAndEscapement) {
+  Canvas->Brush().SetStyle(bsClear);
+  Canvas->Font().SetStyle({fsUnderline});
+  Canvas->TextOut(10, 10, std::u16string_view(u"A A"));  // baseline 26; underline 2 below, 1 thick
+  Canvas->Font().SetStyle({});
+  Canvas->Font().SetOrientation(900);  // turned a quarter counter-clockwise: runs upwards
+  Canvas->SetTextAlign(TA_BASELINE);
+  Canvas->TextOut(150, 90, std::u16string_view(u"AAA"));
+  const QImage& P = Pixels();
+  EXPECT_TRUE(IsColor(P, 11, 28, 0));
+  EXPECT_TRUE(IsColor(P, 30, 28, 0));  // under the space too
+  EXPECT_TRUE(IsWhite(P, 11, 30));
+  int Left, Right;
+  ASSERT_TRUE(InkColumns(P, 40, 100, Left, Right));
+  EXPECT_EQ(Left, 136);   // the boxes stand left of the baseline, 0 to 14 pixels
+  EXPECT_EQ(Right, 149);
+  EXPECT_TRUE(IsColor(P, 140, 86, 0));  // first box: 2 to 10 pixels up from y 90
+  EXPECT_TRUE(IsWhite(P, 140, 78));     // gap between the first and second box
+}
