@@ -384,13 +384,17 @@ void TReader::ReadSignature() {
     RaiseRead(mvx::SInvalidImage);
 }
 
-TValueType TReader::NextValue() {
+uint8_t TReader::PeekByte() {
   uint8_t Value;
   if (FStream.Read(&Value, 1) != 1)
     RaiseRead(mvx::SReadError);
   FStream.Seek(-1, soCurrent);
-  // A component's prefix byte (0xF0 | flags) is not a value kind; it is never taken as one.
-  if (Value > vaLastKnown && (Value & 0xF0) != 0xF0)
+  return Value;
+}
+
+TValueType TReader::NextValue() {
+  const uint8_t Value = PeekByte();
+  if (Value > vaLastKnown)
     RaiseRead(mvx::SInvalidImage);
   return TValueType(Value);
 }

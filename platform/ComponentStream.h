@@ -160,7 +160,8 @@ public:
 
   TValueType NextValue();
   TValueType ReadValue();
-  bool EndOfList() { return NextValue() == vaNull; }
+  // True at the end marker of a list (properties, children, items, list values).
+  bool EndOfList() { return PeekByte() == vaNull; }
   void ReadListBegin() { CheckValue(vaList); }
   void ReadListEnd() { CheckValue(vaNull); }
   // Integers of any width; ReadInteger raises for a value beyond 32 bits.
@@ -189,6 +190,7 @@ public:
 
 private:
   void CheckValue(TValueType Expected);
+  uint8_t PeekByte();
   void ReadPrefix(uint8_t& Flags, int32_t& ChildPos);
   void ReadComponentBody(TComponent& Instance);
   void ReadProperty(TPersistent& Instance);

@@ -124,11 +124,27 @@ public:
     P.Names = std::move(Literals);
     return P;
   }
-  // A set: the getter answers the bits (bit N = element N), the setter takes them.
+  // A set: the getter answers a TSet<E> (platform/Set.h) or the bits as an integer (bit N =
+  // element N); the setter takes the same.
   template <class G, class S>
   TPropInfo& Set(std::string Name, std::vector<std::string> Elements, G Get, S Set,
                  std::optional<int64_t> Default = std::nullopt) {
-    TPropInfo& P = AddOrdinal(std::move(Name), pkSet, Get, Set, Default);
+    TPropInfo& P = Add(std::move(Name), pkSet);
+    P.Default = Default;
+    P.GetOrd = [Get](const TPersistent& O) -> int64_t {
+      const auto Value = std::invoke(Get, Self(O));
+      if constexpr (requires { Value.ToBits(); })
+        return int64_t(Value.ToBits());
+      else
+        return int64_t(Value);
+    };
+    P.SetOrd = [Set](TPersistent& O, int64_t V) {
+      using A = std::decay_t<typename ArgOf<S>::Type>;
+      if constexpr (requires { A::FromBits(uint64_t(0)); })
+        std::invoke(Set, Self(O), A::FromBits(uint64_t(V)));
+      else
+        std::invoke(Set, Self(O), static_cast<A>(V));
+    };
     P.OrdSize = Elements.size() <= 8 ? 1 : Elements.size() <= 16 ? 2 : 4;
     P.OrdSigned = false;
     P.Names = std::move(Elements);
