@@ -146,7 +146,9 @@ public:
   // Reads a component into Instance: the stream's class name is not checked (the caller chose
   // the object), its name is taken, the properties are set through their setters, children are
   // created (registered subclasses of TComponent) and handed to Instance.ReadChild, then
-  // Instance.Loaded() is called.
+  // Instance.Loaded() is called. Loaded runs as soon as the component and its children are
+  // complete (children before their parent, a component read inside a defined property before
+  // the rest of the enclosing stream), so no component is touched after its reader returns.
   void ReadComponent(TComponent& Instance);
   // Creates the component the stream names, which must be a registered class deriving from
   // BaseClass, and reads it.

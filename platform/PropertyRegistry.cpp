@@ -106,9 +106,11 @@ const TTypeInfo& AddType(std::unique_ptr<TTypeInfo> Info) {
   TTypeTable& Table = Types();
   std::lock_guard<std::mutex> Guard(Table.Lock);
   auto& Slot = Table.ByName[LowerAscii(Info->Name)];
-  // Two classes of one name would make streams ambiguous; the first description stays.
-  if (!Slot)
-    Slot = std::move(Info);
+  // Two classes of one name would make streams ambiguous, and the second class would be read
+  // and written through the first one's getters.
+  if (Slot)
+    throw EInvalidOperation("Class " + Info->Name + " is described twice");
+  Slot = std::move(Info);
   return *Slot;
 }
 

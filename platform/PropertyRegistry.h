@@ -81,7 +81,8 @@ namespace mvx {
 bool SameIdent(const std::string& A, const std::string& B);
 
 // Every type made by DefineType, by name. The registry is filled on first use of each class's
-// StaticType() and never emptied: the entries are read-only descriptions of classes.
+// StaticType() and never emptied: the entries are read-only descriptions of classes. AddType
+// raises EInvalidOperation when a second class claims a name already described.
 const TTypeInfo* FindType(const std::string& Name);
 const TTypeInfo& AddType(std::unique_ptr<TTypeInfo> Info);
 

@@ -121,6 +121,53 @@ TEST(PropertyRegistry, SuppressesDefaultsAndHonoursStoredTests) {
   EXPECT_EQ(Copy.Style(), TSet<TFixtureFlag>{ffBold});
 }
 
+// Owned objects inside owned objects: "Background.BorderOffsets.Width".
+class TBackground : public TPersistent {
+public:
+  std::string ClassName() const override { return "TBackground"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType() {
+    return mvx::DefineType<TBackground, TPersistent>("TBackground", [](auto& B) {
+      B.Object("BorderOffsets", [](const TBackground& G) { return const_cast<TFixtureBorder*>(&G.Offsets); });
+    });
+  }
+  TFixtureBorder Offsets;
+};
+
+class TBoxed : public TPersistent {
+public:
+  std::string ClassName() const override { return "TBoxed"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType() {
+    return mvx::DefineType<TBoxed, TPersistent>("TBoxed", [](auto& B) {
+      B.Object("Background", [](const TBoxed& X) { return const_cast<TBackground*>(&X.Background); });
+    });
+  }
+  TBackground Background;
+};
+
+TEST(PropertyRegistry, StreamsObjectsInsideObjectsWithDottedNames) {
+  TBoxed Boxed;
+  Boxed.Background.Offsets.SetWidth(4);
+  TMemoryStream Stream;
+  TWriter Writer(Stream);
+  Writer.WriteProperties(Boxed);
+  Writer.WriteListEnd();
+  EXPECT_EQ(Stream.Bytes(), std::string("\x1E" "Background.BorderOffsets.Width\x02\x04\x00", 34));
+  Stream.SetPosition(0);
+  TBoxed Copy;
+  TReader Reader(Stream);
+  Reader.ReadProperties(Copy);
+  EXPECT_EQ(Copy.Background.Offsets.Width(), 4);
+}
+
+TEST(PropertyRegistry, RefusesASecondClassOfTheSameName) {
+  auto Twin = std::make_unique<TTypeInfo>();
+  Twin->Name = "tfixtureborder";
+  TFixtureBorder::StaticType();
+  EXPECT_THROW(mvx::AddType(std::move(Twin)), EInvalidOperation);
+}
+
 TEST(ClassRegistry, CreatesOnlyRegisteredClassesOfTheAskedBase) {
   RegisterFixtureClasses();
   EXPECT_EQ(mvx::GetClass("tfixturecell"), &TFixtureCell::StaticType());
