@@ -156,47 +156,116 @@ void TCipher::CheckInitialized() const {
                            3);
 }
 
-// Mode 0: full blocks C = E(P xor F), then F = C xor F; a partial tail is XORed with E(F) in
-// both directions, then F = E(F) xor F. Nothing is padded.
-void TCipher::EncryptBuffer(const uint8_t* Source, uint8_t* Target, int64_t Size) {
+// Chaining, F starting at Feedback. Mode 0 (the one the system uses): full blocks
+// C = E(P xor F), then F = C xor F; a partial tail is XORed with B = E(F) in both directions,
+// then F = B xor F. Nothing is padded. The other modes follow the same pattern (see each case).
+void TCipher::Code(const uint8_t* Source, uint8_t* Target, int64_t Size, bool Decrypting) {
   CheckInitialized();
   const int64_t N = FBlockSize;
   uint8_t* F = FFeedback.data();
-  std::vector<uint8_t> Block(static_cast<size_t>(N));
-  int64_t At = 0;
-  for (; At + N <= Size; At += N) {
-    mvx::XorBuffers(Source + At, F, N, Block.data());
-    EncryptBlock(Block.data());
-    mvx::XorBuffers(Block.data(), F, N, F);
-    std::memcpy(Target + At, Block.data(), size_t(N));
-  }
-  if (At < Size) {
+  std::vector<uint8_t> Block(static_cast<size_t>(N)), Input(static_cast<size_t>(N));
+  auto EncryptFeedback = [&] {
     std::memcpy(Block.data(), F, size_t(N));
     EncryptBlock(Block.data());
+  };
+  // Partial tails of modes 0 and 1: the bytes XOR E(F); F = E(F) xor F.
+  auto StreamTail = [&](int64_t At) {
+    EncryptFeedback();
     mvx::XorBuffers(Source + At, Block.data(), Size - At, Target + At);
     mvx::XorBuffers(Block.data(), F, N, F);
+  };
+  // Shifts F left by one byte and appends Byte.
+  auto ShiftIn = [&](uint8_t Byte) {
+    std::memmove(F, F + 1, size_t(N - 1));
+    F[N - 1] = Byte;
+  };
+  // Modes 5 to 7 leave the data as it is and only run the chain over it.
+  if (FMode >= 5 && Source != Target)
+    std::memmove(Target, Source, size_t(Size));
+  int64_t At = 0;
+  switch (FMode) {
+  case 0:
+  case 1:
+    for (; At + N <= Size; At += N) {
+      std::memcpy(Input.data(), Source + At, size_t(N));
+      if (Decrypting) {
+        std::memcpy(Block.data(), Input.data(), size_t(N));
+        DecryptBlock(Block.data());
+        mvx::XorBuffers(Block.data(), F, N, Target + At);
+        if (FMode == 0)
+          mvx::XorBuffers(Input.data(), F, N, F);
+        else
+          std::memcpy(F, Input.data(), size_t(N));
+      } else {
+        mvx::XorBuffers(Input.data(), F, N, Block.data());
+        EncryptBlock(Block.data());
+        std::memcpy(Target + At, Block.data(), size_t(N));
+        if (FMode == 0)
+          mvx::XorBuffers(Block.data(), F, N, F);
+        else
+          std::memcpy(F, Block.data(), size_t(N));
+      }
+    }
+    if (At < Size)
+      StreamTail(At);
+    return;
+  case 2:  // per byte; the cipher byte is shifted in
+  case 3:  // per byte; the key-stream byte is shifted in
+    for (; At < Size; ++At) {
+      EncryptFeedback();
+      const uint8_t In = Source[At];
+      const uint8_t Out = uint8_t(In ^ Block[0]);
+      Target[At] = Out;
+      ShiftIn(FMode == 3 ? Block[0] : (Decrypting ? In : Out));
+    }
+    return;
+  case 4:  // every full block alone
+    for (; At + N <= Size; At += N) {
+      std::memcpy(Block.data(), Source + At, size_t(N));
+      if (Decrypting)
+        DecryptBlock(Block.data());
+      else
+        EncryptBlock(Block.data());
+      std::memcpy(Target + At, Block.data(), size_t(N));
+    }
+    if (At < Size) {
+      // The tail is encrypted inside a block in both directions (not invertible).
+      std::memcpy(Block.data(), FBuffer.data(), size_t(N));
+      std::memcpy(Block.data(), Source + At, size_t(Size - At));
+      EncryptBlock(Block.data());
+      std::memcpy(Target + At, Block.data(), size_t(Size - At));
+    }
+    return;
+  case 5:
+  case 6:
+    for (; At + N <= Size; At += N) {
+      mvx::XorBuffers(Source == Target ? Target + At : Source + At, F, N, Block.data());
+      EncryptBlock(Block.data());
+      if (FMode == 5)
+        mvx::XorBuffers(Block.data(), F, N, F);
+      else
+        std::memcpy(F, Block.data(), size_t(N));
+    }
+    if (At < Size) {
+      EncryptFeedback();
+      mvx::XorBuffers(Block.data(), F, N, F);
+    }
+    return;
+  default:  // 7: per byte, the data XOR the key-stream byte is shifted in
+    for (; At < Size; ++At) {
+      EncryptFeedback();
+      ShiftIn(uint8_t(Target[At] ^ Block[0]));
+    }
+    return;
   }
 }
 
+void TCipher::EncryptBuffer(const uint8_t* Source, uint8_t* Target, int64_t Size) {
+  Code(Source, Target, Size, false);
+}
+
 void TCipher::DecryptBuffer(const uint8_t* Source, uint8_t* Target, int64_t Size) {
-  CheckInitialized();
-  const int64_t N = FBlockSize;
-  uint8_t* F = FFeedback.data();
-  std::vector<uint8_t> Cipher(static_cast<size_t>(N)), Block(static_cast<size_t>(N));
-  int64_t At = 0;
-  for (; At + N <= Size; At += N) {
-    std::memcpy(Cipher.data(), Source + At, size_t(N));
-    std::memcpy(Block.data(), Cipher.data(), size_t(N));
-    DecryptBlock(Block.data());
-    mvx::XorBuffers(Block.data(), F, N, Target + At);
-    mvx::XorBuffers(Cipher.data(), F, N, F);
-  }
-  if (At < Size) {
-    std::memcpy(Block.data(), F, size_t(N));
-    EncryptBlock(Block.data());
-    mvx::XorBuffers(Source + At, Block.data(), Size - At, Target + At);
-    mvx::XorBuffers(Block.data(), F, N, F);
-  }
+  Code(Source, Target, Size, true);
 }
 
 void TCipher::BeginAction(TPAction Action) {

@@ -19,7 +19,9 @@ private:
 };
 
 // A block cipher with its chaining state. It owns its work buffers; the key hash is made when a
-// password keys it. Only chaining mode 0 is used by the system and provided here.
+// password keys it. The system only ever uses chaining mode 0 (the mode on creation); modes 1
+// to 7 are the framework's others (1 block chaining, 2 and 3 byte feedback, 4 blocks alone,
+// 5 to 7 run the chain over the data without changing it).
 class TCipher : public TProtection {
 public:
   ~TCipher() override;
@@ -38,6 +40,8 @@ public:
   // The next buffer starts from the initial vector again.
   void ResetChain();
   bool Initialized() const { return (FFlags & 2) != 0; }
+  uint8_t Mode() const { return FMode; }
+  void SetMode(uint8_t Mode) { FMode = uint8_t(Mode & 7); }
   int BlockSize() const { return FBlockSize; }
   int KeySize() const { return FKeySize; }
 
@@ -56,6 +60,7 @@ protected:
 
 private:
   void CheckInitialized() const;
+  void Code(const uint8_t* Source, uint8_t* Target, int64_t Size, bool Decrypting);
 
   const char* FClassName;
   uint8_t FMode = 0;

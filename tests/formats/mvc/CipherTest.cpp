@@ -9,6 +9,7 @@
 #include "formats/mvc/Cipher.h"
 #include "formats/mvc/Hash.h"
 #include "formats/mvc/MCLStream.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -215,4 +216,46 @@ TEST(BlockChecksum, StartsAtZeroWithoutFinalInversion) {
   EXPECT_EQ(mvx::BlockChecksum(reinterpret_cast<const uint8_t*>(Check.data()), 9), 0x2DFD2D88u);
   EXPECT_EQ(mvx::BlockChecksum(reinterpret_cast<const uint8_t*>("a"), 1), 0x3AB551CEu);
   EXPECT_EQ(mvx::BlockChecksum(nullptr, 0), 0u);
+}
+
+TEST(Rijndael, OtherChainingModesMatchOpenSsl) {
+  const std::vector<uint8_t> Key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+  const std::vector<uint8_t> Iv = FromHex("000102030405060708090a0b0c0d0e0f");
+  const std::vector<uint8_t> Plain = FromHex(
+      "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+      "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+  auto Run = [&](uint8_t Mode, const std::vector<uint8_t>& In, bool Decrypting) {
+    TCipher_Rijndael Cipher;
+    Cipher.Init(Key.data(), 16, Iv.data());
+    Cipher.SetMode(Mode);
+    std::vector<uint8_t> Out(In.size());
+    if (Decrypting)
+      Cipher.DecryptBuffer(In.data(), Out.data(), int64_t(In.size()));
+    else
+      Cipher.EncryptBuffer(In.data(), Out.data(), int64_t(In.size()));
+    return Out;
+  };
+  // Every mode but 4 (whose tail is not invertible) gives a 70-byte buffer back.
+  std::vector<uint8_t> Odd = Plain;
+  Odd.resize(70, 0x5A);
+  for (uint8_t Mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(int(Mode));
+    EXPECT_EQ(Run(Mode, Run(Mode, Odd, false), true), Odd);
+  }
+  for (uint8_t Mode : {5, 6, 7})
+    EXPECT_EQ(Run(Mode, Odd, false), Odd);  // the chain runs, the data stays
+  MVX_REQUIRE_TOOL("openssl");
+  const std::pair<uint8_t, const char*> Modes[] = {{1, "cbc"}, {2, "cfb8"}, {4, "ecb"}};
+  for (const auto& [Mode, Name] : Modes) {
+    SCOPED_TRACE(Name);
+    std::vector<std::string> Args = {"openssl", "enc", std::string("-aes-128-") + Name, "-K",
+                                     "2b7e151628aed2a6abf7158809cf4f3c", "-nopad"};
+    if (Mode != 4) {
+      Args.push_back("-iv");
+      Args.push_back("000102030405060708090a0b0c0d0e0f");
+    }
+    const auto Result = mvx::test::RunTool(Args, std::string(Plain.begin(), Plain.end()));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+    EXPECT_EQ(Run(Mode, Plain, false), std::vector<uint8_t>(Result.Output.begin(), Result.Output.end()));
+  }
 }
