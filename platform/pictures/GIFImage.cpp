@@ -321,14 +321,6 @@ std::string TGIFImage::Encode() const {
     throw EInvalidGraphic(mvx::SInvalidGIF);
   EGifSetGifVersion(File, true);
   bool Ok = EGifPutScreenDesc(File, Width(), Height(), 8, 0, nullptr) != GIF_ERROR;
-  if (Ok && FFrames.size() > 1) {
-    const int Loops = std::max(FLoopCount, 0);
-    const GifByteType Loop[3] = {1, GifByteType(Loops & 0xFF), GifByteType((Loops >> 8) & 0xFF)};
-    Ok = EGifPutExtensionLeader(File, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-         EGifPutExtensionBlock(File, 11, "NETSCAPE2.0") != GIF_ERROR &&
-         EGifPutExtensionBlock(File, 3, Loop) != GIF_ERROR &&
-         EGifPutExtensionTrailer(File) != GIF_ERROR;
-  }
   for (const TFrame& Frame : FFrames) {
     if (!Ok)
       break;

@@ -261,9 +261,12 @@ TEST(Codecs, GifAnimationGivesEveryFrameWithItsDelay) {
   EXPECT_EQ(Gif.Frame(2).Pixel(3, 2), 0x00FF00);
   EXPECT_THROW(Gif.Frame(3), EListError);
 
-  // Written again from the frames (not the bytes read): ImageMagick sees three frames.
+  // A copy writes the bytes read; a picture made from a bitmap is encoded anew.
   TGIFImage Copy;
   Copy.Assign(&Gif);
+  TMemoryStream Saved;
+  Copy.SaveToStream(Saved);
+  EXPECT_EQ(Saved.Bytes(), ReadFileBytes(File));
   TBitmap First;
   First.Assign(&Gif);
   EXPECT_EQ(First.Pixel(3, 2), Red);
@@ -272,6 +275,10 @@ TEST(Codecs, GifAnimationGivesEveryFrameWithItsDelay) {
   const std::string Out = Dir.File("single.gif");
   Single.SaveToFile(Out);
   EXPECT_EQ(Identify(Out), "GIF 6 4");
+  int32_t W = 0, H = 0;
+  const std::vector<uint32_t> Pixels = MagickPixels(Out, W, H);
+  ASSERT_EQ(Pixels.size(), 24u);
+  EXPECT_EQ(Pixels[2 * 6 + 3], Argb(Red));
 }
 
 TEST(Codecs, IconTransparencyComesFromItsMask) {
