@@ -387,3 +387,55 @@ void DecryptWithPassword(const std::string& Password, uint8_t* Buffer, int64_t S
 }
 
 }  // namespace mvx
+
+namespace mvx {
+namespace {
+
+struct TCipherEntry {
+  std::string ClassName;
+  std::string Name;
+  std::string Description;
+  TCipherFactory Factory;
+};
+
+std::vector<TCipherEntry>& Ciphers() {
+  static std::vector<TCipherEntry> List = {
+      {"TCipher_Rijndael", "Rijndael", "",
+       [](const std::string& Password) { return std::make_unique<TCipher_Rijndael>(Password); }}};
+  return List;
+}
+
+}  // namespace
+
+void RegisterCipher(const std::string& ClassName, const std::string& Name,
+                    const std::string& Description, TCipherFactory Factory) {
+  std::string Listed = Name;
+  if (Listed.find_first_not_of(" \t") == std::string::npos) {
+    Listed = ClassName.substr(!ClassName.empty() && ClassName[0] == 'T' ? 1 : 0);
+    const size_t Underscore = Listed.find('_');
+    if (Underscore != std::string::npos)
+      Listed = Listed.substr(Underscore + 1);
+  }
+  for (TCipherEntry& Entry : Ciphers())
+    if (Entry.ClassName == ClassName) {
+      Entry = {ClassName, Listed, Description, std::move(Factory)};
+      return;
+    }
+  Ciphers().push_back({ClassName, Listed, Description, std::move(Factory)});
+}
+
+std::vector<std::string> CipherList() {
+  std::vector<std::string> Lines;
+  for (const TCipherEntry& Entry : Ciphers())
+    Lines.push_back(Entry.Name + "=" + Entry.Description);
+  return Lines;
+}
+
+std::unique_ptr<TCipher> CreateCipher(const std::string& Name, const std::string& Password) {
+  for (const TCipherEntry& Entry : Ciphers())
+    if (Entry.Name == Name && Entry.Factory)
+      return Entry.Factory(Password);
+  return nullptr;
+}
+
+}  // namespace mvx

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,4 +99,16 @@ namespace mvx {
 // whole buffer in place.
 void EncryptWithPassword(const std::string& Password, uint8_t* Buffer, int64_t Size);
 void DecryptWithPassword(const std::string& Password, uint8_t* Buffer, int64_t Size);
+}  // namespace mvx
+
+namespace mvx {
+// The cipher registry: entries "Name=Description", each with the class it makes. A blank name
+// takes the class name without its leading "T" and everything up to the first "_"; a class
+// already listed has its entry replaced. TCipher_Rijndael is listed from the start.
+using TCipherFactory = std::function<std::unique_ptr<TCipher>(const std::string& Password)>;
+void RegisterCipher(const std::string& ClassName, const std::string& Name,
+                    const std::string& Description, TCipherFactory Factory);
+std::vector<std::string> CipherList();
+// A new cipher of the listed name keyed with Password, or nullptr.
+std::unique_ptr<TCipher> CreateCipher(const std::string& Name, const std::string& Password);
 }  // namespace mvx

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Exception.h"
+
+class TStream;
 
 MVX_DECLARE_EXCEPTION(EProtection, Exception);
 
@@ -29,6 +33,17 @@ public:
   void ProcessBuffer(uint8_t* Buffer, int64_t Size, TPAction Action);
   // BeginAction, ProcessBuffer, EndAction; answers Size.
   int64_t ProcessMemory(uint8_t* Buffer, int64_t Size, TPAction Action);
+  // Source in pieces of 4,096 bytes from its position (Size -1: all of it from its start),
+  // each processed and written at Target's position (Target may be Source); a digest only
+  // reads.
+  void ProcessStream(TStream& Source, TStream& Target, TPAction Action, int64_t Size);
+  // A separate target (a different name, not blank) is written through a temporary file and
+  // renamed into place; otherwise the file is processed in place. A digest only reads.
+  void ProcessFile(const std::string& SourceName, const std::string& TargetName,
+                   TPAction Action);
+  // Decrypting takes Text in the text format (-1: the default) and answers the bytes; the other
+  // actions take bytes and answer them in the text format.
+  std::string ProcessText(const std::string& Text, TPAction Action, int32_t TextFormat);
 
 protected:
   virtual void CodeBuffer(uint8_t* Buffer, int64_t Size, TPAction Action) = 0;
@@ -39,6 +54,10 @@ private:
 };
 
 namespace mvx {
+// The progress report of ProcessStream: (sender, done, total) at the start and after each
+// piece, (sender, 0, 0) at the end. One per process, set by start-up code; empty for none.
+using TProtectionProgress = std::function<void(TProtection* Sender, int64_t Done, int64_t Total)>;
+void SetProtectionProgress(TProtectionProgress Progress);
 // Overwrites a buffer with wipe bytes from a linear congruential state seeded from the clock.
 void FillWipeBytes(uint8_t* Buffer, int64_t Size);
 }  // namespace mvx

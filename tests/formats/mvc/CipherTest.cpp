@@ -259,3 +259,45 @@ TEST(Rijndael, OtherChainingModesMatchOpenSsl) {
     EXPECT_EQ(Run(Mode, Plain, false), std::vector<uint8_t>(Result.Output.begin(), Result.Output.end()));
   }
 }
+
+TEST(Protection, TextStreamAndFileProcessing) {
+  TCipher_Rijndael Cipher("pw");
+  const std::string Text = Cipher.ProcessText("attack at dawn", paEncrypt, 16);
+  EXPECT_EQ(Text.size(), 28u);  // hexadecimal, two digits a byte
+  EXPECT_EQ(Cipher.ProcessText(Text, paDecrypt, 16), "attack at dawn");
+  EXPECT_EQ(Cipher.ProcessText(Cipher.ProcessText("x", paEncrypt, -1), paDecrypt, -1), "x");
+
+  // Streams go in pieces of 4,096 bytes, each chained on from the last within one action.
+  std::string Data(10000, '\0');
+  for (size_t I = 0; I < Data.size(); ++I)
+    Data[I] = char(I * 13);
+  TMemoryStream Stream;
+  Stream.WriteString(Data);
+  std::vector<int64_t> Reports;
+  mvx::SetProtectionProgress([&](TProtection*, int64_t Done, int64_t) { Reports.push_back(Done); });
+  Cipher.ProcessStream(Stream, Stream, paEncrypt, -1);
+  mvx::SetProtectionProgress(nullptr);
+  EXPECT_EQ(Reports, (std::vector<int64_t>{0, 4096, 8192, 10000, 0}));
+  std::string Whole = Data;
+  TCipher_Rijndael Fresh("pw");
+  Fresh.EncryptBuffer(reinterpret_cast<const uint8_t*>(Data.data()),
+                      reinterpret_cast<uint8_t*>(Whole.data()), int64_t(Whole.size()));
+  EXPECT_EQ(Stream.Bytes(), Whole);
+
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("in.bin"), Data);
+  Cipher.ProcessFile(Dir.File("in.bin"), Dir.File("out.bin"), paEncrypt);
+  EXPECT_EQ(mvx::test::ReadFileBytes(Dir.File("out.bin")), Whole);
+  Cipher.ProcessFile(Dir.File("out.bin"), "", paDecrypt);  // in place
+  EXPECT_EQ(mvx::test::ReadFileBytes(Dir.File("out.bin")), Data);
+}
+
+TEST(Protection, CipherRegistryListsRijndael) {
+  const std::vector<std::string> List = mvx::CipherList();
+  ASSERT_FALSE(List.empty());
+  EXPECT_EQ(List[0], "Rijndael=");
+  auto Cipher = mvx::CreateCipher("Rijndael", "pw");
+  ASSERT_NE(Cipher, nullptr);
+  EXPECT_TRUE(Cipher->Initialized());
+  EXPECT_EQ(mvx::CreateCipher("Blowfish", "pw"), nullptr);
+}
