@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/ComponentStream.h"
 #include "platform/Exception.h"
@@ -399,13 +400,18 @@ private:
     case tkFloat:
       switch (FToken.FloatType) {
       case 's':
-        FWriter.WriteSingle(float(FToken.Float));
+        FWriter.WriteSingle(float(Clamped(FToken.Float, std::numeric_limits<float>::max())));
         break;
-      case 'c':
-        FWriter.WriteCurrency(int64_t(std::llround(double(FToken.Float * 10000))));
+      case 'c': {
+        // Currency is a 64-bit count of ten-thousandths.
+        const long double Scaled = std::roundl(FToken.Float * 10000);
+        if (!(std::fabs(Scaled) < 9.2e18L))
+          Error("invalid currency value");
+        FWriter.WriteCurrency(int64_t(Scaled));
         break;
+      }
       case 'd':
-        FWriter.WriteDate(double(FToken.Float));
+        FWriter.WriteDate(double(Clamped(FToken.Float, std::numeric_limits<double>::max())));
         break;
       default:
         FWriter.WriteFloat(FToken.Float);
@@ -545,6 +551,15 @@ private:
     Next();
   }
 
+  // Values beyond a narrower float type become its infinity instead of overflowing the cast.
+  static long double Clamped(long double Value, long double Max) {
+    if (Value > Max)
+      return std::numeric_limits<long double>::infinity();
+    if (Value < -Max)
+      return -std::numeric_limits<long double>::infinity();
+    return Value;
+  }
+
   static int HexDigit(char C) {
     if (C >= '0' && C <= '9')
       return C - '0';
@@ -611,9 +626,9 @@ private:
       if (Digits == 0)
         Error("invalid integer");
       // Eight digits or fewer are a 32-bit value ($FF000008 is the negative system colour).
-      int64_t Signed = Digits <= 8 ? int64_t(int32_t(uint32_t(Value))) : int64_t(Value);
+      const uint64_t Bits = Digits <= 8 ? uint64_t(int64_t(int32_t(uint32_t(Value)))) : Value;
       FToken.Kind = tkInteger;
-      FToken.Integer = Negative ? -Signed : Signed;
+      FToken.Integer = int64_t(Negative ? uint64_t(0) - Bits : Bits);
       return;
     }
     bool IsFloat = false;

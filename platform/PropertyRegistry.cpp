@@ -134,7 +134,11 @@ int64_t GetOrdProp(const TPersistent& Instance, const std::string& PropName) {
 
 void SetOrdProp(TPersistent& Instance, const std::string& PropName, int64_t Value) {
   const TPropInfo& Prop = FindOfKind(Instance, PropName, true, pkInteger);
-  Prop.SetOrd(Instance, Prop.Normalize(Value));
+  Value = Prop.Normalize(Value);
+  // An enumeration holds only its literals; any other ordinal would be no value of its type.
+  if (Prop.Kind == pkEnumeration && (Value < 0 || Value >= int64_t(Prop.Names.size())))
+    RaiseInvalidValue();
+  Prop.SetOrd(Instance, Value);
 }
 
 AnsiString GetStrProp(const TPersistent& Instance, const std::string& PropName) {

@@ -243,7 +243,8 @@ const TTypeInfo& DefineType(const char* Name, D Describe) {
 
 // Getting and setting published properties by name (inherited ones included, names compared
 // ignoring case). An unknown name raises EPropertyError "Property <name> does not exist"; a
-// property of another kind raises EPropertyError "Invalid property value".
+// property of another kind, or an enumeration ordinal without a literal, raises
+// EPropertyError "Invalid property value". Ordinals are cut to the property's storage size.
 const TPropInfo* GetPropInfo(const TPersistent& Instance, const std::string& PropName);
 const TPropInfo& FindPropInfo(const TPersistent& Instance, const std::string& PropName);
 int64_t GetOrdProp(const TPersistent& Instance, const std::string& PropName);

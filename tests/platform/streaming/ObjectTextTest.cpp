@@ -115,6 +115,12 @@ TEST(ObjectText, ReadsHexadecimalNumbersAndCodesAsThePlatformWritesThem) {
   EXPECT_EQ(Reader.ReadInteger(), int32_t(0xFF000008u));
   EXPECT_EQ(Reader.ReadStr(), "Caption");
   EXPECT_EQ(Reader.ReadString(), "AbCd");
+
+  // Out-of-range numbers keep to their types: the most negative 64-bit value, an infinite
+  // single.
+  const std::string Edge = mvx::ObjectTextToBinary("object A: T\n  X = -$8000000000000000\n  Y = 1E300s\nend");
+  EXPECT_NE(Edge.find(std::string("\x13\x00\x00\x00\x00\x00\x00\x00\x80", 9)), std::string::npos);
+  EXPECT_NE(Edge.find(std::string("\x0F\x00\x00\x80\x7F", 5)), std::string::npos);
 }
 
 TEST(ObjectText, RejectsTextThatDoesNotParse) {
@@ -131,6 +137,7 @@ TEST(ObjectText, RejectsTextThatDoesNotParse) {
       {"object A: T\n  X = <\n item\n  Y = 1\n>\nend", "Line 5: identifier expected"},
       {"object A: T\n  X = 99999999999999999999\nend", "Line 2: invalid integer"},
       {"object A: T\nend\nextra", "Line 3: end of text expected"},
+      {"object A: T\n  X = 1E300c\nend", "Line 2: invalid currency value"},
   };
   for (const auto& [Text, Message] : Cases) {
     SCOPED_TRACE(Text);

@@ -85,6 +85,7 @@ TEST(PropertyRegistry, RaisesThePropertyErrorForUnknownNamesAndWrongKinds) {
       {[&] { GetOrdProp(Item, "Caption"); }, "Invalid property value"},
       {[&] { SetStrProp(Item, "Size", "1"); }, "Invalid property value"},
       {[&] { SetEnumProp(Item, "Kind", "fkFourth"); }, "Invalid property value"},
+      {[&] { SetOrdProp(Item, "Kind", 3); }, "Invalid property value"},
       {[&] { GetObjectProp(Item, "Size"); }, "Invalid property value"},
   };
   for (const auto& [Call, Message] : Cases) {
