@@ -54,7 +54,7 @@ const char* const ExtendedMakeUp[13] = {"00000001000",  "00000001100",  "0000000
 
 const char* const PassCode = "0001";
 const char* const HorizontalCode = "001";
-// Vertical mode codes for b1 - a1 = -3 .. 3.
+// Vertical mode codes for a1 - b1 = -3 .. 3 (VL3 .. V0 .. VR3).
 const char* const VerticalCodes[7] = {"0000010", "000010", "010", "1", "011", "000011", "0000011"};
 const char* const EolCode = "000000000001";
 
@@ -145,7 +145,7 @@ void TCCITTCompression::CodeRow(const std::vector<uint8_t>& Row, const std::vect
       A0 = B2;
       continue;
     }
-    const int32_t Delta = B1 - A1;
+    const int32_t Delta = A1 - B1;
     if (Delta >= -3 && Delta <= 3) {
       PutCode(VerticalCodes[Delta + 3]);
       A0 = A1;
