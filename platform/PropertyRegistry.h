@@ -210,10 +210,18 @@ private:
   struct ArgOf<void (C::*)(A)> {
     using Type = A;
   };
+  template <class C, class A>
+  struct ArgOf<void (C::*)(A) noexcept> {
+    using Type = A;
+  };
   template <class F>
   struct ArgOf<F, std::void_t<decltype(&F::operator())>> : ArgOf<decltype(&F::operator())> {};
   template <class C, class R, class O, class A>
   struct ArgOf<R (C::*)(O, A) const> {
+    using Type = A;
+  };
+  template <class R, class O, class A>
+  struct ArgOf<R (*)(O, A)> {
     using Type = A;
   };
 

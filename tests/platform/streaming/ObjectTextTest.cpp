@@ -155,6 +155,18 @@ TEST(ObjectText, RejectsTextThatDoesNotParse) {
   EXPECT_THROW(mvx::ObjectBinaryToText(Data("component-plain.bin").substr(0, 40)), EReadError);
 }
 
+// Found by the fuzz target: a byte with the component-prefix pattern (0xF0 | flags) where a list
+// element belongs was taken as a value that the converter then never consumed.
+TEST(ObjectText, RejectsAPrefixByteInsideAList) {
+  const std::string Bytes = Data("list-prefix-byte.bin");
+  try {
+    mvx::ObjectBinaryToText(Bytes);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(E.Message(), "Invalid stream format");
+  }
+}
+
 // Free Pascal's converters: its parser reads our text into the golden bytes, and our parser
 // reads its text into them too.
 TEST(ObjectText, FreePascalConvertsTheSameWay) {
