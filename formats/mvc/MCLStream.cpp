@@ -620,6 +620,14 @@ int64_t TMCLStream::Write(const void* Buffer, int64_t Count) {
   if (Relayout)
     for (int32_t K = 1; K < TableCount; ++K)
       FHeaders[K].Offset = FHeaders[K - 1].Header.NextOffset;
+  // The extra bytes behind the header are never written once they exist; when the first block
+  // makes them exist they are zeros, not whatever the data stream's memory held.
+  const int64_t DataSize = FDataWrapper->Size();
+  if (OldCount == 0 && DataSize < FHeaders[0].Offset) {
+    const std::vector<uint8_t> Zeros(size_t(FHeaders[0].Offset - DataSize), 0);
+    FDataWrapper->Seek(DataSize, soBeginning);
+    FDataWrapper->WriteBuffer(Zeros.data(), int64_t(Zeros.size()));
+  }
   for (const TPacked& Block : Written) {
     const TMCLHeadersArray::TEntry& Entry = FHeaders[Block.Index];
     uint8_t Raw[BlockHeaderSize];

@@ -52,6 +52,7 @@ public:
   int64_t Unpack(const uint8_t* Input, int64_t Count, uint8_t* Output, int64_t Capacity,
                  int64_t& Produced);
   uint32_t Restarts() const { return FRestarts; }
+  uint32_t MaskClears() const { return FMaskClears; }
 
 private:
   // Field access.
@@ -129,6 +130,7 @@ private:
   TPPMArena& A;
   uint32_t ModelOrder;
   uint32_t FRestarts = 0;
+  uint32_t FMaskClears = 0;
 
   TRef ActiveContext = 0;
   TRef TopContext = 0;
@@ -268,6 +270,7 @@ bool TPPMModel::CodeSymbol(uint32_t& Sym) {
   } else {
     LearnSymbol();
     if (MaskStamp == 0) {
+      ++FMaskClears;
       MaskStamp = 1;
       std::memset(MaskTable, 0, sizeof MaskTable);
     }
@@ -755,6 +758,8 @@ int64_t PackPPM(const uint8_t* Input, int64_t Count, std::vector<uint8_t>& Outpu
     Model.Pack(Input, Count, Output);
     if (Statistics)
       Statistics->Restarts = Model.Restarts();
+    if (Statistics)
+      Statistics->MaskClears = Model.MaskClears();
   } catch (const EModelFault&) {
     Output.clear();
     return 0;

@@ -13,7 +13,8 @@ uint32_t HeaderWord(uint32_t ModelOrder, uint32_t SizeMB);
 
 // What packing a block did, for checks of the model's memory use.
 struct TPPMStatistics {
-  uint32_t Restarts = 0;  // model restarts after the arena ran out
+  uint32_t Restarts = 0;    // model restarts after the arena ran out
+  uint32_t MaskClears = 0;  // mask table cleared after the stamp wrapped (restarts included)
 };
 
 // Packs Count bytes into Output (replaced; it grows as needed, so nothing is ever written past

@@ -242,6 +242,39 @@ TEST(MCLStream, ReloadsAfterOthersChangeTheDataAndReportsProgress) {
   EXPECT_TRUE(Stream.Plain());
 }
 
+TEST(MCLStream, RewritesInPlaceOrMovesLaterBlocks) {
+  TMemoryStream Data;
+  TMCLStream Stream(&Data, true, "", 1, 100);
+  const std::string Content = Document(1300000);  // three blocks of 512 KiB
+  Stream.WriteString(Content);
+  ASSERT_EQ(Stream.BlockCount(), 3);
+  EXPECT_EQ(Stream.Headers()[0].Offset, 228);  // behind the header and the extra bytes
+  EXPECT_EQ(Data.Bytes().substr(128, 100), std::string(100, '\0'));
+  std::string Model = Content;
+  // A block that packs smaller stays where it was: a gap opens behind it.
+  const int64_t SecondBefore = Stream.Headers()[1].Offset;
+  const std::string Zeros(300000, '\0');
+  Stream.Seek(1000, soBeginning);
+  Stream.WriteString(Zeros);
+  Model.replace(1000, Zeros.size(), Zeros);
+  EXPECT_EQ(Stream.Headers()[1].Offset, SecondBefore);
+  EXPECT_EQ(Stream.Headers()[0].Header.NextOffset, SecondBefore);
+  EXPECT_LT(Stream.Headers()[0].Offset + 16 + Stream.Headers()[0].Header.PackedSize, SecondBefore);
+  EXPECT_EQ(ReadAll(*Open(Data.Bytes())->Stream), Model);
+  // One that packs larger moves every later block.
+  std::mt19937 Random(5);
+  std::string Noise(400000, '\0');
+  for (char& C : Noise)
+    C = char(Random());
+  Stream.Seek(2000, soBeginning);
+  Stream.WriteString(Noise);
+  Model.replace(2000, Noise.size(), Noise);
+  EXPECT_GT(Stream.Headers()[1].Offset, SecondBefore);
+  EXPECT_EQ(Stream.Headers()[1].Offset, Stream.Headers()[0].Header.NextOffset);
+  EXPECT_EQ(Stream.Headers()[2].Offset, Stream.Headers()[1].Header.NextOffset);
+  EXPECT_EQ(ReadAll(*Open(Data.Bytes())->Stream), Model);
+}
+
 TEST(MCLStream, PlainDataPassesThrough) {
   mvx::test::TempDir Dir;
   for (const std::string& Content : {std::string("short"), Document(5000)}) {

@@ -222,6 +222,18 @@ TEST(PPMCoder, RoundTripsAcrossModelRestarts) {
   }
 }
 
+TEST(PPMCoder, MaskStampWrapsAndTheMaskIsCleared) {
+  // Text escapes often: 255 masked-context hits wrap the stamp many times in 100 KB.
+  const std::vector<uint8_t> Data = TextOf(100000);
+  std::vector<uint8_t> Block;
+  TPPMStatistics Statistics;
+  ASSERT_GT(PackPPM(Data.data(), int64_t(Data.size()), Block, 5, 25, &Statistics), 0);
+  EXPECT_EQ(Statistics.Restarts, 0u);
+  EXPECT_GE(Statistics.MaskClears, 2u);
+  bool Ok = false;
+  EXPECT_EQ(Unpack(Block, int64_t(Data.size()), Ok), Data);
+}
+
 TEST(PPMCoder, CompressesTextAndRunsWell) {
   const std::vector<uint8_t> Text = TextOf(200000);
   EXPECT_LT(Pack(Text, 5, 25).size(), Text.size() / 4);
