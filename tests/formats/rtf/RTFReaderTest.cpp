@@ -1,0 +1,471 @@
+// The RTF reader: result codes, text runs and their positions, the formatting records, lists,
+// table rows, and files written by other programs.
+#include "formats/rtf/RTFReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Records every event as a line: "T<pos>:text", "U<pos>:utf8", "tbl<kind>", ...
+class TRecorder {
+public:
+  explicit TRecorder(bool Unicode = true) {
+    Reader.OnNewText = [this](TMVRTFReader&, const AnsiString& Text, TMVRTFPosition Pos) {
+      Events.push_back("T" + std::to_string(Pos) + ":" + Text);
+    };
+    if (Unicode)
+      Reader.OnNewUnicodeText = [this](TMVRTFReader&, const WideString& Text, TMVRTFPosition Pos) {
+        Events.push_back("U" + std::to_string(Pos) + ":" + mvx::WideToUtf8(Text));
+      };
+    Reader.OnTable = [this](TMVRTFReader& R, TMVRTFTableEventKind Kind, bool&) {
+      Events.push_back("tbl" + std::to_string(Kind));
+      if (Kind == mvf_tbl_RowEnd && R.State().RowProps)
+        LastRow = *R.State().RowProps;
+    };
+  }
+  uint8_t Read(const std::string& Rtf) {
+    TMemoryStream Stream;
+    if (!Rtf.empty())
+      Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+    Stream.SetPosition(0);
+    return Reader.ReadFromStream(Stream);
+  }
+  std::string Joined() const {
+    std::string Result;
+    for (const auto& E : Events)
+      Result += (Result.empty() ? "" : "|") + E;
+    return Result;
+  }
+  TMVRTFReader Reader;
+  std::vector<std::string> Events;
+  TMVRTFRowProperties LastRow;
+};
+
+struct TCase {
+  const char* Rtf;
+  uint8_t Result;
+  const char* Events;  // the events joined with |
+  bool Unicode = true;
+};
+
+// Text, positions and result codes.
+constexpr TCase Cases[] = {
+    {"", 0, ""},
+    {"plain", 0, "T2:plain"},
+    {"{\\rtf1 a}}b", 0, "T2:a"},
+    {"{\\rtf1 a", 3, "T2:a"},
+    {"}", 1, ""},
+    {"{\\rtf1 \\'4g}", 4, ""},
+    {"{\\rtf1 a\\", 7, ""},  // errors stop at once
+    {"{\\rtf1 a\\par\\par b}", 0, "T2:a|T2:|T2:b"},
+    {"{\\rtf1 a\\line b}", 0, "T2:a|T1:b"},
+    {"{\\rtf1\\uc1 \\u8364?x}", 0, "U2:\xE2\x82\xAC|T0:x"},
+    {"{\\rtf1\\uc1 \\u8364?x}", 0, "T2:?x", false},
+    {"{\\rtf1 \\u-4064?}", 0, "U2:\xEF\x80\xA0"},
+    {"{\\rtf1 \\u8364}", 0, "U2:\xE2\x82\xAC"},  // UTF-16 text pending at the end is delivered
+    {"{\\rtf1 {\\*\\unknown text}b}", 0, "T2:b"},
+    {"{\\rtf1 {\\unknown text}}", 0, "T2:text"},
+    {"{\\rtf1 \\bin3 {}\\}", 0, "T2:{}\\"},
+    {"{\\rtf1 \\bin0 x}", 0, "T2:x"},  // \bin0 takes no byte
+    {"{\\rtf1 {\\uc2 a}\\u8364 xyz}", 0, "T2:a|U0:\xE2\x82\xAC|T0:z"},
+    {"{\\rtf1 \\B x}", 0, "T2:x"},
+    {"{\\rtf1 {\\b bold} plain}", 0, "T2:bold|T0: plain"},
+    {"{\\rtf1 a\\tab b}", 0, "T2:a\tb"},
+    {"{\\rtf1 \\'e9t\\'e9}", 0, "T2:\xE9t\xE9"},
+    {"{\\rtf1{\\fonttbl{\\f0\\fcharset254 Term;}}\\f0 \\'c9\\'cd\\'bb}", 0, "T2:+-+"},
+    {"{\\rtf1{\\object\\objemb{\\*\\objdata 0a1 }}}", 0, ""},
+    {"{\\rtf1{\\pict{\\pict}}}", 0, ""},
+    {"{\\rtf1\\intbl a\\cell\\row}", 0, "tbl0|T2:a|tbl4|tbl3|tbl2"},
+    {"{\\rtf1\\itap100 x}", 9, ""},
+    {"{\\rtf1{\\fonttbl x}}", 9, ""},
+    {"{\\rtf1{\\fonttbl\\fcharset0}}", 9, ""},
+};
+
+TEST(RtfReader, DeliversRunsAndResultCodes) {
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Rtf);
+    TRecorder Recorder(Case.Unicode);
+    EXPECT_EQ(Recorder.Read(Case.Rtf), Case.Result);
+    EXPECT_EQ(Recorder.Joined(), Case.Events);
+  }
+}
+
+TEST(RtfReader, PicturesObjectsAndSequences) {
+  {
+    // With a picture handler, a \pict inside a picture is an error; bad object data too.
+    TRecorder Recorder;
+    Recorder.Reader.OnNewPicture = [](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&,
+                                      TMVRTFPosition, const std::string&, bool&) {};
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict{\\pict}}}"), 10);
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\pngblip 0102}}"), 10);  // not a PNG
+  }
+  {
+    TRecorder Recorder;
+    Recorder.Reader.OnNewObject = [](TMVRTFReader&, TMVRTFObject&, TMVRTFPosition, bool&) {};
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\object\\objemb{\\*\\objdata 0a1 }}}"), 10);
+  }
+  {
+    TRecorder Recorder;
+    std::string Seq;
+    Recorder.Reader.OnNewSeq = [&](TMVRTFReader&, TMVRTFPosition, const std::string& Name,
+                                   TMVRTFSeqType Type, bool Reset, int32_t Start) {
+      Seq = Name + "/" + std::to_string(Type) + "/" + std::to_string(Reset) + "/" +
+            std::to_string(Start);
+    };
+    EXPECT_EQ(Recorder.Read("{\\rtf1 {\\field{\\*\\fldinst SEQ Table \\\\* ROMAN \\\\r 3}"
+                            "{\\fldrslt III}}}"),
+              0);
+    EXPECT_EQ(Seq, "Table/4/1/3");
+    EXPECT_EQ(Recorder.Joined(), "");  // the result text is skipped
+  }
+  {
+    // A device-dependent bitmap whose bytes do not cover its rows is refused.
+    TRecorder Recorder;
+    int Pictures = 0;
+    Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&,
+                                       TMVRTFPosition, const std::string&, bool&) { ++Pictures; };
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\wbitmap0\\picw4000\\pich4000\\wbmbitspixel24 00}}"), 10);
+    EXPECT_EQ(Pictures, 0);
+  }
+}
+
+TEST(RtfReader, LinkedPicturesMustBePictures) {
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("secret.png"), "not a picture at all");
+  TRecorder Recorder;
+  int Pictures = 0;
+  Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&,
+                                     TMVRTFPosition, const std::string&, bool&) { ++Pictures; };
+  Recorder.Reader.BaseFolder = Dir.Path() + "/";
+  EXPECT_EQ(Recorder.Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"secret.png\"}"
+                          "{\\fldrslt x}}}"),
+            0);
+  EXPECT_EQ(Pictures, 0);
+  EXPECT_EQ(Recorder.Joined(), "T2:x");
+}
+
+TEST(RtfReader, FormattingRecords) {
+  TRecorder Recorder;
+  std::vector<TMVRTFCharProperties> Chars;
+  std::vector<TMVRTFParaProperties> Paras;
+  Recorder.Reader.OnNewText = [&](TMVRTFReader& R, const AnsiString&, TMVRTFPosition) {
+    Chars.push_back(R.State().CharProps);
+    Paras.push_back(R.State().ParaProps);
+  };
+  ASSERT_EQ(Recorder.Read("{\\rtf1\\deff3{\\fonttbl{\\f1 A;}{\\f3 Times New Roman Cyr\\fcharset204;}"
+                          "{\\f4\\fcharset204 Cyr;}}"
+                          "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}"
+                          "\\plain\\fs21\\cf1 a\\fs23\\cf5\\qc5 b\\par"
+                          "\\pard\\tqc\\tldot\\tx1440\\tx2880\\brdrb\\brdrs\\brdrdb"
+                          "\\cbpat1\\cfpat2\\shading5000 c}"),
+            0);
+  ASSERT_EQ(Chars.size(), 3u);
+  const auto& Fonts = Recorder.Reader.FontTable();
+  ASSERT_EQ(Fonts.size(), 3u);
+  EXPECT_EQ(Fonts[1].Name, "Times New Roman");
+  EXPECT_EQ(Fonts[2].Name, "Cyr");
+  EXPECT_EQ(Chars[0].FontIndex, 1);  // \plain takes the default font \deff3
+  EXPECT_EQ(Chars[0].Size, 10);
+  EXPECT_EQ(Chars[0].Color, 0x0000FF);
+  EXPECT_EQ(Chars[1].Size, 12);
+  EXPECT_EQ(Chars[1].Color, 0x0000FF);  // \cf5 is outside the table
+  EXPECT_EQ(Paras[1].Alignment, 2);
+  const auto& Para = Paras[2];
+  ASSERT_TRUE(Para.Tabs.has_value());
+  ASSERT_EQ(Para.Tabs->size(), 2u);
+  EXPECT_EQ((*Para.Tabs)[0].Position, 1440);
+  EXPECT_EQ((*Para.Tabs)[0].Align, 2);
+  EXPECT_EQ((*Para.Tabs)[0].Leader, 1);
+  EXPECT_EQ((*Para.Tabs)[1].Position, 2880);
+  EXPECT_EQ((*Para.Tabs)[1].Align, 0);
+  ASSERT_TRUE(Para.Border && Para.Border->Sides[3]);
+  EXPECT_EQ(Para.Border->Sides[3]->Style, 1);  // the first style wins
+  EXPECT_EQ(Para.BackColor, 0x00007F);  // red mixed half with black
+  EXPECT_EQ(Para.Shading, 0);
+  // The colour table loses the entry opened by the last ';' when the reading ends.
+  EXPECT_EQ(Recorder.Reader.ColorTable().size(), 3u);
+}
+
+TEST(RtfReader, ListTablesAndOldNumbering) {
+  TRecorder Recorder;
+  std::optional<TMVRTFMarkerProperties> Marker;
+  int32_t Override = -2;
+  Recorder.Reader.OnNewText = [&](TMVRTFReader& R, const AnsiString&, TMVRTFPosition) {
+    if (R.State().ParaProps.Marker)
+      Marker = R.State().ParaProps.Marker;
+    Override = R.State().ParaProps.ListOverrideIndex;
+  };
+  ASSERT_EQ(Recorder.Read("{\\rtf1{\\fonttbl{\\f3 Symbol;}}"
+                          "{\\*\\listtable{\\list\\listid7{\\listlevel\\levelnfc23"
+                          "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listname Bullets;}}}"
+                          "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+                          "{\\pn\\pnlvlblt\\pnf3\\pnfs20{\\pntxtb\\'b7}}\\ls5 x}"),
+            0);
+  const auto& Lists = Recorder.Reader.ListTable();
+  ASSERT_EQ(Lists.size(), 1u);
+  EXPECT_EQ(Lists[0].Name, "Bullets;");
+  ASSERT_EQ(Lists[0].Levels.size(), 1u);
+  EXPECT_EQ(Lists[0].Levels[0].NumberingKind, 6);
+  EXPECT_EQ(Lists[0].Levels[0].Text, std::string("\x02\x00.", 3));
+  EXPECT_EQ(Lists[0].Levels[0].Numbers, "\x01;");
+  ASSERT_EQ(Recorder.Reader.ListOverrideTable().size(), 1u);
+  EXPECT_EQ(Recorder.Reader.ListOverrideTable()[0].ListIndex, 0);
+  EXPECT_EQ(Override, -1);  // no override numbered 5
+  ASSERT_TRUE(Marker.has_value());
+  EXPECT_EQ(Marker->Level, 11);
+  EXPECT_EQ(Marker->FontIndex, 0);
+  EXPECT_EQ(Marker->FontSize, 10);
+  EXPECT_EQ(Marker->OwnProps, rtf_own_Font | rtf_own_Size);
+  EXPECT_EQ(Marker->TextBefore, "\xB7");
+  // Levels outside 1-11 and an empty level text are checked, not trusted.
+  EXPECT_EQ(Recorder.Read("{\\rtf1{\\*\\pnseclvl12\\pndec}}"), 9);
+  EXPECT_EQ(Recorder.Read("{\\rtf1{\\*\\pnseclvl1\\pndec{\\pn\\pnlvl0}}}"), 9);
+  EXPECT_EQ(Recorder.Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext}}}}}"), 0);
+}
+
+TEST(RtfReader, TableRowsAndCells) {
+  TRecorder Recorder;
+  ASSERT_EQ(Recorder.Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}"
+                          "\\trowd\\trrh-400\\clvmgf\\clvmrg\\clftsWidth2\\clwWidth2500\\cellx2000"
+                          "\\clvmrg\\clvmgf\\clwWidth2500\\clftsWidth2\\clshdng5000\\clcfpat1"
+                          "\\cellx4000\\intbl a\\cell b\\cell\\row}"),
+            0);
+  const auto& Row = Recorder.LastRow;
+  EXPECT_EQ(Row.Height, 400);
+  ASSERT_EQ(Row.Cells.size(), 2u);
+  EXPECT_EQ(Row.Cells[0].RightBoundary, 2000);
+  EXPECT_EQ(Row.Cells[1].RightBoundary, 4000);
+  EXPECT_EQ(Row.Cells[0].VMerge, 1);
+  EXPECT_EQ(Row.Cells[1].VMerge, 1);  // \clvmrg\clvmgf: the first mark stays
+  EXPECT_EQ(Row.Cells[0].BestWidth, -2500);
+  EXPECT_EQ(Row.Cells[1].BestWidth, -2500);
+  EXPECT_EQ(Row.Cells[1].Color, 0x7F7F7F);
+  EXPECT_EQ(Recorder.Joined(), "tbl0|T2:a|tbl4|T2:b|tbl4|tbl3|tbl2");
+}
+
+TEST(RtfReader, NestingIsBounded) {
+  TRecorder Recorder;
+  EXPECT_EQ(Recorder.Read(std::string(5000, '{')), 2);
+  // Real tables nest a few levels; beyond the bound the reading ends instead of raising one
+  // event per level.
+  EXPECT_EQ(Recorder.Read("{\\rtf1\\itap2147483647 x}"), 9);
+  EXPECT_EQ(Recorder.Read("{\\rtf1\\intbl\\itap64 x}"), 0);
+}
+
+// --- Files written by other programs ----------------------------------------------------------
+
+// The plain text of a document: the runs outside the font, colour, style, information and
+// picture destinations (those are never delivered as text), as UTF-8.
+std::string PlainText(const std::string& Rtf, uint8_t& Result) {
+  TMVRTFReader Reader;
+  std::string Text;
+  Reader.OnNewText = [&](TMVRTFReader& R, const AnsiString& Run, TMVRTFPosition Pos) {
+    if (Pos != rtf_ts_ContinuePara)
+      Text += ' ';
+    uint32_t CodePage = R.CodePage() ? R.CodePage() : 1252;
+    const int32_t Font = R.State().CharProps.FontIndex;
+    if (Font >= 0 && size_t(Font) < R.FontTable().size()) {
+      const uint8_t Charset = R.FontTable()[size_t(Font)].Charset;
+      if (Charset != 0 && Charset != 1 && Charset != 2)
+        CodePage = mvx::CodePageOfCharset(Charset);
+    }
+    Text += mvx::WideToUtf8(mvx::AnsiToWide(CodePage, Run));
+  };
+  Reader.OnNewUnicodeText = [&](TMVRTFReader&, const WideString& Run, TMVRTFPosition Pos) {
+    if (Pos != rtf_ts_ContinuePara)
+      Text += ' ';
+    Text += mvx::WideToUtf8(Run);
+  };
+  Reader.OnTable = [&](TMVRTFReader&, TMVRTFTableEventKind, bool&) { Text += ' '; };
+  Reader.OnNote = [&](TMVRTFReader&, TMVRTFNoteEventType, TMVRTFPosition) { Text += ' '; };
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  Result = Reader.ReadFromStream(Stream);
+  return Text;
+}
+
+// The words of a document in order: its text split at white space.
+std::vector<std::string> Words(const std::string& Text) {
+  std::vector<std::string> Result;
+  std::istringstream In(Text);
+  for (std::string Word; In >> Word;)
+    Result.push_back(Word);
+  return Result;
+}
+
+std::string AsciiLower(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'A' && C <= 'Z')
+      C = char(C - 'A' + 'a');
+  return Text;
+}
+
+// Every word appears in Text, in order; ASCII case is ignored, as all-capitals text (\\caps)
+// is stored in its own case.
+void ExpectWordsInOrder(const std::vector<std::string>& ExpectedWords, const std::string& RawText) {
+  const std::string Text = AsciiLower(RawText);
+  size_t From = 0;
+  for (const auto& RawWord : ExpectedWords) {
+    const std::string Word = AsciiLower(RawWord);
+    const size_t At = Text.find(Word, From);
+    ASSERT_NE(At, std::string::npos) << "missing '" << Word << "' after offset " << From
+                                     << " in: " << Text;
+    From = At + Word.size();
+  }
+}
+
+// Blanks the alternative text of images (it is not text of an RTF document): the bracketed
+// list that follows an Image's attribute tuple.
+std::string WithoutImageText(std::string Native) {
+  for (size_t At = 0; (At = Native.find("Image", At)) != std::string::npos; At += 5) {
+    size_t I = Native.find('(', At);
+    int Depth = 0;
+    bool InString = false;
+    for (; I < Native.size(); ++I) {
+      const char C = Native[I];
+      if (InString) {
+        if (C == '\\')
+          ++I;
+        else if (C == '"')
+          InString = false;
+        continue;
+      }
+      if (C == '"')
+        InString = true;
+      else if (C == '(' || C == '[')
+        ++Depth;
+      else if ((C == ')' || C == ']') && --Depth == 0)
+        break;
+    }
+    const size_t Alt = Native.find('[', I);
+    if (Alt == std::string::npos)
+      break;
+    size_t J = Alt;
+    for (Depth = 0, InString = false; J < Native.size(); ++J) {
+      const char C = Native[J];
+      if (InString) {
+        if (C == '\\')
+          ++J;
+        else if (C == '"')
+          InString = false;
+        continue;
+      }
+      if (C == '"')
+        InString = true;
+      else if (C == '[')
+        ++Depth;
+      else if (C == ']' && --Depth == 0)
+        break;
+    }
+    for (size_t K = Alt; K < J && K < Native.size(); ++K)
+      Native[K] = ' ';
+  }
+  return Native;
+}
+
+// The Str strings of a pandoc native listing's body (its metadata comes from the information
+// group, which is not text), with Haskell escapes decoded to UTF-8.
+std::vector<std::string> NativeWords(const std::string& Listing) {
+  std::vector<std::string> Result;
+  const size_t Body = Listing.find("\n  [");
+  const std::string Native = WithoutImageText(Listing.substr(Body == std::string::npos ? 0 : Body));
+  for (size_t At = 0; (At = Native.find("Str \"", At)) != std::string::npos;) {
+    At += 5;
+    std::u32string Word;
+    while (At < Native.size() && Native[At] != '"') {
+      if (Native[At] != '\\') {
+        Word += char32_t(uint8_t(Native[At++]));
+        continue;
+      }
+      ++At;
+      if (At < Native.size() && isdigit(uint8_t(Native[At]))) {
+        char32_t Code = 0;
+        while (At < Native.size() && isdigit(uint8_t(Native[At])))
+          Code = Code * 10 + char32_t(Native[At++] - '0');
+        Word += Code;
+      } else if (At < Native.size()) {
+        if (Native[At] != '&')
+          Word += char32_t(uint8_t(Native[At]));
+        ++At;
+      }
+    }
+    std::u16string Utf16;
+    for (char32_t C : Word) {
+      if (C >= 0x10000) {
+        Utf16 += char16_t(0xD800 + ((C - 0x10000) >> 10));
+        Utf16 += char16_t(0xDC00 + ((C - 0x10000) & 0x3FF));
+      } else {
+        Utf16 += char16_t(C);
+      }
+    }
+    Result.push_back(mvx::WideToUtf8(Utf16));
+  }
+  return Result;
+}
+
+TEST(RtfReader, ReadsPandocCorpus) {
+  const std::string Corpus = mvx::test::CorpusDir();
+  if (Corpus.empty())
+    GTEST_SKIP() << "the shared corpus is not there";
+  const std::filesystem::path Dir = std::filesystem::path(Corpus) / "rtf-pandoc";
+  int Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir)) {
+    if (Entry.path().extension() != ".rtf")
+      continue;
+    SCOPED_TRACE(Entry.path().string());
+    ++Files;
+    uint8_t Result = 0xFF;
+    const std::string Text = PlainText(mvx::test::ReadFileBytes(Entry.path().string()), Result);
+    EXPECT_EQ(Result, 0);
+    auto Native = Entry.path();
+    Native.replace_extension(".native");
+    if (std::filesystem::exists(Native))
+      ExpectWordsInOrder(NativeWords(mvx::test::ReadFileBytes(Native.string())), Text);
+  }
+  EXPECT_GT(Files, 0);
+}
+
+const char* const SampleWords[] = {"Alpha", "beta", "caf\xC3\xA9", "\xE2\x82\xAC", "gamma", "delta"};
+
+std::vector<std::string> SampleWordList() { return {std::begin(SampleWords), std::end(SampleWords)}; }
+
+TEST(RtfReader, ReadsPandocOutput) {
+  MVX_REQUIRE_TOOL("pandoc");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("in.md"),
+                            "# Alpha\n\nbeta *caf\xC3\xA9* \xE2\x82\xAC\n\n| gamma | delta |\n|---|---|\n| 1 | 2 |\n");
+  const auto Run = mvx::test::RunTool({"pandoc", "-s", Dir.File("in.md"), "-o", Dir.File("x.rtf")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  uint8_t Result = 0xFF;
+  const std::string Text = PlainText(mvx::test::ReadFileBytes(Dir.File("x.rtf")), Result);
+  EXPECT_EQ(Result, 0);
+  ExpectWordsInOrder(SampleWordList(), Text);
+}
+
+TEST(RtfReader, ReadsLibreOfficeOutput) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("in.txt"),
+                            "Alpha\nbeta caf\xC3\xA9 \xE2\x82\xAC\ngamma delta\n");
+  // soffice keeps its profile in HOME, which must be writable.
+  const auto Run = mvx::test::RunTool(
+      {"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--infilter=Text (encoded):UTF8",
+       "--convert-to", "rtf", "--outdir", Dir.Path(), Dir.File("in.txt")},
+      {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
+  uint8_t Result = 0xFF;
+  const std::string Text = PlainText(mvx::test::ReadFileBytes(Dir.File("in.rtf")), Result);
+  EXPECT_EQ(Result, 0);
+  ExpectWordsInOrder(SampleWordList(), Text);
+}
+
+}  // namespace
