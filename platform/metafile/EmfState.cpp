@@ -144,8 +144,10 @@ bool TEmfState::Apply(const TEmfRecord& R) {
   case EMR_SETARCDIRECTION: DC.ArcDirection = R.Int32(8); return true;
   case EMR_MOVETOEX: DC.CurrentPosition = R.PointL(8); return true;
   case EMR_SAVEDC:
-    // Nesting is bounded by the record count, itself bounded by the data size.
-    FSaved.push_back(DC);
+    // Deeper nesting than any drawing needs is ignored, which bounds the memory a crafted
+    // file can make playback hold.
+    if (FSaved.size() < MaxSavedStates)
+      FSaved.push_back(DC);
     return true;
   case EMR_RESTOREDC: {
     const int64_t Target = RestoreTarget(R.Int32(8));

@@ -63,6 +63,9 @@ struct TEmfDeviceState {
 
 class TEmfState {
 public:
+  // Saves beyond this depth are ignored (and so are the restores that would pop them).
+  static constexpr size_t MaxSavedStates = 1024;
+
   explicit TEmfState(uint32_t Handles);
 
   // Applies a record that changes the state (mapping, objects, colours, modes, save and

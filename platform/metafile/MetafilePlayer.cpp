@@ -27,8 +27,11 @@ public:
       : FReader(Reader), FCanvas(Canvas), FState(Reader.Header().Handles) {
     const TEmfHeader& H = Reader.Header();
     // Reference-device pixels per 0.01 mm on each axis.
-    const double PerMMX = double(H.Device.cx) / (double(H.Millimeters.cx) * 100.0);
-    const double PerMMY = double(H.Device.cy) / (double(H.Millimeters.cy) * 100.0);
+    // The micrometre size is the exact one; the millimetre size is rounded to whole units.
+    const double PerMMX = H.Micrometers.cx > 0 ? double(H.Device.cx) / (H.Micrometers.cx / 10.0)
+                                               : double(H.Device.cx) / (double(H.Millimeters.cx) * 100.0);
+    const double PerMMY = H.Micrometers.cy > 0 ? double(H.Device.cy) / (H.Micrometers.cy / 10.0)
+                                               : double(H.Device.cy) / (double(H.Millimeters.cy) * 100.0);
     FOriginX = std::round(H.Frame.Left * PerMMX);
     FOriginY = std::round(H.Frame.Top * PerMMY);
     // The frame's size in whole pixels, so that a picture drawn at its own size maps 1:1.
@@ -153,13 +156,21 @@ private:
       AfterState(R);
       return;
     }
-    if (FInPath && R.Type != EMR_ENDPATH && R.Type != EMR_ABORTPATH)
-      return;  // a canvas has no paths: the path's figures are not drawn
+    if (FInPath) {
+      CollectPath(R);
+      return;
+    }
     switch (R.Type) {
     case EMR_EOF: return;
-    case EMR_BEGINPATH: FInPath = true; return;
-    case EMR_ENDPATH:
-    case EMR_ABORTPATH: FInPath = false; return;
+    case EMR_BEGINPATH:
+      FInPath = true;
+      FFigures.clear();
+      FFigures.push_back(TFigure{{Logical(FState.DC.CurrentPosition)}, false});
+      return;
+    case EMR_FILLPATH:
+    case EMR_STROKEANDFILLPATH:
+    case EMR_STROKEPATH: PaintPath(R.Type); return;
+    case EMR_ABORTPATH: FFigures.clear(); return;
     case EMR_LINETO: {
       ApplyPen();
       const TPoint P = R.PointL(8);
@@ -311,7 +322,8 @@ private:
   // Save and restore reach the canvas too, which keeps the clip with them.
   void AfterState(const TEmfRecord& R) {
     if (R.Type == EMR_SAVEDC) {
-      FCanvasSaves.push_back(FCanvas.SaveDC());
+      if (FCanvasSaves.size() < FState.SavedCount())
+        FCanvasSaves.push_back(FCanvas.SaveDC());
       return;
     }
     if (R.Type == EMR_RESTOREDC) {
@@ -324,8 +336,169 @@ private:
     }
     if (R.Type == EMR_MOVETOEX) {
       const TPoint P = Logical(FState.DC.CurrentPosition);
-      FCanvas.MoveTo(P.X, P.Y);
+      if (FInPath)
+        FFigures.push_back(TFigure{{P}, false});
+      else
+        FCanvas.MoveTo(P.X, P.Y);
     }
+  }
+
+  // ---- paths: a canvas has none, so figures are gathered as point lists and painted as
+  // polygons (fill) or polylines (stroke) when the path is used.
+  struct TFigure {
+    std::vector<TPoint> Points;
+    bool Closed = false;
+  };
+
+  static void AppendBezier(std::vector<TPoint>& Out, TPoint P0, TPoint P1, TPoint P2, TPoint P3) {
+    for (int S = 1; S <= 16; ++S) {
+      const double T = S / 16.0, U = 1 - T;
+      const double X = U * U * U * P0.X + 3 * U * U * T * P1.X + 3 * U * T * T * P2.X + T * T * T * P3.X;
+      const double Y = U * U * U * P0.Y + 3 * U * U * T * P1.Y + 3 * U * T * T * P2.Y + T * T * T * P3.Y;
+      Out.push_back(TPoint{Clamp32(X), Clamp32(Y)});
+    }
+  }
+  std::vector<TPoint>& Current() {
+    if (FFigures.empty() || FFigures.back().Closed)
+      FFigures.push_back(TFigure{{Logical(FState.DC.CurrentPosition)}, false});
+    return FFigures.back().Points;
+  }
+  // Figures beyond this many points are dropped: a path is no way to make playback hold
+  // unbounded memory.
+  static constexpr size_t MaxPathPoints = size_t(1) << 20;
+  size_t PathPoints() const {
+    size_t N = 0;
+    for (const TFigure& F : FFigures)
+      N += F.Points.size();
+    return N;
+  }
+
+  void CollectPath(const TEmfRecord& R) {
+    if (PathPoints() > MaxPathPoints && R.Type != EMR_ENDPATH && R.Type != EMR_ABORTPATH)
+      return;
+    switch (R.Type) {
+    case EMR_ENDPATH: FInPath = false; return;
+    case EMR_ABORTPATH:
+      FInPath = false;
+      FFigures.clear();
+      return;
+    case EMR_CLOSEFIGURE:
+      if (!FFigures.empty() && !FFigures.back().Closed) {
+        FFigures.back().Closed = true;
+        FFigures.push_back(TFigure{{FFigures.back().Points.front()}, false});
+      }
+      return;
+    case EMR_LINETO: {
+      const TPoint P = R.PointL(8);
+      Current().push_back(Logical(P));
+      FState.DC.CurrentPosition = P;
+      return;
+    }
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: {
+      const bool Short = R.Type == EMR_POLYLINETO16 || R.Type == EMR_POLYBEZIERTO16;
+      const auto Raw = R.Points(28, R.UInt32(24), Short);
+      if (Raw.empty())
+        return;
+      std::vector<TPoint>& Out = Current();
+      if (R.Type == EMR_POLYLINETO || R.Type == EMR_POLYLINETO16) {
+        for (const TPoint& P : Raw)
+          Out.push_back(Logical(P));
+        FState.DC.CurrentPosition = Raw.back();
+        return;
+      }
+      for (size_t I = 0; I + 2 < Raw.size(); I += 3) {
+        AppendBezier(Out, Out.back(), Logical(Raw[I]), Logical(Raw[I + 1]), Logical(Raw[I + 2]));
+        FState.DC.CurrentPosition = Raw[I + 2];
+      }
+      return;
+    }
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+    case EMR_POLYGON:
+    case EMR_POLYGON16:
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16: {
+      const bool Short = R.Type >= EMR_POLYBEZIER16;
+      const auto Points = Logical(R.Points(28, R.UInt32(24), Short));
+      if (Points.empty())
+        return;
+      TFigure F;
+      F.Closed = R.Type == EMR_POLYGON || R.Type == EMR_POLYGON16;
+      if (R.Type == EMR_POLYBEZIER || R.Type == EMR_POLYBEZIER16) {
+        F.Points.push_back(Points[0]);
+        for (size_t I = 1; I + 2 < Points.size(); I += 3)
+          AppendBezier(F.Points, F.Points.back(), Points[I], Points[I + 1], Points[I + 2]);
+      } else {
+        F.Points = Points;
+      }
+      FFigures.push_back(std::move(F));
+      return;
+    }
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYGON16:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16: {
+      const bool Short = R.Type == EMR_POLYPOLYLINE16 || R.Type == EMR_POLYPOLYGON16;
+      const uint32_t Polys = R.UInt32(24);
+      const uint32_t Total = R.UInt32(28);
+      R.CheckRange(32, Polys, 4);
+      const auto Points = Logical(R.Points(32 + uint64_t(Polys) * 4, Total, Short));
+      uint64_t Start = 0;
+      for (uint32_t I = 0; I < Polys; ++I) {
+        const uint32_t Count = R.UInt32(32 + uint64_t(I) * 4);
+        if (Count > Total - Start)
+          Invalid();
+        TFigure F;
+        F.Points.assign(Points.begin() + Start, Points.begin() + Start + Count);
+        F.Closed = R.Type == EMR_POLYPOLYGON || R.Type == EMR_POLYPOLYGON16;
+        FFigures.push_back(std::move(F));
+        Start += Count;
+      }
+      return;
+    }
+    case EMR_RECTANGLE: {
+      const TRect B = LogicalBox(R.RectL(8));
+      FFigures.push_back(TFigure{{{B.Left, B.Top}, {B.Right, B.Top}, {B.Right, B.Bottom}, {B.Left, B.Bottom}}, true});
+      return;
+    }
+    case EMR_ELLIPSE: {
+      const TRect B = LogicalBox(R.RectL(8));
+      TFigure F;
+      F.Closed = true;
+      const double CX = (B.Left + B.Right) / 2.0, CY = (B.Top + B.Bottom) / 2.0;
+      const double RX = (B.Right - B.Left) / 2.0, RY = (B.Bottom - B.Top) / 2.0;
+      for (int I = 0; I < 64; ++I) {
+        const double A = I * 2 * 3.14159265358979323846 / 64;
+        F.Points.push_back(TPoint{Clamp32(CX + RX * std::cos(A)), Clamp32(CY + RY * std::sin(A))});
+      }
+      FFigures.push_back(std::move(F));
+      return;
+    }
+    default:
+      // State records inside a path were applied already; other drawing is not part of it.
+      return;
+    }
+  }
+
+  void PaintPath(uint32_t Type) {
+    ApplyShape();
+    if (Type == EMR_FILLPATH)
+      FCanvas.Pen().SetStyle(psClear);
+    for (TFigure& F : FFigures) {
+      if (F.Points.size() < 2)
+        continue;
+      if (Type == EMR_STROKEPATH) {
+        if (F.Closed)
+          F.Points.push_back(F.Points.front());
+        FCanvas.Polyline(F.Points);
+      } else {
+        FCanvas.Polygon(F.Points);
+      }
+    }
+    FFigures.clear();
   }
 
   void PlaySelectClipRegion(const TEmfRecord& R) {
@@ -497,6 +670,7 @@ private:
   double FScaleX = 1, FScaleY = 1;
   double FDestX = 0, FDestY = 0;
   bool FInPath = false;
+  std::vector<TFigure> FFigures;
   bool FBaseHasClip = false;
   TRect FBaseClip;
   std::vector<int32_t> FCanvasSaves;

@@ -550,3 +550,33 @@ TEST(Metafile, ToleratesAMissingEofAndAZeroRecordSize) {
   TEmfReader Reader(M.EnhancedData());
   EXPECT_EQ(RecordsOf(Reader, EMR_POLYLINE16).size(), 0u);
 }
+
+// Files another program wrote: LibreOffice turns a small drawing into EMF (with a path for the
+// ellipse) and placeable WMF; both play back with the shapes where they were drawn.
+TEST(Metafile, ReadsMetafilesLibreOfficeWrites) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("shape.svg"),
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
+                            "viewBox=\"0 0 200 100\">"
+                            "<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"#ffffff\"/>"
+                            "<rect x=\"20\" y=\"20\" width=\"60\" height=\"60\" fill=\"#ff0000\"/>"
+                            "<ellipse cx=\"140\" cy=\"50\" rx=\"40\" ry=\"30\" fill=\"#0000ff\"/></svg>");
+  for (const char* Type : {"emf", "wmf"}) {
+    SCOPED_TRACE(Type);
+    const auto Result = mvx::test::RunTool({"soffice", "-env:UserInstallation=file://" + Dir.File("profile"),
+                                            "--headless", "--convert-to", Type, "--outdir", Dir.Path(),
+                                            Dir.File("shape.svg")},
+                                           {}, 240);
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+    TMetafile Metafile;
+    Metafile.LoadFromFile(Dir.File(std::string("shape.") + Type));
+    EXPECT_EQ(Metafile.Enhanced(), std::string(Type) == "emf");
+    // The drawing is 200 x 100 units; at whatever size it comes, it is played at 200 x 100.
+    EXPECT_NEAR(double(Metafile.Width()) / Metafile.Height(), 2.0, 0.2);
+    const QImage Image = Play(Metafile, 200, 100);
+    EXPECT_EQ(Rgb(Image, 50, 50), 0xFF0000u);   // the square's centre
+    EXPECT_EQ(Rgb(Image, 140, 50), 0x0000FFu);  // the ellipse's centre
+    EXPECT_EQ(Rgb(Image, 100, 50), 0xFFFFFFu);  // between them
+  }
+}
