@@ -57,6 +57,15 @@ void THash::CodeBuffer(uint8_t* Buffer, int64_t Size, TPAction Action) {
   }
 }
 
+THash_MD4::~THash_MD4() {
+  volatile uint8_t* Bytes = FDigestBytes;
+  for (size_t I = 0; I < sizeof FDigestBytes; ++I)
+    Bytes[I] = 0;
+  volatile uint32_t* Words = FDigest;
+  for (size_t I = 0; I < 10; ++I)
+    Words[I] = 0;
+}
+
 void THash_MD4::Start() {
   static constexpr uint32_t Initial[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
   std::memset(FDigest, 0, sizeof FDigest);

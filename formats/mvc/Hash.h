@@ -32,6 +32,8 @@ protected:
 class THash_MD4 : public THash {
 public:
   THash_MD4() { THash_MD4::Start(); }
+  // A hash may have held a key: its state is cleared.
+  ~THash_MD4() override;
   void Start() override;
   void Update(const uint8_t* Bytes, int64_t Count) override;
   void Finish() override;

@@ -457,9 +457,14 @@ std::vector<uint8_t> TMCLStream::LoadBlock(int32_t Index) {
     Out.resize(size_t(std::max(Expected, 0)), 0);  // as far as the coder got, then zeros
     return Out;
   }
-  if (int64_t(Out.size()) != Expected)
-    throw Exception("TMCLStream.LoadBlock - decompression error, invalid size.");
-  if (mvx::BlockChecksum(Out.data(), int64_t(Out.size())) != Header.CRC)
+  if (int64_t(Out.size()) != Expected) {
+    if (!FTolerateDamage)
+      throw Exception("TMCLStream.LoadBlock - decompression error, invalid size.");
+    Out.resize(size_t(Expected), 0);
+  }
+  // A salvage copy (TolerateDamage) takes the block as it unpacked even when its checksum
+  // differs; everyone else is told.
+  if (!FTolerateDamage && mvx::BlockChecksum(Out.data(), int64_t(Out.size())) != Header.CRC)
     throw Exception("TMCLStream.LoadBlock - decompression crc error.");
   return Out;
 }

@@ -285,6 +285,13 @@ TEST(MCLStream, PlainDataPassesThrough) {
     EXPECT_EQ(File.GetCompressionRate(), 0);
     EXPECT_EQ(ReadAll(File), Content);
     EXPECT_THROW(File.WriteString("x"), Exception);  // read-only
+    TMemoryStream Source;
+    try {
+      File.LoadFromStream(Source);
+      FAIL() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), "TMCLAdvCompressedStream.LoadFromStream - file is in read only mode.");
+    }
   }
 }
 
@@ -347,6 +354,19 @@ TEST(MCLStream, DamagedBlocksFailToRead) {
                 Error == "TMCLStream.LoadBlock - decompression crc error." ||
                 Error == "TMCLStream.LoadBlock - decompression error, invalid size.")
         << Error;
+    // A salvage copy takes what can be had: the checksum mismatch, or zeros for a block that
+    // does not unpack.
+    {
+      auto Opened = Open(BadCrc);
+      TMemoryStream Copy;
+      Opened->Stream->SaveToStream(Copy, true);
+      EXPECT_EQ(Copy.Bytes(), Content);
+      auto Broken = Open(BadData);
+      TMemoryStream Salvage;
+      Broken->Stream->SaveToStream(Salvage, true);
+      EXPECT_EQ(Salvage.Size(), int64_t(Content.size()));
+      EXPECT_FALSE(Broken->Stream->TolerateDamage());  // only for that copy
+    }
     std::string BadType = Good;
     BadType[20] = 10;
     EXPECT_EQ(ReadError(BadType), "TMCLStream.LoadBlock - decompression error.");
