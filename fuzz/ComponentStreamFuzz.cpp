@@ -46,13 +46,16 @@ public:
     return mvx::DefineType<TFuzzItem, TCollectionItem>("TFixtureItem", [](auto& B) {
       B.Integer("Size", &TFuzzItem::Size, &TFuzzItem::SetSize, 10);
       B.Integer("Small", &TFuzzItem::Small, &TFuzzItem::SetSmall, 0);
-      B.Enumeration("Kind", {"fkNone", "fkFirst", "fkSecond"}, &TFuzzItem::Kind, &TFuzzItem::SetKind, 0);
-      B.Set("Flags", {"ffBold", "ffItalic", "ffUnderline", "ffStrike"}, &TFuzzItem::Flags, &TFuzzItem::SetFlags, 0);
+      B.Enumeration("Kind", {"fkNone", "fkFirst", "fkSecond"}, &TFuzzItem::Kind,
+                    &TFuzzItem::SetKind, 0);
+      B.Set("Flags", {"ffBold", "ffItalic", "ffUnderline", "ffStrike"}, &TFuzzItem::Flags,
+            &TFuzzItem::SetFlags, 0);
       B.Color("Color", &TFuzzItem::Color, &TFuzzItem::SetColor, clWindow);
       B.String("Caption", &TFuzzItem::Caption, &TFuzzItem::SetCaption);
       B.Boolean("Visible", &TFuzzItem::Visible, &TFuzzItem::SetVisible, true);
       B.Object("Border", [](const TFuzzItem& I) { return const_cast<TFuzzBorder*>(&I.FBorder); });
-      B.Collection("Children", [](const TFuzzItem& I) { return const_cast<TCollection*>(&I.FChildren); });
+      B.Collection("Children",
+                   [](const TFuzzItem& I) { return const_cast<TCollection*>(&I.FChildren); });
     });
   }
   int32_t Size() const { return FSize; }
@@ -92,13 +95,18 @@ public:
       B.String("Caption", &TFuzzControl::Caption, &TFuzzControl::SetCaption);
       B.Color("Color", &TFuzzControl::Color, &TFuzzControl::SetColor, clNone);
       B.WideStr("Hint", &TFuzzControl::Hint, &TFuzzControl::SetHint);
-      B.Collection("Items", [](const TFuzzControl& C) { return const_cast<TCollection*>(&C.FItems); });
+      B.Collection("Items",
+                   [](const TFuzzControl& C) { return const_cast<TCollection*>(&C.FItems); });
       B.Integer("Width", &TFuzzControl::Width, &TFuzzControl::SetWidth, 0);
     });
   }
   void DefineProperties(TFiler& Filer) override {
     Filer.DefineBinaryProperty(
-        "Data", [this](TStream& S) { FData.assign(size_t(S.Size()), '\0'); S.ReadBuffer(FData.data(), S.Size()); },
+        "Data",
+        [this](TStream& S) {
+          FData.assign(size_t(S.Size()), '\0');
+          S.ReadBuffer(FData.data(), S.Size());
+        },
         [this](TStream& S) { S.WriteString(FData); }, !FData.empty());
     Filer.DefineProperty(
         "Rows",
@@ -106,8 +114,9 @@ public:
           FRows.clear();
           R.ReadListBegin();
           while (!R.EndOfList())
-            FRows.push_back(R.NextValue() == vaTrue || R.NextValue() == vaFalse ? (R.ReadBoolean() ? -1 : -2)
-                                                                                 : R.ReadInteger());
+            FRows.push_back(R.NextValue() == vaTrue || R.NextValue() == vaFalse
+                                ? (R.ReadBoolean() ? -1 : -2)
+                                : R.ReadInteger());
           R.ReadListEnd();
         },
         nullptr, false);
@@ -146,8 +155,7 @@ private:
   TCollection FItems;
 };
 
-template <class F>
-void Try(F Step) {
+template <class F> void Try(F Step) {
   try {
     Step();
   } catch (const Exception&) {

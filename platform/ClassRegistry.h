@@ -14,8 +14,7 @@ namespace mvx {
 
 // Registers Info (which must have a factory); registering a class twice is harmless.
 void RegisterClass(const TTypeInfo& Info);
-template <class T>
-void RegisterClass() {
+template <class T> void RegisterClass() {
   RegisterClass(T::StaticType());
 }
 // Removes a class from the registry (tests; plug-ins going away).

@@ -17,7 +17,9 @@ const TTypeInfo& TCollectionItem::StaticType() {
   return mvx::DefineType<TCollectionItem, TPersistent>("TCollectionItem", [](auto&) {});
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
 
 int32_t TCollectionItem::Index() const {
   if (!FCollection)
@@ -81,7 +83,9 @@ TCollectionItem* TCollection::Items(int32_t Index) const {
   return FItems[size_t(Index)].get();
 }
 
-TCollectionItem* TCollection::Add() { return Insert(Count()); }
+TCollectionItem* TCollection::Add() {
+  return Insert(Count());
+}
 
 TCollectionItem* TCollection::Insert(int32_t Index) {
   if (Index < 0 || Index > Count())

@@ -47,8 +47,7 @@ private:
 class TCollection : public TPersistent {
 public:
   using TItemFactory = std::function<std::unique_ptr<TCollectionItem>()>;
-  template <class TItem>
-  static TItemFactory ItemsOf() {
+  template <class TItem> static TItemFactory ItemsOf() {
     return [] { return std::make_unique<TItem>(); };
   }
 

@@ -54,4 +54,6 @@ TComponent* TComponent::FindComponent(const std::string& ComponentName) const {
   return nullptr;
 }
 
-void TComponent::Loaded() { ClearComponentState(csLoading); }
+void TComponent::Loaded() {
+  ClearComponentState(csLoading);
+}

@@ -12,9 +12,9 @@
 
 // Component states while streaming and going away.
 enum TComponentStateBit : uint32_t {
-  csLoading = 1u << 0,     // between the start of reading and Loaded
-  csReading = 1u << 1,     // its properties are being read
-  csWriting = 1u << 2,     // it is being written
+  csLoading = 1u << 0,  // between the start of reading and Loaded
+  csReading = 1u << 1,  // its properties are being read
+  csWriting = 1u << 2,  // it is being written
   csDestroying = 1u << 3,
 };
 

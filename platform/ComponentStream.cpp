@@ -14,8 +14,12 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 namespace {
 
-[[noreturn]] void RaiseRead(const std::string& Message) { throw EReadError(Message); }
-[[noreturn]] void RaiseInvalidValue() { RaiseRead(mvx::SInvalidPropertyValue); }
+[[noreturn]] void RaiseRead(const std::string& Message) {
+  throw EReadError(Message);
+}
+[[noreturn]] void RaiseInvalidValue() {
+  RaiseRead(mvx::SInvalidPropertyValue);
+}
 
 // Readers active on this thread: a component's binary property may hold a whole document that
 // holds another component stream; the count bounds that recursion.
@@ -50,7 +54,11 @@ WideString Utf8ToUtf16(const std::string& Bytes) {
     const uint8_t C = uint8_t(Bytes[I]);
     uint32_t Code = 0xFFFD;
     size_t Length = 1;
-    const size_t Extra = C < 0x80 ? 0 : (C & 0xE0) == 0xC0 ? 1 : (C & 0xF0) == 0xE0 ? 2 : (C & 0xF8) == 0xF0 ? 3 : 9;
+    const size_t Extra = C < 0x80             ? 0
+                         : (C & 0xE0) == 0xC0 ? 1
+                         : (C & 0xF0) == 0xE0 ? 2
+                         : (C & 0xF8) == 0xF0 ? 3
+                                              : 9;
     if (Extra == 0) {
       Code = C;
     } else if (Extra <= 3 && Extra < Bytes.size() - I) {
@@ -83,9 +91,13 @@ WideString Utf8ToUtf16(const std::string& Bytes) {
 // ---------------------------------------------------------------------------------------------
 // TWriter
 
-void TWriter::WriteValue(TValueType Value) { FStream.WriteUInt8(uint8_t(Value)); }
+void TWriter::WriteValue(TValueType Value) {
+  FStream.WriteUInt8(uint8_t(Value));
+}
 
-void TWriter::WriteSignature() { FStream.WriteBuffer("TPF0", 4); }
+void TWriter::WriteSignature() {
+  FStream.WriteBuffer("TPF0", 4);
+}
 
 void TWriter::WriteStr(const std::string& Value) {
   if (Value.size() > 255)
@@ -129,7 +141,9 @@ void TWriter::WriteProperties(const TPersistent& Instance) {
   const_cast<TPersistent&>(Instance).DefineProperties(*this);
 }
 
-void TWriter::WritePropName(const std::string& Name) { WriteStr(FPropPath + Name); }
+void TWriter::WritePropName(const std::string& Name) {
+  WriteStr(FPropPath + Name);
+}
 
 void TWriter::WriteProperty(const TPersistent& Instance, const TPropInfo& Prop) {
   if (Prop.Kind == pkClass) {
@@ -253,7 +267,9 @@ void TWriter::WriteInt64(int64_t Value) {
   WriteLE(FStream, uint64_t(Value), 8);
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+void TWriter::WriteBoolean(bool Value) {
+  WriteValue(Value ? vaTrue : vaFalse);
+}
 
 void TWriter::WriteString(const AnsiString& Value) {
   if (Value.size() <= 255) {
@@ -334,16 +350,16 @@ void TWriter::WriteBinary(const std::string& Bytes) {
   FStream.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
 }
 
-void TWriter::DefineProperty(const std::string& Name, const TReaderProc&, const TWriterProc& WriteData,
-                             bool HasData) {
+void TWriter::DefineProperty(const std::string& Name, const TReaderProc&,
+                             const TWriterProc& WriteData, bool HasData) {
   if (!HasData || !WriteData)
     return;
   WritePropName(Name);
   WriteData(*this);
 }
 
-void TWriter::DefineBinaryProperty(const std::string& Name, const TStreamProc&, const TStreamProc& WriteData,
-                                   bool HasData) {
+void TWriter::DefineBinaryProperty(const std::string& Name, const TStreamProc&,
+                                   const TStreamProc& WriteData, bool HasData) {
   if (!HasData || !WriteData)
     return;
   TMemoryStream Data;
@@ -361,7 +377,9 @@ TReader::TReader(TStream& Stream) : FStream(Stream) {
   ++ActiveReaders;
 }
 
-TReader::~TReader() { --ActiveReaders; }
+TReader::~TReader() {
+  --ActiveReaders;
+}
 
 void TReader::Enter() {
   if (++FDepth > mvx::MaxStreamDepth) {
@@ -376,7 +394,9 @@ int64_t TReader::CheckLength(int64_t Count) {
   return Count;
 }
 
-int32_t TReader::ReadLength() { return int32_t(CheckLength(int32_t(ReadLE(FStream, 4)))); }
+int32_t TReader::ReadLength() {
+  return int32_t(CheckLength(int32_t(ReadLE(FStream, 4))));
+}
 
 void TReader::ReadSignature() {
   char Signature[4];
@@ -852,8 +872,8 @@ void TReader::ReadCollection(TCollection& Collection) {
   Leave();
 }
 
-void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc&,
-                             bool) {
+void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                             const TWriterProc&, bool) {
   if (FPropFound || !mvx::SameIdent(Name, FPropName))
     return;
   FPropFound = true;
@@ -865,8 +885,8 @@ void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadDat
   Leave();
 }
 
-void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc&,
-                                   bool) {
+void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                                   const TStreamProc&, bool) {
   if (FPropFound || !mvx::SameIdent(Name, FPropName))
     return;
   FPropFound = true;
@@ -886,8 +906,7 @@ void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& R
 namespace {
 
 // Runs a read; every failure leaves as EReadError (setters may raise other errors).
-template <class F>
-auto GuardRead(F Read) {
+template <class F> auto GuardRead(F Read) {
   try {
     return Read();
   } catch (const EReadError&) {

@@ -30,8 +30,8 @@ enum TValueType : uint8_t {
   vaIdent = 7,     // an enumeration literal or named constant, as a short string
   vaFalse = 8,
   vaTrue = 9,
-  vaBinary = 10,  // 32-bit length, bytes
-  vaSet = 11,     // element names as short strings, ended by an empty one
+  vaBinary = 10,   // 32-bit length, bytes
+  vaSet = 11,      // element names as short strings, ended by an empty one
   vaLString = 12,  // 32-bit length, bytes
   vaNil = 13,
   vaCollection = 14,  // items (each a list of properties), ended by vaNull
@@ -115,10 +115,10 @@ public:
   void WriteStr(const std::string& Value);
   void WriteBinary(const std::string& Bytes);
 
-  void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
-                      bool HasData) override;
-  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                            bool HasData) override;
+  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                      const TWriterProc& WriteData, bool HasData) override;
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override;
 
   TStream& Stream() { return FStream; }
 
@@ -183,10 +183,10 @@ public:
   // Skips one value of any kind.
   void SkipValue();
 
-  void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
-                      bool HasData) override;
-  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                            bool HasData) override;
+  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                      const TWriterProc& WriteData, bool HasData) override;
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override;
 
   TStream& Stream() { return FStream; }
 

@@ -278,11 +278,11 @@ enum TTokenKind { tkEnd, tkSymbol, tkIdent, tkString, tkInteger, tkFloat };
 struct TToken {
   TTokenKind Kind = tkEnd;
   char Symbol = 0;
-  std::string Text;     // identifier
-  WideString String;    // string value
+  std::string Text;   // identifier
+  WideString String;  // string value
   int64_t Integer = 0;
   long double Float = 0;
-  char FloatType = 0;   // 's', 'c', 'd' or 0
+  char FloatType = 0;  // 's', 'c', 'd' or 0
 };
 
 class TTextToBinary {
@@ -307,7 +307,9 @@ private:
   }
   void Leave() { --FDepth; }
 
-  bool IsIdent(const char* Word) const { return FToken.Kind == tkIdent && mvx::SameIdent(FToken.Text, Word); }
+  bool IsIdent(const char* Word) const {
+    return FToken.Kind == tkIdent && mvx::SameIdent(FToken.Text, Word);
+  }
   bool IsSymbol(char C) const { return FToken.Kind == tkSymbol && FToken.Symbol == C; }
   void ExpectSymbol(char C) {
     if (!IsSymbol(C))
@@ -330,7 +332,9 @@ private:
     }
     return Result;
   }
-  bool AtObjectStart() const { return IsIdent("object") || IsIdent("inherited") || IsIdent("inline"); }
+  bool AtObjectStart() const {
+    return IsIdent("object") || IsIdent("inherited") || IsIdent("inline");
+  }
 
   void ParseObject() {
     Enter();
@@ -381,8 +385,7 @@ private:
   }
 
   // Names longer than a short string can hold are a text error, not a write error.
-  template <class F>
-  void Write(F Action) {
+  template <class F> void Write(F Action) {
     try {
       Action();
     } catch (const EWriteError&) {
@@ -569,7 +572,9 @@ private:
       return C - 'A' + 10;
     return -1;
   }
-  static bool IsIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
+  static bool IsIdentStart(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+  }
   static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
   // Reads the next token; a '{' is left for ParseBinary to read raw.
@@ -598,7 +603,9 @@ private:
       ReadString();
       return;
     }
-    if (IsDigit(C) || C == '$' || (C == '-' && FPos + 1 < FText.size() && (IsDigit(FText[FPos + 1]) || FText[FPos + 1] == '$'))) {
+    if (IsDigit(C) || C == '$' ||
+        (C == '-' && FPos + 1 < FText.size() &&
+         (IsDigit(FText[FPos + 1]) || FText[FPos + 1] == '$'))) {
       ReadNumber();
       return;
     }

@@ -17,9 +17,13 @@ void TPersistent::Assign(const TPersistent* Source) {
   Source->AssignTo(*this);
 }
 
-void TPersistent::AssignTo(TPersistent& Dest) const { RaiseAssignError(ClassName(), Dest.ClassName()); }
+void TPersistent::AssignTo(TPersistent& Dest) const {
+  RaiseAssignError(ClassName(), Dest.ClassName());
+}
 
-const TTypeInfo& TPersistent::Type() const { return StaticType(); }
+const TTypeInfo& TPersistent::Type() const {
+  return StaticType();
+}
 
 const TTypeInfo& TPersistent::StaticType() {
   return mvx::DefineType<TPersistent, void>("TPersistent", [](auto&) {});

@@ -29,7 +29,9 @@ TTypeTable& Types() {
   throw EPropertyError("Property " + PropName + " does not exist");
 }
 
-[[noreturn]] void RaiseInvalidValue() { throw EPropertyError(mvx::SInvalidPropertyValue); }
+[[noreturn]] void RaiseInvalidValue() {
+  throw EPropertyError(mvx::SInvalidPropertyValue);
+}
 
 const TPropInfo& FindOfKind(const TPersistent& Instance, const std::string& PropName, bool Ordinal,
                             TPropKind Kind) {

@@ -21,11 +21,11 @@ enum TPropKind {
   pkEnumeration,  // ordinal with literal names
   pkSet,          // bit N = element N, element names
   pkBoolean,
-  pkColor,        // an integer written as a colour identifier where one exists
-  pkString,       // byte string
-  pkWideString,   // UTF-16 string
-  pkClass,        // a persistent object owned by the instance; its properties are streamed
-  pkCollection,   // a TCollection owned by the instance; streamed with its items
+  pkColor,       // an integer written as a colour identifier where one exists
+  pkString,      // byte string
+  pkWideString,  // UTF-16 string
+  pkClass,       // a persistent object owned by the instance; its properties are streamed
+  pkCollection,  // a TCollection owned by the instance; streamed with its items
 };
 
 struct TPropInfo {
@@ -86,15 +86,15 @@ bool SameIdent(const std::string& A, const std::string& B);
 const TTypeInfo* FindType(const std::string& Name);
 const TTypeInfo& AddType(std::unique_ptr<TTypeInfo> Info);
 
-template <class T>
-class TTypeBuilder {
+template <class T> class TTypeBuilder {
 public:
   explicit TTypeBuilder(TTypeInfo& Info) : FInfo(Info) {}
 
   // An integer property. Get is a const member function (or a callable taking const T&),
   // Set a member function taking the value (or a callable taking T& and the value).
   template <class G, class S>
-  TPropInfo& Integer(std::string Name, G Get, S Set, std::optional<int64_t> Default = std::nullopt) {
+  TPropInfo& Integer(std::string Name, G Get, S Set,
+                     std::optional<int64_t> Default = std::nullopt) {
     TPropInfo& P = AddOrdinal(std::move(Name), pkInteger, Get, Set, Default);
     using R = std::decay_t<std::invoke_result_t<G, const T&>>;
     P.OrdSize = int(sizeof(R));
@@ -151,15 +151,13 @@ public:
     P.Names = std::move(Elements);
     return P;
   }
-  template <class G, class S>
-  TPropInfo& String(std::string Name, G Get, S Set) {
+  template <class G, class S> TPropInfo& String(std::string Name, G Get, S Set) {
     TPropInfo& P = Add(std::move(Name), pkString);
     P.GetStr = [Get](const TPersistent& O) { return AnsiString(std::invoke(Get, Self(O))); };
     P.SetStr = [Set](TPersistent& O, const AnsiString& V) { std::invoke(Set, Self(O), V); };
     return P;
   }
-  template <class G, class S>
-  TPropInfo& WideStr(std::string Name, G Get, S Set) {
+  template <class G, class S> TPropInfo& WideStr(std::string Name, G Get, S Set) {
     TPropInfo& P = Add(std::move(Name), pkWideString);
     P.GetWideStr = [Get](const TPersistent& O) { return WideString(std::invoke(Get, Self(O))); };
     P.SetWideStr = [Set](TPersistent& O, const WideString& V) { std::invoke(Set, Self(O), V); };
@@ -167,16 +165,14 @@ public:
   }
   // An owned persistent object (pkClass) or collection (pkCollection); the getter answers a
   // pointer to it. Streams read into the existing object.
-  template <class G>
-  TPropInfo& Object(std::string Name, G Get, TPropKind Kind = pkClass) {
+  template <class G> TPropInfo& Object(std::string Name, G Get, TPropKind Kind = pkClass) {
     TPropInfo& P = Add(std::move(Name), Kind);
     P.GetObject = [Get](const TPersistent& O) -> TPersistent* {
       return static_cast<TPersistent*>(std::invoke(Get, Self(O)));
     };
     return P;
   }
-  template <class G>
-  TPropInfo& Collection(std::string Name, G Get) {
+  template <class G> TPropInfo& Collection(std::string Name, G Get) {
     return Object(std::move(Name), Get, pkCollection);
   }
 
@@ -192,7 +188,8 @@ private:
     return P;
   }
   template <class G, class S>
-  TPropInfo& AddOrdinal(std::string Name, TPropKind Kind, G Get, S Set, std::optional<int64_t> Default) {
+  TPropInfo& AddOrdinal(std::string Name, TPropKind Kind, G Get, S Set,
+                        std::optional<int64_t> Default) {
     TPropInfo& P = Add(std::move(Name), Kind);
     P.Default = Default;
     P.GetOrd = [Get](const TPersistent& O) { return int64_t(std::invoke(Get, Self(O))); };
@@ -204,26 +201,15 @@ private:
   }
 
   // The value type a setter takes: member function pointers and callables (T&, value).
-  template <class S, class = void>
-  struct ArgOf;
-  template <class C, class A>
-  struct ArgOf<void (C::*)(A)> {
-    using Type = A;
-  };
-  template <class C, class A>
-  struct ArgOf<void (C::*)(A) noexcept> {
-    using Type = A;
-  };
+  template <class S, class = void> struct ArgOf;
+  template <class C, class A> struct ArgOf<void (C::*)(A)> { using Type = A; };
+  template <class C, class A> struct ArgOf<void (C::*)(A) noexcept> { using Type = A; };
   template <class F>
   struct ArgOf<F, std::void_t<decltype(&F::operator())>> : ArgOf<decltype(&F::operator())> {};
-  template <class C, class R, class O, class A>
-  struct ArgOf<R (C::*)(O, A) const> {
+  template <class C, class R, class O, class A> struct ArgOf<R (C::*)(O, A) const> {
     using Type = A;
   };
-  template <class R, class O, class A>
-  struct ArgOf<R (*)(O, A)> {
-    using Type = A;
-  };
+  template <class R, class O, class A> struct ArgOf<R (*)(O, A)> { using Type = A; };
 
   TTypeInfo& FInfo;
 };
@@ -231,8 +217,7 @@ private:
 // Makes (on first call) and returns the type of T, named Name, child of Base's StaticType()
 // (Base void for the root). Describe is called once with a TTypeBuilder<T>. A T that can be
 // default-constructed gets a factory, so that the class registry can create it by name.
-template <class T, class Base, class D>
-const TTypeInfo& DefineType(const char* Name, D Describe) {
+template <class T, class Base, class D> const TTypeInfo& DefineType(const char* Name, D Describe) {
   static const TTypeInfo& Info = [&]() -> const TTypeInfo& {
     auto New = std::make_unique<TTypeInfo>();
     New->Name = Name;

@@ -16,7 +16,9 @@ using namespace fixtures;
 
 namespace {
 
-std::string Golden(const std::string& Name) { return mvx::test::ReadFileBytes(mvx::test::DataPath("streaming/" + Name)); }
+std::string Golden(const std::string& Name) {
+  return mvx::test::ReadFileBytes(mvx::test::DataPath("streaming/" + Name));
+}
 
 class ComponentStream : public ::testing::Test {
 protected:
@@ -113,7 +115,11 @@ TEST_F(ComponentStream, WritesDottedNamesForOwnedObjects) {
   TWriter Writer(Stream);
   Writer.WriteProperties(Item);
   // "Border.Width" vaInt8 2, then the always-written empty "Children" collection.
-  EXPECT_EQ(Stream.Bytes(), std::string("\x0C" "Border.Width\x02\x02" "\x08" "Children\x0E\x00", 26));
+  EXPECT_EQ(Stream.Bytes(), std::string("\x0C"
+                                        "Border.Width\x02\x02"
+                                        "\x08"
+                                        "Children\x0E\x00",
+                                        26));
 }
 
 TEST_F(ComponentStream, ChoosesTheSmallestIntegerKind) {
@@ -148,7 +154,9 @@ TEST_F(ComponentStream, StringsChooseShortOrLongForm) {
   const std::string Bytes = Stream.Bytes();
   EXPECT_EQ(Bytes.substr(0, 2), "\x06\xFF");
   EXPECT_EQ(Bytes.substr(257, 5), std::string("\x0C\x00\x01\x00\x00", 5));
-  EXPECT_EQ(Bytes.substr(518), std::string("\x12\x02\x00\x00\x00" "A\x00\xAC\x20", 9));
+  EXPECT_EQ(Bytes.substr(518), std::string("\x12\x02\x00\x00\x00"
+                                           "A\x00\xAC\x20",
+                                           9));
   Stream.SetPosition(0);
   TReader Reader(Stream);
   EXPECT_EQ(Reader.ReadString(), std::string(255, 'a'));
@@ -188,18 +196,31 @@ TEST_F(ComponentStream, RejectsMalformedStreams) {
       {"no end of the children", Plain.substr(0, Plain.size() - 1), "Stream read error"},
       {"binary length beyond the data", Patched(Plain, 0x47, std::string("\xFF\xFF\x00\x00", 4)),
        "Stream read error"},
-      {"negative binary length", Patched(Plain, 0x47, std::string("\xF0\xFF\xFF\xFF", 4)), "Stream read error"},
+      {"negative binary length", Patched(Plain, 0x47, std::string("\xF0\xFF\xFF\xFF", 4)),
+       "Stream read error"},
       {"unknown value kind", Patched(Plain, 0x21, "\x15"), "Invalid stream format"},
       {"value kind of the wrong type", Patched(Plain, 0x21, "\x08"), "Invalid property value"},
       {"unknown colour identifier", Patched(Plain, 0x39, "clWindoX"), "Invalid property value"},
       {"unknown property", Patched(Plain, 0x1E, "Tog"), "Property Tog does not exist"},
-      {"path through a non-object", Plain.substr(0, 0x1D) + "\x07" "Tag.Tag\x02\x01" + Plain.substr(0x23),
+      {"path through a non-object",
+       Plain.substr(0, 0x1D) +
+           "\x07"
+           "Tag.Tag\x02\x01" +
+           Plain.substr(0x23),
        "Invalid property path"},
-      {"unregistered class", Patched(Plain, 5, "TFixtureControX"), "Class TFixtureControX not found"},
+      {"unregistered class", Patched(Plain, 5, "TFixtureControX"),
+       "Class TFixtureControX not found"},
       {"long string length beyond the data",
-       "TPF0" + std::string("\x0F" "TFixtureControl\x00\x07" "Caption\x0C\xFF\xFF\xFF\x7F", 30), "Stream read error"},
+       "TPF0" + std::string("\x0F"
+                            "TFixtureControl\x00\x07"
+                            "Caption\x0C\xFF\xFF\xFF\x7F",
+                            30),
+       "Stream read error"},
       {"wide string count beyond the data",
-       "TPF0" + std::string("\x0F" "TFixtureControl\x00\x04Hint\x12\x00\x00\x00\x40", 26), "Stream read error"},
+       "TPF0" + std::string("\x0F"
+                            "TFixtureControl\x00\x04Hint\x12\x00\x00\x00\x40",
+                            26),
+       "Stream read error"},
       {"unknown set element", Patched(Holder, 0x3F, "ffItalix"), "Invalid property value"},
   };
   for (const auto& Case : Cases) {
@@ -227,7 +248,11 @@ TEST_F(ComponentStream, CreatesOnlyClassesOfTheExpectedBase) {
 
   // A child naming a class that is registered but not a component is refused too.
   mvx::RegisterClass<TFixtureChild>();
-  std::string Bytes = "TPF0" + std::string("\x0D" "TStreamHolder\x00\x00" "\x0D" "TFixtureChild\x00\x00\x00\x00", 35);
+  std::string Bytes = "TPF0" + std::string("\x0D"
+                                           "TStreamHolder\x00\x00"
+                                           "\x0D"
+                                           "TFixtureChild\x00\x00\x00\x00",
+                                           35);
   TMemoryStream Bad;
   Bad.WriteString(Bytes);
   Bad.SetPosition(0);
@@ -237,7 +262,11 @@ TEST_F(ComponentStream, CreatesOnlyClassesOfTheExpectedBase) {
 
 TEST_F(ComponentStream, BoundsNesting) {
   // Lists nested 100 deep inside a defined property that skips its value.
-  std::string Bytes = "TPF0" + std::string("\x0F" "TFixtureControl\x00" "\x04" "Rows", 22);
+  std::string Bytes = "TPF0" + std::string("\x0F"
+                                           "TFixtureControl\x00"
+                                           "\x04"
+                                           "Rows",
+                                           22);
   Bytes += std::string(100, '\x01') + std::string(101, '\x00');
   TMemoryStream Stream;
   Stream.WriteString(Bytes);
@@ -246,9 +275,15 @@ TEST_F(ComponentStream, BoundsNesting) {
   EXPECT_THROW(mvx::ReadComponent(Stream, Control), EReadError);
 
   // Collections nested through items deeper than the limit.
-  std::string Deep = "TPF0" + std::string("\x0D" "TStreamHolder\x00", 15);
+  std::string Deep = "TPF0" + std::string("\x0D"
+                                          "TStreamHolder\x00",
+                                          15);
   for (int I = 0; I < 70; ++I)
-    Deep += std::string(I == 0 ? "\x05" "Items" : "\x08" "Children") + "\x0E\x01";
+    Deep += std::string(I == 0 ? "\x05"
+                                 "Items"
+                               : "\x08"
+                                 "Children") +
+            "\x0E\x01";
   TMemoryStream DeepStream;
   DeepStream.WriteString(Deep);
   DeepStream.SetPosition(0);
@@ -260,8 +295,10 @@ TEST_F(ComponentStream, FreePascalWritesTheSameBytes) {
   MVX_REQUIRE_TOOL("fpc");
   mvx::test::TempDir Dir;
   const std::string Source = Dir.File("FixtureOracle.pas");
-  std::filesystem::copy_file(mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
-  const auto Build = mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
+  std::filesystem::copy_file(
+      mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
+  const auto Build =
+      mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
   ASSERT_EQ(Build.ExitCode, 0) << Build.Output << Build.Errors;
   const auto Run = mvx::test::RunTool({Dir.File("FixtureOracle"), Dir.Path()});
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output << Run.Errors;

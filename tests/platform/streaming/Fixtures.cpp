@@ -23,14 +23,16 @@ const TTypeInfo& TFixtureItem::StaticType() {
   return mvx::DefineType<TFixtureItem, TCollectionItem>("TFixtureItem", [](auto& B) {
     B.Integer("Size", &TFixtureItem::Size, &TFixtureItem::SetSize, 10);
     B.Integer("Small", &TFixtureItem::Small, &TFixtureItem::SetSmall, 0);
-    B.Enumeration("Kind", {"fkNone", "fkFirst", "fkSecond"}, &TFixtureItem::Kind, &TFixtureItem::SetKind, fkNone);
+    B.Enumeration("Kind", {"fkNone", "fkFirst", "fkSecond"}, &TFixtureItem::Kind,
+                  &TFixtureItem::SetKind, fkNone);
     B.Set("Flags", {"ffBold", "ffItalic", "ffUnderline", "ffStrike"}, &TFixtureItem::Flags,
           &TFixtureItem::SetFlags, 0);
     B.Color("Color", &TFixtureItem::Color, &TFixtureItem::SetColor, clWindow);
     B.String("Caption", &TFixtureItem::Caption, &TFixtureItem::SetCaption);
     B.Boolean("Visible", &TFixtureItem::Visible, &TFixtureItem::SetVisible, true);
     B.Object("Border", [](const TFixtureItem& I) { return const_cast<TFixtureItem&>(I).Border(); });
-    B.Collection("Children", [](const TFixtureItem& I) { return &const_cast<TFixtureItem&>(I).Children(); });
+    B.Collection("Children",
+                 [](const TFixtureItem& I) { return &const_cast<TFixtureItem&>(I).Children(); });
   });
 }
 
@@ -106,7 +108,8 @@ void TFixtureControl::DefineProperties(TFiler& Filer) {
 
 const TTypeInfo& TStreamHolder::StaticType() {
   return mvx::DefineType<TStreamHolder, TComponent>("TStreamHolder", [](auto& B) {
-    B.Collection("Items", [](const TStreamHolder& H) { return &const_cast<TStreamHolder&>(H).Items(); });
+    B.Collection("Items",
+                 [](const TStreamHolder& H) { return &const_cast<TStreamHolder&>(H).Items(); });
   });
 }
 

@@ -122,7 +122,8 @@ public:
 
   std::string Data;
   // One entry per row value: (is a boolean, value).
-  std::vector<std::pair<bool, int64_t>> Rows = {{false, 2}, {true, 1}, {false, 100000}, {true, 0}, {false, -300}};
+  std::vector<std::pair<bool, int64_t>> Rows = {
+      {false, 2}, {true, 1}, {false, 100000}, {true, 0}, {false, -300}};
   bool WithCells = false;
   int32_t CellCount = 1, CellColSpan = 1, CellRowSpan = 2;
   TFixtureCell Cell;

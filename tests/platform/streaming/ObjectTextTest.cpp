@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string Data(const std::string& Name) { return mvx::test::ReadFileBytes(mvx::test::DataPath("streaming/" + Name)); }
+std::string Data(const std::string& Name) {
+  return mvx::test::ReadFileBytes(mvx::test::DataPath("streaming/" + Name));
+}
 
 TEST(ObjectText, ConvertsFixturesToThePlatformsTextForm) {
   for (const char* Name : {"component-plain", "holder"}) {
@@ -65,7 +67,7 @@ std::string EveryValueKind() {
   W.WriteListBegin();
   W.WriteListEnd();
   W.WriteListEnd();
-  W.WriteListEnd();  // end of properties
+  W.WriteListEnd();      // end of properties
   W.WriteStr("TChild");  // one child
   W.WriteStr("");
   W.WriteListEnd();
@@ -86,7 +88,8 @@ TEST(ObjectText, WritesLongStringsAndBinaryOverSeveralLines) {
   const std::string Text = mvx::ObjectBinaryToText(EveryValueKind());
   EXPECT_NE(Text.find("inherited Thing1: TThing [3]\r\n"), std::string::npos);
   // Long strings start on their own line and are cut every 64 characters with " +".
-  EXPECT_NE(Text.find("  Long = \r\n    '" + std::string(64, 'x') + "' +\r\n    '"), std::string::npos);
+  EXPECT_NE(Text.find("  Long = \r\n    '" + std::string(64, 'x') + "' +\r\n    '"),
+            std::string::npos);
   EXPECT_NE(Text.find("#1'yyyy"), std::string::npos);
   EXPECT_NE(Text.find("  Wide = 'Caf'#233' '#8364' '#39'q'#39\r\n"), std::string::npos);
   EXPECT_NE(Text.find("  Ratio = 1.5\r\n"), std::string::npos);
@@ -95,8 +98,9 @@ TEST(ObjectText, WritesLongStringsAndBinaryOverSeveralLines) {
   std::string Ab32;
   for (int I = 0; I < 32; ++I)
     Ab32 += "AB";
-  EXPECT_NE(Text.find("  Blob = {\r\n    " + Ab32 + "\r\n    " + Ab32 + "\r\n    ABABABABABAB}\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Text.find("  Blob = {\r\n    " + Ab32 + "\r\n    " + Ab32 + "\r\n    ABABABABABAB}\r\n"),
+      std::string::npos);
   EXPECT_NE(Text.find("  Items = <\r\n    item [5]\r\n    end>\r\n"), std::string::npos);
   EXPECT_NE(Text.find("  object TChild\r\n  end\r\nend\r\n"), std::string::npos);
 }
@@ -118,7 +122,8 @@ TEST(ObjectText, ReadsHexadecimalNumbersAndCodesAsThePlatformWritesThem) {
 
   // Out-of-range numbers keep to their types: the most negative 64-bit value, an infinite
   // single.
-  const std::string Edge = mvx::ObjectTextToBinary("object A: T\n  X = -$8000000000000000\n  Y = 1E300s\nend");
+  const std::string Edge =
+      mvx::ObjectTextToBinary("object A: T\n  X = -$8000000000000000\n  Y = 1E300s\nend");
   EXPECT_NE(Edge.find(std::string("\x13\x00\x00\x00\x00\x00\x00\x00\x80", 9)), std::string::npos);
   EXPECT_NE(Edge.find(std::string("\x0F\x00\x00\x80\x7F", 5)), std::string::npos);
 }
@@ -173,19 +178,26 @@ TEST(ObjectText, FreePascalConvertsTheSameWay) {
   MVX_REQUIRE_TOOL("fpc");
   mvx::test::TempDir Dir;
   const std::string Source = Dir.File("FixtureOracle.pas");
-  std::filesystem::copy_file(mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
-  const auto Build = mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
+  std::filesystem::copy_file(
+      mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
+  const auto Build =
+      mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
   ASSERT_EQ(Build.ExitCode, 0) << Build.Output << Build.Errors;
   const std::string Oracle = Dir.File("FixtureOracle");
   for (const char* Name : {"component-plain", "holder"}) {
     SCOPED_TRACE(Name);
     const std::string Binary = Data(std::string(Name) + ".bin");
     mvx::test::WriteFileBytes(Dir.File("ours.txt"), mvx::ObjectBinaryToText(Binary));
-    ASSERT_EQ(mvx::test::RunTool({Oracle, "--text2bin", Dir.File("ours.txt"), Dir.File("theirs.bin")}).ExitCode, 0);
+    ASSERT_EQ(
+        mvx::test::RunTool({Oracle, "--text2bin", Dir.File("ours.txt"), Dir.File("theirs.bin")})
+            .ExitCode,
+        0);
     EXPECT_EQ(mvx::test::ReadFileBytes(Dir.File("theirs.bin")), Binary);
 
     mvx::test::WriteFileBytes(Dir.File("in.bin"), Binary);
-    ASSERT_EQ(mvx::test::RunTool({Oracle, "--bin2text", Dir.File("in.bin"), Dir.File("theirs.txt")}).ExitCode, 0);
+    ASSERT_EQ(mvx::test::RunTool({Oracle, "--bin2text", Dir.File("in.bin"), Dir.File("theirs.txt")})
+                  .ExitCode,
+              0);
     EXPECT_EQ(mvx::ObjectTextToBinary(mvx::test::ReadFileBytes(Dir.File("theirs.txt"))), Binary);
   }
 }

@@ -20,7 +20,8 @@ public:
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType() {
     return mvx::DefineType<TStyled, TPersistent>("TStyled", [](auto& B) {
-      B.Set("Style", {"ffBold", "ffItalic", "ffUnderline", "ffStrike"}, &TStyled::Style, &TStyled::SetStyle, 0);
+      B.Set("Style", {"ffBold", "ffItalic", "ffUnderline", "ffStrike"}, &TStyled::Style,
+            &TStyled::SetStyle, 0);
       B.Integer("Weight", &TStyled::Weight, &TStyled::SetWeight, 400);
       B.String("Note", &TStyled::Note, &TStyled::SetNote).Stored = [](const TPersistent& O) {
         return static_cast<const TStyled&>(O).FKeepNote;
@@ -111,7 +112,12 @@ TEST(PropertyRegistry, SuppressesDefaultsAndHonoursStoredTests) {
   Styled.FKeepNote = false;
   TMemoryStream Written;
   TWriter(Written).WriteProperties(Styled);
-  EXPECT_EQ(Written.Bytes(), std::string("\x05" "Style\x0B\x06" "ffBold\x00" "\x06" "Weight\x03\xBC\x02", 25));
+  EXPECT_EQ(Written.Bytes(), std::string("\x05"
+                                         "Style\x0B\x06"
+                                         "ffBold\x00"
+                                         "\x06"
+                                         "Weight\x03\xBC\x02",
+                                         25));
 
   TWriter(Written).WriteListEnd();
   Written.SetPosition(0);
@@ -129,7 +135,8 @@ public:
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType() {
     return mvx::DefineType<TBackground, TPersistent>("TBackground", [](auto& B) {
-      B.Object("BorderOffsets", [](const TBackground& G) { return const_cast<TFixtureBorder*>(&G.Offsets); });
+      B.Object("BorderOffsets",
+               [](const TBackground& G) { return const_cast<TFixtureBorder*>(&G.Offsets); });
     });
   }
   TFixtureBorder Offsets;
@@ -141,7 +148,8 @@ public:
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType() {
     return mvx::DefineType<TBoxed, TPersistent>("TBoxed", [](auto& B) {
-      B.Object("Background", [](const TBoxed& X) { return const_cast<TBackground*>(&X.Background); });
+      B.Object("Background",
+               [](const TBoxed& X) { return const_cast<TBackground*>(&X.Background); });
     });
   }
   TBackground Background;
@@ -154,7 +162,9 @@ TEST(PropertyRegistry, StreamsObjectsInsideObjectsWithDottedNames) {
   TWriter Writer(Stream);
   Writer.WriteProperties(Boxed);
   Writer.WriteListEnd();
-  EXPECT_EQ(Stream.Bytes(), std::string("\x1E" "Background.BorderOffsets.Width\x02\x04\x00", 34));
+  EXPECT_EQ(Stream.Bytes(), std::string("\x1E"
+                                        "Background.BorderOffsets.Width\x02\x04\x00",
+                                        34));
   Stream.SetPosition(0);
   TBoxed Copy;
   TReader Reader(Stream);
@@ -238,7 +248,8 @@ TEST(Persistent, AssignRaisesTheCannotAssignError) {
     }
   }
   // A collection copies item by item; items that cannot assign make the copy fail.
-  TCollection Source(TCollection::ItemsOf<TFixtureChild>()), Dest(TCollection::ItemsOf<TFixtureChild>());
+  TCollection Source(TCollection::ItemsOf<TFixtureChild>()),
+      Dest(TCollection::ItemsOf<TFixtureChild>());
   Source.Add();
   EXPECT_THROW(Dest.Assign(&Source), EConvertError);
   EXPECT_THROW(Dest.Assign(&Border), EConvertError);
