@@ -170,8 +170,9 @@ TEST(Rijndael, BuffersRoundTripAndRestartTheChain) {
       Data[I] = uint8_t(I * 7);
     std::vector<uint8_t> Buffer = Data;
     mvx::EncryptWithPassword("pw", Buffer.data(), int64_t(Size));
-    if (Size > 0)
+    if (Size > 0) {
       EXPECT_NE(Buffer, Data);
+    }
     std::vector<uint8_t> Again = Data;
     mvx::EncryptWithPassword("pw", Again.data(), int64_t(Size));
     EXPECT_EQ(Again, Buffer);  // a fresh cipher per buffer starts from the same IV

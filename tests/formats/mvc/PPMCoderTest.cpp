@@ -257,8 +257,9 @@ TEST(PPMCoder, TruncatedOrDamagedBlocksNeverReadPastTheirEnd) {
     const std::vector<uint8_t> Short(Block.begin(), Block.begin() + long(Cut));
     bool Ok = false;
     const std::vector<uint8_t> Result = Unpack(Short, int64_t(Data.size()), Ok);
-    if (Cut <= Block.size() / 2)
+    if (Cut <= Block.size() / 2) {
       EXPECT_NE(Result, Data);
+    }
   }
   std::vector<uint8_t> Damaged = Block;
   Damaged[Damaged.size() / 3] ^= 0x10;
