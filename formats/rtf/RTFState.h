@@ -233,7 +233,15 @@ struct TMVRTFRowProperties {
   bool SpacingInTwips[4] = {false, false, false, false};
 
   void Reset() { *this = TMVRTFRowProperties(); }
-  TMVRTFCellProperties& LastCell() { return Cells.back(); }
+  // The cell that cell properties go to. A row finished with no cell left (a \row without any
+  // \cellx) opens a fresh one, so a cell property after it never touches a missing cell.
+  TMVRTFCellProperties& LastCell() {
+    if (Cells.empty()) {
+      Cells.emplace_back();
+      TrailingCellOpen = true;
+    }
+    return Cells.back();
+  }
   // At \row: the trailing cell under construction goes and cell shading is mixed.
   void Finish();
   // Copies every field except HeaderRow; cells keep their own WidthIsPercent.
