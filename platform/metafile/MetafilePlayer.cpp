@@ -304,6 +304,7 @@ private:
     case EMR_SETDIBITSTODEVICE: PlaySetDIBitsToDevice(R); return;
     case EMR_EXTTEXTOUTW:
     case EMR_EXTTEXTOUTA: PlayText(R); return;
+    case EMR_SMALLTEXTOUT: PlaySmallText(R); return;
     case EMR_INTERSECTCLIPRECT: {
       const TRect Box = LogicalBox(R.RectL(8));
       FCanvas.IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
@@ -661,6 +662,33 @@ private:
           Advance += R.Int32(OffDx + I * ((Options & 0x2000) ? 8 : 4));
       FState.DC.CurrentPosition.X = int32_t(std::clamp<int64_t>(FState.DC.CurrentPosition.X + Advance, INT32_MIN, INT32_MAX));
     }
+  }
+
+  // The compact text record: point, count, options, graphics mode, scales, an optional
+  // rectangle, then the characters (bytes with ETO_SMALL_CHARS) and no advances.
+  void PlaySmallText(const TEmfRecord& R) {
+    constexpr uint32_t NoRect = 0x100, SmallChars = 0x200;
+    const TPoint Reference = R.PointL(8);
+    const uint32_t Count = R.UInt32(16);
+    const uint32_t Options = R.UInt32(20);
+    const uint64_t StringAt = (Options & NoRect) ? 36 : 52;
+    std::u16string Text;
+    if (Options & SmallChars) {
+      R.CheckRange(StringAt, Count, 1);
+      for (uint32_t I = 0; I < Count; ++I)
+        Text.push_back(char16_t(R.UInt8(StringAt + I)));
+    } else {
+      R.CheckRange(StringAt, Count, 2);
+      for (uint32_t I = 0; I < Count; ++I)
+        Text.push_back(char16_t(R.UInt16(StringAt + 2 * uint64_t(I))));
+    }
+    ApplyFont();
+    ApplyBrush();
+    FCanvas.SetTextAlign(FState.DC.TextAlign);
+    FCanvas.SetBkMode(FState.DC.BkMode);
+    FCanvas.SetBkColor(FState.DC.BkColor);
+    const TPoint At = Logical(Reference);
+    FCanvas.ExtTextOut(At.X, At.Y, 0, nullptr, Text, {});
   }
 
   const TEmfReader& FReader;

@@ -351,6 +351,32 @@ TEST(Metafile, PlaysBackThroughAnEmfFileToTheSamePixels) {
   EXPECT_EQ(CountDifferentPixels(Direct, Played), 0);
 }
 
+// The mapping is recorded and played as the canvas applies it: logical units twice the pixels.
+TEST(Metafile, PlaysBackMappedDrawingToTheSamePixels) {
+  auto Mapped = [](TCanvas& Canvas) {
+    Canvas.SetMapMode(MM_ANISOTROPIC);
+    Canvas.SetWindowExt(200, 200);
+    Canvas.SetViewportExt(100, 100);
+    Canvas.SetWindowOrg(-20, 0);
+    Canvas.Brush().SetColor(0xFF0000);
+    Canvas.Pen().SetColor(0x0000FF);
+    Canvas.Pen().SetWidth(4);
+    Canvas.Rectangle(0, 0, 100, 60);
+    Canvas.Ellipse(120, 20, 200, 100);
+    const TPoint Points[] = {{10, 90}, {60, 150}, {110, 90}};
+    Canvas.Polygon(Points);
+  };
+  QImage Direct = WhiteImage();
+  {
+    TQtCanvas Canvas(Direct);
+    Mapped(Canvas);
+  }
+  EXPECT_EQ(Rgb(Direct, 35, 15), 0x0000FFu);  // logical (50, 30): inside the blue rectangle
+  TMetafile Recorded = Record(Mapped);
+  TMetafile Loaded = Load(Save(Recorded));
+  EXPECT_EQ(CountDifferentPixels(Direct, Play(Loaded)), 0);
+}
+
 TEST(Metafile, StretchesTheFrameIntoTheRectangle) {
   TMetafile Metafile = Record([](TCanvas& Canvas) {
     Canvas.Brush().SetColor(0x0000FF);
