@@ -216,6 +216,12 @@ int32_t TPDFDocument::AddImage(const TImageBits& Bits, int32_t Kind) {
   return FImages->Count() - 1;
 }
 
+int32_t TPDFDocument::AddImage(const TBitmap& Bitmap, int32_t Kind) {
+  CheckActive();
+  FImages->Add(std::make_unique<TPDFImage>(Bitmap, this, uint8_t(Kind)));
+  return FImages->Count() - 1;
+}
+
 int32_t TPDFDocument::AddJPEGImage(const std::string& JpegFile) {
   CheckActive();
   FImages->Add(std::make_unique<TPDFImage>(JpegFile, this));

@@ -20,6 +20,7 @@
 #include "platform/StringList.h"
 
 class TAtomicFileStream;
+class TBitmap;
 class TMemoryStream;
 
 enum TCompressionType { ctNone, ctFlate };
@@ -97,6 +98,7 @@ public:
   TPDFPage* CurrentPage() const { return FCurrentPage; }
   // Codes an image of the given kind (0 Flate RGB, 1 JPEG, 4 CCITT Group 4) and returns its
   // index in the image list; every call makes a new image.
+  int32_t AddImage(const TBitmap& Bitmap, int32_t Kind);
   int32_t AddImage(const TImageBits& Bits, int32_t Kind);
   // A finished JPEG file stored as it is (kind 1).
   int32_t AddJPEGImage(const std::string& JpegFile);

@@ -1,12 +1,17 @@
 #include "pdf/PDFImage.h"
 
+#include <algorithm>
+
 #include "pdf/CompressionStream.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFException.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/JPEGImage.h"
 
 namespace {
 
 constexpr const char* SInvalidImageData = "Invalid image data";
+constexpr const char* SInvalidImageKind = "Unknown image compression";
 
 void CheckSize(int32_t Width, int32_t Height) {
   if (Width < 1 || Height < 1)
@@ -42,10 +47,16 @@ TPDFImage::TPDFImage(const TImageBits& Bits, TPDFDocument* Document, uint8_t Kin
     FBitsPerComponent = 1;
     mvx::CCITTCompressBits(Bits, FData);
     break;
+  case ikJPEG: {
+    TBitmap Bitmap;
+    Bitmap.SetImageBits(Bits);
+    TPDFImage Coded(Bitmap, Document, ikJPEG);
+    FGrayscale = Coded.FGrayscale;
+    FData.WriteBuffer(Coded.FData.Memory(), Coded.FData.Size());
+    break;
+  }
   default:
-    // JPEG coding of pixels needs the picture layer's encoder; finished JPEG files come in
-    // through the other constructor.
-    throw TPDFException(SInvalidImageData);
+    throw TPDFException(SInvalidImageKind);
   }
 }
 
@@ -66,6 +77,54 @@ TPDFImage::TPDFImage(const TMonoBits& Bits, TPDFDocument* Document)
       int64_t(Bits.Rows.size()) < int64_t(Bits.RowBytes) * Bits.Height)
     throw TPDFException(SInvalidImageData);
   mvx::CCITTCompressMono(Bits, FData);
+}
+
+TPDFImage::TPDFImage(const TBitmap& Bitmap, TPDFDocument* Document, uint8_t Kind) : FKind(Kind) {
+  CheckSize(Bitmap.Width(), Bitmap.Height());
+  FWidth = Bitmap.Width();
+  FHeight = Bitmap.Height();
+  switch (Kind) {
+  case ikJPEG: {
+    TJPEGImage Jpeg;
+    Jpeg.SetCompressionQuality(Document ? Document->JPEGQuality() : 80);
+    Jpeg.Assign(&Bitmap);
+    int32_t Width = 0, Height = 0, Components = 0;
+    if (!mvx::ReadJpegFrame(Jpeg.Data(), Width, Height, Components))
+      throw TPDFException(mvx::SInvalidJpegData);
+    FGrayscale = Components == 1;
+    FData.WriteString(Jpeg.Data());
+    return;
+  }
+  case ikCCITT:
+    FBitsPerComponent = 1;
+    if (Bitmap.PixelFormat() == pf1bit) {
+      TMonoBits Mono;
+      Mono.Width = FWidth;
+      Mono.Height = FHeight;
+      Mono.RowBytes = (FWidth + 7) / 8;
+      Mono.Rows.resize(size_t(Mono.RowBytes) * size_t(FHeight));
+      for (int32_t Y = 0; Y < FHeight; ++Y) {
+        const auto* Row = static_cast<const uint8_t*>(Bitmap.ScanLine(Y));
+        std::copy(Row, Row + Mono.RowBytes, Mono.Rows.begin() + int64_t(Y) * Mono.RowBytes);
+      }
+      const std::vector<TColor> Palette = Bitmap.PaletteColors();
+      if (Palette.size() >= 2) {
+        Mono.Palette[0] = Palette[0];
+        Mono.Palette[1] = Palette[1];
+      }
+      mvx::CCITTCompressMono(Mono, FData);
+    } else {
+      mvx::CCITTCompressBits(Bitmap.ImageBits(), FData);
+    }
+    return;
+  case ikFlate: {
+    TPDFImage Coded(Bitmap.ImageBits(), Document, ikFlate);
+    FData.WriteBuffer(Coded.FData.Memory(), Coded.FData.Size());
+    return;
+  }
+  default:
+    throw TPDFException(SInvalidImageKind);
+  }
 }
 
 void TPDFImage::Save(TPDFDocument& Document) {

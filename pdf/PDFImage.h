@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 #include "platform/graphics/Graphic.h"
 
+class TBitmap;
 class TPDFDocument;
 
 // A 1-bit picture: rows packed most significant bit first, top row first, each row RowBytes
@@ -28,8 +29,12 @@ enum : uint8_t { ikFlate = 0, ikJPEG = 1, ikCCITT = 4 };
 
 class TPDFImage {
 public:
-  // Codes Bits at once (kind 0: Flate RGB; kind 4: Group 4 with dark pixels black).
+  // Codes Bits at once (kind 0: Flate RGB; kind 1: JPEG; kind 4: Group 4 with dark pixels
+  // black). Other kinds raise TPDFException "Unknown image compression".
   TPDFImage(const TImageBits& Bits, TPDFDocument* Document, uint8_t Kind);
+  // Codes a bitmap at once: kind 0 Flate RGB; kind 1 JPEG at the document's JPEGQuality (80
+  // without a document); kind 4 Group 4, a 1-bit bitmap with its palette honoured.
+  TPDFImage(const TBitmap& Bitmap, TPDFDocument* Document, uint8_t Kind);
   // Kind 1 from a finished JPEG file; raises TPDFException "Invalid JPEG data" when the file
   // has no frame header to take the size and components from.
   TPDFImage(const std::string& JpegFile, TPDFDocument* Document);

@@ -9,6 +9,7 @@
 #include "pdf/CompressionStream.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFException.h"
+#include "platform/pictures/Bitmap.h"
 #include "tests/pdf/PdfTestSupport.h"
 
 using namespace mvx::test;
@@ -269,6 +270,52 @@ TEST(PdfImage, EncryptedImagesStillDecode) {
       },
       [](TPDFDocument& D) { D.CurrentPage()->ShowImage(D.AddImage(Solid(4, 4, 0xFF808080), 0), 0, 0, 8, 8, 0); });
   EXPECT_TRUE(QpdfAccepts(Path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdfImage, BitmapsOfEveryKind) {
+  TBitmap Mono(16, 4, pf1bit);
+  Mono.SetPaletteColors({0xFFFFFF, 0x000000});  // white at index 0
+  for (int32_t Y = 0; Y < 4; ++Y)
+    for (int32_t X = 0; X < 16; ++X)
+      Mono.SetPixel(X, Y, Y == 1 ? 0x000000 : 0xFFFFFF);
+  ASSERT_EQ(static_cast<const uint8_t*>(Mono.ScanLine(0))[0], 0x00);  // white is bit 0 here
+  TBitmap Colour(9, 5, pf24bit);
+  for (int32_t Y = 0; Y < 5; ++Y)
+    for (int32_t X = 0; X < 9; ++X)
+      Colour.SetPixel(X, Y, TColor(X * 20 | (Y * 40) << 8 | 0x800000));
+  // The row of black pixels is coded as black whatever index the palette gives it.
+  TPDFImage Fax(Mono, nullptr, ikCCITT);
+  std::vector<uint8_t> Rows(8, 0);
+  Rows[2] = Rows[3] = 0xFF;
+  EXPECT_EQ(Fax.Data().Bytes(), G4(Rows, 16, 4));
+  EXPECT_EQ(Fax.BitsPerComponent(), 1);
+  TPDFImage Flate(Colour, nullptr, ikFlate);
+  const std::string Samples = Inflate(Flate.Data().Bytes());
+  ASSERT_EQ(Samples.size(), 9u * 5 * 3);
+  EXPECT_EQ(Samples.substr(3 * 10, 3), std::string("\x14\x28\x80", 3));  // x 1, y 1: red, green, blue
+  EXPECT_THROW(TPDFImage(Colour, nullptr, 7), TPDFException);
+
+  TempDir Dir;
+  const std::string Path = Dir.File("bitmaps.pdf");
+  WritePdf(
+      Path, [](TPDFDocument& D) { D.SetJPEGQuality(50); },
+      [&](TPDFDocument& D) {
+        TPDFPage& Page = *D.CurrentPage();
+        Page.ShowImage(D.AddImage(Colour, 0), 0, 0, 90, 50, 0);
+        Page.ShowImage(D.AddImage(Colour, 1), 0, 100, 90, 50, 0);
+        Page.ShowImage(D.AddImage(Mono, 4), 0, 200, 160, 40, 0);
+        Page.ShowImage(D.AddImage(Colour.ImageBits(), 1), 0, 300, 90, 50, 0);
+      });
+  EXPECT_TRUE(QpdfAccepts(Path));
+  MVX_REQUIRE_TOOL("pdfimages");
+  const ToolResult List = RunTool({"pdfimages", "-list", Path});
+  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  image"), std::string::npos) << List.Output;
+  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  jpeg"), std::string::npos) << List.Output;
+  EXPECT_NE(List.Output.find("     16     4  gray    1   1  ccitt"), std::string::npos) << List.Output;
 }
 
 }  // namespace
