@@ -291,3 +291,45 @@ TEST(PPMTool, PacksAndUnpacksLikeTheLibrary) {
             std::string("\x27\x60\x00\x00", 4));
   EXPECT_EQ(mvx::test::RunTool({Tool, "-d", "--size", "10"}, std::string(Types[0].second.begin(), Types[0].second.end())).ExitCode, 1);
 }
+
+// Stored blocks in tests/data/mvc/ppm pin the block format: each NAME.typeT.ppm (or
+// NAME.orderO-Mmb.ppm) is NAME.bin packed with those settings. Any change to the model that
+// alters them breaks every stored document.
+TEST(PPMCoder, ReproducesStoredBlocks) {
+  struct Case {
+    const char* Block;
+    const char* Input;
+    uint32_t Order;
+    uint32_t SizeMB;
+  };
+  const Case Cases[] = {
+      {"one-byte.type3.ppm", "one-byte.bin", 5, 25},
+      {"one-byte.type4.ppm", "one-byte.bin", 13, 100},
+      {"one-byte.type6.ppm", "one-byte.bin", 2, 10},
+      {"text-4k.type3.ppm", "text-4k.bin", 5, 25},
+      {"text-4k.type4.ppm", "text-4k.bin", 13, 100},
+      {"text-4k.type6.ppm", "text-4k.bin", 2, 10},
+      {"random-2k.type3.ppm", "random-2k.bin", 5, 25},
+      {"random-2k.type4.ppm", "random-2k.bin", 13, 100},
+      {"random-2k.type6.ppm", "random-2k.bin", 2, 10},
+      {"run-64k.type3.ppm", "run-64k.bin", 5, 25},
+      {"run-64k.type4.ppm", "run-64k.bin", 13, 100},
+      {"run-64k.type6.ppm", "run-64k.bin", 2, 10},
+      {"text-300k.order16-1mb.ppm", "text-300k.bin", 16, 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Block);
+    const std::string Input = mvx::test::ReadFileBytes(mvx::test::DataPath(std::string("mvc/ppm/") + C.Input));
+    const std::string Stored = mvx::test::ReadFileBytes(mvx::test::DataPath(std::string("mvc/ppm/") + C.Block));
+    const std::vector<uint8_t> Data(Input.begin(), Input.end());
+    std::vector<uint8_t> Block;
+    TPPMStatistics Statistics;
+    ASSERT_GT(PackPPM(Data.data(), int64_t(Data.size()), Block, C.Order, C.SizeMB, &Statistics), 0);
+    EXPECT_EQ(std::string(Block.begin(), Block.end()), Stored);
+    if (C.SizeMB == 1) {
+      EXPECT_GE(Statistics.Restarts, 1u);
+    }
+    bool Ok = false;
+    EXPECT_EQ(Unpack(std::vector<uint8_t>(Stored.begin(), Stored.end()), int64_t(Data.size()), Ok), Data);
+  }
+}
