@@ -53,6 +53,8 @@ public:
       B.Color("Color", &TFuzzItem::Color, &TFuzzItem::SetColor, clWindow);
       B.String("Caption", &TFuzzItem::Caption, &TFuzzItem::SetCaption);
       B.Boolean("Visible", &TFuzzItem::Visible, &TFuzzItem::SetVisible, true);
+      B.Charset("Charset", &TFuzzItem::Charset, &TFuzzItem::SetCharset, 1);
+      B.Cursor("Cursor", &TFuzzItem::Cursor, &TFuzzItem::SetCursor, 101);
       B.Object("Border", [](const TFuzzItem& I) { return const_cast<TFuzzBorder*>(&I.FBorder); });
       B.Collection("Children",
                    [](const TFuzzItem& I) { return const_cast<TCollection*>(&I.FChildren); });
@@ -72,6 +74,10 @@ public:
   void SetCaption(const std::string& V) { FCaption = V; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool V) { FVisible = V; }
+  uint8_t Charset() const { return FCharset; }
+  void SetCharset(uint8_t V) { FCharset = V; }
+  int16_t Cursor() const { return FCursor; }
+  void SetCursor(int16_t V) { FCursor = V; }
 
 private:
   int32_t FSize = 10;
@@ -80,6 +86,8 @@ private:
   TColor FColor = clWindow;
   std::string FCaption;
   bool FVisible = true;
+  uint8_t FCharset = 1;
+  int16_t FCursor = 101;
   TFuzzBorder FBorder;
   TCollection FChildren;
 };

@@ -5,7 +5,6 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Collection.h"
-#include "platform/Color.h"
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
 
@@ -179,17 +178,14 @@ void TWriter::WriteProperty(const TPersistent& Instance, const TPropInfo& Prop) 
     return;
   switch (Prop.Kind) {
   case pkInteger:
-    WritePropName(Prop.Name);
-    WriteInteger(Prop.Normalize(Prop.GetOrd(Instance)));
-    return;
   case pkColor: {
-    const TColor Color = TColor(Prop.Normalize(Prop.GetOrd(Instance)));
+    const int64_t Value = Prop.Normalize(Prop.GetOrd(Instance));
     WritePropName(Prop.Name);
     std::string Ident;
-    if (ColorToIdent(Color, Ident))
+    if (Prop.IntToIdent && Prop.IntToIdent(Value, Ident))
       WriteIdent(Ident);
     else
-      WriteInteger(Color);
+      WriteInteger(Value);
     return;
   }
   case pkBoolean:
@@ -779,14 +775,12 @@ void TReader::ReadProperty(TPersistent& Instance) {
 void TReader::ReadPropValue(TPersistent& Instance, const TPropInfo& Prop) {
   switch (Prop.Kind) {
   case pkInteger:
-    Prop.SetOrd(Instance, Prop.Normalize(ReadInt64()));
-    return;
   case pkColor: {
     if (NextValue() == vaIdent) {
-      TColor Color;
-      if (!IdentToColor(ReadIdent(), Color))
+      int64_t Value = 0;
+      if (!Prop.IdentToInt || !Prop.IdentToInt(ReadIdent(), Value))
         RaiseInvalidValue();
-      Prop.SetOrd(Instance, Color);
+      Prop.SetOrd(Instance, Prop.Normalize(Value));
       return;
     }
     Prop.SetOrd(Instance, Prop.Normalize(ReadInt64()));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/IntegerIdents.h"
 #include "platform/Persistent.h"
 #include "platform/Types.h"
 
@@ -38,6 +39,10 @@ struct TPropInfo {
   std::vector<std::string> Names;
   // The declared default of an ordinal; none means "always stored".
   std::optional<int64_t> Default;
+  // Integer types whose values have names (colours, character sets, cursors): a value with a
+  // name is written as that identifier, and either form is read.
+  bool (*IntToIdent)(int64_t Value, std::string& Ident) = nullptr;
+  bool (*IdentToInt)(const std::string& Ident, int64_t& Value) = nullptr;
 
   std::function<int64_t(const TPersistent&)> GetOrd;
   std::function<void(TPersistent&, int64_t)> SetOrd;
@@ -103,7 +108,27 @@ public:
   }
   template <class G, class S>
   TPropInfo& Color(std::string Name, G Get, S Set, std::optional<int64_t> Default = std::nullopt) {
-    return AddOrdinal(std::move(Name), pkColor, Get, Set, Default);
+    TPropInfo& P = AddOrdinal(std::move(Name), pkColor, Get, Set, Default);
+    P.IntToIdent = ColorValueToIdent;
+    P.IdentToInt = IdentToColorValue;
+    return P;
+  }
+  // A font character set (TFontCharset, 8 bits): "DEFAULT_CHARSET", "RUSSIAN_CHARSET", ...
+  template <class G, class S>
+  TPropInfo& Charset(std::string Name, G Get, S Set,
+                     std::optional<int64_t> Default = std::nullopt) {
+    TPropInfo& P = Integer(std::move(Name), Get, Set, Default);
+    P.IntToIdent = CharsetToIdent;
+    P.IdentToInt = IdentToCharset;
+    return P;
+  }
+  // A mouse cursor (TCursor, 16 bits signed): "crHandPoint", "crDefault", ...
+  template <class G, class S>
+  TPropInfo& Cursor(std::string Name, G Get, S Set, std::optional<int64_t> Default = std::nullopt) {
+    TPropInfo& P = Integer(std::move(Name), Get, Set, Default);
+    P.IntToIdent = CursorToIdent;
+    P.IdentToInt = IdentToCursor;
+    return P;
   }
   template <class G, class S>
   TPropInfo& Boolean(std::string Name, G Get, S Set, std::optional<bool> Default = std::nullopt) {

@@ -63,11 +63,15 @@ TEST_F(ComponentStream, ReadsTheCollectionFixtureThroughTheSetters) {
   EXPECT_EQ(First.Flags(), 1 << ffBold | 1 << ffUnderline);
   EXPECT_EQ(First.Color(), clRed);
   EXPECT_EQ(First.Caption(), "Heading");
+  EXPECT_EQ(First.Charset(), 204);  // written as RUSSIAN_CHARSET
+  EXPECT_EQ(First.Cursor(), -21);   // written as crHandPoint
   EXPECT_EQ(First.Border()->Width(), 3);
   ASSERT_EQ(First.Children().Count(), 2);
   EXPECT_EQ(static_cast<TFixtureChild*>(First.Children().Items(1))->Value(), -70000);
   const auto& Second = *static_cast<TFixtureItem*>(Items.Items(1));
   EXPECT_FALSE(Second.Visible());
+  EXPECT_EQ(Second.Charset(), 0);
+  EXPECT_EQ(Second.Cursor(), 5);
   EXPECT_EQ(Second.Color(), 0x00123456);
   EXPECT_EQ(Second.Border()->Color(), clBlack);
   EXPECT_EQ(Second.Children().Count(), 0);

@@ -30,6 +30,8 @@ const TTypeInfo& TFixtureItem::StaticType() {
     B.Color("Color", &TFixtureItem::Color, &TFixtureItem::SetColor, clWindow);
     B.String("Caption", &TFixtureItem::Caption, &TFixtureItem::SetCaption);
     B.Boolean("Visible", &TFixtureItem::Visible, &TFixtureItem::SetVisible, true);
+    B.Charset("Charset", &TFixtureItem::Charset, &TFixtureItem::SetCharset, 1);
+    B.Cursor("Cursor", &TFixtureItem::Cursor, &TFixtureItem::SetCursor, 101);
     B.Object("Border", [](const TFixtureItem& I) { return const_cast<TFixtureItem&>(I).Border(); });
     B.Collection("Children",
                  [](const TFixtureItem& I) { return &const_cast<TFixtureItem&>(I).Children(); });
@@ -128,12 +130,16 @@ std::unique_ptr<TCollection> MakeFixtureCollection() {
   Item->SetFlags(1 << ffBold | 1 << ffUnderline);
   Item->SetColor(clRed);
   Item->SetCaption("Heading");
+  Item->SetCharset(204);
+  Item->SetCursor(-21);
   Item->Border()->SetWidth(3);
   static_cast<TFixtureChild*>(Item->Children().Add())->SetValue(7);
   static_cast<TFixtureChild*>(Item->Children().Add())->SetValue(-70000);
   Item = static_cast<TFixtureItem*>(Items->Add());
   Item->SetSize(10);
   Item->SetVisible(false);
+  Item->SetCharset(0);
+  Item->SetCursor(5);
   Item->SetColor(0x00123456);
   Item->Border()->SetColor(0);
   return Items;

@@ -69,6 +69,10 @@ public:
   void SetCaption(const std::string& Value) { FCaption = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
+  uint8_t Charset() const { return FCharset; }
+  void SetCharset(uint8_t Value) { FCharset = Value; }
+  int16_t Cursor() const { return FCursor; }
+  void SetCursor(int16_t Value) { FCursor = Value; }
   TFixtureBorder* Border() { return &FBorder; }
   const TFixtureBorder* Border() const { return &FBorder; }
   TCollection& Children() { return FChildren; }
@@ -82,6 +86,8 @@ private:
   TColor FColor = clWindow;
   std::string FCaption;
   bool FVisible = true;
+  uint8_t FCharset = 1;
+  int16_t FCursor = 101;
   TFixtureBorder FBorder;
   TCollection FChildren;
 };

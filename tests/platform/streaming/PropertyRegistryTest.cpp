@@ -1,10 +1,13 @@
 // Published properties by name, the class registry, collections, Assign, and colours.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
 #include "platform/ComponentStream.h"
 #include "platform/Exception.h"
+#include "platform/IntegerIdents.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/Set.h"
 #include "tests/platform/streaming/Fixtures.h"
@@ -279,6 +282,34 @@ TEST(Color, MapsIdentifiersBothWays) {
   TColor Color = 0;
   EXPECT_TRUE(IdentToColor("CLRED", Color));
   EXPECT_FALSE(IdentToColor("clReddish", Color));
+}
+
+TEST(IntegerIdents, NamesCharsetsAndCursors) {
+  const std::tuple<bool (*)(int64_t, std::string&), bool (*)(const std::string&, int64_t&), int64_t,
+                   const char*>
+      Cases[] = {
+          {mvx::CharsetToIdent, mvx::IdentToCharset, 1, "DEFAULT_CHARSET"},
+          {mvx::CharsetToIdent, mvx::IdentToCharset, 238, "EASTEUROPE_CHARSET"},
+          {mvx::CharsetToIdent, mvx::IdentToCharset, 255, "OEM_CHARSET"},
+          {mvx::CursorToIdent, mvx::IdentToCursor, 0, "crDefault"},
+          {mvx::CursorToIdent, mvx::IdentToCursor, -21, "crHandPoint"},
+          {mvx::CursorToIdent, mvx::IdentToCursor, -22, "crSize"},
+      };
+  for (const auto& [ToIdent, FromIdent, Value, Name] : Cases) {
+    SCOPED_TRACE(Name);
+    std::string Ident;
+    ASSERT_TRUE(ToIdent(Value, Ident));
+    EXPECT_EQ(Ident, Name);
+    int64_t Back = 0;
+    ASSERT_TRUE(FromIdent(Name, Back));
+    EXPECT_EQ(Back, Value);
+  }
+  std::string Ident;
+  EXPECT_FALSE(mvx::CharsetToIdent(3, Ident));
+  EXPECT_FALSE(mvx::CursorToIdent(101, Ident));  // the style sheet's own hand cursor has no name
+  int64_t Value = 0;
+  EXPECT_TRUE(mvx::IdentToCursor("crsizeall", Value));
+  EXPECT_EQ(Value, -22);
 }
 
 TEST(Color, ConvertsTextsAndResolvesSystemColours) {

@@ -6,6 +6,8 @@ uses Classes, SysUtils;
 
 type
   TColor = -$7FFFFFFF-1..$7FFFFFFF;
+  TFontCharset = 0..255;
+  TCursor = -32768..32767;
   TFixtureKind = (fkNone, fkFirst, fkSecond);
   TFixtureFlag = (ffBold, ffItalic, ffUnderline, ffStrike);
   TFixtureFlags = set of TFixtureFlag;
@@ -37,6 +39,8 @@ type
     FColor: TColor;
     FCaption: string;
     FVisible: Boolean;
+    FCharset: TFontCharset;
+    FCursor: TCursor;
     FBorder: TFixtureBorder;
     FChildren: TCollection;
   public
@@ -50,6 +54,8 @@ type
     property Color: TColor read FColor write FColor default -16777211;
     property Caption: string read FCaption write FCaption;
     property Visible: Boolean read FVisible write FVisible default True;
+    property Charset: TFontCharset read FCharset write FCharset default 1;
+    property Cursor: TCursor read FCursor write FCursor default 101;
     property Border: TFixtureBorder read FBorder write FBorder;
     property Children: TCollection read FChildren write FChildren;
   end;
@@ -98,6 +104,8 @@ begin
   FSize := 10;
   FColor := -16777211;
   FVisible := True;
+  FCharset := 1;
+  FCursor := 101;
   FBorder := TFixtureBorder.Create;
   FChildren := TCollection.Create(TFixtureChild);
 end;
@@ -182,6 +190,35 @@ const
     (Value: -16777211; Name: 'clWindow'),
     (Value: $1FFFFFFF; Name: 'clNone'));
 
+const
+  Charsets: array[0..2] of TIdentMapEntry = (
+    (Value: 0; Name: 'ANSI_CHARSET'),
+    (Value: 1; Name: 'DEFAULT_CHARSET'),
+    (Value: 204; Name: 'RUSSIAN_CHARSET'));
+  Cursors: array[0..1] of TIdentMapEntry = (
+    (Value: 0; Name: 'crDefault'),
+    (Value: -21; Name: 'crHandPoint'));
+
+function CharsetToIdent(Charset: LongInt; var Ident: string): Boolean;
+begin
+  Result := IntToIdent(Charset, Ident, Charsets);
+end;
+
+function IdentToCharset(const Ident: string; var Charset: LongInt): Boolean;
+begin
+  Result := IdentToInt(Ident, Charset, Charsets);
+end;
+
+function CursorToIdent(Cursor: LongInt; var Ident: string): Boolean;
+begin
+  Result := IntToIdent(Cursor, Ident, Cursors);
+end;
+
+function IdentToCursor(const Ident: string; var Cursor: LongInt): Boolean;
+begin
+  Result := IdentToInt(Ident, Cursor, Cursors);
+end;
+
 function ColorToIdent(Color: LongInt; var Ident: string): Boolean;
 begin
   Result := IntToIdent(Color, Ident, Colors);
@@ -232,12 +269,16 @@ begin
   Item.Flags := [ffBold, ffUnderline];
   Item.Color := $000000FF;
   Item.Caption := 'Heading';
+  Item.Charset := 204;
+  Item.Cursor := -21;
   Item.Border.Width := 3;
   TFixtureChild(Item.Children.Add).Value := 7;
   TFixtureChild(Item.Children.Add).Value := -70000;
   Item := TFixtureItem(Items.Add);
   Item.Size := 10;
   Item.Visible := False;
+  Item.Charset := 0;
+  Item.Cursor := 5;
   Item.Color := $00123456;
   Item.Border.Color := 0;
   Stream := TMemoryStream.Create;
@@ -304,6 +345,8 @@ end;
   FixtureOracle --text2bin|--bin2text IN OUT converts one file. }
 begin
   RegisterIntegerConsts(TypeInfo(TColor), @IdentToColor, @ColorToIdent);
+  RegisterIntegerConsts(TypeInfo(TFontCharset), @IdentToCharset, @CharsetToIdent);
+  RegisterIntegerConsts(TypeInfo(TCursor), @IdentToCursor, @CursorToIdent);
   if ParamCount = 3 then
     Convert(ParamStr(1), ParamStr(2), ParamStr(3))
   else
