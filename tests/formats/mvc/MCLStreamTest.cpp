@@ -108,6 +108,38 @@ TEST(MCLStream, EveryTypeRoundTrips) {
   }
 }
 
+// An outside reading of the layout: Python walks the header and the block chain, unpacks each
+// block with its own zlib and bz2 modules and checks each stored checksum.
+TEST(MCLStream, LayoutReadsWithPythonZlibAndBz2) {
+  MVX_REQUIRE_TOOL("python3");
+  static const char* const Reader = R"(
+import sys, struct, zlib, bz2
+data = sys.stdin.buffer.read()
+assert data[:4] == b'AACS'
+block_size, check_crc, count = struct.unpack_from('<iIi', data, 4)
+assert struct.unpack_from('<f', data, 16)[0] == struct.unpack('<f', struct.pack('<f', 3.53))[0]
+kind, extra = data[20], struct.unpack_from('<i', data, 23)[0]
+offset, out = 128 + extra, b''
+for k in range(count):
+    packed, unpacked, crc, nxt = struct.unpack_from('<iiIi', data, offset)
+    body = data[offset + 16: offset + 16 + packed]
+    plain = zlib.decompress(body) if kind in (1, 2, 5) else bz2.decompress(body)
+    assert len(plain) == unpacked
+    assert (~zlib.crc32(plain, 0xFFFFFFFF)) & 0xFFFFFFFF == crc
+    assert k == count - 1 or unpacked == block_size
+    out += plain
+    offset = nxt
+sys.stdout.buffer.write(out)
+)";
+  const std::string Content = Document(1100000, 4);
+  for (uint8_t Type : {1, 2, 5, 7, 8, 9}) {
+    SCOPED_TRACE(int(Type));
+    const auto Result = mvx::test::RunTool({"python3", "-c", Reader}, Make(Content, Type, "", 7));
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Errors;
+    EXPECT_EQ(Result.Output, Content);
+  }
+}
+
 TEST(MCLStream, ThreeMillionBytesMakeThreeBlocks) {
   std::string Content(3000000, '\0');
   for (size_t I = 0; I < Content.size(); ++I)
