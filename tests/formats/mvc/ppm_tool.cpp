@@ -10,6 +10,8 @@
 // Unpacking (-d): the order and memory come from the block's header word; --size is the
 // expected number of bytes (the block's stored unpacked size; output beyond it fails).
 // Exit status 0 on success, 1 when the coder refuses, 2 on bad arguments.
+// tests/data/mvc/ppm holds inputs (NAME.bin) with the blocks this tool makes of them
+// (NAME.typeT.ppm for --type T, NAME.orderO-Mmb.ppm for --order O --memory M).
 //
 // The test suite globs every source of this folder, so the program's body is compiled only
 // into the tool's own target (which defines MVX_PPM_TOOL_MAIN).
