@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/graphics/Font.h"
+
 std::string FormatNumber(double Value) {
   // Content streams must not carry NaN or infinities; a reader would reject the whole stream.
   if (!std::isfinite(Value))
@@ -68,6 +70,16 @@ std::string ReplaceChar(const std::string& Text, char Ch, const std::string& Rep
       Result += C;
   }
   return Result;
+}
+
+bool IsTrueTypeFont(const std::string& FaceName) {
+  if (FaceName.empty())
+    return false;
+  // Only glyf outlines can be measured, subset and embedded as a TrueType font.
+  for (const TFontFaceInfo& Face : EnumFontFaces(FaceName))
+    if (Face.TrueType && Face.GlyfOutlines)
+      return true;
+  return false;
 }
 
 void MultiplyMatrix(TPDFMatrix& M, const TPDFMatrix& Q) {

@@ -19,6 +19,9 @@ std::string EscapeString(const std::string& Text);
 std::string PadNumber(int64_t Value, int Width);
 // Every occurrence of Ch replaced by Replacement.
 std::string ReplaceChar(const std::string& Text, char Ch, const std::string& Replacement);
+// Whether the system has a font family of that face name (in any character set) with TrueType
+// outlines; false for an empty name.
+bool IsTrueTypeFont(const std::string& FaceName);
 
 // A transformation matrix in PDF order (a, b, c, d, e, f).
 struct TPDFMatrix {

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "pdf/PDFException.h"
+#include "pdf/PDFUtils.h"
+#include "platform/graphics/Font.h"
 #include "pdf/TrueTypeFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -350,6 +352,33 @@ print('glyphs', f['maxp'].numGlyphs, len(f.getGlyphOrder()))
   EXPECT_NE(R.Output.find("composite True\ncomponent 1\ncomponent 1\n"), std::string::npos) << R.Output;
   EXPECT_NE(R.Output.find("c 0\n"), std::string::npos) << R.Output;
   EXPECT_LT(Target.Size(), int64_t(ReadFileBytes(LiberationSans).size()) / 2);
+}
+
+TEST(PdfTrueType, SubsetOfASystemFaceFromTheFontLayer) {
+  if (!IsTrueTypeFont("Liberation Serif"))
+    GTEST_SKIP() << "Liberation Serif is not installed";
+  EXPECT_FALSE(IsTrueTypeFont(""));
+  EXPECT_FALSE(IsTrueTypeFont("No Such Face Anywhere"));
+  TLogFont Request;
+  Request.lfHeight = -1000;
+  Request.lfWeight = FW_BOLD;
+  Request.lfFaceName = "Liberation Serif";
+  const std::string Data = TFontHandle::Create(Request)->FontData();
+  ASSERT_FALSE(Data.empty());
+  TMemoryStream Target;
+  // Cyrillic: code 192 of code page 1251 is U+0410.
+  SubsetTrueTypeFont(Data, "Liberation Serif", {192}, 204, Target);
+  TMemoryStream Source;
+  Source.WriteString(Data);
+  Source.SetPosition(0);
+  TTrueTypeFile Whole;
+  Whole.LoadFromStream(Source);
+  const uint16_t Glyph = Whole.GlyphIndex(0x0410);
+  ASSERT_NE(Glyph, 0);
+  const TSubset S = ReadSfnt(Target.Bytes());
+  EXPECT_EQ(S.Order.front(), "hhea");
+  EXPECT_GT(S.Tables.at("glyf").size(), 0u);
+  EXPECT_LT(S.Tables.at("glyf").size(), 2000u);  // that one glyph (and nothing of the rest)
 }
 
 }  // namespace
