@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "pdf/MD5.h"
@@ -179,6 +181,9 @@ void TPDFDocument::StartDocument() {
     FOwnerEntry = mvx::ComputeOwnerEntry(FOwnerPassword, FUserPassword, Is128());
     FFileKey = mvx::ComputeFileKey(FUserPassword, FOwnerEntry, FPermission, mvx::FileIdBytes(FFileId), Is128());
   }
+  // An empty name would only fail when the finished file is renamed into place.
+  if (FFileName.empty())
+    throw EFCreateError("Cannot create file \"\". " + std::string(std::strerror(ENOENT)));
   FOutput = std::make_unique<TAtomicFileStream>(FFileName);
   WriteText(FVersion == v13 ? "%PDF-1.3" : "%PDF-1.4");
   WriteText("%\xD2\xE5\xD1\xF2");
@@ -278,12 +283,17 @@ void TPDFDocument::CancelDocument() {
 // Hands the finished file to the desktop's opener without a shell; a failure is ignored. The
 // opener runs in a grandchild so that no zombie is left behind.
 void TPDFDocument::Launch() const {
+  // An absolute path, so that a name beginning with "-" cannot be taken for an option.
+  std::error_code Error;
+  const std::string Path = std::filesystem::absolute(FFileName, Error).string();
+  if (Error)
+    return;
   const pid_t Child = ::fork();
   if (Child < 0)
     return;
   if (Child == 0) {
     if (::fork() == 0) {
-      const char* Args[] = {"xdg-open", FFileName.c_str(), nullptr};
+      const char* Args[] = {"xdg-open", Path.c_str(), nullptr};
       ::execvp(Args[0], const_cast<char* const*>(Args));
     }
     ::_exit(0);

@@ -222,6 +222,9 @@ TEST(PdfDocument, StartDocumentPassesFileCreationErrorsThrough) {
   D.SetFileName("/nonexistent-folder/x.pdf");
   EXPECT_THROW(D.StartDocument(), EFCreateError);
   EXPECT_FALSE(D.Active());
+  D.SetFileName("");
+  EXPECT_THROW(D.StartDocument(), EFCreateError);
+  EXPECT_FALSE(D.Active());
 }
 
 }  // namespace

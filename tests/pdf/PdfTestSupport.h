@@ -10,21 +10,6 @@
 
 namespace mvx::test {
 
-// Writes a document of one or more pages to Path: Setup runs before StartDocument, Draw after
-// it (pages are added there).
-inline std::string WritePdf(const std::string& Path, const std::function<void(TPDFDocument&)>& Setup = {},
-                            const std::function<void(TPDFDocument&)>& Draw = {}) {
-  TPDFDocument Document;
-  Document.SetFileName(Path);
-  if (Setup)
-    Setup(Document);
-  Document.StartDocument();
-  if (Draw)
-    Draw(Document);
-  Document.FinishDocument();
-  return ReadFileBytes(Path);
-}
-
 // qpdf --check must succeed without any warning (exit code 0; 3 means warnings).
 inline ::testing::AssertionResult QpdfAccepts(const std::string& Path, const std::string& Password = {}) {
   std::vector<std::string> Args = {"qpdf", "--check"};
@@ -36,6 +21,24 @@ inline ::testing::AssertionResult QpdfAccepts(const std::string& Path, const std
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "qpdf --check " << Path << " exit " << Result.ExitCode << "\n"
                                        << Result.Output << Result.Errors;
+}
+
+// Writes a document of one or more pages to Path: Setup runs before StartDocument, Draw after
+// it (pages are added there). Every file written this way is checked with qpdf when it is
+// installed.
+inline std::string WritePdf(const std::string& Path, const std::function<void(TPDFDocument&)>& Setup = {},
+                            const std::function<void(TPDFDocument&)>& Draw = {}) {
+  TPDFDocument Document;
+  Document.SetFileName(Path);
+  if (Setup)
+    Setup(Document);
+  Document.StartDocument();
+  if (Draw)
+    Draw(Document);
+  Document.FinishDocument();
+  if (!FindTool("qpdf").empty())
+    EXPECT_TRUE(QpdfAccepts(Path, Document.UserPassword()));
+  return ReadFileBytes(Path);
 }
 
 }  // namespace mvx::test
