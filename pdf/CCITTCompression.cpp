@@ -47,10 +47,10 @@ const char* const BlackMakeUp[27] = {
     "0000001100100", "0000001100101"};
 
 // Make-up codes of 1792 to 2560, shared by both colours.
-const char* const ExtendedMakeUp[13] = {"00000001000",  "00000001100",  "00000001101",  "000000010010",
-                                        "000000010011", "000000010100", "000000010101", "000000010110",
-                                        "000000010111", "000000011100", "000000011101", "000000011110",
-                                        "000000011111"};
+const char* const ExtendedMakeUp[13] = {
+    "00000001000",  "00000001100",  "00000001101",  "000000010010", "000000010011",
+    "000000010100", "000000010101", "000000010110", "000000010111", "000000011100",
+    "000000011101", "000000011110", "000000011111"};
 
 const char* const PassCode = "0001";
 const char* const HorizontalCode = "001";
@@ -118,7 +118,8 @@ void TCCITTCompression::PutRun(int32_t Run, bool Black) {
 
 // The changing elements of T.6: positions whose colour differs from the pixel before them, with
 // an imaginary white pixel before the row. Positions run to FWidth (the end of the row).
-void TCCITTCompression::CodeRow(const std::vector<uint8_t>& Row, const std::vector<uint8_t>& Reference) {
+void TCCITTCompression::CodeRow(const std::vector<uint8_t>& Row,
+                                const std::vector<uint8_t>& Reference) {
   const int32_t W = FWidth;
   auto Pixel = [W](const std::vector<uint8_t>& Line, int32_t X) -> uint8_t {
     return (X < 0 || X >= W) ? 0 : Line[size_t(X)];
@@ -177,7 +178,8 @@ int32_t Luminance(TColor Colour) {
 
 }  // namespace
 
-void mvx::CCITTG4Compress(const uint8_t* Rows, int64_t RowBytes, int32_t Width, int32_t Height, TStream& Target) {
+void mvx::CCITTG4Compress(const uint8_t* Rows, int64_t RowBytes, int32_t Width, int32_t Height,
+                          TStream& Target) {
   TCCITTCompression Coder(Target, Width);
   std::vector<uint8_t> Reference(size_t(Width > 0 ? Width : 0), 0);
   std::vector<uint8_t> Row(Reference.size(), 0);

@@ -19,7 +19,9 @@ constexpr int Shifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 
                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
-uint32_t RotateLeft(uint32_t X, int N) { return (X << N) | (X >> (32 - N)); }
+uint32_t RotateLeft(uint32_t X, int N) {
+  return (X << N) | (X >> (32 - N));
+}
 
 }  // namespace
 
@@ -34,8 +36,8 @@ void TMD5::Start() {
 void TMD5::Transform(const uint8_t* Block) {
   uint32_t W[16];
   for (int I = 0; I < 16; ++I)
-    W[I] = uint32_t(Block[I * 4]) | uint32_t(Block[I * 4 + 1]) << 8 | uint32_t(Block[I * 4 + 2]) << 16 |
-           uint32_t(Block[I * 4 + 3]) << 24;
+    W[I] = uint32_t(Block[I * 4]) | uint32_t(Block[I * 4 + 1]) << 8 |
+           uint32_t(Block[I * 4 + 2]) << 16 | uint32_t(Block[I * 4 + 3]) << 24;
   uint32_t A = FState[0], B = FState[1], C = FState[2], D = FState[3];
   for (int I = 0; I < 64; ++I) {
     uint32_t F;
@@ -108,7 +110,9 @@ TMD5Digest MD5Digest(const void* Data, size_t Count) {
   return Md5.Finish();
 }
 
-TMD5Digest MD5Digest(std::string_view Bytes) { return MD5Digest(Bytes.data(), Bytes.size()); }
+TMD5Digest MD5Digest(std::string_view Bytes) {
+  return MD5Digest(Bytes.data(), Bytes.size());
+}
 
 std::string MD5Hex(std::string_view Bytes) {
   static const char Digits[] = "0123456789abcdef";

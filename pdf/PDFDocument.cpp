@@ -23,10 +23,10 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
   DecodeDate(Time, Year, Month, Day);
   DecodeTime(Time, Hour, Min, Sec, MSec);
   const int32_t WeekDay = DayOfWeek(Time);
-  const std::string Stamp = std::string(Days[(WeekDay >= 1 && WeekDay <= 7) ? WeekDay - 1 : 0]) + " " +
-                            PadNumber(Day, 2) + "-" + PadNumber(Month, 2) + "-" + PadNumber(Year, 4) + " " +
-                            PadNumber(Hour, 2) + ":" + PadNumber(Min, 2) + ":" + PadNumber(Sec, 2) + "." +
-                            PadNumber(MSec, 3);
+  const std::string Stamp = std::string(Days[(WeekDay >= 1 && WeekDay <= 7) ? WeekDay - 1 : 0]) +
+                            " " + PadNumber(Day, 2) + "-" + PadNumber(Month, 2) + "-" +
+                            PadNumber(Year, 4) + " " + PadNumber(Hour, 2) + ":" +
+                            PadNumber(Min, 2) + ":" + PadNumber(Sec, 2) + "." + PadNumber(MSec, 3);
   return MD5Hex(FileName + Stamp);
 }
 
@@ -78,7 +78,9 @@ void TPDFDocument::SetUserPassword(const std::string& Value) {
   FUserPassword = Value;
 }
 
-void TPDFDocument::SetNonEmbeddedFont(const TStringList& Value) { FNonEmbeddedFont->Assign(&Value); }
+void TPDFDocument::SetNonEmbeddedFont(const TStringList& Value) {
+  FNonEmbeddedFont->Assign(&Value);
+}
 
 void TPDFDocument::SetOnePass(bool Value) {
   CheckIdle();
@@ -179,7 +181,8 @@ void TPDFDocument::StartDocument() {
   FFileKey.clear();
   if (FProtectionEnabled) {
     FOwnerEntry = mvx::ComputeOwnerEntry(FOwnerPassword, FUserPassword, Is128());
-    FFileKey = mvx::ComputeFileKey(FUserPassword, FOwnerEntry, FPermission, mvx::FileIdBytes(FFileId), Is128());
+    FFileKey = mvx::ComputeFileKey(FUserPassword, FOwnerEntry, FPermission,
+                                   mvx::FileIdBytes(FFileId), Is128());
   }
   // An empty name would only fail when the finished file is renamed into place.
   if (FFileName.empty())
@@ -336,9 +339,10 @@ void TPDFDocument::WritePagesTree() {
 
 void TPDFDocument::WriteCatalog() {
   static const char* const Layouts[] = {"/PageLayout /SinglePage", "/PageLayout /OneColumn",
-                                        "/PageLayout /TwoColumnLeft", "/PageLayout /TwoColumnRight"};
-  static const char* const Modes[] = {"/PageMode /UseNone", "/PageMode /UseOutlines", "/PageMode /UseThumbs",
-                                      "/PageMode /FullScreen"};
+                                        "/PageLayout /TwoColumnLeft",
+                                        "/PageLayout /TwoColumnRight"};
+  static const char* const Modes[] = {"/PageMode /UseNone", "/PageMode /UseOutlines",
+                                      "/PageMode /UseThumbs", "/PageMode /FullScreen"};
   StartObject(FCatalogNumber);
   WriteText("/Type /Catalog");
   WriteText(" /Pages " + std::to_string(FPagesNumber) + " 0 R");
@@ -367,7 +371,8 @@ void TPDFDocument::WriteEncryption() {
   std::string RandomBytes;
   for (int I = 0; I < 16; ++I)
     RandomBytes += char(32 + Device() % 200);
-  const std::string UserEntry = mvx::ComputeUserEntry(FFileKey, mvx::FileIdBytes(FFileId), Is128(), RandomBytes);
+  const std::string UserEntry =
+      mvx::ComputeUserEntry(FFileKey, mvx::FileIdBytes(FFileId), Is128(), RandomBytes);
   StartObject(FEncryptNumber);
   WriteText("/Filter /Standard");
   if (Is128()) {
@@ -405,7 +410,8 @@ void TPDFDocument::WriteXref() {
       continue;
     }
     ++NextFree;
-    WriteText(PadNumber(NextFree < FreeNumbers.size() ? FreeNumbers[NextFree] : 0, 10) + " 00001 f");
+    WriteText(PadNumber(NextFree < FreeNumbers.size() ? FreeNumbers[NextFree] : 0, 10) +
+              " 00001 f");
   }
 }
 

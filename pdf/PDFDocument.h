@@ -26,7 +26,13 @@ class TMemoryStream;
 enum TCompressionType { ctNone, ctFlate };
 enum TPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
-enum TViewerPreference { vpHideToolBar, vpHideMenuBar, vpHideWindowUI, vpFitWindow, vpCenterWindow };
+enum TViewerPreference {
+  vpHideToolBar,
+  vpHideMenuBar,
+  vpHideWindowUI,
+  vpFitWindow,
+  vpCenterWindow
+};
 using TViewerPreferences = TSet<TViewerPreference>;
 enum TPDFVersion { v13, v14 };
 enum TPDFFontEmbeddingType { fetFullFont, fetFullCharset, fetUsedGlyphsOnly, fetNotEmbed };

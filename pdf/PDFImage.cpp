@@ -63,7 +63,8 @@ TPDFImage::TPDFImage(const TImageBits& Bits, TPDFDocument* Document, uint8_t Kin
 TPDFImage::TPDFImage(const std::string& JpegFile, TPDFDocument* Document) : FKind(ikJPEG) {
   (void)Document;
   int32_t Components = 0;
-  if (!mvx::ReadJpegFrame(JpegFile, FWidth, FHeight, Components) || (Components != 1 && Components != 3))
+  if (!mvx::ReadJpegFrame(JpegFile, FWidth, FHeight, Components) ||
+      (Components != 1 && Components != 3))
     throw TPDFException(mvx::SInvalidJpegData);
   FGrayscale = Components == 1;
   FData.WriteString(JpegFile);
@@ -138,9 +139,14 @@ void TPDFImage::Save(TPDFDocument& Document) {
   Document.WriteText("/Width " + std::to_string(FWidth));
   Document.WriteText("/Height " + std::to_string(FHeight));
   switch (FKind) {
-  case ikJPEG: Document.WriteText("/Filter /DCTDecode"); break;
-  case ikCCITT: Document.WriteText("/Filter [/CCITTFaxDecode]"); break;
-  default: Document.WriteText("/Filter /FlateDecode");
+  case ikJPEG:
+    Document.WriteText("/Filter /DCTDecode");
+    break;
+  case ikCCITT:
+    Document.WriteText("/Filter [/CCITTFaxDecode]");
+    break;
+  default:
+    Document.WriteText("/Filter /FlateDecode");
   }
   Document.WriteText("/Length " + std::to_string(FData.Size()));
   if (FKind == ikCCITT)
@@ -162,7 +168,8 @@ TPDFImage& TPDFImages::Add(std::unique_ptr<TPDFImage> Image) {
   return *FImages.back();
 }
 
-bool mvx::ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& Height, int32_t& Components) {
+bool mvx::ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& Height,
+                        int32_t& Components) {
   const auto* Bytes = reinterpret_cast<const uint8_t*>(JpegFile.data());
   const size_t Size = JpegFile.size();
   if (Size < 4 || Bytes[0] != 0xFF || Bytes[1] != 0xD8)
@@ -185,7 +192,8 @@ bool mvx::ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& He
     const size_t Length = size_t(Bytes[Pos + 2]) << 8 | Bytes[Pos + 3];
     if (Length < 2 || Length > Size - Pos - 2)
       return false;
-    const bool Frame = Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC;
+    const bool Frame =
+        Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC;
     if (Frame) {
       if (Length < 8)
         return false;

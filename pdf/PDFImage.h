@@ -86,7 +86,8 @@ inline constexpr const char* SInvalidJpegData = "Invalid JPEG data";
 // CCITT Group 4 (ITU-T T.6) coding of packed 1-bit rows in which a set bit is black. Rows follow
 // without EOL codes or byte alignment; the block ends with two EOL codes; the last byte is
 // filled with zero bits.
-void CCITTG4Compress(const uint8_t* Rows, int64_t RowBytes, int32_t Width, int32_t Height, TStream& Target);
+void CCITTG4Compress(const uint8_t* Rows, int64_t RowBytes, int32_t Width, int32_t Height,
+                     TStream& Target);
 // A 1-bit picture with its palette: a bit is coded black when its palette colour is dark.
 void CCITTCompressMono(const TMonoBits& Bits, TStream& Target);
 // A picture of any colours: pixels darker than the middle grey are coded black.
@@ -94,5 +95,6 @@ void CCITTCompressBits(const TImageBits& Bits, TStream& Target);
 
 // The size and colour components of a JPEG file from its first frame header; false when the
 // file has none within its bytes.
-bool ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& Height, int32_t& Components);
+bool ReadJpegFrame(const std::string& JpegFile, int32_t& Width, int32_t& Height,
+                   int32_t& Components);
 }  // namespace mvx

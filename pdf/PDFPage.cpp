@@ -43,8 +43,8 @@ void TPDFPage::ShowImage(int32_t Index, double X, double Y, double W, double H, 
   if (std::fabs(Angle) > 0.001) {
     double Cos = 0, Sin = 0;
     RotatePoint(Cos, Sin, 1, 0, Angle);
-    AppendLine(FormatNumber(Cos) + " " + FormatNumber(Sin) + " " + FormatNumber(-Sin) + " " + FormatNumber(Cos) +
-               " 0 0 cm");
+    AppendLine(FormatNumber(Cos) + " " + FormatNumber(Sin) + " " + FormatNumber(-Sin) + " " +
+               FormatNumber(Cos) + " 0 0 cm");
   }
   AppendLine(FormatNumber(W) + " 0 0 " + FormatNumber(H) + " 0 0 cm");
   AppendLine("/" + Image.Name() + " Do");
@@ -112,7 +112,8 @@ void TPDFPage::Save() {
   if (!FImagesUsed.empty()) {
     FDocument.WriteText(" /XObject <<");
     for (const TPDFImage* Image : FImagesUsed)
-      FDocument.WriteText("/" + Image->Name() + " " + std::to_string(Image->ObjectNumber()) + " 0 R");
+      FDocument.WriteText("/" + Image->Name() + " " + std::to_string(Image->ObjectNumber()) +
+                          " 0 R");
     FDocument.WriteText(">>");
   }
   FDocument.CloseDictionary();
@@ -124,7 +125,8 @@ void TPDFPage::Save() {
     FDocument.WriteText("/Subtype /Form");
     FDocument.WriteText("/Resources " + std::to_string(FResourcesNumber) + " 0 R");
     FDocument.WriteText("/Matrix [1 0 0 1 0 0 ]");
-    FDocument.WriteText("/BBox [0 0 " + std::to_string(FWidth) + " " + std::to_string(FHeight) + "]");
+    FDocument.WriteText("/BBox [0 0 " + std::to_string(FWidth) + " " + std::to_string(FHeight) +
+                        "]");
     WriteStreamPart();
     FDocument.CloseObject();
     return;
@@ -137,7 +139,8 @@ void TPDFPage::Save() {
   FDocument.WriteText("/Parent " + std::to_string(FDocument.PagesNumber()) + " 0 R");
   FDocument.WriteText("/Resources " + std::to_string(FResourcesNumber) + " 0 R");
   FDocument.WriteText("/Contents [" + std::to_string(FContentNumber) + " 0 R]");
-  FDocument.WriteText("/MediaBox [0 0 " + std::to_string(FWidth) + " " + std::to_string(FHeight) + "]");
+  FDocument.WriteText("/MediaBox [0 0 " + std::to_string(FWidth) + " " + std::to_string(FHeight) +
+                      "]");
   FDocument.CloseDictionary();
   FDocument.CloseObject();
 }

@@ -68,7 +68,8 @@ private:
 // The document's pages in order (owning).
 class TPDFPages {
 public:
-  explicit TPDFPages(TPDFDocument& Document, bool IsForm = false) : FDocument(Document), FIsForm(IsForm) {}
+  explicit TPDFPages(TPDFDocument& Document, bool IsForm = false)
+      : FDocument(Document), FIsForm(IsForm) {}
   TPDFPage& Add();
   void Clear() { FPages.clear(); }
   int32_t Count() const { return int32_t(FPages.size()); }

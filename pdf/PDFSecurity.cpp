@@ -37,9 +37,10 @@ int32_t mvx::PermissionWord(TPDFKeyLength KeyLength, const TPDFCtiptoOptions& Op
 }
 
 const std::string& mvx::PasswordPadding() {
-  static const std::string Padding("\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
-                                   "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A",
-                                   32);
+  static const std::string Padding(
+      "\x28\xBF\x4E\x5E\x4E\x75\x8A\x41\x64\x00\x4E\x56\xFF\xFA\x01\x08"
+      "\x2E\x2E\x00\xB6\xD0\x68\x3E\x80\x2F\x0C\xA9\xFE\x64\x53\x69\x7A",
+      32);
   return Padding;
 }
 
@@ -65,8 +66,8 @@ std::string mvx::FileIdBytes(const std::string& FileIdHex) {
   return Bytes;
 }
 
-std::string mvx::ComputeOwnerEntry(const std::string& OwnerPassword, const std::string& UserPassword,
-                                   bool Is128) {
+std::string mvx::ComputeOwnerEntry(const std::string& OwnerPassword,
+                                   const std::string& UserPassword, bool Is128) {
   TMD5Digest Digest = MD5Digest(PadPassword(OwnerPassword.empty() ? UserPassword : OwnerPassword));
   if (Is128)
     for (int I = 0; I < 50; ++I)
@@ -120,8 +121,8 @@ std::string mvx::ObjectKey(const std::string& FileKey, int32_t ObjectNumber, boo
   return DigestText(Md5.Finish(), Is128 ? 16 : 10);
 }
 
-std::string EncryptString(bool Enabled, const std::string& FileKey, bool Is128, const std::string& Text,
-                          int32_t ObjectNumber) {
+std::string EncryptString(bool Enabled, const std::string& FileKey, bool Is128,
+                          const std::string& Text, int32_t ObjectNumber) {
   if (!Enabled || Text.empty())
     return Text;
   return RC4Crypt(mvx::ObjectKey(FileKey, ObjectNumber, Is128), Text);

@@ -40,8 +40,8 @@ std::string ObjectKey(const std::string& FileKey, int32_t ObjectNumber, bool Is1
 
 // Text unchanged when protection is off or Text is empty; else its RC4 encryption with the key
 // of ObjectNumber.
-std::string EncryptString(bool Enabled, const std::string& FileKey, bool Is128, const std::string& Text,
-                          int32_t ObjectNumber);
+std::string EncryptString(bool Enabled, const std::string& FileKey, bool Is128,
+                          const std::string& Text, int32_t ObjectNumber);
 // Replaces the bytes of a non-empty stream in place by their encryption, when protection is on.
 void EncryptStream(bool Enabled, const std::string& FileKey, bool Is128, TMemoryStream& Stream,
                    int32_t ObjectNumber);

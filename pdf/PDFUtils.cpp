@@ -13,7 +13,8 @@ std::string FormatNumber(double Value) {
     return "0";
   // to_chars is independent of the locale and rounds the exact binary value.
   char Buffer[400];
-  auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, 4);
+  auto [End, Error] =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, 4);
   if (Error != std::errc())
     return "0";
   std::string Text(Buffer, End);
@@ -43,12 +44,23 @@ std::string EscapeString(const std::string& Text) {
   Result.reserve(Text.size() + Text.size() / 8);
   for (char Ch : Text) {
     switch (Ch) {
-    case '\\': Result += "\\\\"; break;
-    case '(': Result += "\\("; break;
-    case ')': Result += "\\)"; break;
-    case '\r': Result += "\\r"; break;
-    case '\n': Result += "\\n"; break;
-    default: Result += Ch;
+    case '\\':
+      Result += "\\\\";
+      break;
+    case '(':
+      Result += "\\(";
+      break;
+    case ')':
+      Result += "\\)";
+      break;
+    case '\r':
+      Result += "\\r";
+      break;
+    case '\n':
+      Result += "\\n";
+      break;
+    default:
+      Result += Ch;
     }
   }
   return Result;
@@ -83,8 +95,9 @@ bool IsTrueTypeFont(const std::string& FaceName) {
 }
 
 void MultiplyMatrix(TPDFMatrix& M, const TPDFMatrix& Q) {
-  const TPDFMatrix R{Q.A * M.A + Q.B * M.C,       Q.A * M.B + Q.B * M.D,       Q.C * M.A + Q.D * M.C,
-                     Q.C * M.B + Q.D * M.D,       Q.E * M.A + Q.F * M.C + M.E, Q.E * M.B + Q.F * M.D + M.F};
+  const TPDFMatrix R{Q.A * M.A + Q.B * M.C,       Q.A * M.B + Q.B * M.D,
+                     Q.C * M.A + Q.D * M.C,       Q.C * M.B + Q.D * M.D,
+                     Q.E * M.A + Q.F * M.C + M.E, Q.E * M.B + Q.F * M.D + M.F};
   M = R;
 }
 
@@ -94,9 +107,13 @@ void RotatePoint(double& X2, double& Y2, double X, double Y, double Angle) {
   Y2 = X * std::sin(Radians) + Y * std::cos(Radians);
 }
 
-TPDFPoint MakePoint(double X, double Y) { return TPDFPoint{X, Y}; }
+TPDFPoint MakePoint(double X, double Y) {
+  return TPDFPoint{X, Y};
+}
 
-void NormalizeRect(TRect& Rect) { NormalizeCoords(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom); }
+void NormalizeRect(TRect& Rect) {
+  NormalizeCoords(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom);
+}
 
 void NormalizeCoords(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2) {
   if (X1 > X2)

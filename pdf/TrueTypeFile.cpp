@@ -8,15 +8,20 @@
 namespace {
 
 // The tables written, in this order (not sorted by tag).
-constexpr const char* WrittenTables[] = {"hhea", "loca", "cmap", "head", "maxp", "cvt ", "prep", "glyf", "hmtx", "fpgm"};
+constexpr const char* WrittenTables[] = {"hhea", "loca", "cmap", "head", "maxp",
+                                         "cvt ", "prep", "glyf", "hmtx", "fpgm"};
 
 uint16_t U16(const std::string& Data, size_t At) {
   return uint16_t(uint8_t(Data[At]) << 8 | uint8_t(Data[At + 1]));
 }
 
-uint32_t U32(const std::string& Data, size_t At) { return uint32_t(U16(Data, At)) << 16 | U16(Data, At + 2); }
+uint32_t U32(const std::string& Data, size_t At) {
+  return uint32_t(U16(Data, At)) << 16 | U16(Data, At + 2);
+}
 
-[[noreturn]] void Fail(const char* Message) { throw ETrueTypeFile(Message); }
+[[noreturn]] void Fail(const char* Message) {
+  throw ETrueTypeFile(Message);
+}
 
 // Composite glyph component flags.
 constexpr uint16_t ArgsAreWords = 0x0001;
@@ -196,7 +201,8 @@ uint16_t TTrueTypeFile::GlyphIndex(uint16_t Code) const {
       return uint16_t(Code + FIdDeltas[I]);
     // The range offset counts bytes from its own place in the range-offset array; as an index
     // into the glyph index array that follows, it is offset/2 + (code - start) - (segments - i).
-    const int64_t Index = int64_t(FIdRangeOffsets[I] / 2) + (Code - FStartCodes[I]) - int64_t(SegCount - I);
+    const int64_t Index =
+        int64_t(FIdRangeOffsets[I] / 2) + (Code - FStartCodes[I]) - int64_t(SegCount - I);
     if (Index < 0 || Index >= int64_t(FGlyphIdArray.size()))
       return 0;
     const uint16_t Glyph = FGlyphIdArray[size_t(Index)];
@@ -315,22 +321,33 @@ void TTrueTypeFile::SaveToStream(TStream& Source, TStream& Target) {
 
 uint32_t mvx::FontCharsetCodePage(uint8_t Charset) {
   switch (Charset) {
-  case 161: return 1253;
-  case 162: return 1254;
-  case 163: return 1258;
-  case 177: return 1255;
-  case 178: return 1256;
-  case 186: return 1257;
-  case 204: return 1251;
-  case 222: return 874;
-  case 238: return 1250;
-  case 255: return mvx::OemCodePage();
-  default: return 1252;
+  case 161:
+    return 1253;
+  case 162:
+    return 1254;
+  case 163:
+    return 1258;
+  case 177:
+    return 1255;
+  case 178:
+    return 1256;
+  case 186:
+    return 1257;
+  case 204:
+    return 1251;
+  case 222:
+    return 874;
+  case 238:
+    return 1250;
+  case 255:
+    return mvx::OemCodePage();
+  default:
+    return 1252;
   }
 }
 
-void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName, const std::vector<uint8_t>& Codes,
-                        uint8_t Charset, TStream& Target) {
+void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName,
+                        const std::vector<uint8_t>& Codes, uint8_t Charset, TStream& Target) {
   if (FontFile.empty())
     throw TPDFException(mvx::SPdfNoFontData + FaceName);
   TMemoryStream Source;

@@ -73,8 +73,8 @@ private:
 // page of Charset; a symbol font, charset 2, takes them as they are). Raises TPDFException
 // "Cannot receive data for font " + FaceName when FontFile is empty; writes nothing when no
 // code is given.
-void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName, const std::vector<uint8_t>& Codes,
-                        uint8_t Charset, TStream& Target);
+void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName,
+                        const std::vector<uint8_t>& Codes, uint8_t Charset, TStream& Target);
 
 namespace mvx {
 // The code page of a Windows character set for a font's encoding and subset.

@@ -53,13 +53,16 @@ TEST(PdfDocInfo, DictionaryIsTheFirstObjectAndPdfinfoShowsIt) {
   MVX_REQUIRE_TOOL("pdfinfo");
   const ToolResult Info = RunTool({"pdfinfo", Path});
   ASSERT_EQ(Info.ExitCode, 0) << Info.Errors;
-  EXPECT_NE(Info.Output.find("Title:           Report (draft) \\ one\n"), std::string::npos) << Info.Output;
+  EXPECT_NE(Info.Output.find("Title:           Report (draft) \\ one\n"), std::string::npos)
+      << Info.Output;
   EXPECT_NE(Info.Output.find("Author:          Jane Roe\n"), std::string::npos);
   EXPECT_NE(Info.Output.find("Subject:         Quarterly\n"), std::string::npos);
   EXPECT_NE(Info.Output.find("Keywords:        alpha, beta\n"), std::string::npos);
-  EXPECT_NE(Info.Output.find("Creator:         Ostrivane Software PDF Module\n"), std::string::npos);
+  EXPECT_NE(Info.Output.find("Creator:         Ostrivane Software PDF Module\n"),
+            std::string::npos);
   EXPECT_NE(Info.Output.find("Producer:        Ostrivane Software\n"), std::string::npos);
-  EXPECT_NE(Info.Output.find("CreationDate:    Wed Mar 15 14:07:09 2006"), std::string::npos) << Info.Output;
+  EXPECT_NE(Info.Output.find("CreationDate:    Wed Mar 15 14:07:09 2006"), std::string::npos)
+      << Info.Output;
   EXPECT_NE(Info.Output.find("Pages:           1\n"), std::string::npos);
   EXPECT_TRUE(QpdfAccepts(Path));
 }
@@ -75,9 +78,10 @@ TEST(PdfDocInfo, EmptyTextsStillGiveSevenEntries) {
     I.SetKeywords("");
   });
   EXPECT_NE(Bytes.find("<</Creator ()\r\n/CreationDate (D:"), std::string::npos);
-  EXPECT_NE(Bytes.find("/Producer (Ostrivane Software)\r\n/Author ()\r\n/Title ()\r\n/Subject ()\r\n"
-                       "/Keywords ()\r\n>>\r\nendobj"),
-            std::string::npos);
+  EXPECT_NE(
+      Bytes.find("/Producer (Ostrivane Software)\r\n/Author ()\r\n/Title ()\r\n/Subject ()\r\n"
+                 "/Keywords ()\r\n>>\r\nendobj"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ using namespace mvx::test;
 namespace {
 
 // 15 March 2006, 14:07:09.250, a Wednesday.
-TDateTime FixedTime() { return EncodeDate(2006, 3, 15) + EncodeTime(14, 7, 9, 250); }
+TDateTime FixedTime() {
+  return EncodeDate(2006, 3, 15) + EncodeTime(14, 7, 9, 250);
+}
 
 std::string MessageOf(const std::function<void()>& Action) {
   try {
@@ -36,7 +38,8 @@ TEST(PdfDocument, EmptyOnePageFileMatchesTheGoldenBytes) {
   EXPECT_EQ(mvx::MakeFileID(Path, FixedTime()), Id);
   std::string Expected = ReadFileBytes(DataPath("pdf/empty-page.pdf"));
   const std::string Placeholder(32, '0');
-  for (size_t At = Expected.find(Placeholder); At != std::string::npos; At = Expected.find(Placeholder))
+  for (size_t At = Expected.find(Placeholder); At != std::string::npos;
+       At = Expected.find(Placeholder))
     Expected.replace(At, 32, Id);
   EXPECT_EQ(Bytes, Expected);
   MVX_REQUIRE_TOOL("qpdf");
@@ -61,7 +64,8 @@ TEST(PdfDocument, XrefEntriesAreTwentyBytesAndPointAtTheirObjects) {
     const std::string Entry = Bytes.substr(Entries + size_t(N) * 20, 20);
     ASSERT_EQ(Entry.substr(10), " 00000 n\r\n") << N;
     const size_t Offset = size_t(std::stoll(Entry.substr(0, 10)));
-    EXPECT_EQ(Bytes.compare(Offset, std::to_string(N).size() + 6, std::to_string(N) + " 0 obj"), 0) << N;
+    EXPECT_EQ(Bytes.compare(Offset, std::to_string(N).size() + 6, std::to_string(N) + " 0 obj"), 0)
+        << N;
   }
   EXPECT_NE(Bytes.find("/Count 3\r\n"), std::string::npos);
   MVX_REQUIRE_TOOL("qpdf");
@@ -79,7 +83,8 @@ TEST(PdfDocument, NumbersHandedOutButNeverWrittenAreListedFree) {
   const size_t Entries = Bytes.find("\r\nxref\r\n") + 8;
   const size_t First = Bytes.find("\r\n", Entries) + 2;
   EXPECT_EQ(Bytes.substr(First, 20), PadNumber(Dropped, 10) + " 65535 f\r\n");
-  EXPECT_EQ(Bytes.substr(First + size_t(Dropped) * 20, 20), PadNumber(Dropped + 1, 10) + " 00001 f\r\n");
+  EXPECT_EQ(Bytes.substr(First + size_t(Dropped) * 20, 20),
+            PadNumber(Dropped + 1, 10) + " 00001 f\r\n");
   EXPECT_EQ(Bytes.substr(First + size_t(Dropped + 1) * 20, 20), "0000000000 00001 f\r\n");
   MVX_REQUIRE_TOOL("qpdf");
   EXPECT_TRUE(QpdfAccepts(Path));
@@ -88,7 +93,8 @@ TEST(PdfDocument, NumbersHandedOutButNeverWrittenAreListedFree) {
 TEST(PdfDocument, CatalogCarriesLayoutPreferencesAndMode) {
   TempDir Dir;
   const std::string Plain = WritePdf(Dir.File("a.pdf"));
-  EXPECT_NE(Plain.find("<</Type /Catalog\r\n /Pages 1 0 R\r\n/PageLayout /SinglePage\r\n/PageMode /UseNone\r\n>>"),
+  EXPECT_NE(Plain.find("<</Type /Catalog\r\n /Pages 1 0 R\r\n/PageLayout /SinglePage\r\n/PageMode "
+                       "/UseNone\r\n>>"),
             std::string::npos);
   EXPECT_EQ(Plain.find("/ViewerPreferences"), std::string::npos);
   const std::string Fit = WritePdf(Dir.File("b.pdf"), [](TPDFDocument& D) {
@@ -96,13 +102,16 @@ TEST(PdfDocument, CatalogCarriesLayoutPreferencesAndMode) {
     D.SetPageLayout(plTwoColumnRight);
     D.SetPageMode(pmFullScreen);
   });
-  EXPECT_NE(Fit.find("/PageLayout /TwoColumnRight\r\n/ViewerPreferences <<\r\n/FitWindow true\r\n>>\r\n"
-                     "/PageMode /FullScreen\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Fit.find("/PageLayout /TwoColumnRight\r\n/ViewerPreferences <<\r\n/FitWindow true\r\n>>\r\n"
+               "/PageMode /FullScreen\r\n"),
+      std::string::npos);
   const std::string All = WritePdf(Dir.File("c.pdf"), [](TPDFDocument& D) {
-    D.SetViewerPreferences({vpCenterWindow, vpHideToolBar, vpHideMenuBar, vpHideWindowUI, vpFitWindow});
+    D.SetViewerPreferences(
+        {vpCenterWindow, vpHideToolBar, vpHideMenuBar, vpHideWindowUI, vpFitWindow});
   });
-  EXPECT_NE(All.find("<<\r\n/HideToolbar true\r\n/HideMenubar true\r\n/HideWindowUI true\r\n/FitWindow true\r\n"
+  EXPECT_NE(All.find("<<\r\n/HideToolbar true\r\n/HideMenubar true\r\n/HideWindowUI "
+                     "true\r\n/FitWindow true\r\n"
                      "/CenterWindow true\r\n>>"),
             std::string::npos);
   MVX_REQUIRE_TOOL("qpdf");
@@ -126,7 +135,8 @@ TEST(PdfDocument, LifeCycleRefusals) {
   EXPECT_EQ(MessageOf([&] { D.SetOwnerPassword("a"); }), "Generation PDF file in progress");
   EXPECT_EQ(MessageOf([&] { D.SetUserPassword("a"); }), "Generation PDF file in progress");
   EXPECT_EQ(MessageOf([&] { D.SetProtectionEnabled(true); }), "Generation PDF file in progress");
-  EXPECT_EQ(MessageOf([&] { D.SetProtectionOptions({coPrint}); }), "Generation PDF file in progress");
+  EXPECT_EQ(MessageOf([&] { D.SetProtectionOptions({coPrint}); }),
+            "Generation PDF file in progress");
   EXPECT_EQ(MessageOf([&] { D.SetOnePass(true); }), "Generation PDF file in progress");
   EXPECT_EQ(MessageOf([&] { D.SetProtectionKeyLength(kl128); }), "Cannot change this value");
   D.SetProtectionKeyLength(kl40);  // the current value again is no change

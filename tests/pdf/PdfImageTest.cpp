@@ -19,8 +19,8 @@ namespace {
 std::string Inflate(const std::string& Data) {
   std::string Out(1 << 20, '\0');
   uLongf Size = uLongf(Out.size());
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(Out.data()), &Size, reinterpret_cast<const Bytef*>(Data.data()),
-                       uLong(Data.size())),
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(Out.data()), &Size,
+                       reinterpret_cast<const Bytef*>(Data.data()), uLong(Data.size())),
             Z_OK);
   Out.resize(Size);
   return Out;
@@ -135,7 +135,9 @@ TEST(PdfCCITT, StripDecodedByLibtiffEqualsTheSourceBits) {
       uint8_t Colour = uint8_t(Random() & 1);
       for (int32_t X = 0; X < Width;) {
         const int32_t Kind = int32_t(Random() % 10);
-        const int32_t Run = Kind < 6 ? 1 + int32_t(Random() % 8) : Kind < 9 ? int32_t(Random() % 300) : int32_t(Random() % 3000);
+        const int32_t Run = Kind < 6   ? 1 + int32_t(Random() % 8)
+                            : Kind < 9 ? int32_t(Random() % 300)
+                                       : int32_t(Random() % 3000);
         for (int32_t I = 0; I < Run && X < Width; ++I, ++X)
           Row[size_t(X)] = Colour;
         Colour ^= 1;
@@ -148,7 +150,8 @@ TEST(PdfCCITT, StripDecodedByLibtiffEqualsTheSourceBits) {
   }
   TempDir Dir;
   WriteFileBytes(Dir.File("g4.tif"), G4Tiff(G4(Rows, Width, Height), Width, Height));
-  const ToolResult Copy = RunTool({"tiffcp", "-c", "none", Dir.File("g4.tif"), Dir.File("raw.tif")});
+  const ToolResult Copy =
+      RunTool({"tiffcp", "-c", "none", Dir.File("g4.tif"), Dir.File("raw.tif")});
   ASSERT_EQ(Copy.ExitCode, 0) << Copy.Errors;
   EXPECT_EQ(Copy.Errors, "");
   const ToolResult Dump = RunTool({"tiffinfo", "-d", Dir.File("raw.tif")});
@@ -194,13 +197,16 @@ TEST(PdfImage, RejectsInconsistentInput) {
   Mono.RowBytes = 2;  // too short for 20 pixels
   Mono.Rows.assign(8, 0);
   EXPECT_THROW(TPDFImage(Mono, nullptr), TPDFException);
-  for (const std::string& Jpeg : {std::string(), std::string("\xFF\xD8", 2), std::string("\xFF\xD8\xFF\xC0\x00\x30", 6),
-                                  std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), std::string("not a jpeg")})
+  for (const std::string& Jpeg :
+       {std::string(), std::string("\xFF\xD8", 2), std::string("\xFF\xD8\xFF\xC0\x00\x30", 6),
+        std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), std::string("not a jpeg")})
     EXPECT_THROW(TPDFImage(Jpeg, nullptr), TPDFException);
 }
 
 // A baseline JPEG fixture of 16 x 8 pixels (three components).
-std::string JpegFixture() { return ReadFileBytes(DataPath("pdf/rgb-16x8.jpg")); }
+std::string JpegFixture() {
+  return ReadFileBytes(DataPath("pdf/rgb-16x8.jpg"));
+}
 
 TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
   TempDir Dir;
@@ -229,7 +235,8 @@ TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
   EXPECT_NE(Bytes.find("/Filter [/CCITTFaxDecode]\r\n"), std::string::npos);
   EXPECT_NE(Bytes.find("/Im3 "), std::string::npos);
   size_t Objects = 0;
-  for (size_t At = Bytes.find("/Subtype /Image"); At != std::string::npos; At = Bytes.find("/Subtype /Image", At + 1))
+  for (size_t At = Bytes.find("/Subtype /Image"); At != std::string::npos;
+       At = Bytes.find("/Subtype /Image", At + 1))
     ++Objects;
   EXPECT_EQ(Objects, 4u);
   EXPECT_TRUE(QpdfAccepts(Path));
@@ -247,10 +254,14 @@ TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
         Joined += Word + " ";
     Rows.push_back(Joined);
   }
-  auto Row = [&](int Page, int Width, int Height, const char* Colour, int Components, int Bpc, const char* Enc) {
-    const std::string Wanted = std::to_string(Page) + " image " + std::to_string(Width) + " " + std::to_string(Height) +
-                               " " + Colour + " " + std::to_string(Components) + " " + std::to_string(Bpc) + " " + Enc + " ";
-    EXPECT_NE(std::find(Rows.begin(), Rows.end(), Wanted), Rows.end()) << Wanted << "\n" << List.Output;
+  auto Row = [&](int Page, int Width, int Height, const char* Colour, int Components, int Bpc,
+                 const char* Enc) {
+    const std::string Wanted = std::to_string(Page) + " image " + std::to_string(Width) + " " +
+                               std::to_string(Height) + " " + Colour + " " +
+                               std::to_string(Components) + " " + std::to_string(Bpc) + " " + Enc +
+                               " ";
+    EXPECT_NE(std::find(Rows.begin(), Rows.end(), Wanted), Rows.end()) << Wanted << "\n"
+                                                                       << List.Output;
   };
   Row(1, 5, 3, "rgb", 3, 8, "image");
   Row(1, 16, 8, "rgb", 3, 8, "jpeg");
@@ -268,7 +279,9 @@ TEST(PdfImage, EncryptedImagesStillDecode) {
         D.SetProtectionKeyLength(kl128);
         D.SetCompression(ctFlate);
       },
-      [](TPDFDocument& D) { D.CurrentPage()->ShowImage(D.AddImage(Solid(4, 4, 0xFF808080), 0), 0, 0, 8, 8, 0); });
+      [](TPDFDocument& D) {
+        D.CurrentPage()->ShowImage(D.AddImage(Solid(4, 4, 0xFF808080), 0), 0, 0, 8, 8, 0);
+      });
   EXPECT_TRUE(QpdfAccepts(Path));
 }
 
@@ -296,7 +309,8 @@ TEST(PdfImage, BitmapsOfEveryKind) {
   TPDFImage Flate(Colour, nullptr, ikFlate);
   const std::string Samples = Inflate(Flate.Data().Bytes());
   ASSERT_EQ(Samples.size(), 9u * 5 * 3);
-  EXPECT_EQ(Samples.substr(3 * 10, 3), std::string("\x14\x28\x80", 3));  // x 1, y 1: red, green, blue
+  EXPECT_EQ(Samples.substr(3 * 10, 3),
+            std::string("\x14\x28\x80", 3));  // x 1, y 1: red, green, blue
   EXPECT_THROW(TPDFImage(Colour, nullptr, 7), TPDFException);
 
   TempDir Dir;
@@ -313,9 +327,12 @@ TEST(PdfImage, BitmapsOfEveryKind) {
   EXPECT_TRUE(QpdfAccepts(Path));
   MVX_REQUIRE_TOOL("pdfimages");
   const ToolResult List = RunTool({"pdfimages", "-list", Path});
-  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  image"), std::string::npos) << List.Output;
-  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  jpeg"), std::string::npos) << List.Output;
-  EXPECT_NE(List.Output.find("     16     4  gray    1   1  ccitt"), std::string::npos) << List.Output;
+  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  image"), std::string::npos)
+      << List.Output;
+  EXPECT_NE(List.Output.find("      9     5  rgb     3   8  jpeg"), std::string::npos)
+      << List.Output;
+  EXPECT_NE(List.Output.find("     16     4  gray    1   1  ccitt"), std::string::npos)
+      << List.Output;
 }
 
 }  // namespace

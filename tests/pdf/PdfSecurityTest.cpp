@@ -19,13 +19,15 @@ std::string Hex(const std::string& Bytes) {
 }
 
 TEST(PdfMD5, PublishedVectors) {
-  constexpr std::pair<const char*, const char*> Vectors[] = {  // RFC 1321, appendix A.5
+  constexpr std::pair<const char*, const char*> Vectors[] = {
+      // RFC 1321, appendix A.5
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"a", "0cc175b9c0f1b6a831c399e269772661"},
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
       {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "d174ab98d277d9f5a5611c2c9f419d9f"},
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
   };
@@ -60,8 +62,8 @@ TEST(PdfRC4, PublishedVectors) {
 TEST(PdfSecurity, PermissionWordTable) {
   constexpr std::tuple<TPDFKeyLength, uint32_t, int32_t> Cases[] = {
       // key length, option bits (print, modify, copy, annotate), /P
-      {kl40, 0, -64},      {kl128, 0, -3904},  {kl40, 1, -60},     {kl128, 1, -1852},
-      {kl40, 15, -4},      {kl128, 15, -4},    {kl40, 4, -48},     {kl128, 8, -3616},
+      {kl40, 0, -64}, {kl128, 0, -3904}, {kl40, 1, -60}, {kl128, 1, -1852},
+      {kl40, 15, -4}, {kl128, 15, -4},   {kl40, 4, -48}, {kl128, 8, -3616},
   };
   for (const auto& [Length, Bits, Word] : Cases) {
     SCOPED_TRACE(Word);
@@ -145,19 +147,25 @@ TEST(PdfSecurity, QpdfReportsThePermissionsForUserAndOwner) {
       SCOPED_TRACE(Password);
       const TQpdfEncryption Shown = ShowEncryption(Path, Password);
       EXPECT_EQ(Shown.ExitCode, 0) << Shown.Text;
-      EXPECT_NE(Shown.Text.find(std::string("P = ") + Case.P + "\n"), std::string::npos) << Shown.Text;
-      EXPECT_NE(Shown.Text.find(std::string("print low resolution: ") + Case.Print), std::string::npos)
+      EXPECT_NE(Shown.Text.find(std::string("P = ") + Case.P + "\n"), std::string::npos)
           << Shown.Text;
-      EXPECT_NE(Shown.Text.find(std::string("print high resolution: ") + Case.Print), std::string::npos);
-      EXPECT_NE(Shown.Text.find(std::string("modify annotations: ") + Case.Annotate), std::string::npos);
-      EXPECT_NE(Shown.Text.find(std::string("extract for any purpose: ") + Case.Extract), std::string::npos);
+      EXPECT_NE(Shown.Text.find(std::string("print low resolution: ") + Case.Print),
+                std::string::npos)
+          << Shown.Text;
+      EXPECT_NE(Shown.Text.find(std::string("print high resolution: ") + Case.Print),
+                std::string::npos);
+      EXPECT_NE(Shown.Text.find(std::string("modify annotations: ") + Case.Annotate),
+                std::string::npos);
+      EXPECT_NE(Shown.Text.find(std::string("extract for any purpose: ") + Case.Extract),
+                std::string::npos);
       EXPECT_NE(Shown.Text.find(std::string("modify other: ") + Case.Modify), std::string::npos);
       if (std::string(Password) == "owner")
         EXPECT_NE(Shown.Text.find("User password = user"), std::string::npos) << Shown.Text;
     }
     const ToolResult Wrong = RunTool({"qpdf", "--password=wrong", "--check", Path});
     EXPECT_NE(Wrong.ExitCode, 0);
-    EXPECT_NE((Wrong.Output + Wrong.Errors).find("invalid password"), std::string::npos) << Wrong.Errors;
+    EXPECT_NE((Wrong.Output + Wrong.Errors).find("invalid password"), std::string::npos)
+        << Wrong.Errors;
   }
 }
 
@@ -172,7 +180,8 @@ TEST(PdfSecurity, EmptyPasswordsOpenWithoutAPassword) {
     });
     EXPECT_TRUE(QpdfAccepts(Path));
     const TQpdfEncryption Shown = ShowEncryption(Path, "");
-    EXPECT_NE(Shown.Text.find(Length == kl40 ? "P = -64" : "P = -3904"), std::string::npos) << Shown.Text;
+    EXPECT_NE(Shown.Text.find(Length == kl40 ? "P = -64" : "P = -3904"), std::string::npos)
+        << Shown.Text;
   }
 }
 

@@ -23,7 +23,7 @@ void PutU32(std::string& Out, uint32_t V) {
 
 // A small TrueType font built table by table, so that each defect can be placed exactly.
 struct TFontBuilder {
-  std::vector<std::string> Glyphs;              // glyf data of each glyph
+  std::vector<std::string> Glyphs;                                // glyf data of each glyph
   std::vector<std::tuple<uint16_t, uint16_t, int16_t>> Segments;  // start, end, delta
   uint16_t CmapPlatform = 3, CmapEncoding = 1;
   bool LongLoca = false;
@@ -106,7 +106,9 @@ struct TFontBuilder {
 };
 
 // A simple glyph of one contour (only its contour count matters here), even-sized.
-std::string Simple(char Fill) { return std::string("\x00\x01", 2) + std::string(10, Fill); }
+std::string Simple(char Fill) {
+  return std::string("\x00\x01", 2) + std::string(10, Fill);
+}
 
 // A composite glyph naming the given components (word arguments, a scale on the first).
 std::string Composite(const std::vector<uint16_t>& Components) {
@@ -144,7 +146,9 @@ struct TSubset {
 TSubset ReadSfnt(const std::string& File) {
   TSubset S;
   S.Bytes = File;
-  auto U16 = [&](size_t At) { return uint32_t(uint8_t(File.at(At))) << 8 | uint8_t(File.at(At + 1)); };
+  auto U16 = [&](size_t At) {
+    return uint32_t(uint8_t(File.at(At))) << 8 | uint8_t(File.at(At + 1));
+  };
   auto U32 = [&](size_t At) { return U16(At) << 16 | U16(At + 2); };
   const uint32_t Count = U16(4);
   for (uint32_t I = 0; I < Count; ++I) {
@@ -172,7 +176,8 @@ TSubset Subset(const std::string& Font, const std::vector<uint16_t>& Codes) {
 TEST(PdfTrueType, KeepsMarkedGlyphsAndComponentsInTheFixedTableOrder) {
   const TFontBuilder F = SampleFont();
   const TSubset S = Subset(F.Build(), {'C'});
-  EXPECT_EQ(S.Order, (std::vector<std::string>{"hhea", "loca", "cmap", "head", "maxp", "prep", "glyf", "hmtx"}));
+  EXPECT_EQ(S.Order, (std::vector<std::string>{"hhea", "loca", "cmap", "head", "maxp", "prep",
+                                               "glyf", "hmtx"}));
   // C (glyph 4) is composite of A and the accent; both come along though not asked for.
   EXPECT_EQ(S.Tables.at("glyf"), Simple('a') + Simple('c') + Composite({1, 3}));
   std::string Loca;
@@ -209,7 +214,8 @@ TEST(PdfTrueType, FontWithoutFormatFourCmapIsCopiedUnchanged) {
   TFontBuilder F = SampleFont();
   std::string Cmap;
   PutU16(Cmap, 0), PutU16(Cmap, 1), PutU16(Cmap, 3), PutU16(Cmap, 1), PutU32(Cmap, 12);
-  PutU16(Cmap, 6), PutU16(Cmap, 12), PutU16(Cmap, 0), PutU16(Cmap, 'A'), PutU16(Cmap, 1), PutU16(Cmap, 1);
+  PutU16(Cmap, 6), PutU16(Cmap, 12), PutU16(Cmap, 0), PutU16(Cmap, 'A'), PutU16(Cmap, 1),
+      PutU16(Cmap, 1);
   F.Replace["cmap"] = Cmap;
   const TSubset S = Subset(F.Build(), {'A'});
   for (const auto& [Tag, Data] : F.Tables())
@@ -230,14 +236,17 @@ std::string Patched(std::string Font, const std::string& Tag, size_t At, const s
   const uint32_t Count = uint32_t(uint8_t(Font[4])) << 8 | uint8_t(Font[5]);
   for (uint32_t I = 0; I < Count; ++I)
     if (Font.substr(12 + I * 16, 4) == Tag) {
-      const size_t Offset = size_t(uint8_t(Font[12 + I * 16 + 8])) << 24 | size_t(uint8_t(Font[12 + I * 16 + 9])) << 16 |
-                            size_t(uint8_t(Font[12 + I * 16 + 10])) << 8 | uint8_t(Font[12 + I * 16 + 11]);
+      const size_t Offset = size_t(uint8_t(Font[12 + I * 16 + 8])) << 24 |
+                            size_t(uint8_t(Font[12 + I * 16 + 9])) << 16 |
+                            size_t(uint8_t(Font[12 + I * 16 + 10])) << 8 |
+                            uint8_t(Font[12 + I * 16 + 11]);
       Font.replace(Offset + At, Bytes.size(), Bytes);
     }
   return Font;
 }
 
-std::string DirectoryPatched(std::string Font, const std::string& Tag, size_t Field, const std::string& Bytes) {
+std::string DirectoryPatched(std::string Font, const std::string& Tag, size_t Field,
+                             const std::string& Bytes) {
   for (size_t I = 0; I + 16 <= Font.size() && I < 12 + 16 * 16; I += 16)
     if (Font.substr(12 + I, 4) == Tag)
       Font.replace(12 + I + Field, 4, Bytes);
@@ -247,19 +256,26 @@ std::string DirectoryPatched(std::string Font, const std::string& Tag, size_t Fi
 TEST(PdfTrueType, DamagedFontsFailCleanly) {
   const std::string Good = SampleFont().Build();
   const std::pair<std::string, const char*> Cases[] = {
-      {Good.substr(0, 8), "File corrupt"},                                              // short offset table
-      {Good.substr(0, 40), "File corrupt"},                                             // short directory
-      {std::string("OTTO") + Good.substr(4), "Unknown version or file corrupt"},        // CFF outlines
-      {DirectoryPatched(Good, "glyf", 8, "\x7F\xFF\xFF\xF0"), "File read error"},       // table offset past the end
-      {DirectoryPatched(Good, "loca", 12, std::string("\0\0\0\x04", 4)), "File read error"},  // loca too short
-      {Patched(Good, "loca", 4, "\x7F\x00"), "File read error"},                        // loca beyond glyf
-      {Patched(Good, "loca", 2, std::string("\x00\x10", 2)), "File read error"},                        // loca decreasing
-      {Patched(Good, "cmap", 2, "\x40\x00"), "File read error"},                        // encoding records past the table
-      {Patched(Good, "cmap", 12 + 6, "\x7F\xFE"), "File read error"},                   // segment count past the subtable
-      {Patched(Good, "cmap", 12 + 6, std::string("\x00\x03", 2)), "File read error"},   // odd segCountX2
-      {Patched(Good, "cmap", 12 + 6, std::string("\x00\x00", 2)), "File read error"},   // no segments
-      {Patched(Good, "cmap", 8, std::string("\x00\x01\x00\x00", 4)), "File read error"},                // subtable offset past the table
-      {DirectoryPatched(Good, "head", 12, std::string("\0\0\0\x10", 4)), "File read error"},  // head too short
+      {Good.substr(0, 8), "File corrupt"},   // short offset table
+      {Good.substr(0, 40), "File corrupt"},  // short directory
+      {std::string("OTTO") + Good.substr(4), "Unknown version or file corrupt"},  // CFF outlines
+      {DirectoryPatched(Good, "glyf", 8, "\x7F\xFF\xFF\xF0"),
+       "File read error"},  // table offset past the end
+      {DirectoryPatched(Good, "loca", 12, std::string("\0\0\0\x04", 4)),
+       "File read error"},                                        // loca too short
+      {Patched(Good, "loca", 4, "\x7F\x00"), "File read error"},  // loca beyond glyf
+      {Patched(Good, "loca", 2, std::string("\x00\x10", 2)), "File read error"},  // loca decreasing
+      {Patched(Good, "cmap", 2, "\x40\x00"), "File read error"},  // encoding records past the table
+      {Patched(Good, "cmap", 12 + 6, "\x7F\xFE"),
+       "File read error"},  // segment count past the subtable
+      {Patched(Good, "cmap", 12 + 6, std::string("\x00\x03", 2)),
+       "File read error"},  // odd segCountX2
+      {Patched(Good, "cmap", 12 + 6, std::string("\x00\x00", 2)),
+       "File read error"},  // no segments
+      {Patched(Good, "cmap", 8, std::string("\x00\x01\x00\x00", 4)),
+       "File read error"},  // subtable offset past the table
+      {DirectoryPatched(Good, "head", 12, std::string("\0\0\0\x10", 4)),
+       "File read error"},  // head too short
   };
   for (size_t I = 0; I < std::size(Cases); ++I) {
     SCOPED_TRACE(I);
@@ -308,7 +324,8 @@ TEST(PdfTrueType, NoFontDataAndNoCharacters) {
   EXPECT_EQ(Target.Size(), 0);
 }
 
-const char* const LiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const LiberationSans =
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 std::string Python() {
   // Debian's interpreter, where python3-fonttools is installed.
@@ -349,7 +366,8 @@ print('glyphs', f['maxp'].numGlyphs, len(f.getGlyphOrder()))
   ASSERT_EQ(R.ExitCode, 0) << R.Errors;
   EXPECT_NE(R.Output.find("A 2\n"), std::string::npos) << R.Output;
   EXPECT_NE(R.Output.find("b 2\n"), std::string::npos) << R.Output;
-  EXPECT_NE(R.Output.find("composite True\ncomponent 1\ncomponent 1\n"), std::string::npos) << R.Output;
+  EXPECT_NE(R.Output.find("composite True\ncomponent 1\ncomponent 1\n"), std::string::npos)
+      << R.Output;
   EXPECT_NE(R.Output.find("c 0\n"), std::string::npos) << R.Output;
   EXPECT_LT(Target.Size(), int64_t(ReadFileBytes(LiberationSans).size()) / 2);
 }
