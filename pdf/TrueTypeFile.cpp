@@ -319,6 +319,17 @@ void TTrueTypeFile::SaveToStream(TStream& Source, TStream& Target) {
   }
 }
 
+std::vector<uint8_t> mvx::SubsetCodes(TPDFFontEmbeddingType Style,
+                                      const std::array<bool, 256>& Used) {
+  std::vector<uint8_t> Codes;
+  if (Style != fetFullCharset && Style != fetUsedGlyphsOnly)
+    return Codes;
+  for (int Code = 32; Code < 256; ++Code)
+    if (Style == fetFullCharset || Used[size_t(Code)])
+      Codes.push_back(uint8_t(Code));
+  return Codes;
+}
+
 uint32_t mvx::FontCharsetCodePage(uint8_t Charset) {
   switch (Charset) {
   case 161:

@@ -6,10 +6,12 @@
 // checked against the bytes it has, and damaged tables raise ETrueTypeFile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pdf/PDFDocument.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 
@@ -77,6 +79,9 @@ void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName
                         const std::vector<uint8_t>& Codes, uint8_t Charset, TStream& Target);
 
 namespace mvx {
+// The codes a subset keeps: 32 to 255 for fetFullCharset; for fetUsedGlyphsOnly those of 32 to
+// 255 that the pages showed; none for the other styles.
+std::vector<uint8_t> SubsetCodes(TPDFFontEmbeddingType Style, const std::array<bool, 256>& Used);
 // The code page of a Windows character set for a font's encoding and subset.
 uint32_t FontCharsetCodePage(uint8_t Charset);
 }  // namespace mvx

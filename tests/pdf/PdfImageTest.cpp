@@ -223,12 +223,15 @@ TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
         const int32_t Jpeg = D.AddJPEGImage(JpegFixture());
         const int32_t Fax = D.AddMonoImage(Mono);
         const int32_t Again = D.AddImage(Solid(5, 3, 0xFF336699), 0);  // a second, separate image
+        const int32_t Gray = D.AddJPEGImage(ReadFileBytes(DataPath("pdf/gray-16x8.jpg")));
+        EXPECT_TRUE(D.Images().Image(Gray).Grayscale());
         D.CurrentPage()->ShowImage(Rgb, 10, 10, 50, 30, 0);
         D.CurrentPage()->ShowImage(Jpeg, 100, 10, 64, 32, 30);
         D.AddPage();
         D.CurrentPage()->ShowImage(Rgb, 10, 10, 50, 30, 0);  // written once, shown twice
         D.CurrentPage()->ShowImage(Fax, 10, 100, 30, 10, 0);
         D.CurrentPage()->ShowImage(Again, 10, 200, 30, 10, 0);
+        D.CurrentPage()->ShowImage(Gray, 10, 300, 30, 10, 0);
         EXPECT_THROW(D.CurrentPage()->ShowImage(9, 0, 0, 1, 1, 0), TPDFException);
       });
   EXPECT_NE(Bytes.find("/DecodeParms [<</K -1 /Columns 30 /Rows 10>>]\r\n"), std::string::npos);
@@ -238,7 +241,7 @@ TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
   for (size_t At = Bytes.find("/Subtype /Image"); At != std::string::npos;
        At = Bytes.find("/Subtype /Image", At + 1))
     ++Objects;
-  EXPECT_EQ(Objects, 4u);
+  EXPECT_EQ(Objects, 5u);
   EXPECT_TRUE(QpdfAccepts(Path));
   MVX_REQUIRE_TOOL("pdfimages");
   const ToolResult List = RunTool({"pdfimages", "-list", Path});
@@ -266,6 +269,7 @@ TEST(PdfImage, XObjectsOfEveryKindAreListedByPdfimages) {
   Row(1, 5, 3, "rgb", 3, 8, "image");
   Row(1, 16, 8, "rgb", 3, 8, "jpeg");
   Row(2, 30, 10, "gray", 1, 1, "ccitt");
+  Row(2, 16, 8, "gray", 1, 8, "jpeg");
 }
 
 TEST(PdfImage, EncryptedImagesStillDecode) {

@@ -399,4 +399,17 @@ TEST(PdfTrueType, SubsetOfASystemFaceFromTheFontLayer) {
   EXPECT_LT(S.Tables.at("glyf").size(), 2000u);  // that one glyph (and nothing of the rest)
 }
 
+TEST(PdfTrueType, CodesOfTheEmbeddingStyles) {
+  std::array<bool, 256> Used{};
+  Used['A'] = Used[7] = Used[200] = true;
+  EXPECT_EQ(mvx::SubsetCodes(fetUsedGlyphsOnly, Used), (std::vector<uint8_t>{'A', 200}));
+  EXPECT_EQ(mvx::SubsetCodes(fetFullCharset, Used).size(), 224u);
+  EXPECT_TRUE(mvx::SubsetCodes(fetFullFont, Used).empty());
+  constexpr std::pair<uint8_t, uint32_t> Pages[] = {
+      {0, 1252},   {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+      {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {2, 1252},   {77, 1252}};
+  for (const auto& [Charset, Page] : Pages)
+    EXPECT_EQ(mvx::FontCharsetCodePage(Charset), Page) << int(Charset);
+}
+
 }  // namespace
