@@ -340,3 +340,24 @@ TEST(PdfImage, BitmapsOfEveryKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PdfImage, OnePassWritesShownImagesWithTheirPageOnly) {
+  TempDir Dir;
+  const std::string Bytes = WritePdf(
+      Dir.File("onepass-images.pdf"), [](TPDFDocument& D) { D.SetOnePass(true); },
+      [](TPDFDocument& D) {
+        const int32_t Shown = D.AddImage(Solid(2, 2, 0xFF0000FF), 0);
+        D.AddImage(Solid(3, 3, 0xFF00FF00), 0);  // never shown
+        D.CurrentPage()->ShowImage(Shown, 0, 0, 10, 10, 0);
+        D.AddPage();
+      });
+  const size_t Image = Bytes.find("/Subtype /Image");
+  ASSERT_NE(Image, std::string::npos);
+  EXPECT_EQ(Bytes.find("/Subtype /Image", Image + 1), std::string::npos);
+  EXPECT_LT(Image, Bytes.find("/Type /Page\r\n"));
+  EXPECT_NE(Bytes.find("/Width 2\r\n"), std::string::npos);
+}
+
+}  // namespace
