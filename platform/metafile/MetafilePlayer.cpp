@@ -15,10 +15,14 @@ namespace mvx::emf {
 
 namespace {
 
+// Coordinates handed to the canvas stay within a billion units, so that a canvas's own
+// arithmetic on them (widths, pen growth) cannot overflow whatever a file says.
+constexpr double CoordinateLimit = 1e9;
+
 int32_t Clamp32(double Value) {
   if (!(Value == Value))  // NaN from a degenerate transform
     return 0;
-  return int32_t(std::clamp(std::floor(Value + 0.5), double(INT32_MIN), double(INT32_MAX)));
+  return int32_t(std::clamp(std::floor(Value + 0.5), -CoordinateLimit, CoordinateLimit));
 }
 
 class TPlayer {
@@ -547,16 +551,15 @@ private:
   // from the bottom unless the DIB is stored top-down.
   TRect SourceRect(const TEmfRecord& R, uint64_t OffBmi, int32_t X, int32_t Y, int32_t W, int32_t H,
                    const TImageBits& Bits) {
+    auto Fit = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, -int64_t(CoordinateLimit), int64_t(CoordinateLimit))); };
     const int32_t Height = R.Int32(OffBmi + 8);
-    if (Height > 0) {
-      const int64_t Top = int64_t(Bits.Height) - Y - H;
-      return TRect{X, int32_t(std::clamp<int64_t>(Top, INT32_MIN / 2, INT32_MAX / 2)), X + W,
-                   int32_t(std::clamp<int64_t>(Top + H, INT32_MIN / 2, INT32_MAX / 2))};
-    }
-    return TRect{X, Y, X + W, Y + H};
+    const int64_t Top = Height > 0 ? int64_t(Bits.Height) - Y - H : int64_t(Y);
+    return TRect{Fit(X), Fit(Top), Fit(int64_t(X) + W), Fit(Top + H)};
   }
   TRect DestRect(int32_t X, int32_t Y, int32_t W, int32_t H) const {
-    return LogicalBox(TRect{X, Y, int32_t(int64_t(X) + W), int32_t(int64_t(Y) + H)});
+    // Corners far outside any device are clamped before they are mapped.
+    auto Fit = [](int64_t V) { return int32_t(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+    return LogicalBox(TRect{X, Y, Fit(int64_t(X) + W), Fit(int64_t(Y) + H)});
   }
 
   void PlayBitBlt(const TEmfRecord& R) {
@@ -636,7 +639,7 @@ private:
       for (uint32_t I = 0; I < Count; ++I) {
         Sum += R.Int32(OffDx + I * Step);
         const int32_t Position = Clamp32(Sum * Scale);
-        Dx.push_back(Position - Previous);
+        Dx.push_back(int32_t(int64_t(Position) - Previous));  // within twice the coordinate limit
         Previous = Position;
       }
     }
