@@ -179,6 +179,69 @@ TEST_F(ComponentStream, WideStringPropertiesRoundTrip) {
   EXPECT_EQ(Copy.Hint(), u"\u00C7a \u20AC");
 }
 
+// A wrapper component whose published object property carries its own defined binary
+// property, as table streams do: the binary property is named through the object ("T.Image").
+class TTableLike : public TPersistent {
+public:
+  std::string ClassName() const override { return "TTableLike"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType() {
+    return mvx::DefineType<TTableLike, TPersistent>("TTableLike", [](auto& B) {
+      B.Integer("BorderWidth", &TTableLike::BorderWidth, &TTableLike::SetBorderWidth, 0);
+    });
+  }
+  void DefineProperties(TFiler& Filer) override {
+    Filer.DefineBinaryProperty(
+        "Image",
+        [this](TStream& S) {
+          Image.assign(size_t(S.Size()), '\0');
+          S.ReadBuffer(Image.data(), S.Size());
+        },
+        [this](TStream& S) { S.WriteString(Image); }, !Image.empty());
+  }
+  int32_t BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int32_t V) { FBorderWidth = V; }
+  std::string Image;
+
+private:
+  int32_t FBorderWidth = 0;
+};
+
+class TWrapper : public TComponent {
+public:
+  std::string ClassName() const override { return "TWrapper"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType() {
+    return mvx::DefineType<TWrapper, TComponent>("TWrapper", [](auto& B) {
+      B.Object("T", [](const TWrapper& W) { return const_cast<TTableLike*>(&W.T); });
+    });
+  }
+  TTableLike T;
+};
+
+TEST_F(ComponentStream, NamesDefinedPropertiesOfOwnedObjectsThroughThem) {
+  TWrapper Wrapper;
+  Wrapper.T.SetBorderWidth(2);
+  Wrapper.T.Image = "PNG";
+  const std::string Bytes = WriteToBytes(Wrapper);
+  EXPECT_EQ(Bytes, "TPF0" + std::string("\x08"
+                                        "TWrapper\x00"
+                                        "\x0D"
+                                        "T.BorderWidth\x02\x02"
+                                        "\x07"
+                                        "T.Image\x0A\x03\x00\x00\x00"
+                                        "PNG"
+                                        "\x00\x00",
+                                        44));
+  TWrapper Copy;
+  TMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  mvx::ReadComponent(Stream, Copy);
+  EXPECT_EQ(Copy.T.BorderWidth(), 2);
+  EXPECT_EQ(Copy.T.Image, "PNG");
+}
+
 // A stream that is the golden component with bytes replaced, cut or appended.
 std::string Patched(std::string Bytes, size_t Offset, const std::string& With) {
   return Bytes.replace(Offset, With.size(), With);
