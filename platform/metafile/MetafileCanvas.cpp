@@ -8,6 +8,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/graphics/Graphic.h"
 
 using namespace mvx::emf;
@@ -95,8 +96,10 @@ TDeviceCaps TMetafileCanvas::DeviceCaps() const {
     return FReference->DeviceCaps();
   TDeviceCaps Caps;
   Caps.Technology = DT_RASDISPLAY;
-  Caps.Width = ScreenPixels.cx;
-  Caps.Height = ScreenPixels.cy;
+  Caps.PixelsPerInchX = Caps.PixelsPerInchY = GetScreenPixelsPerInch();
+  // The screen's size keeps its physical size (20 by 15 inches) at any resolution setting.
+  Caps.Width = ScreenPixels.cx * Caps.PixelsPerInchX / 96;
+  Caps.Height = ScreenPixels.cy * Caps.PixelsPerInchY / 96;
   return Caps;
 }
 

@@ -606,3 +606,69 @@ TEST(Metafile, ReadsMetafilesLibreOfficeWrites) {
     EXPECT_EQ(Rgb(Image, 100, 50), 0xFFFFFFu);  // between them
   }
 }
+
+namespace {
+
+// A placeable WMF built record by record: sizes in 16-bit words, parameters as given.
+class TWmfBuilder {
+public:
+  void Add(uint16_t Function, std::vector<int16_t> Words) {
+    Put32(FBody, uint32_t(3 + Words.size()));
+    Put16(FBody, Function);
+    for (int16_t W : Words)
+      Put16(FBody, uint16_t(W));
+  }
+  std::string Finish(int16_t Width, int16_t Height, uint16_t Objects) {
+    Add(0x0000, {});  // META_EOF
+    std::string Out;
+    Put32(Out, 0x9AC6CDD7);  // key
+    Put16(Out, 0);           // handle
+    for (int16_t V : {int16_t(0), int16_t(0), Width, Height})
+      Put16(Out, uint16_t(V));
+    Put16(Out, 96);  // units per inch
+    Put32(Out, 0);
+    Put16(Out, 0);  // checksum, not checked
+    for (uint16_t V : {uint16_t(1), uint16_t(9), uint16_t(0x300)})
+      Put16(Out, V);
+    Put32(Out, uint32_t(9 + FBody.size() / 2));
+    Put16(Out, Objects);
+    Put32(Out, 16);
+    Put16(Out, 0);
+    return Out + FBody;
+  }
+
+private:
+  static void Put16(std::string& S, uint16_t V) {
+    S.push_back(char(V & 0xFF));
+    S.push_back(char(V >> 8));
+  }
+  static void Put32(std::string& S, uint32_t V) {
+    Put16(S, uint16_t(V & 0xFFFF));
+    Put16(S, uint16_t(V >> 16));
+  }
+  std::string FBody;
+};
+
+}  // namespace
+
+// Every WMF object takes the lowest free slot, palettes and regions too; selecting by slot
+// must find the brush and pen, not the palette created before them.
+TEST(Metafile, WmfObjectSlotsCountEveryCreatedObject) {
+  TWmfBuilder W;
+  W.Add(0x00F7, {0x300, 1, 0, 0});             // META_CREATEPALETTE: slot 0
+  W.Add(0x02FC, {0, 0x00FF, 0, 0});            // META_CREATEBRUSHINDIRECT solid red: slot 1
+  W.Add(0x02FA, {5, 0, 0, 0, 0});              // META_CREATEPENINDIRECT PS_NULL: slot 2
+  W.Add(0x012D, {1});                          // META_SELECTOBJECT brush
+  W.Add(0x012D, {2});                          // META_SELECTOBJECT pen
+  W.Add(0x01F0, {0});                          // META_DELETEOBJECT palette: slot 0 free
+  W.Add(0x02FC, {0, 0x0000, 0x00FF, 0});       // brush blue: takes slot 0 again
+  W.Add(0x041B, {50, 50, 10, 10});             // META_RECTANGLE bottom, right, top, left (red)
+  W.Add(0x012D, {0});                          // select the blue brush
+  W.Add(0x041B, {90, 90, 60, 60});             // blue
+  TMetafile Metafile = Load(W.Finish(100, 100, 3));
+  EXPECT_EQ(Metafile.Width(), 100);
+  const QImage Image = Play(Metafile, 100, 100);
+  EXPECT_EQ(Rgb(Image, 30, 30), 0xFF0000u);
+  EXPECT_EQ(Rgb(Image, 75, 75), 0x0000FFu);
+  EXPECT_EQ(Rgb(Image, 55, 55), 0xFFFFFFu);
+}
