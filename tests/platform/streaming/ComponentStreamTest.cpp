@@ -305,6 +305,30 @@ TEST_F(ComponentStream, RejectsMalformedStreams) {
   }
 }
 
+TEST_F(ComponentStream, HandsChildComponentsToTheirParent) {
+  // TStreamHolder "Styles" without properties, one child TFixtureCell "Cell" with Width 5.
+  const std::string Bytes = "TPF0" + std::string("\x0D"
+                                                 "TStreamHolder\x06"
+                                                 "Styles\x00"
+                                                 "\x0C"
+                                                 "TFixtureCell\x04"
+                                                 "Cell\x05"
+                                                 "Width\x02\x05\x00\x00"
+                                                 "\x00",
+                                                 51);
+  TMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TStreamHolder Holder;
+  mvx::ReadComponent(Stream, Holder);
+  ASSERT_EQ(Holder.ComponentCount(), 1);
+  auto* Cell = dynamic_cast<TFixtureCell*>(Holder.FindComponent("cell"));
+  ASSERT_NE(Cell, nullptr);
+  EXPECT_EQ(Cell->Width(), 5);
+  EXPECT_EQ(Cell->Owner(), &Holder);
+  EXPECT_EQ(Cell->LoadedCount, 1);
+}
+
 TEST_F(ComponentStream, CreatesOnlyClassesOfTheExpectedBase) {
   TMemoryStream Stream;
   Stream.WriteString(Golden("component-plain.bin"));
