@@ -2,6 +2,26 @@
 // (inherited ones first) with kind, getter, setter, declared default and stored-test. It stands
 // in for run-time type information: component streams, and undoable changes by property name,
 // get and set values through it.
+//
+// A class describes itself once and answers its description from Type():
+//
+//   class TBorder : public TPersistent {
+//   public:
+//     std::string ClassName() const override { return "TBorder"; }
+//     const TTypeInfo& Type() const override { return StaticType(); }
+//     static const TTypeInfo& StaticType() {
+//       return mvx::DefineType<TBorder, TPersistent>("TBorder", [](auto& B) {
+//         B.Integer("Width", &TBorder::Width, &TBorder::SetWidth, 1);      // default 1
+//         B.Color("Color", &TBorder::Color, &TBorder::SetColor, clNone);
+//         B.Enumeration("Style", {"bsNone", "bsSingle"}, &TBorder::Style, &TBorder::SetStyle, 0);
+//       });
+//     }
+//     ...
+//   };
+//
+// Properties without a default are always written; a stored-test is set on the returned
+// TPropInfo (P.Stored = ...). Owned objects (B.Object) stream their properties under dotted
+// names; collections (B.Collection) stream their items.
 #pragma once
 
 #include <cstdint>
