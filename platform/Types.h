@@ -8,7 +8,7 @@
 using AnsiString = std::string;
 using WideString = std::u16string;
 
-// A colour: 0x00BBGGRR, or a system colour (0x80000000 | index), or clNone.
+// A colour: 0x00BBGGRR, or a system colour (0xFF000000 | index), or clNone (0x1FFFFFFF).
 using TColor = int32_t;
 
 struct TPoint {
