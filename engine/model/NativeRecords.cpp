@@ -1,0 +1,368 @@
+#include "engine/model/NativeRecords.h"
+
+#include <cstring>
+#include <limits>
+
+#include "engine/model/MarrowViewError.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+
+namespace mvx {
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+// The byte of the pair at Text[I], or -1 when either character is not a hexadecimal digit.
+int HexPair(std::string_view Text, size_t I) {
+  const int High = HexValue(Text[I]);
+  const int Low = HexValue(Text[I + 1]);
+  if (High < 0 || Low < 0) return -1;
+  return High * 16 + Low;
+}
+
+void AppendInt32LE(std::string& Out, int32_t Value) {
+  const auto U = uint32_t(Value);
+  for (int Shift = 0; Shift < 32; Shift += 8) Out.push_back(char((U >> Shift) & 0xFF));
+}
+
+int32_t Int32LEAt(std::string_view Bytes, size_t Offset) {
+  uint32_t U = 0;
+  for (int I = 3; I >= 0; --I) U = (U << 8) | uint8_t(Bytes[Offset + size_t(I)]);
+  return int32_t(U);
+}
+
+}  // namespace
+
+// --- Writing ---------------------------------------------------------------------------------
+
+void MVFWriteString(TStream& Stream, std::string_view S) {
+  if (!S.empty()) Stream.WriteBuffer(S.data(), int64_t(S.size()));
+}
+
+void MVFWriteStringLine(TStream& Stream, std::string_view S) {
+  MVFWriteString(Stream, S);
+  MVFWriteString(Stream, "\r\n");
+}
+
+void MVFWriteTextLine(TStream& Stream, std::string_view S, bool IsUTF16, bool AsHex) {
+  if (IsUTF16 && AsHex) {
+    MVFWriteStringLine(Stream, MVFStringToHexText(S));
+    return;
+  }
+  MVFWriteString(Stream, S);
+  if (IsUTF16)
+    MVFWriteString(Stream, std::string_view("\x29\x20", 2));
+  else
+    MVFWriteString(Stream, "\r\n");
+}
+
+void MVFWriteBinaryBlock(TStream& Stream, std::string_view Bytes) {
+  if (Bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
+    throw EWriteError("Binary block too large for the native format");
+  std::string Count;
+  AppendInt32LE(Count, int32_t(Bytes.size()));
+  MVFWriteString(Stream, Count);
+  MVFWriteString(Stream, Bytes);
+}
+
+void MVFWriteStreamBinary(TCustomMemoryStream& Source, TStream& Stream) {
+  MVFWriteBinaryBlock(Stream, Source.Bytes());
+}
+
+std::string MVFSingleLine(std::string_view S) {
+  std::string Result(S);
+  for (char& C : Result)
+    if (C == '\0' || C == '\r' || C == '\n') C = ' ';
+  return Result;
+}
+
+std::string MVFQuote(std::string_view S) {
+  std::string Result = "\"";
+  for (char C : MVFSingleLine(S)) {
+    Result.push_back(C);
+    if (C == '"') Result.push_back('"');
+  }
+  Result.push_back('"');
+  return Result;
+}
+
+std::string MVFEscapeLineBreaks(std::string_view S) {
+  std::string Result(S);
+  for (char& C : Result) {
+    if (C == '\r') C = '\x01';
+    else if (C == '\n') C = '\x02';
+  }
+  return Result;
+}
+
+std::string MVFUnescapeLineBreaks(std::string_view S) {
+  std::string Result(S);
+  for (char& C : Result) {
+    if (C == '\x01') C = '\r';
+    else if (C == '\x02') C = '\n';
+  }
+  return Result;
+}
+
+// --- Hexadecimal ----------------------------------------------------------------------------
+
+std::string MVFStringToHexText(std::string_view Bytes) {
+  std::string Result;
+  Result.resize(Bytes.size() * 2);
+  for (size_t I = 0; I < Bytes.size(); ++I) {
+    const auto B = uint8_t(Bytes[I]);
+    Result[2 * I] = HexDigits[B >> 4];
+    Result[2 * I + 1] = HexDigits[B & 15];
+  }
+  return Result;
+}
+
+std::string MVFStreamToHexText(TCustomMemoryStream& Stream) { return MVFStringToHexText(Stream.Bytes()); }
+
+bool MVFHexTextToStream(std::string_view Text, TMemoryStream& Stream) {
+  if (Text.size() % 2 != 0) return false;
+  std::string Bytes;
+  const bool Ok = MVFHexTextToBytes(Text, Bytes);
+  Stream.SetSize(int64_t(Text.size() / 2));
+  Stream.SetPosition(0);
+  MVFWriteString(Stream, Bytes);
+  Stream.SetPosition(0);
+  return Ok;
+}
+
+std::string MVFHexTextToString(std::string_view Text) {
+  std::string Result;
+  if (Text.size() % 2 != 0) return Result;
+  Result.reserve(Text.size() / 2);
+  for (size_t I = 0; I + 1 < Text.size(); I += 2) {
+    const int B = HexPair(Text, I);
+    if (B < 0) break;
+    Result.push_back(char(B));
+  }
+  return Result;
+}
+
+bool MVFHexTextToBytes(std::string_view Text, std::string& Bytes) {
+  Bytes = MVFHexTextToString(Text);
+  return Text.size() % 2 == 0 && Bytes.size() * 2 == Text.size();
+}
+
+std::string MVFWideStringToHexText(std::u16string_view Text) {
+  std::string Result;
+  Result.reserve(Text.size() * 4);
+  for (char16_t U : Text)
+    for (int Shift = 12; Shift >= 0; Shift -= 4) Result.push_back(HexDigits[(U >> Shift) & 15]);
+  return Result;
+}
+
+std::u16string MVFHexTextToWideString(std::string_view Text) {
+  std::u16string Result;
+  if (Text.size() % 4 != 0) return Result;
+  for (size_t I = 0; I < Text.size(); I += 4) {
+    const int High = HexPair(Text, I);
+    const int Low = HexPair(Text, I + 2);
+    if (High < 0 || Low < 0) break;
+    Result.push_back(char16_t(High * 256 + Low));
+  }
+  return Result;
+}
+
+// --- Header fields --------------------------------------------------------------------------
+
+bool MVFAtLineEnd(std::string_view Cursor) {
+  return Cursor.empty() || Cursor.front() == '\r' || Cursor.front() == '\n';
+}
+
+bool MVFReadWord(std::string_view& Cursor, std::string& Word) {
+  const size_t End = Cursor.find(' ');
+  Word = std::string(Cursor.substr(0, End));
+  Cursor.remove_prefix(End == std::string_view::npos ? Cursor.size() : End + 1);
+  return !Word.empty();
+}
+
+bool MVFReadInteger(std::string_view& Cursor, int32_t& Value) {
+  size_t I = 0;
+  bool Negative = false;
+  if (I < Cursor.size() && Cursor[I] == '-') {
+    Negative = true;
+    ++I;
+  }
+  const size_t FirstDigit = I;
+  int64_t Magnitude = 0;
+  while (I < Cursor.size() && Cursor[I] != ' ') {
+    const char C = Cursor[I];
+    if (C < '0' || C > '9') return false;
+    Magnitude = Magnitude * 10 + (C - '0');
+    if (Magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
+    ++I;
+  }
+  // An empty field is not a number; a lone "-" reads as 0.
+  if (I == FirstDigit && !Negative) return false;
+  const int64_t Signed = Negative ? -Magnitude : Magnitude;
+  if (Signed > std::numeric_limits<int32_t>::max()) return false;
+  Value = int32_t(Signed);
+  Cursor.remove_prefix(I < Cursor.size() ? I + 1 : I);
+  return true;
+}
+
+bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text) {
+  if (Cursor.empty() || Cursor.front() != '"') return false;
+  std::string Result;
+  size_t I = 1;
+  for (;;) {
+    if (I >= Cursor.size()) return false;  // no closing quote
+    const char C = Cursor[I++];
+    if (C != '"') {
+      Result.push_back(C);
+      continue;
+    }
+    if (I < Cursor.size() && Cursor[I] == '"') {
+      Result.push_back('"');
+      ++I;
+      continue;
+    }
+    break;
+  }
+  if (I < Cursor.size() && Cursor[I] == ' ') ++I;
+  Cursor.remove_prefix(I);
+  Text = std::move(Result);
+  return true;
+}
+
+bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag) {
+  if (!TagsAreStrings) {
+    int32_t Value = 0;
+    if (!MVFReadInteger(Cursor, Value)) return false;
+    Tag = Value;
+    return true;
+  }
+  std::string Text;
+  if (QuotedTagsAllowed && !Cursor.empty() && Cursor.front() == '"') {
+    if (!MVFReadQuotedString(Cursor, Text)) return false;
+    Tag = Text;
+    return true;
+  }
+  if (!MVFReadWord(Cursor, Text)) return false;
+  if (Text == "0")
+    Tag = std::string();
+  else
+    Tag = Text;
+  return true;
+}
+
+std::string MVFTagToText(const TMVTag& Tag) {
+  if (const auto* Value = std::get_if<int32_t>(&Tag)) return std::to_string(*Value);
+  const auto& Text = std::get<std::string>(Tag);
+  if (Text.empty()) return "0";
+  return MVFQuote(Text);
+}
+
+// --- Layout block ---------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t LayoutMarginsLength = 25;  // six 32-bit fields and the direction byte
+constexpr int32_t LayoutCutLength = 16;      // four 32-bit fields
+}  // namespace
+
+std::string MVFLayoutToBytes(const TMVLayoutInfo& Layout, bool WithMargins) {
+  const bool Cut = Layout.FirstParagraphAborted || Layout.LastParagraphAborted;
+  const int32_t Length = (WithMargins ? LayoutMarginsLength : 0) + (Cut ? LayoutCutLength : 0);
+  std::string Out;
+  AppendInt32LE(Out, WithMargins ? 0 : 1);
+  AppendInt32LE(Out, Length);
+  if (WithMargins) {
+    for (int32_t V : {Layout.LeftMargin, Layout.RightMargin, Layout.TopMargin, Layout.BottomMargin,
+                      Layout.MinTextWidth, Layout.MaxTextWidth})
+      AppendInt32LE(Out, V);
+    Out.push_back(char(Layout.BiDiMode));
+  }
+  if (Cut) {
+    AppendInt32LE(Out, Layout.FirstParagraphAborted ? 1 : 0);
+    AppendInt32LE(Out, Layout.LastParagraphAborted ? 1 : 0);
+    AppendInt32LE(Out, Layout.FirstMarkerListNo);
+    AppendInt32LE(Out, Layout.FirstMarkerLevel);
+  }
+  return Out;
+}
+
+void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout) {
+  constexpr const char* Invalid = "Invalid Mvd format";
+  if (Bytes.size() < 8) throw EMarrowViewError(Invalid);
+  const int32_t Kind = Int32LEAt(Bytes, 0);
+  const int32_t Length = Int32LEAt(Bytes, 4);
+  // The length must fit the bytes that are there; a block cannot claim more.
+  if (Length < 0 || int64_t(Length) > int64_t(Bytes.size()) - 8) throw EMarrowViewError(Invalid);
+  std::string_view Body = Bytes.substr(8, size_t(Length));
+  TMVLayoutInfo Result = Layout;
+  if (Kind == 0) {
+    if (Length < LayoutMarginsLength) throw EMarrowViewError(Invalid);
+    Result.LeftMargin = Int32LEAt(Body, 0);
+    Result.RightMargin = Int32LEAt(Body, 4);
+    Result.TopMargin = Int32LEAt(Body, 8);
+    Result.BottomMargin = Int32LEAt(Body, 12);
+    Result.MinTextWidth = Int32LEAt(Body, 16);
+    Result.MaxTextWidth = Int32LEAt(Body, 20);
+    Result.BiDiMode = uint8_t(Body[24]);
+    Body.remove_prefix(size_t(LayoutMarginsLength));
+  }
+  if (Body.size() >= size_t(LayoutCutLength)) {
+    Result.FirstParagraphAborted = Int32LEAt(Body, 0) != 0;
+    Result.LastParagraphAborted = Int32LEAt(Body, 4) != 0;
+    Result.FirstMarkerListNo = Int32LEAt(Body, 8);
+    Result.FirstMarkerLevel = Int32LEAt(Body, 12);
+  }
+  Result.Loaded = true;
+  Layout = Result;
+}
+
+// --- Line reader ----------------------------------------------------------------------------
+
+bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
+  size_t End = FPos;
+  while (End < FData.size() && FData[End] != '\0' && FData[End] != '\r' && FData[End] != '\n') ++End;
+  if (End < FData.size() && FData[End] == '\0') return false;
+  Line = FData.substr(FPos, End - FPos);
+  FPos = End;
+  return true;
+}
+
+void TMVFLineReader::SkipLineEnd() {
+  if (FPos < FData.size() && FData[FPos] == '\r') ++FPos;
+  if (FPos < FData.size() && FData[FPos] == '\n') ++FPos;
+}
+
+bool TMVFLineReader::RequireCRLF() {
+  if (Remaining() < 2 || FData[FPos] != '\r' || FData[FPos + 1] != '\n') return false;
+  FPos += 2;
+  return true;
+}
+
+bool TMVFLineReader::ReadBinaryBlock(std::string_view& Bytes) {
+  if (Remaining() < 4) return false;
+  const int32_t Count = Int32LEAt(FData, FPos);
+  if (Count < 0 || int64_t(Count) > int64_t(Remaining()) - 4) return false;
+  Bytes = FData.substr(FPos + 4, size_t(Count));
+  FPos += 4 + size_t(Count);
+  return true;
+}
+
+bool TMVFLineReader::ReadUTF16Line(std::string_view& Bytes) {
+  for (size_t I = FPos; I + 1 < FData.size(); I += 2) {
+    if (FData[I] == '\x29' && FData[I + 1] == '\x20') {
+      Bytes = FData.substr(FPos, I - FPos);
+      FPos = I + 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace mvx

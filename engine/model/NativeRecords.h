@@ -1,0 +1,154 @@
+// The record layer of the native document format (mvd): line writers, hexadecimal and binary
+// data, field parsers for header lines, the layout block, and a line reader over a byte buffer
+// that checks every length against the bytes it has. The document writer and reader, the
+// item data lines, style tables, list markers, notes and tables share these helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/model/ItemInfo.h"
+#include "platform/Types.h"
+
+class TStream;
+class TCustomMemoryStream;
+class TMemoryStream;
+
+// Record types of the format that are not item kinds (see also ItemInfo.h).
+inline constexpr int32_t mvfVersionMajor = 1;
+inline constexpr int32_t mvfVersionMinor = 3;
+
+// Kinds of the extra-data record (type -9).
+enum TMVFExtraKind {
+  mvfxTextStyles = 1,
+  mvfxParaStyles = 2,
+  mvfxLayout = 3,
+  mvfxListStyles = 4,
+  mvfxDocProperties = 5,
+  mvfxPrevMarkers = 6,
+  mvfxDocParameters = 7
+};
+
+// Save-format field values.
+inline constexpr int32_t mvfsfText = 0;       // text or hexadecimal lines
+inline constexpr int32_t mvfsfNoBody = 1;     // the picture or control is not stored
+inline constexpr int32_t mvfsfBinary = 2;     // the last data line is a binary block
+inline constexpr int32_t mvfsfUnicodeHex = 3; // UTF-16 text in hexadecimal
+
+// The layout block. Margins and widths are pixels; the cut flags and the first list number and
+// level describe a part that starts or ends inside a paragraph.
+struct TMVLayoutInfo {
+  bool Loaded = false;
+  int32_t LeftMargin = 0;
+  int32_t RightMargin = 0;
+  int32_t TopMargin = 0;
+  int32_t BottomMargin = 0;
+  int32_t MinTextWidth = 0;
+  int32_t MaxTextWidth = 0;
+  uint8_t BiDiMode = 0;  // TMVBiDiMode
+  bool FirstParagraphAborted = false;
+  bool LastParagraphAborted = false;
+  int32_t FirstMarkerListNo = -1;
+  int32_t FirstMarkerLevel = 0;
+};
+
+namespace mvx {
+
+// --- Writing ---------------------------------------------------------------------------------
+
+void MVFWriteString(TStream& Stream, std::string_view S);
+void MVFWriteStringLine(TStream& Stream, std::string_view S);
+// A text data line: UTF-16 in hexadecimal (IsUTF16 and AsHex) or the bytes as they are, then
+// CR LF; raw UTF-16 (IsUTF16 without AsHex) is ended by U+2029 instead.
+void MVFWriteTextLine(TStream& Stream, std::string_view S, bool IsUTF16, bool AsHex);
+// A binary block: the byte count as a signed 32-bit little-endian number, then the bytes.
+// Blocks of 2 GiB or more cannot be counted and raise EWriteError.
+void MVFWriteBinaryBlock(TStream& Stream, std::string_view Bytes);
+void MVFWriteStreamBinary(TCustomMemoryStream& Source, TStream& Stream);
+
+// A value that must stay on one line (a hint, a name, a label, a file name): NUL, CR and LF
+// would end the line early and make the file unreadable, so each becomes a space.
+std::string MVFSingleLine(std::string_view S);
+// A quoted string field: the value on one line, inner double quotes doubled.
+std::string MVFQuote(std::string_view S);
+// Document property lines: CR becomes byte 1 and LF byte 2, and back.
+std::string MVFEscapeLineBreaks(std::string_view S);
+std::string MVFUnescapeLineBreaks(std::string_view S);
+
+// --- Hexadecimal ----------------------------------------------------------------------------
+
+std::string MVFStringToHexText(std::string_view Bytes);
+std::string MVFStreamToHexText(TCustomMemoryStream& Stream);
+// False (nothing written) for an odd length; otherwise the stream's size becomes half the
+// length and pairs are converted up to the first pair that is not two hexadecimal digits
+// (false; the bytes before it are written). The position is left at 0.
+bool MVFHexTextToStream(std::string_view Text, TMemoryStream& Stream);
+// Empty for an odd length; otherwise the bytes of the pairs up to the first invalid pair.
+std::string MVFHexTextToString(std::string_view Text);
+// Strict form: false for an odd length or any invalid pair.
+bool MVFHexTextToBytes(std::string_view Text, std::string& Bytes);
+std::string MVFWideStringToHexText(std::u16string_view Text);
+std::u16string MVFHexTextToWideString(std::string_view Text);
+
+// --- Header fields --------------------------------------------------------------------------
+// Each parser consumes its field from the front of Cursor.
+
+// The characters up to a space or the end; the space is consumed. True when not empty.
+bool MVFReadWord(std::string_view& Cursor, std::string& Word);
+// An optional "-" and decimal digits ended by a space (consumed) or the end. A lone "-" reads
+// as 0. Any other character, an empty field or a value outside 32 bits answers false.
+bool MVFReadInteger(std::string_view& Cursor, int32_t& Value);
+// A double quote, the text with doubled inner quotes, a closing quote, one optional space.
+bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text);
+// Integer tags: a decimal integer. String tags: a quoted string when quoted tags are allowed
+// and the field starts with a quote, else the word ("0" means no tag).
+bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag);
+// The decimal integer; the quoted string; "0" for an empty string tag.
+std::string MVFTagToText(const TMVTag& Tag);
+// True at the end of the line (nothing, or only a line end, left).
+bool MVFAtLineEnd(std::string_view Cursor);
+
+// --- Layout block ---------------------------------------------------------------------------
+
+// Kind 0 (with margins) or 1, the length, and the fields; the cut fields only when a cut flag
+// is set.
+std::string MVFLayoutToBytes(const TMVLayoutInfo& Layout, bool WithMargins);
+// Reads a layout block from Bytes. Raises EMarrowViewError "Invalid Mvd format" for a block
+// that is shorter than its kind needs or whose length is beyond the bytes given; fields past
+// what the reader knows are skipped. Sets Loaded.
+void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout);
+
+// --- Line reader ----------------------------------------------------------------------------
+
+// Reads lines, binary blocks and UTF-16 lines from a byte buffer it does not own, never past
+// its end. Every read answers false (nothing consumed) when the data does not hold what is
+// asked for.
+class TMVFLineReader {
+public:
+  explicit TMVFLineReader(std::string_view Data) : FData(Data) {}
+
+  bool AtEnd() const { return FPos >= FData.size(); }
+  size_t Position() const { return FPos; }
+  size_t Remaining() const { return FData.size() - FPos; }
+
+  // The bytes up to the first NUL, CR or LF (or the end). A NUL cannot end a line the writer
+  // wrote, so a line stopped by one answers false.
+  bool ReadTextLine(std::string_view& Line);
+  // After a text line: one CR, then one LF, when present.
+  void SkipLineEnd();
+  // Before a binary block or UTF-16 lines the line must end with exactly CR LF.
+  bool RequireCRLF();
+  // A signed 32-bit little-endian count and that many bytes; a negative count or one beyond the
+  // data answers false.
+  bool ReadBinaryBlock(std::string_view& Bytes);
+  // 16-bit units up to (not including) U+2029, which is consumed. False when no whole U+2029
+  // follows.
+  bool ReadUTF16Line(std::string_view& Bytes);
+
+private:
+  std::string_view FData;
+  size_t FPos = 0;
+};
+
+}  // namespace mvx
