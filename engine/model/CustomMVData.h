@@ -1,0 +1,330 @@
+// TCustomMVData: the document. An ordered list of items (text bytes paired with an item
+// object), paragraph and line bookkeeping, checkpoints, and the settings every document reads
+// from its root. Nested documents (cells, notes) answer their parent and root.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/ItemInfo.h"
+#include "engine/model/StyleSeam.h"
+#include "engine/model/TableServices.h"
+#include "platform/Color.h"
+#include "platform/Persistent.h"
+#include "platform/Set.h"
+#include "platform/Types.h"
+
+class IMVControl;
+class TMVDeleteUnusedStylesData;
+
+enum TMVItemAction { mviaInserting, mviaInserted, mviaTextModifying, mviaDestroying, mviaMovingToUndoList };
+
+enum TMVControlAction {
+  mvcaDestroy,
+  mvcaMoveToUndoList,
+  mvcaMoveFromUndoList,
+  mvcaDestroyInUndoList,
+  mvcaBeforeMVFSave,
+  mvcaAfterMVFSave,
+  mvcaAfterMVFLoad
+};
+
+enum TMVOption {
+  mvoAllowSelection,
+  mvoSingleClick,
+  mvoScrollToEnd,
+  mvoClientTextWidth,
+  mvoShowCheckpoints,
+  mvoShowPageBreaks,
+  mvoShowSpecialCharacters,
+  mvoTagsArePChars,
+  mvoAutoCopyText,
+  mvoAutoCopyUnicodeText,
+  mvoAutoCopyMVF,
+  mvoAutoCopyImage,
+  mvoAutoCopyRTF,
+  mvoFormatInvalidate,
+  mvoDblClickSelectsWord,
+  mvoRClickDeselects,
+  mvoDisallowDrag,
+  mvoShowItemHints,
+  mvoFastFormatting
+};
+using TMVOptions = TSet<TMVOption>;
+
+enum TMVFOption {
+  mvfoSavePicturesBody,
+  mvfoSaveControlsBody,
+  mvfoIgnoreUnknownPicFmt,
+  mvfoIgnoreUnknownCtrls,
+  mvfoConvUnknownStylesToZero,
+  mvfoConvLargeImageIdxToZero,
+  mvfoSaveBinary,
+  mvfoUseStyleNames,
+  mvfoSaveBack,
+  mvfoLoadBack,
+  mvfoSaveTextStyles,
+  mvfoSaveParaStyles,
+  mvfoSaveLayout,
+  mvfoLoadLayout,
+  mvfoSaveDocProperties,
+  mvfoLoadDocProperties
+};
+using TMVFOptions = TSet<TMVFOption>;
+
+enum TMVRTFOption {
+  mvrtfSaveStyleSheet,
+  mvrtfDuplicateUnicode,
+  mvrtfSaveEMFAsWMF,
+  mvrtfSaveJpegAsJpeg,
+  mvrtfSaveBitmapDefault,
+  mvrtfSaveEMFDefault,
+  mvrtfSavePicturesBinary,
+  mvrtfPNGInsteadOfBitmap,
+  mvrtfSaveDocParameters
+};
+using TMVRTFOptions = TSet<TMVRTFOption>;
+
+enum TMVFReaderStyleMode { mvf_sIgnore, mvf_sInsertMap, mvf_sInsertMerge };
+
+// State bits of the container (descendants keep further bits in the same set).
+inline constexpr uint32_t mvstClearing = 1u << 12;
+inline constexpr uint32_t mvstLoadingAsSubDoc = 1u << 13;
+inline constexpr uint32_t mvstFirstParaAborted = 1u << 14;
+inline constexpr uint32_t mvstLastParaAborted = 1u << 15;
+inline constexpr uint32_t mvstMovingItems = 1u << 16;
+
+// Control flag bit of the main document of a view.
+inline constexpr uint16_t mvflRoot = 256;
+
+// A checkpoint: a bookmark bound to an item. The document owns it while it is in the chain or
+// pending; a record carried by an item that is not (yet) in a document belongs to that item.
+class TMVCPInfo {
+public:
+  std::string Name;
+  TMVCPInfo* Next = nullptr;
+  TMVCPInfo* Prev = nullptr;
+  bool RaiseEvent = false;
+  bool Persistent = false;
+  TCustomMVItemInfo* ItemInfo = nullptr;
+  int32_t ItemNo = -1;  // refreshed on demand
+  TMVTag Tag = int32_t(0);
+};
+
+// Visitor of EnumItems: clear Continue to stop the walk.
+using TMVEnumItemsProc = std::function<void(TCustomMVData& Document, int32_t ItemNo, bool& Continue)>;
+
+class TCustomMVData : public TPersistent {
+public:
+  TCustomMVData();
+  ~TCustomMVData() override;
+  TCustomMVData(const TCustomMVData&) = delete;
+  TCustomMVData& operator=(const TCustomMVData&) = delete;
+  std::string ClassName() const override { return "TCustomMVData"; }
+
+  // Settings read through the root (or the absolute root). The base class only forwards; a
+  // document that is its own root and does not store them answers the defaults.
+  virtual bool GetWordWrap() const;
+  virtual TMVOptions GetOptions() const;
+  virtual void SetOptions(TMVOptions Value);
+  virtual TMVFOptions GetMVFOptions() const;
+  virtual void SetMVFOptions(TMVFOptions Value);
+  virtual TMVRTFOptions GetRTFOptions() const;
+  virtual void SetRTFOptions(TMVRTFOptions Value);
+  virtual uint8_t GetByteSetting() const;  // the native reader's warning set
+  virtual void SetByteSetting(uint8_t Value);
+  virtual TMVFReaderStyleMode GetMVFTextStylesReadMode() const;
+  virtual TMVFReaderStyleMode GetMVFParaStylesReadMode() const;
+  virtual uint16_t GetControlFlags() const = 0;
+  virtual void SetControlFlags(uint16_t Value) = 0;
+  virtual int32_t GetMaxLength() const;
+  virtual TCustomMVData* GetMVData() { return this; }
+  virtual TCustomMVData* GetSourceMVData() { return this; }
+  // The parent's style sheet; the control's data answers its own. Null without one.
+  virtual IMVStyleSheet* GetMVStyle() const;
+  virtual TCustomMVData* GetParentData() const { return nullptr; }
+  virtual TCustomMVData* GetRootData() const { return const_cast<TCustomMVData*>(this); }
+  virtual TCustomMVData* GetAbsoluteParentData() const { return nullptr; }
+  virtual TCustomMVData* GetAbsoluteRootData() const { return const_cast<TCustomMVData*>(this); }
+  virtual uintptr_t GetMVPalette() const;
+  virtual TMVPaletteAction GetDoInPaletteMode() const;
+  virtual TMVBiDiMode GetBiDiMode() const;
+  virtual std::string GetDelimiters() const;
+  // The control embedded controls are placed in (the root's); none here.
+  virtual IMVControl* GetControl() const;
+  virtual TColor GetColor() const { return clNone; }
+  // Item notifications; empty here, the control fires OnItemAction.
+  virtual void DoItemAction(TMVItemAction, TCustomMVItemInfo*, const std::string&) {}
+  // Control actions go to the absolute root, which fires the control's event.
+  virtual void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo);
+  // The editing layer converts a text style in place during a style conversion; nothing here.
+  virtual void ConvertItemTextStyle(int32_t& /*StyleNo*/, int32_t /*ParaNo*/, void* /*Params*/) {}
+
+  virtual bool SharesItems() const { return false; }
+  virtual bool AllowsPageBreaks() const { return true; }
+  // This document's place in its parent: the holding item's index and its location; -1 and
+  // no location at the top.
+  virtual int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const;
+
+  // Item access. Every index is checked: outside 0..Count-1 raises EMarrowViewError
+  // "Item index is out of bounds".
+  int32_t GetItemCount() const { return int32_t(FItems->size()); }
+  TCustomMVItemInfo* GetItem(int32_t Index) const;
+  int32_t GetItemNo(const TCustomMVItemInfo* Item) const;
+  int32_t GetItemStyleNo(int32_t Index) const;
+  int32_t GetActualStyleOfItem(const TCustomMVItemInfo& Item) const;
+  int32_t ResolveStyleNo(int32_t StyleNo, int32_t ParaNo) const;
+  int32_t GetItemParaNo(int32_t Index) const;
+  uint8_t GetItemOptions(int32_t Index) const;
+  bool StartsNewLineAt(int32_t Index) const;
+  bool StartsParagraphAt(int32_t Index) const;
+  bool HasPageBreakAt(int32_t Index) const;
+  void SetPageBreakAt(int32_t Index, bool Value);
+  TMVTag GetItemTag(int32_t Index) const;
+  void SetItemTag(int32_t Index, const TMVTag& Tag);
+  const std::string& GetItemTextRaw(int32_t Index) const;
+  // Odd-length bytes on a UTF-16 item raise "Can't perform Unicode operation"; the item keeps
+  // its text.
+  void SetItemTextRaw(int32_t Index, const std::string& Bytes);
+  AnsiString GetItemTextA(int32_t Index) const;
+  WideString GetItemTextW(int32_t Index) const;
+  void SetItemText(int32_t Index, const AnsiString& Text);
+  void SetItemTextW(int32_t Index, const WideString& Text);
+  int32_t GetItemLength(int32_t Index) const;
+  int32_t GetItemEndOffset(int32_t Index) const;
+  // Raises "Can't get or set this kind of information for this item" unless item Index is of
+  // Class (or derives from it).
+  void CheckItemClass(int32_t Index, const TMVItemClass& Class) const;
+  int32_t FindControlItemNo(const void* Control) const;
+  bool GetItemExtraIntProperty(int32_t Index, TMVExtraItemProperty Prop, int32_t& Value) const;
+  bool SetItemExtraIntProperty(int32_t Index, TMVExtraItemProperty Prop, int32_t Value);
+  bool GetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProperty Prop, std::string& Value) const;
+  bool SetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProperty Prop, const std::string& Value);
+  void GetBreakInfo(int32_t Index, uint8_t& LineWidth, uint8_t& BreakStyle, TColor& LineColor, TMVTag& Tag) const;
+
+  // Appending. The document owns Item from the call on.
+  void AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AddItemAsIs(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AddTextInternal(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddTextRaw(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddText(const AnsiString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddTextW(const WideString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
+  void AddBreak(uint8_t Width = 1, uint8_t Style = 0, TColor Color = clNone, const TMVTag& Tag = int32_t(0));
+  int32_t AddCheckpoint(const std::string& Name, bool RaiseEvent, const TMVTag& Tag);
+  void SetAllowNewParagraphs(bool Value) { FAllowNewParas = Value; }
+  bool AllowNewParagraphs() const { return FAllowNewParas; }
+
+  // Checkpoints.
+  void AddCheckpointToItem(int32_t Index, const TMVTag& Tag, const std::string& Name, bool RaiseEvent);
+  void SetCheckpointInfo(int32_t Index, const TMVTag& Tag, const std::string& Name, bool RaiseEvent);
+  TMVCPInfo* GetItemCheckpoint(int32_t Index) const;
+  int32_t GetCheckpointIndex(const TMVCPInfo* Checkpoint) const;
+  void GetCheckpointInfo(const TMVCPInfo* Checkpoint, TMVTag& Tag, std::string& Name, bool& RaiseEvent) const;
+  TMVCPInfo* FindCheckpointBefore(int32_t Index);
+  void LinkCheckpoint(TMVCPInfo* Checkpoint, int32_t Index);
+  void UnlinkCheckpoint(TMVCPInfo* Checkpoint, bool Decrement);
+  void FreeCheckpoint(TMVCPInfo*& Checkpoint, bool Unlink, bool Decrement);
+  TMVCPInfo* FirstCheckpoint() const { return FFirstCP; }
+  TMVCPInfo* LastCheckpoint() const { return FLastCP; }
+  TMVCPInfo* PendingCheckpoint() const { return FNotAddedCP; }
+  int32_t CheckpointCount() const { return FCPCount; }
+
+  // Removing and moving.
+  virtual void Clear();
+  virtual void DeleteItems(int32_t Index, int32_t Count);
+  virtual void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing);
+  void FreeItemAt(int32_t Index, bool Clearing);
+  // Inserts Item at Index (0..Count); true, and the document owns it. The editable document
+  // replaces this with an undo-recording insertion that may refuse (false; Item stays the
+  // caller's).
+  virtual bool InsertItemObject(int32_t& Index, std::string& Text, int32_t& NewListNo, bool& EditorFlag,
+                                bool EditingMode, std::unique_ptr<TCustomMVItemInfo>& Item);
+  void MoveItemsFrom(TCustomMVData* Source);
+  void ShareItemsFrom(TCustomMVData* Source);
+  static void AssignItemsReference(TCustomMVData& Target, TCustomMVData& Source);
+
+  uint32_t State() const { return FState; }
+  void SetState(uint32_t Value) { FState = Value; }
+  int32_t FirstJumpNo = 0;
+  int32_t FirstParaListNo = -1;
+  int32_t FirstParaLevel = -1;
+
+  // Document services (DocumentServices.cpp).
+  void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  virtual void RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data);
+  void MarkStylesInUse(TMVDeleteUnusedStylesData& Data);
+  void UpdateStyleReferences(const TMVDeleteUnusedStylesData& Data);
+  virtual void AfterDeleteStyles() {}
+  bool CanMergeItems(int32_t Index, const TCustomMVItemInfo* Item1, const TCustomMVItemInfo* Item2,
+                     bool IgnoreLineStart) const;
+  void MergeItems(int32_t Index);
+  void MergeItemsInRange(int32_t First, int32_t Last);
+  void MergeItemsInSubDocuments(int32_t Index);
+  int ComparePositions(int32_t ItemNo1, TCustomMVData* Data2, int32_t ItemNo2);
+  int32_t FindItemFrom(int32_t StartNo, const TCustomMVItemInfo* Item);
+  bool EnumItems(const TMVEnumItemsProc& Proc);
+  int32_t GetFirstParaItem(int32_t Index) const;
+  int32_t GetFirstParaSectionItem(int32_t Index) const;
+  void ExpandToParas(int32_t First, int32_t Last, int32_t& NewFirst, int32_t& NewLast) const;
+  void ExpandToParaSections(int32_t First, int32_t Last, int32_t& NewFirst, int32_t& NewLast) const;
+  void ClampItemNo(int32_t& Index) const;
+  int32_t GetNextCharPos(const std::string& Text, int32_t Index, int32_t Pos) const;
+  int32_t GetPrevCharPos(const std::string& Text, int32_t Index, int32_t Pos) const;
+  bool IsDelimiterA(char Ch) const;
+  bool IsDelimiterW(char16_t Ch) const;
+  bool IsDelimiterAt(const std::string& Text, int32_t Pos, uint8_t Options) const;
+  uint32_t GetStyleCodePage(int32_t StyleNo) const;
+  uint32_t GetDefaultCodePage() const;
+  TMVBiDiMode GetItemBiDiMode(int32_t Index) const;
+  TMVBiDiMode GetParaBiDiMode(int32_t ParaNo) const;
+  void UpdateItemsPaletteInfo();
+  void NotifyItemsInserting(TCustomMVData* NewOwner);
+  // Every sub-document of item Index, in order (none for items without them).
+  std::vector<TCustomMVData*> SubDocumentsOf(int32_t Index) const;
+
+protected:
+  struct TMVItemEntry {
+    std::string Text;
+    std::unique_ptr<TCustomMVItemInfo> Item;
+  };
+  using TMVItemEntries = std::vector<TMVItemEntry>;
+
+  void CheckIndex(int32_t Index) const;
+  // The steps of AddItem after the paragraph bookkeeping (checkpoint, palette, hooks, append).
+  void AppendPrepared(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AttachPendingCheckpoint(TCustomMVItemInfo& Item);
+  void RefreshCheckpointIndexes();
+  bool TagsArePChars() const;
+  TMVTag CopyTag(const TMVTag& Tag) const;
+  void StoreText(int32_t Index, std::string Bytes);
+  std::vector<TMVItemEntry>& Entries() { return *FItems; }
+
+private:
+  std::unique_ptr<TMVItemEntries> FOwnItems;
+  TMVItemEntries* FItems = nullptr;  // FOwnItems, or a list shared with another document
+  bool FAllowNewParas = true;
+  TMVCPInfo* FFirstCP = nullptr;
+  TMVCPInfo* FLastCP = nullptr;
+  TMVCPInfo* FNotAddedCP = nullptr;  // pending checkpoint
+  uint32_t FState = 0;
+  int32_t FCPCount = 0;
+};
+
+namespace mvx {
+// UTF-16 code units to the little-endian bytes items store, and back (an odd last byte is
+// dropped).
+std::string WideToItemBytes(std::u16string_view Text);
+WideString ItemBytesToWide(std::string_view Bytes);
+}  // namespace mvx
+
+// Raises EMarrowViewError "Can't perform Unicode operation" for an odd byte length.
+void RaiseIfOddByteLength(int64_t Length);
+// Every NUL character of S becomes "?".
+void ReplaceNullChars(std::string& S);
+// Replaces Find by Replacement in S, searching again from the start after each replacement.
+// Nothing happens for an empty Find or a Replacement that contains Find (it would never end).
+void ReplaceAll(std::string& S, const std::string& Find, const std::string& Replacement);

@@ -1,0 +1,41 @@
+// What the document model takes from the shared routines of the format writers: device
+// scaling (from the platform), the picture-copy hook, and a few text helpers. The format writers may replace the
+// hooks at start-up; the defaults work without them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Types.h"
+#include "platform/graphics/DeviceResolution.h"
+
+class TGraphic;
+
+// TMVDeviceResolution and the screen/device converters come from the platform's graphics layer.
+
+// True when Left <= X < Left + Width and Top <= Y < Top + Height (64-bit sums).
+bool PointInBounds(int32_t X, int32_t Y, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+
+namespace mvx {
+
+// Makes a new picture of the same class holding a copy of Source. Item copies never share a
+// picture, so every copy of a picture goes through this hook. The default is Source.Clone();
+// an empty hook restores it.
+using TMVCopyGraphicHook = std::function<std::unique_ptr<TGraphic>(const TGraphic& Source)>;
+void SetCopyGraphicHook(TMVCopyGraphicHook Hook);
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& Source);
+
+// Transparent mode and colour of a bitmap picture, which the model reads and writes through
+// the picture item's "tmode" and "tcolor" properties. The picture library installs these; while
+// none is installed (or it answers false) the properties are refused.
+struct TMVBitmapTransparencyHooks {
+  // Mode: 0 automatic, 1 fixed colour. False when Graphic is not a bitmap.
+  std::function<bool(const TGraphic& Graphic, int32_t& Mode, TColor& Color)> Get;
+  std::function<bool(TGraphic& Graphic, const int32_t* Mode, const TColor* Color)> Set;
+};
+void SetBitmapTransparencyHooks(TMVBitmapTransparencyHooks Hooks);
+const TMVBitmapTransparencyHooks& BitmapTransparencyHooks();
+
+}  // namespace mvx

@@ -1,0 +1,63 @@
+// The items drawn from styles: text runs, horizontal lines and tabs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/model/ItemInfo.h"
+#include "platform/Color.h"
+
+// A run of characters in one text style (StyleNo); the characters are the entry's bytes.
+class TMVTextItemInfo : public TCustomMVItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  using TCustomMVItemInfo::TCustomMVItemInfo;
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  // Hyperlink, focusable and focus-frame answer the resolved text style's Jump.
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
+  void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
+  void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
+};
+
+// Horizontal line (StyleNo -1), a full-line item.
+class TMVBreakItemInfo : public TMVFullLineItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  explicit TMVBreakItemInfo(TCustomMVData* Document);
+  TMVBreakItemInfo(TCustomMVData* Document, uint8_t LineWidth, uint8_t BreakStyle, TColor LineColor);
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
+  void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // LineColor, or text style 0's colour when it is clNone (clWindowText without styles).
+  TColor GetActualColor(const IMVStyleSheet* Style) const;
+
+  uint8_t LineWidth = 1;
+  uint8_t BreakStyle = 0;  // 0 solid, 1 rectangle, 2 3-D bar, 3 dotted, 4 dashed
+  TColor LineColor = clNone;
+};
+
+// Tab (StyleNo -12): an inline item whose width line breaking sets from the tab stops.
+class TMVTabItemInfo : public TMVRectItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  explicit TMVTabItemInfo(TCustomMVData* Document);
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  int32_t GetOwnTextStyleNo() const override { return TextStyleNo; }
+  void SetOwnTextStyleNo(int32_t Value) override { TextStyleNo = Value; }
+  bool GetBoolProperty(TMVItemQuery Query) const override;
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
+  void AssignProperties(const TCustomMVItemInfo& Source) override;
+  void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
+  void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
+  // TextStyleNo becomes the resolved style; the document's conversion then converts it.
+  void ApplyStyleConversion(TCustomMVData* Document, void* Params) override;
+  // TextStyleNo resolved through the paragraph's default text style (0 when negative).
+  int32_t GetActualTextStyleNo(const IMVStyleSheet* Style) const;
+
+  int32_t TextStyleNo = 0;
+  std::string Leader;  // set by line breaking; never saved
+};
