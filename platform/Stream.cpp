@@ -185,7 +185,10 @@ void TMemoryStream::SetCapacity(int64_t NewCapacity) {
 
 void TMemoryStream::SetSize(int64_t NewSize) {
   int64_t OldPosition = FPosition;
+  int64_t OldSize = FSize;
   SetCapacity(NewSize);
+  if (NewSize > OldSize)
+    std::memset(static_cast<char*>(FMemory) + OldSize, 0, size_t(NewSize - OldSize));
   FSize = NewSize;
   if (OldPosition > NewSize)
     Seek(0, soEnd);
@@ -204,6 +207,9 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (End > FSize) {
     if (End > FCapacity)
       SetCapacity(End);
+    // A write past the end leaves a gap: it reads as zeros, never as stale memory.
+    if (FPosition > FSize)
+      std::memset(static_cast<char*>(FMemory) + FSize, 0, size_t(FPosition - FSize));
     FSize = End;
   }
   std::memcpy(static_cast<char*>(FMemory) + FPosition, Buffer, size_t(Count));

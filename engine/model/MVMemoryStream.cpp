@@ -47,22 +47,3 @@ void* TMVMemoryStream::ReallocCapacity(int64_t& NewCapacity) {
   return Block;
 }
 
-int64_t TMVMemoryStream::Write(const void* Buffer, int64_t Count) {
-  if (FPosition < 0 || Count < 0)
-    return 0;
-  // Position + Count in 64 bits, refusing a sum that would leave the 64-bit range.
-  if (Count > std::numeric_limits<int64_t>::max() - FPosition)
-    return 0;
-  const int64_t End = FPosition + Count;
-  if (End <= 0)
-    return 0;
-  if (End > FSize) {
-    if (End > FCapacity)
-      SetCapacity(End);
-    FSize = End;
-  }
-  if (Count != 0)
-    std::memcpy(static_cast<char*>(FMemory) + FPosition, Buffer, size_t(Count));
-  FPosition = End;
-  return Count;
-}

@@ -17,9 +17,6 @@ public:
   TMVMemoryStream() = default;
   ~TMVMemoryStream() override;
 
-  // Returns 0 (and writes nothing) when the position or Count is negative or the end would not
-  // lie past 0; otherwise grows the stream to position + Count when needed.
-  int64_t Write(const void* Buffer, int64_t Count) override;
   // Capacity 0 (block freed), size 0, position 0.
   void Clear() override;
 

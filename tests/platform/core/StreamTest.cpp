@@ -90,3 +90,16 @@ TEST(MemoryStream, WriteRefusesAnEndBeyondTheRange) {
   EXPECT_EQ(S.Write(Buf, 4), 0);
   EXPECT_EQ(S.Size(), 0);
 }
+
+TEST(MemoryStream, GapsLeftByGrowingReadAsZeros) {
+  TMemoryStream S;
+  S.WriteString("ab");
+  S.SetSize(1);
+  S.SetSize(5000);  // grows over the byte that was cut off
+  S.Seek(9000, soBeginning);
+  S.WriteString("z");
+  const std::string Bytes = S.Bytes();
+  ASSERT_EQ(Bytes.size(), 9001u);
+  EXPECT_EQ(Bytes[0], 'a');
+  EXPECT_EQ(Bytes.find_first_not_of('\0', 1), 9000u);
+}
