@@ -18,6 +18,7 @@
 #include "platform/metafile/MetafileCanvas.h"
 #include "platform/metafile/Wmf.h"
 #include "platform/pictures/GraphicFactory.h"
+#include "platform/pictures/Picture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx::emf;
@@ -424,6 +425,15 @@ TEST(Metafile, RegistersWithTheGraphicFactory) {
   EXPECT_EQ(Graphic->ClassName(), "TMetafile");
   EXPECT_EQ(mvx::GraphicClassForExtension("EMF"), "TMetafile");
   EXPECT_EQ(mvx::GraphicClassForExtension("wmf"), "TMetafile");
+  // A picture container opens metafiles by extension through the factory.
+  mvx::test::TempDir Dir;
+  TMetafile Recorded = Record(SmallDrawing);
+  Recorded.SaveToFile(Dir.File("drawing.EMF"));
+  TPicture Picture;
+  Picture.LoadFromFile(Dir.File("drawing.EMF"));
+  ASSERT_NE(Picture.Graphic(), nullptr);
+  EXPECT_EQ(Picture.Graphic()->ClassName(), "TMetafile");
+  EXPECT_EQ(Picture.Graphic()->Width(), PictureWidth);
   mvx::ResetGraphicClasses();
 }
 
