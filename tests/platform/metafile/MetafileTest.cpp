@@ -378,6 +378,39 @@ TEST(Metafile, PlaysBackMappedDrawingToTheSamePixels) {
   EXPECT_EQ(CountDifferentPixels(Direct, Play(Loaded)), 0);
 }
 
+// A metafile drawn on a metafile canvas (as a picture is turned into a plain metafile for
+// RTF) plays back as the original drawn at that place.
+TEST(Metafile, MetafileDrawnIntoAnotherPlaysTheSame) {
+  TMetafile Inner = Record(SmallDrawing);
+  TMetafile Outer = Record([&Inner](TCanvas& Canvas) { Canvas.Draw(0, 0, Inner); });
+  const QImage Direct = Play(Inner);
+  EXPECT_EQ(CountDifferentPixels(Direct, Play(Outer)), 0);
+}
+
+TEST(MetafileCanvas, RecordsStateAndClipRecords) {
+  TMetafile Metafile = Record([](TCanvas& Canvas) {
+    Canvas.SaveDC();
+    Canvas.SetTextAlign(TA_BASELINE | TA_CENTER);
+    Canvas.SetBkColor(0x00FF00);
+    Canvas.IntersectClipRect(1, 2, 30, 40);
+    Canvas.ExcludeClipRect(5, 6, 7, 8);
+    Canvas.SelectClipRect(nullptr);
+    Canvas.RestoreDC(-1);
+  });
+  EXPECT_EQ(RecordTypes(Metafile),
+            (std::vector<uint32_t>{EMR_HEADER, EMR_SAVEDC, EMR_SETTEXTALIGN, EMR_SETBKCOLOR, EMR_INTERSECTCLIPRECT,
+                                   EMR_EXCLUDECLIPRECT, EMR_EXTSELECTCLIPRGN, EMR_RESTOREDC, EMR_EOF}));
+  TEmfReader Reader(Metafile.EnhancedData());
+  const auto& R = Reader.Records();
+  EXPECT_EQ(R[2].UInt32(8), TA_BASELINE | TA_CENTER);
+  EXPECT_EQ(R[3].UInt32(8), 0x00FF00u);
+  EXPECT_EQ(R[4].RectL(8), (TRect{1, 2, 30, 40}));
+  EXPECT_EQ(R[5].RectL(8), (TRect{5, 6, 7, 8}));
+  EXPECT_EQ(R[6].UInt32(8), 0u);        // no region data:
+  EXPECT_EQ(R[6].Int32(12), RGN_COPY);  // the clip is removed
+  EXPECT_EQ(R[7].Int32(8), -1);
+}
+
 TEST(Metafile, StretchesTheFrameIntoTheRectangle) {
   TMetafile Metafile = Record([](TCanvas& Canvas) {
     Canvas.Brush().SetColor(0x0000FF);
