@@ -426,7 +426,8 @@ bool TMetafileCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const T
   const TDeviceCaps Caps = DeviceCaps();
   B.Float(float(2540.0 / std::max(1, Caps.PixelsPerInchX) * std::fabs(ScaleX())));
   B.Float(float(2540.0 / std::max(1, Caps.PixelsPerInchY) * std::fabs(ScaleY())));
-  // EMRTEXT: reference, count, string offset, options, rectangle, dx offset; fixed part 76.
+  // EMRTEXT: reference, count, string offset, options, rectangle, dx offset; the fixed fields end
+  // at offset 76.
   const uint32_t Count = uint32_t(Text.size());
   const uint32_t StringAt = 76;
   const uint32_t DxAt = StringAt + ((Count * 2 + 3) / 4) * 4;
