@@ -1,7 +1,11 @@
 #include "platform/metafile/EmfState.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/CodePage.h"
 
 namespace mvx::emf {
 
@@ -73,6 +77,63 @@ void StockObject(TEmfDeviceState& DC, uint32_t Number) {
 }
 
 }  // namespace
+
+void DecodeCharsetText(uint8_t Charset, std::string_view Bytes, const std::vector<int32_t>& ByteAdvances,
+                       std::u16string& Text, std::vector<int32_t>& Advances) {
+  Text.clear();
+  Advances.clear();
+  const bool WithAdvances = ByteAdvances.size() >= Bytes.size();
+  if (Charset == SYMBOL_CHARSET) {
+    for (size_t I = 0; I < Bytes.size(); ++I) {
+      Text.push_back(char16_t(uint8_t(Bytes[I])));
+      if (WithAdvances)
+        Advances.push_back(ByteAdvances[I]);
+    }
+    return;
+  }
+  const uint32_t CodePage = mvx::CodePageOfCharset(Charset);
+  for (size_t I = 0; I < Bytes.size();) {
+    const size_t Length = mvx::IsDBCSLeadByte(CodePage, uint8_t(Bytes[I])) && I + 1 < Bytes.size() ? 2 : 1;
+    const std::u16string Char = mvx::AnsiToWide(CodePage, Bytes.substr(I, Length));
+    int64_t Advance = 0;
+    if (WithAdvances)
+      for (size_t J = 0; J < Length; ++J)
+        Advance += ByteAdvances[I + J];
+    for (size_t J = 0; J < Char.size(); ++J) {
+      Text.push_back(Char[J]);
+      if (WithAdvances)
+        Advances.push_back(J == 0 ? int32_t(std::clamp<int64_t>(Advance, INT32_MIN, INT32_MAX)) : 0);
+    }
+    I += Length;
+  }
+}
+
+void EncodeCharsetText(uint8_t Charset, std::u16string_view Text, const std::vector<int32_t>& Advances,
+                       std::string& Bytes, std::vector<int32_t>& ByteAdvances) {
+  Bytes.clear();
+  ByteAdvances.clear();
+  const bool WithAdvances = Advances.size() >= Text.size();
+  const uint32_t CodePage = mvx::CodePageOfCharset(Charset);
+  for (size_t I = 0; I < Text.size();) {
+    // A surrogate pair is one character.
+    const size_t Length = Text[I] >= 0xD800 && Text[I] < 0xDC00 && I + 1 < Text.size() ? 2 : 1;
+    std::string Char;
+    if (Charset == SYMBOL_CHARSET)
+      Char.push_back(char(Text[I] & 0xFF));
+    else
+      Char = mvx::WideToAnsi(CodePage, Text.substr(I, Length));
+    int64_t Advance = 0;
+    if (WithAdvances)
+      for (size_t J = 0; J < Length; ++J)
+        Advance += Advances[I + J];
+    for (size_t J = 0; J < Char.size(); ++J) {
+      Bytes.push_back(Char[J]);
+      if (WithAdvances)
+        ByteAdvances.push_back(J == 0 ? int32_t(std::clamp<int64_t>(Advance, INT32_MIN, INT32_MAX)) : 0);
+    }
+    I += Length;
+  }
+}
 
 TLogFont ReadLogFontW(const TEmfRecord& Record, uint64_t Offset) {
   TLogFont F;

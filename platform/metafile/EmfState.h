@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Types.h"
@@ -29,6 +31,15 @@ struct TEmfBrush {
 
 // A LOGFONTW as the font records store it (92 bytes from the record's offset 12).
 TLogFont ReadLogFontW(const TEmfRecord& Record, uint64_t Offset);
+
+// Single-byte text (WMF records, EMR_EXTTEXTOUTA) in the code page of a font character set to
+// UTF-16 and back. Advances, when given, belong to the bytes on one side and to the UTF-16
+// units on the other: a two-byte character's advances are summed, and a character that takes
+// two units gives its advance to the first. The symbol set keeps each byte as it is.
+void DecodeCharsetText(uint8_t Charset, std::string_view Bytes, const std::vector<int32_t>& ByteAdvances,
+                       std::u16string& Text, std::vector<int32_t>& Advances);
+void EncodeCharsetText(uint8_t Charset, std::u16string_view Text, const std::vector<int32_t>& Advances,
+                       std::string& Bytes, std::vector<int32_t>& ByteAdvances);
 
 // An entry of the object table.
 struct TEmfObject {

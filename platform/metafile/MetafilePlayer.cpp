@@ -616,6 +616,15 @@ private:
     const uint32_t Options = R.UInt32(52);
     const TRect Box = R.RectL(56);
     const uint32_t OffDx = R.UInt32(72);
+    // The advances in logical units, one per character of the record (x only with ETO_PDY).
+    std::vector<int32_t> Raw;
+    if (OffDx != 0 && Count != 0) {
+      const uint64_t Step = (Options & 0x2000) ? 8 : 4;
+      R.CheckRange(OffDx, Count, Step);
+      Raw.reserve(Count);
+      for (uint32_t I = 0; I < Count; ++I)
+        Raw.push_back(R.Int32(OffDx + I * Step));
+    }
     std::u16string Text;
     if (R.Type == EMR_EXTTEXTOUTW) {
       R.CheckRange(OffString, Count, 2);
@@ -623,21 +632,23 @@ private:
       for (uint32_t I = 0; I < Count; ++I)
         Text.push_back(char16_t(R.UInt16(uint64_t(OffString) + 2 * I)));
     } else {
+      // Bytes are in the code page of the selected font's character set.
       R.CheckRange(OffString, Count, 1);
-      for (uint32_t I = 0; I < Count; ++I)
-        Text.push_back(char16_t(R.UInt8(uint64_t(OffString) + I)));
+      const std::string_view Bytes(reinterpret_cast<const char*>(R.Data + OffString), Count);
+      std::vector<int32_t> Units;
+      DecodeCharsetText(FState.DC.Font.lfCharSet, Bytes, Raw, Text, Units);
+      Raw = std::move(Units);
     }
     std::vector<int32_t> Dx;
-    if (OffDx != 0 && Count != 0) {
-      // With ETO_PDY each character has an x and a y advance; only x is kept.
-      const uint64_t Step = (Options & 0x2000) ? 8 : 4;
-      R.CheckRange(OffDx, Count, Step);
+    int64_t Advance = 0;
+    if (!Raw.empty()) {
       // Positions are scaled cumulatively so that rounding never drifts along the line.
       double Sum = 0;
       int32_t Previous = 0;
       const double Scale = SizeX();
-      for (uint32_t I = 0; I < Count; ++I) {
-        Sum += R.Int32(OffDx + I * Step);
+      for (int32_t A : Raw) {
+        Sum += A;
+        Advance += A;
         const int32_t Position = Clamp32(Sum * Scale);
         Dx.push_back(int32_t(int64_t(Position) - Previous));  // within twice the coordinate limit
         Previous = Position;
@@ -659,10 +670,6 @@ private:
                        Text, Dx);
     if (FState.DC.TextAlign & TA_UPDATECP) {
       // The current position moves by the whole advance (in the metafile's logical units).
-      int64_t Advance = 0;
-      if (OffDx != 0)
-        for (uint32_t I = 0; I < Count; ++I)
-          Advance += R.Int32(OffDx + I * ((Options & 0x2000) ? 8 : 4));
       FState.DC.CurrentPosition.X = int32_t(std::clamp<int64_t>(FState.DC.CurrentPosition.X + Advance, INT32_MIN, INT32_MAX));
     }
   }

@@ -8,6 +8,7 @@
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/EmfState.h"
+#include "platform/CodePage.h"
 
 namespace mvx::wmf {
 
@@ -110,29 +111,11 @@ std::vector<TWmfRecord> SplitRecords(const uint8_t* Data, uint64_t Size, uint16_
   return Records;
 }
 
-// Text of a code page 1252 byte, as UTF-16.
-char16_t FromCp1252(uint8_t C) {
-  static constexpr char16_t High[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  return C >= 0x80 && C < 0xA0 ? High[C - 0x80] : char16_t(C);
-}
-
-uint8_t ToCp1252(char16_t C) {
-  if (C < 0x80 || (C >= 0xA0 && C < 0x100))
-    return uint8_t(C);
-  for (uint8_t B = 0x80; B < 0xA0; ++B)
-    if (FromCp1252(B) == C && C != 0xFFFD)
-      return B;
-  return '?';
-}
-
 // The EMF records a WMF's records convert to, with the object-table bookkeeping of WMF: every
 // object created takes the lowest free slot, palettes and regions included.
 class TWmfToEmf {
 public:
-  TWmfToEmf(uint16_t Objects) : FSlots(Objects, Kind::Free) {}
+  TWmfToEmf(uint16_t Objects) : FSlots(Objects, Kind::Free), FSlotCharset(Objects, -1) {}
 
   void Prelude(const TRect& Window, TSize Pixels) {
     Add(TEmfRecordBuilder(EMR_SETMAPMODE).Int32(MM_ANISOTROPIC).Finish());
@@ -172,6 +155,7 @@ private:
     for (size_t I = 0; I < FSlots.size(); ++I)
       if (FSlots[I] == Kind::Free) {
         FSlots[I] = K;
+        FSlotCharset[I] = -1;
         return int64_t(I);
       }
     return -1;
@@ -211,21 +195,33 @@ private:
   void Text(const TWmfRecord& R, TPoint At, uint16_t Options, TRect Clip, uint64_t StringAt, uint16_t Count,
             uint64_t DxAt, bool HasDx) {
     R.Bytes.CheckRange(StringAt, Count, 1);
-    const uint32_t Fixed = 76;
-    const uint32_t DxOffset = Fixed + ((uint32_t(Count) * 2 + 3) / 4) * 4;
-    TEmfRecordBuilder B(EMR_EXTTEXTOUTW);
-    B.RectL(TRect{0, 0, -1, -1}).Int32(GM_COMPATIBLE).Float(0).Float(0);
-    B.PointL(At).UInt32(Count).UInt32(Fixed).UInt32(Options).RectL(Clip).UInt32(HasDx ? DxOffset : 0);
-    for (uint16_t I = 0; I < Count; ++I)
-      B.UInt16(FromCp1252(R.Bytes.UInt8(StringAt + I)));
-    B.Pad4();
+    const std::string_view Bytes(reinterpret_cast<const char*>(R.Bytes.Data + StringAt), Count);
+    std::vector<int32_t> ByteAdvances;
     if (HasDx)
       for (uint16_t I = 0; I < Count; ++I)
-        B.Int32(R.Bytes.Int16(DxAt + 2 * uint64_t(I)));
+        ByteAdvances.push_back(R.Bytes.Int16(DxAt + 2 * uint64_t(I)));
+    // The bytes are in the code page of the selected font's character set.
+    std::u16string Chars;
+    std::vector<int32_t> Advances;
+    DecodeCharsetText(FCharset, Bytes, ByteAdvances, Chars, Advances);
+    const uint32_t Units = uint32_t(Chars.size());
+    const uint32_t Fixed = 76;
+    const uint32_t DxOffset = Fixed + ((Units * 2 + 3) / 4) * 4;
+    TEmfRecordBuilder B(EMR_EXTTEXTOUTW);
+    B.RectL(TRect{0, 0, -1, -1}).Int32(GM_COMPATIBLE).Float(0).Float(0);
+    B.PointL(At).UInt32(Units).UInt32(Fixed).UInt32(Options).RectL(Clip).UInt32(HasDx ? DxOffset : 0);
+    for (char16_t C : Chars)
+      B.UInt16(uint16_t(C));
+    B.Pad4();
+    if (HasDx)
+      for (int32_t A : Advances)
+        B.Int32(A);
     Add(B.Finish());
   }
 
   std::vector<Kind> FSlots;
+  std::vector<int16_t> FSlotCharset;  // the character set of a font in a slot, -1 otherwise
+  uint8_t FCharset = ANSI_CHARSET;    // of the selected font
   std::string FBody;
   uint32_t FCount = 0;
 };
@@ -351,13 +347,18 @@ void TWmfToEmf::Convert(const TWmfRecord& R) {
       B.Int32(R.Word(I));
     for (int I = 0; I < 8; ++I)
       B.UInt8(R.Bytes.UInt8(16 + I));
-    std::u16string Face;
+    const uint8_t Charset = R.Bytes.UInt8(19);
+    FSlotCharset[size_t(Slot)] = Charset;
+    std::string FaceBytes;
     for (uint64_t I = 24; I < R.Bytes.Size && I < 24 + 32; ++I) {
       const uint8_t C = R.Bytes.UInt8(I);
       if (C == 0)
         break;
-      Face.push_back(FromCp1252(C));
+      FaceBytes.push_back(char(C));
     }
+    std::u16string Face;
+    std::vector<int32_t> Unused;
+    DecodeCharsetText(Charset == SYMBOL_CHARSET ? ANSI_CHARSET : Charset, FaceBytes, {}, Face, Unused);
     Face.resize(std::min<size_t>(Face.size(), 31));
     for (size_t I = 0; I < 32; ++I)
       B.UInt16(I < Face.size() ? uint16_t(Face[I]) : 0);
@@ -370,8 +371,11 @@ void TWmfToEmf::Convert(const TWmfRecord& R) {
     return;
   case META_SELECTOBJECT: {
     const uint16_t Index = R.UWord(0);
-    if (Index < FSlots.size() && FSlots[Index] == Kind::Drawing)
+    if (Index < FSlots.size() && FSlots[Index] == Kind::Drawing) {
       Simple(EMR_SELECTOBJECT, Index + 1);
+      if (FSlotCharset[Index] >= 0)
+        FCharset = uint8_t(FSlotCharset[Index]);
+    }
     return;
   }
   case META_DELETEOBJECT: {
@@ -686,19 +690,12 @@ private:
       for (uint8_t B : {F.lfItalic, F.lfUnderline, F.lfStrikeOut, F.lfCharSet, F.lfOutPrecision, F.lfClipPrecision,
                         F.lfQuality, F.lfPitchAndFamily})
         Tail.push_back(char(B));
-      // The face as code page 1252 bytes, zero-terminated, in 32 bytes.
+      // The face in the code page of the font's character set, zero-terminated, in 32 bytes.
       std::string Face;
-      for (size_t I = 0; I < F.lfFaceName.size() && Face.size() < 31; ++I) {
-        const uint8_t C = uint8_t(F.lfFaceName[I]);
-        if (C < 0x80) {
-          Face.push_back(char(C));
-        } else if ((C >> 5) == 6 && I + 1 < F.lfFaceName.size()) {
-          Face.push_back(char(ToCp1252(char16_t((C & 0x1F) << 6 | (uint8_t(F.lfFaceName[I + 1]) & 0x3F)))));
-          ++I;
-        } else {
-          Face.push_back('?');
-        }
-      }
+      std::vector<int32_t> Unused;
+      EncodeCharsetText(F.lfCharSet == SYMBOL_CHARSET ? ANSI_CHARSET : F.lfCharSet, mvx::Utf8ToWide(F.lfFaceName), {},
+                        Face, Unused);
+      Face.resize(std::min<size_t>(Face.size(), 31));
       Face.resize(32, '\0');
       FOut.Record(META_CREATEFONTINDIRECT, W, Tail + Face);
       break;
@@ -883,20 +880,46 @@ private:
       const uint32_t Count = R.UInt32(44), OffString = R.UInt32(48), Options = R.UInt32(52), OffDx = R.UInt32(72);
       if (Count == 0 || Count > 8000)
         return;
-      std::string Text;
+      // The characters and their advances in the picture's pixels, scaled cumulatively.
+      std::vector<int32_t> Raw;
+      if (OffDx != 0) {
+        const uint64_t Step = (Options & 0x2000) ? 8 : 4;
+        R.CheckRange(OffDx, Count, Step);
+        for (uint32_t I = 0; I < Count; ++I)
+          Raw.push_back(R.Int32(OffDx + I * Step));
+      }
+      const uint8_t Charset = FState.DC.Font.lfCharSet;
+      std::u16string Chars;
       if (R.Type == EMR_EXTTEXTOUTW) {
         R.CheckRange(OffString, Count, 2);
         for (uint32_t I = 0; I < Count; ++I)
-          Text.push_back(char(ToCp1252(char16_t(R.UInt16(uint64_t(OffString) + 2 * I)))));
+          Chars.push_back(char16_t(R.UInt16(uint64_t(OffString) + 2 * I)));
       } else {
         R.CheckRange(OffString, Count, 1);
-        for (uint32_t I = 0; I < Count; ++I)
-          Text.push_back(char(R.UInt8(uint64_t(OffString) + I)));
+        std::vector<int32_t> Units;
+        DecodeCharsetText(Charset, std::string_view(reinterpret_cast<const char*>(R.Data + OffString), Count), Raw,
+                          Chars, Units);
+        Raw = std::move(Units);
       }
+      std::vector<int32_t> Pixels;
+      const double Scale = std::fabs(FState.ScaleX());
+      double Sum = 0;
+      int32_t Previous = 0;
+      for (int32_t A : Raw) {
+        Sum += A;
+        const int32_t Position = S16(Sum * Scale);
+        Pixels.push_back(Position - Previous);
+        Previous = Position;
+      }
+      std::string Text;
+      std::vector<int32_t> ByteAdvances;
+      EncodeCharsetText(Charset, Chars, Pixels, Text, ByteAdvances);
+      if (Text.empty() || Text.size() > 8000)
+        return;
       int16_t X, Y;
       P(R.PointL(36), X, Y);
       const uint16_t Kept = uint16_t(Options & (ETO_OPAQUE | ETO_CLIPPED));
-      std::vector<uint16_t> W{uint16_t(Y), uint16_t(X), uint16_t(Count), Kept};
+      std::vector<uint16_t> W{uint16_t(Y), uint16_t(X), uint16_t(Text.size()), Kept};
       if (Kept) {
         const TRect Clip = R.RectL(56);
         int16_t L, T, Rt, B;
@@ -907,20 +930,10 @@ private:
       std::string Tail = Text;
       if (Tail.size() % 2)
         Tail.push_back('\0');
-      if (OffDx != 0) {
-        const uint64_t Step = (Options & 0x2000) ? 8 : 4;
-        R.CheckRange(OffDx, Count, Step);
-        const double Scale = std::fabs(FState.ScaleX());
-        double Sum = 0;
-        int32_t Previous = 0;
-        for (uint32_t I = 0; I < Count; ++I) {
-          Sum += R.Int32(OffDx + I * Step);
-          const int32_t Position = S16(Sum * Scale);
-          const uint16_t Advance = uint16_t(Position - Previous);
-          Previous = Position;
-          Tail.push_back(char(Advance & 0xFF));
-          Tail.push_back(char(Advance >> 8));
-        }
+      for (int32_t A : ByteAdvances) {
+        const uint16_t Advance = uint16_t(A);
+        Tail.push_back(char(Advance & 0xFF));
+        Tail.push_back(char(Advance >> 8));
       }
       FOut.Record(META_EXTTEXTOUT, W, Tail);
       return;

@@ -715,3 +715,45 @@ TEST(Metafile, WmfObjectSlotsCountEveryCreatedObject) {
   EXPECT_EQ(Rgb(Image, 75, 75), 0x0000FFu);
   EXPECT_EQ(Rgb(Image, 55, 55), 0xFFFFFFu);
 }
+
+// Text bytes of a Windows metafile are in the code page of the selected font's character set,
+// both when read and when written back.
+TEST(Metafile, WmfTextFollowsTheFontCharacterSet) {
+  TWmfBuilder W;
+  std::vector<int16_t> Font{-16, 0, 0, 0, 400,  // height, width, escapement, orientation, weight
+                            0,                  // italic, underline
+                            int16_t(204 << 8),  // strike-out, character set RUSSIAN
+                            0, 0};              // precisions, quality, pitch
+  const char Face[32] = "Arial";
+  for (int I = 0; I < 32; I += 2)
+    Font.push_back(int16_t(uint8_t(Face[I]) | uint8_t(Face[I + 1]) << 8));
+  W.Add(0x02FB, Font);  // META_CREATEFONTINDIRECT: slot 0
+  W.Add(0x012D, {0});
+  // META_EXTTEXTOUT: y, x, count, options, the bytes C0 E1 ("Аб" in 1251), advances 7 and 8.
+  W.Add(0x0A32, {20, 10, 2, 0, int16_t(0xE1C0), 7, 8});
+  TMetafile Metafile = Load(W.Finish(100, 50, 1));
+
+  auto TextOf = [](const TMetafile& M) {
+    TEmfReader Reader(M.EnhancedData());
+    const auto Texts = RecordsOf(Reader, EMR_EXTTEXTOUTW);
+    std::u16string Text;
+    std::vector<int32_t> Dx;
+    if (Texts.size() != 1)
+      return std::make_pair(Text, Dx);
+    const TEmfRecord& T = Texts[0];
+    for (uint32_t I = 0; I < T.UInt32(44); ++I) {
+      Text.push_back(char16_t(T.UInt16(T.UInt32(48) + 2 * I)));
+      Dx.push_back(T.Int32(T.UInt32(72) + 4 * I));
+    }
+    return std::make_pair(Text, Dx);
+  };
+  EXPECT_EQ(TextOf(Metafile).first, u"\u0410\u0431");
+  EXPECT_EQ(TextOf(Metafile).second, (std::vector<int32_t>{7, 8}));
+
+  Metafile.SetEnhanced(false);
+  const std::string Wmf = Save(Metafile);
+  EXPECT_NE(Wmf.find("\xC0\xE1"), std::string::npos);
+  const TMetafile Again = Load(Wmf);
+  EXPECT_EQ(TextOf(Again).first, u"\u0410\u0431");
+  EXPECT_EQ(TextOf(Again).second, (std::vector<int32_t>{7, 8}));
+}
