@@ -326,6 +326,7 @@ void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout) {
 // --- Line reader ----------------------------------------------------------------------------
 
 bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
+  if (FPos >= FData.size()) return false;  // no line left
   size_t End = FPos;
   while (End < FData.size() && FData[End] != '\0' && FData[End] != '\r' && FData[End] != '\n') ++End;
   if (End < FData.size() && FData[End] == '\0') return false;

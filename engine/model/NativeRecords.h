@@ -132,7 +132,7 @@ public:
   size_t Position() const { return FPos; }
   size_t Remaining() const { return FData.size() - FPos; }
 
-  // The bytes up to the first NUL, CR or LF (or the end). A NUL cannot end a line the writer
+  // The bytes up to the first NUL, CR or LF (or the end); false at the end of the data. A NUL cannot end a line the writer
   // wrote, so a line stopped by one answers false.
   bool ReadTextLine(std::string_view& Line);
   // After a text line: one CR, then one LF, when present.

@@ -1,0 +1,306 @@
+#include "engine/model/ItemNativeData.h"
+
+#include "engine/model/ControlItem.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/ItemRegistry.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/NativeRecords.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/TextItem.h"
+#include "platform/Format.h"
+#include "platform/Stream.h"
+#include "platform/graphics/Graphic.h"
+
+namespace mvx {
+
+namespace {
+
+TMVFGraphicFactory& GraphicFactory() {
+  static TMVFGraphicFactory Factory;
+  return Factory;
+}
+
+std::string IntLine(TMVExtraItemProperty Prop, int32_t Value) {
+  return std::string(GetIntExtraPropName(Prop)) + "=" + std::to_string(Value);
+}
+
+std::string StrLine(TMVExtraItemStrProperty Prop, const std::string& Value) {
+  return std::string(GetStrExtraPropName(Prop)) + "=" + MVFSingleLine(Value);
+}
+
+const TMVGraphicItemInfo* AsPicture(const TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TMVGraphicItemInfo::ClassInfo) ? static_cast<const TMVGraphicItemInfo*>(&Item) : nullptr;
+}
+const TMVControlItemInfo* AsControl(const TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TMVControlItemInfo::ClassInfo) ? static_cast<const TMVControlItemInfo*>(&Item) : nullptr;
+}
+const TMVBulletItemInfo* AsBullet(const TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TMVBulletItemInfo::ClassInfo) ? static_cast<const TMVBulletItemInfo*>(&Item) : nullptr;
+}
+
+std::string ParaRefText(TCustomMVData& Data, int32_t ParaNo, bool ContinueLine) {
+  if (ContinueLine) return "-1";
+  auto* Style = dynamic_cast<TMVStyle*>(Data.GetMVStyle());
+  if (Style != nullptr && ParaNo >= 0 && ParaNo < Style->ParaStyles().Count() &&
+      Data.GetMVFOptions().Contains(mvfoUseStyleNames))
+    return MVFQuote(Style->ParaStyles().Items(ParaNo)->StyleName());
+  return std::to_string(ParaNo);
+}
+
+// The picture's own stream; raises whatever the picture raises.
+std::string GraphicBytes(TGraphic& Graphic) {
+  TMemoryStream Stream;
+  Graphic.SaveToStream(Stream);
+  return Stream.Bytes();
+}
+
+}  // namespace
+
+void SetMVFGraphicFactory(TMVFGraphicFactory Factory) { GraphicFactory() = std::move(Factory); }
+
+std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName) {
+  if (!GraphicFactory()) return nullptr;
+  return GraphicFactory()(ClassName);
+}
+
+std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item) {
+  if (Item.StyleNo == mvsBreak) {
+    const auto& Break = static_cast<const TMVBreakItemInfo&>(Item);
+    return Format("%d %d %d", {int32_t(Break.LineColor), int32_t(Break.BreakStyle), int32_t(Break.LineWidth)});
+  }
+  if (Item.StyleNo == mvsTab) return std::to_string(Item.GetOwnTextStyleNo());
+  if (const auto* Bullet = AsBullet(Item)) {
+    // The image list is identified by its number; without one the number is 0.
+    std::string Tail = Format("%d %d", {int32_t(0), Bullet->ImageIndex});
+    if (Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo))
+      Tail += " " + std::to_string(static_cast<const TMVHotspotItemInfo&>(Item).HotImageIndex);
+    return Tail;
+  }
+  if (Item.InheritsFrom(TMVRectItemInfo::ClassInfo))
+    return std::to_string(int32_t(static_cast<const TMVRectItemInfo&>(Item).VAlign));
+  return std::string();
+}
+
+std::vector<std::string> MVFItemExtraPropertyLines(const TCustomMVItemInfo& Item) {
+  std::vector<std::string> Lines;
+  if (Item.StyleNo == mvsTab) return Lines;  // a tab stores neither hint nor protection
+  if (!Item.Hint.empty()) Lines.push_back(StrLine(mvespHint, Item.Hint));
+  if (Item.InheritsFrom(TMVNonTextItemInfo::ClassInfo) && static_cast<const TMVNonTextItemInfo&>(Item).Unremovable)
+    Lines.push_back(IntLine(mvepDeleteProtect, 1));
+  if (Item.InheritsFrom(TMVRectItemInfo::ClassInfo)) {
+    const auto& Rect = static_cast<const TMVRectItemInfo&>(Item);
+    if (Rect.VShift != 0) Lines.push_back(IntLine(mvepVShift, Rect.VShift));
+    if (Rect.VShiftAbs) Lines.push_back(IntLine(mvepVShiftAbs, 1));
+    if (Rect.Spacing != 1) Lines.push_back(IntLine(mvepSpacing, Rect.Spacing));
+  }
+  if (const auto* Picture = AsPicture(Item)) {
+    if (!Picture->Resizable) Lines.push_back(IntLine(mvepResizable, 0));
+    if (Picture->ImageWidth > 0) Lines.push_back(IntLine(mvepImageWidth, Picture->ImageWidth));
+    if (Picture->ImageHeight > 0) Lines.push_back(IntLine(mvepImageHeight, Picture->ImageHeight));
+    if (Picture->MinHeightOnPage > 0) Lines.push_back(IntLine(mvepMinHeightOnPage, Picture->MinHeightOnPage));
+    if (Picture->NoHTMLImageSize) Lines.push_back(IntLine(mvepNoHTMLImageSize, 1));
+    if (Picture->AnimationInterval > 0) Lines.push_back(IntLine(mvepAnimationInterval, Picture->AnimationInterval));
+    int32_t Transparent = 0;
+    if (Picture->GetExtraIntProperty(mvepTransparent, Transparent) && Transparent != 0) {
+      Lines.push_back(IntLine(mvepTransparent, 1));
+      int32_t Mode = 0;
+      if (Picture->GetExtraIntProperty(mvepTransparentMode, Mode)) {
+        Lines.push_back(IntLine(mvepTransparentMode, Mode));
+        int32_t Color = 0;
+        if (Mode == 1 && Picture->GetExtraIntProperty(mvepTransparentColor, Color))
+          Lines.push_back(IntLine(mvepTransparentColor, Color));
+      }
+    }
+    if (!Picture->ImageFileName.empty()) Lines.push_back(StrLine(mvespImageFileName, Picture->ImageFileName));
+    if (!Picture->AltText.empty()) Lines.push_back(StrLine(mvespAlt, Picture->AltText));
+  } else if (const auto* Control = AsControl(Item)) {
+    if (Control->MinHeightOnPage > 0) Lines.push_back(IntLine(mvepMinHeightOnPage, Control->MinHeightOnPage));
+    if (Control->Resizable) Lines.push_back(IntLine(mvepResizable, 1));
+    if (!Control->Visible) Lines.push_back(IntLine(mvepVisible, 0));
+  } else if (const auto* Bullet = AsBullet(Item)) {
+    if (Bullet->NoHTMLImageSize) Lines.push_back(IntLine(mvepNoHTMLImageSize, 1));
+    if (!Bullet->AltText.empty()) Lines.push_back(StrLine(mvespAlt, Bullet->AltText));
+  }
+  return Lines;
+}
+
+void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
+  const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
+  const bool OwnParagraph = Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab;
+  if (OwnParagraph) ContinueLine = false;
+  int32_t Options = Item.ItemOptions & 15;
+  if (ContinueLine) Options = (Options | mvioSameAsPrev) & ~(mvioPageBreakBefore | mvioBR);
+
+  const std::vector<std::string> Extra = MVFItemExtraPropertyLines(Item);
+  const bool Binary = Data.GetMVFOptions().Contains(mvfoSaveBinary);
+  std::vector<std::string> Lines;
+  int32_t SaveFormat = mvfsfText;
+  std::string Body;  // the picture data, prepared before anything is written
+  bool HasBody = false;
+  std::string ClassLine;
+
+  if (const auto* Picture = AsPicture(Item)) {
+    Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
+    if (Data.GetMVFOptions().Contains(mvfoSavePicturesBody) && Picture->Graphic) {
+      // A picture that cannot write itself leaves the record without a body, so the file
+      // stays readable with its announced line count.
+      try {
+        Body = GraphicBytes(*Picture->Graphic);
+        ClassLine = Picture->Graphic->ClassName();
+        HasBody = true;
+      } catch (const std::exception&) {
+        HasBody = false;
+      }
+    }
+    SaveFormat = HasBody ? (Binary ? mvfsfBinary : mvfsfText) : mvfsfNoBody;
+  } else if (AsControl(Item) != nullptr) {
+    // Controls are stored without their body; the application gives them back by name.
+    Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
+    SaveFormat = mvfsfNoBody;
+  } else if (AsBullet(Item) != nullptr) {
+    Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
+  }
+  if (HasBody) Lines.push_back(MVFSingleLine(ClassLine));
+  Lines.insert(Lines.end(), Extra.begin(), Extra.end());
+  const int32_t Count = int32_t(Lines.size()) + (HasBody ? 1 : 0);
+
+  std::string Header = Format("%d %d %s %d %d %s", {Item.StyleNo, Count, ParaRefText(Data, Item.ParaNo, ContinueLine),
+                                                    Options, SaveFormat, MVFTagToText(Item.Tag)});
+  const std::string Tail = MVFItemHeaderTail(Item);
+  if (!Tail.empty()) Header += " " + Tail;
+  MVFWriteStringLine(Stream, Header);
+  for (const std::string& Line : Lines) MVFWriteStringLine(Stream, Line);
+  if (!HasBody) return;
+  if (SaveFormat == mvfsfBinary)
+    MVFWriteBinaryBlock(Stream, Body);
+  else
+    MVFWriteStringLine(Stream, MVFStringToHexText(Body));
+}
+
+bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor) {
+  const bool Empty = MVFAtLineEnd(Cursor);
+  if (Item.StyleNo == mvsBreak) {
+    auto& Break = static_cast<TMVBreakItemInfo&>(Item);
+    if (Empty) {
+      Break.LineColor = clNone;
+      Break.BreakStyle = 0;
+      Break.LineWidth = 1;
+      return true;
+    }
+    int32_t Color = 0, Style = 0, Width = 0;
+    if (!MVFReadInteger(Cursor, Color) || !MVFReadInteger(Cursor, Style) || !MVFReadInteger(Cursor, Width)) return false;
+    Break.LineColor = Color;
+    Break.BreakStyle = uint8_t(Style);
+    Break.LineWidth = uint8_t(Width);
+    return true;
+  }
+  if (Item.StyleNo == mvsTab) {
+    if (Empty) return true;
+    int32_t Style = 0;
+    if (!MVFReadInteger(Cursor, Style)) return false;
+    Item.SetOwnTextStyleNo(Style);
+    return true;
+  }
+  if (Item.InheritsFrom(TMVBulletItemInfo::ClassInfo)) {
+    auto& Bullet = static_cast<TMVBulletItemInfo&>(Item);
+    int32_t ListNo = 0, Index = 0;
+    if (!MVFReadInteger(Cursor, ListNo) || !MVFReadInteger(Cursor, Index)) return false;
+    Bullet.ImageIndex = Index;
+    if (Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo)) {
+      auto& Hotspot = static_cast<TMVHotspotItemInfo&>(Item);
+      Hotspot.HotImageIndex = Index;
+      if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Hotspot.HotImageIndex)) return false;
+    }
+    // No image list is asked for here: the item stays without one and is dropped as invalid.
+    return true;
+  }
+  if (Item.InheritsFrom(TMVRectItemInfo::ClassInfo)) {
+    auto& Rect = static_cast<TMVRectItemInfo&>(Item);
+    if (Empty) {
+      Rect.VAlign = mvvaBaseline;
+      return true;
+    }
+    int32_t VAlign = 0;
+    if (!MVFReadInteger(Cursor, VAlign)) return false;
+    if (VAlign < int32_t(mvvaBaseline) || VAlign > int32_t(mvvaAbsMiddle)) VAlign = int32_t(mvvaBaseline);
+    Rect.VAlign = TMVVAlign(VAlign);
+    return true;
+  }
+  return true;
+}
+
+bool ItemReadsMVFLines(const TCustomMVItemInfo& Item) {
+  return Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab || AsPicture(Item) != nullptr ||
+         AsControl(Item) != nullptr || AsBullet(Item) != nullptr;
+}
+
+bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int32_t LineIndex, int32_t Count) {
+  const bool HasData = AsPicture(Item) != nullptr || AsControl(Item) != nullptr;
+  return HasData && SaveFormat == mvfsfBinary && Count >= 3 && LineIndex == Count - 1;
+}
+
+bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
+                     int32_t SaveFormat, TMVFItemReadState& State) {
+  const std::string Text(Line);
+  if (Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab) {
+    ReadMVFExtraProperty(Item, Text);
+    return true;
+  }
+  if (LineIndex == 0) {
+    State.Name = Text;
+    return true;
+  }
+  auto* Picture = Item.InheritsFrom(TMVGraphicItemInfo::ClassInfo) ? static_cast<TMVGraphicItemInfo*>(&Item) : nullptr;
+  auto* Control = Item.InheritsFrom(TMVControlItemInfo::ClassInfo) ? static_cast<TMVControlItemInfo*>(&Item) : nullptr;
+  const bool WithBody = (Picture != nullptr || Control != nullptr) && SaveFormat != mvfsfNoBody && Count >= 3;
+  if (!WithBody) {
+    ReadMVFExtraProperty(Item, Text);
+    return true;
+  }
+  if (LineIndex == 1) {
+    if (Picture != nullptr) {
+      Picture->Graphic = MVFCreateGraphic(Text);
+      if (!Picture->Graphic) {
+        State.Warnings |= 1;
+        return State.IgnoreUnknownPictures;
+      }
+      return true;
+    }
+    // A control's class comes from the file; only a control registered for this item could be
+    // made, and none is, so the item keeps no control.
+    return true;
+  }
+  if (LineIndex < Count - 1) {
+    ReadMVFExtraProperty(Item, Text);
+    return true;
+  }
+  // The data line.
+  if (Control != nullptr) {
+    if (SaveFormat != mvfsfBinary) {
+      std::string Bytes;
+      if (!MVFHexTextToBytes(Line, Bytes)) return false;
+    }
+    State.Warnings |= 2;
+    return State.IgnoreUnknownControls;
+  }
+  if (!Picture->Graphic) return true;  // unknown class, ignored
+  std::string Bytes;
+  bool Converted = true;
+  if (SaveFormat == mvfsfBinary)
+    Bytes = Text;
+  else
+    Converted = MVFHexTextToBytes(Line, Bytes) || (Bytes = MVFHexTextToString(Line), false);
+  try {
+    TMemoryStream Stream;
+    MVFWriteString(Stream, Bytes);
+    Stream.SetPosition(0);
+    Picture->Graphic->LoadFromStream(Stream);
+  } catch (const std::exception&) {
+    // Damaged picture data never stop the read: the picture is dropped and so is the item.
+    Picture->Graphic.reset();
+    State.Warnings |= 64;
+  }
+  return Converted;
+}
+
+}  // namespace mvx

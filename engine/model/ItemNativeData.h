@@ -1,0 +1,54 @@
+// What each non-text item kind puts into its native-format record: the header tail, the
+// extra-property lines, the picture and control data, and how those lines are read back.
+// Horizontal lines, tabs, pictures, hyperlink pictures, controls, bullets and hotspots.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/ItemInfo.h"
+
+class TCustomMVData;
+class TGraphic;
+class TStream;
+
+namespace mvx {
+
+// Makes an empty picture of a class named in a file, or null when the class is not one the
+// program registered. The application installs the picture library's factory; without one no
+// picture class is known.
+using TMVFGraphicFactory = std::function<std::unique_ptr<TGraphic>(const std::string& ClassName)>;
+void SetMVFGraphicFactory(TMVFGraphicFactory Factory);
+std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName);
+
+// The header tail of a non-text item (without the space before it).
+std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item);
+// The "name=value" lines whose value differs from the default, in the order the kind writes
+// them. String values are kept on one line.
+std::vector<std::string> MVFItemExtraPropertyLines(const TCustomMVItemInfo& Item);
+// The whole record of non-text item ItemNo of Data. ContinueLine: the item is the first of a
+// saved range that starts inside a line.
+void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine);
+
+// Reading. The reader owns the line framing; these answer what a line holds.
+struct TMVFItemReadState {
+  uint8_t Warnings = 0;
+  bool IgnoreUnknownPictures = false;
+  bool IgnoreUnknownControls = false;
+  std::string Name;  // line 0: the item's text in the document
+};
+// Reads the tail after the tag field; false when it is not of the kind's form.
+bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor);
+// Whether the item reads its data lines (unknown kinds and tables of another Part skip them).
+bool ItemReadsMVFLines(const TCustomMVItemInfo& Item);
+// Whether data line LineIndex of Count is a binary block for this save format.
+bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int32_t LineIndex, int32_t Count);
+// One data line (a text line or a binary block's bytes); false stops the read.
+bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
+                     int32_t SaveFormat, TMVFItemReadState& State);
+
+}  // namespace mvx

@@ -1,0 +1,74 @@
+// Writing a document as native-format records and reading such a stream into a document, by
+// loading (replacing the content) or inserting at an item index. Every operation answers a
+// success flag and lets no exception escape.
+//
+// A read parses the whole stream before it touches the document: a stream that fails to read
+// leaves the target exactly as it was (items, styles, page setup and properties).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/model/NativeRecords.h"
+#include "platform/Color.h"
+
+class TCustomMVData;
+class TGraphic;
+class TStream;
+
+// Background styles of the background record.
+enum TBackgroundStyle {
+  bsNoBitmap,
+  bsStretched,
+  bsTiled,
+  bsTiledAndScrolled,
+  bsCentered,
+  bsTopLeft,
+  bsTopRight,
+  bsBottomLeft,
+  bsBottomRight
+};
+
+// A view's background: a picture and how it is placed.
+struct TMVBackground {
+  TBackgroundStyle Style = bsNoBitmap;
+  std::unique_ptr<TGraphic> Picture;
+  TMVBackground();
+  ~TMVBackground();
+};
+
+// Reader warnings (the document's byte setting after a read).
+inline constexpr uint8_t mvfwUnknownPicture = 1;
+inline constexpr uint8_t mvfwUnknownControl = 2;
+inline constexpr uint8_t mvfwStyleIndex = 4;
+inline constexpr uint8_t mvfwImageIndex = 8;
+inline constexpr uint8_t mvfwConvertedToUnicode = 16;
+inline constexpr uint8_t mvfwConvertedToAnsi = 32;
+inline constexpr uint8_t mvfwInvalidPicture = 64;
+inline constexpr uint8_t mvfwStyleTableError = 128;
+
+namespace mvx {
+
+// The whole document (SelectionOnly false) or its selection. Nothing is written, and the
+// result is true, for a document without items.
+bool SaveMVFToStream(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, TColor Color,
+                     const TMVBackground* Background, const TMVLayoutInfo* Layout);
+// Writes a temporary file beside FileName and renames it over FileName only when everything
+// was written; on failure the old file stays.
+bool SaveMVFToFile(TCustomMVData& Data, const std::string& FileName, bool SelectionOnly, TColor Color,
+                   const TMVBackground* Background, const TMVLayoutInfo* Layout);
+
+// Replaces the document's content with the stream's (style tables replace the style sheet's,
+// the layout, background, colour, properties and page parameters are taken over).
+bool LoadMVFFromStream(TCustomMVData& Data, TStream& Stream, TColor& Color, TMVLayoutInfo* Layout,
+                       TMVBackground* Background);
+bool LoadMVFFromFile(TCustomMVData& Data, const std::string& FileName, TColor& Color, TMVLayoutInfo* Layout,
+                     TMVBackground* Background);
+// Inserts the stream's items at Index (a paste). Style tables are matched or merged per the
+// reading modes; the target's page setup and properties are left as they are unless
+// DocumentWide.
+bool InsertMVFFromStreamAt(TCustomMVData& Data, TStream& Stream, int32_t Index, bool DocumentWide,
+                           TMVLayoutInfo* Layout, TMVBackground* Background, TColor& Color);
+
+}  // namespace mvx

@@ -1,0 +1,261 @@
+// Writing and reading whole documents: byte-exact records, round trips in text and binary
+// mode, insertion, and damaged streams that must leave the target as it was.
+#include "engine/model/NativeDocument.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "platform/Stream.h"
+
+using namespace mvx;
+
+namespace {
+
+struct Doc {
+  TMVStyle Style;
+  TMVStandaloneData Data{&Style};
+  Doc() {
+    TMVFOptions O = Data.GetMVFOptions();
+    O.Exclude(mvfoSaveBack);
+    O.Exclude(mvfoSaveTextStyles);
+    O.Exclude(mvfoSaveParaStyles);
+    O.Exclude(mvfoSaveDocProperties);
+    Data.SetMVFOptions(O);
+  }
+};
+
+std::string Save(TCustomMVData& Data, const TMVLayoutInfo* Layout = nullptr) {
+  TMVMemoryStream Stream;
+  EXPECT_TRUE(SaveMVFToStream(Data, Stream, false, clNone, nullptr, Layout));
+  return Stream.Bytes();
+}
+
+bool Load(TCustomMVData& Data, const std::string& Bytes, TMVLayoutInfo* Layout = nullptr) {
+  TMVMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  return LoadMVFFromStream(Data, Stream, Color, Layout, nullptr);
+}
+
+// A canonical listing to compare documents with.
+std::string Listing(TCustomMVData& Data) {
+  std::string Out;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    Out += std::to_string(Item.StyleNo) + "/" + std::to_string(Item.ParaNo) + "/" + std::to_string(Item.ItemOptions) +
+           ":" + Data.GetItemTextRaw(I) + (Item.Checkpoint ? "@" + Item.Checkpoint->Name : "") + "|";
+  }
+  if (Data.PendingCheckpoint() != nullptr) Out += "end@" + Data.PendingCheckpoint()->Name;
+  return Out;
+}
+
+TEST(NativeDocument, EmptyDocumentIsZeroBytes) {
+  Doc D;
+  EXPECT_EQ(Save(D.Data), "");
+  EXPECT_TRUE(Load(D.Data, ""));
+  EXPECT_EQ(D.Data.GetItemCount(), 0);
+}
+
+TEST(NativeDocument, ReadsTheSmallestDocument) {
+  Doc D;
+  ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n0 1 0 0 0 0\r\nHello\r\n"));
+  ASSERT_EQ(D.Data.GetItemCount(), 1);
+  EXPECT_EQ(Listing(D.Data), "0/0/0:Hello|");
+  // Without a version record the fourth field is the save format.
+  ASSERT_TRUE(Load(D.Data, "0 1 0 0\r\nOld"));
+  EXPECT_EQ(Listing(D.Data), "0/0/0:Old|");
+}
+
+TEST(NativeDocument, WritesGroupedTextRecordsExactly) {
+  Doc D;
+  D.Style.ParaStyles().Add();
+  D.Style.ParaStyles().Add();
+  D.Data.AddTextNoTag("a", 0, 2);
+  D.Data.AddTextNoTag("b", 0, 2);
+  D.Data.AddTextNoTag("c", 0, -1);
+  D.Data.AddBreak();
+  D.Data.AddCheckpoint("end", false, int32_t(0));
+  EXPECT_EQ(Save(D.Data),
+            "-8 1 3\r\n"
+            "0 2 2 0 0 0\r\na\r\nb\r\n"
+            "0 1 -1 1 0 0\r\nc\r\n"
+            "-1 0 0 0 0 0 536870911 0 1\r\n"
+            "-2 1 0 0 0 0 0 0\r\nend\r\n");
+  const std::string Expected = Listing(D.Data);
+  Doc E;
+  E.Style.ParaStyles().Add();
+  E.Style.ParaStyles().Add();
+  ASSERT_TRUE(Load(E.Data, Save(D.Data)));
+  EXPECT_EQ(Listing(E.Data), Expected);
+}
+
+TEST(NativeDocument, UnicodeTextInTextAndBinaryMode) {
+  Doc D;
+  D.Style.TextStyles().Items(0)->SetUnicode(true);
+  D.Data.AddTextW(u"h\u00e9", 0, 0, int32_t(0));
+  EXPECT_EQ(Save(D.Data), "-8 1 3\r\n0 1 0 8 3 0\r\n6800E900\r\n");
+  TMVFOptions O = D.Data.GetMVFOptions();
+  O.Include(mvfoSaveBinary);
+  D.Data.SetMVFOptions(O);
+  const std::string Binary = Save(D.Data);
+  EXPECT_EQ(Binary, std::string("-8 1 3\r\n0 1 0 8 0 0\r\nh\0\xE9\0\x29\x20", 27));
+  Doc E;
+  E.Style.TextStyles().Items(0)->SetUnicode(true);
+  ASSERT_TRUE(Load(E.Data, Binary));
+  EXPECT_EQ(E.Data.GetItemTextW(0), u"h\u00e9");
+  // A paragraph separator inside the text cannot end a raw line: the record goes in hexadecimal.
+  D.Data.SetItemTextW(0, u"x\u2029y");
+  ASSERT_TRUE(Load(E.Data, Save(D.Data)));
+  EXPECT_EQ(E.Data.GetItemTextW(0), u"x\u2029y");
+}
+
+TEST(NativeDocument, LayoutBlockRoundTripsInBothModes) {
+  for (bool Binary : {false, true}) {
+    Doc D;
+    TMVFOptions O = D.Data.GetMVFOptions();
+    if (Binary) O.Include(mvfoSaveBinary);
+    D.Data.SetMVFOptions(O);
+    D.Data.AddTextNoTag("x", 0, 0);
+    TMVLayoutInfo Layout;
+    Layout.LeftMargin = 11;
+    Layout.MaxTextWidth = 640;
+    TMVLayoutInfo Read;
+    Doc E;
+    ASSERT_TRUE(Load(E.Data, Save(D.Data, &Layout), &Read)) << Binary;
+    EXPECT_TRUE(Read.Loaded);
+    EXPECT_EQ(Read.LeftMargin, 11);
+    EXPECT_EQ(Read.MaxTextWidth, 640);
+  }
+}
+
+TEST(NativeDocument, StyleTablesReplaceOnLoadAndMergeOnInsert) {
+  Doc D;
+  TMVFOptions O = D.Data.GetMVFOptions();
+  O.Include(mvfoSaveTextStyles);
+  D.Data.SetMVFOptions(O);
+  const int32_t Base = D.Style.TextStyles().Count();
+  D.Style.TextStyles().Add()->SetStyleName("Loud");
+  D.Style.TextStyles().Items(Base)->SetSize(31);
+  D.Data.AddTextNoTag("x", Base, 0);
+  const std::string Bytes = Save(D.Data);
+
+  Doc E;
+  ASSERT_TRUE(Load(E.Data, Bytes));
+  E.Style.TextStyles().Items(0)->SetStyleName("replaced by the load");
+  ASSERT_TRUE(Load(E.Data, Bytes));
+  ASSERT_EQ(E.Style.TextStyles().Count(), Base + 1);
+  EXPECT_EQ(E.Style.TextStyles().Items(Base)->StyleName(), "Loud");
+  EXPECT_NE(E.Style.TextStyles().Items(0)->StyleName(), "replaced by the load");
+  EXPECT_EQ(E.Data.GetItem(0)->StyleNo, Base);
+
+  // Inserted twice with merging: the style is added once and reused.
+  Doc F;
+  F.Data.AddTextNoTag("keep", 0, 0);
+  for (int Round = 0; Round < 2; ++Round) {
+    TMVMemoryStream Stream;
+    Stream.WriteString(Bytes);
+    Stream.SetPosition(0);
+    TColor Color = clNone;
+    ASSERT_TRUE(InsertMVFFromStreamAt(F.Data, Stream, F.Data.GetItemCount(), false, nullptr, nullptr, Color));
+  }
+  EXPECT_EQ(F.Style.TextStyles().Count(), Base + 1);
+  const std::string X = std::to_string(Base) + "/0/0:x|";
+  EXPECT_EQ(Listing(F.Data), "0/0/0:keep|" + X + X);
+}
+
+TEST(NativeDocument, DamagedStreamsFailAndKeepTheTarget) {
+  const std::string Cases[] = {
+      "-2 1 x\r\nname\r\n",                        // letter where a number belongs
+      "-8 1 3\r\n0 1 0 0\r\nshort header\r\n",     // ends before the save format
+      "-8 1 3\r\n0 5 0 0 0 0\r\na\r\n",            // more lines than the data holds
+      "-8 1 3\r\n0 2000000000 0 0 0 0\r\na\r\n",   // count far beyond the data
+      "-8 1 3\r\n70 1 0 0 0 0\r\nx\r\n",           // text style beyond the sheet
+      "-8 1 3\r\n0 1 9 0 0 0\r\nx\r\n",            // paragraph style beyond the sheet
+      "-8 1 3\r\n0 1 0 8 3 0\r\nABC\r\n",          // odd hexadecimal
+      "-8 1 3\r\n0 1 0 8 0 0\r\nno separator",     // raw UTF-16 without U+2029 and CR LF
+      "-8 1 3\r\n-9 2 0 0 2 0 1\r\nS\r\n\xFF\xFF\x00\x00",  // binary block beyond the data
+      "-8 1 3\r\n-9 2 0 0 0 0 1\r\nS\r\n41\r\n",            // first byte is not 14
+      "-8 1 3\r\n-9 2 0 0 0 0 3\r\n\r\n0000000018000000\r\n",  // layout kind 0, length 24
+      "-8 1 3\r\n-5 3 0 0 0 0 0\r\nbox\r\nTSomeClass\r\n00\r\n",  // control class from the file
+      std::string("-8 1 3\r\n0 1 0 0 0 0\r\na\0b\r\n", 21),     // NUL inside a line
+  };
+  for (const std::string& Bytes : Cases) {
+    Doc D;
+    TMVFOptions O = D.Data.GetMVFOptions();
+    O.Exclude(mvfoConvUnknownStylesToZero);
+    O.Exclude(mvfoIgnoreUnknownCtrls);
+    D.Data.SetMVFOptions(O);
+    D.Data.AddTextNoTag("precious", 0, 0);
+    TMVLayoutInfo Layout;
+    const int32_t Styles = D.Style.TextStyles().Count();
+    EXPECT_FALSE(Load(D.Data, Bytes, &Layout)) << MVFStringToHexText(Bytes);
+    EXPECT_EQ(Listing(D.Data), "0/0/0:precious|") << Bytes;
+    EXPECT_FALSE(Layout.Loaded);
+    EXPECT_EQ(D.Style.TextStyles().Count(), Styles);
+  }
+}
+
+TEST(NativeDocument, UnknownKindsAreSkippedAndStylesConvertWhenAllowed) {
+  Doc D;
+  ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n-77 2 0 0 0 0 whatever\r\none\r\ntwo\r\n0 1 0 0 0 0\r\nafter\r\n"));
+  EXPECT_EQ(Listing(D.Data), "0/0/0:after|");
+  ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n70 1 0 0 0 0\r\nx\r\n"));
+  EXPECT_EQ(Listing(D.Data), "0/0/0:x|");
+  EXPECT_NE(D.Data.GetByteSetting() & mvfwStyleIndex, 0);
+}
+
+TEST(NativeDocument, SingleLineValuesWithLineBreaksStayLoadable) {
+  Doc D;
+  TMVOptions Options = D.Data.GetOptions();
+  Options.Include(mvoTagsArePChars);
+  D.Data.SetOptions(Options);
+  const std::string Nasty = std::string("a\r\nb", 4) + std::string(1, '\0') + "c\"";
+  D.Data.AddTextNoTag("text", 0, 0);
+  D.Data.GetItem(0)->Hint = Nasty;
+  D.Data.GetItem(0)->Tag = Nasty;
+  D.Data.AddCheckpoint(Nasty, true, TMVTag(std::string()));
+  D.Data.AddBreak();
+  D.Data.GetItem(1)->Hint = Nasty;
+  Doc E;
+  E.Data.SetOptions(Options);
+  ASSERT_TRUE(Load(E.Data, Save(D.Data)));
+  ASSERT_EQ(E.Data.GetItemCount(), 2);
+  // Line ends and NUL become spaces; everything else is kept.
+  EXPECT_EQ(E.Data.GetItem(0)->Hint, "a  b c\"");
+  EXPECT_EQ(std::get<std::string>(E.Data.GetItem(0)->Tag), "a  b c\"");
+  EXPECT_EQ(E.Data.GetItem(1)->Hint, "a  b c\"");
+  ASSERT_NE(E.Data.GetItem(1)->Checkpoint, nullptr);
+  EXPECT_EQ(E.Data.GetItem(1)->Checkpoint->Name, "a  b c\"");
+}
+
+TEST(NativeDocument, InsertingLeavesPageSetupAndSavingIsAtomic) {
+  Doc Source;
+  TMVFOptions O = Source.Data.GetMVFOptions();
+  O.Include(mvfoSaveDocProperties);
+  Source.Data.SetMVFOptions(O);
+  Source.Data.DocParameters() = {"orientation=1"};
+  Source.Data.DocProperties() = {"title\r\nline two"};
+  Source.Data.AddTextNoTag("x", 0, 0);
+  const std::string Bytes = Save(Source.Data);
+
+  Doc Target;
+  Target.Data.DocParameters() = {"orientation=0", "margin=5"};
+  TMVMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  ASSERT_TRUE(InsertMVFFromStreamAt(Target.Data, Stream, 0, false, nullptr, nullptr, Color));
+  EXPECT_EQ(Target.Data.DocParameters(), (std::vector<std::string>{"orientation=0", "margin=5"}));
+
+  ASSERT_TRUE(Load(Target.Data, Bytes));
+  EXPECT_EQ(Target.Data.DocParameters(), (std::vector<std::string>{"orientation=1"}));
+  EXPECT_EQ(Target.Data.DocProperties(), (std::vector<std::string>{"title\r\nline two"}));
+
+  // A save into a folder that does not exist fails; an existing file is replaced whole.
+  EXPECT_FALSE(SaveMVFToFile(Source.Data, "/nonexistent-folder/x.mvd", false, clNone, nullptr, nullptr));
+}
+
+}  // namespace
