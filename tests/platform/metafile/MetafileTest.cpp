@@ -17,6 +17,7 @@
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCanvas.h"
 #include "platform/metafile/Wmf.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/GraphicFactory.h"
 #include "platform/pictures/Picture.h"
 #include "tests/support/TestSupport.h"
@@ -756,4 +757,22 @@ TEST(Metafile, WmfTextFollowsTheFontCharacterSet) {
   const TMetafile Again = Load(Wmf);
   EXPECT_EQ(TextOf(Again).first, u"\u0410\u0431");
   EXPECT_EQ(TextOf(Again).second, (std::vector<int32_t>{7, 8}));
+}
+
+// A bitmap drawn with its transparent colour left out is stored with those pixels as white.
+TEST(MetafileCanvas, TransparentBitmapIsFlattened) {
+  TBitmap Bitmap(2, 1, pf24bit);
+  Bitmap.SetPixel(0, 0, 0x00FF00);  // the transparent colour
+  Bitmap.SetPixel(1, 0, 0x0000FF);  // red
+  Bitmap.SetTransparentColor(0x00FF00);
+  Bitmap.SetTransparent(true);
+  TMetafile Metafile = Record([&Bitmap](TCanvas& Canvas) { Canvas.StretchDraw(TRect{0, 0, 2, 1}, Bitmap); });
+  TEmfReader Reader(Metafile.EnhancedData());
+  const auto Dibs = RecordsOf(Reader, EMR_STRETCHDIBITS);
+  ASSERT_EQ(Dibs.size(), 1u);
+  const uint32_t Pixels = Dibs[0].UInt32(56);
+  EXPECT_EQ(Dibs[0].UInt8(Pixels + 1), 0xFF);  // white where the green was left out
+  EXPECT_EQ(Dibs[0].UInt8(Pixels + 2), 0xFF);
+  EXPECT_EQ(Dibs[0].UInt8(Pixels + 3), 0x00);  // red: blue 0, green 0, red 255
+  EXPECT_EQ(Dibs[0].UInt8(Pixels + 5), 0xFF);
 }
