@@ -1,8 +1,9 @@
 #include "platform/graphics/SfntFile.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <cstring>
-
 
 namespace mvx {
 namespace {
@@ -10,36 +11,6 @@ namespace {
 constexpr uint32_t MakeTag(const char* Tag) {
   return uint32_t(uint8_t(Tag[0])) << 24 | uint32_t(uint8_t(Tag[1])) << 16 | uint32_t(uint8_t(Tag[2])) << 8 |
          uint32_t(uint8_t(Tag[3]));
-}
-
-// Name strings are UTF-16BE; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& Text) {
-  std::string Out;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    char32_t C = Text[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
-      ++I;
-    } else if (C >= 0xD800 && C < 0xE000) {
-      C = 0xFFFD;
-    }
-    if (C < 0x80) {
-      Out.push_back(char(C));
-    } else if (C < 0x800) {
-      Out.push_back(char(0xC0 | (C >> 6)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    } else if (C < 0x10000) {
-      Out.push_back(char(0xE0 | (C >> 12)));
-      Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    } else {
-      Out.push_back(char(0xF0 | (C >> 18)));
-      Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-      Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    }
-  }
-  return Out;
 }
 
 void PutU16(std::string& Out, uint16_t Value) {
@@ -385,7 +356,7 @@ std::string TSfntFace::Name(uint16_t NameId) const {
       std::u16string Wide;
       for (size_t J = 0; J + 1 < Raw.size(); J += 2)
         Wide.push_back(char16_t(uint8_t(Raw[J]) << 8 | uint8_t(Raw[J + 1])));
-      std::string Utf8 = Utf16ToUtf8(Wide);
+      std::string Utf8 = mvx::WideToUtf8(Wide);
       if (Language == 0x409)
         return Utf8;
       if (WindowsOther.empty())
