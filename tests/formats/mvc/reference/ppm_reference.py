@@ -186,6 +186,7 @@ class Model:
         self.pos = 0
         self.out = bytearray()
         self.restarts = 0
+        self.stamp_wraps = 0
         self.low = 0
         self.range = M32
         self.code = 0
@@ -395,6 +396,8 @@ class Model:
             if q.freq > 124:
                 self.halve(ctx)
             self.stamp = (self.stamp + 1) & 0xFF
+            if self.stamp == 0:
+                self.stamp_wraps += 1
         else:
             self._interval(total, interval_total)
             for q in cands:
@@ -669,6 +672,7 @@ def pack(data, order, size_mb, stats=None):
     m.flush()
     if stats is not None:
         stats['restarts'] = m.restarts
+        stats['stamp_wraps'] = m.stamp_wraps
     return h.to_bytes(4, 'little') + bytes(m.out)
 
 
@@ -799,7 +803,7 @@ def _roundtrip(data, order, size_mb, what):
     return stats
 
 
-def _selftest_roundtrips(long_tests):
+def _selftest_roundtrips():
     rnd = random.Random(20240611)
     text = b''.join(b'%d little words, the %s fox %d\n' % (i, rnd.choice([b'quick', b'brown', b'lazy']), i * i)
                     for i in range(1500))
@@ -814,15 +818,15 @@ def _selftest_roundtrips(long_tests):
     _roundtrip(noise[:20000] + text, 16, 1, 'order 16 in a 1 MiB arena')
     # Many masked-context hits: mask stamps wrap repeatedly.
     mixed = bytes(rnd.choice(b'abcdefghijklmnopqrstuvwxyz') for _ in range(20000))
-    _roundtrip(mixed, 2, 10, 'random letters, order 2')
-    if long_tests:
-        _roundtrip(b'x' * 1048576, 5, 25, '1 MiB of identical bytes')
+    st = _roundtrip(mixed, 2, 10, 'random letters, order 2')
+    _expect(st['stamp_wraps'] > 0, 'the mask stamp wrapped (%d times) and decoding stayed in step' % st['stamp_wraps'])
+    _roundtrip(b'x' * 1048576, 5, 25, '1 MiB of identical bytes')
 
 
-def selftest(long_tests=False):
+def selftest():
     _selftest_arena()
     _selftest_header()
-    _selftest_roundtrips(long_tests)
+    _selftest_roundtrips()
     print('all tests passed')
 
 
@@ -834,25 +838,27 @@ def main(argv=None):
     parser = argparse.ArgumentParser(
         description='Reference PPM block coder of the mvc container.',
         epilog='Container types: 3 = order 5, 25 MiB; 4 = order 13, 100 MiB; 6 = order 2, 10 MiB. '
-               'The coded output is never truncated (the container\'s n + n/20 + 50 buffer is '
-               'not applied). Exit status 1 when the coder answers 0.')
+               'Without --container-buffer the coded output is never limited. '
+               'Exit status 1 when the coder answers 0 (message on stderr).')
     sub = parser.add_subparsers(dest='command', required=True)
     enc = sub.add_parser('encode', help='pack stdin into one PPM block on stdout')
     enc.add_argument('--order', type=int, default=None, help='model order, 2 to 16 (default 5)')
     enc.add_argument('--memory', type=int, default=None, help='model memory in MiB, 1 to 256 (default 25)')
     enc.add_argument('--type', type=int, choices=sorted(CONTAINER_TYPES), default=None,
                      help='take order and memory of a container compression type')
+    enc.add_argument('--container-buffer', action='store_true',
+                     help='fail when the block would not fit the container\'s output buffer '
+                          'of n + n/20 + 50 bytes')
     enc.add_argument('--verbose', action='store_true', help='print the number of model restarts to stderr')
     dec = sub.add_parser('decode', help='unpack one PPM block from stdin to stdout')
     dec.add_argument('--size', type=int, default=None,
                      help='expected unpacked size; more output makes decoding fail')
     dec.add_argument('--verbose', action='store_true', help='print the number of model restarts to stderr')
-    st = sub.add_parser('selftest', help='run the built-in checks')
-    st.add_argument('--long', action='store_true', help='include the 1 MiB block of identical bytes')
+    sub.add_parser('selftest', help='run the built-in checks')
     args = parser.parse_args(argv)
 
     if args.command == 'selftest':
-        selftest(args.long)
+        selftest()
         return 0
     data = sys.stdin.buffer.read()
     stats = {}
@@ -864,6 +870,9 @@ def main(argv=None):
             if args.memory is not None:
                 size_mb = args.memory
             result = pack(data, order, size_mb, stats)
+            limit = len(data) + len(data) // 20 + 50
+            if args.container_buffer and len(result) > limit:
+                raise PPMError('%d packed bytes exceed the %d-byte buffer' % (len(result), limit))
         else:
             result = unpack(data, args.size, stats)
     except PPMError as e:
