@@ -41,6 +41,13 @@ public:
   bool OwnsControl(const void* Candidate) const override { return Candidate != nullptr && Candidate == Control.get(); }
   bool SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value) override;
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;
+  // The control paints itself; the item draws the current-item and selection frames around it
+  // (nothing while hidden).
+  void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // The control's image (mvx::GetControlImage), at the part's top for a split control, else
+  // centred in the bitmap enlarged to hold it. False while hidden or without an image.
+  bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
+                            const TMVMultiImagePrintInfo* DrawItem) override;
 
   bool Resizable = false;
   bool Visible = true;
@@ -71,6 +78,12 @@ public:
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;
   bool SetExtraStrProperty(TMVExtraItemStrProperty Prop, const std::string& Value) override;
   bool GetExtraStrProperty(TMVExtraItemStrProperty Prop, std::string& Value) const override;
+  // The image (the hot one while hovered) inside the spacing, blended with the selection colour
+  // when selected, and the current-item frame.
+  void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // ImageIndex at the bitmap's top-left corner; false without an image list.
+  bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
+                            const TMVMultiImagePrintInfo* DrawItem) override;
 
   TCustomImageList* ImageList = nullptr;  // borrowed; must outlive the item
   int32_t ImageIndex = 0;

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class TCanvas;
 class TCustomMVItemInfo;
+class TGraphic;
 
 // A running animation of one picture item.
 class TMVAnimator {
@@ -13,6 +17,8 @@ public:
   virtual ~TMVAnimator() = default;
   // The animation now belongs to Item (an editing operation replaced the item by a copy).
   virtual void ChangeItem(TCustomMVItemInfo* Item) = 0;
+  // Draws the current frame with its top-left corner at (X, Y).
+  virtual void Draw(TCanvas& /*Canvas*/, int32_t /*X*/, int32_t /*Y*/) {}
 };
 
 // A window control placed in a line of text (an edit box, a button, ...), as a control item
@@ -39,3 +45,11 @@ public:
   virtual bool CanTakeFocus() const = 0;
   virtual void SetFocus() = 0;
 };
+
+namespace mvx {
+// The picture of a control as it would be printed (the control images of the layout layer).
+// The layout layer installs it; without it, or when it answers none, controls print nothing.
+using TMVControlImageHook = std::function<std::unique_ptr<TGraphic>(IMVControl& Control)>;
+void SetControlImageHook(TMVControlImageHook Hook);
+std::unique_ptr<TGraphic> GetControlImage(IMVControl& Control);
+}  // namespace mvx

@@ -1,5 +1,6 @@
 #include "engine/model/FormatServices.h"
 
+#include "platform/Color.h"
 #include "platform/graphics/Graphic.h"
 
 bool PointInBounds(int32_t X, int32_t Y, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
@@ -14,10 +15,6 @@ TMVCopyGraphicHook& CopyHook() {
   static TMVCopyGraphicHook Hook;
   return Hook;
 }
-TMVBitmapTransparencyHooks& TransparencyHooks() {
-  static TMVBitmapTransparencyHooks Hooks;
-  return Hooks;
-}
 }  // namespace
 
 void SetCopyGraphicHook(TMVCopyGraphicHook Hook) { CopyHook() = std::move(Hook); }
@@ -28,9 +25,21 @@ std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& Source) {
   return Source.Clone();
 }
 
-void SetBitmapTransparencyHooks(TMVBitmapTransparencyHooks Hooks) {
-  TransparencyHooks() = std::move(Hooks);
-}
-const TMVBitmapTransparencyHooks& BitmapTransparencyHooks() { return TransparencyHooks(); }
-
 }  // namespace mvx
+
+TColor ApplyColorModeToTextColor(TColor Color, TMVColorMode ColorMode) {
+  if (Color == clNone)
+    return Color;
+  switch (ColorMode) {
+  case mvcmColor:
+    return Color;
+  case mvcmPrinterColor:
+    return SysColorToPrintColor(Color);
+  case mvcmGrayScale:
+    return ColorToGray(SysColorToPrintColor(Color));
+  case mvcmBlackAndWhite:
+  case mvcmBlackOnWhite:
+    return ColorToRGB(Color) == ColorToRGB(clWhite) ? clWhite : clBlack;
+  }
+  return Color;
+}

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/model/StyleHelpers.h"
 #include "platform/Types.h"
 #include "platform/graphics/DeviceResolution.h"
 
@@ -27,15 +28,9 @@ using TMVCopyGraphicHook = std::function<std::unique_ptr<TGraphic>(const TGraphi
 void SetCopyGraphicHook(TMVCopyGraphicHook Hook);
 std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& Source);
 
-// Transparent mode and colour of a bitmap picture, which the model reads and writes through
-// the picture item's "tmode" and "tcolor" properties. The picture library installs these; while
-// none is installed (or it answers false) the properties are refused.
-struct TMVBitmapTransparencyHooks {
-  // Mode: 0 automatic, 1 fixed colour. False when Graphic is not a bitmap.
-  std::function<bool(const TGraphic& Graphic, int32_t& Mode, TColor& Color)> Get;
-  std::function<bool(TGraphic& Graphic, const int32_t* Mode, const TColor* Color)> Set;
-};
-void SetBitmapTransparencyHooks(TMVBitmapTransparencyHooks Hooks);
-const TMVBitmapTransparencyHooks& BitmapTransparencyHooks();
-
 }  // namespace mvx
+
+// A text or line colour as a colour mode prints it: clNone stays; printer colours map the
+// system colours; grey scale also greys them; both black-and-white modes give white for white
+// and black for everything else.
+TColor ApplyColorModeToTextColor(TColor Color, TMVColorMode ColorMode);

@@ -9,16 +9,21 @@
 #include <variant>
 
 #include "engine/model/MVList.h"
+#include "engine/model/StyleHelpers.h"
 #include "engine/model/TableServices.h"
 #include "engine/model/WordPainter.h"
 #include "platform/Persistent.h"
 
 class IMVStyleSheet;
+class TBitmap;
+class TCanvas;
 class TCustomMVData;
 class TCustomMVItemInfo;
 class TGraphic;
 class TMVCPInfo;
 class TMVDeleteUnusedStylesData;
+class TMVMultiImagePrintInfo;
+class TMVStyle;
 struct TMVDeviceResolution;
 
 // Style numbers of the item kinds (negative) and the "default text style of the paragraph"
@@ -82,6 +87,15 @@ enum TMVItemStyleQuery {
   mvsqFocusFrame,
   mvsqDependsOnDocWidth
 };
+
+// Draw-state bits painting hands to an item's Draw and PaintLineWide.
+inline constexpr uint32_t mvdsSelected = 1;
+inline constexpr uint32_t mvdsCurrent = 2;          // the document's current item
+inline constexpr uint32_t mvdsHover = 4;            // hovered hyperlink
+inline constexpr uint32_t mvdsControlFocused = 64;  // the control has the keyboard focus
+inline constexpr uint32_t mvdsStyleResolution = 128;
+inline constexpr uint32_t mvdsRightToLeft = 256;
+inline constexpr uint32_t mvdsSpecialChars = 512;
 
 enum TMVVAlign { mvvaBaseline, mvvaMiddle, mvvaAbsTop, mvvaAbsBottom, mvvaAbsMiddle };
 enum TMVPaletteAction { mvpaDoNothing, mvpaAssignPalette, mvpaCreateCopies, mvpaCreateCopiesEx };
@@ -163,6 +177,20 @@ public:
   virtual void ApplyStyleConversion(TCustomMVData* Document, void* Params);
   // The sub-documents of an item that holds them (tables); none here.
   virtual TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind);
+
+  // Drawing. Style may be null (no selection or current-item frames then). Draw paints an
+  // inline item with its top-left corner at (X, Y); PaintLineWide a full-line item across
+  // Left..Right below Top. DrawOnPrinter draws straight onto a printer canvas at device pixels
+  // (Right: the right edge of the line). DrawToBitmapForPrint draws into the bitmap the printer
+  // stretches onto the paper; DrawItem is the split record of a picture or control printed over
+  // pages (null for a plain draw item) and PartIndex the part (-1: none). The base draws nothing.
+  virtual void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState);
+  virtual void PaintLineWide(TCanvas& Canvas, int32_t Left, int32_t Right, int32_t Top, const TMVStyle* Style,
+                             uint32_t DrawState);
+  virtual void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                             const TMVDeviceResolution& Resolution, const TMVStyle* Style);
+  virtual bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
+                                    const TMVMultiImagePrintInfo* DrawItem);
 
   // Unused-style deletion: mark what the item uses, then renumber its references.
   virtual void MarkUsedStyles(TMVDeleteUnusedStylesData& Data);

@@ -3,6 +3,7 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MarrowViewError.h"
 #include "platform/Numbers.h"
+#include "platform/pictures/Bitmap.h"
 
 namespace {
 std::unique_ptr<TCustomMVItemInfo> MakePicture(TCustomMVData* D) { return std::make_unique<TMVGraphicItemInfo>(D); }
@@ -29,7 +30,7 @@ TMVGraphicItemInfo::TMVGraphicItemInfo(TCustomMVData* Document, std::unique_ptr<
   VAlign = Align;
 }
 
-bool TMVGraphicItemInfo::IsBitmap() const { return Graphic && Graphic->ClassName() == "TBitmap"; }
+bool TMVGraphicItemInfo::IsBitmap() const { return dynamic_cast<const TBitmap*>(Graphic.get()) != nullptr; }
 
 int32_t TMVGraphicItemInfo::GetImageWidth(const IMVStyleSheet*) const {
   if (ImageWidth > 0)
@@ -139,13 +140,19 @@ bool TMVGraphicItemInfo::SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t 
       return false;
     Graphic->SetTransparent(Value != 0);
     return true;
-  case mvepTransparentMode:
-  case mvepTransparentColor: {
-    const auto& Hooks = mvx::BitmapTransparencyHooks();
-    if (!IsBitmap() || !Hooks.Set)
+  case mvepTransparentMode: {
+    auto* Bitmap = dynamic_cast<TBitmap*>(Graphic.get());
+    if (Bitmap == nullptr)
       return false;
-    const TColor Color = Value;
-    return Prop == mvepTransparentMode ? Hooks.Set(*Graphic, &Value, nullptr) : Hooks.Set(*Graphic, nullptr, &Color);
+    Bitmap->SetTransparentMode(Value == 0 ? tmAuto : tmFixed);
+    return true;
+  }
+  case mvepTransparentColor: {
+    auto* Bitmap = dynamic_cast<TBitmap*>(Graphic.get());
+    if (Bitmap == nullptr)
+      return false;
+    Bitmap->SetTransparentColor(TColor(Value));
+    return true;
   }
   case mvepMinHeightOnPage:
     MinHeightOnPage = Value;
@@ -179,12 +186,11 @@ bool TMVGraphicItemInfo::GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t&
     return true;
   case mvepTransparentMode:
   case mvepTransparentColor: {
-    const auto& Hooks = mvx::BitmapTransparencyHooks();
-    int32_t Mode = 0;
-    TColor Color = 0;
-    if (!IsBitmap() || !Hooks.Get || !Hooks.Get(*Graphic, Mode, Color))
+    const auto* Bitmap = dynamic_cast<const TBitmap*>(Graphic.get());
+    if (Bitmap == nullptr)
       return false;
-    Value = Prop == mvepTransparentMode ? Mode : Color;
+    Value = Prop == mvepTransparentMode ? (Bitmap->TransparentMode() == tmFixed ? 1 : 0)
+                                        : int32_t(Bitmap->TransparentColor());
     return true;
   }
   case mvepMinHeightOnPage:

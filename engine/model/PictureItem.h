@@ -38,6 +38,14 @@ public:
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;
   bool SetExtraStrProperty(TMVExtraItemStrProperty Prop, const std::string& Value) override;
   bool GetExtraStrProperty(TMVExtraItemStrProperty Prop, std::string& Value) const override;
+  // The picture (or its animation frame) at (X, Y) inside the spacing, shown size, with the
+  // selection and current-item frames. A picture that fails to draw shows nothing.
+  void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // Metafiles: stretched to the shown size scaled to the device, clipped to it.
+  void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
+  bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
+                            const TMVMultiImagePrintInfo* DrawItem) override;
 
   std::unique_ptr<TMVAnimator> Animator;
   bool Resizable = true;

@@ -31,6 +31,12 @@ public:
 
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // The line across Left..Right, 5 pixels in from both ends and 5 below Top, with the selection
+  // frame when selected.
+  void PaintLineWide(TCanvas& Canvas, int32_t Left, int32_t Right, int32_t Top, const TMVStyle* Style,
+                     uint32_t DrawState) override;
+  void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
   // LineColor, or text style 0's colour when it is clNone (clWindowText without styles).
   TColor GetActualColor(const IMVStyleSheet* Style) const;
 
