@@ -1,0 +1,188 @@
+#include "engine/model/Labels.h"
+
+#include "engine/model/ItemOutput.h"
+#include "engine/model/ListMarkers.h"  // mvx::IntToAlpha, mvx::IntToRoman
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/Stream.h"
+#include "platform/Unicode.h"
+
+namespace {
+
+std::unique_ptr<TCustomMVItemInfo> MakeLabel(TCustomMVData* Document) {
+  return std::make_unique<TMVLabelItemInfo>(Document);
+}
+std::unique_ptr<TCustomMVItemInfo> MakeSeq(TCustomMVData* Document) {
+  return std::make_unique<TMVSeqItemInfo>(Document);
+}
+
+void Write(TStream& Stream, std::string_view Text) { Stream.WriteBuffer(Text.data(), int64_t(Text.size())); }
+
+std::string Lower(std::string_view Text) { return mvx::AnsiLowerCase(Text); }
+
+}  // namespace
+
+std::string SeqNumberText(int32_t Number, TMVSeqType Type) {
+  switch (Type) {
+    case mvseqDecimal: return NumberToListText(Number, mvlstDecimal);
+    case mvseqLowerAlpha: return NumberToListText(Number, mvlstLowerAlpha);
+    case mvseqUpperAlpha: return NumberToListText(Number, mvlstUpperAlpha);
+    case mvseqLowerRoman: return NumberToListText(Number, mvlstLowerRoman);
+    case mvseqUpperRoman: return NumberToListText(Number, mvlstUpperRoman);
+  }
+  return std::to_string(Number);
+}
+
+// --- TMVLabelItemInfo -----------------------------------------------------------------------
+const TMVItemClass TMVLabelItemInfo::ClassInfo = {"TMVLabelItemInfo", &TMVRectItemInfo::ClassInfo, MakeLabel};
+
+TMVLabelItemInfo::TMVLabelItemInfo(TCustomMVData* Document) : TMVLabelItemInfo(Document, "", 0) {}
+
+TMVLabelItemInfo::TMVLabelItemInfo(TCustomMVData* Document, const std::string& Text, int32_t TextStyleNo)
+    : TMVRectItemInfo(Document), Text(Text), TextStyleNo(TextStyleNo), OwnerData(Document) {
+  StyleNo = mvsLabel;
+}
+
+void TMVLabelItemInfo::SetMinWidth(int32_t Value) {
+  if (Value == FMinWidth)
+    return;
+  FMinWidth = Value;
+  SizeValid = false;
+}
+
+void TMVLabelItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
+  if (const auto* L = dynamic_cast<const TMVLabelItemInfo*>(&Source)) {
+    TextStyleNo = L->TextStyleNo;
+    Text = L->Text;
+    ProtectTextStyleNo = L->ProtectTextStyleNo;
+    SetMinWidth(L->FMinWidth);
+    Alignment = L->Alignment;
+    Cursor = L->Cursor;
+  }
+  TMVRectItemInfo::AssignProperties(Source);
+}
+
+bool TMVLabelItemInfo::GetBoolProperty(TMVItemQuery Query) const {
+  switch (Query) {
+    case mviqChangesFont:
+    case mviqAlwaysInText: return true;
+    case mviqSwitchesTextStyle: return !ProtectTextStyleNo;
+    default: return TMVRectItemInfo::GetBoolProperty(Query);
+  }
+}
+
+void TMVLabelItemInfo::SaveHTML(TStream& Stream) const { Write(Stream, mvx::EscapeHTMLText(Text)); }
+void TMVLabelItemInfo::SaveRTF(TStream& Stream) const { Write(Stream, mvx::EscapeRTFText(Text)); }
+
+// --- TMVSeqItemInfo -------------------------------------------------------------------------
+const TMVItemClass TMVSeqItemInfo::ClassInfo = {"TMVSeqItemInfo", &TMVLabelItemInfo::ClassInfo, MakeSeq};
+
+TMVSeqItemInfo::TMVSeqItemInfo(TCustomMVData* Document) : TMVLabelItemInfo(Document) { StyleNo = mvsSequence; }
+
+TMVSeqItemInfo::TMVSeqItemInfo(TCustomMVData* Document, const std::string& SeqName, TMVSeqType NumberType,
+                               int32_t TextStyleNo, int32_t StartFrom, bool Reset)
+    : TMVLabelItemInfo(Document, "", TextStyleNo), StartFrom(StartFrom), Reset(Reset),
+      SeqName(SeqName.empty() ? DefaultSeqName : SeqName), FNumberType(NumberType) {
+  StyleNo = mvsSequence;
+}
+
+void TMVSeqItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
+  if (const auto* S = dynamic_cast<const TMVSeqItemInfo*>(&Source)) {
+    SetNumberType(S->GetNumberType());
+    StartFrom = S->StartFrom;
+    Reset = S->Reset;
+    SeqName = S->SeqName;
+    FormatString = S->FormatString;
+  }
+  TMVLabelItemInfo::AssignProperties(Source);
+}
+
+std::string TMVSeqItemInfo::GetNumberText(int32_t Number) const {
+  std::string Text = SeqNumberText(Number, GetNumberType());
+  if (FormatString.empty())
+    return Text;
+  std::string Result;
+  return TryFormat(Result, FormatString, {Text}) ? Result : Text;
+}
+
+void TMVSeqItemInfo::UpdateText() {
+  Text = GetNumberText(Counter);
+  SizeValid = false;
+}
+
+int32_t TMVSeqItemInfo::GetIndexInList(const TMVSeqList* List) {
+  if (!List)
+    return -1;
+  if (IndexInList >= 0 && IndexInList < List->Count() && List->Items(IndexInList) == this)
+    return IndexInList;
+  IndexInList = List->IndexOf(this);
+  return IndexInList;
+}
+
+void TMVSeqItemInfo::SaveRTF(TStream& Stream) const {
+  std::string Switch;
+  switch (GetNumberType()) {
+    case mvseqDecimal: break;
+    case mvseqLowerAlpha: Switch = "\\\\*alphabetic"; break;
+    case mvseqUpperAlpha: Switch = "\\\\*ALPHABETIC"; break;
+    case mvseqLowerRoman: Switch = "\\\\*roman"; break;
+    case mvseqUpperRoman: Switch = "\\\\*ROMAN"; break;
+  }
+  const std::string Restart = Reset ? " \\\\r " + std::to_string(StartFrom) : "";
+  Write(Stream, "{\\field{\\*\\fldinst {SEQ " + mvx::EscapeRTFText(SeqName) + Switch + Restart +
+                    " \\\\* MERGEFORMAT }}{\\fldrslt {" + mvx::EscapeRTFText(Text) + "}}}");
+}
+
+// --- TMVSeqList -----------------------------------------------------------------------------
+TMVSeqItemInfo* TMVSeqList::Items(int32_t Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EListError(Format(mvx::SListIndexError, {Index}));
+  return FItems[size_t(Index)];
+}
+
+int32_t TMVSeqList::IndexOf(const TMVSeqItemInfo* Item) const {
+  for (size_t I = 0; I < FItems.size(); ++I)
+    if (FItems[I] == Item)
+      return int32_t(I);
+  return -1;
+}
+
+int32_t TMVSeqList::InsertAfter(TMVSeqItemInfo* Item, TMVSeqItemInfo* Previous) {
+  const int32_t Index = Previous ? Previous->GetIndexInList(this) + 1 : 0;
+  FItems.insert(FItems.begin() + Index, Item);
+  Item->IndexInList = Index;
+  return Index;
+}
+
+void TMVSeqList::Delete(int32_t Index) {
+  Items(Index);
+  FItems.erase(FItems.begin() + Index);
+}
+
+// Items of one sequence (names compared without case) count up from 1; an item with Reset
+// starts again at its StartFrom, which plays no part otherwise.
+void TMVSeqList::Renumber(int32_t Start) {
+  if (Start < 0 || Start >= Count())
+    return;
+  const std::string Name = Lower(FItems[size_t(Start)]->SeqName);
+  std::vector<std::string> Names;
+  Names.reserve(FItems.size());
+  for (const TMVSeqItemInfo* Item : FItems)
+    Names.push_back(Lower(Item->SeqName));
+  for (int32_t I = Start; I < Count(); ++I) {
+    if (Names[size_t(I)] != Name)
+      continue;
+    TMVSeqItemInfo& Q = *FItems[size_t(I)];
+    if (Q.Reset)
+      Q.Counter = Q.StartFrom;
+    else {
+      Q.Counter = 1;
+      for (int32_t J = I - 1; J >= 0; --J)
+        if (Names[size_t(J)] == Name) {
+          Q.Counter = FItems[size_t(J)]->Counter + 1;
+          break;
+        }
+    }
+    Q.UpdateText();
+  }
+}

@@ -1,0 +1,116 @@
+// Labels (unbreakable pieces of text in a text style of their own, StyleNo -200) and numbered
+// sequence items (StyleNo -202: figure 1, figure 2, ...), with the document's sequence list
+// that numbers items of the same sequence name together.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/model/ItemInfo.h"
+#include "engine/model/MVStyle.h"
+
+class TCustomMVData;
+class TMVSeqList;
+class TStream;
+
+enum TMVLabelAlignment { mvlaLeft, mvlaRight, mvlaCenter };
+
+// The text of Number in numbering Type: decimal, letters (empty for 0 and below) or Roman
+// numerals ("?" for 0 and below).
+std::string SeqNumberText(int32_t Number, TMVSeqType Type);
+
+class TMVLabelItemInfo : public TMVRectItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  explicit TMVLabelItemInfo(TCustomMVData* Document);
+  TMVLabelItemInfo(TCustomMVData* Document, const std::string& Text, int32_t TextStyleNo);
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  int32_t GetOwnTextStyleNo() const override { return TextStyleNo; }
+  void SetOwnTextStyleNo(int32_t Value) override { TextStyleNo = Value; }
+  // TextStyleNo, Text, ProtectTextStyleNo, MinWidth, Alignment and Cursor.
+  void AssignProperties(const TCustomMVItemInfo& Source) override;
+  bool GetBoolProperty(TMVItemQuery Query) const override;
+
+  virtual void SetOwnerData(TCustomMVData* Document) { OwnerData = Document; }
+  // The text shown; footnotes and note references answer their numbers.
+  virtual std::string GetDisplayText() const { return Text; }
+  virtual std::string GetTextForMeasure() const { return Text; }
+
+  int32_t MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int32_t Value);
+
+  // The plain-text, HTML and RTF forms.
+  virtual std::string AsText() const { return Text; }
+  virtual void SaveHTML(TStream& Stream) const;
+  virtual void SaveRTF(TStream& Stream) const;
+
+  std::string Text;
+  int32_t TextStyleNo = 0;
+  bool ProtectTextStyleNo = false;
+  TMVLabelAlignment Alignment = mvlaLeft;
+  TCursor Cursor = 0;
+  TCustomMVData* OwnerData = nullptr;  // borrowed
+  bool UseStyleResolution = false;
+  bool SizeValid = false;
+  int32_t LabelWidth = 0;
+  int32_t LabelHeight = 0;
+  int32_t LabelDescent = 0;
+
+private:
+  int32_t FMinWidth = 0;
+};
+
+// A label whose text is its number among the items of its sequence.
+class TMVSeqItemInfo : public TMVLabelItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  // The name given to a sequence created without one.
+  static constexpr const char* DefaultSeqName = "ostrivane";
+
+  explicit TMVSeqItemInfo(TCustomMVData* Document);
+  TMVSeqItemInfo(TCustomMVData* Document, const std::string& SeqName, TMVSeqType NumberType, int32_t TextStyleNo,
+                 int32_t StartFrom, bool Reset);
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  void AssignProperties(const TCustomMVItemInfo& Source) override;
+
+  // Notes take their numbering from the style sheet.
+  virtual TMVSeqType GetNumberType() const { return FNumberType; }
+  virtual void SetNumberType(TMVSeqType Value) { FNumberType = Value; }
+
+  // The number text, through FormatString when there is one. The pattern comes from files: one
+  // that does not fit shows the number text alone.
+  std::string GetNumberText(int32_t Number) const;
+  void UpdateText();
+  int32_t GetIndexInList(const TMVSeqList* List);
+
+  // {\field{\*\fldinst {SEQ name switches \\* MERGEFORMAT }}{\fldrslt {text}}}
+  void SaveRTF(TStream& Stream) const override;
+
+  int32_t IndexInList = -1;
+  int32_t Counter = 0;
+  int32_t StartFrom = 0;
+  bool Reset = false;
+  std::string SeqName;
+  std::string FormatString;
+
+private:
+  TMVSeqType FNumberType = mvseqDecimal;
+};
+
+// The sequence items of one document in document order; borrowed.
+class TMVSeqList {
+public:
+  int32_t Count() const { return int32_t(FItems.size()); }
+  TMVSeqItemInfo* Items(int32_t Index) const;  // EListError outside 0..Count-1
+  int32_t IndexOf(const TMVSeqItemInfo* Item) const;
+  int32_t InsertAfter(TMVSeqItemInfo* Item, TMVSeqItemInfo* Previous);
+  void Delete(int32_t Index);
+  // Numbers the items whose name equals (ignoring case) that of the item at Start, from Start.
+  void Renumber(int32_t Start);
+
+private:
+  std::vector<TMVSeqItemInfo*> FItems;
+};

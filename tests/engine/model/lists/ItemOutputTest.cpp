@@ -1,0 +1,151 @@
+#include "engine/model/ItemOutput.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/model/Labels.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/TextItem.h"
+#include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string Text(TMemoryStream& Stream) {
+  return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
+}
+
+std::string PictureRTF(TGraphic* Graphic, int32_t W, int32_t H, TMVRTFOptions Options = {}) {
+  TMemoryStream Stream;
+  WriteRTFPicture(Stream, Graphic, W, H, false, Options, 15.0);
+  return Text(Stream);
+}
+
+// A minimal document around an RTF fragment.
+std::string WrapRTF(const std::string& Body) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\n\\pard " + Body +
+         "\\par}";
+}
+
+// The plain text LibreOffice reads from an RTF document.
+std::string LibreOfficeText(const std::string& Rtf) {
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("in.rtf"), Rtf);
+  const auto Result = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
+                                          "txt:Text", "--outdir", Dir.Path(), Dir.File("in.rtf")},
+                                         {}, 180);
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Errors;
+  return mvx::test::ReadFileBytes(Dir.File("in.txt"));
+}
+
+}  // namespace
+
+TEST(RTFPicture, ScalingAndBitmapBody) {
+  TBitmap Bitmap(100, 50, pf24bit);
+  const std::string Rtf = PictureRTF(&Bitmap, 200, 50);
+  const std::string Head = "{\\pict\\picscalex200\\dibitmap0\\wbmwidthbytes300\\picw100\\pich50\\picwgoal1500"
+                           "\\pichgoal750 ";
+  ASSERT_EQ(Rtf.substr(0, Head.size()), Head);
+  EXPECT_EQ(Rtf.back(), '}');
+  // The DIB begins with its 40-byte info header: "28000000".
+  EXPECT_EQ(Rtf.substr(Head.size(), 8), "28000000");
+  EXPECT_EQ(PictureRTF(nullptr, 10, 10), "");
+}
+
+TEST(RTFPicture, BinaryData) {
+  TMemoryStream Stream;
+  WriteRTFPictureData(Stream, std::string("0123456789ABCDEFGH"), 14, TMVRTFOptions{mvrtfSavePicturesBinary});
+  EXPECT_EQ(Text(Stream), "{\\bin4 EFGH}");
+  TMemoryStream Hex;
+  WriteRTFPictureData(Hex, std::string("\x01\xAB", 2), 0, {});
+  EXPECT_EQ(Text(Hex), "01AB");
+}
+
+TEST(ItemText, HorizontalLineAndTab) {
+  TMVBreakItemInfo Thin(nullptr, 1, 0, clNone);
+  TMVBreakItemInfo Thick(nullptr, 3, 0, clRed);
+  EXPECT_EQ(GetBreakText(Thin), "-");
+  EXPECT_EQ(GetBreakText(Thick), "===");
+  EXPECT_EQ(GetBreakRTF(Thick, 0, 1, 15.0), "\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard");
+  EXPECT_EQ(GetBreakRTF(Thick, 1, 1, 15.0),
+            "\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard\\intbl\\itap1");
+  EXPECT_EQ(GetBreakRTF(Thick, 2, 0, 15.0), "\\pard\\itap2\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf0\\par\\pard\\itap2");
+
+  EXPECT_EQ(GetTabHTML(".", 8), "........");
+  EXPECT_EQ(GetTabHTML("", 0), " &nbsp; &nbsp; &nbsp; &nbsp;");
+  EXPECT_EQ(GetTabHTML("-=-", 8), "-=--=--=-");
+  EXPECT_EQ(GetTabHTML("<", 2), "&lt;&lt;");
+}
+
+TEST(ItemHTML, HorizontalLineTags) {
+  TMVBreakItemInfo Plain(nullptr, 2, 0, clNone);
+  TMVBreakItemInfo Red(nullptr, 2, 4, clRed);
+  Red.Hint = "a \"b\" & c";
+  const TMVSaveOptions XHTML{mvsoXHTML};
+  EXPECT_EQ(GetBreakHTML(Plain, {}, false), "<hr noshade size=2>");
+  EXPECT_EQ(GetBreakHTML(Red, {}, false), "<hr noshade size=2 title=\"a &quot;b&quot; &amp; c\" color=\"#FF0000\">");
+  EXPECT_EQ(GetBreakHTML(Red, XHTML, true),
+            "<hr noshade=\"noshade\" size=\"2\" title=\"a &quot;b&quot; &amp; c\" "
+            "style=\"color : #FF0000; border-style: dashed\" />");
+  EXPECT_EQ(GetBreakHTML(Plain, {}, true), "<hr noshade size=2>");
+}
+
+TEST(ItemHTML, PictureTagEscapesEveryAttribute) {
+  TMVGraphicItemInfo Item(nullptr);
+  Item.Spacing = 0;
+  EXPECT_EQ(GetPictureImageTag(Item, "", {}, false), "");
+  EXPECT_EQ(GetPictureImageTag(Item, "a.png", {}, false), "<img src=\"a.png\">");
+  Item.AltText = "1 < 2 & \"3\"";
+  Item.Hint = "<b>";
+  Item.VAlign = mvvaAbsMiddle;
+  Item.ImageWidth = 10;
+  Item.ImageHeight = 20;
+  Item.Spacing = 2;
+  EXPECT_EQ(GetPictureImageTag(Item, "x\"y&z.png", TMVSaveOptions{mvsoXHTML, mvsoNoHypertextImageBorders}, false),
+            "<img align=\"absmiddle\" border=\"0\" width=\"10\" height=\"20\" alt=\"1 &lt; 2 &amp; &quot;3&quot;\" "
+            "hspace=\"2\" vspace=\"2\" title=\"&lt;b&gt;\" src=\"x&quot;y&amp;z.png\" />");
+  EXPECT_EQ(GetHTMLImageSizeAttrs(TMVSaveOptions{mvsoImageSizes}, 16, 16, false), " width=16 height=16 ");
+  EXPECT_EQ(GetHTMLImageSizeAttrs(TMVSaveOptions{mvsoImageSizes, mvsoNoHypertextImageBorders}, 16, 16, true),
+            " border=0 ");
+}
+
+TEST(ItemHTML, TagsPassTidy) {
+  MVX_REQUIRE_TOOL("tidy");
+  TMVGraphicItemInfo Picture(nullptr);
+  Picture.AltText = "a \"quoted\" <alt>";
+  Picture.Hint = "R&D";
+  TMVBreakItemInfo Line(nullptr, 2, 3, clBlue);
+  Line.Hint = "x<y";
+  TMVBreakItemInfo Plain(nullptr, 1, 0, clNone);
+  const TMVSaveOptions Options{mvsoXHTML};
+  const std::string Html =
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><p>" +
+      GetPictureImageTag(Picture, "pic&co.png", Options, true) + GetTabHTML("", 8) + "</p>\n" +
+      GetBreakHTML(Line, Options, true) + "\n" + GetBreakHTML(Plain, Options, false) + "\n</body></html>\n";
+  const auto Result = mvx::test::RunTool({"tidy", "-q", "-e"}, Html);
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Errors << "\n" << Html;
+}
+
+TEST(ItemRTF, FragmentsReadByLibreOffice) {
+  MVX_REQUIRE_TOOL("soffice");
+  TMVSeqList List;
+  TMVSeqItemInfo A(nullptr, "Fig", mvseqUpperRoman, 0, 0, false);
+  TMVSeqItemInfo B(nullptr, "Fig", mvseqUpperRoman, 0, 3, true);
+  List.InsertAfter(&A, nullptr);
+  List.InsertAfter(&B, &A);
+  List.Renumber(0);
+  TMemoryStream Seq;
+  B.SaveRTF(Seq);
+  TMVLabelItemInfo Label(nullptr, "Label {x}", 0);
+  TMemoryStream LabelRtf;
+  Label.SaveRTF(LabelRtf);
+  TMVBreakItemInfo Line(nullptr, 2, 0, clRed);
+  TBitmap Bitmap(4, 4, pf24bit);
+  const std::string Rtf = WrapRTF("Figure " + Text(Seq) + "\\tab " + Text(LabelRtf) + "\\par " +
+                                  GetBreakRTF(Line, 0, 1, 15.0) + " After" + PictureRTF(&Bitmap, 8, 8));
+  const std::string Out = LibreOfficeText(Rtf);
+  EXPECT_NE(Out.find("Figure III\tLabel {x}"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("After"), std::string::npos) << Out;
+}
