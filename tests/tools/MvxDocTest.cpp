@@ -1,0 +1,96 @@
+// The document tool run as a program: text conversion judged by iconv, and a dump of the
+// bundled sample that must not drift.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+using namespace mvx::test;
+
+namespace {
+
+ToolResult MvxDoc(const std::vector<std::string>& Args) {
+  std::vector<std::string> Full{MVX_DOC_PATH};
+  Full.insert(Full.end(), Args.begin(), Args.end());
+  return RunTool(Full);
+}
+
+// What iconv makes of a file, as UTF-8.
+std::string Iconv(const std::string& From, const std::string& File) {
+  const ToolResult R = RunTool({FindTool("iconv"), "-f", From, "-t", "UTF-8", File});
+  EXPECT_EQ(R.ExitCode, 0) << R.Errors;
+  return R.Output;
+}
+
+struct TextCase {
+  const char* Name;
+  std::string Bytes;
+  const char* IconvFrom;       // iconv's name of the encoding
+  std::vector<std::string> Options;  // what mvx-doc is told
+};
+
+// Lines end with CR LF, which is what the tool writes between paragraphs, so the text iconv
+// gives and the tool's output agree byte for byte.
+const std::vector<TextCase>& TextCases() {
+  static const std::vector<TextCase> Cases = {
+      {"utf8", "Caf\xC3\xA9 \xE2\x82\xAC 5\r\n\xD0\x9C\xD0\xB8\xD1\x80\r\n\r\nend", "UTF-8", {}},
+      {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\x80 \x88\r\nlast", "CP1251", {"--codepage", "1251"}},
+      {"utf16bom", std::string("\xFF\xFE" "A\0\xAC\x20\r\0\n\0\x1F\x04\x40\x04\r\0\n\0", 18) + std::string("z\0", 2),
+       "UTF-16", {}},
+      {"utf16le", std::string("h\0i\0\r\0\n\0\x3D\xD8\x00\xDE", 12), "UTF-16LE", {"--codepage", "1200"}},
+  };
+  return Cases;
+}
+
+TEST(MvxDoc, ConvertsTextAsIconvReadsIt) {
+  MVX_REQUIRE_TOOL("iconv");
+  TempDir Dir;
+  for (const TextCase& C : TextCases()) {
+    SCOPED_TRACE(C.Name);
+    const std::string In = Dir.File(std::string(C.Name) + ".txt");
+    const std::string Out = Dir.File(std::string(C.Name) + "-out.txt");
+    WriteFileBytes(In, C.Bytes);
+    std::vector<std::string> Args{"convert", In, Out};
+    Args.insert(Args.end(), C.Options.begin(), C.Options.end());
+    const ToolResult R = MvxDoc(Args);
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    EXPECT_EQ(ReadFileBytes(Out), Iconv(C.IconvFrom, In));
+
+    // Through the native format and back the text stays the same.
+    const std::string Native = Dir.File(std::string(C.Name) + ".mvd");
+    const std::string Back = Dir.File(std::string(C.Name) + "-back.txt");
+    Args = {"convert", In, Native};
+    Args.insert(Args.end(), C.Options.begin(), C.Options.end());
+    ASSERT_EQ(MvxDoc(Args).ExitCode, 0);
+    ASSERT_EQ(MvxDoc({"convert", Native, Back}).ExitCode, 0);
+    EXPECT_EQ(ReadFileBytes(Back), ReadFileBytes(Out));
+  }
+}
+
+TEST(MvxDoc, DumpOfTheSampleIsStable) {
+  const std::string Sample = SourceDir() + "/resources/samples/welcome.mvd";
+  const ToolResult R = MvxDoc({"dump", Sample});
+  ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+  EXPECT_EQ(R.Output, ReadFileBytes(DataPath("native/welcome.dump")));
+
+  // Saved again, the sample dumps the same.
+  TempDir Dir;
+  ASSERT_EQ(MvxDoc({"convert", Sample, Dir.File("again.mvd")}).ExitCode, 0);
+  EXPECT_EQ(MvxDoc({"dump", Dir.File("again.mvd")}).Output, R.Output);
+}
+
+TEST(MvxDoc, RefusesWhatItCannotRead) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("odd.txt"), std::string("\xFF\xFE" "a", 3));
+  WriteFileBytes(Dir.File("bad.mvd"), "0 1 0 0 0 99999999\r\n");
+  WriteFileBytes(Dir.File("keep.txt"), "kept");
+  EXPECT_NE(MvxDoc({"convert", Dir.File("odd.txt"), Dir.File("keep.txt")}).ExitCode, 0);
+  EXPECT_NE(MvxDoc({"dump", Dir.File("bad.mvd")}).ExitCode, 0);
+  EXPECT_NE(MvxDoc({"dump", Dir.File("missing.mvd")}).ExitCode, 0);
+  EXPECT_NE(MvxDoc({"convert", Dir.File("keep.txt"), Dir.File("out.xyz")}).ExitCode, 0);
+  EXPECT_EQ(ReadFileBytes(Dir.File("keep.txt")), "kept");
+}
+
+}  // namespace
