@@ -1,45 +1,15 @@
 #include "platform/metafile/EmfState.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/CodePage.h"
-
 namespace mvx::emf {
 
 namespace {
-
-std::string Utf16ToUtf8(const std::u16string& Text) {
-  std::string Out;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    uint32_t C = Text[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-        Text[I + 1] < 0xE000) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
-      ++I;
-    } else if (C >= 0xD800 && C < 0xE000) {
-      C = 0xFFFD;
-    }
-    if (C < 0x80) {
-      Out.push_back(char(C));
-    } else if (C < 0x800) {
-      Out.push_back(char(0xC0 | (C >> 6)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    } else if (C < 0x10000) {
-      Out.push_back(char(0xE0 | (C >> 12)));
-      Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    } else {
-      Out.push_back(char(0xF0 | (C >> 18)));
-      Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-      Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      Out.push_back(char(0x80 | (C & 0x3F)));
-    }
-  }
-  return Out;
-}
 
 TEmfDeviceState InitialState() {
   TEmfDeviceState S;
@@ -157,7 +127,7 @@ TLogFont ReadLogFontW(const TEmfRecord& Record, uint64_t Offset) {
       break;
     Face.push_back(C);
   }
-  F.lfFaceName = Utf16ToUtf8(Face);
+  F.lfFaceName = mvx::WideToUtf8(Face);
   return F;
 }
 
