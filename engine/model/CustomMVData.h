@@ -18,6 +18,7 @@
 #include "platform/Types.h"
 
 class IMVControl;
+class TGraphic;
 class TMVDeleteUnusedStylesData;
 
 enum TMVItemAction { mviaInserting, mviaInserted, mviaTextModifying, mviaDestroying, mviaMovingToUndoList };
@@ -283,6 +284,19 @@ public:
   TMVBiDiMode GetParaBiDiMode(int32_t ParaNo) const;
   void UpdateItemsPaletteInfo();
   void NotifyItemsInserting(TCustomMVData* NewOwner);
+  // A system beep (mvx::SetBeepHook) when the style sheet's UseSound is set.
+  void Beep() const;
+  // Writes Graphic as the next numbered picture file for HTML export and answers in Location
+  // the reference the page uses. Format 1: JPEG (pictures of the HTML picture classes in their
+  // own format), otherwise BMP. Pictures that are not bitmaps are drawn over BackColor (white for
+  // clNone). File errors propagate.
+  void SaveImageForHTML(int32_t Format, const std::string& ImagesPrefix, std::string& Location, TGraphic& Graphic,
+                        TColor BackColor, bool Overwrite, int32_t& Counter, const std::string& Path);
+  // The next numbered file name: the prefix (absolute, or inside Path), the incremented Counter
+  // and Extension (with its dot), skipping files that exist unless Overwrite allows replacing
+  // them (never a read-only one).
+  virtual void GetNextFileName(const std::string& ImagesPrefix, const std::string& Path, std::string& FileName,
+                               bool Overwrite, int32_t& Counter, const std::string& Extension);
   // Every sub-document of item Index, in order (none for items without them).
   std::vector<TCustomMVData*> SubDocumentsOf(int32_t Index) const;
 
@@ -320,6 +334,16 @@ namespace mvx {
 std::string WideToItemBytes(std::u16string_view Text);
 WideString ItemBytesToWide(std::string_view Bytes);
 }  // namespace mvx
+
+namespace mvx {
+// The system beep; installed by the application (none: silent).
+void SetBeepHook(std::function<void()> Hook);
+}  // namespace mvx
+
+// Picture classes (by class name) that HTML export saves in their own format; each is kept
+// once.
+void RegisterHTMLGraphicClass(const std::string& ClassName);
+bool IsHTMLGraphicClass(const TGraphic& Graphic);
 
 // Raises EMarrowViewError "Can't perform Unicode operation" for an odd byte length.
 void RaiseIfOddByteLength(int64_t Length);

@@ -8,6 +8,8 @@
 #include "platform/CodePage.h"
 #include "platform/Unicode.h"
 
+#include <functional>
+
 namespace {
 bool InStyleRange(const IMVStyleSheet* Style, TMVStyleKind Kind, int32_t Index) {
   return Style != nullptr && Index >= 0 && Index < Style->StyleCount(Kind);
@@ -376,4 +378,20 @@ void TCustomMVData::UpdateItemsPaletteInfo() {
 void TCustomMVData::NotifyItemsInserting(TCustomMVData* NewOwner) {
   for (TMVItemEntry& Entry : Entries())
     Entry.Item->Inserting(NewOwner, Entry.Text, false);
+}
+
+namespace mvx {
+namespace {
+std::function<void()>& BeepHook() {
+  static std::function<void()> Hook;
+  return Hook;
+}
+}  // namespace
+void SetBeepHook(std::function<void()> Hook) { BeepHook() = std::move(Hook); }
+}  // namespace mvx
+
+void TCustomMVData::Beep() const {
+  const IMVStyleSheet* Style = GetMVStyle();
+  if (Style != nullptr && Style->UseSound() && mvx::BeepHook())
+    mvx::BeepHook()();
 }
