@@ -96,6 +96,9 @@ TMVPaletteAction TCustomMVData::GetDoInPaletteMode() const {
 }
 TMVBiDiMode TCustomMVData::GetBiDiMode() const { MVX_FORWARD_TO(GetRootData, GetBiDiMode(), mvbdUnspecified); }
 std::string TCustomMVData::GetDelimiters() const { MVX_FORWARD_TO(GetRootData, GetDelimiters(), std::string()); }
+TMVRTFReaderProperties* TCustomMVData::GetRTFReadProperties() const {
+  MVX_FORWARD_TO(GetRootData, GetRTFReadProperties(), nullptr);
+}
 IMVControl* TCustomMVData::GetControl() const { MVX_FORWARD_TO(GetRootData, GetControl(), nullptr); }
 void TCustomMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
   MVX_FORWARD_TO(GetAbsoluteRootData, DoControlAction(Action, Item, ItemNo), );

@@ -20,6 +20,8 @@
 class IMVControl;
 class TGraphic;
 class TMVDeleteUnusedStylesData;
+class TMVRTFReaderProperties;
+class TStream;
 
 enum TMVItemAction { mviaInserting, mviaInserted, mviaTextModifying, mviaDestroying, mviaMovingToUndoList };
 
@@ -154,6 +156,8 @@ public:
   virtual TMVPaletteAction GetDoInPaletteMode() const;
   virtual TMVBiDiMode GetBiDiMode() const;
   virtual std::string GetDelimiters() const;
+  // The RTF reader settings, asked of the root; none here.
+  virtual TMVRTFReaderProperties* GetRTFReadProperties() const;
   // The control embedded controls are placed in (the root's); none here.
   virtual IMVControl* GetControl() const;
   virtual TColor GetColor() const { return clNone; }
@@ -284,6 +288,11 @@ public:
   TMVBiDiMode GetParaBiDiMode(int32_t ParaNo) const;
   void UpdateItemsPaletteInfo();
   void NotifyItemsInserting(TCustomMVData* NewOwner);
+  // Read RTF through the root's reader settings and join the new items with the one before
+  // them. The RTF reader's result code; 6 when the root has no reader settings. The file form
+  // looks linked pictures up beside the file.
+  int32_t LoadRTFFromStream(TStream& Stream);
+  int32_t LoadRTFFromFile(const std::string& FileName);
   // A system beep (mvx::SetBeepHook) when the style sheet's UseSound is set.
   void Beep() const;
   // Writes Graphic as the next numbered picture file for HTML export and answers in Location

@@ -3,6 +3,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/FormatServices.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
@@ -394,4 +395,38 @@ void TCustomMVData::Beep() const {
   const IMVStyleSheet* Style = GetMVStyle();
   if (Style != nullptr && Style->UseSound() && mvx::BeepHook())
     mvx::BeepHook()();
+}
+
+namespace {
+// The reader's result code when the root has no RTF reader settings.
+constexpr int32_t RTFNoReaderSettings = 6;
+}  // namespace
+
+int32_t TCustomMVData::LoadRTFFromStream(TStream& Stream) {
+  TMVRTFReaderProperties* Reader = GetRTFReadProperties();
+  if (Reader == nullptr)
+    return RTFNoReaderSettings;
+  const int32_t OldLast = GetItemCount() - 1;
+  const int32_t Result = Reader->ReadRTFStream(Stream, *this);
+  MergeItemsInRange(OldLast, GetItemCount() - 1);
+  return Result;
+}
+
+int32_t TCustomMVData::LoadRTFFromFile(const std::string& FileName) {
+  TMVRTFReaderProperties* Reader = GetRTFReadProperties();
+  if (Reader == nullptr)
+    return RTFNoReaderSettings;
+  // Linked pictures are found beside the file while it is read; the old base path comes back
+  // however the read ends.
+  struct TBasePathScope {
+    TMVRTFReaderProperties& R;
+    std::string Saved;
+    ~TBasePathScope() { R.BasePath = Saved; }
+  } Scope{*Reader, Reader->BasePath};
+  const size_t Slash = FileName.find_last_of('/');
+  Reader->BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  const int32_t OldLast = GetItemCount() - 1;
+  const int32_t Result = Reader->ReadRTFFile(FileName, *this);
+  MergeItemsInRange(OldLast, GetItemCount() - 1);
+  return Result;
 }

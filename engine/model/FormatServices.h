@@ -12,7 +12,20 @@
 #include "platform/Types.h"
 #include "platform/graphics/DeviceResolution.h"
 
+class TCustomMVData;
 class TGraphic;
+class TStream;
+
+// The RTF import settings of a view, through which the document reads RTF. The formats layer
+// implements the reading; the result is the RTF reader's code (0 success, 9 an exception).
+// BasePath is the folder linked pictures are looked up in.
+class TMVRTFReaderProperties {
+public:
+  virtual ~TMVRTFReaderProperties() = default;
+  virtual int32_t ReadRTFFile(const std::string& FileName, TCustomMVData& Document) = 0;
+  virtual int32_t ReadRTFStream(TStream& Stream, TCustomMVData& Document) = 0;
+  std::string BasePath;
+};
 
 // TMVDeviceResolution and the screen/device converters come from the platform's graphics layer.
 
