@@ -22,6 +22,29 @@ std::string Lower(std::string_view Text) { return mvx::AnsiLowerCase(Text); }
 
 }  // namespace
 
+namespace mvx {
+
+int32_t MVFLineToInt(const std::string& Line) {
+  size_t Pos = 0;
+  if (Pos < Line.size() && (Line[Pos] == '-' || Line[Pos] == '+'))
+    ++Pos;
+  const size_t Digits = Pos;
+  int64_t Value = 0;
+  while (Pos < Line.size() && Line[Pos] >= '0' && Line[Pos] <= '9' && Value <= INT64_C(0xFFFFFFFF)) {
+    Value = Value * 10 + (Line[Pos] - '0');
+    ++Pos;
+  }
+  if (Pos == Digits || Pos != Line.size())
+    throw EConvertError(Format(SInvalidInteger, {Line}));
+  if (Line[0] == '-')
+    Value = -Value;
+  if (Value < INT32_MIN || Value > INT32_MAX)
+    throw EConvertError(Format(SInvalidInteger, {Line}));
+  return int32_t(Value);
+}
+
+}  // namespace mvx
+
 std::string SeqNumberText(int32_t Number, TMVSeqType Type) {
   switch (Type) {
     case mvseqDecimal: return NumberToListText(Number, mvlstDecimal);
@@ -73,6 +96,27 @@ bool TMVLabelItemInfo::GetBoolProperty(TMVItemQuery Query) const {
 
 void TMVLabelItemInfo::SaveHTML(TStream& Stream) const { Write(Stream, mvx::EscapeHTMLText(Text)); }
 void TMVLabelItemInfo::SaveRTF(TStream& Stream) const { Write(Stream, mvx::EscapeRTFText(Text)); }
+
+std::vector<std::string> TMVLabelItemInfo::GetMVFLines(const std::string& ItemName) const {
+  return {Text, std::to_string(TextStyleNo), std::to_string(FMinWidth), std::to_string(int32_t(Alignment)),
+          ProtectTextStyleNo ? "protect" : "no-protect", ItemName};
+}
+
+bool TMVLabelItemInfo::ReadMVFLine(const std::string& Line, int32_t LineIndex) {
+  switch (LineIndex) {
+    case 0: Text = Line; return true;
+    case 1: TextStyleNo = mvx::MVFLineToInt(Line); return true;
+    case 2: SetMinWidth(mvx::MVFLineToInt(Line)); return true;
+    case 3: {
+      const int32_t Value = mvx::MVFLineToInt(Line);
+      Alignment = Value >= mvlaLeft && Value <= mvlaCenter ? TMVLabelAlignment(Value) : mvlaLeft;
+      return true;
+    }
+    case 4: ProtectTextStyleNo = Line == "protect"; return true;
+    case 5: SetOwnerData(OwnerData); return true;
+    default: return false;
+  }
+}
 
 // --- TMVSeqItemInfo -------------------------------------------------------------------------
 const TMVItemClass TMVSeqItemInfo::ClassInfo = {"TMVSeqItemInfo", &TMVLabelItemInfo::ClassInfo, MakeSeq};
@@ -131,6 +175,39 @@ void TMVSeqItemInfo::SaveRTF(TStream& Stream) const {
   const std::string Restart = Reset ? " \\\\r " + std::to_string(StartFrom) : "";
   Write(Stream, "{\\field{\\*\\fldinst {SEQ " + mvx::EscapeRTFText(SeqName) + Switch + Restart +
                     " \\\\* MERGEFORMAT }}{\\fldrslt {" + mvx::EscapeRTFText(Text) + "}}}");
+}
+
+std::vector<std::string> TMVSeqItemInfo::GetMVFLines(const std::string& ItemName) const {
+  return {SeqName,
+          std::to_string(int32_t(GetNumberType())),
+          Reset ? "1" : "0",
+          std::to_string(StartFrom),
+          std::to_string(TextStyleNo),
+          std::to_string(MinWidth()),
+          std::to_string(int32_t(Alignment)),
+          ProtectTextStyleNo ? "protect" : "no-protect",
+          ItemName,
+          FormatString};
+}
+
+bool TMVSeqItemInfo::ReadMVFLine(const std::string& Line, int32_t LineIndex) {
+  switch (LineIndex) {
+    case 0: SeqName = Line; return true;
+    case 1: {
+      const int32_t Type = mvx::MVFLineToInt(Line);
+      SetNumberType(Type >= mvseqDecimal && Type <= mvseqUpperRoman ? TMVSeqType(Type) : mvseqDecimal);
+      return true;
+    }
+    case 2: Reset = Line != "0"; return true;
+    case 3: StartFrom = mvx::MVFLineToInt(Line); return true;
+    case 4:
+    case 5:
+    case 6:
+    case 7: return TMVLabelItemInfo::ReadMVFLine(Line, LineIndex - 3);
+    case 8: SetOwnerData(OwnerData); return true;
+    case 9: FormatString = Line; return true;
+    default: return false;
+  }
 }
 
 // --- TMVSeqList -----------------------------------------------------------------------------

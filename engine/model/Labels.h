@@ -14,6 +14,12 @@ class TCustomMVData;
 class TMVSeqList;
 class TStream;
 
+namespace mvx {
+// A decimal integer line of a native record; EConvertError "'<line>' is not a valid integer
+// value" otherwise.
+int32_t MVFLineToInt(const std::string& Line);
+}  // namespace mvx
+
 enum TMVLabelAlignment { mvlaLeft, mvlaRight, mvlaCenter };
 
 // The text of Number in numbering Type: decimal, letters (empty for 0 and below) or Roman
@@ -45,6 +51,12 @@ public:
   virtual std::string AsText() const { return Text; }
   virtual void SaveHTML(TStream& Stream) const;
   virtual void SaveRTF(TStream& Stream) const;
+
+  // Native format data lines (before the extra-property lines) and their reading. Number lines
+  // that are not decimal integers raise EConvertError.
+  virtual std::vector<std::string> GetMVFLines(const std::string& ItemName) const;
+  // Line LineIndex of a record; false for a line that is not the label's (an extra property).
+  virtual bool ReadMVFLine(const std::string& Line, int32_t LineIndex);
 
   std::string Text;
   int32_t TextStyleNo = 0;
@@ -88,6 +100,8 @@ public:
 
   // {\field{\*\fldinst {SEQ name switches \\* MERGEFORMAT }}{\fldrslt {text}}}
   void SaveRTF(TStream& Stream) const override;
+  std::vector<std::string> GetMVFLines(const std::string& ItemName) const override;
+  bool ReadMVFLine(const std::string& Line, int32_t LineIndex) override;
 
   int32_t IndexInList = -1;
   int32_t Counter = 0;

@@ -216,6 +216,35 @@ void TMVMarkerItemInfo::UpdateMarkerText(const TMVListInfos& ListStyles, TMVMark
     DisplayText = NumberToListText(Counter, V->ListType());
 }
 
+std::string TMVMarkerItemInfo::GetMVFHeaderTail() const {
+  return Format("%d %d %d %d", {ListNo, Level, StartFrom, Reset ? 1 : 0});
+}
+
+bool TMVMarkerItemInfo::ReadMVFHeaderTail(std::string_view Tail) {
+  int64_t Values[4];
+  size_t Pos = 0;
+  for (int64_t& Value : Values) {
+    while (Pos < Tail.size() && Tail[Pos] == ' ')
+      ++Pos;
+    const size_t Start = Pos;
+    if (Pos < Tail.size() && Tail[Pos] == '-')
+      ++Pos;
+    const size_t Digits = Pos;
+    while (Pos < Tail.size() && Tail[Pos] >= '0' && Tail[Pos] <= '9' && Pos - Digits < 11)
+      ++Pos;
+    if (Pos == Digits)
+      return false;
+    Value = std::stoll(std::string(Tail.substr(Start, Pos - Start)));
+    if (Value < INT32_MIN || Value > INT32_MAX)
+      return false;
+  }
+  ListNo = int32_t(Values[0]);
+  Level = int32_t(Values[1]);
+  StartFrom = int32_t(Values[2]);
+  Reset = Values[3] != 0;
+  return true;
+}
+
 // --- TMVMarkerList --------------------------------------------------------------------------
 TMVMarkerItemInfo* TMVMarkerList::Items(int32_t Index) const {
   if (Index < 0 || Index >= Count())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
@@ -58,6 +59,12 @@ public:
   int32_t GetIndexInList(const TMVMarkerList* List);
   // Recomputes DisplayText for the marker at Index of List.
   void UpdateMarkerText(const TMVListInfos& ListStyles, TMVMarkerList& List, int32_t Index);
+
+  // Native format: the header tail "ListNo Level StartFrom Reset"; reading it answers false
+  // when fewer than four integers are there (the record is bad). The only data line of its own
+  // is "nohtmlsize=1".
+  std::string GetMVFHeaderTail() const;
+  bool ReadMVFHeaderTail(std::string_view Tail);
 
   int32_t MarkerWidth = 0;
   int32_t MarkerHeight = 0;

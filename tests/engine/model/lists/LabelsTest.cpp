@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Exception.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -98,4 +99,34 @@ TEST(Label, MinWidthInvalidatesSizeAndTextIsEscaped) {
   EXPECT_TRUE(Label.GetBoolProperty(mviqSwitchesTextStyle));
   Label.ProtectTextStyleNo = true;
   EXPECT_FALSE(Label.GetBoolProperty(mviqSwitchesTextStyle));
+}
+
+TEST(SeqItem, NativeLinesRoundTrip) {
+  TMVSeqItemInfo Item(nullptr, "Fig", mvseqUpperAlpha, 3, 7, true);
+  Item.SetMinWidth(80);
+  Item.Alignment = mvlaCenter;
+  Item.FormatString = "(%s)";
+  const std::vector<std::string> Lines = Item.GetMVFLines("x");
+  EXPECT_EQ(Lines, (std::vector<std::string>{"Fig", "2", "1", "7", "3", "80", "2", "no-protect", "x", "(%s)"}));
+  TMVSeqItemInfo Back(nullptr);
+  for (int32_t I = 0; I < int32_t(Lines.size()); ++I)
+    EXPECT_TRUE(Back.ReadMVFLine(Lines[size_t(I)], I));
+  EXPECT_FALSE(Back.ReadMVFLine("nohtmlsize=1", 10));
+  EXPECT_EQ(Back.GetMVFLines("x"), Lines);
+}
+
+TEST(Label, NativeNumberLinesMustBeIntegers) {
+  TMVLabelItemInfo Label(nullptr);
+  EXPECT_EQ(Label.GetMVFLines("n").size(), 6u);
+  for (const char* Bad : {"", "12a", "-", "99999999999", " 1"}) {
+    SCOPED_TRACE(Bad);
+    try {
+      Label.ReadMVFLine(Bad, 1);
+      FAIL() << "accepted";
+    } catch (const EConvertError& E) {
+      EXPECT_EQ(E.Message(), "'" + std::string(Bad) + "' is not a valid integer value");
+    }
+  }
+  EXPECT_TRUE(Label.ReadMVFLine("-12", 2));
+  EXPECT_EQ(Label.MinWidth(), -12);
 }

@@ -233,3 +233,21 @@ TEST(MarkerList, ParentSearchContinuesInTheOuterList) {
   EXPECT_FALSE(FindParentMarker(Outer, 0, nullptr, Index, Found));
   EXPECT_EQ(Index, -1);
 }
+
+TEST(MarkerItem, NativeHeaderTail) {
+  auto Marker = TMVMarkerItemInfo::CreateEx(nullptr, 2, 1, -5, true);
+  EXPECT_EQ(Marker->GetMVFHeaderTail(), "2 1 -5 1");
+  TMVMarkerItemInfo Back(nullptr);
+  EXPECT_TRUE(Back.ReadMVFHeaderTail("2 1 -5 1"));
+  EXPECT_EQ(Back.ListNo, 2);
+  EXPECT_EQ(Back.StartFrom, -5);
+  EXPECT_TRUE(Back.Reset);
+  for (const char* Bad : {"1 2 3", "", "1 2 x 4", "1 2 3 99999999999"}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_FALSE(Back.ReadMVFHeaderTail(Bad));
+  }
+  EXPECT_EQ(Marker->StyleNo, -11);
+  EXPECT_FALSE(Marker->GetSameLineFlag());
+  EXPECT_TRUE(Marker->SetExtraIntProperty(mvepNoHTMLImageSize, 5));
+  EXPECT_TRUE(Marker->NoHTMLImageSize);
+}
