@@ -124,7 +124,7 @@ int Convert(const std::string& In, const std::string& Out, uint32_t CodePage) {
     Ok = [&] {
       // Text is written as UTF-8; --codepage names the input's code page.
       TMemoryStream Wide;
-      if (!mvx::SaveTextToStream(Data, Wide, true, false, 0)) return false;
+      if (!mvx::SaveTextToStream(Data, Wide, true, false)) return false;
       const std::string Bytes = mvx::WideToAnsi(65001, mvx::ItemBytesToWide(Wide.Bytes()));
       try {
         mvx::WriteFileAtomically(Out, Bytes);

@@ -360,6 +360,10 @@ bool TMVFReader::ReadRecord() {
   }
   Item->ParaNo = ParaNo;
   if (!MapParaStyle(Item->ParaNo)) return false;
+  // Tabs and other inline items keep their own ParaNo in the header and say with option bit 0
+  // that they continue the line; read that as the -1 of text records, or every tab would
+  // start a paragraph of its own after a round trip.
+  if (Type < 0 && (Item->ItemOptions & mvioSameAsPrev) != 0) Item->ParaNo = -1;
 
   if (Type >= 0) {
     if (!MVFAtLineEnd(Cursor) && !MVFReadQuotedString(Cursor, Item->Hint)) return false;

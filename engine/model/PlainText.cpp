@@ -1,10 +1,10 @@
 #include "engine/model/PlainText.h"
 
-#include <exception>
+#include <memory>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
-#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 
@@ -12,169 +12,241 @@ namespace mvx {
 
 namespace {
 
-std::u16string ReadRest(TStream& Stream, bool Unicode, std::string& Bytes) {
+std::string ReadRest(TStream& Stream) {
   const int64_t Left = Stream.Size() - Stream.Position();
-  Bytes.resize(size_t(Left > 0 ? Left : 0));
+  std::string Bytes(size_t(Left > 0 ? Left : 0), '\0');
   if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
-  if (!Unicode) return {};
-  return ItemBytesToWide(Bytes);
+  return Bytes;
 }
 
-int32_t SpacesInTab(TCustomMVData& Data) {
-  auto* Style = dynamic_cast<TMVStyle*>(Data.GetMVStyle());
-  if (Style == nullptr) return 8;
-  return Style->SpacesInTab() > 0 ? Style->SpacesInTab() : 8;
-}
+// The scan shared by the single-byte and the UTF-16 add. CharT is char for single-byte text
+// (added as bytes, converted by the document for Unicode styles) or char16_t for UTF-16.
+template <typename CharT>
+class TLineAdder {
+public:
+  using TString = std::basic_string<CharT>;
 
-// Adds UTF-16 text line by line: CR, LF, CR LF, LF CR and U+2029 end a paragraph, VT and
-// U+2028 a line, FF a paragraph with a page break before it.
-void AddLines(TCustomMVData& Data, std::u16string Text, int32_t StyleNo, int32_t ParaNo, bool SingleParagraph,
-              bool ToUnicode, uint32_t CodePage) {
-  const std::u16string Tab(size_t(SpacesInTab(Data)), u' ');
-  const bool SavedAllow = Data.AllowNewParagraphs();
-  std::u16string Chunk;
-  bool Pending = true, PageBreak = false, LineBreak = false;
-  char16_t Partner = 0;
-  auto Flush = [&]() {
-    const int32_t Before = Data.GetItemCount();
-    const int32_t Para = (Pending || PageBreak) ? ParaNo : -1;
-    if (ToUnicode)
-      Data.AddTextW(Chunk, StyleNo, Para, int32_t(0));
-    else
-      Data.AddText(WideToAnsi(CodePage, Chunk), StyleNo, Para, int32_t(0));
-    if (LineBreak && Before > 0) Data.GetItem(Data.GetItemCount() - 1)->SetNewLineFlag(true);
-    if (PageBreak && Data.AllowsPageBreaks() && Before > 0) Data.SetPageBreakAt(Data.GetItemCount() - 1, true);
-    if (SingleParagraph) Data.SetAllowNewParagraphs(false);
-    Chunk.clear();
-    Pending = PageBreak = LineBreak = false;
-  };
-  for (char16_t C : Text) {
-    if (Partner != 0 && C == Partner) {
-      Partner = 0;
-      continue;
-    }
-    Partner = 0;
-    if (C == u'\r' || C == u'\n' || C == 0x2029 || C == u'\f' || C == u'\v' || C == 0x2028) {
-      Flush();
-      Pending = true;
-      if (C == u'\r') Partner = u'\n';
-      if (C == u'\n') Partner = u'\r';
-      if (C == u'\f') PageBreak = true;
-      if (C == u'\v' || C == 0x2028) LineBreak = true;
-      continue;
-    }
-    if (C == u'\t')
-      Chunk += Tab;
-    else
-      Chunk.push_back(C);
+  TLineAdder(TCustomMVData& Data, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo, bool SingleParagraph,
+             const TMVTag& Tag)
+      : FData(Data), FStyleNo(StyleNo), FParaNo(ParaNo), FCurPara(FirstParaNo), FSingle(SingleParagraph), FTag(Tag),
+        FPending(FirstParaNo >= 0), FSavedAllow(Data.AllowNewParagraphs()) {
+    auto* Style = dynamic_cast<TMVStyle*>(Data.GetMVStyle());
+    FTabItems = Style != nullptr && Style->SpacesInTab() <= 0;
+    FSpaces = Style == nullptr ? 8 : Style->SpacesInTab();
   }
-  if (!Chunk.empty() || Pending) Flush();
-  Data.SetAllowNewParagraphs(SavedAllow);
+  ~TLineAdder() { FData.SetAllowNewParagraphs(FSavedAllow); }
+
+  bool TabItems() const { return FTabItems; }
+
+  // Appends Chunk when it holds text, when a paragraph start is pending, or when Force is set.
+  void AddChunk(const TString& Chunk, bool Force) {
+    if (Chunk.empty() && !FPending && !Force) return;
+    const int32_t Para = (FPending || FPageBreak) ? FCurPara : -1;
+    TString Text;
+    for (CharT C : Chunk)
+      if (C == CharT('\t') && !FTabItems)
+        Text.append(size_t(FSpaces), CharT(' '));
+      else
+        Text.push_back(C);
+    if constexpr (sizeof(CharT) == 1)
+      FData.AddText(Text, FStyleNo, Para, FTag);
+    else
+      FData.AddTextW(Text, FStyleNo, Para, FTag);
+    Appended();
+  }
+
+  void AddTab() {
+    auto Tab = std::make_unique<TMVTabItemInfo>(&FData);
+    Tab->TextStyleNo = FStyleNo;
+    Tab->ParaNo = FPending || FPageBreak ? FCurPara : -1;
+    FData.AddItem(std::string(), std::move(Tab));
+    Appended();
+  }
+
+  // A line end: the next chunk starts a paragraph (or a line) in ParaNo.
+  void LineEnd(bool PageBreak) {
+    FPending = true;
+    FCurPara = FParaNo;
+    if (PageBreak && FData.AllowsPageBreaks()) FPageBreak = true;
+  }
+
+  void AllowNewParagraphs(bool Value) { FData.SetAllowNewParagraphs(Value); }
+  bool Single() const { return FSingle; }
+
+private:
+  // A pending page break belongs to the item just appended, whatever its kind, so that a
+  // tab at the start of a page does not leave the break for the text after it.
+  void Appended() {
+    FPending = false;
+    if (FPageBreak) FData.SetPageBreakAt(FData.GetItemCount() - 1, true);
+    FPageBreak = false;
+    if (FSingle) FData.SetAllowNewParagraphs(false);
+  }
+
+  TCustomMVData& FData;
+  int32_t FStyleNo, FParaNo, FCurPara;
+  bool FSingle;
+  const TMVTag& FTag;
+  bool FPending, FPageBreak = false, FSavedAllow, FTabItems = false;
+  int32_t FSpaces = 8;
+};
+
+void AddSingleByteLines(TCustomMVData& Data, const std::string& Text, int32_t StyleNo, int32_t FirstParaNo,
+                        int32_t ParaNo, bool SingleParagraph, const TMVTag& Tag) {
+  TLineAdder<char> Adder(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, Tag);
+  std::string Chunk;
+  char Partner = 0;
+  for (char C : Text) {
+    const bool Skip = Partner != 0 && C == Partner;
+    Partner = 0;
+    if (Skip) continue;
+    if (C == '\n' || C == '\r' || C == '\f' || (C == '\t' && Adder.TabItems())) {
+      Adder.AddChunk(Chunk, false);
+      Chunk.clear();
+      if (C == '\t') {
+        Adder.AddTab();
+        continue;
+      }
+      Adder.LineEnd(C == '\f');
+      if (C == '\n') Partner = '\r';
+      if (C == '\r') Partner = '\n';
+      continue;
+    }
+    Chunk.push_back(C);
+  }
+  Adder.AddChunk(Chunk, false);
 }
 
-bool UnicodeStyle(TCustomMVData& Data, int32_t StyleNo) {
-  const IMVStyleSheet* Style = Data.GetMVStyle();
-  return Style != nullptr && StyleNo >= 0 && StyleNo < Style->StyleCount(mvskText) && Style->IsUnicodeStyle(StyleNo);
+void AddUnicodeLines(TCustomMVData& Data, std::u16string Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo,
+                     bool SingleParagraph) {
+  if (!Text.empty() && Text.front() == 0xFEFF) {
+    Text.erase(0, 1);
+  } else if (!Text.empty() && Text.front() == 0xFFFE) {
+    Text.erase(0, 1);
+    for (char16_t& C : Text) C = char16_t((C >> 8) | (C << 8));
+  }
+  if (Text.empty()) {
+    if (FirstParaNo != -1) Data.AddTextW(u"", StyleNo, FirstParaNo, int32_t(0));
+    return;
+  }
+  const TMVTag NoTag = int32_t(0);
+  TLineAdder<char16_t> Adder(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, NoTag);
+  std::u16string Chunk;
+  char16_t Partner = 0;
+  for (char16_t C : Text) {
+    const bool Skip = Partner != 0 && C == Partner;
+    Partner = 0;
+    if (Skip) continue;
+    if (C == u'\t' && Adder.TabItems()) {
+      // Unlike single-byte text, a tab at a line start adds no empty text item before it.
+      if (!Chunk.empty()) Adder.AddChunk(Chunk, false);
+      Chunk.clear();
+      Adder.AddTab();
+      if (!Adder.Single()) Adder.AllowNewParagraphs(true);
+      continue;
+    }
+    if (C == u'\n' || C == u'\r' || C == u'\f' || C == u'\v' || C == 0x2028 || C == 0x2029) {
+      Adder.AddChunk(Chunk, true);
+      Chunk.clear();
+      if (C == u'\n' || C == u'\r') {
+        if (!Adder.Single()) Adder.AllowNewParagraphs(true);
+        Partner = C == u'\n' ? u'\r' : u'\n';
+      } else if (C == u'\v' || C == 0x2028) {
+        Adder.AllowNewParagraphs(false);
+      } else if (C == 0x2029) {
+        Adder.AllowNewParagraphs(true);
+      }
+      Adder.LineEnd(C == u'\f');
+      continue;
+    }
+    Chunk.push_back(C);
+  }
+  Adder.AddChunk(Chunk, false);
+}
+
+template <typename Fn>
+bool FromFile(const std::string& FileName, Fn&& Load) {
+  try {
+    TFileStream Stream(FileName, fmOpenRead);
+    return Load(Stream);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace
 
-bool LoadTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo, bool SingleParagraph) {
+bool AddTextLines(TCustomMVData& Data, const std::string& Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo,
+                  const TMVTag& Tag) {
   try {
-    std::string Bytes;
-    ReadRest(Stream, false, Bytes);
-    if (Bytes.empty()) return true;
-    ReplaceNullChars(Bytes);
-    const uint32_t CodePage = Data.GetStyleCodePage(StyleNo < 0 ? 0 : StyleNo);
-    const bool ToUnicode = UnicodeStyle(Data, StyleNo);
-    // FIXME: converted to a Unicode style, a vertical tab becomes a line break.
-    std::u16string Text = AnsiToWide(CodePage, Bytes);
-    if (!ToUnicode) {
-      // Keep the bytes exactly: split on the single-byte line ends and add each piece as is.
-      std::string Line;
-      bool Pending = true, Page = false;
-      char Partner = 0;
-      const std::string Tab(size_t(SpacesInTab(Data)), ' ');
-      const bool SavedAllow = Data.AllowNewParagraphs();
-      auto Flush = [&]() {
-        Data.AddText(Line, StyleNo, Pending || Page ? ParaNo : -1, int32_t(0));
-        if (Page && Data.AllowsPageBreaks() && Data.GetItemCount() > 1) Data.SetPageBreakAt(Data.GetItemCount() - 1, true);
-        if (SingleParagraph) Data.SetAllowNewParagraphs(false);
-        Line.clear();
-        Pending = Page = false;
-      };
-      for (char C : Bytes) {
-        if (Partner != 0 && C == Partner) {
-          Partner = 0;
-          continue;
-        }
-        Partner = 0;
-        if (C == '\r' || C == '\n' || C == '\f') {
-          Flush();
-          Pending = true;
-          Partner = C == '\r' ? '\n' : C == '\n' ? '\r' : 0;
-          Page = C == '\f';
-          continue;
-        }
-        if (C == '\t') Line += Tab;
-        else Line.push_back(C);
-      }
-      if (!Line.empty() || Pending) Flush();
-      Data.SetAllowNewParagraphs(SavedAllow);
-      return true;
-    }
-    AddLines(Data, Text, StyleNo, ParaNo, SingleParagraph, true, CodePage);
+    AddSingleByteLines(Data, Text, StyleNo, FirstParaNo, ParaNo, false, Tag);
     return true;
   } catch (...) {
     return false;
   }
+}
+
+bool LoadTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo, bool SingleParagraph) {
+  try {
+    std::string Bytes = ReadRest(Stream);
+    if (Bytes.empty()) return true;
+    ReplaceNullChars(Bytes);
+    AddSingleByteLines(Data, Bytes, StyleNo, ParaNo, ParaNo, SingleParagraph, int32_t(0));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool LoadTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                      bool SingleParagraph) {
+  return FromFile(FileName,
+                  [&](TStream& S) { return LoadTextFromStream(Data, S, StyleNo, ParaNo, SingleParagraph); });
 }
 
 bool LoadUnicodeTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo,
                                bool SingleParagraph) {
   try {
-    std::string Bytes;
-    ReadRest(Stream, false, Bytes);
-    if (Bytes.size() % 2 != 0) return false;
-    std::u16string Text = ItemBytesToWide(Bytes);
-    if (!Text.empty() && Text.front() == 0xFEFF) {
-      Text.erase(0, 1);
-    } else if (!Text.empty() && Text.front() == 0xFFFE) {
-      Text.erase(0, 1);
-      for (char16_t& C : Text) C = char16_t((C >> 8) | (C << 8));
-    }
-    const uint32_t CodePage = Data.GetStyleCodePage(StyleNo < 0 ? 0 : StyleNo);
-    if (Text.empty()) {
-      Data.AddText("", StyleNo, ParaNo, int32_t(0));
-      return true;
-    }
-    AddLines(Data, Text, StyleNo, ParaNo, SingleParagraph, UnicodeStyle(Data, StyleNo), CodePage);
+    const std::string Bytes = ReadRest(Stream);
+    RaiseIfOddByteLength(int64_t(Bytes.size()));
+    AddUnicodeLines(Data, ItemBytesToWide(Bytes), StyleNo, ParaNo, ParaNo, SingleParagraph);
     return true;
   } catch (...) {
     return false;
   }
 }
 
-bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM, uint32_t CodePage) {
+bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                             bool SingleParagraph) {
+  return FromFile(FileName,
+                  [&](TStream& S) { return LoadUnicodeTextFromStream(Data, S, StyleNo, ParaNo, SingleParagraph); });
+}
+
+bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM) {
   try {
+    const uint32_t DefCodePage = Data.GetDefaultCodePage();
     std::u16string Out;
     std::string OutA;
     if (Unicode && WriteBOM) Out.push_back(0xFEFF);
     for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
       const TCustomMVItemInfo& Item = *Data.GetItem(I);
+      // A page break gives only the line end.
       if (I > 0 && !Item.GetSameLineFlag()) {
         Out += u"\r\n";
         OutA += "\r\n";
       }
-      if (Item.StyleNo < 0 && Item.StyleNo != mvsTab) continue;
       if (Item.StyleNo == mvsTab) {
         Out += u"\t";
         OutA += "\t";
         continue;
       }
-      const std::u16string W = Item.IsUnicode() ? Data.GetItemTextW(I) : AnsiToWide(Data.GetStyleCodePage(Item.StyleNo), Data.GetItemTextRaw(I));
-      Out += W;
-      OutA += Item.IsUnicode() ? WideToAnsi(CodePage, W) : Data.GetItemTextRaw(I);
+      if (Item.StyleNo < 0) continue;
+      if (Unicode) {
+        Out += Item.IsUnicode() ? Data.GetItemTextW(I)
+                                : AnsiToWide(Data.GetStyleCodePage(Item.StyleNo), Data.GetItemTextRaw(I));
+      } else {
+        OutA += Item.IsUnicode() ? WideToAnsi(DefCodePage, Data.GetItemTextW(I)) : Data.GetItemTextRaw(I);
+      }
     }
     Stream.WriteString(Unicode ? WideToItemBytes(Out) : OutA);
     return true;
@@ -183,10 +255,10 @@ bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool W
   }
 }
 
-bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode, uint32_t CodePage) {
+bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode) {
   try {
     TAtomicFileStream Stream(FileName);
-    if (!SaveTextToStream(Data, Stream, Unicode, Unicode, CodePage)) return false;
+    if (!SaveTextToStream(Data, Stream, Unicode, Unicode)) return false;
     Stream.Commit();
     return true;
   } catch (...) {

@@ -1,24 +1,49 @@
 // Plain text into and out of a document: single-byte text in a code page, or UTF-16 with or
-// without a byte-order mark. Line ends become paragraphs, form feeds page breaks, tabs spaces.
+// without a byte-order mark. Line ends become paragraphs (or line breaks), form feeds page
+// breaks, tabs spaces or tab items (a style sheet whose SpacesInTab is 0 or less asks for tab
+// items; without a style sheet a tab is 8 spaces).
+//
+// Every operation answers a success flag and lets no exception escape; items appended before
+// a failure stay in the document.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "engine/model/ItemInfo.h"
 
 class TCustomMVData;
 class TStream;
 
 namespace mvx {
 
-// Single-byte text: NUL bytes become "?"; every line a paragraph of style ParaNo in text style
-// StyleNo. An empty stream adds nothing.
+// Adds single-byte text line by line: the first line in paragraph style FirstParaNo (-1
+// continues the document's last line), every later line in ParaNo; LF, CR, CR LF and LF CR end
+// a line, FF ends it with a page break. A vertical tab is an ordinary character. Text for a
+// Unicode text style is converted with the style's code page. Every text item gets a copy of Tag.
+bool AddTextLines(TCustomMVData& Data, const std::string& Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo,
+                  const TMVTag& Tag = int32_t(0));
+
+// The rest of Stream as single-byte text: NUL bytes become "?"; an empty rest adds nothing.
+// SingleParagraph makes the lines line breaks inside one paragraph.
 bool LoadTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo, bool SingleParagraph);
-// UTF-16 little-endian (a byte-order mark of either order is honoured); an odd length fails.
+bool LoadTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                      bool SingleParagraph);
+// The rest of Stream as UTF-16 little-endian (a leading byte-order mark of either order is
+// honoured); an odd byte count fails. Besides the single-byte line ends, VT and U+2028 break
+// the line inside the paragraph and U+2029 always starts a paragraph. An empty text (or a lone
+// byte-order mark) adds one empty paragraph.
 bool LoadUnicodeTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo,
                                bool SingleParagraph);
-// The document as text, CR LF between lines, in CodePage (single-byte) or UTF-16.
-bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM, uint32_t CodePage);
-// Written through a temporary file renamed over FileName.
-bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode, uint32_t CodePage);
+bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                             bool SingleParagraph);
+
+// The document as text with CR LF before every item that starts a line (none after the last).
+// Single-byte output converts UTF-16 items with the style sheet's default code page; UTF-16
+// output converts single-byte items with their text style's code page.
+bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM);
+// Written through a temporary file renamed over FileName (on failure the old file stays); a
+// UTF-16 file starts with a byte-order mark.
+bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode);
 
 }  // namespace mvx

@@ -35,7 +35,7 @@ struct TextCase {
 // gives and the tool's output agree byte for byte.
 const std::vector<TextCase>& TextCases() {
   static const std::vector<TextCase> Cases = {
-      {"utf8", "Caf\xC3\xA9 \xE2\x82\xAC 5\r\n\xD0\x9C\xD0\xB8\xD1\x80\r\n\r\nend", "UTF-8", {}},
+      {"utf8", "Caf\xC3\xA9\t\xE2\x82\xAC 5\r\n\xD0\x9C\xD0\xB8\xD1\x80\r\n\r\nend", "UTF-8", {}},
       {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n\x80 \x88\r\nlast", "CP1251", {"--codepage", "1251"}},
       {"utf16bom", std::string("\xFF\xFE" "A\0\xAC\x20\r\0\n\0\x1F\x04\x40\x04\r\0\n\0", 18) + std::string("z\0", 2),
        "UTF-16", {}},

@@ -259,3 +259,30 @@ TEST(NativeDocument, InsertingLeavesPageSetupAndSavingIsAtomic) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab inside a line is written with its own paragraph style and the continue-line option;
+// read back it must stay inside the line, in either mode.
+TEST(NativeDocument, TabsStayInsideTheirLine) {
+  for (bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary ? "binary" : "text");
+    Doc D;
+    TMVFOptions O = D.Data.GetMVFOptions();
+    if (Binary) O.Include(mvfoSaveBinary);
+    D.Data.SetMVFOptions(O);
+    D.Data.AddTextNoTag("x", 0, 0);
+    auto Tab = std::make_unique<TMVTabItemInfo>(&D.Data);
+    Tab->ParaNo = -1;
+    D.Data.AddItem("", std::move(Tab));
+    D.Data.AddTextNoTag("y", 0, -1);
+    const std::string Before = Listing(D.Data);
+    const std::string Bytes = Save(D.Data);
+    Doc Back;
+    ASSERT_TRUE(Load(Back.Data, Bytes));
+    EXPECT_EQ(Listing(Back.Data), Before);
+    EXPECT_EQ(Before, "0/0/0:x|-12/0/1:|0/0/1:y|");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Plain text read into a document and written out of it: line ends, tabs, form feeds, the
+// single-paragraph mode and the byte forms of both encodings.
+#include "engine/model/PlainText.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mvx;
+
+namespace {
+
+// A table cell, say, where page breaks cannot stand.
+class TNoPageBreakData : public TMVStandaloneData {
+public:
+  using TMVStandaloneData::TMVStandaloneData;
+  bool AllowsPageBreaks() const override { return false; }
+};
+
+
+// One token per item: how it starts ("P<para>" a paragraph, "L" a line break, "+" continuing
+// the line), "^" for a page break, then its text (UTF-8) or "<tab>".
+std::string Listing(TCustomMVData& Data) {
+  std::string Out;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    if (!Out.empty()) Out += ' ';
+    if (Item.GetSameLineFlag())
+      Out += '+';
+    else if ((Item.ItemOptions & mvioBR) != 0)
+      Out += 'L';
+    else
+      Out += "P" + std::to_string(Item.ParaNo);
+    if ((Item.ItemOptions & mvioPageBreakBefore) != 0) Out += '^';
+    Out += ':';
+    Out += Item.StyleNo == mvsTab ? "<tab>" : WideToAnsi(65001, Data.GetItemTextW(I));
+  }
+  return Out;
+}
+
+enum TLoad { ldLines, ldBytes, ldWide };
+
+struct LoadCase {
+  const char* Name;
+  TLoad How;
+  std::string Text;  // bytes as loaded; for ldWide the ASCII of each unit, widened below
+  std::string Expected;
+  int32_t SpacesInTab = 0;
+  bool Single = false;
+  bool PageBreaks = true;
+  bool UnicodeStyle = false;
+};
+
+// ASCII (and the escapes used below) to UTF-16LE bytes, one unit per char; "\x01" stands
+// for U+2028 and "\x02" for U+2029.
+std::string Wide(const std::string& Ascii) {
+  std::u16string W;
+  for (char C : Ascii) W.push_back(C == '\x01' ? char16_t(0x2028) : C == '\x02' ? char16_t(0x2029) : char16_t(C));
+  return WideToItemBytes(W);
+}
+
+TEST(PlainText, LoadsLineEndsTabsAndBreaks) {
+  const LoadCase Cases[] = {
+      // AddTextLines with first paragraph style 0 and paragraph style 1.
+      {"cr lf", ldLines, "a\r\nb", "P0:a P1:b"},
+      {"lf cr is one end", ldLines, "a\n\rb", "P0:a P1:b"},
+      {"cr cr is two", ldLines, "a\r\rb", "P0:a P1: P1:b"},
+      {"final cr lf", ldLines, "a\r\n", "P0:a P1:"},
+      {"vertical tab is a character", ldLines, "a\vb", "P0:a\vb"},
+      {"vertical tab in a Unicode style", ldLines, "a\vb", "P0:a\vb", 0, false, true, true},
+      {"tab items", ldLines, "x\ty", "P0:x +:<tab> +:y"},
+      {"tab at line start", ldLines, "\ty", "P0: +:<tab> +:y"},
+      {"tab as spaces", ldLines, "x\ty", "P0:x    y", 4},
+      {"form feed", ldLines, "a\fb", "P0:a P1^:b"},
+      {"form feed without page breaks", ldLines, "a\fb", "P0:a P1:b", 0, false, false},
+      // The single-byte loader: every line in paragraph style 1.
+      {"empty", ldBytes, "", ""},
+      {"nul bytes", ldBytes, std::string("a\0b", 3), "P1:a?b"},
+      {"single paragraph", ldBytes, "a\nb\nc", "P1:a L:b L:c", 0, true},
+      // The UTF-16 loader.
+      {"empty utf16", ldWide, "", "P1:"},
+      {"only a byte-order mark", ldWide, "\xFF\xFE", "P1:"},
+      {"utf16 lines", ldWide, "a\r\nb\n\rc", "P1:a P1:b P1:c"},
+      {"utf16 nul stays", ldWide, std::string("a\0b", 3), std::string("P1:a\0b", 6)},
+      {"utf16 tab at line start", ldWide, "\ty", "P1:<tab> +:y"},
+      {"utf16 line breaks", ldWide, "a\vb\x01" "c\nd", "P1:a L:b L:c P1:d"},
+      {"utf16 single paragraph", ldWide, "a\nb\x02" "c\nd", "P1:a L:b P1:c L:d", 0, true},
+      {"utf16 final line end", ldWide, "a\r\n", "P1:a P1:"},
+      {"utf16 page break on a tab", ldWide, "a\f\tb", "P1:a P1^:<tab> +:b"},
+  };
+  for (const LoadCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMVStyle Style;
+    Style.ParaStyles().Add();
+    Style.SetSpacesInTab(C.SpacesInTab);
+    Style.TextStyles().Items(0)->SetUnicode(C.UnicodeStyle);
+    TMVStandaloneData Plain(&Style);
+    TNoPageBreakData Cell(&Style);
+    TCustomMVData& Data = C.PageBreaks ? static_cast<TCustomMVData&>(Plain) : Cell;
+    bool Ok = false;
+    if (C.How == ldLines) {
+      Ok = AddTextLines(Data, C.Text, 0, 0, 1);
+    } else {
+      TMemoryStream Stream;
+      std::string Bytes = C.Text;
+      if (C.How == ldWide) Bytes = Bytes == "\xFF\xFE" ? Bytes : Wide(Bytes);
+      Stream.WriteString(Bytes);
+      Stream.SetPosition(0);
+      Ok = C.How == ldBytes ? LoadTextFromStream(Data, Stream, 0, 1, C.Single)
+                            : LoadUnicodeTextFromStream(Data, Stream, 0, 1, C.Single);
+    }
+    EXPECT_TRUE(Ok);
+    EXPECT_EQ(Listing(Data), C.Expected);
+    // The mode is the loader's own: the document allows new paragraphs again afterwards.
+    EXPECT_TRUE(Data.AllowNewParagraphs());
+  }
+}
+
+TEST(PlainText, Utf16ByteOrderAndDamage) {
+  TMVStyle Style;
+  TMVStandaloneData Data(&Style);
+  TMemoryStream Swapped;
+  Swapped.WriteString(std::string("\xFE\xFF\x00" "a\x04\x1F", 6));
+  Swapped.SetPosition(0);
+  Style.TextStyles().Items(0)->SetUnicode(true);
+  ASSERT_TRUE(LoadUnicodeTextFromStream(Data, Swapped, 0, 0, false));
+  EXPECT_EQ(Listing(Data), "P0:a\xD0\x9F");
+
+  // An odd byte count fails; what was there stays.
+  TMemoryStream Odd;
+  Odd.WriteString(std::string("a\0b", 3));
+  Odd.SetPosition(0);
+  EXPECT_FALSE(LoadUnicodeTextFromStream(Data, Odd, 0, 0, false));
+  EXPECT_EQ(Listing(Data), "P0:a\xD0\x9F");
+
+  EXPECT_FALSE(LoadTextFromFile(Data, "/nonexistent/none.txt", 0, 0, false));
+  EXPECT_FALSE(LoadUnicodeTextFromFile(Data, "/nonexistent/none.txt", 0, 0, false));
+}
+
+TEST(PlainText, SavesLineEndsBeforeLineStarts) {
+  TMVStyle Style;
+  Style.SetDefCodePage(1251);
+  Style.TextStyles().Add()->SetUnicode(true);
+  TMVStandaloneData Data(&Style);
+  Data.AddTextNoTag("a", 0, 0);
+  Data.AddTextNoTag("b", 0, 0);
+
+  TMemoryStream Ansi;
+  ASSERT_TRUE(SaveTextToStream(Data, Ansi, false, false));
+  EXPECT_EQ(Ansi.Bytes(), "a\r\nb");
+  TMemoryStream Wide;
+  ASSERT_TRUE(SaveTextToStream(Data, Wide, true, true));
+  EXPECT_EQ(Wide.Bytes(), std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+
+  // A tab item writes a tab, a page break only its line end, and UTF-16 text goes out in the
+  // default code page in single-byte output.
+  ASSERT_TRUE(AddTextLines(Data, "\tc\fd", 0, -1, 0));
+  Data.AddTextW(u"\u041F", 1, -1, int32_t(0));
+  TMemoryStream Mixed;
+  ASSERT_TRUE(SaveTextToStream(Data, Mixed, false, false));
+  EXPECT_EQ(Mixed.Bytes(), "a\r\nb\tc\r\nd\xCF");
+
+  // The file form writes a byte-order mark and replaces the old file as a whole.
+  test::TempDir Dir;
+  const std::string File = Dir.File("out.txt");
+  test::WriteFileBytes(File, "old content");
+  ASSERT_TRUE(SaveTextToFile(Data, File, true));
+  const std::string Saved = test::ReadFileBytes(File);
+  EXPECT_EQ(Saved.substr(0, 4), std::string("\xFF\xFE" "a\0", 4));
+  TMVStandaloneData Back(&Style);
+  ASSERT_TRUE(LoadUnicodeTextFromFile(Back, File, 1, 0, false));
+  // The page break is not kept: text has only the line end for it.
+  EXPECT_EQ(Listing(Back), "P0:a P0:b +:<tab> +:c P0:d\xD0\x9F");
+  EXPECT_FALSE(SaveTextToFile(Data, Dir.File("missing/out.txt"), false));
+}
+
+}  // namespace
