@@ -58,7 +58,7 @@ TCustomMVFontInfo::TCustomMVFontInfo() { SetStyleName("Font Style"); }
 const TTypeInfo& TCustomMVFontInfo::StaticType() {
   using T = TCustomMVFontInfo;
   return mvx::DefineType<T, TCustomMVInfo>("TCustomMVFontInfo", [](auto& B) {
-    B.Integer("Charset", &T::Charset, &T::SetCharset, DEFAULT_CHARSET);
+    B.Charset("Charset", &T::Charset, &T::SetCharset, DEFAULT_CHARSET);
     B.String("FontName", &T::FontName, &T::SetFontName);
     B.Integer("Size", &T::Size, &T::SetSize, 10);
     B.Set("Style", FontStyleNames, [](const T& O) { return O.Style().Bits; },
@@ -75,7 +75,7 @@ const TTypeInfo& TCustomMVFontInfo::StaticType() {
     B.Set("HoverEffects", {"mvheUnderline"}, &T::HoverEffects, &T::SetHoverEffects, 0);
     B.Set("StyleEx", {"mvfsOverline", "mvfsAllCaps"}, &T::StyleEx, &T::SetStyleEx, 0);
     B.Boolean("Jump", &T::Jump, &T::SetJump, false);
-    B.Integer("JumpCursor", &T::JumpCursor, &T::SetJumpCursor, crJump);
+    B.Cursor("JumpCursor", &T::JumpCursor, &T::SetJumpCursor, crJump);
     B.Integer("CharScale", &T::CharScale, &T::SetCharScale, 100);
     B.Integer("CharSpacing", &T::CharSpacing, &T::SetCharSpacing, 0);
     B.Enumeration("BiDiMode", {"mvbdUnspecified", "mvbdLeftToRight", "mvbdRightToLeft"}, &T::BiDiMode,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/model/StyleBase.h"
+#include "engine/model/StyleHelpers.h"
+#include "engine/model/TextStyleRendering.h"
 #include "platform/Color.h"
 #include "platform/Set.h"
 #include "platform/Types.h"
@@ -121,6 +123,32 @@ public:
   TColor HoverUnderlineColor() const { return FHoverUnderlineColor; }
   void SetHoverUnderlineColor(TColor Value) { FHoverUnderlineColor = Value; }
 
+  // --- Rendering (TextStyleRendering.cpp) ---
+  // The logical font of the style; heights by the collection's PixelsPerInch when
+  // CanUseCustomPPI and it is set, else by the canvas font's.
+  void AssignToLogFont(const TCanvas& Canvas, bool CanUseCustomPPI, TLogFont& LogFont) const;
+  // Pixel height of sub- and superscript text with the canvas's current font; 0 for normal text.
+  int32_t GetSubSuperScriptHeight(const TCanvas& Canvas) const;
+  // Selects the style's font and direction into Canvas, changing only what differs.
+  // ExtraHeight, when given, is the sub/superscript height to use.
+  void Apply(TCanvas& Canvas, TMVBiDiMode DefBiDiMode, bool CanUseCustomPPI, const int32_t* ExtraHeight,
+             bool IgnoreSubSuperScript) const;
+  void ApplyBiDiMode(TCanvas& Canvas, TMVBiDiMode DefBiDiMode) const;
+  // Text colour and brush for the drawing state, printing and colour mode.
+  void ApplyColor(TCanvas& Canvas, const TMVStyle& MVStyle, TMVTextDrawStates DrawState, bool Printing,
+                  TMVColorMode ColorMode) const;
+  // Draws one piece of text whose box is Left, Top, Width, Height; the text starts SpaceBefore
+  // pixels after Left.
+  void DrawStyleText(const std::string& Text, TCanvas& Canvas, int32_t StyleNo, int32_t SpaceBefore, int32_t Left,
+                     int32_t Top, int32_t Width, int32_t Height, TMVStyle& MVStyle, TMVTextDrawStates DrawState,
+                     bool Printing, bool PreviewCorrection, TMVColorMode ColorMode,
+                     TMVBiDiMode DefBiDiMode) const;
+  // One underline of the given kind from Left to Right, centred on Y.
+  static void DrawUnderline(TCanvas& Canvas, TMVUnderlineType UnderlineType, TColor Color, int32_t Left,
+                            int32_t Right, int32_t Y, int32_t Thickness);
+  // Whether the text of this style is UTF-16 (only the sheet's TFontInfo can say so).
+  virtual bool IsUnicodeText() const { return false; }
+
   // --- Output (StyleOutput.cpp) ---
   // The CSS declarations of this style, as its difference from BaseStyle when one is given.
   void SaveCSSToStream(TStream& Stream, const TCustomMVFontInfo* BaseStyle, bool Multiline, bool UTF8) const;
@@ -188,6 +216,7 @@ public:
   int32_t NextStyleNo() const { return FNextStyleNo; }
   void SetNextStyleNo(int32_t Value) { FNextStyleNo = Value; }
   bool Unicode() const { return FUnicode; }
+  bool IsUnicodeText() const override { return FUnicode; }
   void SetUnicode(bool Value) { FUnicode = Value; }
   TMVFontInfoProperties ModifiedProperties() const { return FModifiedProperties; }
   void SetModifiedProperties(TMVFontInfoProperties Value) { FModifiedProperties = Value; }

@@ -10,8 +10,8 @@ const TTypeInfo& TMVStyle::StaticType() {
     B.Collection("ParaStyles", [](const T& O) { return O.FParaStyles.get(); });
     B.Integer("SpacesInTab", &T::SpacesInTab, &T::SetSpacesInTab, 0);
     B.Integer("DefTabWidth", &T::DefTabWidth, &T::SetDefTabWidth, 48);
-    B.Integer("JumpCursor", &T::JumpCursor, &T::SetJumpCursor, crJump);
-    B.Integer("LineSelectCursor", &T::LineSelectCursor, &T::SetLineSelectCursor, crLineSelect);
+    B.Cursor("JumpCursor", &T::JumpCursor, &T::SetJumpCursor, crJump);
+    B.Cursor("LineSelectCursor", &T::LineSelectCursor, &T::SetLineSelectCursor, crLineSelect);
     B.Boolean("FullRedraw", &T::FullRedraw, &T::SetFullRedraw, false);
     B.Boolean("UseSound", &T::UseSound, &T::SetUseSound, true);
     B.Color("Color", &T::Color, &T::SetColor, clWindow);

@@ -69,6 +69,28 @@ public:
   void DrawCheckpoint(TCanvas& Canvas, int32_t X, int32_t Y, int32_t ItemNo, int32_t XShift, bool RaiseEvent,
                       void* Control, void* MVData);
 
+  // --- Text drawing hooks (TextStyleRendering.cpp); each fires its event first and does the
+  // default work only when the handler leaves DoDefault true. Styles are taken through
+  // TextStyles().Items, so a bad index draws with the fallback style.
+  void ApplyStyle(TCanvas& Canvas, int32_t StyleNo, TMVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+                  const int32_t* ExtraHeight, bool IgnoreSubSuperScript);
+  void ApplyStyleColor(TCanvas& Canvas, int32_t StyleNo, TMVTextDrawStates DrawState, bool Printing,
+                       TMVColorMode ColorMode);
+  void DrawStyleText(const std::string& Text, TCanvas& Canvas, int32_t ItemNo, int32_t OffsetInItem, int32_t StyleNo,
+                     void* MVData, int32_t SpaceBefore, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                     TMVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, TMVColorMode ColorMode,
+                     TMVBiDiMode DefBiDiMode);
+  // Only the event: there is no default text background.
+  void DrawTextBack(TCanvas& Canvas, int32_t ItemNo, int32_t StyleNo, void* MVData, int32_t Left, int32_t Top,
+                    int32_t Width, int32_t Height, TMVTextDrawStates DrawState);
+  // Whether text of style StyleNo looks different under the mouse.
+  bool IsStyleHoverSensitive(int32_t StyleNo);
+  // Marks a page break at height Y in the left margin: a line that stops 8 pixels before the
+  // text's left edge (LeftMargin, the document's left margin) and a triangle reaching it. Leaves
+  // a solid pen and a clear brush.
+  void DrawPageBreak(TCanvas& Canvas, int32_t Y, int32_t XShift, TMVPageBreakType PageBreakType, void* Control,
+                     void* MVData, int32_t ItemNo, int32_t LeftMargin);
+
   // The whole sheet as CSS (StyleOutput.cpp).
   void SaveCSSToStream(TStream& Stream, uint32_t Options) const;
 
@@ -138,6 +160,22 @@ public:
   std::function<void(TMVStyle& Sender, TCanvas& Canvas, int32_t X, int32_t Y, int32_t ItemNo, int32_t XShift,
                      bool RaiseEvent, void* Control, bool& DoDefault)>
       OnDrawCheckpoint;
+
+  std::function<void(TMVStyle& Sender, TCanvas& Canvas, int32_t StyleNo, bool& DoDefault)> OnApplyStyle;
+  std::function<void(TMVStyle& Sender, TCanvas& Canvas, int32_t StyleNo, TMVTextDrawStates DrawState,
+                     bool& DoDefault)>
+      OnApplyStyleColor;
+  std::function<void(TMVStyle& Sender, const std::string& Text, TCanvas& Canvas, int32_t StyleNo,
+                     int32_t SpaceBefore, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                     TMVTextDrawStates DrawState, bool& DoDefault)>
+      OnDrawStyleText;
+  std::function<void(TMVStyle& Sender, int32_t StyleNo, bool& Sensitive)> OnStyleHoverSensitive;
+  std::function<void(TMVStyle& Sender, TCanvas& Canvas, int32_t StyleNo, int32_t Left, int32_t Top, int32_t Width,
+                     int32_t Height, TMVTextDrawStates DrawState, bool& DoDefault)>
+      OnDrawTextBack;
+  std::function<void(TMVStyle& Sender, TCanvas& Canvas, int32_t Y, int32_t XShift, TMVPageBreakType PageBreakType,
+                     void* Control, bool& DoDefault)>
+      OnDrawPageBreak;
 
   // The drawing context stored for event handlers.
   void* CurrentMVData = nullptr;
