@@ -1,6 +1,8 @@
 #include "engine/model/Labels.h"
 
+#include "engine/model/DeleteUnusedStylesData.h"
 #include "engine/model/ItemOutput.h"
+#include "engine/model/ItemRegistry.h"
 #include "engine/model/ListMarkers.h"  // mvx::IntToAlpha, mvx::IntToRoman
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -92,6 +94,21 @@ bool TMVLabelItemInfo::GetBoolProperty(TMVItemQuery Query) const {
     case mviqSwitchesTextStyle: return !ProtectTextStyleNo;
     default: return TMVRectItemInfo::GetBoolProperty(Query);
   }
+}
+
+void TMVLabelItemInfo::MarkUsedStyles(TMVDeleteUnusedStylesData& Data) {
+  TMVRectItemInfo::MarkUsedStyles(Data);
+  Data.MarkUsed(mvskText, TextStyleNo);
+}
+
+void TMVLabelItemInfo::RenumberStyles(const TMVDeleteUnusedStylesData& Data) {
+  TMVRectItemInfo::RenumberStyles(Data);
+  TextStyleNo = Data.Renumber(mvskText, TextStyleNo);
+}
+
+void RegisterLabelItemTypes() {
+  RegisterMVItemType(mvsLabel, TMVLabelItemInfo::ClassInfo);
+  RegisterMVItemType(mvsSequence, TMVSeqItemInfo::ClassInfo);
 }
 
 void TMVLabelItemInfo::SaveHTML(TStream& Stream) const { Write(Stream, mvx::EscapeHTMLText(Text)); }

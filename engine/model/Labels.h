@@ -38,6 +38,9 @@ public:
   // TextStyleNo, Text, ProtectTextStyleNo, MinWidth, Alignment and Cursor.
   void AssignProperties(const TCustomMVItemInfo& Source) override;
   bool GetBoolProperty(TMVItemQuery Query) const override;
+  // The own text style is used and renumbered too.
+  void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
+  void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
 
   virtual void SetOwnerData(TCustomMVData* Document) { OwnerData = Document; }
   // The text shown; footnotes and note references answer their numbers.
@@ -113,6 +116,9 @@ public:
 private:
   TMVSeqType FNumberType = mvseqDecimal;
 };
+
+// Binds -200 and -202 to the label and sequence classes (start-up).
+void RegisterLabelItemTypes();
 
 // The sequence items of one document in document order; borrowed.
 class TMVSeqList {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/ItemRegistry.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
@@ -129,6 +131,20 @@ bool TMVMarkerItemInfo::GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& 
   }
   return TMVRectItemInfo::GetExtraIntProperty(Prop, Value);
 }
+
+void TMVMarkerItemInfo::MarkUsedStyles(TMVDeleteUnusedStylesData& Data) {
+  TMVRectItemInfo::MarkUsedStyles(Data);
+  if (ListNo >= 0)
+    Data.MarkUsed(mvskList, ListNo);
+}
+
+void TMVMarkerItemInfo::RenumberStyles(const TMVDeleteUnusedStylesData& Data) {
+  TMVRectItemInfo::RenumberStyles(Data);
+  if (ListNo >= 0)
+    ListNo = Data.Renumber(mvskList, ListNo);
+}
+
+void RegisterMarkerItemClass() { mvx::SetMarkerItemClass(&TMVMarkerItemInfo::ClassInfo); }
 
 int32_t TMVMarkerItemInfo::GetIndexInList(const TMVMarkerList* List) {
   if (!List)

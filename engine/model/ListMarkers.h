@@ -48,6 +48,9 @@ public:
   // Id 12 ("nohtmlsize"): any non-zero value sets NoHTMLImageSize.
   bool SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value) override;
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;
+  // The list style is used and renumbered like a paragraph style.
+  void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
+  void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
 
   TMVListLevel* GetLevelInfo(const TMVListInfos& ListStyles) const {
     return GetListStyleLevel(ListStyles, ListNo, Level);
@@ -117,6 +120,9 @@ private:
   std::vector<TMVMarkerItemInfo*> FItems;
   std::vector<std::unique_ptr<TMVMarkerItemInfo>> FOwned;  // markers read from a stream
 };
+
+// Makes the item factory create markers for style number -11 (start-up).
+void RegisterMarkerItemClass();
 
 // The nearest marker before Index (of Marker, default List[Index]) in its list with a smaller
 // level, continuing in OuterList; FoundIndex -1 and FoundList none when there is none.

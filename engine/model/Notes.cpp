@@ -2,6 +2,7 @@
 
 #include "engine/model/FontInfo.h"
 #include "engine/model/ItemOutput.h"
+#include "engine/model/ItemRegistry.h"
 #include "engine/model/ListStyles.h"  // mvx::BytesToHex
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
@@ -223,6 +224,12 @@ bool TMVNoteReferenceItemInfo::ReadMVFLine(const std::string& Line, int32_t Line
     return true;
   }
   return false;
+}
+
+void RegisterNoteItemTypes() {
+  RegisterMVItemType(mvsEndnote, TMVEndnoteItemInfo::ClassInfo);
+  RegisterMVItemType(mvsFootnote, TMVFootnoteItemInfo::ClassInfo);
+  RegisterMVItemType(mvsNoteReference, TMVNoteReferenceItemInfo::ClassInfo);
 }
 
 // --- Helpers --------------------------------------------------------------------------------

@@ -127,6 +127,9 @@ public:
   bool ReadMVFLine(const std::string& Line, int32_t LineIndex) override;
 };
 
+// Binds -204, -203 and -205 to the note classes (start-up).
+void RegisterNoteItemTypes();
+
 // The note text of a document: the owning note's number in a note document, else empty.
 std::string GetNoteText(const TCustomMVData* Document);
 

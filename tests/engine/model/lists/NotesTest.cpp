@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/ItemRegistry.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/Stream.h"
@@ -133,4 +135,40 @@ TEST(NoteNumberStyle, FoundOrAdded) {
   EXPECT_EQ(Style.TextStyles().Items(First)->SubSuperScriptType(), mvsssSuperScript);
   EXPECT_FALSE(Style.TextStyles().Items(First)->Standard());
   EXPECT_EQ(GetNoteNumberTextStyleNo(Style, 0), First);
+}
+
+TEST(ItemTypes, RegisteredKindsAreMadeByStyleNumber) {
+  mvx::ResetItemTypeRegistry();
+  RegisterMarkerItemClass();
+  RegisterLabelItemTypes();
+  RegisterNoteItemTypes();
+  TMVStyle Style;
+  TMVStandaloneData Main{&Style};
+  const std::pair<int32_t, const TMVItemClass*> Kinds[] = {
+      {-11, &TMVMarkerItemInfo::ClassInfo},    {-200, &TMVLabelItemInfo::ClassInfo},
+      {-202, &TMVSeqItemInfo::ClassInfo},      {-203, &TMVFootnoteItemInfo::ClassInfo},
+      {-204, &TMVEndnoteItemInfo::ClassInfo},  {-205, &TMVNoteReferenceItemInfo::ClassInfo}};
+  for (const auto& [StyleNo, Class] : Kinds) {
+    SCOPED_TRACE(StyleNo);
+    std::unique_ptr<TCustomMVItemInfo> Item = CreateMVItemByStyleNo(StyleNo, &Main);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(&Item->ItemClass(), Class);
+    EXPECT_EQ(Item->StyleNo, StyleNo);
+  }
+  mvx::ResetItemTypeRegistry();
+}
+
+TEST(ItemStyles, MarkersAndLabelsMarkAndRenumberTheirStyles) {
+  TMVStyle Style;
+  Style.TextStyles().Add();
+  Style.TextStyles().Add();  // three text styles; 1 stays unused
+  static_cast<TFontInfo*>(Style.TextStyles().Items(1))->SetStandard(false);
+  static_cast<TFontInfo*>(Style.TextStyles().Items(2))->SetStandard(false);
+  TMVDeleteUnusedStylesData Data(true, false, false);
+  Data.Init(Style);
+  TMVLabelItemInfo Label(nullptr, "x", 2);
+  Label.MarkUsedStyles(Data);
+  Data.ConvertToShifts(Style);
+  Label.RenumberStyles(Data);
+  EXPECT_EQ(Label.TextStyleNo, 1);
 }
