@@ -6,6 +6,7 @@
 #include "platform/Numbers.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/pictures/ImageList.h"
 #include "platform/pictures/Picture.h"
@@ -112,6 +113,92 @@ TMVMarkerBox ArrangeMarkerBox(const TMVListLevel& V, int32_t ContentWidth, int32
   Box.Width = Before + After;
   Box.Overhang = Box.Offset;
   return Box;
+}
+
+void SetMarkerFont(TCanvas& Canvas, TMVListLevel& V, int32_t StyleResolution) {
+  TMVMarkerFont& Font = V.Font();
+  Canvas.Font().Assign(&Font);
+  if (StyleResolution != 0 && Font.Size() > 0)
+    Canvas.Font().SetHeight(-MulDiv(Font.Size(), StyleResolution, 72));
+  Canvas.SetTextCharacterExtra(0);
+  Canvas.SetTextAlign(TA_LEFT);
+}
+
+namespace {
+
+int32_t ToDeviceY(int32_t Value, const TMVDeviceResolution* R) {
+  return R ? MulDiv(Value, R->DevicePixelsPerInchY, R->ScreenPixelsPerInchY) : Value;
+}
+
+// The image of an image-list marker: ImageIndex, plus Counter - 1 for the counter kind.
+int32_t MarkerImageIndex(const TMVMarkerItemInfo& Marker, const TMVListLevel& V) {
+  return V.ImageIndex() + (V.ListType() == mvlstImageListCounter ? Marker.Counter - 1 : 0);
+}
+
+}  // namespace
+
+TMVMarkerBox MeasureMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas,
+                           const TMVDeviceResolution* Resolution, bool MinWidth, bool RightToLeft,
+                           int32_t StyleResolution) {
+  TMVListLevel* V = Marker.GetLevelInfo(ListStyles);
+  if (!V)
+    return {};
+  int32_t W = 0, H = 0, Descent = 0;
+  switch (V->ListType()) {
+    case mvlstPicture:
+      if (V->HasPicture()) {
+        W = ToDeviceX(V->PictureOrNull()->Graphic()->Width(), Resolution);
+        H = ToDeviceY(V->PictureOrNull()->Graphic()->Height(), Resolution);
+      }
+      break;
+    case mvlstImageList:
+    case mvlstImageListCounter:
+      if (V->ImageList()) {
+        W = ToDeviceX(V->ImageList()->Width(), Resolution);
+        H = ToDeviceY(V->ImageList()->Height(), Resolution);
+      }
+      break;
+    default: {
+      SetMarkerFont(Canvas, *V, StyleResolution);
+      const TSize Size = V->ListType() == mvlstUnicodeBullet ? Canvas.TextExtent(std::u16string_view(V->FormatStringW()))
+                                                             : Canvas.TextExtent(std::string_view(Marker.DisplayText));
+      W = Size.cx;
+      H = Size.cy;
+      TTextMetric Metric;
+      if (Canvas.GetTextMetrics(Metric))
+        Descent = Metric.tmDescent;
+      break;
+    }
+  }
+  return ArrangeMarkerBox(*V, W, H, Descent, MinWidth, RightToLeft, Resolution);
+}
+
+void DrawMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas, int32_t X,
+                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution) {
+  TMVListLevel* V = Marker.GetLevelInfo(ListStyles);
+  if (!V)
+    return;
+  X += JustifyExtra;
+  switch (V->ListType()) {
+    case mvlstPicture:
+      if (V->HasPicture())
+        Canvas.Draw(X, Y, *V->PictureOrNull()->Graphic());
+      return;
+    case mvlstImageList:
+    case mvlstImageListCounter: {
+      const int32_t Index = MarkerImageIndex(Marker, *V);
+      if (V->ImageList() && Index >= 0 && Index < V->ImageList()->Count())
+        V->ImageList()->Draw(Canvas, X, Y, Index, true);
+      return;
+    }
+    default: break;
+  }
+  SetMarkerFont(Canvas, *V, StyleResolution);
+  Canvas.Brush().SetStyle(bsClear);
+  if (V->ListType() == mvlstUnicodeBullet)
+    Canvas.TextOut(X, Y, std::u16string_view(V->FormatStringW()));
+  else
+    Canvas.TextOut(X, Y, std::string_view(Marker.DisplayText));
 }
 
 // --- RTF -------------------------------------------------------------------------------------

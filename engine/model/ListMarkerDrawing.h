@@ -10,6 +10,7 @@
 #include "engine/model/ListMarkers.h"
 #include "platform/graphics/DeviceResolution.h"
 
+class TCanvas;
 class TMVIntegerList;
 class TStream;
 
@@ -29,6 +30,19 @@ struct TMVMarkerBox {
 TMVMarkerBox ArrangeMarkerBox(const TMVListLevel& V, int32_t ContentWidth, int32_t ContentHeight,
                               int32_t ContentDescent, bool MinWidth, bool RightToLeft,
                               const TMVDeviceResolution* Resolution);
+
+// The marker font on Canvas: the level's font, its height from StyleResolution (pixels per
+// inch; 0 keeps the font's own), no extra spacing, left-aligned text.
+void SetMarkerFont(TCanvas& Canvas, TMVListLevel& V, int32_t StyleResolution);
+// Measures the marker on Canvas (for a device when Resolution is given) and arranges its box.
+// All zero for a marker without level info.
+TMVMarkerBox MeasureMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas,
+                           const TMVDeviceResolution* Resolution, bool MinWidth, bool RightToLeft,
+                           int32_t StyleResolution = 0);
+// Draws the marker's content at (X + JustifyExtra, Y): picture, image (counter kinds offset by
+// Counter - 1; nothing outside the image list) or text on a clear background.
+void DrawMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas, int32_t X,
+                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution = 0);
 
 // --- RTF -------------------------------------------------------------------------------------
 // The counting pass: a restarting numbered marker (not an image-list counter) adds one to the

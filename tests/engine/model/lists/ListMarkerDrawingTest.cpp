@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/MVList.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/ImageList.h"
 #include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
 
@@ -196,4 +199,64 @@ TEST_F(MarkerOutput, PlainText) {
   EXPECT_EQ(MarkerAsText(Uni, Lists, true), std::string("\xA0\x25?\0 \0", 6));
   EXPECT_EQ(MarkerAsText(Add(3, 0), Lists, false), "i. ");
   EXPECT_EQ(MarkerAsText(Add(-1, 0), Lists, false), "");
+}
+
+TEST_F(MarkerOutput, MeasuresTextOnACanvas) {
+  TMVListLevel& L = AddLevel(0, mvlstDecimal, "%s.");
+  L.SetLeftIndent(24);
+  L.SetFirstIndent(10);
+  TMVMarkerItemInfo& M = Add(0, 0);
+  TBitmap Bitmap(50, 50, pf24bit);
+  const int32_t TextWidth = [&] {
+    SetMarkerFont(Bitmap.Canvas(), L, 0);
+    return Bitmap.Canvas().TextWidth(std::string_view("1."));
+  }();
+  ASSERT_GT(TextWidth, 0);
+  ASSERT_LT(TextWidth, 34);
+  const TMVMarkerBox Box = MeasureMarker(M, Lists, Bitmap.Canvas(), nullptr, false, false);
+  EXPECT_EQ(Box.Width, 34);
+  EXPECT_GT(Box.Height, 0);
+  EXPECT_GT(Box.Descent, 0);
+  L.SetMarkerAlignment(mvmaRight);
+  EXPECT_EQ(MeasureMarker(M, Lists, Bitmap.Canvas(), nullptr, false, false).Offset, -TextWidth);
+  EXPECT_EQ(MeasureMarker(Add(-1, 0), Lists, Bitmap.Canvas(), nullptr, false, false).Width, 0);
+}
+
+TEST_F(MarkerOutput, ImageCounterDrawsItsImageOrNothing) {
+  TImageList Images(4, 4);
+  auto AddImages = [&Images](int Count) {
+    Images.Clear();
+    for (int I = 0; I < Count; ++I) {
+      TBitmap Tile(4, 4, pf24bit);
+      Tile.Canvas().Brush().SetColor(TColor(0x10 * (I + 1)));
+      Tile.Canvas().FillRect(TRect{0, 0, 4, 4});
+      Images.Add(Tile, nullptr);
+    }
+  };
+  TMVListLevel& L = AddLevel(0, mvlstImageListCounter, "");
+  L.SetImageList(&Images);
+  L.SetImageIndex(5);
+  Add(0, 0);
+  Add(0, 0);
+  TMVMarkerItemInfo& Third = Add(0, 0);
+  ASSERT_EQ(Third.Counter, 3);
+  TBitmap Target(10, 10, pf24bit);
+  const auto Clear = [&Target] {
+    Target.Canvas().Brush().SetColor(clWhite);
+    Target.Canvas().FillRect(TRect{0, 0, 10, 10});
+  };
+  AddImages(8);
+  Clear();
+  DrawMarker(Third, Lists, Target.Canvas(), 2, 2, 1);
+  EXPECT_EQ(Target.Pixel(4, 3), TColor(0x80));  // image 7, drawn at x 2 + 1
+  EXPECT_EQ(Target.Pixel(2, 3), clWhite);
+  AddImages(7);
+  Clear();
+  DrawMarker(Third, Lists, Target.Canvas(), 2, 2, 0);
+  EXPECT_EQ(Target.Pixel(3, 3), clWhite);
+  TMVMarkerBox Box = MeasureMarker(Third, Lists, Target.Canvas(), nullptr, false, false);
+  EXPECT_EQ(Box.Height, 4);
+  TMVDeviceResolution Printer;
+  Printer.DevicePixelsPerInchX = Printer.DevicePixelsPerInchY = 192;
+  EXPECT_EQ(MeasureMarker(Third, Lists, Target.Canvas(), &Printer, false, false).Height, 8);
 }
