@@ -8,6 +8,8 @@
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCanvas.h"
+#include "platform/pictures/ImageList.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/JPEGImage.h"
 #include "platform/pictures/PNGObject.h"
@@ -175,6 +177,34 @@ void WriteRTFPicture(TStream& Stream, TGraphic* Graphic, int32_t ShownWidth, int
     Bitmap.Canvas().FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
     Bitmap.Canvas().Draw(0, 0, *Graphic);
     WriteDIB(Stream, Bitmap, Options);
+  }
+  Write(Stream, "}");
+}
+
+void WriteRTFImageListPicture(TStream& Stream, const TCustomImageList* Images, int32_t Index,
+                              const TMVRTFOptions& Options) {
+  if (!Images || Index < 0 || Index >= Images->Count())
+    return;
+  // This writer always writes hexadecimal.
+  TMVRTFOptions Hex = Options;
+  Hex.Exclude(mvrtfSavePicturesBinary);
+  Write(Stream, "{\\pict");
+  if (Options.Contains(mvrtfSaveBitmapDefault)) {
+    TBitmap Bitmap;
+    Images->GetBitmap(Index, Bitmap);
+    WriteDIB(Stream, Bitmap, Hex);
+  } else {
+    TMetafile Meta;
+    Meta.SetEnhanced(false);
+    Meta.SetWidth(Images->Width());
+    Meta.SetHeight(Images->Height());
+    {
+      TMetafileCanvas Canvas(Meta);
+      Images->Draw(Canvas, 0, 0, Index, true);
+      Canvas.Close();
+    }
+    Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d ", {Meta.Width(), Meta.Height()}));
+    WriteRTFPictureData(Stream, SavedBytes(Meta), 22, Hex);
   }
   Write(Stream, "}");
 }

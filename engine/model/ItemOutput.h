@@ -12,6 +12,7 @@
 #include "platform/Set.h"
 #include "platform/Types.h"
 
+class TCustomImageList;
 class TGraphic;
 class TStream;
 class TMVBreakItemInfo;
@@ -55,6 +56,11 @@ void WriteRTFPicture(TStream& Stream, TGraphic* Graphic, int32_t ShownWidth, int
                      bool SkipScaling, const TMVRTFOptions& Options, double TwipsPerPixel);
 // Picture bytes after Skip bytes: "{\binN bytes}" when binary is asked, else hexadecimal.
 void WriteRTFPictureData(TStream& Stream, const std::string& Bytes, size_t Skip, const TMVRTFOptions& Options);
+// "{\pict ...}" for image Index of Images: a bitmap with mvrtfSaveBitmapDefault, else a plain
+// metafile with the image drawn on it; always hexadecimal, never scaled. Nothing without an
+// image list or for an index outside it.
+void WriteRTFImageListPicture(TStream& Stream, const TCustomImageList* Images, int32_t Index,
+                              const TMVRTFOptions& Options);
 // The horizontal line's paragraph with its bottom border.
 std::string GetBreakRTF(const TMVBreakItemInfo& Item, int32_t NestingLevel, int32_t ColorIndex,
                         double TwipsPerPixel);

@@ -229,7 +229,9 @@ void SaveMarkerRTF(TStream& Stream, const TMVMarkerItemInfo& Marker, const TMVLi
       return;
     case mvlstImageList:
     case mvlstImageListCounter:
-      // FIXME: image-list pictures need the image-list picture writer, which is not here yet.
+      WriteRTFImageListPicture(Stream, V->ImageList(),
+                               V->ImageIndex() + (V->ListType() == mvlstImageListCounter ? Marker.Counter - 1 : 0),
+                               Options);
       return;
     default: break;
   }

@@ -6,7 +6,9 @@
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
 #include "platform/Stream.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/ImageList.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -148,4 +150,35 @@ TEST(ItemRTF, FragmentsReadByLibreOffice) {
   const std::string Out = LibreOfficeText(Rtf);
   EXPECT_NE(Out.find("Figure III\tLabel {x}"), std::string::npos) << Out;
   EXPECT_NE(Out.find("After"), std::string::npos) << Out;
+}
+
+TEST(RTFPicture, ImageListPictures) {
+  TImageList Images(4, 4);
+  TBitmap Tile(4, 4, pf24bit);
+  Images.Add(Tile, nullptr);
+  TMemoryStream None, Bitmap, Meta;
+  WriteRTFImageListPicture(None, &Images, 1, {});
+  WriteRTFImageListPicture(None, &Images, -1, {});
+  WriteRTFImageListPicture(None, nullptr, 0, {});
+  EXPECT_EQ(None.Size(), 0);
+  WriteRTFImageListPicture(Bitmap, &Images, 0, TMVRTFOptions{mvrtfSaveBitmapDefault, mvrtfSavePicturesBinary});
+  const std::string B = Text(Bitmap);
+  EXPECT_EQ(B.rfind("{\\pict\\dibitmap0\\wbmwidthbytes", 0), 0u) << B;
+  EXPECT_NE(B.find("\\picw4\\pich4\\picwgoal60\\pichgoal60 28000000"), std::string::npos) << B;
+  EXPECT_EQ(B.find("\\bin"), std::string::npos);
+  WriteRTFImageListPicture(Meta, &Images, 0, {});
+  const std::string M = Text(Meta);
+  // The placeable header is left out: the data starts with the plain metafile header.
+  EXPECT_EQ(M.rfind("{\\pict\\wmetafile1\\picw4\\pich4 01000900", 0), 0u) << M.substr(0, 80);
+}
+
+TEST(RTFPicture, MetafileNaturalSizeComesFromItsMillimetres) {
+  TMetafile Meta;
+  Meta.SetEnhanced(false);
+  Meta.SetWidth(50);
+  Meta.SetHeight(50);
+  Meta.SetMMWidth(2540);  // one inch: 96 pixels at 15 twips per pixel
+  Meta.SetMMHeight(1270);
+  const std::string Rtf = PictureRTF(&Meta, 192, 48);
+  EXPECT_EQ(Rtf.rfind("{\\pict\\picscalex200\\wmetafile8\\picw2540\\pich1270 ", 0), 0u) << Rtf.substr(0, 80);
 }
