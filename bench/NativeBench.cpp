@@ -1,0 +1,131 @@
+// Save and load speed of the native format in memory for a generated document of 100,000
+// paragraphs of mixed text styles (single-byte and UTF-16 items, several items a paragraph),
+// at 1x, 4x and 16x that size. "MB/s" counts the bytes of the saved stream; the complexity
+// fit over the three sizes shows whether the time grows linearly.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/StandaloneMVData.h"
+
+namespace {
+
+constexpr int64_t BaseParagraphs = 100000;
+
+struct TDoc {
+  TMVStyle Style;
+  TMVStandaloneData Data{&Style};
+  TDoc() {
+    Style.TextStyles().Items(3)->SetUnicode(true);
+    Data.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
+  }
+};
+
+std::unique_ptr<TDoc> Generate(int64_t Paragraphs) {
+  static const char* const Words[] = {"the", "document", "table", "page", "style", "paragraph", "and", "margin",
+                                      "header", "picture", "with", "text", "bookmark", "note", "column", "bold"};
+  auto Doc = std::make_unique<TDoc>();
+  std::mt19937 Random(7);
+  for (int64_t P = 0; P < Paragraphs; ++P) {
+    const int Items = 1 + int(Random() % 3);
+    for (int I = 0; I < Items; ++I) {
+      std::string Text;
+      const int Length = 3 + int(Random() % 12);
+      for (int W = 0; W < Length; ++W) (Text += Words[Random() % 16]) += ' ';
+      const int32_t StyleNo = int32_t(Random() % 6);
+      const int32_t ParaNo = I == 0 ? int32_t(Random() % 2) : -1;
+      if (StyleNo == 3)
+        Doc->Data.AddTextW(std::u16string(Text.begin(), Text.end()) + u"\u00e9\u0416", StyleNo, ParaNo, int32_t(0));
+      else
+        Doc->Data.AddTextNoTag(Text, StyleNo, ParaNo);
+    }
+  }
+  return Doc;
+}
+
+// One document and its saved bytes per size, made once.
+struct TSample {
+  std::unique_ptr<TDoc> Doc;
+  std::string Saved;
+};
+
+TSample& Sample(int64_t Paragraphs, bool Binary) {
+  static std::map<std::pair<int64_t, bool>, TSample> Samples;
+  TSample& S = Samples[{Paragraphs, Binary}];
+  if (!S.Doc) {
+    S.Doc = Generate(Paragraphs);
+    TMVFOptions O = S.Doc->Data.GetMVFOptions();
+    if (Binary) O.Include(mvfoSaveBinary);
+    S.Doc->Data.SetMVFOptions(O);
+    TMVMemoryStream Stream;
+    mvx::SaveMVFToStream(S.Doc->Data, Stream, false, clNone, nullptr, nullptr);
+    S.Saved = Stream.Bytes();
+  }
+  return S;
+}
+
+void NativeSave(benchmark::State& State) {
+  const int64_t Paragraphs = BaseParagraphs * State.range(0);
+  TSample& S = Sample(Paragraphs, State.range(1) != 0);
+  for (auto _ : State) {
+    TMVMemoryStream Stream;
+    if (!mvx::SaveMVFToStream(S.Doc->Data, Stream, false, clNone, nullptr, nullptr))
+      return State.SkipWithError("save failed");
+    benchmark::DoNotOptimize(Stream.Size());
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Saved.size()));
+  State.SetComplexityN(Paragraphs);
+  State.counters["bytes"] = double(S.Saved.size());
+}
+
+void NativeLoad(benchmark::State& State) {
+  const int64_t Paragraphs = BaseParagraphs * State.range(0);
+  TSample& S = Sample(Paragraphs, State.range(1) != 0);
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMVMemoryStream Stream;
+    Stream.WriteString(S.Saved);
+    Stream.SetPosition(0);
+    auto Target = std::make_unique<TDoc>();
+    State.ResumeTiming();
+    TColor Color = clNone;
+    if (!mvx::LoadMVFFromStream(Target->Data, Stream, Color, nullptr, nullptr))
+      return State.SkipWithError("load failed");
+    State.PauseTiming();
+    if (Target->Data.GetItemCount() != S.Doc->Data.GetItemCount()) return State.SkipWithError("item count differs");
+    Target.reset();
+    State.ResumeTiming();
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Saved.size()));
+  State.SetComplexityN(Paragraphs);
+  State.counters["bytes"] = double(S.Saved.size());
+}
+
+// Arguments: size factor, binary mode.
+BENCHMARK(NativeSave)
+    ->ArgsProduct({{1, 4, 16}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(NativeLoad)
+    ->ArgsProduct({{1, 4, 16}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(NativeSave)
+    ->ArgsProduct({{1, 4, 16}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(NativeLoad)
+    ->ArgsProduct({{1, 4, 16}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
