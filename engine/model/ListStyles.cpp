@@ -615,6 +615,18 @@ int32_t TMVListInfos::FindOrAddByLevels(const TMVListLevelCollection& Levels, co
   return New->Index();
 }
 
+bool TMVListInfos::TakesTargetExclusively(const TCustomMVInfo& Incoming) const {
+  const auto* L = dynamic_cast<const TMVListInfo*>(&Incoming);
+  return L && L->HasNumbering();
+}
+
+void TMVListInfos::AppendedCopyOf(TCustomMVInfo& Copy, const TCustomMVInfo& Incoming) {
+  auto* C = dynamic_cast<TMVListInfo*>(&Copy);
+  const auto* L = dynamic_cast<const TMVListInfo*>(&Incoming);
+  if (C && L)
+    C->SetListId(L->GetListId());
+}
+
 void TMVListInfos::RemoveImageList(const TCustomImageList* ImageList) {
   for (int32_t I = 0; I < Count(); ++I) {
     TMVListLevelCollection& Levels = GetItem(I)->Levels();

@@ -231,6 +231,12 @@ public:
   // for (asked only while LoadingMVData is set; the document's root viewer answers).
   std::function<int32_t(const TCustomImageList&)> OnGetImageListTag;
   std::function<TCustomImageList*(TCustomMVData&, int32_t Tag)> OnImageListNeeded;
+
+protected:
+  // Merging: two numbered incoming lists never share one existing list style, and an appended
+  // copy keeps the identity of the list it came from.
+  bool TakesTargetExclusively(const TCustomMVInfo& Incoming) const override;
+  void AppendedCopyOf(TCustomMVInfo& Copy, const TCustomMVInfo& Incoming) override;
 };
 
 namespace mvx {

@@ -183,3 +183,25 @@ TEST(ListLevel, HTMLTags) {
   EXPECT_EQ(L0.GetHTMLIndentCSS(), "text-indent: -24px; padding-left: 24px; margin-left: 0px;");
   EXPECT_EQ(L1.GetHTMLIndentCSS(), "text-indent: 12px; margin-left: 48px;");
 }
+
+TEST(ListInfos, MergingKeepsListsOfOtherDocumentsApart) {
+  TMVListInfos Sheet, Incoming;
+  TMVListInfo* Existing = Sheet.Add();
+  AddLevel(*Existing, mvlstDecimal);
+  Existing->SetListId(100);
+  // Two numbered lists alike in their levels, one of them the sheet's own list.
+  for (int32_t Id : {100, 100, 300}) {
+    TMVListInfo* S = Incoming.Add();
+    AddLevel(*S, mvlstDecimal);
+    S->SetListId(Id);
+  }
+  TMVIntegerList Map;
+  Sheet.MergeWith(Incoming, mvmmReuseOrAdd, Map, nullptr);
+  ASSERT_EQ(Map.Count(), 3);
+  EXPECT_EQ(Map.GetItem(0), 0);
+  EXPECT_EQ(Map.GetItem(1), 1);  // the existing style was taken by the first numbered list
+  EXPECT_EQ(Map.GetItem(2), 2);
+  EXPECT_EQ(Sheet.GetItem(1)->ListId(), 100);
+  EXPECT_EQ(Sheet.GetItem(2)->ListId(), 300);
+  EXPECT_FALSE(Sheet.GetItem(2)->Standard());
+}
