@@ -260,6 +260,29 @@ std::string GetPictureImageTag(const TMVGraphicItemInfo& Item, const std::string
          ">";
 }
 
+std::string SaveHTMLBulletImage(const TCustomImageList* Images, int32_t Index, const TGraphic* Picture,
+                                TColor BackColor, TMVHTMLBulletInfos& Saved, const TMVHTMLImageSaver& SaveImage) {
+  for (const TMVHTMLBulletInfo& Info : Saved)
+    if (Info.ImageList == Images && Info.ImageIndex == Index && Info.Picture == Picture && Info.BackColor == BackColor)
+      return Info.FileName;
+  if (!SaveImage || (!Picture && (!Images || Index < 0 || Index >= Images->Count())))
+    return "";
+  const int32_t W = Picture ? Picture->Width() : Images->Width();
+  const int32_t H = Picture ? Picture->Height() : Images->Height();
+  TBitmap Bitmap(std::max(W, 1), std::max(H, 1), pf24bit);
+  Bitmap.Canvas().Brush().SetColor(BackColor == clNone ? clWhite : BackColor);
+  Bitmap.Canvas().FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
+  if (Picture)
+    Bitmap.Canvas().Draw(0, 0, const_cast<TGraphic&>(*Picture));
+  else
+    Images->Draw(Bitmap.Canvas(), 0, 0, Index, true);
+  const std::string Location = SaveImage(Bitmap);
+  if (Location.empty())
+    return "";
+  Saved.push_back({Location, BackColor, Picture ? nullptr : Images, Index, Picture});
+  return Location;
+}
+
 std::string GetHTMLImageSizeAttrs(const TMVSaveOptions& Options, int32_t Width, int32_t Height, bool NoSize) {
   std::string Result = Options.Contains(mvsoNoHypertextImageBorders) ? " border=0 " : " ";
   if (Options.Contains(mvsoImageSizes) && !NoSize)

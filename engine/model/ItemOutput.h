@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/model/CustomMVData.h"  // TMVRTFOptions
 #include "platform/Set.h"
 #include "platform/Types.h"
 
+class TBitmap;
 class TCustomImageList;
 class TGraphic;
 class TStream;
@@ -67,6 +69,22 @@ std::string GetBreakRTF(const TMVBreakItemInfo& Item, int32_t NestingLevel, int3
 std::string GetBreakText(const TMVBreakItemInfo& Item);
 
 // --- HTML ------------------------------------------------------------------------------------
+// One image already saved during an HTML export.
+struct TMVHTMLBulletInfo {
+  std::string FileName;
+  TColor BackColor = clNone;
+  const TCustomImageList* ImageList = nullptr;  // borrowed
+  int32_t ImageIndex = 0;
+  const TGraphic* Picture = nullptr;  // borrowed; none for image-list images
+};
+using TMVHTMLBulletInfos = std::vector<TMVHTMLBulletInfo>;
+// The document's image saver: saves the bitmap and answers its location (empty: not saved).
+using TMVHTMLImageSaver = std::function<std::string(TBitmap& Image)>;
+// Saves image Index of Images (or Picture) on BackColor once per export: an image saved
+// before for the same source and colour is reused. Answers the location, or empty.
+std::string SaveHTMLBulletImage(const TCustomImageList* Images, int32_t Index, const TGraphic* Picture,
+                                TColor BackColor, TMVHTMLBulletInfos& Saved, const TMVHTMLImageSaver& SaveImage);
+
 // "<img ... src="location">" for a picture item; empty when Location is empty.
 std::string GetPictureImageTag(const TMVGraphicItemInfo& Item, const std::string& Location,
                                const TMVSaveOptions& Options, bool CSSWriter);

@@ -182,3 +182,24 @@ TEST(RTFPicture, MetafileNaturalSizeComesFromItsMillimetres) {
   const std::string Rtf = PictureRTF(&Meta, 192, 48);
   EXPECT_EQ(Rtf.rfind("{\\pict\\picscalex200\\wmetafile8\\picw2540\\pich1270 ", 0), 0u) << Rtf.substr(0, 80);
 }
+
+TEST(ItemHTML, BulletImagesAreSavedOncePerExport) {
+  TImageList Images(4, 4);
+  TBitmap Tile(4, 4, pf24bit);
+  Images.Add(Tile, nullptr);
+  Images.Add(Tile, nullptr);
+  int Saves = 0;
+  const TMVHTMLImageSaver Saver = [&Saves](TBitmap& Image) {
+    EXPECT_EQ(Image.Width(), 4);
+    return "img" + std::to_string(++Saves) + ".png";
+  };
+  TMVHTMLBulletInfos Saved;
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 1, nullptr, clWhite, Saved, Saver), "img1.png");
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 1, nullptr, clWhite, Saved, Saver), "img1.png");
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 1, nullptr, clRed, Saved, Saver), "img2.png");
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 0, nullptr, clWhite, Saved, Saver), "img3.png");
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 2, nullptr, clWhite, Saved, Saver), "");
+  EXPECT_EQ(Saves, 3);
+  EXPECT_EQ(SaveHTMLBulletImage(&Images, 0, nullptr, clBlue, Saved, [](TBitmap&) { return std::string(); }), "");
+  EXPECT_EQ(Saved.size(), 3u);
+}
