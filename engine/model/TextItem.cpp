@@ -2,6 +2,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/MVStyle.h"
 #include "engine/model/StyleSeam.h"
 
 namespace {
@@ -30,6 +31,14 @@ bool TMVTextItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IM
   case mvsqFocusFrame: {
     const int32_t S = GetActualStyleNo(Style);
     return Style != nullptr && S >= 0 && S < Style->StyleCount(mvskText) && Style->IsJump(S);
+  }
+  case mvsqHoverChanges: {
+    // Only the style sheet component knows the hover look (and its event may change the
+    // answer); a bare sheet answers no.
+    const int32_t S = GetActualStyleNo(Style);
+    const auto* Sheet = dynamic_cast<const TMVStyle*>(Style);
+    return Sheet != nullptr && S >= 0 && S < Style->StyleCount(mvskText) && Style->IsJump(S) &&
+           const_cast<TMVStyle*>(Sheet)->IsStyleHoverSensitive(S);
   }
   default:
     return TCustomMVItemInfo::GetBoolPropertyWithStyle(Query, Style);

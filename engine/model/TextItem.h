@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/model/ItemInfo.h"
+#include "engine/model/TextStyleRendering.h"
 #include "platform/Color.h"
+#include "platform/Types.h"
 
 // A run of characters in one text style (StyleNo); the characters are the entry's bytes.
 class TMVTextItemInfo : public TCustomMVItemInfo {
@@ -15,7 +17,8 @@ public:
   using TCustomMVItemInfo::TCustomMVItemInfo;
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
 
-  // Hyperlink, focusable and focus-frame answer the resolved text style's Jump.
+  // Hyperlink, focusable and focus-frame answer the resolved text style's Jump; hover-changes
+  // also needs the style to look different under the mouse (TMVStyle::IsStyleHoverSensitive).
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
   void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
@@ -64,6 +67,22 @@ public:
   // TextStyleNo resolved through the paragraph's default text style (0 when negative).
   int32_t GetActualTextStyleNo(const IMVStyleSheet* Style) const;
 
+  // Puts the tab's text style on Canvas (StyleResolution: the sheet's own pixels per inch) and
+  // answers the draw item's height and descent from the font; the width is line breaking's, 0
+  // here.
+  void CalcSizeForDocWidth(TCanvas& Canvas, TMVStyle& Style, bool StyleResolution, int32_t& DrawWidth,
+                           int32_t& DrawHeight, int32_t& Descent) const;
+  // The tab on screen in Rect (its draw item at the drawing position). DrawState: the item draw
+  // states (selected, hover, focused, special characters, right-to-left, style resolution).
+  void DrawInRect(TCanvas& Canvas, const TRect& Rect, TMVStyle& Style, uint32_t DrawState) const;
+  // The tab on a printer canvas in Rect (device pixels): no selection, hover or arrow.
+  void DrawOnPrinterInRect(TCanvas& Canvas, const TRect& Rect, TMVStyle& Style, TMVColorMode ColorMode,
+                           bool StyleResolution) const;
+
   int32_t TextStyleNo = 0;
   std::string Leader;  // set by line breaking; never saved
+
+private:
+  void PaintTab(TCanvas& Canvas, const TRect& Rect, TMVStyle& Style, TMVTextDrawStates TextStates, bool Printing,
+                TMVColorMode ColorMode, bool SpecialChars, bool RightToLeft, bool StyleResolution) const;
 };
