@@ -1,13 +1,18 @@
 // mvx-doc: dumps and converts documents. A developer utility, not part of the user's program.
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
+#include "formats/mvc/MCLStream.h"
+#include "formats/palm/DocFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -17,13 +22,25 @@ namespace {
 
 void PrintUsage() {
   std::puts(
-      "usage: mvx-doc dump FILE\n"
-      "       mvx-doc convert IN OUT [--codepage N]\n"
+      "usage: mvx-doc dump FILE [--codepage N] [--password]\n"
+      "       mvx-doc convert IN OUT [--codepage N] [--password] [--compression N]\n"
       "\n"
-      "Formats by extension: .mvd (native), .txt (plain text; UTF-16 with a byte-order mark is\n"
-      "recognised, otherwise the bytes are in --codepage, 65001 UTF-8 by default; 1200 UTF-16).\n"
+      "Formats by extension:\n"
+      "  .mvd        the native format\n"
+      "  .mvc        the native document in the compressed container; --compression N (0-9,\n"
+      "              default 1) for a new one; with --password the password is read from the\n"
+      "              first line of standard input (it is never taken from the command line)\n"
+      "  .txt        plain text; UTF-16 with a byte-order mark is recognised, otherwise the\n"
+      "              bytes are in --codepage, 65001 UTF-8 by default (1200: UTF-16)\n"
+      "  .pdb, .prc  a Palm DOC e-book; its text is in --codepage, 1252 by default\n"
       "Text is written as UTF-8.");
 }
+
+struct TOptions {
+  std::optional<uint32_t> CodePage;
+  std::string Password;
+  uint8_t Compression = 1;
+};
 
 std::string Extension(const std::string& Name) {
   const size_t Dot = Name.rfind('.');
@@ -47,36 +64,70 @@ std::string Shown(const std::u16string& Text) {
   return Out;
 }
 
-bool Load(TMVStandaloneData& Data, const std::string& Name, uint32_t CodePage, TMVLayoutInfo& Layout, TColor& Color) {
+// Text as UTF-16 into a Unicode style, so that no character of any page is lost.
+bool LoadWideText(TMVStandaloneData& Data, const std::u16string& Text) {
+  if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
+  TMemoryStream Wide;
+  Wide.WriteString(mvx::WideToItemBytes(Text));
+  Wide.SetPosition(0);
+  return mvx::LoadUnicodeTextFromStream(Data, Wide, 0, 0, false);
+}
+
+std::u16string DocumentText(TMVStandaloneData& Data) {
+  TMemoryStream Wide;
+  if (!mvx::SaveTextToStream(Data, Wide, true, false)) throw Exception("the document has no text form");
+  return mvx::ItemBytesToWide(Wide.Bytes());
+}
+
+// The file name without folder and extension: the title of a new e-book.
+std::string Stem(const std::string& Name) {
+  const size_t Slash = Name.rfind('/');
+  std::string Base = Slash == std::string::npos ? Name : Name.substr(Slash + 1);
+  const size_t Dot = Base.rfind('.');
+  return Dot == std::string::npos || Dot == 0 ? Base : Base.substr(0, Dot);
+}
+
+bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Options, TMVLayoutInfo& Layout,
+          TColor& Color) {
   const std::string Ext = Extension(Name);
   if (Ext == "mvd") return mvx::LoadMVFFromFile(Data, Name, Color, &Layout, nullptr);
+  if (Ext == "mvc") {
+    TMemoryStream File;
+    File.WriteString(mvx::ReadFile(Name));
+    File.SetPosition(0);
+    TMCLStream Container(&File, false, Options.Password, 0, 0);
+    TMVMemoryStream Native;
+    Container.SaveToStream(Native);
+    Native.SetPosition(0);
+    return mvx::LoadMVFFromStream(Data, Native, Color, &Layout, nullptr);
+  }
+  if (Ext == "pdb" || Ext == "prc") {
+    TDocFile Book(Name);
+    return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(1252), Book.GetText()));
+  }
   if (Ext == "txt") {
-    // Text goes into a Unicode style so that no character of any page is lost.
-    if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
-    TFileStream Stream(Name, fmOpenRead);
-    std::string Head(2, '\0');
-    const bool Bom = Stream.Read(Head.data(), 2) == 2 && ((Head[0] == '\xFF' && Head[1] == '\xFE') ||
-                                                          (Head[0] == '\xFE' && Head[1] == '\xFF'));
-    Stream.SetPosition(0);
-    if (Bom || CodePage == 1200) return mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, false);
-    // Text in a code page is read through UTF-16 so that any page can be shown.
-    std::string Bytes(size_t(Stream.Size()), '\0');
-    Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
-    TMemoryStream Wide;
-    Wide.WriteString(mvx::WideToItemBytes(mvx::AnsiToWide(CodePage, Bytes)));
-    Wide.SetPosition(0);
-    return mvx::LoadUnicodeTextFromStream(Data, Wide, 0, 0, false);
+    const std::string Bytes = mvx::ReadFile(Name);
+    const bool Bom = Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') ||
+                                           (Bytes[0] == '\xFE' && Bytes[1] == '\xFF'));
+    if (Bom || Options.CodePage == 1200u) {
+      if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
+      TMemoryStream Stream;
+      Stream.WriteString(Bytes);
+      Stream.SetPosition(0);
+      return mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, false);
+    }
+    return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(65001), Bytes));
   }
   std::fprintf(stderr, "mvx-doc: unknown input type '%s'\n", Name.c_str());
   return false;
 }
 
-int Dump(const std::string& Name) {
+int Dump(const std::string& Name, const TOptions& Options) {
   TMVStyle Style;
   TMVStandaloneData Data(&Style);
   TMVLayoutInfo Layout;
   TColor Color = clNone;
-  if (!Load(Data, Name, 65001, Layout, Color)) {
+  if (!Load(Data, Name, Options, Layout, Color)) {
     std::fprintf(stderr, "mvx-doc: cannot read '%s'\n", Name.c_str());
     return 1;
   }
@@ -107,35 +158,46 @@ int Dump(const std::string& Name) {
   return 0;
 }
 
-int Convert(const std::string& In, const std::string& Out, uint32_t CodePage) {
+bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Options, const TMVLayoutInfo& Layout,
+          TColor Color) {
+  const std::string Ext = Extension(Out);
+  const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
+  if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
+  if (Ext == "mvc") {
+    TMVMemoryStream Native;
+    if (!mvx::SaveMVFToStream(Data, Native, false, Color, nullptr, SavedLayout)) return false;
+    TMemoryStream File;
+    {
+      TMCLStream Container(&File, true, Options.Password, Options.Compression, 0);
+      Container.WriteBuffer(Native.Memory(), Native.Size());
+    }
+    mvx::WriteFileAtomically(Out, File.Bytes());
+    return true;
+  }
+  if (Ext == "pdb" || Ext == "prc") {
+    // The book layer writes a temporary file and renames it over Out.
+    auto Book = TDocFile::CreateNew(Out, true, Stem(Out));
+    Book->SaveText(mvx::WideToAnsi(Options.CodePage.value_or(1252), DocumentText(Data)));
+    return true;
+  }
+  if (Ext == "txt") {
+    mvx::WriteFileAtomically(Out, mvx::WideToAnsi(65001, DocumentText(Data)));
+    return true;
+  }
+  std::fprintf(stderr, "mvx-doc: unknown output type '%s'\n", Out.c_str());
+  return false;
+}
+
+int Convert(const std::string& In, const std::string& Out, const TOptions& Options) {
   TMVStyle Style;
   TMVStandaloneData Data(&Style);
   TMVLayoutInfo Layout;
   TColor Color = clNone;
-  if (!Load(Data, In, CodePage, Layout, Color)) {
+  if (!Load(Data, In, Options, Layout, Color)) {
     std::fprintf(stderr, "mvx-doc: cannot read '%s'\n", In.c_str());
     return 1;
   }
-  const std::string Ext = Extension(Out);
-  bool Ok = false;
-  if (Ext == "mvd")
-    Ok = mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, Layout.Loaded ? &Layout : nullptr);
-  else if (Ext == "txt")
-    Ok = [&] {
-      // Text is written as UTF-8; --codepage names the input's code page.
-      TMemoryStream Wide;
-      if (!mvx::SaveTextToStream(Data, Wide, true, false)) return false;
-      const std::string Bytes = mvx::WideToAnsi(65001, mvx::ItemBytesToWide(Wide.Bytes()));
-      try {
-        mvx::WriteFileAtomically(Out, Bytes);
-        return true;
-      } catch (const Exception&) {
-        return false;
-      }
-    }();
-  else
-    std::fprintf(stderr, "mvx-doc: unknown output type '%s'\n", Out.c_str());
-  if (!Ok) {
+  if (!Save(Data, Out, Options, Layout, Color)) {
     std::fprintf(stderr, "mvx-doc: cannot write '%s'\n", Out.c_str());
     return 1;
   }
@@ -151,16 +213,32 @@ int main(int argc, char** argv) {
     return 0;
   }
   mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
-  uint32_t CodePage = 65001;
-  for (size_t I = 1; I + 1 < Args.size(); ++I)
-    if (Args[I] == "--codepage") {
-      CodePage = uint32_t(std::stoul(Args[I + 1]));
-      Args.erase(Args.begin() + long(I), Args.begin() + long(I) + 2);
-      break;
-    }
+  TOptions Options;
+  std::vector<std::string> Files;
   try {
-    if (Args[0] == "dump" && Args.size() == 2) return Dump(Args[1]);
-    if (Args[0] == "convert" && Args.size() == 3) return Convert(Args[1], Args[2], CodePage);
+    for (size_t I = 1; I < Args.size(); ++I) {
+      const std::string& A = Args[I];
+      if (A == "--codepage" && I + 1 < Args.size()) {
+        Options.CodePage = uint32_t(std::stoul(Args[++I]));
+      } else if (A == "--compression" && I + 1 < Args.size()) {
+        const unsigned long Type = std::stoul(Args[++I]);
+        if (Type > 9) throw Exception("--compression takes 0 to 9");
+        Options.Compression = uint8_t(Type);
+      } else if (A == "--password") {
+        // A password on the command line would show in every process listing.
+        if (!std::getline(std::cin, Options.Password)) throw Exception("--password: no password on standard input");
+        if (!Options.Password.empty() && Options.Password.back() == '\r') Options.Password.pop_back();
+      } else if (A.rfind("--", 0) == 0) {
+        throw Exception("unknown option '" + A + "'");
+      } else {
+        Files.push_back(A);
+      }
+    }
+    if (Args[0] == "dump" && Files.size() == 1) return Dump(Files[0], Options);
+    if (Args[0] == "convert" && Files.size() == 2) return Convert(Files[0], Files[1], Options);
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "mvx-doc: %s\n", E.Message().c_str());
+    return 1;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "mvx-doc: %s\n", E.what());
     return 1;

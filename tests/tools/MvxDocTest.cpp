@@ -11,10 +11,10 @@ using namespace mvx::test;
 
 namespace {
 
-ToolResult MvxDoc(const std::vector<std::string>& Args) {
+ToolResult MvxDoc(const std::vector<std::string>& Args, const std::string& Input = {}) {
   std::vector<std::string> Full{MVX_DOC_PATH};
   Full.insert(Full.end(), Args.begin(), Args.end());
-  return RunTool(Full);
+  return RunTool(Full, Input);
 }
 
 // What iconv makes of a file, as UTF-8.
@@ -91,6 +91,71 @@ TEST(MvxDoc, RefusesWhatItCannotRead) {
   EXPECT_NE(MvxDoc({"dump", Dir.File("missing.mvd")}).ExitCode, 0);
   EXPECT_NE(MvxDoc({"convert", Dir.File("keep.txt"), Dir.File("out.xyz")}).ExitCode, 0);
   EXPECT_EQ(ReadFileBytes(Dir.File("keep.txt")), "kept");
+}
+
+// A Palm DOC book written from text and read back gives the text again, across several text
+// records and in the book's code page.
+TEST(MvxDoc, PalmBooksCarryTheText) {
+  MVX_REQUIRE_TOOL("iconv");
+  TempDir Dir;
+  std::string Text;
+  for (int I = 0; I < 400; ++I) Text += "Line " + std::to_string(I) + " caf\xE9 na\xEFve\tend\r\n";
+  Text += "last";
+  WriteFileBytes(Dir.File("in.txt"), Text);
+  ToolResult R = MvxDoc({"convert", Dir.File("in.txt"), Dir.File("My Book.pdb"), "--codepage", "1252"});
+  ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+  const std::string Book = ReadFileBytes(Dir.File("My Book.pdb"));
+  ASSERT_GT(Book.size(), 78u);
+  EXPECT_EQ(Book.substr(0, 8), std::string("My Book\0", 8));
+  EXPECT_EQ(Book.substr(60, 8), "TEXtREAd");
+  R = MvxDoc({"convert", Dir.File("My Book.pdb"), Dir.File("out.txt")});
+  ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+  EXPECT_EQ(ReadFileBytes(Dir.File("out.txt")), Iconv("CP1252", Dir.File("in.txt")));
+
+  WriteFileBytes(Dir.File("broken.pdb"), Book.substr(0, 70));
+  EXPECT_NE(MvxDoc({"dump", Dir.File("broken.pdb")}).ExitCode, 0);
+}
+
+// The native document inside the compressed container, with and without a password; the
+// password comes on standard input.
+TEST(MvxDoc, ContainersHoldTheNativeDocument) {
+  TempDir Dir;
+  const std::string Sample = SourceDir() + "/resources/samples/welcome.mvd";
+  const std::string Expected = MvxDoc({"dump", Sample}).Output;
+  ASSERT_FALSE(Expected.empty());
+  struct Case {
+    const char* Name;
+    std::string Password;
+    const char* Compression;
+  };
+  for (const Case& C : {Case{"stored", "", "0"}, Case{"zlib", "", "5"}, Case{"protected", "s3cret pass", "3"},
+                        Case{"bzip2", "pw", "9"}}) {
+    SCOPED_TRACE(C.Name);
+    const std::string File = Dir.File(std::string(C.Name) + ".mvc");
+    std::vector<std::string> Args{"convert", Sample, File, "--compression", C.Compression};
+    if (!C.Password.empty()) Args.push_back("--password");
+    ToolResult R = MvxDoc(Args, C.Password + "\n");
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    const std::string Bytes = ReadFileBytes(File);
+    // Stored without a password, the container is the plain document itself.
+    const bool Plain = C.Password.empty() && std::string(C.Compression) == "0";
+    EXPECT_EQ(Bytes.substr(0, 4), Plain ? "-8 1" : "AACS");
+    if (!C.Password.empty()) {
+      EXPECT_EQ(Bytes.find(C.Password), std::string::npos);
+      EXPECT_NE(MvxDoc({"dump", File}).ExitCode, 0);
+      EXPECT_NE(MvxDoc({"dump", File, "--password"}, "wrong\n").ExitCode, 0);
+      R = MvxDoc({"dump", File, "--password"}, C.Password + "\n");
+    } else {
+      R = MvxDoc({"dump", File});
+    }
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    EXPECT_EQ(R.Output, Expected);
+    // And out again as a plain native document.
+    ASSERT_EQ(MvxDoc({"convert", File, Dir.File("back.mvd"), "--password"}, C.Password + "\n").ExitCode, 0);
+    EXPECT_EQ(MvxDoc({"dump", Dir.File("back.mvd")}).Output, Expected);
+  }
+  EXPECT_NE(MvxDoc({"convert", Sample, Dir.File("x.mvc"), "--compression", "10"}).ExitCode, 0);
+  EXPECT_NE(MvxDoc({"dump", Sample, "--password"}, "").ExitCode, 0);
 }
 
 }  // namespace
