@@ -4,7 +4,12 @@
 #include "engine/model/ItemOutput.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/ListMarkers.h"  // mvx::IntToAlpha, mvx::IntToRoman
+#include "engine/model/TextStyleRendering.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Numbers.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
@@ -94,6 +99,89 @@ bool TMVLabelItemInfo::GetBoolProperty(TMVItemQuery Query) const {
     case mviqSwitchesTextStyle: return !ProtectTextStyleNo;
     default: return TMVRectItemInfo::GetBoolProperty(Query);
   }
+}
+
+namespace {
+
+const TMVStyle* SheetOf(const TCustomMVData* Document) {
+  return Document ? dynamic_cast<const TMVStyle*>(Document->GetMVStyle()) : nullptr;
+}
+
+WideString LabelTextToWide(const TMVStyle& Style, int32_t TextStyleNo, const std::string& Text) {
+  const uint32_t CodePage = mvx::CodePageOfCharset(Style.TextStyles().Items(TextStyleNo)->Charset());
+  return mvx::AnsiToWide(CodePage == 0 ? mvx::SystemCodePage() : CodePage, Text);
+}
+
+}  // namespace
+
+void TMVLabelItemInfo::UpdateMe() const {
+  const TMVStyle* Style = SheetOf(OwnerData);
+  if (!Style || SizeValid)
+    return;
+  // Measured on a screen canvas.
+  TBitmap Screen(1, 1, pf24bit);
+  TCanvas& Canvas = Screen.Canvas();
+  const_cast<TMVStyle*>(Style)->ApplyStyle(Canvas, TextStyleNo, mvbdUnspecified, UseStyleResolution, nullptr,
+                                           false);
+  TTextMetric Metric;
+  if (Canvas.GetTextMetrics(Metric)) {
+    LabelDescent = Metric.tmDescent;
+    LabelHeight = Metric.tmHeight;
+  }
+  LabelWidth = std::max(Canvas.TextWidth(std::u16string_view(LabelTextToWide(*Style, TextStyleNo, Text))), FMinWidth);
+  SizeValid = true;
+}
+
+int32_t TMVLabelItemInfo::GetMinWidth(const TMVDeviceResolution* Resolution) const {
+  UpdateMe();
+  const int32_t Width = std::max(LabelWidth, FMinWidth);
+  return Resolution ? MulDiv(Width, Resolution->DevicePixelsPerInchX, Resolution->ScreenPixelsPerInchX) : Width;
+}
+
+int32_t TMVLabelItemInfo::GetItemWidth(const IMVStyleSheet*) const {
+  UpdateMe();
+  return LabelWidth;
+}
+
+int32_t TMVLabelItemInfo::GetItemHeight(const IMVStyleSheet*) const {
+  UpdateMe();
+  return LabelHeight;
+}
+
+void TMVLabelItemInfo::Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) {
+  UpdateMe();
+  if (Style)
+    DrawLabel(TRect{X, Y, X + LabelWidth, Y + LabelHeight}, Canvas, Text, mvcmColor, *Style, DrawState);
+}
+
+void TMVLabelItemInfo::DrawLabel(const TRect& Rect, TCanvas& Canvas, const std::string& Text, TMVColorMode ColorMode,
+                                 const TMVStyle& Style, uint32_t DrawState) const {
+  auto& Sheet = const_cast<TMVStyle&>(Style);
+  Sheet.ApplyStyle(Canvas, TextStyleNo, mvbdUnspecified, (DrawState & 128) != 0, nullptr, false);
+  TMVTextDrawStates States;
+  if (DrawState & 1)
+    States.Include(mvtsSelected);
+  if (DrawState & 64)
+    States.Include(mvtsControlFocused);
+  if (DrawState & 4)
+    States.Include(mvtsHover);
+  Sheet.ApplyStyleColor(Canvas, TextStyleNo, States, false, ColorMode);
+  const bool Selected = (DrawState & 1) != 0;
+  if (!Selected && (Style.FieldHighlightType() == mvfhAlways ||
+                    (Style.FieldHighlightType() == mvfhCurrent && (DrawState & 2) && (DrawState & 64)))) {
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(Style.FieldHighlightColor());
+  }
+  if (Canvas.Brush().Style() != bsClear)
+    Canvas.FillRect(Rect);
+  uint32_t Format = DT_SINGLELINE | DT_NOCLIP;
+  if (Alignment == mvlaRight)
+    Format |= DT_RIGHT;
+  else if (Alignment == mvlaCenter)
+    Format |= DT_CENTER;
+  TRect R = Rect;
+  Canvas.DrawText(std::u16string_view(LabelTextToWide(Style, TextStyleNo, Text)), R, Format);
+  Canvas.Brush().SetStyle(bsClear);
 }
 
 void TMVLabelItemInfo::MarkUsedStyles(TMVDeleteUnusedStylesData& Data) {

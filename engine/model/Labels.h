@@ -10,6 +10,7 @@
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
 
+class TCanvas;
 class TCustomMVData;
 class TMVSeqList;
 class TStream;
@@ -42,6 +43,17 @@ public:
   void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
   void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
 
+  // The size on screen (the larger of the text width and MinWidth), measured once.
+  int32_t GetMinWidth(const TMVDeviceResolution* Resolution) const override;
+  int32_t GetItemWidth(const IMVStyleSheet*) const override;
+  int32_t GetItemHeight(const IMVStyleSheet*) const override;
+  void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // Measures the text in its style when the size is not valid; nothing without a style sheet.
+  void UpdateMe() const;
+  // Draw states: 1 selected, 2 current, 4 hovered, 64 focused, 128 the sheet's resolution.
+  virtual void DrawLabel(const TRect& Rect, TCanvas& Canvas, const std::string& Text, TMVColorMode ColorMode,
+                         const TMVStyle& Style, uint32_t DrawState) const;
+
   virtual void SetOwnerData(TCustomMVData* Document) { OwnerData = Document; }
   // The text shown; footnotes and note references answer their numbers.
   virtual std::string GetDisplayText() const { return Text; }
@@ -68,10 +80,10 @@ public:
   TCursor Cursor = 0;
   TCustomMVData* OwnerData = nullptr;  // borrowed
   bool UseStyleResolution = false;
-  bool SizeValid = false;
-  int32_t LabelWidth = 0;
-  int32_t LabelHeight = 0;
-  int32_t LabelDescent = 0;
+  mutable bool SizeValid = false;
+  mutable int32_t LabelWidth = 0;
+  mutable int32_t LabelHeight = 0;
+  mutable int32_t LabelDescent = 0;
 
 private:
   int32_t FMinWidth = 0;

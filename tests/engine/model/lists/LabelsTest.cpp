@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/StandaloneMVData.h"
 #include "platform/Exception.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -129,4 +132,42 @@ TEST(Label, NativeNumberLinesMustBeIntegers) {
   }
   EXPECT_TRUE(Label.ReadMVFLine("-12", 2));
   EXPECT_EQ(Label.MinWidth(), -12);
+}
+
+TEST(Label, MinWidthOnScreenAndCentredText) {
+  TMVStyle Style;
+  TMVStandaloneData Document(&Style);
+  TMVLabelItemInfo Label(&Document, "ab", 0);
+  Label.UpdateMe();
+  ASSERT_TRUE(Label.SizeValid);
+  const int32_t TextWidth = Label.LabelWidth;
+  ASSERT_GT(TextWidth, 0);
+  ASSERT_LT(TextWidth, 40);
+  Label.SetMinWidth(80);
+  EXPECT_EQ(Label.GetItemWidth(nullptr), 80);
+  EXPECT_GT(Label.GetItemHeight(nullptr), 0);
+  TMVDeviceResolution Printer;
+  Printer.DevicePixelsPerInchX = Printer.DevicePixelsPerInchY = 192;
+  EXPECT_EQ(Label.GetMinWidth(&Printer), 160);
+
+  Label.Alignment = mvlaCenter;
+  TBitmap Target(100, 40, pf24bit);
+  Target.Canvas().Brush().SetColor(clWhite);
+  Target.Canvas().FillRect(TRect{0, 0, 100, 40});
+  Label.Draw(Target.Canvas(), 0, 0, &Style, 0);
+  int32_t Left = -1, Right = -1;
+  for (int32_t X = 0; X < 100; ++X)
+    for (int32_t Y = 0; Y < 40; ++Y)
+      if (Target.Pixel(X, Y) != clWhite) {
+        if (Left < 0)
+          Left = X;
+        Right = X;
+      }
+  ASSERT_GE(Left, 0);
+  // The text sits in the middle of the 80 pixels.
+  EXPECT_NEAR((Left + Right) / 2, 40, 4);
+
+  TMVLabelItemInfo Detached(nullptr, "x", 0);
+  Detached.UpdateMe();
+  EXPECT_FALSE(Detached.SizeValid);
 }
