@@ -1,7 +1,32 @@
 #include "engine/model/MVStyle.h"
 
+#include "engine/model/ScreenCursors.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/Picture.h"
+
+namespace {
+
+// The built-in picture for pictures that cannot be shown: a white square in a grey frame,
+// crossed out in red. Drawn pixel by pixel, so it needs no resources and looks the same
+// everywhere.
+std::unique_ptr<TBitmap> MakeBadPictureBitmap() {
+  constexpr int32_t Size = 24;
+  auto Bitmap = std::make_unique<TBitmap>(Size, Size, pf24bit);
+  for (int32_t Y = 0; Y < Size; ++Y)
+    for (int32_t X = 0; X < Size; ++X) {
+      TColor Color = 0xFFFFFF;
+      if (X == 0 || Y == 0 || X == Size - 1 || Y == Size - 1)
+        Color = 0x808080;
+      else if (X >= 4 && X < Size - 4 && (X == Y || X + 1 == Y || X == Size - 1 - Y || X + 1 == Size - 1 - Y))
+        Color = 0x0000FF;
+      Bitmap->SetPixel(X, Y, Color);
+    }
+  return Bitmap;
+}
+
+}  // namespace
 
 const TTypeInfo& TMVStyle::StaticType() {
   using T = TMVStyle;
@@ -45,6 +70,7 @@ const TTypeInfo& TMVStyle::StaticType() {
 }
 
 TMVStyle::TMVStyle() {
+  mvx::RegisterEngineCursors();
   FTextStyles = std::make_unique<TFontInfos>(GetTextStyleClass(), this);
   FParaStyles = std::make_unique<TParaInfos>(GetParaStyleClass(), this);
   ResetParaStyles();
@@ -52,6 +78,26 @@ TMVStyle::TMVStyle() {
 }
 
 TMVStyle::~TMVStyle() = default;
+
+TPicture* TMVStyle::InvalidPicture() {
+  if (!FInvalidPicture) {
+    FInvalidPicture = std::make_unique<TPicture>();
+    FInvalidPicture->TakeGraphic(MakeBadPictureBitmap());
+  }
+  return FInvalidPicture.get();
+}
+
+void TMVStyle::SetInvalidPicture(const TPicture* Value) {
+  if (Value == nullptr) {
+    FInvalidPicture.reset();
+    return;
+  }
+  if (Value == FInvalidPicture.get())
+    return;
+  if (!FInvalidPicture)
+    FInvalidPicture = std::make_unique<TPicture>();
+  FInvalidPicture->Assign(Value);
+}
 
 TCollection::TItemFactory TMVStyle::GetTextStyleClass() const { return TCollection::ItemsOf<TFontInfo>(); }
 TCollection::TItemFactory TMVStyle::GetParaStyleClass() const { return TCollection::ItemsOf<TParaInfo>(); }

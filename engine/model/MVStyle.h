@@ -18,6 +18,7 @@
 #include "platform/graphics/DeviceResolution.h"
 
 class TCanvas;
+class TPicture;
 class TStream;
 
 enum TMVSelectionMode { mvsmChar, mvsmWord, mvsmParagraph };
@@ -56,6 +57,13 @@ public:
 
   void ResetTextStyles();
   void ResetParaStyles();
+
+  // The picture drawn in place of a picture that cannot be shown: the sheet's own, made on
+  // first use (a built-in crossed-out frame) and kept until it is replaced or the sheet goes.
+  TPicture* InvalidPicture();
+  // Null frees the sheet's picture (the next read makes the built-in one again); another
+  // picture is copied into the sheet's; the sheet's own picture changes nothing.
+  void SetInvalidPicture(const TPicture* Value);
 
   // The next tab stop after X for a paragraph of style ParaNo (see GetNextTab in MVStyle.cpp).
   // Origin is the horizontal origin of the line area; StartStop and EndStop are device pixels
@@ -207,6 +215,7 @@ private:
 
   std::unique_ptr<TFontInfos> FTextStyles;
   std::unique_ptr<TParaInfos> FParaStyles;
+  std::unique_ptr<TPicture> FInvalidPicture;
   int32_t FSpacesInTab = 0;
   int32_t FDefTabWidth = 48;
   TCursor FJumpCursor = crJump;
