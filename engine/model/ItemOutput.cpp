@@ -1,5 +1,6 @@
 #include "engine/model/ItemOutput.h"
 
+#include "engine/model/ControlItem.h"
 #include "engine/model/ListStyles.h"  // mvx::BytesToHex
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
@@ -288,6 +289,32 @@ std::string GetHTMLImageSizeAttrs(const TMVSaveOptions& Options, int32_t Width, 
   if (Options.Contains(mvsoImageSizes) && !NoSize)
     Result += Format("width=%d height=%d ", {Width, Height});
   return Result;
+}
+
+std::string GetBulletImageTag(const TMVBulletItemInfo& Item, const std::string& Location,
+                              const TMVSaveOptions& Options, bool CSSWriter) {
+  if (Location.empty())
+    return "";
+  const int32_t Width = Item.ImageList ? Item.ImageList->Width() : 0;
+  const int32_t Height = Item.ImageList ? Item.ImageList->Height() : 0;
+  const std::string Sizes = GetHTMLImageSizeAttrs(Options, Width, Height, Item.NoHTMLImageSize);
+  std::string Attrs;
+  if (CSSWriter && Item.VShift != 0 && Height != 0 && Item.VAlign == mvvaBaseline) {
+    const int32_t Shift = Item.VShiftAbs ? Item.VShift : MulDiv(Height, Item.VShift, 100);
+    AppendAttr(Attrs, Format("style=\"vertical-align : %d\"", {Shift}));
+  }
+  if (!Item.AltText.empty() || CSSWriter)
+    AppendAttr(Attrs, "alt=\"" + mvx::EscapeHTMLAttr(Item.AltText) + "\"");
+  if (!Item.Hint.empty())
+    AppendAttr(Attrs, mvx::MakeExportHint(Item.Hint));
+  if (Item.Spacing > 0)
+    AppendAttr(Attrs, "hspace=" + mvx::MakeHTMLIntValue(Item.Spacing, Options) +
+                          " vspace=" + mvx::MakeHTMLIntValue(Item.Spacing, Options));
+  if (!Attrs.empty())
+    Attrs = " " + Attrs + " ";
+  // The location is inserted as text, escaped, never used as a pattern.
+  return "<img" + Sizes + Attrs + "src=\"" + mvx::EscapeHTMLAttr(Location) + "\"" + mvx::GetXHTMLTagEnd(Options) +
+         ">";
 }
 
 std::string GetBreakHTML(const TMVBreakItemInfo& Item, const TMVSaveOptions& Options, bool CSSWriter) {

@@ -18,6 +18,7 @@ class TCustomImageList;
 class TGraphic;
 class TStream;
 class TMVBreakItemInfo;
+class TMVBulletItemInfo;
 class TMVGraphicItemInfo;
 
 // The HTML save options items look at.
@@ -90,6 +91,9 @@ std::string GetPictureImageTag(const TMVGraphicItemInfo& Item, const std::string
                                const TMVSaveOptions& Options, bool CSSWriter);
 // The size attributes of a bullet or marker image: " border=0 " or " ", then sizes.
 std::string GetHTMLImageSizeAttrs(const TMVSaveOptions& Options, int32_t Width, int32_t Height, bool NoSize);
+// "<img ... src="location">" for a bullet or hotspot; empty when Location is empty.
+std::string GetBulletImageTag(const TMVBulletItemInfo& Item, const std::string& Location,
+                              const TMVSaveOptions& Options, bool CSSWriter);
 // "<hr ...>" for a horizontal line.
 std::string GetBreakHTML(const TMVBreakItemInfo& Item, const TMVSaveOptions& Options, bool CSSWriter);
 // The filler of a tab: the leader (or " &nbsp;") repeated to fill SpacesInTab spaces.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/ControlItem.h"
 #include "engine/model/Labels.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
@@ -202,4 +203,18 @@ TEST(ItemHTML, BulletImagesAreSavedOncePerExport) {
   EXPECT_EQ(Saves, 3);
   EXPECT_EQ(SaveHTMLBulletImage(&Images, 0, nullptr, clBlue, Saved, [](TBitmap&) { return std::string(); }), "");
   EXPECT_EQ(Saved.size(), 3u);
+}
+
+TEST(ItemHTML, BulletTag) {
+  TImageList Images(16, 12);
+  TMVBulletItemInfo Bullet(nullptr);
+  Bullet.ImageList = &Images;
+  Bullet.Spacing = 0;
+  EXPECT_EQ(GetBulletImageTag(Bullet, "", {}, false), "");
+  EXPECT_EQ(GetBulletImageTag(Bullet, "b%s&1.png", TMVSaveOptions{mvsoImageSizes}, false),
+            "<img width=16 height=12 src=\"b%s&amp;1.png\">");
+  Bullet.AltText = "\"*\"";
+  Bullet.Spacing = 3;
+  EXPECT_EQ(GetBulletImageTag(Bullet, "b.png", TMVSaveOptions{mvsoNoHypertextImageBorders}, false),
+            "<img border=0  alt=\"&quot;*&quot;\" hspace=3 vspace=3 src=\"b.png\">");
 }
