@@ -246,6 +246,33 @@ void TCustomMVData::GetBreakInfo(int32_t Index, uint8_t& LineWidth, uint8_t& Bre
   Tag = Break->Tag;
 }
 
+void TCustomMVData::GetBulletInfo(int32_t Index, std::string& Name, int32_t& ImageIndex, TCustomImageList*& ImageList,
+                                  TMVTag& Tag) const {
+  CheckItemClass(Index, TMVBulletItemInfo::ClassInfo);
+  const auto* Bullet = static_cast<const TMVBulletItemInfo*>(GetItem(Index));
+  Name = GetItemTextRaw(Index);
+  ImageIndex = Bullet->ImageIndex;
+  ImageList = Bullet->ImageList;
+  Tag = Bullet->Tag;
+}
+
+void TCustomMVData::SetBulletInfo(int32_t Index, const std::string& Name, int32_t ImageIndex, const TMVTag& Tag) {
+  CheckItemClass(Index, TMVBulletItemInfo::ClassInfo);
+  static_cast<TMVBulletItemInfo*>(GetItem(Index))->ImageIndex = ImageIndex;
+  SetItemTag(Index, Tag);
+  StoreText(Index, Name);
+}
+
+void TCustomMVData::GetControlInfo(int32_t Index, std::string& Name, IMVControl*& Control, TMVVAlign& VAlign,
+                                   TMVTag& Tag) const {
+  CheckItemClass(Index, TMVControlItemInfo::ClassInfo);
+  const auto* Item = static_cast<const TMVControlItemInfo*>(GetItem(Index));
+  Name = GetItemTextRaw(Index);
+  Control = Item->Control.get();
+  VAlign = Item->VAlign;
+  Tag = Item->Tag;
+}
+
 int32_t TCustomMVData::FindControlItemNo(const void* Control) const {
   for (int32_t I = 0; I < GetItemCount(); ++I)
     if (GetItem(I)->OwnsControl(Control))

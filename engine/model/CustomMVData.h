@@ -18,6 +18,7 @@
 #include "platform/Types.h"
 
 class IMVControl;
+class TCustomImageList;
 class TGraphic;
 class TMVDeleteUnusedStylesData;
 class TMVRTFReaderProperties;
@@ -161,6 +162,17 @@ public:
   // The control embedded controls are placed in (the root's); none here.
   virtual IMVControl* GetControl() const;
   virtual TColor GetColor() const { return clNone; }
+  // The view's OnSaveImage2, asked of the absolute root: may give Location (and number the
+  // picture through ImageSaveNo) and clear DoDefault to skip the file the engine would write.
+  // Nothing here.
+  virtual void SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
+                          const std::string& ImagePrefix, int32_t& ImageSaveNo, std::string& Location,
+                          bool& DoDefault);
+  // Exports a picture for HTML and answers its location: the absolute root's SaveImage2 first;
+  // unless it cancels the default, SaveImageForHTML writes the next numbered file (never over an
+  // existing one) with BackColor under pictures that are not bitmaps.
+  virtual std::string DoSaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
+                                   const std::string& ImagePrefix, int32_t& ImageSaveNo, TColor BackColor);
   // Item notifications; empty here, the control fires OnItemAction.
   virtual void DoItemAction(TMVItemAction, TCustomMVItemInfo*, const std::string&) {}
   // Control actions go to the absolute root, which fires the control's event.
@@ -209,6 +221,14 @@ public:
   bool GetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProperty Prop, std::string& Value) const;
   bool SetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProperty Prop, const std::string& Value);
   void GetBreakInfo(int32_t Index, uint8_t& LineWidth, uint8_t& BreakStyle, TColor& LineColor, TMVTag& Tag) const;
+  // An image-list bullet (or hotspot): its name (the item text), image index, image list
+  // (borrowed) and tag.
+  void GetBulletInfo(int32_t Index, std::string& Name, int32_t& ImageIndex, TCustomImageList*& ImageList,
+                     TMVTag& Tag) const;
+  // Sets a bullet's image index, tag and name (the item text).
+  void SetBulletInfo(int32_t Index, const std::string& Name, int32_t ImageIndex, const TMVTag& Tag);
+  // A control item: its name (the item text), control (borrowed), vertical alignment and tag.
+  void GetControlInfo(int32_t Index, std::string& Name, IMVControl*& Control, TMVVAlign& VAlign, TMVTag& Tag) const;
 
   // Appending. The document owns Item from the call on.
   void AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);

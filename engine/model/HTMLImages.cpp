@@ -98,3 +98,17 @@ void TCustomMVData::SaveImageForHTML(int32_t Format, const std::string& ImagesPr
     Bitmap.SaveToFile(FileName);
   }
 }
+
+void TCustomMVData::SaveImage2(TGraphic&, int32_t, const std::string&, const std::string&, int32_t&, std::string&,
+                               bool&) {}
+
+std::string TCustomMVData::DoSaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
+                                        const std::string& ImagePrefix, int32_t& ImageSaveNo, TColor BackColor) {
+  std::string Location;
+  bool DoDefault = true;
+  GetAbsoluteRootData()->SaveImage2(Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
+  // An export never replaces files already beside the page.
+  if (DoDefault)
+    SaveImageForHTML(SaveFormat, ImagePrefix, Location, Graphic, BackColor, false, ImageSaveNo, Path);
+  return Location;
+}
