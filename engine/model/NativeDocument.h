@@ -48,7 +48,32 @@ inline constexpr uint8_t mvfwConvertedToAnsi = 32;
 inline constexpr uint8_t mvfwInvalidPicture = 64;
 inline constexpr uint8_t mvfwStyleTableError = 128;
 
+// What a write covers.
+enum TMVRangeKind {
+  mvrkDocument,   // the whole document
+  mvrkSelection,  // a selection
+  mvrkPart        // one printed part: its first and last paragraph may be cut
+};
+
+// A stretch of a document: items StartNo..EndNo, from offset StartOffs in the first to EndOffs
+// in the last. A text item's offsets count characters from 1 (before the first) to length + 1
+// (after the last); a non-text item has 0 before it and 1 after it.
+struct TMVStoreRange {
+  int32_t StartNo = 0;
+  int32_t EndNo = -1;
+  int32_t StartOffs = 0;
+  int32_t EndOffs = 1;
+};
+
 namespace mvx {
+
+// Writes Range of the document as a selection or as a printed part. A part sets the layout's
+// first- and last-paragraph-cut flags (and the list of a cut first paragraph's marker) before
+// writing it; a selection writes no background or layout and, when it starts inside a listed
+// paragraph, the paragraph's marker first. A range the document does not have fails before
+// anything is written. Nothing is written, and the result is true, for a document without items.
+bool SaveMVFRangeToStream(TCustomMVData& Data, TStream& Stream, TMVRangeKind Kind, const TMVStoreRange& Range,
+                          TColor Color, const TMVBackground* Background, TMVLayoutInfo* Layout);
 
 // The whole document (SelectionOnly false) or its selection. Nothing is written, and the
 // result is true, for a document without items.

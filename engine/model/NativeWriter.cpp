@@ -2,10 +2,13 @@
 // layout, then the items with consecutive equal text items grouped into one record.
 #include "engine/model/NativeDocument.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemNativeData.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/MarrowViewError.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/ComponentStream.h"
@@ -26,7 +29,8 @@ public:
       : FData(Data), FStream(Stream), FOptions(Data.GetMVFOptions()),
         FStyle(dynamic_cast<TMVStyle*>(Data.GetMVStyle())) {}
 
-  void Write(bool SelectionOnly, TColor Color, const TMVBackground* Background, const TMVLayoutInfo* Layout);
+  void Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Color, const TMVBackground* Background,
+             TMVLayoutInfo* Layout);
 
 private:
   bool Binary() const { return FOptions.Contains(mvfoSaveBinary); }
@@ -38,6 +42,11 @@ private:
   std::string TextStyleRef(int32_t StyleNo) const;
   bool CanJoin(int32_t First, int32_t Next) const;
   void WriteTextGroup(int32_t First, int32_t Last);
+  // One text item's characters between the offsets From and To as a record of its own.
+  // ParaNo -1 (the piece continues a line) sets the same-line bit.
+  void WriteTextPiece(int32_t Index, int32_t From, int32_t To, int32_t ParaNo, bool WithCheckpoint);
+  void WriteItems(int32_t First, int32_t Last, bool ContinueMarker);
+  void CutFlags(const TMVStoreRange& Range, TMVLayoutInfo& Layout) const;
 
   TCustomMVData& FData;
   TStream& FStream;
@@ -159,41 +168,157 @@ void TMVFWriter::WriteTextGroup(int32_t First, int32_t Last) {
   }
 }
 
-void TMVFWriter::Write(bool SelectionOnly, TColor Color, const TMVBackground* Background,
-                       const TMVLayoutInfo* Layout) {
+void TMVFWriter::WriteTextPiece(int32_t Index, int32_t From, int32_t To, int32_t ParaNo, bool WithCheckpoint) {
+  const TCustomMVItemInfo& Item = *FData.GetItem(Index);
+  if (WithCheckpoint && Item.Checkpoint != nullptr) WriteCheckpoint(*Item.Checkpoint);
+  const bool Unicode = Item.IsUnicode();
+  const size_t Width = Unicode ? 2 : 1;
+  const std::string& Whole = FData.GetItemTextRaw(Index);
+  const size_t Begin = std::min(Whole.size(), size_t(std::max(From - 1, 0)) * Width);
+  const size_t Stop = std::min(Whole.size(), size_t(std::max(To - 1, 0)) * Width);
+  std::string Text = Stop > Begin ? Whole.substr(Begin, Stop - Begin) : std::string();
+  bool AsHex = Unicode && !Binary();
+  for (size_t J = 0; Unicode && !AsHex && J + 1 < Text.size(); J += 2)
+    if (Text[J] == '\x29' && Text[J + 1] == '\x20') AsHex = true;
+  int32_t Options = Item.ItemOptions & 15;
+  if (ParaNo == -1)
+    Options = (Options | mvioSameAsPrev) & ~(mvioPageBreakBefore | mvioBR);
+  else
+    Options &= ~mvioSameAsPrev;
+  std::string ParaRef = std::to_string(ParaNo);
+  if (FStyle != nullptr && FOptions.Contains(mvfoUseStyleNames) && ParaNo >= 0 && ParaNo < FStyle->ParaStyles().Count())
+    ParaRef = MVFQuote(FStyle->ParaStyles().Items(ParaNo)->StyleName());
+  std::string Header = Format("%s %d %s %d %d %s", {TextStyleRef(Item.StyleNo), 1, ParaRef, Options,
+                                                    AsHex ? mvfsfUnicodeHex : mvfsfText, MVFTagToText(Item.Tag)});
+  if (!Item.Hint.empty()) Header += " " + MVFQuote(Item.Hint);
+  MVFWriteStringLine(FStream, Header);
+  if (!Unicode)
+    for (char& C : Text)
+      if (C == '\0' || C == '\r' || C == '\n') C = ' ';
+  MVFWriteTextLine(FStream, Text, Unicode, AsHex);
+}
+
+// Items First..Last whole, text items grouped. After a list marker written for a selection the
+// first text item continues the marker's line in a record of its own.
+void TMVFWriter::WriteItems(int32_t First, int32_t Last, bool ContinueMarker) {
+  int32_t I = First;
+  while (I <= Last) {
+    const TCustomMVItemInfo& Item = *FData.GetItem(I);
+    if (Item.StyleNo < 0) {
+      if (Item.Checkpoint != nullptr) WriteCheckpoint(*Item.Checkpoint);
+      SaveItemMVF(FStream, FData, I, ContinueMarker);
+      ContinueMarker = false;
+      ++I;
+      continue;
+    }
+    if (ContinueMarker) {
+      WriteTextPiece(I, 1, FData.GetItemEndOffset(I), -1, true);
+      ContinueMarker = false;
+      ++I;
+      continue;
+    }
+    int32_t End = I;
+    while (End + 1 <= Last && CanJoin(I, End + 1)) ++End;
+    WriteTextGroup(I, End);
+    I = End + 1;
+  }
+}
+
+void TMVFWriter::CutFlags(const TMVStoreRange& Range, TMVLayoutInfo& Layout) const {
+  const TCustomMVItemInfo& First = *FData.GetItem(Range.StartNo);
+  const int32_t Before = First.StyleNo < 0 ? 0 : 1;
+  Layout.FirstParagraphAborted = Range.StartOffs > Before || !First.StartsParagraph();
+  Layout.FirstMarkerListNo = -1;
+  Layout.FirstMarkerLevel = 0;
+  const int32_t ParaStart = FData.GetFirstParaItem(Range.StartNo);
+  if (Layout.FirstParagraphAborted && ParaStart != Range.StartNo && FData.GetItem(ParaStart)->StyleNo == mvsListMarker) {
+    const auto& Marker = static_cast<const TMVMarkerItemInfo&>(*FData.GetItem(ParaStart));
+    Layout.FirstMarkerListNo = Marker.ListNo;
+    Layout.FirstMarkerLevel = Marker.Level;
+  }
+  Layout.LastParagraphAborted =
+      Range.EndOffs < FData.GetItemEndOffset(Range.EndNo) ||
+      (Range.EndNo + 1 < FData.GetItemCount() && !FData.GetItem(Range.EndNo + 1)->StartsParagraph());
+}
+
+void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Color, const TMVBackground* Background,
+                       TMVLayoutInfo* Layout) {
   const int32_t Count = FData.GetItemCount();
   if (Count == 0) return;
+  // A range the document does not have is refused before anything is written.
+  if (Range.StartNo < 0 || Range.EndNo >= Count || Range.StartNo > Range.EndNo ||
+      Range.StartOffs < 0 || Range.StartOffs > FData.GetItemEndOffset(Range.StartNo) || Range.EndOffs < 0 ||
+      Range.EndOffs > FData.GetItemEndOffset(Range.EndNo) ||
+      (Range.StartNo == Range.EndNo && Range.StartOffs > Range.EndOffs))
+    throw EMarrowViewError("Item index is out of bounds");
   MVFWriteStringLine(FStream, Format("%d %d %d", {mvsVersionInfo, mvfVersionMajor, mvfVersionMinor}));
-  if (!SelectionOnly && FOptions.Contains(mvfoSaveBack)) WriteBackground(Color, Background);
+  if (Kind != mvrkSelection && FOptions.Contains(mvfoSaveBack)) WriteBackground(Color, Background);
   const bool Root = (FData.GetControlFlags() & mvflRoot) != 0;
-  if (Root || SelectionOnly) {
+  if (Root || Kind == mvrkSelection) {
     if (FStyle != nullptr && FOptions.Contains(mvfoSaveTextStyles)) WriteStyleTable(mvfxTextStyles, FStyle->TextStyles());
     if (FStyle != nullptr && FOptions.Contains(mvfoSaveParaStyles) && FData.GetRootData() == &FData)
       WriteStyleTable(mvfxParaStyles, FStyle->ParaStyles());
-    if (FOptions.Contains(mvfoSaveDocProperties)) WriteExtras();
+    if (FOptions.Contains(mvfoSaveDocProperties) && Kind != mvrkPart) WriteExtras();
   }
-  if (!SelectionOnly && FOptions.Contains(mvfoSaveLayout) && Layout != nullptr) {
+  if (Kind == mvrkPart && Layout != nullptr) CutFlags(Range, *Layout);
+  if (Kind != mvrkSelection && FOptions.Contains(mvfoSaveLayout) && Layout != nullptr) {
     MVFWriteStringLine(FStream, Format("%d %d %d %d %d %d %d", {mvsDocProperty, 2, 0, 0, Binary() ? mvfsfBinary : 0, 0,
                                                                 int32_t(mvfxLayout)}));
     MVFWriteStringLine(FStream, "");
     WriteDataBlock(MVFLayoutToBytes(*Layout, FData.GetRootData() == &FData));
   }
-  int32_t I = 0;
-  while (I < Count) {
+
+  const auto Before = [&](int32_t I) { return FData.GetItem(I)->StyleNo < 0 ? 0 : 1; };
+  const auto IsText = [&](int32_t I) { return FData.GetItem(I)->StyleNo >= 0; };
+  const auto OwnPara = [&](int32_t I) {
     const TCustomMVItemInfo& Item = *FData.GetItem(I);
-    if (Item.StyleNo < 0) {
-      if (Item.Checkpoint != nullptr) WriteCheckpoint(*Item.Checkpoint);
-      SaveItemMVF(FStream, FData, I, false);
-      ++I;
-      continue;
-    }
-    int32_t Last = I;
-    while (Last + 1 < Count && CanJoin(I, Last + 1)) ++Last;
-    WriteTextGroup(I, Last);
-    I = Last + 1;
+    return Item.GetSameLineFlag() ? -1 : Item.ParaNo;
+  };
+  int32_t First = Range.StartNo, Last = Range.EndNo;
+
+  // A range inside one item.
+  if (First == Last && (Range.StartOffs > Before(First) || Range.EndOffs < FData.GetItemEndOffset(First))) {
+    if (IsText(First))
+      WriteTextPiece(First, Range.StartOffs, Range.EndOffs,
+                     Kind == mvrkPart ? FData.GetItem(First)->ParaNo : (Range.StartOffs > 1 ? -1 : OwnPara(First)),
+                     Range.StartOffs <= 1);
+    return;
   }
-  // The end checkpoint is written whatever the last item is, so that saving never loses it.
-  if (const TMVCPInfo* End = FData.PendingCheckpoint()) WriteCheckpoint(*End);
+
+  bool ContinueMarker = false;
+  if (Kind == mvrkSelection && !FData.GetItem(First)->StartsParagraph()) {
+    const int32_t ParaStart = FData.GetFirstParaItem(First);
+    if (ParaStart != First && FData.GetItem(ParaStart)->StyleNo == mvsListMarker) {
+      SaveItemMVF(FStream, FData, ParaStart, false);
+      ContinueMarker = true;
+    }
+  }
+  // The first item: cut at its start (or the first of a part) it is a record of its own; a
+  // non-text item not covered from its start is left out.
+  if (IsText(First) && (Range.StartOffs > 1 || Kind == mvrkPart)) {
+    const int32_t ParaNo = Kind == mvrkPart ? FData.GetItem(First)->ParaNo
+                                            : (Range.StartOffs > 1 || ContinueMarker ? -1 : OwnPara(First));
+    WriteTextPiece(First, Range.StartOffs, FData.GetItemEndOffset(First), ParaNo, Range.StartOffs <= 1);
+    ContinueMarker = false;
+    ++First;
+  } else if (!IsText(First) && Range.StartOffs >= 1) {
+    ++First;
+  }
+  // The last item: a text item cut before its end is written after the rest; a non-text item
+  // the range stops in front of is left out.
+  bool CutLast = false;
+  if (Last >= First && Range.EndOffs < FData.GetItemEndOffset(Last)) {
+    CutLast = IsText(Last);
+    --Last;
+  }
+  WriteItems(First, Last, ContinueMarker);
+  if (CutLast) {
+    WriteTextPiece(Last + 1, 1, Range.EndOffs, OwnPara(Last + 1), true);
+    return;
+  }
+  // The end checkpoint goes with a range that reaches the end of the document.
+  if (Range.EndNo == Count - 1 && Range.EndOffs == FData.GetItemEndOffset(Count - 1))
+    if (const TMVCPInfo* End = FData.PendingCheckpoint()) WriteCheckpoint(*End);
 }
 
 }  // namespace
@@ -201,7 +326,25 @@ void TMVFWriter::Write(bool SelectionOnly, TColor Color, const TMVBackground* Ba
 bool SaveMVFToStream(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, TColor Color,
                      const TMVBackground* Background, const TMVLayoutInfo* Layout) {
   try {
-    TMVFWriter(Data, Stream).Write(SelectionOnly, Color, Background, Layout);
+    // The whole document; a selection needs an editor to say where it is, so without one it is
+    // the whole document as well.
+    TMVStoreRange Range;
+    Range.EndNo = Data.GetItemCount() - 1;
+    Range.EndOffs = Range.EndNo >= 0 ? Data.GetItemEndOffset(Range.EndNo) : 1;
+    TMVLayoutInfo Copy;
+    if (Layout != nullptr) Copy = *Layout;
+    TMVFWriter(Data, Stream)
+        .Write(SelectionOnly ? mvrkSelection : mvrkDocument, Range, Color, Background, Layout ? &Copy : nullptr);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SaveMVFRangeToStream(TCustomMVData& Data, TStream& Stream, TMVRangeKind Kind, const TMVStoreRange& Range,
+                          TColor Color, const TMVBackground* Background, TMVLayoutInfo* Layout) {
+  try {
+    TMVFWriter(Data, Stream).Write(Kind, Range, Color, Background, Layout);
     return true;
   } catch (...) {
     return false;

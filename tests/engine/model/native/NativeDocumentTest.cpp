@@ -286,3 +286,88 @@ TEST(NativeDocument, TabsStayInsideTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RangeDoc : Doc {
+  RangeDoc() {
+    Style.ParaStyles().Add();
+    Data.AddTextNoTag("Hello", 0, 0);
+    Data.AddTextNoTag("World", 0, -1);
+    Data.AddTextNoTag("Next", 0, 1);
+    Data.AddTextNoTag("Last", 0, 0);
+  }
+  std::string Write(TMVRangeKind Kind, TMVStoreRange Range, TMVLayoutInfo* Layout = nullptr) {
+    TMVMemoryStream Stream;
+    EXPECT_TRUE(SaveMVFRangeToStream(Data, Stream, Kind, Range, clNone, nullptr, Layout));
+    return Stream.Bytes();
+  }
+};
+
+TEST(NativeDocument, SelectionsAndPartsWriteTheirStretch) {
+  struct Case {
+    const char* Name;
+    TMVRangeKind Kind;
+    TMVStoreRange Range;
+    const char* Loaded;  // the listing of a fresh document that loads the write
+  };
+  const Case Cases[] = {
+      {"inside one item", mvrkSelection, {0, 0, 2, 4}, "0/0/0:el|"},
+      {"cut at both ends", mvrkSelection, {0, 2, 4, 3}, "0/0/0:lo|0/0/1:World|0/1/0:Ne|"},
+      {"whole items", mvrkSelection, {1, 3, 1, 5}, "0/0/0:World|0/1/0:Next|0/0/0:Last|"},
+      {"part from inside a line", mvrkPart, {1, 2, 3, 5}, "0/0/0:rld|0/1/0:Next|"},
+      {"part of whole paragraphs", mvrkPart, {2, 3, 1, 5}, "0/1/0:Next|0/0/0:Last|"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    RangeDoc D;
+    const std::string Bytes = D.Write(C.Kind, C.Range);
+    Doc Back;
+    Back.Style.ParaStyles().Add();
+    Back.Style.ParaStyles().Add();
+    ASSERT_TRUE(Load(Back.Data, Bytes)) << Bytes;
+    EXPECT_EQ(Listing(Back.Data), C.Loaded) << Bytes;
+  }
+  RangeDoc D;
+  EXPECT_EQ(D.Write(mvrkSelection, {0, 0, 2, 4}), "-8 1 3\r\n0 1 -1 1 0 0\r\nel\r\n");
+}
+
+TEST(NativeDocument, PartsMarkCutParagraphsInTheLayout) {
+  struct Case {
+    TMVStoreRange Range;
+    bool FirstCut, LastCut;
+  };
+  for (const Case& C : {Case{{0, 3, 1, 5}, false, false}, Case{{0, 3, 2, 5}, true, false},
+                        Case{{1, 2, 1, 5}, true, false}, Case{{0, 0, 1, 6}, false, true},
+                        Case{{2, 3, 1, 3}, false, true}}) {
+    SCOPED_TRACE(std::to_string(C.Range.StartNo) + ".." + std::to_string(C.Range.EndNo));
+    RangeDoc D;
+    TMVFOptions O = D.Data.GetMVFOptions();
+    O.Include(mvfoSaveLayout);
+    D.Data.SetMVFOptions(O);
+    TMVLayoutInfo Layout;
+    const std::string Bytes = D.Write(mvrkPart, C.Range, &Layout);
+    EXPECT_EQ(Layout.FirstParagraphAborted, C.FirstCut);
+    EXPECT_EQ(Layout.LastParagraphAborted, C.LastCut);
+    // The flags travel in the layout record.
+    Doc Back;
+    Back.Style.ParaStyles().Add();
+    Back.Style.ParaStyles().Add();
+    TMVLayoutInfo Read;
+    ASSERT_TRUE(Load(Back.Data, Bytes, &Read));
+    EXPECT_EQ(Read.FirstParagraphAborted, C.FirstCut);
+    EXPECT_EQ(Read.LastParagraphAborted, C.LastCut);
+  }
+}
+
+TEST(NativeDocument, RangesOutsideTheDocumentFailWithoutWriting) {
+  RangeDoc D;
+  for (TMVStoreRange R : {TMVStoreRange{-1, 2, 1, 5}, TMVStoreRange{0, 4, 1, 5}, TMVStoreRange{2, 1, 1, 5},
+                          TMVStoreRange{0, 0, 7, 8}, TMVStoreRange{0, 0, 4, 2}}) {
+    TMVMemoryStream Stream;
+    EXPECT_FALSE(SaveMVFRangeToStream(D.Data, Stream, mvrkSelection, R, clNone, nullptr, nullptr));
+    EXPECT_EQ(Stream.Size(), 0);
+  }
+}
+
+}  // namespace
