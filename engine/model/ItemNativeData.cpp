@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/pictures/Picture.h"
 
 namespace mvx {
 
@@ -148,8 +149,20 @@ void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool Cont
         Body = GraphicBytes(*Picture->Graphic);
         ClassLine = Picture->Graphic->ClassName();
         HasBody = true;
-      } catch (const std::exception&) {
+      } catch (...) {
+        // A picture that cannot write itself is stored as the style sheet's placeholder.
         HasBody = false;
+      }
+      auto* Style = dynamic_cast<TMVStyle*>(Data.GetMVStyle());
+      if (!HasBody && Style != nullptr && Style->InvalidPicture() != nullptr &&
+          Style->InvalidPicture()->Graphic() != nullptr) {
+        try {
+          Body = GraphicBytes(*Style->InvalidPicture()->Graphic());
+          ClassLine = Style->InvalidPicture()->Graphic()->ClassName();
+          HasBody = true;
+        } catch (...) {
+          HasBody = false;
+        }
       }
     }
     SaveFormat = HasBody ? (Binary ? mvfsfBinary : mvfsfText) : mvfsfNoBody;
@@ -295,9 +308,9 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
     MVFWriteString(Stream, Bytes);
     Stream.SetPosition(0);
     Picture->Graphic->LoadFromStream(Stream);
-  } catch (const std::exception&) {
-    // Damaged picture data never stop the read: the picture is dropped and so is the item.
-    Picture->Graphic.reset();
+  } catch (...) {
+    // Damaged picture data never stop the read: the placeholder takes the picture's place.
+    Picture->Graphic = State.InvalidPicture != nullptr ? State.InvalidPicture->Clone() : nullptr;
     State.Warnings |= 64;
   }
   return Converted;

@@ -40,6 +40,9 @@ struct TMVFItemReadState {
   bool IgnoreUnknownPictures = false;
   bool IgnoreUnknownControls = false;
   std::string Name;  // line 0: the item's text in the document
+  // What a picture whose data cannot be loaded shows instead (the style sheet's); none drops
+  // such a picture.
+  const TGraphic* InvalidPicture = nullptr;
 };
 // Reads the tail after the tag field; false when it is not of the kind's form.
 bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor);

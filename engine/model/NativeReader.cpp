@@ -7,6 +7,7 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/ItemRegistry.h"
+#include "platform/pictures/Picture.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
@@ -387,6 +388,7 @@ bool TMVFReader::ReadRecord() {
   TMVFItemReadState State;
   State.IgnoreUnknownPictures = FOptions.Contains(mvfoIgnoreUnknownPicFmt);
   State.IgnoreUnknownControls = FOptions.Contains(mvfoIgnoreUnknownCtrls);
+  if (FStyle != nullptr && FStyle->InvalidPicture() != nullptr) State.InvalidPicture = FStyle->InvalidPicture()->Graphic();
   const bool Reads = Item && ItemReadsMVFLines(*Item);
   for (int32_t I = 0; I < Count; ++I) {
     const bool Block = Item ? ItemMVFLineIsBinary(*Item, SaveFormat, I, Count)

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
+#include "engine/model/PictureItem.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/pictures/GraphicFactory.h"
+#include "platform/pictures/Picture.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/Stream.h"
@@ -368,6 +373,40 @@ TEST(NativeDocument, RangesOutsideTheDocumentFailWithoutWriting) {
     EXPECT_FALSE(SaveMVFRangeToStream(D.Data, Stream, mvrkSelection, R, clNone, nullptr, nullptr));
     EXPECT_EQ(Stream.Size(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Picture data that its class cannot load: the style sheet's placeholder is shown instead, the
+// read goes on, and the document saves and loads again.
+TEST(NativeDocument, DamagedPicturesBecomeThePlaceholder) {
+  SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
+  for (bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary ? "binary" : "text");
+    Doc D;
+    const std::string Data = Binary ? std::string("\x02\0\0\0\x01\x02", 6) : std::string("0102");
+    const std::string Record = std::string("-3 3 0 0 ") + (Binary ? "2" : "0") + " 0 0\r\npic\r\nTBitmap\r\n" + Data +
+                               (Binary ? "" : "\r\n");
+    ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n" + Record + "0 1 0 0 0 0\r\nafter\r\n"));
+    EXPECT_NE(D.Data.GetByteSetting() & mvfwInvalidPicture, 0);
+    ASSERT_EQ(D.Data.GetItemCount(), 2);
+    const auto* Picture = dynamic_cast<const TMVGraphicItemInfo*>(D.Data.GetItem(0));
+    ASSERT_NE(Picture, nullptr);
+    ASSERT_NE(Picture->Graphic, nullptr);
+    EXPECT_EQ(Picture->Graphic->ClassName(), D.Style.InvalidPicture()->Graphic()->ClassName());
+    EXPECT_EQ(D.Data.GetItemTextRaw(1), "after");
+
+    TMVFOptions O = D.Data.GetMVFOptions();
+    O.Include(mvfoSavePicturesBody);
+    D.Data.SetMVFOptions(O);
+    Doc E;
+    ASSERT_TRUE(Load(E.Data, Save(D.Data)));
+    EXPECT_EQ(E.Data.GetByteSetting() & mvfwInvalidPicture, 0);
+    EXPECT_EQ(Listing(E.Data), Listing(D.Data));
+  }
+  SetMVFGraphicFactory(nullptr);
 }
 
 }  // namespace
