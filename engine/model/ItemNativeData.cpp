@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/pictures/ImageList.h"
 #include "platform/pictures/Picture.h"
 
 namespace mvx {
@@ -59,6 +60,21 @@ std::string GraphicBytes(TGraphic& Graphic) {
 
 void SetMVFGraphicFactory(TMVFGraphicFactory Factory) { GraphicFactory() = std::move(Factory); }
 
+namespace {
+struct TImageListHooks {
+  TMVFImageListTagOf TagOf;
+  TMVFImageListNeeded Needed;
+};
+TImageListHooks& ImageListHooks() {
+  static TImageListHooks Hooks;
+  return Hooks;
+}
+}  // namespace
+
+void SetMVFImageLists(TMVFImageListTagOf TagOf, TMVFImageListNeeded Needed) {
+  ImageListHooks() = {std::move(TagOf), std::move(Needed)};
+}
+
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName) {
   if (!GraphicFactory()) return nullptr;
   return GraphicFactory()(ClassName);
@@ -72,7 +88,9 @@ std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item) {
   if (Item.StyleNo == mvsTab) return std::to_string(Item.GetOwnTextStyleNo());
   if (const auto* Bullet = AsBullet(Item)) {
     // The image list is identified by its number; without one the number is 0.
-    std::string Tail = Format("%d %d", {int32_t(0), Bullet->ImageIndex});
+    const int32_t ListTag =
+        Bullet->ImageList != nullptr && ImageListHooks().TagOf ? ImageListHooks().TagOf(*Bullet->ImageList) : 0;
+    std::string Tail = Format("%d %d", {ListTag, Bullet->ImageIndex});
     if (Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo))
       Tail += " " + std::to_string(static_cast<const TMVHotspotItemInfo&>(Item).HotImageIndex);
     return Tail;
@@ -190,7 +208,7 @@ void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool Cont
     MVFWriteStringLine(Stream, MVFStringToHexText(Body));
 }
 
-bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor) {
+bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMVFItemReadState& State) {
   const bool Empty = MVFAtLineEnd(Cursor);
   if (Item.StyleNo == mvsBreak) {
     auto& Break = static_cast<TMVBreakItemInfo&>(Item);
@@ -218,13 +236,25 @@ bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor) {
     auto& Bullet = static_cast<TMVBulletItemInfo&>(Item);
     int32_t ListNo = 0, Index = 0;
     if (!MVFReadInteger(Cursor, ListNo) || !MVFReadInteger(Cursor, Index)) return false;
+    int32_t HotIndex = Index;
+    const bool Hot = Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo);
+    if (Hot && !MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, HotIndex)) return false;
+    // Without an image list the item stays without one and is dropped as invalid.
+    TCustomImageList* Images =
+        State.Data != nullptr && ImageListHooks().Needed ? ImageListHooks().Needed(*State.Data, ListNo) : nullptr;
+    // An index the list does not have is a warning; it becomes 0 when allowed, else the record
+    // is bad.
+    const auto Check = [&](int32_t& Value) {
+      if (Images == nullptr || Value < Images->Count()) return true;
+      State.Warnings |= 8;
+      if (!State.ConvLargeImageIndexToZero) return false;
+      Value = 0;
+      return true;
+    };
+    if (!Check(Index) || (Hot && !Check(HotIndex))) return false;
+    Bullet.ImageList = Images;
     Bullet.ImageIndex = Index;
-    if (Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo)) {
-      auto& Hotspot = static_cast<TMVHotspotItemInfo&>(Item);
-      Hotspot.HotImageIndex = Index;
-      if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Hotspot.HotImageIndex)) return false;
-    }
-    // No image list is asked for here: the item stays without one and is dropped as invalid.
+    if (Hot) static_cast<TMVHotspotItemInfo&>(Item).HotImageIndex = HotIndex;
     return true;
   }
   if (Item.InheritsFrom(TMVRectItemInfo::ClassInfo)) {

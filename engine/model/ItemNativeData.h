@@ -14,6 +14,8 @@
 
 class TCustomMVData;
 class TGraphic;
+class TCustomImageList;
+class TCustomMVData;
 class TStream;
 
 namespace mvx {
@@ -23,6 +25,13 @@ namespace mvx {
 // picture class is known.
 using TMVFGraphicFactory = std::function<std::unique_ptr<TGraphic>(const std::string& ClassName)>;
 void SetMVFGraphicFactory(TMVFGraphicFactory Factory);
+
+// Bullets and hotspots name their image list by a number the viewer chooses: TagOf answers the
+// number written for a list, Needed the list a number read back stands for (null for none).
+// Without them lists are written as 0 and none is found, so such items are not read.
+using TMVFImageListTagOf = std::function<int32_t(const TCustomImageList& Images)>;
+using TMVFImageListNeeded = std::function<TCustomImageList*(TCustomMVData& Data, int32_t Number)>;
+void SetMVFImageLists(TMVFImageListTagOf TagOf, TMVFImageListNeeded Needed);
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName);
 
 // The header tail of a non-text item (without the space before it).
@@ -43,9 +52,13 @@ struct TMVFItemReadState {
   // What a picture whose data cannot be loaded shows instead (the style sheet's); none drops
   // such a picture.
   const TGraphic* InvalidPicture = nullptr;
+  // The document read into (asked for image lists) and whether an image index beyond its list
+  // becomes 0 (else the header is bad).
+  TCustomMVData* Data = nullptr;
+  bool ConvLargeImageIndexToZero = false;
 };
 // Reads the tail after the tag field; false when it is not of the kind's form.
-bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor);
+bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMVFItemReadState& State);
 // Whether the item reads its data lines (unknown kinds and tables of another Part skip them).
 bool ItemReadsMVFLines(const TCustomMVItemInfo& Item);
 // Whether data line LineIndex of Count is a binary block for this save format.

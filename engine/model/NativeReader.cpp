@@ -377,7 +377,13 @@ bool TMVFReader::ReadRecord() {
     return true;
   }
 
-  if (!ReadItemMVFHeaderTail(*Item, Cursor)) return false;
+  TMVFItemReadState State;
+  State.Data = &FData;
+  State.ConvLargeImageIndexToZero = FOptions.Contains(mvfoConvLargeImageIdxToZero);
+  if (!ReadItemMVFHeaderTail(*Item, Cursor, State)) {
+    FWarnings |= State.Warnings;
+    return false;
+  }
   if (Item->GetOwnTextStyleNo() >= 0) {
     int32_t Own = Item->GetOwnTextStyleNo();
     bool Drop = false;
@@ -385,7 +391,6 @@ bool TMVFReader::ReadRecord() {
     if (Drop) Item.reset();
     else Item->SetOwnTextStyleNo(Own);
   }
-  TMVFItemReadState State;
   State.IgnoreUnknownPictures = FOptions.Contains(mvfoIgnoreUnknownPicFmt);
   State.IgnoreUnknownControls = FOptions.Contains(mvfoIgnoreUnknownCtrls);
   if (FStyle != nullptr && FStyle->InvalidPicture() != nullptr) State.InvalidPicture = FStyle->InvalidPicture()->Graphic();

@@ -71,7 +71,7 @@ void TMVFWriter::WriteBackground(TColor Color, const TMVBackground* Background) 
       TMemoryStream Stream;
       const_cast<TGraphic*>(Picture)->SaveToStream(Stream);
       Bytes = Stream.Bytes();
-    } catch (const std::exception&) {
+    } catch (...) {
       WithPicture = false;
     }
   }

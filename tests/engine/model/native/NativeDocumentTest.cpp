@@ -6,9 +6,12 @@
 
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/PictureItem.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/GraphicFactory.h"
+#include "platform/pictures/ImageList.h"
 #include "platform/pictures/Picture.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
@@ -407,6 +410,63 @@ TEST(NativeDocument, DamagedPicturesBecomeThePlaceholder) {
     EXPECT_EQ(Listing(E.Data), Listing(D.Data));
   }
   SetMVFGraphicFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Bullets and hotspots find their image list by the number the viewer gives it; an index
+// beyond the list is a warning and becomes 0 when allowed, else the read fails.
+TEST(NativeDocument, BulletsFindTheirImageList) {
+  TCustomImageList Images(16, 16);
+  Images.Add(TBitmap(32, 16, pf24bit), nullptr);  // two images
+  ASSERT_EQ(Images.Count(), 2);
+  SetMVFImageLists([&](const TCustomImageList& L) { return &L == &Images ? 7 : 0; },
+                   [&](TCustomMVData&, int32_t Number) { return Number == 7 ? &Images : nullptr; });
+  Doc D;
+  auto Bullet = std::make_unique<TMVBulletItemInfo>(&D.Data);
+  Bullet->ImageList = &Images;
+  Bullet->ImageIndex = 1;
+  D.Data.AddItem("b", std::move(Bullet));
+  auto Hotspot = std::make_unique<TMVHotspotItemInfo>(&D.Data);
+  Hotspot->ImageList = &Images;
+  Hotspot->ImageIndex = 0;
+  Hotspot->HotImageIndex = 1;
+  Hotspot->ParaNo = -1;
+  D.Data.AddItem("h", std::move(Hotspot));
+  const std::string Bytes = Save(D.Data);
+  EXPECT_NE(Bytes.find("-6 1 0 0 0 0 7 1\r\n"), std::string::npos) << Bytes;
+  EXPECT_NE(Bytes.find(" 7 0 1\r\n"), std::string::npos) << Bytes;
+
+  Doc E;
+  ASSERT_TRUE(Load(E.Data, Bytes));
+  ASSERT_EQ(E.Data.GetItemCount(), 2);
+  const auto& B = static_cast<const TMVBulletItemInfo&>(*E.Data.GetItem(0));
+  const auto& H = static_cast<const TMVHotspotItemInfo&>(*E.Data.GetItem(1));
+  EXPECT_EQ(B.ImageList, &Images);
+  EXPECT_EQ(B.ImageIndex, 1);
+  EXPECT_EQ(H.ImageIndex, 0);
+  EXPECT_EQ(H.HotImageIndex, 1);
+  EXPECT_EQ(Listing(E.Data), Listing(D.Data));
+
+  // Image 5 is not in the list.
+  const std::string Large = "-8 1 3\r\n-6 1 0 0 0 0 7 5\r\nb\r\n";
+  Doc F;
+  ASSERT_TRUE(Load(F.Data, Large));
+  EXPECT_NE(F.Data.GetByteSetting() & mvfwImageIndex, 0);
+  EXPECT_EQ(static_cast<const TMVBulletItemInfo&>(*F.Data.GetItem(0)).ImageIndex, 0);
+  TMVFOptions O = F.Data.GetMVFOptions();
+  O.Exclude(mvfoConvLargeImageIdxToZero);
+  F.Data.SetMVFOptions(O);
+  const std::string Before = Listing(F.Data);
+  EXPECT_FALSE(Load(F.Data, Large));
+  EXPECT_EQ(Listing(F.Data), Before);
+  // A list number nobody knows: the bullet cannot be shown and is left out.
+  Doc G;
+  ASSERT_TRUE(Load(G.Data, "-8 1 3\r\n-6 1 0 0 0 0 3 0\r\nb\r\n0 1 0 0 0 0\r\nx\r\n"));
+  EXPECT_EQ(Listing(G.Data), "0/0/0:x|");
+  SetMVFImageLists(nullptr, nullptr);
 }
 
 }  // namespace
