@@ -84,6 +84,8 @@ void TMVRTFReader::Clear() {
   FColorTable.clear();
   FListTable.clear();
   FListOverrideTable.clear();
+  FListById.clear();
+  FOverrideByNumber.clear();
   FStack.clear();
   FState.Reset();
   FText.clear();
@@ -724,6 +726,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       return rtf_ec_OK;
     case rdsListTable:
       FListTable.clear();
+      FListById.clear();
       Destination = rdsListTable;
       return rtf_ec_OK;
     case rdsList:
@@ -732,6 +735,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
         return rtf_ec_OK;
       }
       FListTable.emplace_back();
+      FListById.try_emplace(FListTable.back().ListId, int32_t(FListTable.size() - 1));
       Destination = rdsList;
       return rtf_ec_OK;
     case rdsListName:
@@ -752,6 +756,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       return rtf_ec_OK;
     case rdsListOverrideTable:
       FListOverrideTable.clear();
+      FOverrideByNumber.clear();
       Destination = rdsListOverrideTable;
       return rtf_ec_OK;
     case rdsListOverride:
@@ -760,6 +765,8 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
         return rtf_ec_OK;
       }
       FListOverrideTable.emplace_back();
+      FOverrideByNumber.try_emplace(FListOverrideTable.back().Number,
+                                    int32_t(FListOverrideTable.size() - 1));
       Destination = rdsListOverride;
       return rtf_ec_OK;
     case rdsOverrideLevel:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/rtf/RTFKeywords.h"
@@ -245,6 +246,11 @@ private:
   TMVRTFStyleSheet FStyleSheet;
   TMVRTFListTable97 FListTable;
   TMVRTFListOverrideTable97 FListOverrideTable;
+  // The first list with each \listid and the first override with each \ls number, so that a
+  // look-up does not walk the table (a document with many lists would take time growing with
+  // the square of their number). Only the last entry of a table changes, so the maps stay exact.
+  std::unordered_map<int32_t, int32_t> FListById;
+  std::unordered_map<int32_t, int32_t> FOverrideByNumber;
   std::unique_ptr<TMVRTFPicture> FPicture;
   std::unique_ptr<TMVRTFObject> FObject;
   std::unique_ptr<TMVRTFMarkerProperties> FNumbering;

@@ -18,6 +18,22 @@ void SetStyleBit(uint8_t& Style, uint8_t Bit, bool On) {
 
 bool IsPnCode(int32_t Code) { return Code >= ipropPnLevel && Code <= ipropPnSecLevel; }
 
+// The index of the first table entry with Key, or -1.
+int32_t FirstIndexOf(const std::unordered_map<int32_t, int32_t>& FirstByKey, int32_t Key) {
+  const auto It = FirstByKey.find(Key);
+  return It == FirstByKey.end() ? -1 : It->second;
+}
+
+// The key of the last entry, Last, changes from Old to New. An earlier entry with Old keeps its
+// place; New goes to Last unless an earlier entry has it already.
+void ChangeLastKey(std::unordered_map<int32_t, int32_t>& FirstByKey, int32_t Last, int32_t Old,
+                   int32_t New) {
+  const auto It = FirstByKey.find(Old);
+  if (It != FirstByKey.end() && It->second == Last)
+    FirstByKey.erase(It);
+  FirstByKey.try_emplace(New, Last);
+}
+
 // \highlight's fixed palette (TColor values, blue in the high byte); clNone outside 1-16.
 TColor HighlightColor(int32_t Index) {
   constexpr TColor Palette[16] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF,
@@ -157,15 +173,9 @@ uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
       FPnSecLevel = Value;
       FState.Destination = rdsNumberingLevel;
       return rtf_ec_OK;
-    case ipropListOverride: {
-      FState.ParaProps.ListOverrideIndex = -1;
-      for (size_t I = 0; I < FListOverrideTable.size(); ++I)
-        if (FListOverrideTable[I].Number == Value) {
-          FState.ParaProps.ListOverrideIndex = int32_t(I);
-          break;
-        }
+    case ipropListOverride:
+      FState.ParaProps.ListOverrideIndex = FirstIndexOf(FOverrideByNumber, Value);
       return rtf_ec_OK;
-    }
     case ipropListLevel:
       FState.ParaProps.ListLevel = Value;
       return rtf_ec_OK;
@@ -639,8 +649,10 @@ uint8_t TMVRTFReader::ApplyListProperty(int32_t Code, int32_t Value) {
   if (Destination == rdsList || Destination == rdsListName) {
     if (FListTable.empty())
       return rtf_ec_OK;
-    if (Code == ipropListId)
+    if (Code == ipropListId) {
+      ChangeLastKey(FListById, int32_t(FListTable.size() - 1), FListTable.back().ListId, Value);
       FListTable.back().ListId = Value;
+    }
     else if (Code == ipropListSimple)
       FListTable.back().Simple = Value != 0;
     return rtf_ec_OK;
@@ -697,15 +709,12 @@ uint8_t TMVRTFReader::ApplyListProperty(int32_t Code, int32_t Value) {
   if (Destination == rdsListOverride && !FListOverrideTable.empty()) {
     auto& Override = FListOverrideTable.back();
     if (Code == ipropListId) {
-      Override.ListIndex = -1;
-      for (size_t I = 0; I < FListTable.size(); ++I)
-        if (FListTable[I].ListId == Value) {
-          Override.ListIndex = int32_t(I);
-          break;
-        }
+      Override.ListIndex = FirstIndexOf(FListById, Value);
     } else if (Code == ipropListOverrideCount) {
       Override.OverrideCount = Value;
     } else if (Code == ipropListOverride) {
+      ChangeLastKey(FOverrideByNumber, int32_t(FListOverrideTable.size() - 1), Override.Number,
+                    Value);
       Override.Number = Value;
     }
     return rtf_ec_OK;

@@ -230,6 +230,48 @@ TEST(RtfReader, ListTablesAndOldNumbering) {
   EXPECT_EQ(Recorder.Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext}}}}}"), 0);
 }
 
+// An override names its list by \listid and a paragraph its override by \ls: each finds the
+// first entry with that number as the entry stands when it is named (ids may repeat or change).
+TEST(RtfReader, ListIdsAndOverrideNumbersFindTheFirstEntry) {
+  struct TListCase {
+    const char* Tables;                 // list and override tables
+    const char* Body;                   // the \ls keyword before the text
+    std::vector<int32_t> ListIndexes;   // of each override
+    int32_t OverrideIndex;              // of the paragraph
+  };
+  const TListCase ListCases[] = {
+      {"{\\*\\listtable{\\list\\listid7}{\\list\\listid7}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}",
+       "\\ls1", {0}, 0},
+      {"{\\*\\listtable{\\list\\listid5\\listid7}{\\list\\listid5}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}{\\listoverride\\listid7\\ls2}}",
+       "\\ls2", {1, 0}, 1},
+      {"{\\*\\listtable{\\list}{\\list\\listid0}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid0\\ls1}{\\listoverride\\listid9\\ls2}}",
+       "\\ls1", {0, -1}, 0},
+      {"{\\*\\listtable{\\list\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls3\\ls4}"
+       "{\\listoverride\\listid1\\ls3}{\\listoverride\\listid1\\ls4}}",
+       "\\ls3", {0, 0, 0}, 1},
+      {"{\\*\\listtable{\\list\\listid1}}{\\*\\listtable{\\list\\listid2}}"
+       "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2}}",
+       "\\ls0", {-1, 0}, 1},
+  };
+  for (const auto& Case : ListCases) {
+    SCOPED_TRACE(Case.Tables);
+    TRecorder Recorder;
+    int32_t Override = -2;
+    Recorder.Reader.OnNewText = [&](TMVRTFReader& R, const AnsiString&, TMVRTFPosition) {
+      Override = R.State().ParaProps.ListOverrideIndex;
+    };
+    ASSERT_EQ(Recorder.Read(std::string("{\\rtf1") + Case.Tables + Case.Body + " x}"), 0);
+    std::vector<int32_t> ListIndexes;
+    for (const auto& Entry : Recorder.Reader.ListOverrideTable())
+      ListIndexes.push_back(Entry.ListIndex);
+    EXPECT_EQ(ListIndexes, Case.ListIndexes);
+    EXPECT_EQ(Override, Case.OverrideIndex);
+  }
+}
+
 TEST(RtfReader, TableRowsAndCells) {
   TRecorder Recorder;
   ASSERT_EQ(Recorder.Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}"
