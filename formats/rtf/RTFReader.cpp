@@ -81,6 +81,7 @@ uint8_t TMVRTFReader::ReadFromStream(TStream& Stream) {
 void TMVRTFReader::Clear() {
   FStyleSheet.clear();
   FFontTable.clear();
+  FFontByNumber.clear();
   FColorTable.clear();
   FListTable.clear();
   FListOverrideTable.clear();
@@ -651,6 +652,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       return rtf_ec_OK;
     case rdsFontTable:
       FFontTable.clear();
+      FFontByNumber.clear();
       Destination = rdsFontTable;
       return rtf_ec_OK;
     case rdsStyleSheet:

@@ -51,14 +51,10 @@ bool TMVRTFReader::ColorAt(int32_t Index, TColor& Color) const {
 }
 
 int32_t TMVRTFReader::FontLookup(int32_t Number) const {
-  for (size_t I = 0; I < FFontTable.size(); ++I)
-    if (FFontTable[I].Number == Number)
-      return int32_t(I);
-  if (Number != FState.DefFontNumber)
-    for (size_t I = 0; I < FFontTable.size(); ++I)
-      if (FFontTable[I].Number == FState.DefFontNumber)
-        return int32_t(I);
-  return 0;
+  int32_t Index = FirstIndexOf(FFontByNumber, Number);
+  if (Index < 0 && Number != FState.DefFontNumber)
+    Index = FirstIndexOf(FFontByNumber, FState.DefFontNumber);
+  return Index < 0 ? 0 : Index;
 }
 
 uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
@@ -546,6 +542,7 @@ uint8_t TMVRTFReader::ApplyFontTableProperty(int32_t Code, int32_t Value) {
       TMVRTFFont Font;
       Font.Number = Value;
       FFontTable.push_back(std::move(Font));
+      FFontByNumber.try_emplace(Value, int32_t(FFontTable.size() - 1));
       return rtf_ec_OK;
     }
     case ipropFontFamily:

@@ -272,6 +272,26 @@ TEST(RtfReader, ListIdsAndOverrideNumbersFindTheFirstEntry) {
   }
 }
 
+// \f finds the first font with its number; an unknown number takes the \deff font, else the first.
+TEST(RtfReader, FontNumbersFindTheFirstFont) {
+  const std::pair<const char*, int32_t> FontCases[] = {
+      {"{\\rtf1{\\fonttbl{\\f4 A;}{\\f7 B;}{\\f7 C;}}\\f7 x}", 1},
+      {"{\\rtf1\\deff4{\\fonttbl{\\f7 A;}{\\f4 B;}}\\f9 x}", 1},
+      {"{\\rtf1{\\fonttbl{\\f7 A;}{\\f4 B;}}\\f9 x}", 0},
+      {"{\\rtf1{\\fonttbl{\\f1 A;}}{\\fonttbl{\\f2 B;}{\\f1 C;}}\\f1 x}", 1},
+  };
+  for (const auto& [Rtf, FontIndex] : FontCases) {
+    SCOPED_TRACE(Rtf);
+    TRecorder Recorder;
+    int32_t Seen = -2;
+    Recorder.Reader.OnNewText = [&](TMVRTFReader& R, const AnsiString&, TMVRTFPosition) {
+      Seen = R.State().CharProps.FontIndex;
+    };
+    ASSERT_EQ(Recorder.Read(Rtf), 0);
+    EXPECT_EQ(Seen, FontIndex);
+  }
+}
+
 TEST(RtfReader, TableRowsAndCells) {
   TRecorder Recorder;
   ASSERT_EQ(Recorder.Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}"
