@@ -80,6 +80,7 @@ uint8_t TMVRTFReader::ReadFromStream(TStream& Stream) {
 
 void TMVRTFReader::Clear() {
   FStyleSheet.clear();
+  FStyleByNumber.clear();
   FFontTable.clear();
   FFontByNumber.clear();
   FColorTable.clear();
@@ -478,6 +479,7 @@ uint8_t TMVRTFReader::PushGroup() {
     TMVRTFStyleSheetEntry Entry;
     Entry.NextStyle = int32_t(FStyleSheet.size());
     FStyleSheet.push_back(std::move(Entry));
+    FStyleByNumber.try_emplace(FStyleSheet.back().Number, int32_t(FStyleSheet.size() - 1));
     FState.Destination = rdsStyleEntryPara;
   }
   return rtf_ec_OK;
@@ -657,6 +659,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       return rtf_ec_OK;
     case rdsStyleSheet:
       FStyleSheet.clear();
+      FStyleByNumber.clear();
       Destination = rdsStyleSheet;
       return rtf_ec_OK;
     case rdsColorTable:

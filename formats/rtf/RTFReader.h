@@ -249,7 +249,8 @@ private:
   // The first list with each \listid and the first override with each \ls number, so that a
   // look-up does not walk the table (a document with many lists would take time growing with
   // the square of their number). Only the last entry of a table changes, so the maps stay exact.
-  std::unordered_map<int32_t, int32_t> FFontByNumber;  // the first font with each \f number
+  std::unordered_map<int32_t, int32_t> FFontByNumber;   // the first font with each \f number
+  std::unordered_map<int32_t, int32_t> FStyleByNumber;  // the first style with each number
   std::unordered_map<int32_t, int32_t> FListById;
   std::unordered_map<int32_t, int32_t> FOverrideByNumber;
   std::unique_ptr<TMVRTFPicture> FPicture;

@@ -560,18 +560,15 @@ uint8_t TMVRTFReader::ApplyFontTableProperty(int32_t Code, int32_t Value) {
 }
 
 uint8_t TMVRTFReader::ApplyStyleSheetProperty(int32_t Code, int32_t Value) {
-  const auto FindEntry = [&](int32_t Number) {
-    for (size_t I = 0; I < FStyleSheet.size(); ++I)
-      if (FStyleSheet[I].Number == Number)
-        return int32_t(I);
-    return int32_t(-1);
-  };
+  const auto FindEntry = [&](int32_t Number) { return FirstIndexOf(FStyleByNumber, Number); };
   switch (Code) {
     case ipropStyleNo:
     case ipropCharStyleNo:
     case ipropSectStyleNo:
       if (FStyleSheet.empty())
         throw EReadError("Style number before the first style");
+      ChangeLastKey(FStyleByNumber, int32_t(FStyleSheet.size() - 1), FStyleSheet.back().Number,
+                    Value);
       FStyleSheet.back().Number = Value;
       FStyleSheet.back().Kind = Code == ipropStyleNo ? 1 : Code == ipropCharStyleNo ? 0 : 2;
       FState.Destination = Code == ipropStyleNo      ? rdsStyleEntryPara

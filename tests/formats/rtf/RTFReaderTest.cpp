@@ -292,6 +292,33 @@ TEST(RtfReader, FontNumbersFindTheFirstFont) {
   }
 }
 
+// \sbasedon and \snext name a style by number: the first entry with it, as numbered so far.
+TEST(RtfReader, StyleNumbersFindTheFirstEntry) {
+  struct TStyleCase {
+    const char* Sheet;
+    std::vector<int32_t> BasedOn, Next;  // of each entry
+  };
+  const TStyleCase StyleCases[] = {
+      {"{\\s0 Normal;}{\\s1\\sbasedon0\\snext1 Heading;}", {-1, 0}, {0, 1}},
+      {"{\\s3 A;}{\\s3 B;}{\\s4\\sbasedon3\\snext9 C;}", {-1, -1, 0}, {0, 1, -1}},
+      {"{\\s5\\s6 A;}{\\s5 B;}{\\s7\\sbasedon5\\snext6 C;}", {-1, -1, 1}, {0, 1, 0}},
+      {"{\\s2\\sbasedon2 A;}{\\cs2\\sbasedon2 B;}", {0, 0}, {0, 1}},
+      {"{\\s1\\sbasedon0 A;}{ B;}", {-1, -1}, {0, 1}},
+  };
+  for (const auto& Case : StyleCases) {
+    SCOPED_TRACE(Case.Sheet);
+    TRecorder Recorder;
+    ASSERT_EQ(Recorder.Read(std::string("{\\rtf1{\\stylesheet") + Case.Sheet + "} x}"), 0);
+    std::vector<int32_t> BasedOn, Next;
+    for (const auto& Entry : Recorder.Reader.StyleSheet()) {
+      BasedOn.push_back(Entry.BasedOn);
+      Next.push_back(Entry.NextStyle);
+    }
+    EXPECT_EQ(BasedOn, Case.BasedOn);
+    EXPECT_EQ(Next, Case.Next);
+  }
+}
+
 TEST(RtfReader, TableRowsAndCells) {
   TRecorder Recorder;
   ASSERT_EQ(Recorder.Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}"
