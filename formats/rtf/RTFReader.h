@@ -246,11 +246,12 @@ private:
   TMVRTFStyleSheet FStyleSheet;
   TMVRTFListTable97 FListTable;
   TMVRTFListOverrideTable97 FListOverrideTable;
-  // The first list with each \listid and the first override with each \ls number, so that a
-  // look-up does not walk the table (a document with many lists would take time growing with
-  // the square of their number). Only the last entry of a table changes, so the maps stay exact.
-  std::unordered_map<int32_t, int32_t> FFontByNumber;   // the first font with each \f number
-  std::unordered_map<int32_t, int32_t> FStyleByNumber;  // the first style with each number
+  // The index of the first entry with each number in the font table (\f), the style sheet, the
+  // list table (\listid) and the override table (\ls), so that a look-up does not walk the
+  // table: a document with many entries would take time growing with the square of their
+  // number. Only the last entry of a table is numbered or renumbered, so the maps stay exact.
+  std::unordered_map<int32_t, int32_t> FFontByNumber;
+  std::unordered_map<int32_t, int32_t> FStyleByNumber;
   std::unordered_map<int32_t, int32_t> FListById;
   std::unordered_map<int32_t, int32_t> FOverrideByNumber;
   std::unique_ptr<TMVRTFPicture> FPicture;
