@@ -1,6 +1,8 @@
 #include "engine/model/CustomMVData.h"
 
 #include "engine/model/ControlItem.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
@@ -599,11 +601,13 @@ void TCustomMVData::FreeCheckpoint(TMVCPInfo*& Checkpoint, bool Unlink, bool Dec
 
 // Removing and moving -------------------------------------------------------------------------
 
-void TCustomMVData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool) {
+void TCustomMVData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) {
   if (!Item)
     return;
-  // FIXME: sequence items and list markers leave the numbering lists here once those lists
-  // exist; until then there is nothing to renumber.
+  if (Item->InheritsFrom(TMVSeqItemInfo::ClassInfo))
+    RemoveSeqFromList(static_cast<TMVSeqItemInfo*>(Item.get()), !Clearing);
+  else if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo))
+    RemoveMarkerFromList(static_cast<TMVMarkerItemInfo*>(Item.get()), !Clearing);
   TMVCPInfo* CP = Item->Checkpoint;
   FreeCheckpoint(CP, true, true);
   Item->Checkpoint = nullptr;
@@ -656,11 +660,20 @@ bool TCustomMVData::InsertItemObject(int32_t& Index, std::string& Text, int32_t&
   EditorFlag = false;
   if (!Item || Index < 0 || Index > GetItemCount())
     throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
+  InsertItemDirect(Index, Text, std::move(Item));
+  Text = (*FItems)[size_t(Index)].Text;
+  return true;
+}
+
+void TCustomMVData::InsertItemDirect(int32_t Index, std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
   Item->Inserting(this, Text, false);
   TCustomMVItemInfo* Inserted = Item.get();
-  FItems->insert(FItems->begin() + Index, TMVItemEntry{Text, std::move(Item)});
+  FItems->insert(FItems->begin() + Index, TMVItemEntry{std::move(Text), std::move(Item)});
   Inserted->Inserted(this, Index);
-  return true;
+  if (Inserted->InheritsFrom(TMVSeqItemInfo::ClassInfo))
+    AddSeqInList(Index);
+  else if (Inserted->InheritsFrom(TMVMarkerItemInfo::ClassInfo))
+    AddMarkerInList(Index);
 }
 
 void TCustomMVData::MoveItemsFrom(TCustomMVData* Source) {

@@ -21,6 +21,12 @@ class IMVControl;
 class TCustomImageList;
 class TGraphic;
 class TMVDeleteUnusedStylesData;
+class TMVIntegerList;
+class TMVMarkerItemInfo;
+class TMVMarkerList;
+class TMVSeqItemInfo;
+class TMVSeqList;
+class TStringList;
 class TMVRTFReaderProperties;
 class TStream;
 
@@ -278,6 +284,37 @@ public:
   int32_t FirstParaListNo = -1;
   int32_t FirstParaLevel = -1;
 
+  // Numbering lists (NumberingLists.cpp). The markers and sequence items of a document tree are
+  // kept, in document order, by the absolute root; a document that numbers its content on its
+  // own (a note's text) keeps lists of its own. Lists are made on request (Create) and go away
+  // when their last entry leaves.
+  virtual bool KeepsOwnNumberingLists() const { return GetAbsoluteRootData() == this; }
+  TMVMarkerList* GetMarkers(bool Create);
+  void DestroyMarkers();
+  TMVSeqList* GetSeqList(bool Create);
+  void DestroySeqList();
+  // The markers that precede this document (a printed part of another one); none here.
+  virtual TMVMarkerList* GetPrevMarkers() const { return nullptr; }
+  // Enter item Index (a sequence item, a list marker) in its list after the nearest one before
+  // it in document order, and renumber from there. Nothing for other items or entered ones.
+  void AddSeqInList(int32_t Index);
+  void AddMarkerInList(int32_t Index);
+  // Take an item out of its list; the later entries of the same list or sequence are numbered
+  // again unless Renumber is false. An emptied list is destroyed.
+  void RemoveSeqFromList(TMVSeqItemInfo* Item, bool Renumber);
+  void RemoveMarkerFromList(TMVMarkerItemInfo* Marker, bool Renumber);
+  void RenumberFromMarker(int32_t Index, bool Create);
+  // The list marker of the paragraph of item Index, made or changed; its index, -1 when the
+  // paragraph starts with a full-line item. An Index outside the items appends a marker with
+  // ParaNo (negative: the last item's, 0 in an empty document).
+  int32_t SetListMarker(int32_t Index, int32_t ListNo, int32_t Level, int32_t StartFrom, int32_t ParaNo, bool Reset);
+  // The marker that starts the paragraph of item Index and its values; -1 when there is none.
+  int32_t GetListMarker(int32_t Index, int32_t& ListNo, int32_t& Level, int32_t& StartFrom, bool& Reset) const;
+  // The highest list position above After whose marker's ListNo is in ListNos, or -1.
+  int32_t FindLastMarkerOfLists(int32_t After, const TMVIntegerList& ListNos);
+  // The highest list position above After whose SeqName is in Names (sorted), or -1.
+  int32_t FindLastSeqOfNames(int32_t After, const TStringList& Names);
+
   // Document services (DocumentServices.cpp).
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
   virtual void RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data);
@@ -345,6 +382,8 @@ protected:
   TMVTag CopyTag(const TMVTag& Tag) const;
   void StoreText(int32_t Index, std::string Bytes);
   std::vector<TMVItemEntry>& Entries() { return *FItems; }
+  // Inserts with the item's hooks and enters it in its numbering list.
+  void InsertItemDirect(int32_t Index, std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
 
 private:
   std::unique_ptr<TMVItemEntries> FOwnItems;
@@ -355,6 +394,8 @@ private:
   TMVCPInfo* FNotAddedCP = nullptr;  // pending checkpoint
   uint32_t FState = 0;
   int32_t FCPCount = 0;
+  std::unique_ptr<TMVMarkerList> FMarkers;
+  std::unique_ptr<TMVSeqList> FSeqList;
 };
 
 namespace mvx {

@@ -1,5 +1,6 @@
 #include "engine/model/Labels.h"
 
+#include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
 #include "engine/model/ItemOutput.h"
 #include "engine/model/ItemRegistry.h"
@@ -367,4 +368,16 @@ void TMVSeqList::Renumber(int32_t Start) {
     }
     Q.UpdateText();
   }
+}
+
+void TMVSeqItemInfo::MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) {
+  TMVLabelItemInfo::MovingToUndoList(ItemNo, Document);
+  if (Document)
+    Document->RemoveSeqFromList(this, true);
+}
+
+void TMVSeqItemInfo::MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) {
+  TMVLabelItemInfo::MovingFromUndoList(ItemNo, Document);
+  if (Document && ItemNo >= 0 && ItemNo < Document->GetItemCount() && Document->GetItem(ItemNo) == this)
+    Document->AddSeqInList(ItemNo);
 }

@@ -102,6 +102,10 @@ public:
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
 
   void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // Leaving for an undo record takes the item out of its document's sequence list (the rest of
+  // its sequence is renumbered); coming back enters it again.
+  void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  void MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) override;
 
   // Notes take their numbering from the style sheet.
   virtual TMVSeqType GetNumberType() const { return FNumberType; }

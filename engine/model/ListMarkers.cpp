@@ -3,7 +3,10 @@
 #include <array>
 
 #include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/CustomMVData.h"
 #include "engine/model/ItemRegistry.h"
+#include "engine/model/ListMarkerDrawing.h"
+#include "engine/model/MVStyle.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
@@ -418,4 +421,21 @@ bool FindParentMarker(TMVMarkerList& List, int32_t Index, TMVMarkerItemInfo* Mar
   FoundIndex = -1;
   FoundList = nullptr;
   return false;
+}
+
+void TMVMarkerItemInfo::MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) {
+  TMVRectItemInfo::MovingToUndoList(ItemNo, Document);
+  if (Document)
+    Document->RemoveMarkerFromList(this, true);
+}
+
+void TMVMarkerItemInfo::MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) {
+  TMVRectItemInfo::MovingFromUndoList(ItemNo, Document);
+  if (Document && ItemNo >= 0 && ItemNo < Document->GetItemCount() && Document->GetItem(ItemNo) == this)
+    Document->AddMarkerInList(ItemNo);
+}
+
+void TMVMarkerItemInfo::Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t) {
+  if (Style)
+    DrawMarker(*this, Style->ListStyles(), Canvas, X, Y, 0);
 }

@@ -51,6 +51,12 @@ public:
   // The list style is used and renumbered like a paragraph style.
   void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
   void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
+  // Leaving for an undo record takes the marker out of its document's marker list (the rest
+  // of its list is renumbered); coming back enters it again.
+  void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  void MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  // Draws the marker's content with the list styles of Style.
+  void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
 
   TMVListLevel* GetLevelInfo(const TMVListInfos& ListStyles) const {
     return GetListStyleLevel(ListStyles, ListNo, Level);

@@ -33,6 +33,7 @@ const TTypeInfo& TMVStyle::StaticType() {
   return mvx::DefineType<T, TComponent>("TMVStyle", [](auto& B) {
     B.Collection("TextStyles", [](const T& O) { return O.FTextStyles.get(); });
     B.Collection("ParaStyles", [](const T& O) { return O.FParaStyles.get(); });
+    B.Collection("ListStyles", [](const T& O) { return O.FListStyles.get(); });
     B.Integer("SpacesInTab", &T::SpacesInTab, &T::SetSpacesInTab, 0);
     B.Integer("DefTabWidth", &T::DefTabWidth, &T::SetDefTabWidth, 48);
     B.Cursor("JumpCursor", &T::JumpCursor, &T::SetJumpCursor, crJump);
@@ -66,6 +67,7 @@ const TTypeInfo& TMVStyle::StaticType() {
     B.Integer("DefUnicodeStyle", [](const T& O) { return O.FDefUnicodeStyle; },
               [](T& O, int32_t V) { O.FDefUnicodeStyle = V; }, -1);
     B.Integer("DefCodePage", [](const T& O) { return O.FDefCodePage; }, &T::SetDefCodePage, 0);
+    B.Collection("StyleTemplates", [](const T& O) { return O.FStyleTemplates.get(); });
   });
 }
 
@@ -73,11 +75,27 @@ TMVStyle::TMVStyle() {
   mvx::RegisterEngineCursors();
   FTextStyles = std::make_unique<TFontInfos>(GetTextStyleClass(), this);
   FParaStyles = std::make_unique<TParaInfos>(GetParaStyleClass(), this);
+  FListStyles = std::make_unique<TMVListInfos>(this, GetListStyleClass());
+  FStyleTemplates = std::make_unique<TMVStyleTemplateCollection>(this);
   ResetParaStyles();
   ResetTextStyles();
 }
 
-TMVStyle::~TMVStyle() = default;
+TMVStyle::~TMVStyle() {
+  // Templates go first: while they are freed they may still look at the sheet's styles.
+  FStyleTemplates.reset();
+  FListStyles.reset();
+}
+
+void TMVStyle::Loaded() {
+  TComponent::Loaded();
+  FStyleTemplates->UpdateParentReferences();
+}
+
+void TMVStyle::ImageListRemoved(const TCustomImageList* ImageList) {
+  if (ImageList)
+    FListStyles->RemoveImageList(ImageList);
+}
 
 TPicture* TMVStyle::InvalidPicture() {
   if (!FInvalidPicture) {
@@ -224,7 +242,7 @@ TCustomMVInfos* TMVStyle::Collection(TMVStyleKind Kind) const {
   switch (Kind) {
     case mvskText: return FTextStyles.get();
     case mvskPara: return FParaStyles.get();
-    case mvskList: return nullptr;  // list styles are not part of this sheet yet
+    case mvskList: return FListStyles.get();
   }
   return nullptr;
 }

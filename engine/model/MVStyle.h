@@ -10,14 +10,17 @@
 #include <string>
 
 #include "engine/model/FontInfo.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/StyleHelpers.h"
 #include "engine/model/StyleSeam.h"
+#include "engine/model/StyleTemplates.h"
 #include "platform/Collection.h"
 #include "platform/Component.h"
 #include "platform/graphics/DeviceResolution.h"
 
 class TCanvas;
+class TCustomImageList;
 class TPicture;
 class TStream;
 
@@ -47,6 +50,12 @@ public:
   // The classes of the styles the sheet makes; a descendant may answer others.
   virtual TCollection::TItemFactory GetTextStyleClass() const;
   virtual TCollection::TItemFactory GetParaStyleClass() const;
+  virtual TCollection::TItemFactory GetListStyleClass() const { return TCollection::ItemsOf<TMVListInfo>(); }
+
+  // After reading from a component stream: the templates link parents and children again.
+  void Loaded() override;
+  // An image list is going away: no list level may keep pointing at it.
+  void ImageListRemoved(const TCustomImageList* ImageList);
 
   TFontInfos& TextStyles() { return *FTextStyles; }
   const TFontInfos& TextStyles() const { return *FTextStyles; }
@@ -54,6 +63,13 @@ public:
   TParaInfos& ParaStyles() { return *FParaStyles; }
   const TParaInfos& ParaStyles() const { return *FParaStyles; }
   void SetParaStyles(const TParaInfos& Value) { FParaStyles->Assign(&Value); }
+
+  TMVListInfos& ListStyles() { return *FListStyles; }
+  const TMVListInfos& ListStyles() const { return *FListStyles; }
+  void SetListStyles(const TMVListInfos& Value) { FListStyles->Assign(&Value); }
+  TMVStyleTemplateCollection& StyleTemplates() { return *FStyleTemplates; }
+  const TMVStyleTemplateCollection& StyleTemplates() const { return *FStyleTemplates; }
+  void SetStyleTemplates(const TMVStyleTemplateCollection& Value) { FStyleTemplates->Assign(&Value); }
 
   void ResetTextStyles();
   void ResetParaStyles();
@@ -215,6 +231,8 @@ private:
 
   std::unique_ptr<TFontInfos> FTextStyles;
   std::unique_ptr<TParaInfos> FParaStyles;
+  std::unique_ptr<TMVListInfos> FListStyles;
+  std::unique_ptr<TMVStyleTemplateCollection> FStyleTemplates;
   std::unique_ptr<TPicture> FInvalidPicture;
   int32_t FSpacesInTab = 0;
   int32_t FDefTabWidth = 48;

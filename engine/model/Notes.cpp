@@ -23,10 +23,6 @@ std::unique_ptr<TCustomMVItemInfo> MakeNoteReference(TCustomMVData* Document) {
 
 void Write(TStream& Stream, std::string_view Text) { Stream.WriteBuffer(Text.data(), int64_t(Text.size())); }
 
-TCustomMVData* AbsoluteRoot(TCustomMVData* Document) {
-  return Document ? Document->GetAbsoluteRootData() : nullptr;
-}
-
 std::string NoteDocumentBytes(TMVNoteData& Document) {
   TMemoryStream Stream;
   if (Document.GetItemCount() > 0 && !mvx::SaveMVFToStream(Document, Stream, false, clNone, nullptr, nullptr))
@@ -49,18 +45,9 @@ bool LoadNoteDocument(TMVNoteData& Document, const std::string& Bytes) {
 
 // --- TMVNoteData ----------------------------------------------------------------------------
 TMVNoteData::TMVNoteData(TCustomMVNoteItemInfo* Owner, TCustomMVData* MainDocument)
-    : FOwner(Owner), FMainDocument(AbsoluteRoot(MainDocument)) {}
+    : TMVSubData(Owner, MainDocument), FNoteOwner(Owner) {}
 
-void TMVNoteData::SetMainDocument(TCustomMVData* Document) {
-  TCustomMVData* Root = AbsoluteRoot(Document);
-  FMainDocument = Root == this ? nullptr : Root;
-}
-
-uint16_t TMVNoteData::GetControlFlags() const { return FMainDocument ? FMainDocument->GetControlFlags() : 0; }
-
-IMVStyleSheet* TMVNoteData::GetMVStyle() const { return FMainDocument ? FMainDocument->GetMVStyle() : nullptr; }
-
-std::string TMVNoteData::GetNoteText() const { return FOwner ? FOwner->Text : ""; }
+std::string TMVNoteData::GetNoteText() const { return FNoteOwner ? FNoteOwner->Text : ""; }
 
 std::string GetNoteText(const TCustomMVData* Document) {
   const auto* Note = dynamic_cast<const TMVNoteData*>(Document);

@@ -13,40 +13,27 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
+#include "engine/model/SubData.h"
 
 class TCustomMVNoteItemInfo;
 class TMVStyle;
 class TStream;
 
-// The document of a note. It asks the main document for everything (style sheet, options,
-// control flags); parent and roots are the main document's absolute root. Lists and sequences
-// inside a note are numbered within the note.
-class TMVNoteData : public TCustomMVData {
+// The document of a note: a sub-document of the main document (style sheet, options and
+// control flags come from there; parent and roots are its absolute root) whose list markers
+// and sequences are numbered within the note.
+class TMVNoteData : public TMVSubData {
 public:
   TMVNoteData(TCustomMVNoteItemInfo* Owner, TCustomMVData* MainDocument);
+  std::string ClassName() const override { return "TMVNoteData"; }
 
-  TCustomMVNoteItemInfo* Owner() const { return FOwner; }
-  TCustomMVData* MainDocument() const { return FMainDocument; }
-  // The main document's absolute root becomes the main document.
-  void SetMainDocument(TCustomMVData* Document);
-
-  uint16_t GetControlFlags() const override;
-  void SetControlFlags(uint16_t) override {}
-  IMVStyleSheet* GetMVStyle() const override;
-  TCustomMVData* GetParentData() const override { return FMainDocument; }
-  TCustomMVData* GetRootData() const override { return FMainDocument; }
-  TCustomMVData* GetAbsoluteParentData() const override { return FMainDocument; }
-  TCustomMVData* GetAbsoluteRootData() const override { return FMainDocument; }
+  TCustomMVNoteItemInfo* Owner() const { return FNoteOwner; }
 
   // The owning note's number text.
   std::string GetNoteText() const;
 
-  TMVMarkerList Markers;
-  TMVSeqList Sequences;
-
 private:
-  TCustomMVNoteItemInfo* FOwner;        // back link
-  TCustomMVData* FMainDocument;         // borrowed
+  TCustomMVNoteItemInfo* FNoteOwner;  // back link
 };
 
 class TCustomMVNoteItemInfo : public TMVSeqItemInfo {

@@ -19,16 +19,9 @@ uint16_t TMVSubData::GetControlFlags() const { return FMainDocument ? FMainDocum
 
 IMVStyleSheet* TMVSubData::GetMVStyle() const { return FMainDocument ? FMainDocument->GetMVStyle() : nullptr; }
 
-TMVMarkerList* TMVSubData::GetMarkers(bool Create) {
-  if (!FMarkers && Create)
-    FMarkers = std::make_unique<TMVMarkerList>();
-  return FMarkers.get();
-}
-
-TMVSeqList* TMVSubData::GetSeqList(bool Create) {
-  if (!FSeqList && Create)
-    FSeqList = std::make_unique<TMVSeqList>();
-  return FSeqList.get();
+void TMVSubData::SetMainDocument(TCustomMVData* Document) {
+  TCustomMVData* Root = Document ? Document->GetAbsoluteRootData() : nullptr;
+  FMainDocument = Root == this ? nullptr : Root;
 }
 
 bool TMVSubData::LoadFromMVFStream(TStream& Stream) {

@@ -30,11 +30,10 @@ public:
   TCustomMVData* GetAbsoluteParentData() const override { return FMainDocument; }
   TCustomMVData* GetAbsoluteRootData() const override { return FMainDocument; }
 
-  // The document's own numbering lists, made when Create is set; none until then.
-  TMVMarkerList* GetMarkers(bool Create);
-  void DestroyMarkers() { FMarkers.reset(); }
-  TMVSeqList* GetSeqList(bool Create);
-  void DestroySeqList() { FSeqList.reset(); }
+  // The main document's absolute root becomes the main document (none when that is this one).
+  void SetMainDocument(TCustomMVData* Document);
+  // Markers and sequences are numbered within the sub-document (GetMarkers, GetSeqList).
+  bool KeepsOwnNumberingLists() const override { return true; }
 
   // Clears the document, then reads it from Stream in the native format.
   bool LoadFromMVFStream(TStream& Stream);
@@ -47,6 +46,4 @@ public:
 private:
   TCustomMVItemInfo* FOwner;
   TCustomMVData* FMainDocument;
-  std::unique_ptr<TMVMarkerList> FMarkers;
-  std::unique_ptr<TMVSeqList> FSeqList;
 };
