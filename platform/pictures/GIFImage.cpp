@@ -125,7 +125,7 @@ bool DecodeGif(const uint8_t* Data, int64_t Size, std::vector<TDecodedFrame>& Fr
       Screen.fill(0u);
     }
     // Every frame is a whole screen of pixels: their total is bounded like one picture's.
-    if (int64_t(Frames.size() + 1) * ScreenWidth * ScreenHeight > 4 * mvx::MaxPicturePixels)
+    if (int64_t(Frames.size() + 1) * ScreenWidth * ScreenHeight > mvx::MaxPicturePixels)
       break;
     if (int64_t(Desc.Width) > mvx::MaxPictureSide || int64_t(Desc.Height) > mvx::MaxPictureSide)
       break;
