@@ -604,10 +604,13 @@ void TCustomMVData::FreeCheckpoint(TMVCPInfo*& Checkpoint, bool Unlink, bool Dec
 void TCustomMVData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) {
   if (!Item)
     return;
+  // A nested document being cleared (a deleted table's cells) still renumbers the root's
+  // list: the entries after its own go on being shown.
+  const bool Renumber = !(Clearing && KeepsOwnNumberingLists());
   if (Item->InheritsFrom(TMVSeqItemInfo::ClassInfo))
-    RemoveSeqFromList(static_cast<TMVSeqItemInfo*>(Item.get()), !Clearing);
+    RemoveSeqFromList(static_cast<TMVSeqItemInfo*>(Item.get()), Renumber);
   else if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo))
-    RemoveMarkerFromList(static_cast<TMVMarkerItemInfo*>(Item.get()), !Clearing);
+    RemoveMarkerFromList(static_cast<TMVMarkerItemInfo*>(Item.get()), Renumber);
   TMVCPInfo* CP = Item->Checkpoint;
   FreeCheckpoint(CP, true, true);
   Item->Checkpoint = nullptr;

@@ -165,7 +165,8 @@ void TCustomMVData::AddMarkerInList(int32_t Index) {
 }
 
 // Removal renumbers the list or sequence the item belonged to: the entry that now stands at its
-// old place may belong to another one, whose numbers did not change.
+// old place may belong to another one, whose numbers did not change. Nothing is renumbered
+// while the document that keeps the list is being cleared.
 void TCustomMVData::RemoveSeqFromList(TMVSeqItemInfo* Item, bool Renumber) {
   TMVSeqList* List = GetSeqList(false);
   const int32_t Position = Item ? Item->GetIndexInList(List) : -1;
@@ -177,7 +178,7 @@ void TCustomMVData::RemoveSeqFromList(TMVSeqItemInfo* Item, bool Renumber) {
     DestroySeqList();
     return;
   }
-  if (!Renumber)
+  if (!Renumber || (ListOwner(*this).State() & mvstClearing))
     return;
   const std::string Name = mvx::AnsiLowerCase(Item->SeqName);
   for (int32_t I = Position; I < List->Count(); ++I)
@@ -198,7 +199,7 @@ void TCustomMVData::RemoveMarkerFromList(TMVMarkerItemInfo* Marker, bool Renumbe
     DestroyMarkers();
     return;
   }
-  if (!Renumber)
+  if (!Renumber || (ListOwner(*this).State() & mvstClearing))
     return;
   for (int32_t I = Position; I < List->Count(); ++I)
     if (List->Items(I)->ListNo == Marker->ListNo) {
