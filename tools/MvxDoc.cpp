@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/EngineRegistration.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
+  mvx::RegisterEngineItemClasses();
   mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
   TOptions Options;
   std::vector<std::string> Files;
