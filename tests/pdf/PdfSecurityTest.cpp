@@ -159,8 +159,9 @@ TEST(PdfSecurity, QpdfReportsThePermissionsForUserAndOwner) {
       EXPECT_NE(Shown.Text.find(std::string("extract for any purpose: ") + Case.Extract),
                 std::string::npos);
       EXPECT_NE(Shown.Text.find(std::string("modify other: ") + Case.Modify), std::string::npos);
-      if (std::string(Password) == "owner")
+      if (std::string(Password) == "owner") {
         EXPECT_NE(Shown.Text.find("User password = user"), std::string::npos) << Shown.Text;
+      }
     }
     const ToolResult Wrong = RunTool({"qpdf", "--password=wrong", "--check", Path});
     EXPECT_NE(Wrong.ExitCode, 0);

@@ -40,8 +40,9 @@ inline std::string WritePdf(const std::string& Path,
   if (Draw)
     Draw(Document);
   Document.FinishDocument();
-  if (!FindTool("qpdf").empty())
+  if (!FindTool("qpdf").empty()) {
     EXPECT_TRUE(QpdfAccepts(Path, Document.UserPassword()));
+  }
   return ReadFileBytes(Path);
 }
 

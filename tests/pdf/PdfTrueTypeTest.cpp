@@ -218,9 +218,11 @@ TEST(PdfTrueType, FontWithoutFormatFourCmapIsCopiedUnchanged) {
       PutU16(Cmap, 1);
   F.Replace["cmap"] = Cmap;
   const TSubset S = Subset(F.Build(), {'A'});
-  for (const auto& [Tag, Data] : F.Tables())
-    if (Tag != "name")
+  for (const auto& [Tag, Data] : F.Tables()) {
+    if (Tag != "name") {
       EXPECT_EQ(S.Tables.at(Tag), Data) << Tag;
+    }
+  }
   EXPECT_EQ(S.Tables.count("name"), 0u);
 }
 

@@ -87,7 +87,8 @@ TEST(PPMReferenceModel, BothCodersMakeTheSameBlocks) {
                                   int64_t(Reference.Output.size()), Back.data(), int64_t(Back.size())),
               int64_t(Case.Input.size()));
     EXPECT_EQ(std::string(Back.begin(), Back.end()), Case.Input);
-    if (Case.SizeMB == 1)
+    if (Case.SizeMB == 1) {
       EXPECT_GT(Stats.Restarts, 0u);
+    }
   }
 }

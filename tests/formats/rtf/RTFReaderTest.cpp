@@ -381,15 +381,6 @@ std::string PlainText(const std::string& Rtf, uint8_t& Result) {
   return Text;
 }
 
-// The words of a document in order: its text split at white space.
-std::vector<std::string> Words(const std::string& Text) {
-  std::vector<std::string> Result;
-  std::istringstream In(Text);
-  for (std::string Word; In >> Word;)
-    Result.push_back(Word);
-  return Result;
-}
-
 std::string AsciiLower(std::string Text) {
   for (char& C : Text)
     if (C >= 'A' && C <= 'Z')

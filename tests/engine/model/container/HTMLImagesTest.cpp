@@ -50,8 +50,9 @@ TEST(HTMLImages, NumberedNamesSkipExistingFilesUnlessOverwriting) {
   Counter = 1;
   ASSERT_EQ(chmod(Dir.File("img2.jpg").c_str(), 0444), 0);
   Doc.GetNextFileName("img", Dir.Path(), Name, true, Counter, ".jpg");
-  if (access(Dir.File("img2.jpg").c_str(), W_OK) != 0)  // root writes anyway
+  if (access(Dir.File("img2.jpg").c_str(), W_OK) != 0) {  // root writes anyway
     EXPECT_EQ(Name, Dir.File("img3.jpg"));
+  }
   // An absolute prefix names the folder itself.
   Counter = 0;
   Doc.GetNextFileName(Dir.File("pics-"), "/elsewhere", Name, false, Counter, ".bmp");

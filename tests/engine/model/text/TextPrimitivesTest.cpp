@@ -327,7 +327,7 @@ TEST_F(FixedFontCanvas, RightToLeftCaretPositionsFollowIcuBidi) {
   ASSERT_TRUE(GetBiDiCaretPositions(*Canvas, Raw(Hebrew), Positions, mvioUnicode, 18));
   EXPECT_EQ(Positions, (std::vector<int32_t>{18, 12, 6, 0}));
 
-  for (const std::u16string Text : {std::u16string(u"ab \u05D0\u05D1 cd"), std::u16string(u"\u05D0\u05D1 12 xy"),
+  for (const std::u16string& Text : {std::u16string(u"ab \u05D0\u05D1 cd"), std::u16string(u"\u05D0\u05D1 12 xy"),
                                     std::u16string(u"x\u05D0\u05D1\u05D2y")}) {
     SCOPED_TRACE(std::string(Raw(Text).size(), '.'));
     ASSERT_TRUE(GetBiDiCaretPositions(*Canvas, Raw(Text), Positions, mvioUnicode, int32_t(Text.size()) * 6));
