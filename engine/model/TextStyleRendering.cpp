@@ -142,9 +142,17 @@ void TCustomMVFontInfo::AssignToLogFont(const TCanvas& Canvas, bool CanUseCustom
 int32_t TCustomMVFontInfo::GetSubSuperScriptHeight(const TCanvas& Canvas) const {
   if (FSubSuperScriptType == mvsssNormal)
     return 0;
+  // The face's own script size when its outline metrics give one. A face without OS/2 data
+  // still reports outline metrics, but with script sizes of 0: a height of 0 would select the
+  // default size, so such a face takes the rule of fonts without outline metrics, two thirds of
+  // the font height.
   TOutlineTextMetric Metric;
-  if (Canvas.GetOutlineTextMetrics(Metric))
-    return FSubSuperScriptType == mvsssSubscript ? Metric.otmptSubscriptSize.Y : Metric.otmptSuperscriptSize.Y;
+  if (Canvas.GetOutlineTextMetrics(Metric)) {
+    const int32_t Size =
+        FSubSuperScriptType == mvsssSubscript ? Metric.otmptSubscriptSize.Y : Metric.otmptSuperscriptSize.Y;
+    if (Size > 0)
+      return Size;
+  }
   return std::abs(RoundHalfEven(Canvas.Font().Height() * 2 / 3.0));
 }
 
