@@ -3,8 +3,11 @@
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemRegistry.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeRecords.h"
+#include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
 #include "platform/Format.h"
@@ -38,6 +41,35 @@ const TMVControlItemInfo* AsControl(const TCustomMVItemInfo& Item) {
 }
 const TMVBulletItemInfo* AsBullet(const TCustomMVItemInfo& Item) {
   return Item.InheritsFrom(TMVBulletItemInfo::ClassInfo) ? static_cast<const TMVBulletItemInfo*>(&Item) : nullptr;
+}
+const TMVMarkerItemInfo* AsMarker(const TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TMVMarkerItemInfo::ClassInfo) ? static_cast<const TMVMarkerItemInfo*>(&Item) : nullptr;
+}
+// Labels, sequences, notes and note references: the kinds whose lines the item class writes.
+TMVLabelItemInfo* AsLabel(TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TMVLabelItemInfo::ClassInfo) ? static_cast<TMVLabelItemInfo*>(&Item) : nullptr;
+}
+const TMVLabelItemInfo* AsLabel(const TCustomMVItemInfo& Item) {
+  return AsLabel(const_cast<TCustomMVItemInfo&>(Item));
+}
+TCustomMVNoteItemInfo* AsNote(TCustomMVItemInfo& Item) {
+  return Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo) ? static_cast<TCustomMVNoteItemInfo*>(&Item) : nullptr;
+}
+
+// The line of a label kind's own lines that holds the item's name (its text in the document).
+int32_t LabelNameLine(const TCustomMVItemInfo& Item) {
+  if (Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo)) return 6;
+  if (Item.InheritsFrom(TMVNoteReferenceItemInfo::ClassInfo)) return 4;
+  if (Item.InheritsFrom(TMVSeqItemInfo::ClassInfo)) return 8;
+  return 5;
+}
+// The number of a label kind's own lines (the extra-property lines come after them; a note's
+// document line comes after the extras).
+int32_t LabelOwnLineCount(const TCustomMVItemInfo& Item) {
+  if (Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo)) return 7;
+  if (Item.InheritsFrom(TMVNoteReferenceItemInfo::ClassInfo)) return 5;
+  if (Item.InheritsFrom(TMVSeqItemInfo::ClassInfo)) return 10;
+  return 6;
 }
 
 std::string ParaRefText(TCustomMVData& Data, int32_t ParaNo, bool ContinueLine) {
@@ -86,6 +118,7 @@ std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item) {
     return Format("%d %d %d", {int32_t(Break.LineColor), int32_t(Break.BreakStyle), int32_t(Break.LineWidth)});
   }
   if (Item.StyleNo == mvsTab) return std::to_string(Item.GetOwnTextStyleNo());
+  if (const auto* Marker = AsMarker(Item)) return Marker->GetMVFHeaderTail();
   if (const auto* Bullet = AsBullet(Item)) {
     // The image list is identified by its number; without one the number is 0.
     const int32_t ListTag =
@@ -139,6 +172,8 @@ std::vector<std::string> MVFItemExtraPropertyLines(const TCustomMVItemInfo& Item
   } else if (const auto* Bullet = AsBullet(Item)) {
     if (Bullet->NoHTMLImageSize) Lines.push_back(IntLine(mvepNoHTMLImageSize, 1));
     if (!Bullet->AltText.empty()) Lines.push_back(StrLine(mvespAlt, Bullet->AltText));
+  } else if (const auto* Marker = AsMarker(Item)) {
+    if (Marker->NoHTMLImageSize) Lines.push_back(IntLine(mvepNoHTMLImageSize, 1));
   }
   return Lines;
 }
@@ -190,8 +225,22 @@ void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool Cont
     SaveFormat = mvfsfNoBody;
   } else if (AsBullet(Item) != nullptr) {
     Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
+  } else if (const auto* Label = AsLabel(Item)) {
+    std::vector<std::string> Own = Label->GetMVFLines(Data.GetItemTextRaw(ItemNo));
+    if (Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo) && !Own.empty()) {
+      // A note's document goes last, after the extra-property lines, in the encoding its
+      // document's options chose: hexadecimal, or the bytes of a binary block.
+      const auto& Note = static_cast<const TCustomMVNoteItemInfo&>(Item);
+      Body = std::move(Own.back());
+      Own.pop_back();
+      HasBody = true;
+      SaveFormat = Note.Document->GetMVFOptions().Contains(mvfoSaveBinary) ? mvfsfBinary : mvfsfText;
+    }
+    // Texts, names and sequence names from the document stay on their lines.
+    for (std::string& Line : Own) Lines.push_back(MVFSingleLine(Line));
   }
-  if (HasBody) Lines.push_back(MVFSingleLine(ClassLine));
+  const bool IsNote = Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo);
+  if (HasBody && !IsNote) Lines.push_back(MVFSingleLine(ClassLine));
   Lines.insert(Lines.end(), Extra.begin(), Extra.end());
   const int32_t Count = int32_t(Lines.size()) + (HasBody ? 1 : 0);
 
@@ -204,6 +253,8 @@ void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool Cont
   if (!HasBody) return;
   if (SaveFormat == mvfsfBinary)
     MVFWriteBinaryBlock(Stream, Body);
+  else if (IsNote)
+    MVFWriteStringLine(Stream, Body);  // already hexadecimal
   else
     MVFWriteStringLine(Stream, MVFStringToHexText(Body));
 }
@@ -232,6 +283,8 @@ bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMV
     Item.SetOwnTextStyleNo(Style);
     return true;
   }
+  if (Item.InheritsFrom(TMVMarkerItemInfo::ClassInfo))
+    return static_cast<TMVMarkerItemInfo&>(Item).ReadMVFHeaderTail(Cursor);
   if (Item.InheritsFrom(TMVBulletItemInfo::ClassInfo)) {
     auto& Bullet = static_cast<TMVBulletItemInfo&>(Item);
     int32_t ListNo = 0, Index = 0;
@@ -274,10 +327,13 @@ bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMV
 
 bool ItemReadsMVFLines(const TCustomMVItemInfo& Item) {
   return Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab || AsPicture(Item) != nullptr ||
-         AsControl(Item) != nullptr || AsBullet(Item) != nullptr;
+         AsControl(Item) != nullptr || AsBullet(Item) != nullptr || AsMarker(Item) != nullptr ||
+         AsLabel(Item) != nullptr;
 }
 
 bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int32_t LineIndex, int32_t Count) {
+  if (Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo))
+    return SaveFormat == mvfsfBinary && LineIndex == Count - 1;
   const bool HasData = AsPicture(Item) != nullptr || AsControl(Item) != nullptr;
   return HasData && SaveFormat == mvfsfBinary && Count >= 3 && LineIndex == Count - 1;
 }
@@ -285,7 +341,19 @@ bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int3
 bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
                      int32_t SaveFormat, TMVFItemReadState& State) {
   const std::string Text(Line);
-  if (Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab) {
+  if (auto* Label = AsLabel(Item)) {
+    // A note's last line is its document; a record too short to hold one is damaged.
+    if (auto* Note = AsNote(Item)) {
+      if (Count < LabelOwnLineCount(Item) + 1) return false;
+      if (LineIndex == Count - 1) return Note->ReadMVFDocumentLine(Text, SaveFormat == mvfsfBinary);
+    }
+    if (LineIndex == LabelNameLine(Item)) State.Name = Text;
+    // Number lines that are not integers raise; the reader reports the record as bad.
+    if (LineIndex < LabelOwnLineCount(Item)) return Label->ReadMVFLine(Text, LineIndex);
+    ReadMVFExtraProperty(Item, Text);
+    return true;
+  }
+  if (Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab || AsMarker(Item) != nullptr) {
     ReadMVFExtraProperty(Item, Text);
     return true;
   }

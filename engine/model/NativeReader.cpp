@@ -7,6 +7,8 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/ItemRegistry.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "platform/pictures/Picture.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
@@ -50,6 +52,8 @@ private:
   int32_t ParaStyleCount() const;
   bool MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop);
   bool MapParaStyle(int32_t& ParaNo);
+  int32_t ListStyleCount() const;
+  void MapListNo(int32_t& ListNo);
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
   bool StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line);
@@ -74,6 +78,8 @@ private:
   std::unique_ptr<TParaInfos> FParaStyles;
   std::unique_ptr<TMVIntegerList> FTextMap;
   std::unique_ptr<TMVIntegerList> FParaMap;
+  std::unique_ptr<TMVListInfos> FListStyles;
+  std::unique_ptr<TMVIntegerList> FListMap;
   std::optional<TMVLayoutInfo> FLayout;
   std::optional<std::vector<std::string>> FProperties;
   std::optional<std::vector<std::string>> FParameters;
@@ -146,6 +152,29 @@ bool TMVFReader::MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop) {
     StyleNo = 0;
   }
   return true;
+}
+
+int32_t TMVFReader::ListStyleCount() const {
+  if (FListStyles) return FListStyles->Count();
+  return FStyle != nullptr ? FStyle->ListStyles().Count() : 0;
+}
+
+// A marker's list number goes through the list style map of this read; one the style sheet
+// does not have is a warning and becomes the first list, or no list when there are none.
+void TMVFReader::MapListNo(int32_t& ListNo) {
+  if (ListNo < 0) return;
+  if (FListMap) {
+    if (ListNo < FListMap->Count()) {
+      ListNo = FListMap->GetItem(ListNo);
+    } else {
+      FWarnings |= mvfwStyleIndex;
+      ListNo = 0;
+    }
+  }
+  if (ListNo >= ListStyleCount()) {
+    FWarnings |= mvfwStyleIndex;
+    ListNo = ListStyleCount() > 0 ? 0 : -1;
+  }
 }
 
 bool TMVFReader::MapParaStyle(int32_t& ParaNo) {
@@ -384,13 +413,6 @@ bool TMVFReader::ReadRecord() {
     FWarnings |= State.Warnings;
     return false;
   }
-  if (Item->GetOwnTextStyleNo() >= 0) {
-    int32_t Own = Item->GetOwnTextStyleNo();
-    bool Drop = false;
-    if (!MapTextStyle(Own, true, Drop)) return false;
-    if (Drop) Item.reset();
-    else Item->SetOwnTextStyleNo(Own);
-  }
   State.IgnoreUnknownPictures = FOptions.Contains(mvfoIgnoreUnknownPicFmt);
   State.IgnoreUnknownControls = FOptions.Contains(mvfoIgnoreUnknownCtrls);
   if (FStyle != nullptr && FStyle->InvalidPicture() != nullptr) State.InvalidPicture = FStyle->InvalidPicture()->Graphic();
@@ -406,7 +428,18 @@ bool TMVFReader::ReadRecord() {
     }
   }
   FWarnings |= State.Warnings;
-  if (!Item || !Item->GetBoolProperty(mviqValid)) return true;
+  if (!Item) return true;
+  // An item's own text style (a tab's from its header, a label's from its lines) is mapped
+  // like a text record's; one the style sheet cannot hold drops the item instead of the read.
+  if (Item->GetOwnTextStyleNo() >= 0) {
+    int32_t Own = Item->GetOwnTextStyleNo();
+    bool Drop = false;
+    if (!MapTextStyle(Own, true, Drop)) return false;
+    if (Drop) return true;
+    Item->SetOwnTextStyleNo(Own);
+  }
+  if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo)) MapListNo(static_cast<TMVMarkerItemInfo&>(*Item).ListNo);
+  if (!Item->GetBoolProperty(mviqValid)) return true;
   Stage(State.Name, std::move(Item));
   return true;
 }
@@ -448,7 +481,15 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
   for (TStagedItem& Staged : FItems) {
     if (AtEnd || FData.GetItemCount() == 0) {
       Staged.Item->Checkpoint = Staged.Checkpoint.release();
+      const bool Numbered = Staged.Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) ||
+                            Staged.Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
       FData.AddItem(Staged.Text, std::move(Staged.Item));
+      Index = FData.GetItemCount();
+      // Appended markers and sequences take their place in the document's numbering lists.
+      if (Numbered) {
+        FData.AddSeqInList(Index - 1);
+        FData.AddMarkerInList(Index - 1);
+      }
       continue;
     }
     // Inside the document: ParaNo -1 continues the line of the item before, when there is one.
@@ -467,6 +508,19 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
     if (Staged.Checkpoint)
       FData.AddCheckpointToItem(At, Staged.Checkpoint->Tag, Staged.Checkpoint->Name, Staged.Checkpoint->RaiseEvent);
     Index = At + 1;
+  }
+  // A list marker never ends its paragraph: a stream ending with one gets an empty text item
+  // after it unless the inserted text that follows continues its line.
+  if (!FItems.empty() && Index > 0 && Index <= FData.GetItemCount() && FData.GetItem(Index - 1)->StyleNo == mvsListMarker &&
+      (Index == FData.GetItemCount() || FData.GetItem(Index)->StartsParagraph())) {
+    auto Filler = CreateMVItemByStyleNo(0, &FData);
+    Filler->StyleNo = 0;
+    Filler->ParaNo = FData.GetItem(Index - 1)->ParaNo;
+    Filler->SetSameLineFlag(true);
+    int32_t NewListNo = -1;
+    bool EditorFlag = false;
+    std::string Empty;
+    FData.InsertItemObject(Index, Empty, NewListNo, EditorFlag, false, Filler);
   }
   if (FPendingCheckpoint && AtEnd && FData.PendingCheckpoint() == nullptr) {
     FData.AddCheckpoint(FPendingCheckpoint->Name, FPendingCheckpoint->RaiseEvent, FPendingCheckpoint->Tag);

@@ -1,0 +1,255 @@
+// List markers, labels, sequences, notes and note references in the native format: exact
+// records, round trips in text and binary mode (notes with their own documents), and damaged
+// records that fail the read.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/model/EngineRegistration.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "tests/support/TestSupport.h"
+
+using namespace mvx;
+using namespace std::string_literals;
+
+namespace {
+
+struct ListDoc {
+  TMVStyle Style;
+  TMVStandaloneData Data{&Style};
+  explicit ListDoc(bool Binary = false) {
+    RegisterEngineItemClasses();
+    TMVFOptions O = Data.GetMVFOptions();
+    O.Exclude(mvfoSaveBack);
+    O.Exclude(mvfoSaveTextStyles);
+    O.Exclude(mvfoSaveParaStyles);
+    O.Exclude(mvfoSaveDocProperties);
+    if (Binary) O.Include(mvfoSaveBinary);
+    else O.Exclude(mvfoSaveBinary);
+    Data.SetMVFOptions(O);
+    // One decimal list "%0:s." and a second one, so that list numbers other than 0 are kept.
+    for (int32_t L = 0; L < 2; ++L) {
+      TMVListLevel& Level = *Style.ListStyles().Add()->Levels().Add();
+      Level.SetListType(mvlstDecimal);
+      Level.SetFormatString("%0:s.");
+    }
+  }
+  void Text(const std::string& S, int32_t ParaNo = -1) { Data.AddTextNoTag(S, 0, ParaNo); }
+};
+
+std::string Save(TCustomMVData& Data) {
+  TMVMemoryStream Stream;
+  EXPECT_TRUE(SaveMVFToStream(Data, Stream, false, clNone, nullptr, nullptr));
+  return Stream.Bytes();
+}
+
+bool Load(TCustomMVData& Data, const std::string& Bytes) {
+  TMVMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  return LoadMVFFromStream(Data, Stream, Color, nullptr, nullptr);
+}
+
+// Kind, paragraph, item name, and what each kind keeps, item by item.
+std::string Listing(TCustomMVData& Data) {
+  std::string Out;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    TCustomMVItemInfo* Item = Data.GetItem(I);
+    Out += std::to_string(Item->StyleNo) + "/" + std::to_string(Item->ParaNo) + ":" + Data.GetItemTextRaw(I);
+    if (auto* M = dynamic_cast<TMVMarkerItemInfo*>(Item))
+      Out += "[" + std::to_string(M->ListNo) + " " + std::to_string(M->Level) + " " + std::to_string(M->StartFrom) +
+             " " + (M->Reset ? "r" : "-") + (M->NoHTMLImageSize ? " nohtml" : "") + " " + M->DisplayText + "]";
+    if (auto* N = dynamic_cast<TCustomMVNoteItemInfo*>(Item)) {
+      Out += "[" + N->Text + " {";
+      for (int32_t J = 0; J < N->Document->GetItemCount(); ++J) Out += N->Document->GetItemTextRaw(J) + ";";
+      Out += "}]";
+    } else if (auto* S = dynamic_cast<TMVSeqItemInfo*>(Item)) {
+      Out += "[" + S->SeqName + " " + std::to_string(int32_t(S->GetNumberType())) + " " + S->FormatString + " " +
+             S->Text + "]";
+    } else if (auto* L = dynamic_cast<TMVLabelItemInfo*>(Item)) {
+      Out += "[" + L->Text + " " + std::to_string(L->TextStyleNo) + " " + std::to_string(L->MinWidth()) + " " +
+             std::to_string(int32_t(L->Alignment)) + (L->ProtectTextStyleNo ? " p" : "") + " " + L->Hint + "]";
+    }
+    Out += "|";
+  }
+  return Out;
+}
+
+// A document with two numbered paragraphs (the second restarting at 5), a label, a sequence,
+// and a footnote and an endnote whose documents hold text and a note reference.
+void Fill(ListDoc& D) {
+  D.Data.SetListMarker(-1, 0, 0, 0, 0, false);
+  D.Text("first");
+  D.Data.SetListMarker(-1, 1, 0, 5, 0, true);
+  D.Text("second");
+  auto Label = std::make_unique<TMVLabelItemInfo>(&D.Data, "a label", 0);
+  Label->ParaNo = 0;
+  Label->SetMinWidth(40);
+  Label->Alignment = mvlaCenter;
+  Label->ProtectTextStyleNo = true;
+  Label->Hint = "tip";
+  D.Data.AddItem("lab", std::move(Label));
+  auto Seq = std::make_unique<TMVSeqItemInfo>(&D.Data, "Figure", mvseqUpperRoman, 0, 0, false);
+  Seq->ParaNo = -1;
+  Seq->FormatString = "Fig. %s";
+  D.Data.AddItem("seq", std::move(Seq));
+  auto Foot = std::make_unique<TMVFootnoteItemInfo>(&D.Data);
+  Foot->ParaNo = -1;
+  Foot->Document->AddTextNoTag("note text", 0, 0);
+  auto Ref = std::make_unique<TMVNoteReferenceItemInfo>(Foot->Document.get());
+  Ref->ParaNo = -1;
+  Foot->Document->AddItem("", std::move(Ref));
+  D.Data.AddItem("", std::move(Foot));
+  auto End = std::make_unique<TMVEndnoteItemInfo>(&D.Data);
+  End->ParaNo = -1;
+  End->Document->AddTextNoTag("end text", 0, 0);
+  D.Data.AddItem("", std::move(End));
+  // Appending does not number sequences; entering them in the root's list does.
+  for (int32_t I = 0; I < D.Data.GetItemCount(); ++I) D.Data.AddSeqInList(I);
+}
+
+TEST(NativeListItems, MarkerRecordIsExact) {
+  ListDoc D;
+  D.Data.SetListMarker(-1, 1, 0, 5, 0, true);
+  D.Text("x");
+  static_cast<TMVMarkerItemInfo*>(D.Data.GetItem(0))->NoHTMLImageSize = true;
+  EXPECT_EQ(Save(D.Data), "-8 1 3\r\n-11 1 0 0 0 0 1 0 5 1\r\nnohtmlsize=1\r\n0 1 -1 1 0 0\r\nx\r\n");
+}
+
+TEST(NativeListItems, LabelAndSequenceLinesAreExact) {
+  ListDoc D;
+  auto Label = std::make_unique<TMVLabelItemInfo>(&D.Data, "L", 0);
+  Label->ParaNo = 0;
+  Label->SetMinWidth(7);
+  D.Data.AddItem("name", std::move(Label));
+  auto Seq = std::make_unique<TMVSeqItemInfo>(&D.Data, "Table", mvseqLowerAlpha, 0, 3, true);
+  Seq->ParaNo = -1;
+  D.Data.AddItem("", std::move(Seq));
+  EXPECT_EQ(Save(D.Data),
+            "-8 1 3\r\n"
+            "-200 6 0 0 0 0 0\r\nL\r\n0\r\n7\r\n0\r\nno-protect\r\nname\r\n"
+            "-202 10 0 1 0 0 0\r\nTable\r\n1\r\n1\r\n3\r\n0\r\n0\r\n0\r\nno-protect\r\n\r\n\r\n");
+}
+
+TEST(NativeListItems, FootnoteInTextModeHasEightLinesEndingInHex) {
+  ListDoc D;
+  auto Foot = std::make_unique<TMVFootnoteItemInfo>(&D.Data);
+  Foot->ParaNo = 0;
+  Foot->Document->AddTextNoTag("n", 0, 0);
+  D.Data.AddItem("", std::move(Foot));
+  const std::string Bytes = Save(D.Data);
+  const std::string Inner = "-8 1 3\r\n0 1 0 0 0 0\r\nn\r\n";
+  std::string Hex;
+  for (unsigned char C : Inner) {
+    static const char* Digits = "0123456789ABCDEF";
+    Hex += Digits[C >> 4];
+    Hex += Digits[C & 15];
+  }
+  EXPECT_EQ(Bytes, "-8 1 3\r\n-203 8 0 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n0\r\n\r\n" + Hex + "\r\n");
+}
+
+class NativeListItemsRoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NativeListItemsRoundTrip, SavesAndLoadsTheSame) {
+  ListDoc Source(GetParam());
+  Fill(Source);
+  const std::string Before = Listing(Source.Data);
+  ASSERT_NE(Before.find("[Figure 4 Fig. %s Fig. I]|-203/0:[1 {note text;;}]|-204/0:[i {end text;}]"),
+            std::string::npos)
+      << Before;
+  const std::string Bytes = Save(Source.Data);
+  if (GetParam()) EXPECT_NE(Bytes.find("-203 8 0 1 2 0 0\r\n"), std::string::npos) << Bytes;
+
+  ListDoc Target(GetParam());
+  Target.Text("old", 0);
+  ASSERT_TRUE(Load(Target.Data, Bytes));
+  EXPECT_EQ(Listing(Target.Data), Before);
+  // The read items are numbered in their documents: the markers and sequences at the root, the
+  // notes' references in the notes.
+  ASSERT_NE(Target.Data.GetMarkers(false), nullptr);
+  EXPECT_EQ(Target.Data.GetMarkers(false)->Count(), 2);
+  ASSERT_NE(Target.Data.GetSeqList(false), nullptr);
+  EXPECT_EQ(Target.Data.GetSeqList(false)->Count(), 3);
+  auto* Foot = dynamic_cast<TMVFootnoteItemInfo*>(Target.Data.GetItem(Target.Data.GetItemCount() - 2));
+  ASSERT_NE(Foot, nullptr);
+  EXPECT_EQ(Foot->Document->GetAbsoluteRootData(), &Target.Data);
+  // Saved again, the same bytes.
+  EXPECT_EQ(Save(Target.Data), Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, NativeListItemsRoundTrip, ::testing::Bool());
+
+TEST(NativeListItems, StreamEndingWithAMarkerGetsAnEmptyText) {
+  ListDoc D;
+  ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n-11 0 0 0 0 0 0 0 0 0\r\n"));
+  EXPECT_EQ(Listing(D.Data), "-11/0:[0 0 0 - 1.]|0/0:|");
+  // Inserted into a paragraph, the marker is followed by the existing text instead.
+  ListDoc E;
+  E.Text("ab", 0);
+  E.Text("cd");
+  TMVMemoryStream Stream;
+  Stream.WriteString("-8 1 3\r\n-11 0 0 0 0 0 0 0 0 0\r\n");
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  ASSERT_TRUE(InsertMVFFromStreamAt(E.Data, Stream, 1, false, nullptr, nullptr, Color));
+  ASSERT_EQ(E.Data.GetItemCount(), 3);
+  EXPECT_EQ(E.Data.GetItem(1)->StyleNo, mvsListMarker);
+  EXPECT_FALSE(E.Data.GetItem(2)->StartsParagraph());
+}
+
+TEST(NativeListItems, ListNumbersTheSheetDoesNotHaveBecomeTheFirstList) {
+  ListDoc D;
+  ASSERT_TRUE(Load(D.Data, "-8 1 3\r\n-11 0 0 0 0 0 9 0 0 0\r\n0 1 -1 1 0 0\r\nx\r\n"));
+  EXPECT_EQ(static_cast<TMVMarkerItemInfo*>(D.Data.GetItem(0))->ListNo, 0);
+  EXPECT_NE(D.Data.GetByteSetting() & mvfwStyleIndex, 0);
+}
+
+// Records whose lines do not fit their kind fail the read and leave the document as it was.
+TEST(NativeListItems, DamagedRecordsFailTheRead) {
+  const std::string Cases[] = {
+      "-8 1 3\r\n-11 0 0 0 0 0 1 0 5\r\n",                                             // three numbers
+      "-8 1 3\r\n-11 0 0 0 0 0 1 x 5 1\r\n",                                           // a letter
+      "-8 1 3\r\n-200 6 0 0 0 0 0\r\nL\r\nzero\r\n0\r\n0\r\nno-protect\r\n\r\n",       // not a number
+      "-8 1 3\r\n-202 10 0 0 0 0 0\r\nS\r\n0\r\n0\r\n1x\r\n0\r\n0\r\n0\r\nx\r\n\r\n\r\n",  // StartFrom
+      "-8 1 3\r\n-203 8 0 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n0\r\n\r\n0G\r\n",  // bad hex
+      "-8 1 3\r\n-203 8 0 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n0\r\n\r\n414\r\n",  // odd hex
+      "-8 1 3\r\n-203 8 0 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n0\r\n\r\n41\r\n",   // not a document
+      "-8 1 3\r\n-203 3 0 0 0 0 0\r\n0\r\n0\r\n0\r\n",                                 // too short
+      "-8 1 3\r\n-203 8 0 0 2 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n0\r\n\r\n\x40\0\0\0AB"s,  // block past end
+  };
+  for (const std::string& Case : Cases) {
+    SCOPED_TRACE(Case);
+    ListDoc D;
+    D.Text("keep", 0);
+    EXPECT_FALSE(Load(D.Data, Case));
+    EXPECT_EQ(Listing(D.Data), "0/0:keep|");
+  }
+}
+
+// A stored file holding every kind, with one note document in hexadecimal and one in a binary
+// block, and a note reference inside the first note.
+TEST(NativeListItems, ReadsTheStoredSample) {
+  std::ifstream In(mvx::test::DataPath("native/lists.mvd"), std::ios::binary);
+  ASSERT_TRUE(In);
+  std::stringstream Bytes;
+  Bytes << In.rdbuf();
+  ListDoc D;
+  ASSERT_TRUE(Load(D.Data, Bytes.str()));
+  EXPECT_EQ(Listing(D.Data),
+            "-11/0:[0 0 0 - 1.]|0/0:first|-11/0:[1 0 5 r nohtml 5.]|0/0:second|-200/0:lab[a label 0 40 2 p tip]|"
+            "-202/0:seq[Figure 4 Fig. %s Fig. I]|-203/0:[1 {note text;;}]|-204/0:[i {note text;;}]|");
+  auto* Foot = static_cast<TCustomMVNoteItemInfo*>(D.Data.GetItem(6));
+  ASSERT_EQ(Foot->Document->GetItemCount(), 2);
+  EXPECT_EQ(Foot->Document->GetItem(1)->StyleNo, mvsNoteReference);
+}
+
+}  // namespace
