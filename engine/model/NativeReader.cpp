@@ -205,14 +205,32 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
   std::unique_ptr<TCustomMVInfos> Loaded;
   if (Kind == mvfxTextStyles)
     Loaded = std::make_unique<TFontInfos>(FStyle->GetTextStyleClass(), nullptr);
-  else
+  else if (Kind == mvfxParaStyles)
     Loaded = std::make_unique<TParaInfos>(FStyle->GetParaStyleClass(), nullptr);
+  else
+    Loaded = std::make_unique<TMVListInfos>();
   try {
     ReadCollection(Stream, *Loaded);
   } catch (const EReadError&) {
     FWarnings |= mvfwStyleTableError;
   }
   if (Loaded->Count() == 0) return true;
+  if (Kind == mvfxListStyles) {
+    if (FListMap || FListStyles) return true;  // one table per kind
+    if (FDocumentWide) {
+      // A loaded document's lists keep their identities.
+      FListStyles.reset(static_cast<TMVListInfos*>(Loaded.release()));
+      return true;
+    }
+    // Matched or merged like paragraph styles, into a copy applied only when the read succeeds.
+    FListMap = std::make_unique<TMVIntegerList>();
+    FListStyles = std::make_unique<TMVListInfos>();
+    FListStyles->AllowAssignListId = true;
+    FListStyles->Assign(&FStyle->ListStyles());
+    FListStyles->MergeWith(*Loaded, Mode == mvf_sInsertMap ? mvmmMapToClosest : mvmmReuseOrAdd, *FListMap,
+                           FTextMap.get());
+    return true;
+  }
   auto& Map = Kind == mvfxTextStyles ? FTextMap : FParaMap;
   if (Map || (Kind == mvfxTextStyles ? bool(FTextStyles) : bool(FParaStyles))) return true;  // one table per kind
   if (FDocumentWide) {
@@ -310,7 +328,7 @@ bool TMVFReader::ReadRecord() {
       if (Block) {
         std::string Bytes(Line);
         if (!Binary && !MVFHexTextToBytes(Line, Bytes)) return false;
-        if (Kind == mvfxTextStyles || Kind == mvfxParaStyles) {
+        if (Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxListStyles) {
           if (!ReadStyleTable(TMVFExtraKind(Kind), Bytes)) return false;
         } else if (Kind == mvfxLayout && FLayoutTarget != nullptr && FDocumentWide &&
                    FOptions.Contains(mvfoLoadLayout)) {
@@ -475,6 +493,14 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
   if (FBackPictureRead && FBackgroundTarget != nullptr) FBackgroundTarget->Picture = std::move(FBackPicture);
   if (FStyle != nullptr && FTextStyles) FStyle->SetTextStyles(*FTextStyles);
   if (FStyle != nullptr && FParaStyles) FStyle->SetParaStyles(*FParaStyles);
+  if (FStyle != nullptr && FListStyles) {
+    // The stored identities (or the sheet's own, after a merge) are taken over with the styles.
+    TMVListInfos& Lists = FStyle->ListStyles();
+    Lists.AllowAssignListId = true;
+    FListStyles->AllowAssignListId = true;
+    FStyle->SetListStyles(*FListStyles);
+    Lists.AllowAssignListId = false;
+  }
 
   if (Index < 0) Index = 0;
   const bool AtEnd = Index >= FData.GetItemCount();

@@ -52,6 +52,7 @@ private:
   TStream& FStream;
   TMVFOptions FOptions;
   TMVStyle* FStyle;
+  bool FPart = false;  // writing one printed part
 };
 
 void TMVFWriter::WriteDataBlock(std::string_view Bytes) {
@@ -206,6 +207,27 @@ void TMVFWriter::WriteItems(int32_t First, int32_t Last, bool ContinueMarker) {
     const TCustomMVItemInfo& Item = *FData.GetItem(I);
     if (Item.StyleNo < 0) {
       if (Item.Checkpoint != nullptr) WriteCheckpoint(*Item.Checkpoint);
+      if (FPart && Item.StyleNo == mvsListMarker) {
+        // A printed part has no markers before it to count on from, so each marker restarts
+        // at the number it shows now.
+        auto& Marker = static_cast<TMVMarkerItemInfo&>(*FData.GetItem(I));
+        const bool Reset = Marker.Reset;
+        const int32_t StartFrom = Marker.StartFrom;
+        Marker.Reset = true;
+        Marker.StartFrom = Marker.Counter;
+        try {
+          SaveItemMVF(FStream, FData, I, ContinueMarker);
+        } catch (...) {
+          Marker.Reset = Reset;
+          Marker.StartFrom = StartFrom;
+          throw;
+        }
+        Marker.Reset = Reset;
+        Marker.StartFrom = StartFrom;
+        ContinueMarker = false;
+        ++I;
+        continue;
+      }
       SaveItemMVF(FStream, FData, I, ContinueMarker);
       ContinueMarker = false;
       ++I;
@@ -245,6 +267,7 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
                        TMVLayoutInfo* Layout) {
   const int32_t Count = FData.GetItemCount();
   if (Count == 0) return;
+  FPart = Kind == mvrkPart;
   // A range the document does not have is refused before anything is written.
   if (Range.StartNo < 0 || Range.EndNo >= Count || Range.StartNo > Range.EndNo ||
       Range.StartOffs < 0 || Range.StartOffs > FData.GetItemEndOffset(Range.StartNo) || Range.EndOffs < 0 ||
@@ -256,8 +279,10 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
   const bool Root = (FData.GetControlFlags() & mvflRoot) != 0;
   if (Root || Kind == mvrkSelection) {
     if (FStyle != nullptr && FOptions.Contains(mvfoSaveTextStyles)) WriteStyleTable(mvfxTextStyles, FStyle->TextStyles());
-    if (FStyle != nullptr && FOptions.Contains(mvfoSaveParaStyles) && FData.GetRootData() == &FData)
+    if (FStyle != nullptr && FOptions.Contains(mvfoSaveParaStyles) && FData.GetRootData() == &FData) {
       WriteStyleTable(mvfxParaStyles, FStyle->ParaStyles());
+      WriteStyleTable(mvfxListStyles, FStyle->ListStyles());
+    }
     if (FOptions.Contains(mvfoSaveDocProperties) && Kind != mvrkPart) WriteExtras();
   }
   if (Kind == mvrkPart && Layout != nullptr) CutFlags(Range, *Layout);

@@ -235,6 +235,95 @@ TEST(NativeListItems, DamagedRecordsFailTheRead) {
   }
 }
 
+bool Insert(TCustomMVData& Data, const std::string& Bytes, int32_t Index) {
+  TMVMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  return InsertMVFFromStreamAt(Data, Stream, Index, false, nullptr, nullptr, Color);
+}
+
+void SaveStyleTables(ListDoc& D, bool Binary) {
+  TMVFOptions O = D.Data.GetMVFOptions();
+  O.Include(mvfoSaveTextStyles);
+  O.Include(mvfoSaveParaStyles);
+  if (Binary) O.Include(mvfoSaveBinary);
+  D.Data.SetMVFOptions(O);
+}
+
+// The list style table travels with the paragraph styles: loading replaces the sheet's lists
+// (identities included), pasting reuses equal lists and adds the others, and the pasted
+// markers follow their lists to their new numbers.
+TEST(NativeListItems, ListStyleTableIsLoadedAndMerged) {
+  for (const bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary);
+    ListDoc Source;
+    SaveStyleTables(Source, Binary);
+    // A third list, roman, that the target does not have.
+    TMVListInfo& Roman = *Source.Style.ListStyles().Add();
+    TMVListLevel& Level = *Roman.Levels().Add();
+    Level.SetListType(mvlstUpperRoman);
+    Level.SetFormatString("%0:s)");
+    Source.Data.SetListMarker(-1, 2, 0, 0, 0, false);
+    Source.Text("roman");
+    const int32_t Id = Roman.GetListId();
+    const std::string Bytes = Save(Source.Data);
+    ASSERT_NE(Bytes.find(Binary ? "-9 2 0 0 2 0 4\r\n" : "-9 2 0 0 0 0 4\r\n"), std::string::npos);
+
+    ListDoc Loaded;
+    ASSERT_TRUE(Load(Loaded.Data, Bytes));
+    ASSERT_EQ(Loaded.Style.ListStyles().Count(), 3);
+    EXPECT_EQ(Loaded.Style.ListStyles().GetItem(2)->ListId(), Id);
+    EXPECT_EQ(Listing(Loaded.Data), "-11/0:[2 0 0 - I)]|0/0:roman|");
+
+    // The target has the source's two decimal lists (the same identities) and one of its own;
+    // lists are the same only with equal identities, so the roman one is added after them.
+    ListDoc Target;
+    for (int32_t I = 0; I < 2; ++I)
+      Target.Style.ListStyles().GetItem(I)->SetListId(Source.Style.ListStyles().GetItem(I)->GetListId());
+    TMVListLevel& Own = *Target.Style.ListStyles().Add()->Levels().Add();
+    Own.SetListType(mvlstLowerAlpha);
+    Target.Text("x", 0);
+    ASSERT_TRUE(Insert(Target.Data, Bytes, 1));
+    ASSERT_EQ(Target.Style.ListStyles().Count(), 4);
+    EXPECT_EQ(Target.Style.ListStyles().GetItem(3)->Levels().GetItem(0)->ListType(), mvlstUpperRoman);
+    ASSERT_EQ(Target.Data.GetItem(1)->StyleNo, mvsListMarker);
+    EXPECT_EQ(static_cast<TMVMarkerItemInfo*>(Target.Data.GetItem(1))->ListNo, 3);
+    // Pasting again adds nothing more.
+    ASSERT_TRUE(Insert(Target.Data, Bytes, Target.Data.GetItemCount()));
+    EXPECT_EQ(Target.Style.ListStyles().Count(), 4);
+  }
+}
+
+// A printed part writes its markers as restarts at the numbers they show, so that the part
+// numbers on from where the document was; the document's own markers are left as they were.
+TEST(NativeListItems, PrintedPartWritesMarkersAsRestarts) {
+  ListDoc D;
+  for (const char* Text : {"a", "b", "c"}) {
+    D.Data.SetListMarker(-1, 0, 0, 0, 0, false);
+    D.Text(Text);
+  }
+  TMVStoreRange Range;
+  Range.StartNo = 2;
+  Range.StartOffs = 0;
+  Range.EndNo = 5;
+  Range.EndOffs = 2;
+  TMVLayoutInfo Layout;
+  TMVMemoryStream Stream;
+  ASSERT_TRUE(SaveMVFRangeToStream(D.Data, Stream, mvrkPart, Range, clNone, nullptr, &Layout));
+  const std::string Bytes = Stream.Bytes();
+  EXPECT_NE(Bytes.find("-11 0 0 0 0 0 0 0 2 1\r\n"), std::string::npos) << Bytes;
+  EXPECT_NE(Bytes.find("-11 0 0 0 0 0 0 0 3 1\r\n"), std::string::npos) << Bytes;
+  for (int32_t I : {0, 2, 4}) {
+    const auto& Marker = static_cast<const TMVMarkerItemInfo&>(*D.Data.GetItem(I));
+    EXPECT_FALSE(Marker.Reset);
+    EXPECT_EQ(Marker.StartFrom, 0);
+  }
+  ListDoc Part;
+  ASSERT_TRUE(Load(Part.Data, Bytes));
+  EXPECT_EQ(Listing(Part.Data), "-11/0:[0 0 2 r 2.]|0/0:b|-11/0:[0 0 3 r 3.]|0/0:c|");
+}
+
 // A stored file holding every kind, with one note document in hexadecimal and one in a binary
 // block, and a note reference inside the first note.
 TEST(NativeListItems, ReadsTheStoredSample) {
