@@ -24,7 +24,51 @@ TMVParaInfoProperties ParaRange(int First, int Last) {
   return Result;
 }
 
+// The base properties of a template's own styles, as the streams see them: never stored, and
+// a stream that sets one is refused like any other writer.
+template <class T, class B> void RedeclareBaseProperties(B& Builder) {
+  const auto Never = [](const TPersistent&) { return false; };
+  Builder.Integer("BaseStyleNo", [](const T&) { return int32_t(-1); }, [](T&, int32_t) { NotValidHere(); }, -1)
+      .Stored = Never;
+  Builder.String("StyleName", [](const T&) { return std::string(); }, [](T&, const AnsiString&) { NotValidHere(); })
+      .Stored = Never;
+  Builder.Boolean("Standard", [](const T&) { return true; }, [](T&, bool) { NotValidHere(); }, true).Stored = Never;
+  Builder
+      .Integer("StyleTemplateId", [](const T&) { return TMVStyleTemplateId(-1); },
+               [](T&, TMVStyleTemplateId) { NotValidHere(); }, -1)
+      .Stored = Never;
+}
+
+// Keeps the inherited base fields at their defaults (from construction and after copying a
+// full style), so that the inherited published forms of them stay unwritten.
+void ClearBaseFields(TCustomMVInfo& Info) {
+  Info.TCustomMVInfo::SetBaseStyleNo(-1);
+  Info.TCustomMVInfo::SetStyleName(std::string());
+  Info.TCustomMVInfo::SetStandard(true);
+  Info.TCustomMVInfo::SetStyleTemplateId(-1);
+}
+
 }  // namespace
+
+TMVSTFontInfo::TMVSTFontInfo() { ClearBaseFields(*this); }
+TMVSTParaInfo::TMVSTParaInfo() { ClearBaseFields(*this); }
+
+const TTypeInfo& TMVSTFontInfo::StaticType() {
+  return mvx::DefineType<TMVSTFontInfo, TCustomMVFontInfo>(
+      "TMVSTFontInfo", [](auto& B) { RedeclareBaseProperties<TMVSTFontInfo>(B); });
+}
+void TMVSTFontInfo::Assign(const TPersistent* Source) {
+  TCustomMVFontInfo::Assign(Source);
+  ClearBaseFields(*this);
+}
+const TTypeInfo& TMVSTParaInfo::StaticType() {
+  return mvx::DefineType<TMVSTParaInfo, TCustomMVParaInfo>(
+      "TMVSTParaInfo", [](auto& B) { RedeclareBaseProperties<TMVSTParaInfo>(B); });
+}
+void TMVSTParaInfo::Assign(const TPersistent* Source) {
+  TCustomMVParaInfo::Assign(Source);
+  ClearBaseFields(*this);
+}
 
 void TMVSTFontInfo::SetBaseStyleNo(int32_t) { NotValidHere(); }
 void TMVSTFontInfo::SetStyleName(const std::string&) { NotValidHere(); }
@@ -63,6 +107,22 @@ TMVStyleTemplate::~TMVStyleTemplate() {
 const TTypeInfo& TMVStyleTemplate::StaticType() {
   using T = TMVStyleTemplate;
   return mvx::DefineType<T, TCollectionItem>("TMVStyleTemplate", [](auto& B) {
+    // The element names are those of the full styles' modified sets: one spelling for both.
+    const TTypeInfo& Para = TParaInfo::StaticType();
+    B.Object("TextStyle", [](const T& O) { return const_cast<TMVSTFontInfo*>(O.FTextStyle.get()); });
+    B.Object("ParaStyle", [](const T& O) { return const_cast<TMVSTParaInfo*>(O.FParaStyle.get()); });
+    B.Set("ValidTextProperties", TFontInfo::StaticType().FindProperty("ModifiedProperties")->Names,
+          &T::ValidTextProperties, &T::SetValidTextProperties, 0);
+    B.Set("ValidParaProperties1", Para.FindProperty("ModifiedProperties1")->Names,
+          [](const T& O) { return uint32_t(O.FValidParaProperties1.ToBits()); },
+          [](T& O, uint32_t V) { O.SetValidParaProperties1(TMVParaInfoProperties::FromBits(V)); }, 0);
+    // The second set holds members 27 .. 34; its stored bits start at member 27.
+    B.Set("ValidParaProperties2", Para.FindProperty("ModifiedProperties2")->Names,
+          [](const T& O) { return uint8_t(O.FValidParaProperties2.ToBits() >> (LastParaProperty1 + 1)); },
+          [](T& O, uint8_t V) {
+            O.SetValidParaProperties2(TMVParaInfoProperties::FromBits(uint64_t(V) << (LastParaProperty1 + 1)));
+          },
+          0);
     B.String("Name", &T::Name, &T::SetName);
     B.Integer("ParentId", &T::ParentId, &T::SetParentId, -1);
   });

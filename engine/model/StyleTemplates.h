@@ -27,9 +27,16 @@ using TMVStyleTemplateName = std::string;
 
 // The style objects inside a template: the base properties have no meaning there, and setting
 // one through these classes raises EMarrowViewError "This property is not valid here".
+//
+// Streaming: the four base properties are redeclared write-only, so a template never writes
+// them and a stream that names one raises. Assigning a full style keeps them at their defaults.
 class TMVSTFontInfo : public TCustomMVFontInfo {
 public:
+  TMVSTFontInfo();
   std::string ClassName() const override { return "TMVSTFontInfo"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+  void Assign(const TPersistent* Source) override;
   TPersistent* GetOwner() const override { return FOwner; }
   void SetBaseStyleNo(int32_t);
   void SetStyleName(const std::string&);
@@ -39,7 +46,11 @@ public:
 };
 class TMVSTParaInfo : public TCustomMVParaInfo {
 public:
+  TMVSTParaInfo();
   std::string ClassName() const override { return "TMVSTParaInfo"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+  void Assign(const TPersistent* Source) override;
   TPersistent* GetOwner() const override { return FOwner; }
   void SetBaseStyleNo(int32_t);
   void SetStyleName(const std::string&);
@@ -71,6 +82,7 @@ public:
   // Text and paragraph formatting, name and valid sets; ParentId only within one collection.
   void Assign(const TPersistent* Source) override;
   std::string GetDisplayName() const override { return FName; }
+  // Published in this order: TextStyle, ParaStyle, the three valid sets, Name, ParentId.
   // "IDProp": always written as GetId.
   void DefineProperties(TFiler& Filer) override;
 
