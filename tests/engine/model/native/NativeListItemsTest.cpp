@@ -167,7 +167,9 @@ TEST_P(NativeListItemsRoundTrip, SavesAndLoadsTheSame) {
             std::string::npos)
       << Before;
   const std::string Bytes = Save(Source.Data);
-  if (GetParam()) EXPECT_NE(Bytes.find("-203 8 0 1 2 0 0\r\n"), std::string::npos) << Bytes;
+  if (GetParam()) {
+    EXPECT_NE(Bytes.find("-203 8 0 1 2 0 0\r\n"), std::string::npos) << Bytes;
+  }
 
   ListDoc Target(GetParam());
   Target.Text("old", 0);

@@ -35,7 +35,9 @@ TEST(NativeFields, IntegersFollowTheFieldSyntax) {
     std::string_view Cursor = C.Text;
     int32_t Value = 0;
     EXPECT_EQ(MVFReadInteger(Cursor, Value), C.Ok) << C.Text;
-    if (C.Ok) EXPECT_EQ(Value, C.Value) << C.Text;
+    if (C.Ok) {
+      EXPECT_EQ(Value, C.Value) << C.Text;
+    }
     EXPECT_EQ(Cursor, C.Rest) << C.Text;
   }
 }
