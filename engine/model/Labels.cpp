@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
@@ -69,9 +70,26 @@ const TMVItemClass TMVLabelItemInfo::ClassInfo = {"TMVLabelItemInfo", &TMVRectIt
 
 TMVLabelItemInfo::TMVLabelItemInfo(TCustomMVData* Document) : TMVLabelItemInfo(Document, "", 0) {}
 
+namespace {
+// The document state bit that asks for the style sheet's own resolution (a note's text sets it).
+constexpr uint32_t StyleResolutionState = 1u << 10;
+
+bool AsksForStyleResolution(const TCustomMVData* Document) {
+  return Document && (Document->State() & StyleResolutionState) != 0;
+}
+}  // namespace
+
 TMVLabelItemInfo::TMVLabelItemInfo(TCustomMVData* Document, const std::string& Text, int32_t TextStyleNo)
-    : TMVRectItemInfo(Document), Text(Text), TextStyleNo(TextStyleNo), OwnerData(Document) {
+    : TMVRectItemInfo(Document), Text(Text), TextStyleNo(TextStyleNo), OwnerData(Document),
+      UseStyleResolution(AsksForStyleResolution(Document)) {
   StyleNo = mvsLabel;
+}
+
+void TMVLabelItemInfo::Inserted(TCustomMVData* Document, int32_t) {
+  if (!Document)
+    return;
+  SetOwnerData(Document);
+  UseStyleResolution = AsksForStyleResolution(Document);
 }
 
 void TMVLabelItemInfo::SetMinWidth(int32_t Value) {
@@ -155,6 +173,17 @@ void TMVLabelItemInfo::Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyl
     DrawLabel(TRect{X, Y, X + LabelWidth, Y + LabelHeight}, Canvas, Text, mvcmColor, *Style, DrawState);
 }
 
+void TMVLabelItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t, TMVColorMode ColorMode,
+                                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) {
+  UpdateMe();
+  if (!Style)
+    Style = SheetOf(OwnerData);
+  if (!Style)
+    return;
+  const TRect Rect{X, Y, X + ScreenToDeviceX(LabelWidth, Resolution), Y + ScreenToDeviceY(LabelHeight, Resolution)};
+  DrawLabel(Rect, Canvas, GetDisplayText(), ColorMode, *Style, UseStyleResolution ? mvdsStyleResolution : 0);
+}
+
 void TMVLabelItemInfo::DrawLabel(const TRect& Rect, TCanvas& Canvas, const std::string& Text, TMVColorMode ColorMode,
                                  const TMVStyle& Style, uint32_t DrawState) const {
   auto& Sheet = const_cast<TMVStyle&>(Style);
@@ -166,7 +195,9 @@ void TMVLabelItemInfo::DrawLabel(const TRect& Rect, TCanvas& Canvas, const std::
     States.Include(mvtsControlFocused);
   if (DrawState & 4)
     States.Include(mvtsHover);
-  Sheet.ApplyStyleColor(Canvas, TextStyleNo, States, false, ColorMode);
+  // The sheet maps colours by the colour mode only when told it prints; screen drawing passes
+  // mvcmColor, which maps nothing either way.
+  Sheet.ApplyStyleColor(Canvas, TextStyleNo, States, ColorMode != mvcmColor, ColorMode);
   const bool Selected = (DrawState & 1) != 0;
   if (!Selected && (Style.FieldHighlightType() == mvfhAlways ||
                     (Style.FieldHighlightType() == mvfhCurrent && (DrawState & 2) && (DrawState & 64)))) {

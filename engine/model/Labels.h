@@ -48,6 +48,13 @@ public:
   int32_t GetItemWidth(const IMVStyleSheet*) const override;
   int32_t GetItemHeight(const IMVStyleSheet*) const override;
   void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // Printing: the screen size scaled to the device, the colour mode's colours and the text
+  // shown (a note's number). Style none: the owner document's style sheet.
+  void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
+  // Takes Document as its owner and its style-resolution flag; labels make none of the base's
+  // steps (no document update, no inserted notification).
+  void Inserted(TCustomMVData* Document, int32_t ItemNo) override;
   // Measures the text in its style when the size is not valid; nothing without a style sheet.
   void UpdateMe() const;
   // Draw states: 1 selected, 2 current, 4 hovered, 64 focused, 128 the sheet's resolution.
@@ -79,7 +86,7 @@ public:
   TMVLabelAlignment Alignment = mvlaLeft;
   TCursor Cursor = 0;
   TCustomMVData* OwnerData = nullptr;  // borrowed
-  bool UseStyleResolution = false;
+  bool UseStyleResolution = false;  // the owner document asks for the sheet's resolution
   mutable bool SizeValid = false;
   mutable int32_t LabelWidth = 0;
   mutable int32_t LabelHeight = 0;

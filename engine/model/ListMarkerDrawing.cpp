@@ -1,5 +1,6 @@
 #include "engine/model/ListMarkerDrawing.h"
 
+#include "engine/model/FormatServices.h"
 #include "engine/model/MVList.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
@@ -174,7 +175,7 @@ TMVMarkerBox MeasureMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& 
 }
 
 void DrawMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas, int32_t X,
-                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution) {
+                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution, TMVColorMode ColorMode) {
   TMVListLevel* V = Marker.GetLevelInfo(ListStyles);
   if (!V)
     return;
@@ -194,6 +195,7 @@ void DrawMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles,
     default: break;
   }
   SetMarkerFont(Canvas, *V, StyleResolution);
+  Canvas.Font().SetColor(ApplyColorModeToTextColor(Canvas.Font().Color(), ColorMode));
   Canvas.Brush().SetStyle(bsClear);
   if (V->ListType() == mvlstUnicodeBullet)
     Canvas.TextOut(X, Y, std::u16string_view(V->FormatStringW()));

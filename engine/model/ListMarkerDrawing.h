@@ -8,6 +8,7 @@
 
 #include "engine/model/ItemOutput.h"
 #include "engine/model/ListMarkers.h"
+#include "engine/model/StyleHelpers.h"
 #include "platform/graphics/DeviceResolution.h"
 
 class TCanvas;
@@ -40,9 +41,10 @@ TMVMarkerBox MeasureMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& 
                            const TMVDeviceResolution* Resolution, bool MinWidth, bool RightToLeft,
                            int32_t StyleResolution = 0);
 // Draws the marker's content at (X + JustifyExtra, Y): picture, image (counter kinds offset by
-// Counter - 1; nothing outside the image list) or text on a clear background.
+// Counter - 1; nothing outside the image list) or text on a clear background, its colour as
+// ColorMode prints it.
 void DrawMarker(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, TCanvas& Canvas, int32_t X,
-                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution = 0);
+                int32_t Y, int32_t JustifyExtra, int32_t StyleResolution = 0, TMVColorMode ColorMode = mvcmColor);
 
 // --- RTF -------------------------------------------------------------------------------------
 // The counting pass: a restarting numbered marker (not an image-list counter) adds one to the

@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
+#include "platform/pictures/Bitmap.h"
 
 namespace {
 
@@ -435,7 +436,28 @@ void TMVMarkerItemInfo::MovingFromUndoList(int32_t ItemNo, TCustomMVData* Docume
     Document->AddMarkerInList(ItemNo);
 }
 
+namespace {
+// The marker font's height follows the sheet's own resolution when the sheet has one.
+int32_t SheetResolution(const TMVStyle& Style) { return Style.TextStyles().PixelsPerInch(); }
+}  // namespace
+
 void TMVMarkerItemInfo::Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t) {
   if (Style)
-    DrawMarker(*this, Style->ListStyles(), Canvas, X, Y, 0);
+    DrawMarker(*this, Style->ListStyles(), Canvas, X, Y, 0, SheetResolution(*Style));
+}
+
+void TMVMarkerItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t, TMVColorMode ColorMode,
+                                      const TMVDeviceResolution&, const TMVStyle* Style) {
+  if (Style)
+    DrawMarker(*this, Style->ListStyles(), Canvas, X, Y, 0, SheetResolution(*Style), ColorMode);
+}
+
+bool TMVMarkerItemInfo::DrawToBitmapForPrint(TBitmap& Bitmap, TMVColorMode ColorMode, int32_t JustifyExtra,
+                                             const TMVStyle& Style) {
+  DrawMarker(*this, Style.ListStyles(), Bitmap.Canvas(), 0, 0, JustifyExtra, SheetResolution(Style), ColorMode);
+  return true;
+}
+
+bool TMVMarkerItemInfo::DrawToBitmapForPrint(TBitmap&, bool, int32_t, const TMVMultiImagePrintInfo*) {
+  return false;
 }

@@ -57,6 +57,16 @@ public:
   void MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) override;
   // Draws the marker's content with the list styles of Style.
   void Draw(TCanvas& Canvas, int32_t X, int32_t Y, const TMVStyle* Style, uint32_t DrawState) override;
+  // Printing: text markers straight onto the printer canvas in its colour mode.
+  void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
+  // Printing through a bitmap (image-list and non-metafile picture markers): the marker at
+  // (JustifyExtra, 0) of the bitmap; true. The list styles come from Style.
+  bool DrawToBitmapForPrint(TBitmap& Bitmap, TMVColorMode ColorMode, int32_t JustifyExtra, const TMVStyle& Style);
+  // The item seam's form brings no style sheet, and without one the marker cannot find its
+  // level: it answers false (nothing drawn), so printing must use the form above.
+  bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
+                            const TMVMultiImagePrintInfo* DrawItem) override;
 
   TMVListLevel* GetLevelInfo(const TMVListInfos& ListStyles) const {
     return GetListStyleLevel(ListStyles, ListNo, Level);
