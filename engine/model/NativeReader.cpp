@@ -54,6 +54,7 @@ private:
   bool MapParaStyle(int32_t& ParaNo);
   int32_t ListStyleCount() const;
   void MapListNo(int32_t& ListNo);
+  void MapThroughListMap(int32_t& ListNo);
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
   bool StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line);
@@ -81,6 +82,7 @@ private:
   std::unique_ptr<TMVListInfos> FListStyles;
   std::unique_ptr<TMVIntegerList> FListMap;
   std::optional<TMVLayoutInfo> FLayout;
+  std::optional<std::string> FPrevMarkers;  // the checked stream form of the preceding markers
   std::optional<std::vector<std::string>> FProperties;
   std::optional<std::vector<std::string>> FParameters;
   std::optional<std::pair<int32_t, TColor>> FBackStyle;
@@ -163,17 +165,23 @@ int32_t TMVFReader::ListStyleCount() const {
 // does not have is a warning and becomes the first list, or no list when there are none.
 void TMVFReader::MapListNo(int32_t& ListNo) {
   if (ListNo < 0) return;
-  if (FListMap) {
-    if (ListNo < FListMap->Count()) {
-      ListNo = FListMap->GetItem(ListNo);
-    } else {
-      FWarnings |= mvfwStyleIndex;
-      ListNo = 0;
-    }
-  }
+  MapThroughListMap(ListNo);
   if (ListNo >= ListStyleCount()) {
     FWarnings |= mvfwStyleIndex;
     ListNo = ListStyleCount() > 0 ? 0 : -1;
+  }
+}
+
+// A list number of the stream as a list of the style sheet after this read: through the list
+// style map when the stream's lists were matched or merged; one beyond the map is a warning and
+// becomes the first list.
+void TMVFReader::MapThroughListMap(int32_t& ListNo) {
+  if (ListNo < 0 || !FListMap) return;
+  if (ListNo < FListMap->Count()) {
+    ListNo = FListMap->GetItem(ListNo);
+  } else {
+    FWarnings |= mvfwStyleIndex;
+    ListNo = 0;
   }
 }
 
@@ -334,7 +342,18 @@ bool TMVFReader::ReadRecord() {
                    FOptions.Contains(mvfoLoadLayout)) {
           TMVLayoutInfo Layout = *FLayoutTarget;
           MVFReadLayout(Bytes, Layout);
+          // The cut first paragraph's marker names a list of the stream.
+          if (Layout.FirstParagraphAborted) MapThroughListMap(Layout.FirstMarkerListNo);
           FLayout = Layout;
+        } else if (Kind == mvfxPrevMarkers && FDocumentWide && FOptions.Contains(mvfoLoadLayout)) {
+          // Checked here, taken over only when the whole read succeeds.
+          TMVMarkerList Check;
+          try {
+            Check.LoadBinary(Bytes, nullptr);
+          } catch (const EReadError&) {
+            return false;
+          }
+          FPrevMarkers = std::move(Bytes);
         }
         continue;
       }
@@ -482,6 +501,12 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
       if (FParameters) Extras->DocParameters() = *FParameters;
     }
     if (FLayout && FLayoutTarget != nullptr) *FLayoutTarget = *FLayout;
+    TMVMarkerList* Prev = FData.GetPrevMarkers();
+    if (Prev == nullptr && FLayoutTarget != nullptr) Prev = FLayoutTarget->PrevMarkers;
+    if (FPrevMarkers && Prev != nullptr) {
+      Prev->LoadBinary(*FPrevMarkers, &FData);
+      for (int32_t I = 0; I < Prev->Count(); ++I) MapThroughListMap(Prev->Items(I)->ListNo);
+    }
     if (FBackStyle) {
       Color = FBackStyle->second;
       if (FBackgroundTarget != nullptr) {

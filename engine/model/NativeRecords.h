@@ -14,6 +14,7 @@
 class TStream;
 class TCustomMemoryStream;
 class TMemoryStream;
+class TMVMarkerList;
 
 // Record types of the format that are not item kinds (see also ItemInfo.h).
 inline constexpr int32_t mvfVersionMajor = 1;
@@ -51,6 +52,9 @@ struct TMVLayoutInfo {
   bool LastParagraphAborted = false;
   int32_t FirstMarkerListNo = -1;
   int32_t FirstMarkerLevel = 0;
+  // Where a load puts the markers that precede a loaded part when the document keeps no list
+  // of preceding markers of its own; borrowed, none by default.
+  TMVMarkerList* PrevMarkers = nullptr;
 };
 
 namespace mvx {

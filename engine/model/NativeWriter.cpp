@@ -47,6 +47,7 @@ private:
   void WriteTextPiece(int32_t Index, int32_t From, int32_t To, int32_t ParaNo, bool WithCheckpoint);
   void WriteItems(int32_t First, int32_t Last, bool ContinueMarker);
   void CutFlags(const TMVStoreRange& Range, TMVLayoutInfo& Layout) const;
+  void WritePrevMarkers(int32_t StartNo);
 
   TCustomMVData& FData;
   TStream& FStream;
@@ -263,6 +264,25 @@ void TMVFWriter::CutFlags(const TMVStoreRange& Range, TMVLayoutInfo& Layout) con
       (Range.EndNo + 1 < FData.GetItemCount() && !FData.GetItem(Range.EndNo + 1)->StartsParagraph());
 }
 
+// A printed part that starts after item 0 carries the markers before it (up to the last one
+// preceding the part), so that its own markers continue their numbering and multi-level texts.
+void TMVFWriter::WritePrevMarkers(int32_t StartNo) {
+  if (StartNo <= 0 || FData.GetRootData() != &FData) return;
+  const TMVMarkerList* List = FData.GetMarkers(false);
+  if (List == nullptr) return;
+  int32_t Last = -1;
+  for (int32_t I = StartNo - 1; I >= 0 && Last < 0; --I)
+    if (FData.GetItem(I)->StyleNo == mvsListMarker)
+      Last = List->IndexOf(static_cast<const TMVMarkerItemInfo*>(FData.GetItem(I)));
+  if (Last < 0) return;
+  TMemoryStream Bytes;
+  List->SaveToStream(Bytes, Last + 1, false);
+  MVFWriteStringLine(FStream, Format("%d %d %d %d %d %d %d", {mvsDocProperty, 2, 0, 0, Binary() ? mvfsfBinary : 0, 0,
+                                                              int32_t(mvfxPrevMarkers)}));
+  MVFWriteStringLine(FStream, "");
+  WriteDataBlock(Bytes.Bytes());
+}
+
 void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Color, const TMVBackground* Background,
                        TMVLayoutInfo* Layout) {
   const int32_t Count = FData.GetItemCount();
@@ -285,7 +305,10 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
     }
     if (FOptions.Contains(mvfoSaveDocProperties) && Kind != mvrkPart) WriteExtras();
   }
-  if (Kind == mvrkPart && Layout != nullptr) CutFlags(Range, *Layout);
+  if (Kind == mvrkPart && Layout != nullptr) {
+    CutFlags(Range, *Layout);
+    WritePrevMarkers(Range.StartNo);
+  }
   if (Kind != mvrkSelection && FOptions.Contains(mvfoSaveLayout) && Layout != nullptr) {
     MVFWriteStringLine(FStream, Format("%d %d %d %d %d %d %d", {mvsDocProperty, 2, 0, 0, Binary() ? mvfsfBinary : 0, 0,
                                                                 int32_t(mvfxLayout)}));

@@ -344,3 +344,79 @@ TEST(NativeListItems, ReadsTheStoredSample) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printed part that starts after the first marker carries the markers before it (the kind 6
+// record, before the layout block) in text and binary form, and a load hands them to the
+// layout's list of preceding markers.
+TEST(NativeListItems, PrintedPartCarriesThePrecedingMarkers) {
+  // Marker 0 of list 0, level 0, no restart, start 0, shown number 1.
+  const std::string Marker = "\0\0\0\0\1\0\0\0"s "\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0"s;
+  for (const bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary ? "binary" : "text");
+    ListDoc D(Binary);
+    for (const char* Text : {"a", "b"}) {
+      D.Data.SetListMarker(-1, 0, 0, 0, 0, false);
+      D.Text(Text);
+    }
+    TMVStoreRange Range;
+    Range.StartNo = 2;
+    Range.StartOffs = 0;
+    Range.EndNo = 3;
+    Range.EndOffs = 2;
+    TMVLayoutInfo Layout;
+    TMVMemoryStream Stream;
+    ASSERT_TRUE(SaveMVFRangeToStream(D.Data, Stream, mvrkPart, Range, clNone, nullptr, &Layout));
+    const std::string Bytes = Stream.Bytes();
+    const std::string Record =
+        Binary ? "-9 2 0 0 2 0 6\r\n\r\n"s + "\x19\0\0\0"s + Marker
+               : "-9 2 0 0 0 0 6\r\n\r\n"s + MVFStringToHexText(Marker) + "\r\n";
+    const size_t At = Bytes.find(Record);
+    ASSERT_NE(At, std::string::npos) << Bytes;
+    EXPECT_LT(At, Bytes.find(Binary ? "-9 2 0 0 2 0 3\r\n" : "-9 2 0 0 0 0 3\r\n")) << "before the layout block";
+
+    ListDoc Part;
+    TMVMarkerList Previous;
+    TMVLayoutInfo Loaded;
+    Loaded.PrevMarkers = &Previous;
+    TMVMemoryStream In;
+    In.WriteString(Bytes);
+    In.SetPosition(0);
+    TColor Color = clNone;
+    ASSERT_TRUE(LoadMVFFromStream(Part.Data, In, Color, &Loaded, nullptr));
+    ASSERT_EQ(Previous.Count(), 1);
+    EXPECT_EQ(Previous.Items(0)->ListNo, 0);
+    EXPECT_EQ(Previous.Items(0)->Counter, 1);
+    EXPECT_EQ(Listing(Part.Data), "-11/0:[0 0 2 r 2.]|0/0:b|");
+  }
+  // A part from item 0 has no markers before it.
+  ListDoc D;
+  D.Data.SetListMarker(-1, 0, 0, 0, 0, false);
+  D.Text("a");
+  TMVStoreRange Range;
+  Range.EndNo = 1;
+  Range.EndOffs = 2;
+  TMVLayoutInfo Layout;
+  TMVMemoryStream Stream;
+  ASSERT_TRUE(SaveMVFRangeToStream(D.Data, Stream, mvrkPart, Range, clNone, nullptr, &Layout));
+  EXPECT_EQ(Stream.Bytes().find(" 6\r\n"), std::string::npos);
+}
+
+// Marker data the bytes cannot hold fails the read and leaves the target alone.
+TEST(NativeListItems, DamagedPrecedingMarkersFailTheRead) {
+  ListDoc D;
+  D.Text("kept", 0);
+  TMVMarkerList Previous;
+  TMVLayoutInfo Layout;
+  Layout.PrevMarkers = &Previous;
+  TMVMemoryStream In;
+  In.WriteString("-8 1 3\r\n-9 2 0 0 0 0 6\r\n\r\n" + MVFStringToHexText("\0\0\0\0\2\0\0\0"s) + "\r\n");
+  In.SetPosition(0);
+  TColor Color = clNone;
+  EXPECT_FALSE(LoadMVFFromStream(D.Data, In, Color, &Layout, nullptr));
+  EXPECT_EQ(Previous.Count(), 0);
+  EXPECT_EQ(D.Data.GetItemCount(), 1);
+}
+
+}  // namespace
