@@ -154,6 +154,43 @@ private:
     ApplyPen();
     ApplyBrush();
   }
+  // Text takes the font, the brush and the text alignment and background of the state.
+  void ApplyText() {
+    ApplyFont();
+    ApplyBrush();
+    FCanvas.SetTextAlign(FState.DC.TextAlign);
+    FCanvas.SetBkMode(FState.DC.BkMode);
+    FCanvas.SetBkColor(FState.DC.BkColor);
+  }
+
+  // A poly-poly record: the number of parts and of points, each part's point count, then the
+  // points. The points are read (and mapped) whole; the parts are taken from them in order,
+  // and a part that runs past the total fails the record.
+  struct TPolyParts {
+    uint32_t Polys = 0;
+    uint32_t Total = 0;
+    std::vector<TPoint> Points;
+  };
+  TPolyParts ReadPolyParts(const TEmfRecord& R) const {
+    const bool Short = R.Type == EMR_POLYPOLYLINE16 || R.Type == EMR_POLYPOLYGON16;
+    TPolyParts Parts;
+    Parts.Polys = R.UInt32(24);
+    Parts.Total = R.UInt32(28);
+    R.CheckRange(32, Parts.Polys, 4);
+    Parts.Points = Logical(R.Points(32 + uint64_t(Parts.Polys) * 4, Parts.Total, Short));
+    return Parts;
+  }
+  template <class TEach>
+  static void ForEachPart(const TEmfRecord& R, const TPolyParts& Parts, TEach&& Each) {
+    uint64_t Start = 0;
+    for (uint32_t I = 0; I < Parts.Polys; ++I) {
+      const uint32_t Count = R.UInt32(32 + uint64_t(I) * 4);
+      if (Count > Parts.Total - Start)
+        Invalid();
+      Each(std::span<const TPoint>(Parts.Points.data() + Start, Count));
+      Start += Count;
+    }
+  }
 
   void Play(const TEmfRecord& R) {
     if (FState.Apply(R)) {
@@ -232,25 +269,14 @@ private:
     case EMR_POLYPOLYLINE16:
     case EMR_POLYPOLYGON:
     case EMR_POLYPOLYGON16: {
-      const bool Short = R.Type == EMR_POLYPOLYLINE16 || R.Type == EMR_POLYPOLYGON16;
-      const uint32_t Polys = R.UInt32(24);
-      const uint32_t Total = R.UInt32(28);
-      R.CheckRange(32, Polys, 4);
-      const uint64_t PointsAt = 32 + uint64_t(Polys) * 4;
-      const auto Points = Logical(R.Points(PointsAt, Total, Short));
+      const TPolyParts Parts = ReadPolyParts(R);
       ApplyShape();
-      uint64_t Start = 0;
-      for (uint32_t I = 0; I < Polys; ++I) {
-        const uint32_t Count = R.UInt32(32 + uint64_t(I) * 4);
-        if (Count > Total - Start)
-          Invalid();
-        std::span<const TPoint> Part(Points.data() + Start, Count);
+      ForEachPart(R, Parts, [&](std::span<const TPoint> Part) {
         if (R.Type == EMR_POLYPOLYLINE || R.Type == EMR_POLYPOLYLINE16)
           FCanvas.Polyline(Part);
         else
           FCanvas.Polygon(Part);
-        Start += Count;
-      }
+      });
       return;
     }
     case EMR_RECTANGLE:
@@ -446,22 +472,13 @@ private:
     case EMR_POLYPOLYGON16:
     case EMR_POLYPOLYLINE:
     case EMR_POLYPOLYLINE16: {
-      const bool Short = R.Type == EMR_POLYPOLYLINE16 || R.Type == EMR_POLYPOLYGON16;
-      const uint32_t Polys = R.UInt32(24);
-      const uint32_t Total = R.UInt32(28);
-      R.CheckRange(32, Polys, 4);
-      const auto Points = Logical(R.Points(32 + uint64_t(Polys) * 4, Total, Short));
-      uint64_t Start = 0;
-      for (uint32_t I = 0; I < Polys; ++I) {
-        const uint32_t Count = R.UInt32(32 + uint64_t(I) * 4);
-        if (Count > Total - Start)
-          Invalid();
+      const TPolyParts Parts = ReadPolyParts(R);
+      ForEachPart(R, Parts, [&](std::span<const TPoint> Part) {
         TFigure F;
-        F.Points.assign(Points.begin() + Start, Points.begin() + Start + Count);
+        F.Points.assign(Part.begin(), Part.end());
         F.Closed = R.Type == EMR_POLYPOLYGON || R.Type == EMR_POLYPOLYGON16;
         FFigures.push_back(std::move(F));
-        Start += Count;
-      }
+      });
       return;
     }
     case EMR_RECTANGLE: {
@@ -654,11 +671,7 @@ private:
         Previous = Position;
       }
     }
-    ApplyFont();
-    ApplyBrush();
-    FCanvas.SetTextAlign(FState.DC.TextAlign);
-    FCanvas.SetBkMode(FState.DC.BkMode);
-    FCanvas.SetBkColor(FState.DC.BkColor);
+    ApplyText();
     if (FState.DC.TextAlign & TA_UPDATECP) {
       const TPoint P = Logical(FState.DC.CurrentPosition);
       FCanvas.MoveTo(P.X, P.Y);
@@ -692,11 +705,7 @@ private:
       for (uint32_t I = 0; I < Count; ++I)
         Text.push_back(char16_t(R.UInt16(StringAt + 2 * uint64_t(I))));
     }
-    ApplyFont();
-    ApplyBrush();
-    FCanvas.SetTextAlign(FState.DC.TextAlign);
-    FCanvas.SetBkMode(FState.DC.BkMode);
-    FCanvas.SetBkColor(FState.DC.BkColor);
+    ApplyText();
     const TPoint At = Logical(Reference);
     FCanvas.ExtTextOut(At.X, At.Y, 0, nullptr, Text, {});
   }
