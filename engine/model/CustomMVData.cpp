@@ -102,6 +102,10 @@ TMVRTFReaderProperties* TCustomMVData::GetRTFReadProperties() const {
   MVX_FORWARD_TO(GetRootData, GetRTFReadProperties(), nullptr);
 }
 IMVControl* TCustomMVData::GetControl() const { MVX_FORWARD_TO(GetRootData, GetControl(), nullptr); }
+IMVUndoSink* TCustomMVData::GetUndoSink() const {
+  TCustomMVData* Root = GetAbsoluteRootData();
+  return Root && Root != this ? Root->GetUndoSink() : FUndoSink;
+}
 void TCustomMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
   MVX_FORWARD_TO(GetAbsoluteRootData, DoControlAction(Action, Item, ItemNo), );
 }

@@ -18,6 +18,7 @@
 #include "platform/Types.h"
 
 class IMVControl;
+class IMVUndoSink;
 class TCustomImageList;
 class TGraphic;
 class TMVDeleteUnusedStylesData;
@@ -167,6 +168,9 @@ public:
   virtual TMVRTFReaderProperties* GetRTFReadProperties() const;
   // The control embedded controls are placed in (the root's); none here.
   virtual IMVControl* GetControl() const;
+  // The editor's undo lists, kept by the absolute root (none: changes are not recorded).
+  IMVUndoSink* GetUndoSink() const;
+  void SetUndoSink(IMVUndoSink* Sink) { FUndoSink = Sink; }
   virtual TColor GetColor() const { return clNone; }
   // The view's OnSaveImage2, asked of the absolute root: may give Location (and number the
   // picture through ImageSaveNo) and clear DoDefault to skip the file the engine would write.
@@ -396,6 +400,7 @@ private:
   int32_t FCPCount = 0;
   std::unique_ptr<TMVMarkerList> FMarkers;
   std::unique_ptr<TMVSeqList> FSeqList;
+  IMVUndoSink* FUndoSink = nullptr;  // borrowed
 };
 
 namespace mvx {

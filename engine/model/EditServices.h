@@ -1,6 +1,7 @@
 // What the document model expects of the editing layer: the animation service's animator
-// (a picture item owns its animator but the editing layer makes and drives it) and the
-// control window that embedded controls are placed in. The editing layer implements these.
+// (a picture item owns its animator but the editing layer makes and drives it), the
+// control window that embedded controls are placed in, and the undo list that records the
+// model's own changes. The editing layer implements these.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <memory>
 
 class TCanvas;
+class TCustomMVData;
 class TCustomMVItemInfo;
 class TGraphic;
 
@@ -44,6 +46,47 @@ public:
   // A window control with TabStop that can take the focus now.
   virtual bool CanTakeFocus() const = 0;
   virtual void SetFocus() = 0;
+};
+
+// A step the editing layer can take back. Performing it on the document it was recorded in
+// undoes the change; while it is performed, the reverse record goes to the redo list.
+class TMVUndoInfo {
+public:
+  virtual ~TMVUndoInfo() = default;
+  virtual void Undo(TCustomMVData& Document) = 0;
+  // Whether performing the record changes the layout.
+  virtual bool RequiresFormat() const { return true; }
+  // What kind of change the record takes back.
+  int32_t Action = 0;
+};
+
+// A record about one item of the document.
+class TMVUndoItemNoInfo : public TMVUndoInfo {
+public:
+  int32_t ItemNo = 0;
+  int32_t LastAffectedItemNo = -1;
+};
+
+// Undo group types the model begins.
+inline constexpr int32_t mvutItemProperty = 13;  // item or table property
+// Record actions the model makes.
+inline constexpr int32_t mvuaChangeDoc = 15;  // a note's document was replaced
+
+// The editor's undo lists as the model sees them, set on the root document
+// (TCustomMVData::SetUndoSink). Without one, changes are made without records.
+class IMVUndoSink {
+public:
+  virtual ~IMVUndoSink() = default;
+  // Tells the editor the document is about to change (when Notify) and starts a group of
+  // UndoType at the caret.
+  virtual void BeginUndoGroup(int32_t UndoType, bool Notify) = 0;
+  // Whether a list receives records now: the undo list while recording (none when its limit
+  // is 0), the redo list while an undo is performed.
+  virtual bool HasActiveUndoList() const = 0;
+  // Appends Info to the last group of the active list.
+  virtual void AddUndoInfo(std::unique_ptr<TMVUndoInfo> Info) = 0;
+  // Marks the editor modified and lets it clear the redo list.
+  virtual void NotifyChangeClearRedo() = 0;
 };
 
 namespace mvx {

@@ -6,6 +6,7 @@
 #include "engine/model/ListStyles.h"  // mvx::BytesToHex
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
 
@@ -130,12 +131,58 @@ bool TCustomMVNoteItemInfo::ReadMVFDocumentLine(const std::string& Line, bool Bi
 }
 
 bool TCustomMVNoteItemInfo::ReplaceDocumentFromStream(TStream* Stream) {
+  IMVUndoSink* Sink = OwnerData ? OwnerData->GetUndoSink() : nullptr;
+  if (Sink)
+    Sink->BeginUndoGroup(mvutItemProperty, true);
+  const bool Result = ReplaceDocument(Stream, -1);
+  if (Sink)
+    Sink->NotifyChangeClearRedo();
+  return Result;
+}
+
+bool TCustomMVNoteItemInfo::ReplaceDocument(TStream* Stream, int32_t ItemNo) {
+  IMVUndoSink* Sink = OwnerData ? OwnerData->GetUndoSink() : nullptr;
+  if (Sink) {
+    if (ItemNo < 0)
+      ItemNo = OwnerData->FindItemFrom(0, this);
+    if (ItemNo >= 0 && Sink->HasActiveUndoList()) {
+      auto Info = std::make_unique<TMVUndoChangeDocInfo>();
+      Info->ItemNo = ItemNo;
+      Info->Action = mvuaChangeDoc;
+      // The record keeps the items only: the styles they use stay in the shared style sheet.
+      // An empty note is saved too, so undo gives back exactly what was there.
+      Info->SavedDocument = std::make_unique<TMemoryStream>();
+      const TMVFOptions Options = Document->GetMVFOptions();
+      TMVFOptions Saving = Options;
+      Saving.Exclude(mvfoSaveTextStyles);
+      Saving.Exclude(mvfoSaveParaStyles);
+      Document->SetMVFOptions(Saving);
+      try {
+        Document->SaveToMVFStream(*Info->SavedDocument);
+      } catch (...) {
+        Document->SetMVFOptions(Options);
+        throw;
+      }
+      Document->SetMVFOptions(Options);
+      Sink->AddUndoInfo(std::move(Info));
+    }
+  }
   Document->Clear();
   if (!Stream)
     return true;
   Stream->SetPosition(0);
   TColor Color = clNone;
   return mvx::InsertMVFFromStreamAt(*Document, *Stream, 0, false, nullptr, nullptr, Color);
+}
+
+TMVUndoChangeDocInfo::TMVUndoChangeDocInfo() = default;
+TMVUndoChangeDocInfo::~TMVUndoChangeDocInfo() = default;
+
+void TMVUndoChangeDocInfo::Undo(TCustomMVData& Data) {
+  auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Data.GetItem(ItemNo));
+  if (!Note)
+    throw EInvalidCast("Invalid class typecast");
+  Note->ReplaceDocument(SavedDocument.get(), ItemNo);
 }
 
 // --- Footnotes and endnotes -----------------------------------------------------------------

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/model/CustomMVData.h"
+#include "engine/model/EditServices.h"
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/SubData.h"
 
 class TCustomMVNoteItemInfo;
+class TMemoryStream;
 class TMVStyle;
 class TStream;
 
@@ -64,8 +66,11 @@ public:
   // The last line of a record of Count lines: the note document (hexadecimal unless Binary).
   bool ReadMVFDocumentLine(const std::string& Line, bool Binary);
 
-  // Clears the note's document and loads Stream into it (none: leaves it empty).
-  // FIXME: the undo record of a replaced note needs the editing layer's undo lists.
+  // Clears the note's document and loads Stream into it (none: leaves it empty). When the
+  // editor records undo, the former document is kept in a record first; ItemNo is the note's
+  // index in its document (-1: looked up).
+  bool ReplaceDocument(TStream* Stream, int32_t ItemNo);
+  // The note editor's store of edited note text: one undoable step of its own.
   bool ReplaceDocumentFromStream(TStream* Stream);
 
   std::unique_ptr<TMVNoteData> Document;
@@ -96,6 +101,20 @@ public:
   TMVSeqType GetNumberType() const override;
   const char* RTFGroupOpener() const override { return "\\chftn{\\footnote\\ftnalt "; }
   const char* HTMLAnchorName() const override { return "endnote%d"; }
+};
+
+// Takes back a replacement of a note's document: the note at ItemNo gets SavedDocument (its
+// former content in the native format; none: empty) again, which records the reverse step.
+class TMVUndoChangeDocInfo : public TMVUndoItemNoInfo {
+public:
+  TMVUndoChangeDocInfo();
+  ~TMVUndoChangeDocInfo() override;
+  // Raises EInvalidCast when the item at ItemNo is not a note.
+  void Undo(TCustomMVData& Document) override;
+  // The main text's layout does not change.
+  bool RequiresFormat() const override { return false; }
+
+  std::unique_ptr<TMemoryStream> SavedDocument;
 };
 
 // Inside a note's text: the number of that note.
