@@ -473,17 +473,7 @@ TFontInfo* TFontInfos::Items(int32_t Index) const {
 TFontInfo* TFontInfos::GetInvalidItem() const {
   if (FInvalidItem)
     return FInvalidItem.get();
-  const auto* Sheet = dynamic_cast<const TMVStyle*>(GetOwner());
-  if (!Sheet)
-    throw EInvalidCast("Invalid class typecast");
-  std::unique_ptr<TCollectionItem> Made = Sheet->GetTextStyleClass()();
-  auto* Style = dynamic_cast<TFontInfo*>(Made.get());
-  if (!Style)
-    throw EInvalidCast("Invalid class typecast");
-  Made.release();
-  FInvalidItem.reset(Style);
-  if (Count() > 0)
-    Style->Assign(TCollection::Items(0));
+  TFontInfo* Style = MakeInvalidItem(FInvalidItem, OwnerSheet().GetTextStyleClass());
   // Text in a style the sheet does not have shows white on red.
   Style->SetColor(clWhite);
   Style->SetBackColor(clRed);

@@ -329,17 +329,7 @@ TParaInfo* TParaInfos::Items(int32_t Index) const {
 TParaInfo* TParaInfos::GetInvalidItem() const {
   if (FInvalidItem)
     return FInvalidItem.get();
-  const auto* Sheet = dynamic_cast<const TMVStyle*>(GetOwner());
-  if (!Sheet)
-    throw EInvalidCast("Invalid class typecast");
-  std::unique_ptr<TCollectionItem> Made = Sheet->GetParaStyleClass()();
-  auto* Style = dynamic_cast<TParaInfo*>(Made.get());
-  if (!Style)
-    throw EInvalidCast("Invalid class typecast");
-  Made.release();
-  FInvalidItem.reset(Style);
-  if (Count() > 0)
-    Style->Assign(TCollection::Items(0));
+  TParaInfo* Style = MakeInvalidItem(FInvalidItem, OwnerSheet().GetParaStyleClass());
   // Paragraphs with a style the sheet does not have show a red frame.
   Style->SetSpaceBefore(1);
   Style->SetSpaceAfter(1);

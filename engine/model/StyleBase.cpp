@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model/MVList.h"
+#include "engine/model/MVStyle.h"
 #include "platform/Color.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -80,6 +81,13 @@ TCustomMVInfos::TCustomMVInfos(TItemFactory ItemFactory, TPersistent* Owner)
 
 bool TCustomMVInfos::TakesTargetExclusively(const TCustomMVInfo&) const { return false; }
 void TCustomMVInfos::AppendedCopyOf(TCustomMVInfo&, const TCustomMVInfo&) {}
+
+const TMVStyle& TCustomMVInfos::OwnerSheet() const {
+  const auto* Sheet = dynamic_cast<const TMVStyle*>(GetOwner());
+  if (!Sheet)
+    throw EInvalidCast("Invalid class typecast");
+  return *Sheet;
+}
 
 void TCustomMVInfos::AssignTo(TPersistent& Dest) const {
   if (auto* Strings = dynamic_cast<TStringList*>(&Dest)) {

@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/model/StyleSeam.h"  // TMVBiDiMode, TMVProtectOption, IMVStyleSheet
 #include "platform/Collection.h"
+#include "platform/Exception.h"
 #include "platform/Types.h"
 
 class TCustomIniFile;
 class TFont;
 class TMVIntegerList;
+class TMVStyle;
 
 using TMVStyleTemplateId = int32_t;
 
@@ -100,7 +103,28 @@ protected:
   virtual bool TakesTargetExclusively(const TCustomMVInfo& Incoming) const;
   // Called after a copy of Incoming was appended.
   virtual void AppendedCopyOf(TCustomMVInfo& Copy, const TCustomMVInfo& Incoming);
+
+  // The style sheet owning this collection; EInvalidCast when the owner is not a style sheet.
+  const TMVStyle& OwnerSheet() const;
+  // The stand-in answered for an index the collection does not have: made by Factory, kept in
+  // Slot, and a copy of the first style when there is one. The caller marks it so that what
+  // uses a missing style shows. EInvalidCast when Factory makes something other than a TStyle.
+  template <class TStyle>
+  TStyle* MakeInvalidItem(std::unique_ptr<TStyle>& Slot, const TItemFactory& Factory) const;
 };
+
+template <class TStyle>
+TStyle* TCustomMVInfos::MakeInvalidItem(std::unique_ptr<TStyle>& Slot, const TItemFactory& Factory) const {
+  std::unique_ptr<TCollectionItem> Made = Factory();
+  auto* Style = dynamic_cast<TStyle*>(Made.get());
+  if (!Style)
+    throw EInvalidCast("Invalid class typecast");
+  Made.release();
+  Slot.reset(Style);
+  if (Count() > 0)
+    Style->Assign(TCollection::Items(0));
+  return Style;
+}
 
 // --- Ini helpers -------------------------------------------------------------------------------
 namespace mvx {
