@@ -76,6 +76,18 @@ TRect Normalised(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   return TRect{std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
 }
 
+// The smallest box holding every point (edges included); Points is not empty.
+TRect PointsBox(std::span<const TPoint> Points) {
+  TRect Box{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
+  for (const TPoint& P : Points) {
+    Box.Left = std::min(Box.Left, P.X);
+    Box.Top = std::min(Box.Top, P.Y);
+    Box.Right = std::max(Box.Right, P.X);
+    Box.Bottom = std::max(Box.Bottom, P.Y);
+  }
+  return Box;
+}
+
 }  // namespace
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& Metafile, const TCanvas* ReferenceDevice)
@@ -247,29 +259,30 @@ void TMetafileCanvas::AddDeviceBounds(const TRect& D) {
 }
 
 void TMetafileCanvas::AddBounds(const TRect& Logical, bool WithPen) {
-  TRect D = LogicalToDevice(Logical);
-  int32_t Grow = 0;
-  if (WithPen && Pen().Style() != psClear && Pen().Width() > 1)
-    Grow = LogicalToDeviceX(Pen().Width()) / 2;
-  // Bounds are inclusive: the excluded right and bottom edges are not part of them.
-  AddDeviceBounds(TRect{D.Left - Grow, D.Top - Grow, std::max(D.Left, D.Right - 1) + Grow,
-                        std::max(D.Top, D.Bottom - 1) + Grow});
+  const TRect D = InclusiveDeviceBox(Logical);
+  const int32_t Grow = WithPen ? PenReach() : 0;
+  AddDeviceBounds(TRect{D.Left - Grow, D.Top - Grow, D.Right + Grow, D.Bottom + Grow});
+}
+
+// Device bounds are inclusive: the excluded right and bottom edges of a logical box are not
+// part of them, though a box never ends before it starts.
+TRect TMetafileCanvas::InclusiveDeviceBox(const TRect& Logical) const {
+  const TRect D = LogicalToDevice(Logical);
+  return TRect{D.Left, D.Top, std::max(D.Left, D.Right - 1), std::max(D.Top, D.Bottom - 1)};
+}
+
+// How far a visible pen wider than a pixel reaches past a figure's outline, in device pixels.
+int32_t TMetafileCanvas::PenReach() const {
+  if (Pen().Style() != psClear && Pen().Width() > 1)
+    return LogicalToDeviceX(Pen().Width()) / 2;
+  return 0;
 }
 
 void TMetafileCanvas::AddPointBounds(std::span<const TPoint> Points) {
   if (Points.empty())
     return;
-  TRect Box{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
-  for (const TPoint& P : Points) {
-    Box.Left = std::min(Box.Left, P.X);
-    Box.Top = std::min(Box.Top, P.Y);
-    Box.Right = std::max(Box.Right, P.X);
-    Box.Bottom = std::max(Box.Bottom, P.Y);
-  }
-  TRect D = LogicalToDevice(Box);
-  int32_t Grow = 0;
-  if (Pen().Style() != psClear && Pen().Width() > 1)
-    Grow = LogicalToDeviceX(Pen().Width()) / 2;
+  const TRect D = LogicalToDevice(PointsBox(Points));
+  const int32_t Grow = PenReach();
   AddDeviceBounds(TRect{D.Left - Grow, D.Top - Grow, D.Right + Grow, D.Bottom + Grow});
 }
 
@@ -294,13 +307,7 @@ void TMetafileCanvas::PolyRecord(uint32_t Type16, uint32_t Type32, std::span<con
   if (Points.empty())
     return;
   const bool Short = Fits16(Points);
-  TRect Box{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
-  for (const TPoint& P : Points) {
-    Box.Left = std::min(Box.Left, P.X);
-    Box.Top = std::min(Box.Top, P.Y);
-    Box.Right = std::max(Box.Right, P.X);
-    Box.Bottom = std::max(Box.Bottom, P.Y);
-  }
+  const TRect Box = PointsBox(Points);
   TEmfRecordBuilder B(Short ? Type16 : Type32);
   // The record's own bounds are inclusive device pixels.
   const TRect D = LogicalToDevice(Box);
@@ -453,13 +460,10 @@ bool TMetafileCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const T
     Cell = TRect{Origin.X - Reach, Origin.Y - Reach, Origin.X + Reach, Origin.Y + Reach};
   }
   TRect Device{0, 0, -1, -1};
-  if (Count != 0) {
-    const TRect D = LogicalToDevice(Normalised(Cell.Left, Cell.Top, Cell.Right, Cell.Bottom));
-    Device = TRect{D.Left, D.Top, std::max(D.Left, D.Right - 1), std::max(D.Top, D.Bottom - 1)};
-  }
+  if (Count != 0)
+    Device = InclusiveDeviceBox(Normalised(Cell.Left, Cell.Top, Cell.Right, Cell.Bottom));
   if (Rect && (Options & ::ETO_OPAQUE)) {
-    const TRect D = LogicalToDevice(Normalised(Rect->Left, Rect->Top, Rect->Right, Rect->Bottom));
-    const TRect Opaque{D.Left, D.Top, std::max(D.Left, D.Right - 1), std::max(D.Top, D.Bottom - 1)};
+    const TRect Opaque = InclusiveDeviceBox(Normalised(Rect->Left, Rect->Top, Rect->Right, Rect->Bottom));
     if (Count == 0)
       Device = Opaque;
     else
@@ -502,9 +506,7 @@ void TMetafileCanvas::DrawImageBits(const TRect& Dest, const TImageBits& Bits, c
 
   constexpr uint32_t Fixed = 80;
   TEmfRecordBuilder B(EMR_STRETCHDIBITS);
-  const TRect DestBox = Normalised(DX, DY, DX + DW, DY + DH);
-  const TRect D = LogicalToDevice(DestBox);
-  const TRect Bounds{D.Left, D.Top, std::max(D.Left, D.Right - 1), std::max(D.Top, D.Bottom - 1)};
+  const TRect Bounds = InclusiveDeviceBox(Normalised(DX, DY, DX + DW, DY + DH));
   B.RectL(Bounds);
   B.Int32(DX).Int32(DY);
   B.Int32(0).Int32(0).Int32(Cropped.Width).Int32(Cropped.Height);  // the whole stored source

@@ -89,6 +89,8 @@ private:
   // Bounds, in device pixels, of a logical box (right and bottom excluded) widened by the pen.
   void AddBounds(const TRect& Logical, bool WithPen);
   void AddDeviceBounds(const TRect& Device);
+  TRect InclusiveDeviceBox(const TRect& Logical) const;
+  int32_t PenReach() const;
   void AddPointBounds(std::span<const TPoint> Points);
   void PolyRecord(uint32_t Type16, uint32_t Type32, std::span<const TPoint> Points);
   void BoxRecord(uint32_t Type, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
