@@ -148,6 +148,14 @@ void TMetafileCanvas::Release(uint32_t Index) {
   FreePendingObjects();
 }
 
+// Puts the stock object back in place of a created one in Selected, which is then released.
+void TMetafileCanvas::SelectStock(uint32_t& Selected, uint32_t Stock) {
+  if (Selected & ENHMETA_STOCK_OBJECT)
+    return;
+  Select(ENHMETA_STOCK_OBJECT | Stock);
+  Release(std::exchange(Selected, ENHMETA_STOCK_OBJECT | Stock));
+}
+
 void TMetafileCanvas::FreePendingObjects() {
   if (!FSavedSelections.empty())
     return;
@@ -654,18 +662,9 @@ void TMetafileCanvas::Close() {
   // Stock objects back in, every object deleted, as a device context is left.
   while (!FSavedSelections.empty())
     RestoreDC(1);
-  if (!(FSelection.Pen & ENHMETA_STOCK_OBJECT)) {
-    Select(ENHMETA_STOCK_OBJECT | BLACK_PEN);
-    Release(std::exchange(FSelection.Pen, ENHMETA_STOCK_OBJECT | BLACK_PEN));
-  }
-  if (!(FSelection.Brush & ENHMETA_STOCK_OBJECT)) {
-    Select(ENHMETA_STOCK_OBJECT | WHITE_BRUSH);
-    Release(std::exchange(FSelection.Brush, ENHMETA_STOCK_OBJECT | WHITE_BRUSH));
-  }
-  if (!(FSelection.Font & ENHMETA_STOCK_OBJECT)) {
-    Select(ENHMETA_STOCK_OBJECT | SYSTEM_FONT);
-    Release(std::exchange(FSelection.Font, ENHMETA_STOCK_OBJECT | SYSTEM_FONT));
-  }
+  SelectStock(FSelection.Pen, BLACK_PEN);
+  SelectStock(FSelection.Brush, WHITE_BRUSH);
+  SelectStock(FSelection.Font, SYSTEM_FONT);
   FreePendingObjects();
 
   const TDeviceCaps Caps = DeviceCaps();

@@ -85,6 +85,7 @@ private:
   uint32_t CreateObjectSlot();
   void Select(uint32_t Index);
   void Release(uint32_t Index);
+  void SelectStock(uint32_t& Selected, uint32_t Stock);
   void FreePendingObjects();
   // Bounds, in device pixels, of a logical box (right and bottom excluded) widened by the pen.
   void AddBounds(const TRect& Logical, bool WithPen);
