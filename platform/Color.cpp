@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Exception.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -106,21 +107,6 @@ constexpr int32_t SysColors[] = {
     0xC8D0D4,  // 30 menu bar
 };
 
-bool SameTextAscii(std::string_view A, std::string_view B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z')
-      X = char(X - 'A' + 'a');
-    if (Y >= 'A' && Y <= 'Z')
-      Y = char(Y - 'A' + 'a');
-    if (X != Y)
-      return false;
-  }
-  return true;
-}
-
 // Parses a whole decimal, "$hex" or "0xhex" integer (optionally signed) into 32 bits.
 bool ParseColorNumber(const std::string& Text, TColor& Value) {
   size_t I = 0;
@@ -175,7 +161,7 @@ bool ColorToIdent(TColor Color, std::string& Ident) {
 
 bool IdentToColor(const std::string& Ident, TColor& Color) {
   for (const auto& Entry : ColorIdents) {
-    if (SameTextAscii(Entry.Name, Ident)) {
+    if (mvx::SameText(Entry.Name, Ident)) {
       Color = Entry.Value;
       return true;
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Exception.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -82,20 +83,7 @@ const TPropInfo* TTypeInfo::FindProperty(const std::string& PropName) const {
 
 namespace mvx {
 
-bool SameIdent(const std::string& A, const std::string& B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z')
-      X = char(X - 'A' + 'a');
-    if (Y >= 'A' && Y <= 'Z')
-      Y = char(Y - 'A' + 'a');
-    if (X != Y)
-      return false;
-  }
-  return true;
-}
+bool SameIdent(const std::string& A, const std::string& B) { return SameText(A, B); }
 
 const TTypeInfo* FindType(const std::string& Name) {
   TTypeTable& Table = Types();
