@@ -272,12 +272,18 @@ void TFileStream::CloseHandle() {
   FHandle = -1;
 }
 
-int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+namespace {
+
+// Calls Transfer (a read or a write of the bytes from Done on, Left of them) until Count bytes
+// have moved, a call fails or a call moves nothing; an interrupted call is made again. The
+// bytes moved.
+template <class TTransfer>
+int64_t TransferAll(int64_t Count, TTransfer&& Transfer) {
   if (Count <= 0)
     return 0;
   int64_t Done = 0;
   while (Done < Count) {
-    ssize_t N = ::read(FHandle, static_cast<char*>(Buffer) + Done, size_t(Count - Done));
+    const ssize_t N = Transfer(Done, size_t(Count - Done));
     if (N < 0 && errno == EINTR)
       continue;
     if (N <= 0)
@@ -287,19 +293,18 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   return Done;
 }
 
+}  // namespace
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  return TransferAll(Count, [&](int64_t Done, size_t Left) {
+    return ::read(FHandle, static_cast<char*>(Buffer) + Done, Left);
+  });
+}
+
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
-  if (Count <= 0)
-    return 0;
-  int64_t Done = 0;
-  while (Done < Count) {
-    ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, size_t(Count - Done));
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N <= 0)
-      break;
-    Done += N;
-  }
-  return Done;
+  return TransferAll(Count, [&](int64_t Done, size_t Left) {
+    return ::write(FHandle, static_cast<const char*>(Buffer) + Done, Left);
+  });
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
