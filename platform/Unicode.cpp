@@ -256,13 +256,23 @@ bool AnsiSameText(std::string_view Left, std::string_view Right) {
   return AnsiCompareText(Left, Right) == 0;
 }
 
+namespace {
+
+// Where the text handed to the cluster iterator starts: the whole text, or for a text too long
+// for ICU's 32-bit lengths a window from a little before the index.
+size_t ClusterWindowStart(std::u16string_view Text, size_t Index) {
+  if (Text.size() > size_t(INT32_MAX))
+    return Index > 4096 ? Index - 4096 : 0;
+  return 0;
+}
+
+}  // namespace
+
 size_t WideNextCharIndex(std::u16string_view Text, size_t Index) {
   if (Index >= Text.size())
     return Text.size();
-  // Clusters are short; a text too long for ICU is walked in a window around the index.
-  size_t Origin = 0;
-  if (Text.size() > size_t(INT32_MAX))
-    Origin = Index > 4096 ? Index - 4096 : 0;
+  // Clusters are short, so a window around the index holds the one wanted.
+  const size_t Origin = ClusterWindowStart(Text, Index);
   const std::u16string_view Window = Text.substr(Origin, size_t(INT32_MAX));
   UBreakIterator* Iterator = Clusters().Over(Window.data(), ClampedLength(Window.size()));
   if (!Iterator)
@@ -278,9 +288,7 @@ size_t WidePrevCharIndex(std::u16string_view Text, size_t Index) {
     Index = Text.size();
   if (Index == 0)
     return 0;
-  size_t Origin = 0;
-  if (Text.size() > size_t(INT32_MAX))
-    Origin = Index > 4096 ? Index - 4096 : 0;
+  const size_t Origin = ClusterWindowStart(Text, Index);
   const std::u16string_view Window = Text.substr(Origin, size_t(INT32_MAX));
   UBreakIterator* Iterator = Clusters().Over(Window.data(), ClampedLength(Window.size()));
   if (!Iterator)
