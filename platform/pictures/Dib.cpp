@@ -4,6 +4,7 @@
 #include "platform/pictures/Dib.h"
 
 #include "platform/pictures/BitmapImage.h"
+#include "platform/pictures/LittleEndian.h"
 #include "platform/pictures/PictureErrors.h"
 
 #include "platform/Exception.h"
@@ -32,21 +33,7 @@ constexpr int64_t InfoHeaderSize = 40;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(SInvalidBitmap); }
 
-// Little-endian reads at an offset that the caller has checked against the size.
-uint16_t U16(const uint8_t* P) { return uint16_t(P[0] | (P[1] << 8)); }
-uint32_t U32(const uint8_t* P) {
-  return uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
-}
-int32_t I32(const uint8_t* P) { return int32_t(U32(P)); }
-
-void Put16(std::string& Out, uint16_t V) {
-  Out.push_back(char(V & 0xFF));
-  Out.push_back(char(V >> 8));
-}
-void Put32(std::string& Out, uint32_t V) {
-  for (int I = 0; I < 4; ++I)
-    Out.push_back(char((V >> (8 * I)) & 0xFF));
-}
+using namespace pictures;
 
 int64_t Stride(int64_t Width, int64_t Bits) { return ((Width * Bits + 31) / 32) * 4; }
 

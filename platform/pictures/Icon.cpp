@@ -3,6 +3,7 @@
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/BitmapImage.h"
 #include "platform/pictures/Dib.h"
+#include "platform/pictures/LittleEndian.h"
 #include "platform/pictures/PNGObject.h"
 #include "platform/pictures/PictureErrors.h"
 
@@ -16,18 +17,7 @@ namespace {
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(mvx::SInvalidIcon); }
 
-uint16_t U16(const uint8_t* P) { return uint16_t(P[0] | (P[1] << 8)); }
-uint32_t U32(const uint8_t* P) {
-  return uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
-}
-void Put16(std::string& Out, uint16_t V) {
-  Out.push_back(char(V & 0xFF));
-  Out.push_back(char(V >> 8));
-}
-void Put32(std::string& Out, uint32_t V) {
-  for (int I = 0; I < 4; ++I)
-    Out.push_back(char((V >> (8 * I)) & 0xFF));
-}
+using namespace mvx::pictures;
 
 constexpr int64_t DirectorySize = 6;
 constexpr int64_t EntrySize = 16;
