@@ -291,14 +291,7 @@ void TMVSeqItemInfo::UpdateText() {
   SizeValid = false;
 }
 
-int32_t TMVSeqItemInfo::GetIndexInList(const TMVSeqList* List) {
-  if (!List)
-    return -1;
-  if (IndexInList >= 0 && IndexInList < List->Count() && List->Items(IndexInList) == this)
-    return IndexInList;
-  IndexInList = List->IndexOf(this);
-  return IndexInList;
-}
+int32_t TMVSeqItemInfo::GetIndexInList(const TMVSeqList* List) { return List ? List->CachedIndexOf(*this) : -1; }
 
 void TMVSeqItemInfo::SaveRTF(TStream& Stream) const {
   std::string Switch;
@@ -348,31 +341,6 @@ bool TMVSeqItemInfo::ReadMVFLine(const std::string& Line, int32_t LineIndex) {
 }
 
 // --- TMVSeqList -----------------------------------------------------------------------------
-TMVSeqItemInfo* TMVSeqList::Items(int32_t Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(Format(mvx::SListIndexError, {Index}));
-  return FItems[size_t(Index)];
-}
-
-int32_t TMVSeqList::IndexOf(const TMVSeqItemInfo* Item) const {
-  for (size_t I = 0; I < FItems.size(); ++I)
-    if (FItems[I] == Item)
-      return int32_t(I);
-  return -1;
-}
-
-int32_t TMVSeqList::InsertAfter(TMVSeqItemInfo* Item, TMVSeqItemInfo* Previous) {
-  const int32_t Index = Previous ? Previous->GetIndexInList(this) + 1 : 0;
-  FItems.insert(FItems.begin() + Index, Item);
-  Item->IndexInList = Index;
-  return Index;
-}
-
-void TMVSeqList::Delete(int32_t Index) {
-  Items(Index);
-  FItems.erase(FItems.begin() + Index);
-}
-
 // Items of one sequence (names compared without case) count up from 1; an item with Reset
 // starts again at its StartFrom, which plays no part otherwise.
 void TMVSeqList::Renumber(int32_t Start) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
+#include "engine/model/ItemPointerList.h"
 #include "engine/model/MVStyle.h"
 
 class TCanvas;
@@ -144,16 +145,8 @@ private:
 void RegisterLabelItemTypes();
 
 // The sequence items of one document in document order; borrowed.
-class TMVSeqList {
+class TMVSeqList : public TMVItemPointerList<TMVSeqItemInfo> {
 public:
-  int32_t Count() const { return int32_t(FItems.size()); }
-  TMVSeqItemInfo* Items(int32_t Index) const;  // EListError outside 0..Count-1
-  int32_t IndexOf(const TMVSeqItemInfo* Item) const;
-  int32_t InsertAfter(TMVSeqItemInfo* Item, TMVSeqItemInfo* Previous);
-  void Delete(int32_t Index);
   // Numbers the items whose name equals (ignoring case) that of the item at Start, from Start.
   void Renumber(int32_t Start);
-
-private:
-  std::vector<TMVSeqItemInfo*> FItems;
 };

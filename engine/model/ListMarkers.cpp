@@ -151,12 +151,7 @@ void TMVMarkerItemInfo::RenumberStyles(const TMVDeleteUnusedStylesData& Data) {
 void RegisterMarkerItemClass() { mvx::SetMarkerItemClass(&TMVMarkerItemInfo::ClassInfo); }
 
 int32_t TMVMarkerItemInfo::GetIndexInList(const TMVMarkerList* List) {
-  if (!List)
-    return -1;
-  if (IndexInList >= 0 && IndexInList < List->Count() && List->Items(IndexInList) == this)
-    return IndexInList;
-  IndexInList = List->IndexOf(this);
-  return IndexInList;
+  return List ? List->CachedIndexOf(*this) : -1;
 }
 
 // Marker text: a bullet's pattern is formatted with empty texts (its "%s" vanish) and shown
@@ -266,35 +261,6 @@ bool TMVMarkerItemInfo::ReadMVFHeaderTail(std::string_view Tail) {
 }
 
 // --- TMVMarkerList --------------------------------------------------------------------------
-TMVMarkerItemInfo* TMVMarkerList::Items(int32_t Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(Format(mvx::SListIndexError, {Index}));
-  return FItems[size_t(Index)];
-}
-
-int32_t TMVMarkerList::IndexOf(const TMVMarkerItemInfo* Marker) const {
-  for (size_t I = 0; I < FItems.size(); ++I)
-    if (FItems[I] == Marker)
-      return int32_t(I);
-  return -1;
-}
-
-int32_t TMVMarkerList::InsertAfter(TMVMarkerItemInfo* Marker, TMVMarkerItemInfo* Previous) {
-  int32_t Index = 0;
-  if (Previous) {
-    const int32_t P = Previous->GetIndexInList(this);
-    Index = P + 1;
-  }
-  FItems.insert(FItems.begin() + Index, Marker);
-  Marker->IndexInList = Index;
-  return Index;
-}
-
-void TMVMarkerList::Delete(int32_t Index) {
-  Items(Index);
-  FItems.erase(FItems.begin() + Index);
-}
-
 void TMVMarkerList::Clear() {
   FItems.clear();
   FOwned.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
+#include "engine/model/ItemPointerList.h"
 #include "engine/model/ListStyles.h"
 
 class TCustomMVData;
@@ -101,18 +102,12 @@ public:
 
 // The markers of one document in document order. Borrows document markers; markers read from
 // a stream (which belong to no document) are owned by the list that read them.
-class TMVMarkerList {
+class TMVMarkerList : public TMVItemPointerList<TMVMarkerItemInfo> {
 public:
   TMVMarkerList() = default;
   TMVMarkerList(const TMVMarkerList&) = delete;
   TMVMarkerList& operator=(const TMVMarkerList&) = delete;
 
-  int32_t Count() const { return int32_t(FItems.size()); }
-  TMVMarkerItemInfo* Items(int32_t Index) const;  // EListError outside 0..Count-1
-  int32_t IndexOf(const TMVMarkerItemInfo* Marker) const;
-  // At 0 (no previous marker) or just after Previous; sets IndexInList; answers the index.
-  int32_t InsertAfter(TMVMarkerItemInfo* Marker, TMVMarkerItemInfo* Previous);
-  void Delete(int32_t Index);
   void Clear();
 
   // Numbers the markers of the list of the marker at Start, from Start to the end.
@@ -133,7 +128,6 @@ public:
   TMVMarkerList* OuterList = nullptr;
 
 private:
-  std::vector<TMVMarkerItemInfo*> FItems;
   std::vector<std::unique_ptr<TMVMarkerItemInfo>> FOwned;  // markers read from a stream
 };
 
