@@ -2,7 +2,6 @@
 // independent oracle), reading back, and malformed streams.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "platform/ClassRegistry.h"
@@ -385,11 +384,7 @@ TEST_F(ComponentStream, BoundsNesting) {
 TEST_F(ComponentStream, FreePascalWritesTheSameBytes) {
   MVX_REQUIRE_TOOL("fpc");
   mvx::test::TempDir Dir;
-  const std::string Source = Dir.File("FixtureOracle.pas");
-  std::filesystem::copy_file(
-      mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
-  const auto Build =
-      mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
+  const auto Build = fixtures::BuildFixtureOracle(Dir);
   ASSERT_EQ(Build.ExitCode, 0) << Build.Output << Build.Errors;
   const auto Run = mvx::test::RunTool({Dir.File("FixtureOracle"), Dir.Path()});
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output << Run.Errors;

@@ -1,5 +1,7 @@
 #include "tests/platform/streaming/Fixtures.h"
 
+#include <filesystem>
+
 #include "platform/ClassRegistry.h"
 #include "platform/ComponentStream.h"
 #include "platform/PropertyRegistry.h"
@@ -181,6 +183,13 @@ std::string CollectionToBytes(const TCollection& Collection) {
   TMemoryStream Stream;
   mvx::WriteCollection(Stream, Collection);
   return Stream.Bytes();
+}
+
+mvx::test::ToolResult BuildFixtureOracle(const mvx::test::TempDir& Dir) {
+  const std::string Source = Dir.File("FixtureOracle.pas");
+  std::filesystem::copy_file(
+      mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
+  return mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
 }
 
 }  // namespace fixtures

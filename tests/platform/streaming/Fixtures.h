@@ -12,6 +12,7 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Stream.h"
+#include "tests/support/TestSupport.h"
 
 namespace fixtures {
 
@@ -165,5 +166,9 @@ std::unique_ptr<TStreamHolder> MakeFixtureHolder();
 // Bytes helpers.
 std::string WriteToBytes(TComponent& Component);
 std::string CollectionToBytes(const TCollection& Collection);
+
+// Compiles the Pascal oracle (oracle/FixtureOracle.pas) with Free Pascal into Dir; the program
+// is then Dir.File("FixtureOracle").
+mvx::test::ToolResult BuildFixtureOracle(const mvx::test::TempDir& Dir);
 
 }  // namespace fixtures

@@ -2,8 +2,6 @@
 // Pascal's converters as an oracle in both directions, and text that does not parse.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/ComponentStream.h"
 #include "platform/Exception.h"
 #include "platform/ObjectText.h"
@@ -177,11 +175,7 @@ TEST(ObjectText, RejectsAPrefixByteInsideAList) {
 TEST(ObjectText, FreePascalConvertsTheSameWay) {
   MVX_REQUIRE_TOOL("fpc");
   mvx::test::TempDir Dir;
-  const std::string Source = Dir.File("FixtureOracle.pas");
-  std::filesystem::copy_file(
-      mvx::test::SourceDir() + "/tests/platform/streaming/oracle/FixtureOracle.pas", Source);
-  const auto Build =
-      mvx::test::RunTool({mvx::test::FindTool("fpc"), "-v0", "-FE" + Dir.Path(), Source});
+  const auto Build = fixtures::BuildFixtureOracle(Dir);
   ASSERT_EQ(Build.ExitCode, 0) << Build.Output << Build.Errors;
   const std::string Oracle = Dir.File("FixtureOracle");
   for (const char* Name : {"component-plain", "holder"}) {
