@@ -196,6 +196,19 @@ int TCustomMVData::ComparePositions(int32_t ItemNo1, TCustomMVData* Data2, int32
   const TCustomMVData* Start2 = Data2;
   const int32_t StartItem2 = ItemNo2;
   std::unique_ptr<TMVParentLocation> Location2;
+  // Moves a position up to the item that holds its document in the parent document; false at
+  // the top, where the position stays as it was.
+  const auto StepToParent = [](TCustomMVData*& Doc, int32_t& ItemNo, std::unique_ptr<TMVParentLocation>& Location) {
+    std::unique_ptr<TMVParentLocation> Next;
+    const int32_t ParentItem = Doc->GetParentInfo(Next);
+    TCustomMVData* Parent = Doc->GetAbsoluteParentData();
+    if (Parent == nullptr || ParentItem < 0)
+      return false;
+    Doc = Parent->GetSourceMVData();
+    ItemNo = ParentItem;
+    Location = std::move(Next);
+    return true;
+  };
   // Nesting is bounded by the documents that exist; a cycle of parents is not a tree.
   for (int32_t Guard1 = 0; Guard1 < 1000; ++Guard1) {
     TCustomMVData* Doc2 = const_cast<TCustomMVData*>(Start2);
@@ -213,23 +226,11 @@ int TCustomMVData::ComparePositions(int32_t ItemNo1, TCustomMVData* Data2, int32
           return -1;
         return 0;
       }
-      std::unique_ptr<TMVParentLocation> Next;
-      const int32_t ParentItem = Doc2->GetParentInfo(Next);
-      TCustomMVData* Parent = Doc2->GetAbsoluteParentData();
-      if (Parent == nullptr || ParentItem < 0)
+      if (!StepToParent(Doc2, Item2, Location2))
         break;
-      Doc2 = Parent->GetSourceMVData();
-      Item2 = ParentItem;
-      Location2 = std::move(Next);
     }
-    std::unique_ptr<TMVParentLocation> Next;
-    const int32_t ParentItem = Doc1->GetParentInfo(Next);
-    TCustomMVData* Parent = Doc1->GetAbsoluteParentData();
-    if (Parent == nullptr || ParentItem < 0)
+    if (!StepToParent(Doc1, ItemNo1, Location1))
       break;
-    Doc1 = Parent->GetSourceMVData();
-    ItemNo1 = ParentItem;
-    Location1 = std::move(Next);
   }
   throw EMarrowViewError(mvx::SMVComparePositions);
 }
