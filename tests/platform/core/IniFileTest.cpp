@@ -9,6 +9,7 @@
 
 #include "platform/Exception.h"
 #include "platform/StringList.h"
+#include "tests/platform/core/CoreSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,14 +33,9 @@ constexpr const char* WindowsIni =
     "[options]\r\n"
     "Late=ignored\r\n";
 
-std::vector<std::string> Contents(const TStringList& List) {
-  std::vector<std::string> Result;
-  for (int32_t I = 0; I < List.Count(); ++I)
-    Result.push_back(List[I]);
-  return Result;
-}
-
 }  // namespace
+
+using coretest::Contents;
 
 TEST(IniFile, ReadsTheWindowsFormatFirstMatchWinning) {
   TMemIniFile Ini("");

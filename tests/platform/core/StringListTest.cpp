@@ -7,16 +7,10 @@
 
 #include "platform/Exception.h"
 #include "platform/Stream.h"
+#include "tests/platform/core/CoreSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
-std::vector<std::string> Contents(const TStringList& List) {
-  std::vector<std::string> Result;
-  for (int32_t I = 0; I < List.Count(); ++I)
-    Result.push_back(List[I]);
-  return Result;
-}
-}  // namespace
+using coretest::Contents;
 
 TEST(StringList, TextUsesCrLfAndReadsEveryLineBreak) {
   TStringList List;
