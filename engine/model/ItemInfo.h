@@ -177,6 +177,14 @@ public:
   virtual void ApplyStyleConversion(TCustomMVData* Document, void* Params);
   // The sub-documents of an item that holds them (tables); none here.
   virtual TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind);
+  // The item in plain-text output: single-byte text, or UTF-16LE bytes when Unicode is asked
+  // (only for items that answer mviqUnicodeText). LineWidth: the characters a line may hold;
+  // Path: the folder of the output file (may be empty); Style: the document's style sheet (may
+  // be null). Empty here.
+  virtual std::string AsText(int32_t /*LineWidth*/, const std::string& /*Path*/, bool /*TextOnly*/,
+                             bool /*Unicode*/, const TMVStyle* /*Style*/) const {
+    return {};
+  }
 
   // Drawing. Style may be null (no selection or current-item frames then). Draw paints an
   // inline item with its top-left corner at (X, Y); PaintLineWide a full-line item across

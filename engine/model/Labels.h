@@ -72,6 +72,7 @@ public:
 
   // The plain-text, HTML and RTF forms.
   virtual std::string AsText() const { return Text; }
+  std::string AsText(int32_t, const std::string&, bool, bool, const TMVStyle*) const override { return AsText(); }
   virtual void SaveHTML(TStream& Stream) const;
   virtual void SaveRTF(TStream& Stream) const;
 

@@ -2,6 +2,7 @@
 
 #include "engine/model/FormatServices.h"
 #include "engine/model/MVList.h"
+#include "engine/model/MVStyle.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
@@ -395,6 +396,10 @@ void SaveMarkerHTML(TStream& Stream, const TMVMarkerItemInfo& Marker, const TMVL
 }
 
 // --- Plain text ------------------------------------------------------------------------------
+std::string TMVMarkerItemInfo::AsText(int32_t, const std::string&, bool, bool Unicode, const TMVStyle* Style) const {
+  return Style ? MarkerAsText(*this, Style->ListStyles(), Unicode) : std::string();
+}
+
 std::string MarkerAsText(const TMVMarkerItemInfo& Marker, const TMVListInfos& ListStyles, bool Unicode) {
   TMVListLevel* V = Marker.GetLevelInfo(ListStyles);
   if (!V)

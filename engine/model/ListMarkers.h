@@ -79,6 +79,9 @@ public:
   int32_t GetIndexInList(const TMVMarkerList* List);
   // Recomputes DisplayText for the marker at Index of List.
   void UpdateMarkerText(const TMVListInfos& ListStyles, TMVMarkerList& List, int32_t Index);
+  // The marker text and a blank (MarkerAsText with Style's list styles); empty without a sheet.
+  std::string AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
+                     const TMVStyle* Style) const override;
 
   // Native format: the header tail "ListNo Level StartFrom Reset"; reading it answers false
   // when fewer than four integers are there (the record is bad). The only data line of its own

@@ -1,5 +1,7 @@
 #include "engine/model/PlainText.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "engine/model/CustomMVData.h"
@@ -222,30 +224,76 @@ bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, i
                   [&](TStream& S) { return LoadUnicodeTextFromStream(Data, S, StyleNo, ParaNo, SingleParagraph); });
 }
 
-bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM) {
+bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Stream, int32_t LineWidth,
+                      const TMVTextRange* Range, bool TextOnly, bool Unicode, bool WriteBOM) {
   try {
+    const int32_t Count = Data.GetItemCount();
+    TMVTextRange R{0, 0, Count - 1, 0};
+    if (Range) {
+      R = *Range;
+      if (R.StartItem < 0 || R.EndItem >= Count || R.StartItem > R.EndItem) return true;
+      if (R.StartItem == R.EndItem && R.StartOffset >= R.EndOffset) return true;
+    } else if (Count == 0) {
+      return true;
+    }
     const uint32_t DefCodePage = Data.GetDefaultCodePage();
+    const auto* Style = dynamic_cast<const TMVStyle*>(Data.GetMVStyle());
     std::u16string Out;
     std::string OutA;
     if (Unicode && WriteBOM) Out.push_back(0xFEFF);
-    for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+
+    // A non-text item's own text form, converted to the output's encoding.
+    auto AddItemText = [&](const TCustomMVItemInfo& Item) {
+      const bool ItemUnicode = Unicode && Item.GetBoolProperty(mviqUnicodeText);
+      const std::string Text = Item.AsText(LineWidth, Path, TextOnly, ItemUnicode, Style);
+      if (!Unicode)
+        OutA += Text;
+      else if (ItemUnicode)
+        Out += ItemBytesToWide(Text);
+      else
+        Out += AnsiToWide(DefCodePage, Text);
+    };
+
+    // A range that starts inside a numbered line (just after the marker included) still
+    // shows the line's number; one that starts at the marker writes it once, as its item.
+    if (Range) {
+      int32_t LineStart = R.StartItem;
+      while (LineStart > 0 && Data.GetItem(LineStart)->GetSameLineFlag()) --LineStart;
+      const TCustomMVItemInfo& First = *Data.GetItem(LineStart);
+      const bool AtLineStart = LineStart == R.StartItem && R.StartOffset <= 0;
+      if (!AtLineStart && First.StyleNo == mvsListMarker) AddItemText(First);
+    }
+
+    for (int32_t I = R.StartItem; I <= R.EndItem; ++I) {
       const TCustomMVItemInfo& Item = *Data.GetItem(I);
       // A page break gives only the line end.
-      if (I > 0 && !Item.GetSameLineFlag()) {
+      if (I > R.StartItem && !Item.GetSameLineFlag()) {
         Out += u"\r\n";
         OutA += "\r\n";
       }
-      if (Item.StyleNo == mvsTab) {
-        Out += u"\t";
-        OutA += "\t";
+      const bool First = Range && I == R.StartItem;
+      const bool Last = Range && I == R.EndItem;
+      if (Item.StyleNo < 0) {
+        if ((First && R.StartOffset >= 1) || (Last && R.EndOffset <= 0)) continue;
+        if (!TextOnly || Item.GetBoolProperty(mviqAlwaysInText)) AddItemText(Item);
         continue;
       }
-      if (Item.StyleNo < 0) continue;
-      if (Unicode) {
-        Out += Item.IsUnicode() ? Data.GetItemTextW(I)
-                                : AnsiToWide(Data.GetStyleCodePage(Item.StyleNo), Data.GetItemTextRaw(I));
+      if (Item.IsUnicode()) {
+        std::u16string Text = Data.GetItemTextW(I);
+        if (Last) Text.resize(std::min(Text.size(), size_t(std::max(R.EndOffset, 0))));
+        if (First) Text.erase(0, std::min(Text.size(), size_t(std::max(R.StartOffset, 0))));
+        if (Unicode)
+          Out += Text;
+        else
+          OutA += WideToAnsi(DefCodePage, Text);
       } else {
-        OutA += Item.IsUnicode() ? WideToAnsi(DefCodePage, Data.GetItemTextW(I)) : Data.GetItemTextRaw(I);
+        std::string Text = Data.GetItemTextRaw(I);
+        if (Last) Text.resize(std::min(Text.size(), size_t(std::max(R.EndOffset, 0))));
+        if (First) Text.erase(0, std::min(Text.size(), size_t(std::max(R.StartOffset, 0))));
+        if (Unicode)
+          Out += AnsiToWide(Data.GetStyleCodePage(Item.StyleNo), Text);
+        else
+          OutA += Text;
       }
     }
     Stream.WriteString(Unicode ? WideToItemBytes(Out) : OutA);
@@ -255,15 +303,24 @@ bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool W
   }
 }
 
-bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode) {
+bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM) {
+  return SaveTextToStream(Data, std::string(), Stream, 80, nullptr, false, Unicode, WriteBOM);
+}
+
+bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, int32_t LineWidth, bool Unicode) {
   try {
+    const std::string Path = std::filesystem::path(FileName).parent_path().string();
     TAtomicFileStream Stream(FileName);
-    if (!SaveTextToStream(Data, Stream, Unicode, Unicode)) return false;
+    if (!SaveTextToStream(Data, Path, Stream, LineWidth, nullptr, false, Unicode, Unicode)) return false;
     Stream.Commit();
     return true;
   } catch (...) {
     return false;
   }
+}
+
+bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode) {
+  return SaveTextToFile(Data, FileName, 80, Unicode);
 }
 
 }  // namespace mvx

@@ -38,12 +38,30 @@ bool LoadUnicodeTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t Sty
 bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
                              bool SingleParagraph);
 
-// The document as text with CR LF before every item that starts a line (none after the last).
-// Single-byte output converts UTF-16 items with the style sheet's default code page; UTF-16
-// output converts single-byte items with their text style's code page.
+// A part of a document by item and character position: from character StartOffset of item
+// StartItem up to (not including) character EndOffset of item EndItem. A non-text item has the
+// positions 0 (before it) and 1 (after it).
+struct TMVTextRange {
+  int32_t StartItem = 0;
+  int32_t StartOffset = 0;
+  int32_t EndItem = 0;
+  int32_t EndOffset = 0;
+};
+
+// The document, or Range of it, as text with CR LF before every item that starts a line (none
+// after the last). Non-text items give their text form (list markers their marker text, breaks
+// a row of "-" or "=", labels and notes their text); with TextOnly only the items that are
+// always in text do. When a range starts inside a numbered line, the line's marker text comes
+// first. Single-byte output converts UTF-16 items with the style sheet's default code page;
+// UTF-16 output converts single-byte text items with their text style's code page and the text
+// of other items with the default code page. Path: the output's folder, given to the items.
+bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Stream, int32_t LineWidth,
+                      const TMVTextRange* Range, bool TextOnly, bool Unicode, bool WriteBOM);
+// The whole document, lines of 80, no path, every item.
 bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM);
-// Written through a temporary file renamed over FileName (on failure the old file stays); a
-// UTF-16 file starts with a byte-order mark.
+// Written through a temporary file renamed over FileName (on failure the old file stays); the
+// whole document with the file's folder as path; a UTF-16 file starts with a byte-order mark.
+bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, int32_t LineWidth, bool Unicode);
 bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode);
 
 }  // namespace mvx

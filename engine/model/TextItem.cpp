@@ -2,6 +2,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/ItemOutput.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StyleSeam.h"
 
@@ -77,6 +78,10 @@ void TMVBreakItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
     LineColor = Break->LineColor;
   }
   TMVFullLineItemInfo::AssignProperties(Source);
+}
+
+std::string TMVBreakItemInfo::AsText(int32_t, const std::string&, bool, bool, const TMVStyle*) const {
+  return GetBreakText(*this);
 }
 
 TColor TMVBreakItemInfo::GetActualColor(const IMVStyleSheet* Style) const {

@@ -42,6 +42,9 @@ public:
                      const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
   // LineColor, or text style 0's colour when it is clNone (clWindowText without styles).
   TColor GetActualColor(const IMVStyleSheet* Style) const;
+  // A row of "-" for thin lines, "=" for thicker ones, as many as the line is thick.
+  std::string AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
+                     const TMVStyle* Style) const override;
 
   uint8_t LineWidth = 1;
   uint8_t BreakStyle = 0;  // 0 solid, 1 rectangle, 2 3-D bar, 3 dotted, 4 dashed
@@ -66,6 +69,8 @@ public:
   void ApplyStyleConversion(TCustomMVData* Document, void* Params) override;
   // TextStyleNo resolved through the paragraph's default text style (0 when negative).
   int32_t GetActualTextStyleNo(const IMVStyleSheet* Style) const;
+  // One tab character.
+  std::string AsText(int32_t, const std::string&, bool, bool, const TMVStyle*) const override { return "\t"; }
 
   // Puts the tab's text style on Canvas (StyleResolution: the sheet's own pixels per inch) and
   // answers the draw item's height and descent from the font; the width is line breaking's, 0

@@ -1,0 +1,92 @@
+// Plain text written from a document holding non-text items: list markers, a horizontal line and
+// a label give their text forms, TextOnly keeps only the items that are always text, a range
+// starting inside a numbered line brings the line's marker text, in single-byte and UTF-16
+// output.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/model/EngineRegistration.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/PlainText.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+
+using namespace mvx;
+using namespace std::string_literals;
+
+namespace {
+
+// "1." marker, "ab", label "L" | thick line | "c", UTF-16 "\u041F" (text style 1).
+struct TextDoc {
+  TMVStyle Style;
+  TMVStandaloneData Data{&Style};
+  TextDoc() {
+    RegisterEngineItemClasses();
+    Style.SetDefCodePage(1251);
+    Style.TextStyles().Add()->SetUnicode(true);
+    TMVListLevel& Level = *Style.ListStyles().Add()->Levels().Add();
+    Level.SetListType(mvlstDecimal);
+    Level.SetFormatString("%0:s.");
+    Data.SetListMarker(-1, 0, 0, 0, 0, false);
+    Data.AddTextNoTag("ab", 0, -1);
+    auto Label = std::make_unique<TMVLabelItemInfo>(&Data, "L", 0);
+    Label->ParaNo = -1;
+    Data.AddItem("", std::move(Label));
+    auto Break = std::make_unique<TMVBreakItemInfo>(&Data, uint8_t(2), uint8_t(0), clNone);
+    Break->ParaNo = 0;
+    Data.AddItem("", std::move(Break));
+    Data.AddTextNoTag("c", 0, 0);
+    Data.AddTextW(u"\u041F", 1, -1, int32_t(0));
+  }
+};
+
+std::string Wide(const std::u16string& Text) { return WideToItemBytes(Text); }
+
+struct SaveCase {
+  const char* Name;
+  std::optional<TMVTextRange> Range;
+  bool TextOnly;
+  bool Unicode;
+  bool WriteBOM;
+  std::string Expected;
+};
+
+}  // namespace
+
+TEST(PlainTextSave, NonTextItemsRangesAndEncodings) {
+  const SaveCase Cases[] = {
+      {"whole, single-byte", std::nullopt, false, false, false, "1. abL\r\n==\r\nc\xCF"},
+      {"whole, UTF-16 with mark", std::nullopt, false, true, true, "\xFF\xFE"s + Wide(u"1. abL\r\n==\r\nc\u041F")},
+      {"text only keeps labels and line ends", std::nullopt, true, false, false, "abL\r\n\r\nc\xCF"},
+      {"text only, UTF-16", std::nullopt, true, true, false, Wide(u"abL\r\n\r\nc\u041F")},
+      {"range inside a numbered line", TMVTextRange{1, 1, 4, 1}, false, false, false, "1. bL\r\n==\r\nc"},
+      {"range inside a numbered line, text only", TMVTextRange{1, 1, 2, 1}, true, false, false, "1. bL"},
+      {"range from the marker writes it once", TMVTextRange{0, 0, 1, 1}, false, false, false, "1. a"},
+      {"range after the marker", TMVTextRange{0, 1, 1, 2}, false, true, false, Wide(u"1. ab")},
+      {"range ending before a label", TMVTextRange{4, 0, 5, 1}, false, true, false, Wide(u"c\u041F")},
+      {"range of UTF-16 text in single bytes", TMVTextRange{5, 0, 5, 1}, false, false, false, "\xCF"},
+      {"empty range", TMVTextRange{1, 1, 1, 1}, false, false, false, ""},
+      {"reversed range", TMVTextRange{3, 0, 1, 1}, false, false, false, ""},
+      {"range past the end", TMVTextRange{0, 0, 9, 1}, false, false, false, ""},
+  };
+  TextDoc D;
+  for (const SaveCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemoryStream Out;
+    ASSERT_TRUE(SaveTextToStream(D.Data, "", Out, 80, C.Range ? &*C.Range : nullptr, C.TextOnly, C.Unicode,
+                                 C.WriteBOM));
+    EXPECT_EQ(Out.Bytes(), C.Expected);
+  }
+}
+
+TEST(PlainTextSave, ConvenienceFormWritesEveryItem) {
+  TextDoc D;
+  TMemoryStream Out;
+  ASSERT_TRUE(SaveTextToStream(D.Data, Out, false, false));
+  EXPECT_EQ(Out.Bytes(), "1. abL\r\n==\r\nc\xCF");
+}
