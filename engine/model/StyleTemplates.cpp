@@ -48,6 +48,15 @@ void ClearBaseFields(TCustomMVInfo& Info) {
   Info.TCustomMVInfo::SetStyleTemplateId(-1);
 }
 
+// First and its ancestors, nearest first; a chain of parents that loops back ends before the
+// first template it meets again.
+std::vector<const TMVStyleTemplate*> TemplateChain(const TMVStyleTemplate* First) {
+  std::vector<const TMVStyleTemplate*> Chain;
+  for (const TMVStyleTemplate* T = First; T && std::find(Chain.begin(), Chain.end(), T) == Chain.end(); T = T->Parent())
+    Chain.push_back(T);
+  return Chain;
+}
+
 }  // namespace
 
 TMVSTFontInfo::TMVSTFontInfo() { ClearBaseFields(*this); }
@@ -240,15 +249,8 @@ void TMVStyleTemplate::SetParentId(TMVStyleTemplateId Value) {
 
 bool TMVStyleTemplate::IsAncestorOrSelf(const TMVStyleTemplate* Template) const {
   // A chain that loops without reaching this template ends the walk.
-  std::vector<const TMVStyleTemplate*> Seen;
-  for (const TMVStyleTemplate* T = Template; T; T = T->FParent) {
-    if (T == this)
-      return true;
-    if (std::find(Seen.begin(), Seen.end(), T) != Seen.end())
-      return false;
-    Seen.push_back(T);
-  }
-  return false;
+  const std::vector<const TMVStyleTemplate*> Chain = TemplateChain(Template);
+  return std::find(Chain.begin(), Chain.end(), this) != Chain.end();
 }
 
 // Copies, from this template and then each ancestor, the properties it defines within Mask
@@ -256,9 +258,7 @@ bool TMVStyleTemplate::IsAncestorOrSelf(const TMVStyleTemplate* Template) const 
 TMVFontInfoProperties TMVStyleTemplate::CopyTextChain(TCustomMVFontInfo& Style,
                                                       const TMVFontInfoProperties& Mask) const {
   TMVFontInfoProperties Done;
-  std::vector<const TMVStyleTemplate*> Seen;
-  for (const TMVStyleTemplate* T = this; T && std::find(Seen.begin(), Seen.end(), T) == Seen.end(); T = T->FParent) {
-    Seen.push_back(T);
+  for (const TMVStyleTemplate* T : TemplateChain(this)) {
     const TMVFontInfoProperties Props = (T->FValidTextProperties * Mask) - Done;
     if (!Props.Empty())
       Style.AssignSelected(*T->FTextStyle, Props);
@@ -270,9 +270,7 @@ TMVFontInfoProperties TMVStyleTemplate::CopyTextChain(TCustomMVFontInfo& Style,
 TMVParaInfoProperties TMVStyleTemplate::CopyParaChain(TCustomMVParaInfo& Style,
                                                       const TMVParaInfoProperties& Mask) const {
   TMVParaInfoProperties Done;
-  std::vector<const TMVStyleTemplate*> Seen;
-  for (const TMVStyleTemplate* T = this; T && std::find(Seen.begin(), Seen.end(), T) == Seen.end(); T = T->FParent) {
-    Seen.push_back(T);
+  for (const TMVStyleTemplate* T : TemplateChain(this)) {
     const TMVParaInfoProperties Props = ((T->FValidParaProperties1 + T->FValidParaProperties2) * Mask) - Done;
     if (!Props.Empty())
       Style.AssignSelected(*T->FParaStyle, Props);
