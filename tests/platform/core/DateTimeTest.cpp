@@ -7,6 +7,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Random.h"
+#include "tests/platform/core/CoreSupport.h"
 #include "tests/support/TestSupport.h"
 
 TEST(DateTime, EncodesDaysSinceTheEndOf1899) {
@@ -135,11 +136,8 @@ TEST(DateTime, DecodingMatchesFreePascal) {
   Program += "  writeln(Trunc(EncodeDate(2000, 2, 29)), ' ', Trunc(EncodeDate(1, 1, 1)));\nend.\n";
   Expected += std::to_string(int64_t(EncodeDate(2000, 2, 29))) + " " + std::to_string(int64_t(EncodeDate(1, 1, 1))) + "\n";
   mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("oracle.pas"), Program);
-  auto Built = mvx::test::RunTool({"fpc", "-v0", "-FE" + Dir.Path(), Dir.File("oracle.pas")});
-  ASSERT_EQ(Built.ExitCode, 0) << Built.Output << Built.Errors;
-  auto Run = mvx::test::RunTool({Dir.File("oracle")});
-  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  mvx::test::ToolResult Run;
+  ASSERT_NO_FATAL_FAILURE(coretest::RunFreePascal(Dir, Program, Run));
   EXPECT_EQ(Run.Output, Expected);
 }
 

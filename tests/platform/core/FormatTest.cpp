@@ -11,6 +11,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "tests/platform/core/CoreSupport.h"
 #include "tests/support/TestSupport.h"
 
 using mvx::TFormatArg;
@@ -143,11 +144,8 @@ TEST(Format, FixedPointAndRoundMatchFreePascal) {
   }
   Program += "  writeln(Format('[%5.3d|%-6x|%.4x|%3s]', [-7, 255, 10, 'ab']));\nend.\n";
   Expected += Format("[%5.3d|%-6x|%.4x|%3s]", {-7, 255, 10, "ab"}) + "\n";
-  mvx::test::WriteFileBytes(Dir.File("oracle.pas"), Program);
-  auto Built = mvx::test::RunTool({"fpc", "-v0", "-FE" + Dir.Path(), Dir.File("oracle.pas")});
-  ASSERT_EQ(Built.ExitCode, 0) << Built.Output << Built.Errors;
-  auto Run = mvx::test::RunTool({Dir.File("oracle")});
-  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  mvx::test::ToolResult Run;
+  ASSERT_NO_FATAL_FAILURE(coretest::RunFreePascal(Dir, Program, Run));
   EXPECT_EQ(Run.Output, Expected);
 }
 

@@ -193,11 +193,8 @@ TEST(IniFile, FreePascalReadsWhatWeWriteAndBack) {
       "  F.WriteString('Options', 'Name', 'Value');\n  F.WriteInteger('Options', 'Count', 42);\n"
       "  F.WriteBool('Options', 'On', True);\n  F.WriteBool('PDF', 'Off', False);\n"
       "  F.UpdateFile;\n  F.Free;\nend.\n";
-  mvx::test::WriteFileBytes(Dir.File("oracle.pas"), Program);
-  auto Built = mvx::test::RunTool({"fpc", "-v0", "-FE" + Dir.Path(), Dir.File("oracle.pas")});
-  ASSERT_EQ(Built.ExitCode, 0) << Built.Output << Built.Errors;
-  auto Run = mvx::test::RunTool({Dir.File("oracle")});
-  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  mvx::test::ToolResult Run;
+  ASSERT_NO_FATAL_FAILURE(coretest::RunFreePascal(Dir, Program, Run));
   EXPECT_EQ(Run.Output, "Value with spaces|-5|TRUE|FALSE\n");
   TMemIniFile Theirs(Dir.File("theirs.ini"));
   EXPECT_EQ(Theirs.ReadString("Options", "Name", ""), "Value");

@@ -154,11 +154,8 @@ TEST(StringList, CommaTextMatchesFreePascal) {
   Program += "  writeln(L.CommaText);\n  L.CommaText := ' x , \"y z\",,\"a\"\"b\" c';\n"
              "  writeln(L.Count, ' ', L.CommaText);\n  L.Free;\nend.\n";
   mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("oracle.pas"), Program);
-  auto Built = mvx::test::RunTool({"fpc", "-v0", "-FE" + Dir.Path(), Dir.File("oracle.pas")});
-  ASSERT_EQ(Built.ExitCode, 0) << Built.Output << Built.Errors;
-  auto Run = mvx::test::RunTool({Dir.File("oracle")});
-  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  mvx::test::ToolResult Run;
+  ASSERT_NO_FATAL_FAILURE(coretest::RunFreePascal(Dir, Program, Run));
   TStringList Back;
   Back.SetCommaText(" x , \"y z\",,\"a\"\"b\" c");
   EXPECT_EQ(Run.Output, Ours.CommaText() + "\n" + std::to_string(Back.Count()) + " " + Back.CommaText() + "\n");
