@@ -10,6 +10,7 @@
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
@@ -89,4 +90,23 @@ TEST(PlainTextSave, ConvenienceFormWritesEveryItem) {
   TMemoryStream Out;
   ASSERT_TRUE(SaveTextToStream(D.Data, Out, false, false));
   EXPECT_EQ(Out.Bytes(), "1. abL\r\n==\r\nc\xCF");
+}
+
+// Sequences and notes are always text: their numbers survive TextOnly.
+TEST(PlainTextSave, SequencesAndNotesGiveTheirNumbers) {
+  TextDoc D;
+  TMVStandaloneData& Data = D.Data;
+  Data.Clear();
+  Data.AddTextNoTag("x", 0, 0);
+  auto Seq = std::make_unique<TMVSeqItemInfo>(&Data, "Figure", mvseqUpperRoman, 0, 0, false);
+  Seq->ParaNo = -1;
+  Data.AddItem("", std::move(Seq));
+  auto Foot = std::make_unique<TMVFootnoteItemInfo>(&Data);
+  Foot->ParaNo = -1;
+  Foot->Document->AddTextNoTag("note text", 0, 0);
+  Data.AddItem("", std::move(Foot));
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) Data.AddSeqInList(I);
+  TMemoryStream Out;
+  ASSERT_TRUE(SaveTextToStream(Data, "", Out, 80, nullptr, true, false, false));
+  EXPECT_EQ(Out.Bytes(), "xI1");
 }
