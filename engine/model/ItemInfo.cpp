@@ -148,7 +148,7 @@ void TCustomMVItemInfo::SetNewLineFlag(bool Value) {
     ItemOptions = uint8_t(ItemOptions & ~mvioBR);
 }
 
-int32_t TCustomMVItemInfo::GetActualStyleNo(const IMVStyleSheet* Style) const {
+int32_t TCustomMVItemInfo::ResolveStyleNo(int32_t StyleNo, int32_t ParaNo, const IMVStyleSheet* Style) {
   if (StyleNo != mvsDefStyle)
     return StyleNo;
   if (Style == nullptr || ParaNo < 0 || ParaNo >= Style->StyleCount(mvskPara))

@@ -223,7 +223,9 @@ public:
   bool IsUnicode() const { return (ItemOptions & mvioUnicode) != 0; }
   // StyleNo, or for mvsDefStyle the DefStyleNo of paragraph style ParaNo (0 when that is
   // negative, when the paragraph style does not exist, or without a style sheet).
-  int32_t GetActualStyleNo(const IMVStyleSheet* Style) const;
+  int32_t GetActualStyleNo(const IMVStyleSheet* Style) const { return ResolveStyleNo(StyleNo, ParaNo, Style); }
+  // The same for a style number of an item's own (a tab's text style).
+  static int32_t ResolveStyleNo(int32_t StyleNo, int32_t ParaNo, const IMVStyleSheet* Style);
 
   // Word painters (live spelling).
   void AddMisspellPainter(int32_t WordStart, int32_t WordLength);

@@ -10,15 +10,6 @@ namespace {
 std::unique_ptr<TCustomMVItemInfo> MakeText(TCustomMVData* D) { return std::make_unique<TMVTextItemInfo>(D); }
 std::unique_ptr<TCustomMVItemInfo> MakeBreak(TCustomMVData* D) { return std::make_unique<TMVBreakItemInfo>(D); }
 std::unique_ptr<TCustomMVItemInfo> MakeTab(TCustomMVData* D) { return std::make_unique<TMVTabItemInfo>(D); }
-
-int32_t ResolveOwnStyle(int32_t StyleNo, int32_t ParaNo, const IMVStyleSheet* Style) {
-  if (StyleNo != mvsDefStyle)
-    return StyleNo;
-  if (Style == nullptr || ParaNo < 0 || ParaNo >= Style->StyleCount(mvskPara))
-    return 0;
-  const int32_t Def = Style->ParaDefStyleNo(ParaNo);
-  return Def < 0 ? 0 : Def;
-}
 }  // namespace
 
 const TMVItemClass TMVTextItemInfo::ClassInfo = {"TMVTextItemInfo", &TCustomMVItemInfo::ClassInfo, MakeText};
@@ -139,5 +130,5 @@ void TMVTabItemInfo::ApplyStyleConversion(TCustomMVData* Document, void* Params)
 }
 
 int32_t TMVTabItemInfo::GetActualTextStyleNo(const IMVStyleSheet* Style) const {
-  return ResolveOwnStyle(TextStyleNo, ParaNo, Style);
+  return ResolveStyleNo(TextStyleNo, ParaNo, Style);
 }
