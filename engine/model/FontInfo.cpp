@@ -401,13 +401,7 @@ bool TFontInfo::SameAsForMerge(TCustomMVInfo& Value, const TMVIntegerList& Mappi
   if (!SameAs(Value, true, false))
     return false;
   auto* S = dynamic_cast<TFontInfo*>(&Value);
-  if (!S || S->FNextStyleNo < 0)
-    return true;
-  if (S->FNextStyleNo < Mapping.Count())
-    return Mapping.GetItem(S->FNextStyleNo) == FNextStyleNo;
-  // The incoming style refers to a style not mapped yet: the reference is dropped.
-  S->FNextStyleNo = -1;
-  return true;
+  return !S || SameNextStyleForMerge(S->FNextStyleNo, FNextStyleNo, Mapping);
 }
 
 bool TFontInfo::SameAsExcept(const TCustomMVInfo& Value, const TMVFontInfoProperties& IgnoreList) const {

@@ -266,12 +266,7 @@ bool TParaInfo::SameAsForMerge(TCustomMVInfo& Value, const TMVIntegerList& Mappi
   if (!SameAs(Value, true, false))
     return false;
   auto* S = dynamic_cast<TParaInfo*>(&Value);
-  if (!S || S->FNextParaNo < 0)
-    return true;
-  if (S->FNextParaNo < Mapping.Count())
-    return Mapping.GetItem(S->FNextParaNo) == FNextParaNo;
-  S->FNextParaNo = -1;
-  return true;
+  return !S || SameNextStyleForMerge(S->FNextParaNo, FNextParaNo, Mapping);
 }
 
 bool TParaInfo::SameAsExcept(const TCustomMVInfo& Value, const TMVParaInfoProperties& IgnoreList) const {

@@ -56,6 +56,15 @@ void TCustomMVInfo::CheckMergeReferences(int32_t SourceCount, const TMVIntegerLi
   CheckReference(FBaseStyleNo, SourceCount);
 }
 
+bool TCustomMVInfo::SameNextStyleForMerge(int32_t& Incoming, int32_t Own, const TMVIntegerList& Mapping) {
+  if (Incoming < 0)
+    return true;
+  if (Incoming < Mapping.Count())
+    return Mapping.GetItem(Incoming) == Own;
+  Incoming = -1;
+  return true;
+}
+
 void TCustomMVInfo::TranslateMergeReferences(const TMVIntegerList& Map, const TMVIntegerList*) {
   if (FBaseStyleNo >= 0)
     FBaseStyleNo = Map.GetItem(FBaseStyleNo);

@@ -71,6 +71,9 @@ protected:
   void SaveBaseToINI(TCustomIniFile& Ini, std::string_view Section, std::string_view KeyPattern) const;
   void LoadBaseFromINI(const TCustomIniFile& Ini, std::string_view Section, std::string_view KeyPattern,
                        const std::string& DefName);
+  // Whether an incoming style's next-style reference Incoming, mapped through Mapping, names
+  // Own. One to a style not mapped yet is dropped (set to -1) and matches, as does none.
+  static bool SameNextStyleForMerge(int32_t& Incoming, int32_t Own, const TMVIntegerList& Mapping);
 
 private:
   int32_t FBaseStyleNo = -1;
