@@ -172,12 +172,23 @@ void WriteRTFPicture(TStream& Stream, TGraphic* Graphic, int32_t ShownWidth, int
   } else if (dynamic_cast<TPNGObject*>(Graphic)) {
     WriteWholeBlip(Stream, "pngblip", *Graphic, Graphic->Width(), Graphic->Height(), Options);
   } else {
-    // Anything else is drawn onto a white bitmap of its size.
-    TBitmap Bitmap(std::max(Graphic->Width(), 1), std::max(Graphic->Height(), 1));
-    Bitmap.Canvas().Brush().SetColor(clWhite);
-    Bitmap.Canvas().FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
-    Bitmap.Canvas().Draw(0, 0, *Graphic);
-    WriteDIB(Stream, Bitmap, Options);
+    // Anything else (an icon, a GIF, a JPEG kept as pixels) is drawn through a metafile canvas
+    // onto a metafile of its size, written enhanced or as a plain metafile.
+    TMetafile Drawn;
+    Drawn.SetWidth(std::max(Graphic->Width(), 1));
+    Drawn.SetHeight(std::max(Graphic->Height(), 1));
+    {
+      TMetafileCanvas Canvas(Drawn);
+      Canvas.Draw(0, 0, *Graphic);
+    }
+    if (Options.Contains(mvrtfSaveEMFDefault)) {
+      Drawn.SetEnhanced(true);
+      WriteWholeBlip(Stream, "emfblip", Drawn, Drawn.MMWidth(), Drawn.MMHeight(), Options);
+    } else {
+      Drawn.SetEnhanced(false);
+      Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d ", {Drawn.Width(), Drawn.Height()}));
+      WriteRTFPictureData(Stream, SavedBytes(Drawn), 22, Options);
+    }
   }
   Write(Stream, "}");
 }

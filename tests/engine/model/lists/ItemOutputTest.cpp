@@ -9,6 +9,7 @@
 #include "platform/Stream.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/Icon.h"
 #include "platform/pictures/ImageList.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,6 +54,28 @@ TEST(RTFPicture, ScalingAndBitmapBody) {
   // The DIB begins with its 40-byte info header: "28000000".
   EXPECT_EQ(Rtf.substr(Head.size(), 8), "28000000");
   EXPECT_EQ(PictureRTF(nullptr, 10, 10), "");
+}
+
+// A picture RTF has no blip for (an icon here) goes through a metafile of its own size: a plain
+// metafile by default, an enhanced one when asked.
+TEST(RTFPicture, OtherPicturesGoThroughAMetafile) {
+  TBitmap Source(16, 8, pf24bit);
+  Source.Canvas().Brush().SetColor(0x0000FF);
+  Source.Canvas().FillRect(TRect{0, 0, 16, 8});
+  TIcon Icon;
+  Icon.Assign(&Source);
+  ASSERT_EQ(Icon.Width(), 16);
+
+  const std::string Plain = PictureRTF(&Icon, 16, 8);
+  EXPECT_NE(Plain.find("\\wmetafile1\\picw16\\pich8 "), std::string::npos) << Plain.substr(0, 80);
+  EXPECT_EQ(Plain.find("dibitmap"), std::string::npos);
+
+  const std::string Enhanced = PictureRTF(&Icon, 16, 8, TMVRTFOptions{mvrtfSaveEMFDefault});
+  const size_t Blip = Enhanced.find("\\emfblip\\picw");
+  ASSERT_NE(Blip, std::string::npos) << Enhanced.substr(0, 80);
+  // The EMF body starts with its header record (type 1, little-endian).
+  const size_t Body = Enhanced.find(' ', Blip) + 1;
+  EXPECT_EQ(Enhanced.substr(Body, 8), "01000000");
 }
 
 TEST(RTFPicture, BinaryData) {
