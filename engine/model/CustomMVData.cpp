@@ -106,6 +106,18 @@ IMVUndoSink* TCustomMVData::GetUndoSink() const {
   TCustomMVData* Root = GetAbsoluteRootData();
   return Root && Root != this ? Root->GetUndoSink() : FUndoSink;
 }
+bool TCustomMVData::SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
+                                   TMVSaveFormat Format, bool Unicode, std::string& Text) const {
+  const TCustomMVData* Root = GetAbsoluteRootData();
+  if (Root && Root != this)
+    return Root->SaveItemToFile(Path, Data, ItemNo, Format, Unicode, Text);
+  if (!OnSaveItemToFile)
+    return false;
+  bool DoDefault = true;
+  OnSaveItemToFile(Path, Data, ItemNo, Format, Unicode, Text, DoDefault);
+  return !DoDefault;
+}
+
 void TCustomMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
   MVX_FORWARD_TO(GetAbsoluteRootData, DoControlAction(Action, Item, ItemNo), );
 }

@@ -31,6 +31,14 @@ class TStringList;
 class TMVRTFReaderProperties;
 class TStream;
 
+enum TMVSaveFormat { mvsfText, mvsfHTML, mvsfRTF, mvsfMVF };
+
+// The view's OnSaveItemToFile: Path, the document, the item's index, the format and whether
+// UTF-16 is wanted; the handler may put the item's export into Text and clear DoDefault.
+using TMVSaveItemToFileEvent = std::function<void(const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
+                                                  TMVSaveFormat Format, bool Unicode, std::string& Text,
+                                                  bool& DoDefault)>;
+
 enum TMVItemAction { mviaInserting, mviaInserted, mviaTextModifying, mviaDestroying, mviaMovingToUndoList };
 
 enum TMVControlAction {
@@ -171,6 +179,12 @@ public:
   // The editor's undo lists, kept by the absolute root (none: changes are not recorded).
   IMVUndoSink* GetUndoSink() const;
   void SetUndoSink(IMVUndoSink* Sink) { FUndoSink = Sink; }
+  // Asks the absolute root's OnSaveItemToFile to export item ItemNo of Data for Format; true
+  // (with Text) when the handler supplied it, false without a handler.
+  bool SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo, TMVSaveFormat Format,
+                      bool Unicode, std::string& Text) const;
+  // Kept by the absolute root.
+  TMVSaveItemToFileEvent OnSaveItemToFile;
   virtual TColor GetColor() const { return clNone; }
   // The view's OnSaveImage2, asked of the absolute root: may give Location (and number the
   // picture through ImageSaveNo) and clear DoDefault to skip the file the engine would write.

@@ -242,9 +242,19 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
     std::string OutA;
     if (Unicode && WriteBOM) Out.push_back(0xFEFF);
 
-    // A non-text item's own text form, converted to the output's encoding.
-    auto AddItemText = [&](const TCustomMVItemInfo& Item) {
+    // A non-text item's text: what the view's OnSaveItemToFile supplies, written as it is, or
+    // else the item's own text form, converted to the output's encoding.
+    auto AddItemText = [&](int32_t ItemNo) {
+      const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
       const bool ItemUnicode = Unicode && Item.GetBoolProperty(mviqUnicodeText);
+      std::string Supplied;
+      if (Data.SaveItemToFile(Path, Data, ItemNo, mvsfText, Unicode, Supplied)) {
+        if (Unicode)
+          Out += ItemBytesToWide(Supplied);
+        else
+          OutA += Supplied;
+        return;
+      }
       const std::string Text = Item.AsText(LineWidth, Path, TextOnly, ItemUnicode, Style);
       if (!Unicode)
         OutA += Text;
@@ -261,7 +271,7 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
       while (LineStart > 0 && Data.GetItem(LineStart)->GetSameLineFlag()) --LineStart;
       const TCustomMVItemInfo& First = *Data.GetItem(LineStart);
       const bool AtLineStart = LineStart == R.StartItem && R.StartOffset <= 0;
-      if (!AtLineStart && First.StyleNo == mvsListMarker) AddItemText(First);
+      if (!AtLineStart && First.StyleNo == mvsListMarker) AddItemText(LineStart);
     }
 
     for (int32_t I = R.StartItem; I <= R.EndItem; ++I) {
@@ -275,7 +285,7 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
       const bool Last = Range && I == R.EndItem;
       if (Item.StyleNo < 0) {
         if ((First && R.StartOffset >= 1) || (Last && R.EndOffset <= 0)) continue;
-        if (!TextOnly || Item.GetBoolProperty(mviqAlwaysInText)) AddItemText(Item);
+        if (!TextOnly || Item.GetBoolProperty(mviqAlwaysInText)) AddItemText(I);
         continue;
       }
       if (Item.IsUnicode()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/Labels.h"
@@ -109,4 +110,31 @@ TEST(PlainTextSave, SequencesAndNotesGiveTheirNumbers) {
   TMemoryStream Out;
   ASSERT_TRUE(SaveTextToStream(Data, "", Out, 80, nullptr, true, false, false));
   EXPECT_EQ(Out.Bytes(), "xI1");
+}
+
+// The view's item export comes first and is written as it is; items it leaves to the default
+// give their own text form, and the handler sees the document, the item and the format.
+TEST(PlainTextSave, ViewExportOfAnItemWinsOverItsOwnText) {
+  TextDoc D;
+  std::vector<int32_t> Asked;
+  D.Data.OnSaveItemToFile = [&](const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
+                                TMVSaveFormat Format, bool Unicode, std::string& Text, bool& DoDefault) {
+    EXPECT_EQ(Path, "/docs");
+    EXPECT_EQ(&Data, &D.Data);
+    EXPECT_EQ(Format, mvsfText);
+    Asked.push_back(ItemNo);
+    if (Data.GetItem(ItemNo)->StyleNo == mvsLabel) {
+      Text = Unicode ? Wide(u"<\u0416>") : "<label>";
+      DoDefault = false;
+    }
+  };
+  TMemoryStream Single;
+  ASSERT_TRUE(SaveTextToStream(D.Data, "/docs", Single, 80, nullptr, false, false, false));
+  EXPECT_NE(Single.Bytes().find("ab<label>"), std::string::npos) << Single.Bytes();
+  EXPECT_EQ(Single.Bytes().rfind("1.", 0), 0u);  // the marker was left to its own text
+  EXPECT_EQ(Asked.size(), 3u);                   // marker, label, line
+
+  TMemoryStream Utf16;
+  ASSERT_TRUE(SaveTextToStream(D.Data, "/docs", Utf16, 80, nullptr, false, true, false));
+  EXPECT_NE(Utf16.Bytes().find(Wide(u"ab<\u0416>")), std::string::npos);
 }
