@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,18 +13,25 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
+
+#include "platform/FailureReason.h"
 
 // ---- TStream ---------------------------------------------------------------------------------
 
 void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   if (Count < 0 || (Count != 0 && Read(Buffer, Count) != Count))
-    throw EReadError(mvx::SReadError);
+    RaiseReadError();
 }
 
 void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
   if (Count < 0 || (Count != 0 && Write(Buffer, Count) != Count))
-    throw EWriteError(mvx::SWriteError);
+    RaiseWriteError();
 }
+
+void TStream::RaiseReadError() { throw EReadError(mvx::SReadError); }
+
+void TStream::RaiseWriteError() { throw EWriteError(mvx::SWriteError); }
 
 int64_t TStream::Size() {
   int64_t Pos = Seek(0, soCurrent);
@@ -232,6 +241,27 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
 
 // ---- TFileStream -----------------------------------------------------------------------------
 
+namespace {
+
+// The errors of file streams: the file's name and the system's reason, which is also recorded
+// for the caller that tells the user.
+[[noreturn]] void RaiseCreateError(const std::string& FileName, int Error) {
+  mvx::RecordFailureReason(mvx::SystemErrorText(Error));
+  throw EFCreateError("Cannot create file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
+}
+
+[[noreturn]] void RaiseOpenError(const std::string& FileName, int Error) {
+  mvx::RecordFailureReason(mvx::SystemErrorText(Error));
+  throw EFOpenError("Cannot open file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
+}
+
+[[noreturn]] void RaiseFileWriteError(const std::string& FileName, int Error) {
+  mvx::RecordFailureReason(mvx::SystemErrorText(Error));
+  throw EWriteError("Cannot write file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) { OpenHandle(FileName, Mode); }
 
 TFileStream::~TFileStream() { CloseHandle(); }
@@ -241,7 +271,7 @@ void TFileStream::OpenHandle(const std::string& FileName, uint16_t Mode) {
   if (Mode == fmCreate || (Mode & 0xFF00) == 0xFF00) {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+      RaiseCreateError(FileName, errno);
     return;
   }
   int Flags = O_CLOEXEC;
@@ -258,11 +288,11 @@ void TFileStream::OpenHandle(const std::string& FileName, uint16_t Mode) {
   }
   FHandle = ::open(FileName.c_str(), Flags);
   if (FHandle < 0)
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    RaiseOpenError(FileName, errno);
   struct stat St;
   if (fstat(FHandle, &St) == 0 && S_ISDIR(St.st_mode)) {
     CloseHandle();
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(EISDIR));
+    RaiseOpenError(FileName, EISDIR);
   }
 }
 
@@ -296,15 +326,34 @@ int64_t TransferAll(int64_t Count, TTransfer&& Transfer) {
 }  // namespace
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  FLastError = 0;
   return TransferAll(Count, [&](int64_t Done, size_t Left) {
-    return ::read(FHandle, static_cast<char*>(Buffer) + Done, Left);
+    const ssize_t N = ::read(FHandle, static_cast<char*>(Buffer) + Done, Left);
+    FLastError = N < 0 ? errno : 0;
+    return N;
   });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+  FLastError = 0;
   return TransferAll(Count, [&](int64_t Done, size_t Left) {
-    return ::write(FHandle, static_cast<const char*>(Buffer) + Done, Left);
+    const ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, Left);
+    FLastError = N < 0 ? errno : 0;
+    return N;
   });
+}
+
+void TFileStream::RaiseReadError() {
+  // A short read at the end of the file is the reader's to explain; a refused read is not.
+  if (FLastError == 0)
+    TStream::RaiseReadError();
+  mvx::RecordFailureReason(mvx::SystemErrorText(FLastError));
+  throw EReadError("Cannot read file \"" + FFileName + "\". " + mvx::SystemErrorText(FLastError));
+}
+
+void TFileStream::RaiseWriteError() {
+  // A write that moved nothing without an error is a full device to the user.
+  RaiseFileWriteError(FFileName, FLastError != 0 ? FLastError : ENOSPC);
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
@@ -316,7 +365,7 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 void TFileStream::SetSize(int64_t NewSize) {
   int64_t Pos = Position();
   if (::ftruncate(FHandle, off_t(NewSize)) != 0)
-    throw EWriteError(mvx::SWriteError);
+    RaiseFileWriteError(FFileName, errno);
   if (Pos > NewSize)
     Seek(0, soEnd);
 }
@@ -325,63 +374,212 @@ void TFileStream::SetSize(int64_t NewSize) {
 
 namespace {
 
+std::atomic<bool> NamedFilesOnly{false};
+
+std::string FolderOf(const std::string& Name) {
+  const std::filesystem::path Path(Name);
+  return Path.has_parent_path() ? Path.parent_path().string() : std::string(".");
+}
+
 std::string TemporaryNameBeside(const std::string& Target) {
   std::filesystem::path Path(Target);
-  std::filesystem::path Dir = Path.has_parent_path() ? Path.parent_path() : ".";
   static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device Device;
   std::string Suffix;
   for (int I = 0; I < 8; ++I)
     Suffix += Letters[Device() % (sizeof Letters - 1)];
-  return (Dir / ("." + Path.filename().string() + "." + Suffix + ".tmp")).string();
+  return (std::filesystem::path(FolderOf(Target)) / ("." + Path.filename().string() + "." + Suffix + ".tmp"))
+      .string();
+}
+
+// The file Name leads to: each symbolic link on the way replaced by what it points at (relative
+// to the link's folder). A link that points nowhere leads to the file it names, which a save
+// then creates. Returns ELOOP in Error for a chain that does not end.
+std::string FollowLinks(const std::string& Name, int& Error) {
+  std::string Path = Name;
+  for (int Depth = 0; Depth < 40; ++Depth) {
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0 || !S_ISLNK(St.st_mode))
+      return Path;
+    std::string Link(size_t(St.st_size > 0 ? St.st_size : 0) + 256, '\0');
+    const ssize_t N = ::readlink(Path.c_str(), Link.data(), Link.size());
+    if (N < 0 || size_t(N) >= Link.size())
+      return Path;  // changed while being read; the save goes through the link itself
+    Link.resize(size_t(N));
+    const std::filesystem::path Parent = std::filesystem::path(Path).parent_path();
+    Path = Link.front() == '/' || Parent.empty() ? Link : (Parent / Link).string();
+  }
+  Error = ELOOP;
+  return Path;
+}
+
+bool InGroup(gid_t Group) {
+  if (Group == ::getegid())
+    return true;
+  const int Count = ::getgroups(0, nullptr);
+  if (Count <= 0)
+    return false;
+  std::vector<gid_t> Groups(static_cast<size_t>(Count));
+  const int Got = ::getgroups(Count, Groups.data());
+  return Got > 0 && std::find(Groups.begin(), Groups.begin() + Got, Group) != Groups.begin() + Got;
+}
+
+// Whether the permission bits let this process write the file. The system's own check
+// (access) lets the superuser write anything; an editor refuses a file with no write bit at
+// all even then, so that a file made read-only stays so.
+bool ModeAllowsWriting(const struct stat& St) {
+  const uid_t User = ::geteuid();
+  if (User == 0)
+    return (St.st_mode & 0222) != 0;
+  if (St.st_uid == User)
+    return (St.st_mode & S_IWUSR) != 0;
+  if (InGroup(St.st_gid))
+    return (St.st_mode & S_IWGRP) != 0;
+  return (St.st_mode & S_IWOTH) != 0;
+}
+
+// Where the file system has no unnamed files, open(O_TMPFILE) says so in one of these ways.
+bool RefusesUnnamedFiles(int Error) { return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL; }
+
+void SyncFolder(const std::string& Folder) {
+  const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Handle >= 0) {
+    (void)::fsync(Handle);
+    ::close(Handle);
+  }
 }
 
 }  // namespace
 
+namespace mvx {
+void SetAtomicSaveUsesNamedFiles(bool Named) { NamedFilesOnly = Named; }
+}  // namespace mvx
+
 TAtomicFileStream::TAtomicFileStream(const std::string& TargetName) : FTargetName(TargetName) {
+  FFileName = TargetName;
+  CheckTarget();
+  if (NamedFilesOnly)
+    CreateNamedFile();
+  else
+    CreateUnnamedFile();
+  KeepOwnerAndMode();
+}
+
+// Step 1: find the real file and refuse what cannot be replaced by it.
+void TAtomicFileStream::CheckTarget() {
+  int Error = 0;
+  FRealName = FollowLinks(FTargetName, Error);
+  if (Error != 0)
+    RaiseCreateError(FTargetName, Error);
+  struct stat St;
+  if (::stat(FRealName.c_str(), &St) != 0) {
+    if (errno != ENOENT)
+      RaiseCreateError(FTargetName, errno);
+    return;  // a new file
+  }
+  if (S_ISDIR(St.st_mode))
+    RaiseCreateError(FTargetName, EISDIR);
+  if (!ModeAllowsWriting(St))
+    RaiseCreateError(FTargetName, EACCES);
+  FTargetExists = true;
+  FOldMode = St.st_mode & 07777;
+  FOldOwner = St.st_uid;
+  FOldGroup = St.st_gid;
+}
+
+// Step 2: the new contents go into a file without a name in the real file's folder, so that a
+// save killed before Commit leaves nothing behind.
+void TAtomicFileStream::CreateUnnamedFile() {
+  FHandle = ::open(FolderOf(FRealName).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (FHandle >= 0)
+    return;
+  if (!RefusesUnnamedFiles(errno))
+    RaiseCreateError(FTargetName, errno);
+  CreateNamedFile();
+}
+
+// Step 2, where the file system has no unnamed files: a hidden temporary file beside the real
+// file, removed again by the destructor on failure.
+void TAtomicFileStream::CreateNamedFile() {
   for (int Attempt = 0;; ++Attempt) {
-    std::string Temp = TemporaryNameBeside(TargetName);
+    std::string Temp = TemporaryNameBeside(FRealName);
     FHandle = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (FHandle >= 0) {
-      FFileName = Temp;
-      break;
+      FTemporaryName = std::move(Temp);
+      return;
     }
     if (errno != EEXIST || Attempt > 20)
-      throw EFCreateError("Cannot create file \"" + TargetName + "\". " + std::strerror(errno));
+      RaiseCreateError(FTargetName, errno);
   }
-  // Keep the permissions of the file being replaced.
+}
+
+// Step 3: the new file takes the old one's owner and group (where the process may give them;
+// a user may still give a group they belong to) and then its permission bits, which a change
+// of owner could have cleared.
+void TAtomicFileStream::KeepOwnerAndMode() {
+  if (!FTargetExists)
+    return;
   struct stat St;
-  if (::stat(TargetName.c_str(), &St) == 0)
-    (void)::fchmod(FHandle, St.st_mode & 07777);
+  if (::fstat(FHandle, &St) == 0 && (St.st_uid != FOldOwner || St.st_gid != FOldGroup)) {
+    if (::fchown(FHandle, FOldOwner, FOldGroup) != 0)
+      (void)::fchown(FHandle, uid_t(-1), FOldGroup);
+  }
+  (void)::fchmod(FHandle, mode_t(FOldMode));
 }
 
 TAtomicFileStream::~TAtomicFileStream() {
   if (!FCommitted) {
     CloseHandle();
-    ::unlink(FFileName.c_str());
+    if (!FTemporaryName.empty())
+      ::unlink(FTemporaryName.c_str());
+  }
+}
+
+void TAtomicFileStream::FailCommit(int Error) {
+  CloseHandle();
+  if (!FTemporaryName.empty())
+    ::unlink(FTemporaryName.c_str());
+  FTemporaryName.clear();
+  FCommitted = true;  // nothing is left to remove
+  RaiseFileWriteError(FTargetName, Error);
+}
+
+// Step 4, on Commit: the complete unnamed file gets a fresh temporary name beside the real file.
+// The link goes through /proc/self/fd, which any process may use on its own files; without
+// /proc, AT_EMPTY_PATH does the same for a process allowed to.
+void TAtomicFileStream::GiveTemporaryName() {
+  const std::string Self = "/proc/self/fd/" + std::to_string(FHandle);
+  for (int Attempt = 0;; ++Attempt) {
+    std::string Temp = TemporaryNameBeside(FRealName);
+    int Result = ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Temp.c_str(), AT_SYMLINK_FOLLOW);
+    if (Result != 0 && errno == ENOENT)
+      Result = ::linkat(FHandle, "", AT_FDCWD, Temp.c_str(), AT_EMPTY_PATH);
+    if (Result == 0) {
+      FTemporaryName = std::move(Temp);
+      return;
+    }
+    if (errno != EEXIST || Attempt > 20)
+      FailCommit(errno);
   }
 }
 
 void TAtomicFileStream::Commit() {
   if (FCommitted)
     return;
-  if (::fsync(FHandle) != 0) {
-    throw EWriteError(mvx::SWriteError);
-  }
-  CloseHandle();
-  if (::rename(FFileName.c_str(), FTargetName.c_str()) != 0) {
-    ::unlink(FFileName.c_str());
-    FCommitted = true;  // nothing is left to remove
-    throw EWriteError("Cannot create file \"" + FTargetName + "\". " + std::strerror(errno));
-  }
+  if (::fsync(FHandle) != 0)
+    FailCommit(errno);
+  if (FTemporaryName.empty())
+    GiveTemporaryName();
+  const int Handle = FHandle;
+  FHandle = -1;
+  if (::close(Handle) != 0)
+    FailCommit(errno);
+  if (::rename(FTemporaryName.c_str(), FRealName.c_str()) != 0)
+    FailCommit(errno);
+  FTemporaryName.clear();
   FCommitted = true;
   // Make the rename itself durable.
-  std::filesystem::path Dir = std::filesystem::path(FTargetName).parent_path();
-  int DirFd = ::open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DirFd >= 0) {
-    (void)::fsync(DirFd);
-    ::close(DirFd);
-  }
+  SyncFolder(FolderOf(FRealName));
 }
 
 // ---- whole-file helpers ----------------------------------------------------------------------

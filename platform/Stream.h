@@ -22,9 +22,11 @@ public:
   // Moves the position; returns the new position.
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
 
-  // Reads exactly Count bytes or raises EReadError "Stream read error".
+  // Reads exactly Count bytes or raises EReadError "Stream read error" (a file stream whose
+  // read failed in the system names the file and the reason instead).
   void ReadBuffer(void* Buffer, int64_t Count);
-  // Writes exactly Count bytes or raises EWriteError "Stream write error".
+  // Writes exactly Count bytes or raises EWriteError "Stream write error" (a file stream names
+  // the file and the system's reason).
   void WriteBuffer(const void* Buffer, int64_t Count);
 
   int64_t Position() { return Seek(0, soCurrent); }
@@ -50,6 +52,11 @@ public:
   void WriteUInt16BE(uint16_t Value);
   void WriteUInt32BE(uint32_t Value);
   void WriteString(const std::string& Bytes) { WriteBuffer(Bytes.data(), int64_t(Bytes.size())); }
+
+protected:
+  // Raised by ReadBuffer / WriteBuffer when the stream gave fewer bytes than asked for.
+  [[noreturn]] virtual void RaiseReadError();
+  [[noreturn]] virtual void RaiseWriteError();
 };
 
 // A stream over one contiguous block of memory that it does not own; descendants decide who
@@ -113,7 +120,9 @@ enum : uint16_t {
 };
 
 // A stream on a file. fmCreate creates or truncates; the others open an existing file.
-// Raises EFCreateError / EFOpenError with the platform's message.
+// Raises EFCreateError / EFOpenError with the platform's message; a read or write the system
+// refuses raises EReadError / EWriteError naming the file and the system's reason. Each of these
+// also records the system's reason (mvx::RecordFailureReason).
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, uint16_t Mode);
@@ -132,15 +141,25 @@ protected:
   TFileStream() = default;
   void OpenHandle(const std::string& FileName, uint16_t Mode);
   void CloseHandle();
+  [[noreturn]] void RaiseReadError() override;
+  [[noreturn]] void RaiseWriteError() override;
 
   std::string FFileName;
   int FHandle = -1;
+  int FLastError = 0;  // errno of the last read or write the system refused
 };
 
-// Writes a new file beside the target (same folder, hidden temporary name) and puts it in the
-// target's place only on Commit(): the data is flushed to disk, then renamed over the target.
-// Destroyed without Commit() (an error while saving), the temporary file is removed and the old
-// target is untouched.
+// Saves a file so that the old one stays whole until the new one is complete.
+//
+// A symbolic link is followed: the file it leads to is replaced and the link stays. The new
+// contents go into an unnamed file in the real file's folder (one that a killed save leaves no
+// trace of), which gets the old file's permission bits and, where the process may, its owner and
+// group. Commit() flushes it to disk, gives it a temporary name beside the real file and renames
+// that over the real file, then flushes the folder. Where the file system has no unnamed files,
+// the new contents go into a hidden temporary file beside the real file instead.
+// Destroyed without Commit() (an error while saving), nothing new is left and the old file is
+// untouched. A file the user may not write is refused when the stream is made (EFCreateError
+// naming it), as is a folder or a file whose folder cannot be written.
 class TAtomicFileStream : public TFileStream {
 public:
   explicit TAtomicFileStream(const std::string& TargetName);
@@ -148,11 +167,32 @@ public:
   // Raises EWriteError when flushing or renaming fails (the target then stays as it was).
   void Commit();
   const std::string& TargetName() const { return FTargetName; }
+  // The file that is replaced: the target with its symbolic links followed.
+  const std::string& RealName() const { return FRealName; }
 
 private:
+  void CheckTarget();
+  void CreateUnnamedFile();
+  void CreateNamedFile();
+  void KeepOwnerAndMode();
+  void GiveTemporaryName();
+  [[noreturn]] void FailCommit(int Error);
+
   std::string FTargetName;
+  std::string FRealName;
+  std::string FTemporaryName;  // the temporary file's name, once it has one
+  bool FTargetExists = false;
   bool FCommitted = false;
+  uint32_t FOldMode = 0;
+  uint32_t FOldOwner = 0;
+  uint32_t FOldGroup = 0;
 };
+
+namespace mvx {
+// For the tests of the fallback: true makes TAtomicFileStream write a named temporary file, as
+// it does on a file system without unnamed files.
+void SetAtomicSaveUsesNamedFiles(bool Named);
+}  // namespace mvx
 
 namespace mvx {
 // Whole-file helpers. ReadFile raises EFOpenError/EReadError; WriteFileAtomically writes
