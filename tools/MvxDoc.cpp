@@ -1,6 +1,8 @@
 // mvx-doc: dumps and converts documents. A developer utility, not part of the user's program.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +18,14 @@
 #include "formats/palm/DocFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace {
+
+const char* const DumpUsage = "mvx-doc dump FILE [--codepage N] [--password]";
+const char* const ConvertUsage = "mvx-doc convert IN OUT [--codepage N] [--password] [--compression N]";
 
 void PrintUsage() {
   std::puts(
@@ -43,11 +49,125 @@ struct TOptions {
   uint8_t Compression = 1;
 };
 
+// A command line the tool cannot follow: said on one line, with the usage when it helps.
+struct TUsageError {
+  std::string Message;
+  const char* Usage = nullptr;
+};
+
+// The number Text spells in decimal digits, when it is one and fits in 32 bits.
+std::optional<uint32_t> DecimalNumber(const std::string& Text) {
+  if (Text.empty() || Text.size() > 10 || Text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const unsigned long long Value = std::stoull(Text);
+  if (Value > UINT32_MAX) return std::nullopt;
+  return uint32_t(Value);
+}
+
+// 1200 (UTF-16) is known to the tool's text files beside the pages the code page layer converts.
+uint32_t CodePageOption(const std::string& Text) {
+  const std::optional<uint32_t> Page = DecimalNumber(Text);
+  if (!Page) throw TUsageError{"--codepage: '" + Text + "' is not a code page number"};
+  if (*Page != 1200 && !mvx::IsValidCodePage(*Page))
+    throw TUsageError{"--codepage: code page " + Text + " is not known"};
+  return *Page;
+}
+
+uint8_t CompressionOption(const std::string& Text) {
+  const std::optional<uint32_t> Type = DecimalNumber(Text);
+  if (!Type || *Type > 9) throw TUsageError{"--compression: '" + Text + "' is not a number from 0 to 9"};
+  return uint8_t(*Type);
+}
+
+// The options and file names after the command. Raises TUsageError for an unknown option, an
+// option without its value and a value the option does not take.
+TOptions ParseOptions(const std::vector<std::string>& Args, std::vector<std::string>& Files) {
+  TOptions Options;
+  for (size_t I = 1; I < Args.size(); ++I) {
+    const std::string& A = Args[I];
+    const bool TakesValue = A == "--codepage" || A == "--compression";
+    if (TakesValue && I + 1 >= Args.size()) throw TUsageError{A + " needs a value"};
+    if (A == "--codepage") {
+      Options.CodePage = CodePageOption(Args[++I]);
+    } else if (A == "--compression") {
+      Options.Compression = CompressionOption(Args[++I]);
+    } else if (A == "--password") {
+      // A password on the command line would show in every process listing.
+      if (!std::getline(std::cin, Options.Password)) throw TUsageError{"--password: no password on standard input"};
+      if (!Options.Password.empty() && Options.Password.back() == '\r') Options.Password.pop_back();
+    } else if (A.rfind("--", 0) == 0) {
+      throw TUsageError{"unknown option '" + A + "'"};
+    } else {
+      Files.push_back(A);
+    }
+  }
+  return Options;
+}
+
 std::string Extension(const std::string& Name) {
   const size_t Dot = Name.rfind('.');
   std::string Ext = Dot == std::string::npos ? "" : Name.substr(Dot + 1);
   for (char& C : Ext) C = char(std::tolower(static_cast<unsigned char>(C)));
   return Ext;
+}
+
+const char* const UnknownTypeReason = "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)";
+
+bool KnownType(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc";
+}
+
+// What is said when a load or save failed without a reason of its own.
+std::string FallbackReason(const std::string& Name, bool Loading) {
+  const std::string Ext = Extension(Name);
+  if (!Loading) return "cannot be written";
+  if (Ext == "mvd" || Ext == "mvc") return "not a valid native document";
+  if (Ext == "pdb" || Ext == "prc") return "not a valid Palm DOC book";
+  return "not valid text";
+}
+
+// Runs a load or a save of Name; a failure, whether returned or raised, is told on one line
+// "mvx-doc: NAME: reason", the reason being the one the reader or writer recorded.
+template <class TOperation>
+bool Attempt(const std::string& Name, bool Loading, TOperation Operation) {
+  mvx::ClearFailureReason();
+  bool Done = false;
+  try {
+    Done = Operation();
+  } catch (const Exception& E) {
+    mvx::RecordFailureReason(E.Message());
+  } catch (const std::bad_alloc&) {
+    mvx::RecordFailureReason("out of memory");
+  } catch (const std::exception& E) {
+    mvx::RecordFailureReason(E.what());
+  }
+  if (!Done)
+    std::fprintf(stderr, "mvx-doc: %s: %s\n", Name.c_str(), mvx::FailureReasonOr(FallbackReason(Name, Loading)).c_str());
+  return Done;
+}
+
+// How many characters of Text the code page cannot hold, given Bytes, the text converted: each
+// becomes '?' (a character beyond U+FFFF, which no code page but UTF-8 holds, becomes two).
+size_t ReplacedCharacters(uint32_t CodePage, const std::u16string& Text, const std::string& Bytes) {
+  if (mvx::ResolveCodePage(CodePage) == 65001) return 0;
+  size_t Before = 0, Pairs = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == u'?') ++Before;
+    if (Text[I] >= 0xD800 && Text[I] < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000) {
+      ++Pairs;
+      ++I;
+    }
+  }
+  // A trail byte of a double-byte page can be '?' (in 1361): count in the text read back.
+  size_t After = 0;
+  if (mvx::IsDBCSCodePage(CodePage)) {
+    const std::u16string Back = mvx::AnsiToWide(CodePage, Bytes);
+    After = size_t(std::count(Back.begin(), Back.end(), u'?'));
+  } else {
+    After = size_t(std::count(Bytes.begin(), Bytes.end(), '?'));
+  }
+  return After > Before + Pairs ? After - Before - Pairs : 0;
 }
 
 // Printable form of item text: UTF-8, control characters as \xNN.
@@ -119,7 +239,7 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     }
     return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(65001), Bytes));
   }
-  std::fprintf(stderr, "mvx-doc: unknown input type '%s'\n", Name.c_str());
+  mvx::RecordFailureReason(UnknownTypeReason);
   return false;
 }
 
@@ -128,10 +248,7 @@ int Dump(const std::string& Name, const TOptions& Options) {
   TMVStandaloneData Data(&Style);
   TMVLayoutInfo Layout;
   TColor Color = clNone;
-  if (!Load(Data, Name, Options, Layout, Color)) {
-    std::fprintf(stderr, "mvx-doc: cannot read '%s'\n", Name.c_str());
-    return 1;
-  }
+  if (!Attempt(Name, true, [&] { return Load(Data, Name, Options, Layout, Color); })) return 1;
   std::printf("items %d\n", Data.GetItemCount());
   for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
     const TCustomMVItemInfo& Item = *Data.GetItem(I);
@@ -177,15 +294,21 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   }
   if (Ext == "pdb" || Ext == "prc") {
     // The book layer writes a temporary file and renames it over Out.
+    const uint32_t CodePage = Options.CodePage.value_or(1252);
+    const std::u16string Text = DocumentText(Data);
+    const std::string Bytes = mvx::WideToAnsi(CodePage, Text);
     auto Book = TDocFile::CreateNew(Out, true, Stem(Out));
-    Book->SaveText(mvx::WideToAnsi(Options.CodePage.value_or(1252), DocumentText(Data)));
+    Book->SaveText(Bytes);
+    if (const size_t Replaced = ReplacedCharacters(CodePage, Text, Bytes))
+      std::fprintf(stderr, "mvx-doc: %s: %zu character%s not in code page %u written as '?'\n", Out.c_str(), Replaced,
+                   Replaced == 1 ? "" : "s", unsigned(CodePage));
     return true;
   }
   if (Ext == "txt") {
     mvx::WriteFileAtomically(Out, mvx::WideToAnsi(65001, DocumentText(Data)));
     return true;
   }
-  std::fprintf(stderr, "mvx-doc: unknown output type '%s'\n", Out.c_str());
+  mvx::RecordFailureReason(UnknownTypeReason);
   return false;
 }
 
@@ -194,14 +317,13 @@ int Convert(const std::string& In, const std::string& Out, const TOptions& Optio
   TMVStandaloneData Data(&Style);
   TMVLayoutInfo Layout;
   TColor Color = clNone;
-  if (!Load(Data, In, Options, Layout, Color)) {
-    std::fprintf(stderr, "mvx-doc: cannot read '%s'\n", In.c_str());
+  // An output the tool cannot write is said before the input is read.
+  if (!KnownType(Out)) {
+    std::fprintf(stderr, "mvx-doc: %s: %s\n", Out.c_str(), UnknownTypeReason);
     return 1;
   }
-  if (!Save(Data, Out, Options, Layout, Color)) {
-    std::fprintf(stderr, "mvx-doc: cannot write '%s'\n", Out.c_str());
-    return 1;
-  }
+  if (!Attempt(In, true, [&] { return Load(Data, In, Options, Layout, Color); })) return 1;
+  if (!Attempt(Out, false, [&] { return Save(Data, Out, Options, Layout, Color); })) return 1;
   return 0;
 }
 
@@ -215,29 +337,26 @@ int main(int argc, char** argv) {
   }
   mvx::RegisterEngineItemClasses();
   mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
-  TOptions Options;
-  std::vector<std::string> Files;
+  const std::string& Command = Args[0];
+  if (Command != "dump" && Command != "convert") {
+    std::fprintf(stderr, "mvx-doc: unknown command '%s'\n", Command.c_str());
+    PrintUsage();
+    return 2;
+  }
+  const char* Usage = Command == "dump" ? DumpUsage : ConvertUsage;
+  const size_t FileCount = Command == "dump" ? 1 : 2;
   try {
-    for (size_t I = 1; I < Args.size(); ++I) {
-      const std::string& A = Args[I];
-      if (A == "--codepage" && I + 1 < Args.size()) {
-        Options.CodePage = uint32_t(std::stoul(Args[++I]));
-      } else if (A == "--compression" && I + 1 < Args.size()) {
-        const unsigned long Type = std::stoul(Args[++I]);
-        if (Type > 9) throw Exception("--compression takes 0 to 9");
-        Options.Compression = uint8_t(Type);
-      } else if (A == "--password") {
-        // A password on the command line would show in every process listing.
-        if (!std::getline(std::cin, Options.Password)) throw Exception("--password: no password on standard input");
-        if (!Options.Password.empty() && Options.Password.back() == '\r') Options.Password.pop_back();
-      } else if (A.rfind("--", 0) == 0) {
-        throw Exception("unknown option '" + A + "'");
-      } else {
-        Files.push_back(A);
-      }
-    }
-    if (Args[0] == "dump" && Files.size() == 1) return Dump(Files[0], Options);
-    if (Args[0] == "convert" && Files.size() == 2) return Convert(Files[0], Files[1], Options);
+    std::vector<std::string> Files;
+    const TOptions Options = ParseOptions(Args, Files);
+    if (Files.size() != FileCount)
+      throw TUsageError{Command + " takes " + (FileCount == 1 ? "one file" : "two files") + ", not " +
+                            std::to_string(Files.size()),
+                        Usage};
+    return Command == "dump" ? Dump(Files[0], Options) : Convert(Files[0], Files[1], Options);
+  } catch (const TUsageError& E) {
+    std::fprintf(stderr, "mvx-doc: %s\n", E.Message.c_str());
+    if (E.Usage != nullptr) std::fprintf(stderr, "usage: %s\n", E.Usage);
+    return 2;
   } catch (const Exception& E) {
     std::fprintf(stderr, "mvx-doc: %s\n", E.Message().c_str());
     return 1;
@@ -245,7 +364,4 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mvx-doc: %s\n", E.what());
     return 1;
   }
-  std::fprintf(stderr, "mvx-doc: unknown command '%s'\n", Args[0].c_str());
-  PrintUsage();
-  return 2;
 }
