@@ -1,0 +1,363 @@
+// The formatted document: the document container with a layout. Its items are broken into draw
+// items (TMVDrawLineInfo), each showing one item or one piece of one text item on one screen
+// line, at document coordinates in the units of the format canvas. Formatting fills the list;
+// painting, hit testing, selection and printing read it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/CustomMVData.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/MVList.h"
+#include "platform/Color.h"
+#include "platform/Types.h"
+#include "platform/graphics/DeviceResolution.h"
+
+class TBitmap;
+class TCanvas;
+class TCustomMVFormattedData;
+class TMVBackground;
+class TMVFontInfoCache;
+class TMVStyle;
+struct TMVLineState;
+
+// The resolution and margins of one formatting run: the canvas's device resolution, then the
+// document's left and right margins already converted to the device.
+struct TMVFormatScale {
+  TMVDeviceResolution Resolution;
+  int32_t LeftMargin = 0;
+  int32_t RightMargin = 0;
+};
+
+// Control flag bits of the owning control that formatting and painting read (GetControlFlags).
+inline constexpr uint16_t mvflBuildJumps = 1;          // build hyperlink rectangles
+inline constexpr uint16_t mvflTrim = 2;                // drop the space at a line break
+inline constexpr uint16_t mvflPrintable = 4;           // printable copy; embedded controls stay put
+inline constexpr uint16_t mvflUseExternalLeading = 8;  // the font's external leading counts
+inline constexpr uint16_t mvflMouseXYAlwaysValid = 16; // mouse points are not clamped
+inline constexpr uint16_t mvflItemsCreateDrawItems = 32;  // printing: items make their draw items
+inline constexpr uint16_t mvflPrinting = 64;           // measuring for a printer
+inline constexpr uint16_t mvflStyleResolution = 1024;  // handed to the text-style selection
+
+// State bits of a formatted document (the container's set; mvstClearing and the bits above it
+// belong to the container, whose mvstLastParaAborted says the last line is no paragraph end).
+inline constexpr uint32_t mvstFormatting = 1u << 0;
+inline constexpr uint32_t mvstHover = 1u << 1;
+inline constexpr uint32_t mvstSelecting = 1u << 2;
+inline constexpr uint32_t mvstDragging = 1u << 3;
+inline constexpr uint32_t mvstAllSelected = 1u << 4;
+inline constexpr uint32_t mvstDeselecting = 1u << 5;
+inline constexpr uint32_t mvstNoDeselect = 1u << 6;
+inline constexpr uint32_t mvstPlacingControls = 1u << 7;
+inline constexpr uint32_t mvstFirstParaContinuesList = 1u << 8;
+
+// One item, or one piece of a text item, on one screen line.
+class TMVDrawLineInfo {
+public:
+  TMVDrawLineInfo() = default;
+  TMVDrawLineInfo(int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t ItemNo, uint8_t StartsLine);
+  virtual ~TMVDrawLineInfo() = default;
+
+  virtual void SetPosition(int32_t Left, int32_t Top, int32_t ItemNo, uint8_t StartsLine);
+  virtual void SetSize(int32_t Width, int32_t Height);
+  // Items split over printed pages (tables) override these; false here.
+  virtual bool InitSplit(const TMVDeviceResolution& Resolution);
+  virtual bool CanPlaceFirstPart();
+  virtual bool FormatNextPart();
+
+  bool StartsScreenLine() const { return StartsLine != 0; }
+
+  int32_t JustifyExtra = 0;  // added in front of the text by justification
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;         // text: the extent of the shown characters plus JustifyExtra
+  int32_t Height = 0;
+  int32_t ItemNo = 0;
+  int32_t FirstChar = 0;     // text: 1-based first shown character (1 for an empty item); else 0
+  int32_t CharCount = 0;     // text: characters shown; else 0
+  int32_t LineGap = 0;       // line-spacing space below the screen line, same on the whole line
+  uint8_t StartsLine = 0;    // 255 on the first draw item of a screen line
+};
+
+// The draw items of a document, with a range of reusable slots for partial reformatting: a
+// reformat frees the old draw items of a range but keeps their slots (MarkForReuse), inserts
+// the new ones into those slots first, and finally removes the slots not refilled
+// (RemoveFreeSlots), so the tail of the list moves at most once. The list owns its draw items.
+class TMVDrawLines {
+public:
+  TMVDrawLines() = default;
+  TMVDrawLines(const TMVDrawLines&) = delete;
+  TMVDrawLines& operator=(const TMVDrawLines&) = delete;
+
+  int32_t Count() const { return int32_t(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  // Borrowed; null in a slot freed for reuse. Index must be in 0..Count-1.
+  TMVDrawLineInfo* GetItem(int32_t Index) const { return FItems[size_t(Index)].get(); }
+  TMVDrawLineInfo* operator[](int32_t Index) const { return GetItem(Index); }
+  TMVDrawLineInfo* Last() const { return FItems.back().get(); }
+  // Replaces (and frees) the draw item at Index.
+  void SetItem(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem);
+  void Add(std::unique_ptr<TMVDrawLineInfo> DrawItem);
+  // With reusable slots, DrawItem goes into the slot at Index (which must be FreeSlotStart);
+  // otherwise a normal insert.
+  void Insert(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem);
+  // Frees the draw item; with reusable slots its slot joins the range instead of being removed.
+  void Delete(int32_t Index);
+  // Frees First..Last and keeps their slots as the reusable range.
+  void MarkForReuse(int32_t First, int32_t Last);
+  // Removes the slots left over from MarkForReuse (the tail moves down once).
+  void RemoveFreeSlots();
+  // Frees every draw item and empties the list.
+  void Clear();
+  void Reserve(int32_t Capacity) { FItems.reserve(size_t(Capacity)); }
+
+  // The CharCount characters from FirstChar of the draw item's text (2 bytes a character for
+  // UTF-16 items). Empty for a non-text draw item.
+  std::string GetDrawItemText(int32_t DrawNo, const TCustomMVData& Data) const;
+  // At most Count characters from the Start-th (1-based, inside the draw item), never past the
+  // draw item's end; empty when Start lies past it.
+  std::string GetDrawItemSubText(int32_t DrawNo, const TCustomMVData& Data, int32_t Count, int32_t Start) const;
+
+  int32_t FreeSlotStart = -1;
+  int32_t FreeSlotCount = 0;
+
+private:
+  std::vector<std::unique_ptr<TMVDrawLineInfo>> FItems;
+};
+
+// State of a mouse selection in progress (offsets inside draw items).
+class TMVSelectingInfo {
+public:
+  // Copies the anchor into the focus; Mode 3 (paragraphs) puts both into mode 3, any other Mode
+  // becomes the anchor's with the focus in mode 0.
+  void InitFocus(uint8_t Mode);
+  bool IsInAnchorWord(int32_t DrawNo, int32_t Offs) const;
+  bool IsAfterAnchorWord(int32_t DrawNo, int32_t Offs) const;
+  bool IsBeforeAnchorWord(int32_t DrawNo, int32_t Offs) const;
+  bool IsFocusWord(int32_t DrawNo, int32_t WordStart, int32_t WordEnd) const;
+  bool FocusCrossedAnchor(int32_t DrawNo, int32_t Offs) const;
+
+  int32_t AnchorOffs = 0;
+  int32_t FocusOffs = 0;
+  int32_t AnchorWordStart = 0;
+  int32_t AnchorWordEnd = 0;
+  int32_t FocusWordStart = 0;
+  int32_t FocusWordEnd = 0;
+  int32_t AnchorDrawNo = 0;
+  int32_t FocusDrawNo = 0;
+  uint8_t AnchorMode = 0;  // 0 inside a word, 3 paragraphs
+  uint8_t FocusMode = 0;
+};
+
+// The rectangle of one draw item of a hyperlink, in root-document coordinates after
+// UpdateJumpRects.
+struct TMVJumpInfo {
+  TCustomMVFormattedData* MVData = nullptr;  // the document holding the draw item; borrowed
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t Id = 0;
+  int32_t DrawItemNo = 0;
+  TCursor Cursor = 0;
+};
+
+// A page start found by pagination: the item, the offset in it and the position inside its
+// first part on the page (-1 when none).
+struct TMVSoftPageBreakInfo {
+  int32_t ItemNo = 0;
+  int32_t ItemOffs = 0;
+  int32_t ExtraData = -1;
+};
+using TMVSoftPageBreakList = TMVList<TMVSoftPageBreakInfo>;
+
+// The document container with a layout. Abstract: margins, client size, scrolling, canvas and
+// background belong to the owning control and are asked through the virtual operations below;
+// the viewer's data, table cells and printable data answer them their own way.
+class TCustomMVFormattedData : public TCustomMVData {
+public:
+  TCustomMVFormattedData();
+  ~TCustomMVFormattedData() override;
+  std::string ClassName() const override { return "TCustomMVFormattedData"; }
+
+  // --- The owning control ---
+  virtual TMVSoftPageBreakList* GetSoftPageBreaks() { return SoftPageBreaks.get(); }
+  virtual void AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item);
+  virtual void GetDeviceScale(TCanvas& Canvas, TMVDeviceResolution& Resolution);
+  virtual bool GetInheritedListLevel(int32_t& ListNo, int32_t& Level);
+  virtual int32_t GetVertOffset() { return 0; }
+  virtual void ResetFormatting();
+  virtual void GetOrigin(int32_t& X, int32_t& Y);
+  virtual int32_t GetAreaWidth() = 0;
+  virtual int32_t GetAreaHeight() = 0;
+  virtual int32_t GetLeftMargin() = 0;
+  virtual int32_t GetRightMargin() = 0;
+  virtual int32_t GetTopMargin() = 0;
+  virtual int32_t GetBottomMargin() = 0;
+  virtual int32_t GetMinTextWidth() = 0;
+  virtual int32_t GetMaxTextWidth() = 0;
+  virtual int32_t GetWidth() = 0;
+  virtual int32_t GetHeight() = 0;
+  virtual void SetDocumentAreaSize(int32_t Width, int32_t Height, bool Redraw) = 0;
+  virtual void AdjustVSmallStep() = 0;
+  virtual int32_t GetHScrollPos() { return 0; }
+  virtual int32_t GetVScrollPos() { return 0; }
+  virtual void ScrollTo(int32_t Y, bool Redraw) = 0;
+  virtual void HScrollTo(int32_t X) = 0;
+  virtual int32_t GetVSmallStep() = 0;
+  virtual TMVBackground* GetBackground() = 0;
+  // The canvas text is measured on (the root document's); null without one.
+  virtual TCanvas* GetFormatCanvas();
+  // The XOR overlay of table resizing; nothing here.
+  virtual void ToggleXorDrawing() {}
+  // The style sheet as the layout uses it (GetMVStyle seen as the full TMVStyle); null without
+  // one.
+  TMVStyle* GetStyle() const;
+
+  // --- Layout state ---
+  // Drops the layout: frees every draw item and hyperlink record, clears hover, selecting and
+  // dragging, and sets DocumentHeight to the top plus the bottom margin.
+  // Clear also drops the soft page breaks and the selection before the container clears.
+  void Clear() override;
+  // Drops the selection (nothing while mvstNoDeselect is set); NewChosen stays chosen.
+  virtual void Deselect(TCustomMVItemInfo* NewChosen, bool Notify);
+  void SelectAllDrawItems();
+  int32_t GetDrawItemStartOffs(int32_t DrawNo) const;
+  int32_t GetDrawItemEndOffs(int32_t DrawNo) const;
+  void JoinItemWithNext(int32_t ItemNo);
+  void MergeAdjacentTextItems();
+  // Forwarded to the absolute root document.
+  virtual void ShowItemHint(const std::string& Text);
+  // Selection hooks of the mouse selection and the editor; nothing here.
+  virtual void DoSelectionChanged() {}
+  virtual void DoCurrentSelectionChanged() {}
+  virtual void DoCaretMoved() {}
+  virtual void DoDropSelection() {}
+  virtual void ReleaseChosenMVData() {}
+
+  // --- Formatting (FormatDocument.cpp) ---
+  // The entry point: lays the items out for the control's width. See FormatDocument.cpp.
+  virtual void FormatDocument(bool KeepPosition, bool FullFormat, bool ReformatFlagA, bool ReformatFlagB,
+                              bool OnlyTail, TCanvas* Canvas, int32_t Depth, bool NoScroll);
+  // FormatDocument(false, true, FlagA, false, false, GetFormatCanvas, 0, false).
+  void Format(bool FlagA);
+  virtual void BeforeFormat(TCanvas& /*Canvas*/) {}
+  virtual void NotifyItemsFormatted(int32_t /*First*/, int32_t /*Last*/, bool /*Partial*/) {}
+  virtual void NotifyFormatted() {}
+  // The font information cache of a run, asked of the absolute root; freed by
+  // DestroyFontInfoCache only by the document it was made for.
+  virtual void CreateFontInfoCache(TCanvas& Canvas);
+  virtual TMVFontInfoCache* GetFontInfoCache(TCanvas& Canvas, TCustomMVFormattedData* Requester);
+  virtual void DestroyFontInfoCache(TMVFontInfoCache*& Cache);
+  // Minimal widths (device units when a scale is given).
+  int32_t CalculateMinDocWidth(int32_t FromItemNo, const TMVFormatScale* Scale, TCanvas& Canvas);
+  int32_t CalcMinParasWidthEx(int32_t First, int32_t Last, TCanvas& Canvas, const TMVFormatScale* Scale,
+                              int32_t& ParaFirstItemNo);
+  int32_t CalculateMinParasWidth(int32_t First, int32_t Last);
+  int32_t CalcMinLineWidth(int32_t ItemNo, int32_t& ParaFirstItemNo, TCanvas& Canvas, const TMVFormatScale* Scale);
+  int32_t CalcMinWordsWidth(int32_t First, int32_t Last, TCanvas& Canvas, const TMVFormatScale* Scale,
+                            int32_t& ParaFirstItemNo);
+  int32_t GetItemMinWidth(int32_t ItemNo, const TMVFormatScale* Scale, TCanvas& Canvas);
+  int32_t GetLineIndentWidth(int32_t ItemNo, int32_t& ParaFirstItemNo, TCanvas& Canvas, const TMVFormatScale* Scale);
+  int32_t CalculateMinParaWidth(int32_t ItemNo);
+  int32_t GetMinParaWidth(int32_t ItemNo);
+  int32_t CalculateMinItemsWidth(int32_t First, int32_t Last);
+  // Moves the embedded controls to their draw positions.
+  void AdjustControlPlacement();
+  // Moves every hyperlink rectangle to its draw item, in root-document coordinates.
+  void UpdateJumpRects();
+
+  // --- Line breaking and line completion (LineBreaking.cpp, LineCompletion.cpp) ---
+  void FormatItemPiece(const std::string& DisplayText, const std::string& Text, TMVLineState& State,
+                       const TMVFormatScale& Scale, TCanvas& Canvas, int32_t ItemNo, int32_t Count, int32_t Start);
+  void FormatJustifiedTextItem(int32_t ItemNo, TCanvas& Canvas, TMVLineState& State, const TMVFormatScale& Scale);
+  void WrapLine(TCustomMVItemInfo& Item, bool Wrapping, TMVLineState& State);
+  void GetParaIndents(int32_t ItemNo, bool NewPara, int32_t& WrapIndent, int32_t& RightIndent,
+                      int32_t& LineStartIndent, int32_t& ParaFirstItemNo);
+  int32_t GetParaMinIndent(int32_t ItemNo, int32_t& ParaFirstItemNo);
+  void PlaceRectItem(TCustomMVItemInfo& Item, TMVDrawLineInfo& DrawItem, TMVLineState& State);
+  void RaiseLineAscent(int32_t Ascent, TMVLineState& State);
+  void FinishLine(const TMVFormatScale& Scale, int32_t RightX, TCanvas& Canvas, bool& NoLineYet, int32_t& Extra,
+                  bool AbsAlign, bool ParaEnd, int32_t DrawCount);
+  int32_t ApplyAbsoluteVAlign(int32_t LastDrawNo);
+  void ReorderBiDiLine(int32_t LastDrawNo);
+  void ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo);
+  void GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& FirstDir, TMVBiDiMode& LastDir);
+  void FinishTab(TMVLineState& State);
+  void SetDrawItemWidth(int32_t DrawNo, int32_t NewWidth);
+
+  // --- Painting, backgrounds, positions and hit testing (Painting.cpp, DrawItemPositions.cpp) ---
+  void PaintTo(TCanvas& Canvas, const TRect& R, bool AlignToLines, bool SkipPartial, bool ExtraFlag, bool PrintFlag);
+  virtual void AfterPaint(TCanvas& /*Canvas*/, int32_t /*XShift*/, int32_t /*LastDrawNo*/, int32_t /*FirstDrawNo*/,
+                          int32_t /*YShift*/) {}
+  virtual void PaintBackground(TCanvas& Canvas, const TRect& R);
+  virtual void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
+                                 std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap);
+  virtual void Invalidate();
+  virtual void Refresh();
+  virtual void UpdateView();
+  virtual void InvalidateRect(const TRect& R);
+  void InvalidateDrawItem(int32_t DrawNo, int32_t Inflate);
+  void RepaintJump(int32_t JumpId);
+  void RefreshHover();
+  void ClearHover();
+  void DrawItemPosToItemPos(int32_t DrawNo, int32_t DrawOffs, int32_t& ItemNo, int32_t& ItemOffs) const;
+  void ItemPosToDrawItemPos(int32_t ItemNo, int32_t ItemOffs, int32_t& DrawNo, int32_t& DrawOffs) const;
+  void GetItemFirstDrawItem(int32_t ItemNo, int32_t& DrawNo) const;
+  int32_t FindItemFirstDrawItem(int32_t ItemNo) const;
+  void GetItemEndDrawPos(int32_t ItemNo, int32_t& DrawNo, int32_t& DrawOffs) const;
+  void SetSelectionBounds(int32_t StartItemNo, int32_t EndItemNo, int32_t StartItemOffs, int32_t EndItemOffs);
+  void GetSelectionBounds(int32_t& StartItemNo, int32_t& EndItemNo, int32_t& StartItemOffs, int32_t& EndItemOffs,
+                          bool Normalize) const;
+  virtual void GetDrawSelectionBounds(int32_t& StartNo, int32_t& EndNo, int32_t& StartOffs, int32_t& EndOffs,
+                                      bool Normalize) const;
+  void GetLineDrawItemRange(int32_t DrawNo, int32_t& First, int32_t& Last) const;
+  int32_t FindDrawItemByY(int32_t Y, int32_t Mode) const;
+  int32_t GetFirstVisibleDrawNo(int32_t Y) const;
+  virtual int32_t GetFirstVisibleItemNo();
+  virtual int32_t GetLastVisibleItemNo();
+  int32_t FindDrawItemAt(int32_t X, int32_t Y) const;
+  void FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs, bool Exact);
+  void UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift, int32_t YShift);
+
+  // --- Layout fields (public: formatting, painting and positions all work on them) ---
+  TMVCPInfo* LastVisibleCheckpoint = nullptr;
+  TCustomMVItemInfo* XorDrawingOwner = nullptr;
+  TCustomMVItemInfo* CapturedItem = nullptr;
+  std::unique_ptr<TMVSelectingInfo> SelectingInfo;
+  uint8_t XorDrawingShown = 0;
+  int32_t XorDrawingX = 0;
+  int32_t XorDrawingY = 0;
+  TMVList<TMVJumpInfo> Jumps;
+  int32_t NextJumpId = 0;
+  int32_t LastFormattedItemNo = -1;
+  int32_t HoverJumpId = -1;
+  int32_t HoverDrawNo = -1;
+  TCustomMVFormattedData* HoverMVData = nullptr;
+  int32_t PressedJumpId = -1;
+  TCustomMVItemInfo* ChosenItem = nullptr;
+  uint8_t InAreaResize = 0;
+  std::unique_ptr<TMVSoftPageBreakList> SoftPageBreaks;
+  int32_t PressedDrawNo = -1;
+  int32_t CaretDrawNo = -1;  // the caret's draw item (the editor's); -1 after ResetFormatting
+  TCustomMVItemInfo* CurrentItem = nullptr;
+  int32_t DocumentWidth = -1;
+  int32_t DocumentHeight = 0;
+  int32_t TextWidth = -1;
+  int32_t FocusedItemNo = -1;
+  TMVDrawLines DrawItems;
+  int32_t SelStartDrawNo = -1;
+  int32_t SelEndDrawNo = -1;
+  int32_t SelStartOffs = 0;
+  int32_t SelEndOffs = 0;
+
+private:
+  // FormatDocument's steps (FormatDocument.cpp).
+  void LayOutItems(bool OnlyTail, TCanvas& Canvas, const TMVFormatScale& Scale, bool ReformatFlagA,
+                   bool ReformatFlagB);
+  int32_t CalcMinSectionWidth(int32_t First, int32_t Last, int32_t& ParaFirstItemNo, TCanvas& Canvas,
+                              const TMVFormatScale* Scale);
+};
