@@ -1,7 +1,9 @@
 // The document tool run as a program: text conversion judged by iconv, and a dump of the
 // bundled sample that must not drift.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,16 +83,122 @@ TEST(MvxDoc, DumpOfTheSampleIsStable) {
   EXPECT_EQ(MvxDoc({"dump", Dir.File("again.mvd")}).Output, R.Output);
 }
 
-TEST(MvxDoc, RefusesWhatItCannotRead) {
+// Every command line the tool cannot follow and every file it cannot read or write is told on
+// standard error, naming what was wrong. In Args and Errors "@" stands for the test's folder.
+struct FailureCase {
+  std::vector<std::string> Args;
+  int ExitCode;
+  std::string Errors;   // the whole of standard error
+  bool Prefix = false;  // Errors is only the start of the one line (the reader words the rest)
+};
+
+const std::vector<FailureCase>& FailureCases() {
+  static const std::string ConvertUsage =
+      "usage: mvx-doc convert IN OUT [--codepage N] [--password] [--compression N]\n";
+  static const std::vector<FailureCase> Cases = {
+      // The command line.
+      {{"convert", "@/a.txt"}, 2, "mvx-doc: convert takes two files, not 1\n" + ConvertUsage},
+      {{"dump"}, 2, "mvx-doc: dump takes one file, not 0\nusage: mvx-doc dump FILE [--codepage N] [--password]\n"},
+      {{"frob", "@/a.txt"}, 2, "mvx-doc: unknown command 'frob'\n"},  // the usage goes to standard output
+      {{"dump", "@/a.txt", "--codepage"}, 2, "mvx-doc: --codepage needs a value\n"},
+      {{"dump", "@/a.txt", "--codepage", "99999"}, 2, "mvx-doc: --codepage: code page 99999 is not known\n"},
+      {{"dump", "@/a.txt", "--codepage", "abc"}, 2, "mvx-doc: --codepage: 'abc' is not a code page number\n"},
+      {{"dump", "@/a.txt", "--codepage", "-1"}, 2, "mvx-doc: --codepage: '-1' is not a code page number\n"},
+      {{"convert", "@/a.txt", "@/b.mvc", "--compression"}, 2, "mvx-doc: --compression needs a value\n"},
+      {{"convert", "@/a.txt", "@/b.mvc", "--compression", "10"}, 2,
+       "mvx-doc: --compression: '10' is not a number from 0 to 9\n"},
+      {{"dump", "@/a.txt", "--level"}, 2, "mvx-doc: unknown option '--level'\n"},
+      {{"dump", "@/a.mvc", "--password"}, 2, "mvx-doc: --password: no password on standard input\n"},
+      // Files the system refuses.
+      {{"dump", "@/missing.mvd"}, 1, "mvx-doc: @/missing.mvd: No such file or directory\n"},
+      {{"convert", "@/a.txt", "@/locked.txt"}, 1, "mvx-doc: @/locked.txt: Permission denied\n"},
+      {{"convert", "@/a.txt", "@/nowhere/b.txt"}, 1, "mvx-doc: @/nowhere/b.txt: No such file or directory\n"},
+      {{"convert", "@/a.txt", "@/folder.txt"}, 1, "mvx-doc: @/folder.txt: Is a directory\n"},
+      {{"convert", "@/a.txt", "@/b.xyz"}, 1,
+       "mvx-doc: @/b.xyz: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
+      // Files whose contents are wrong.
+      {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: ", true},
+      {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
+      {{"dump", "@/empty.mvc"}, 1, "mvx-doc: @/empty.mvc: ", true},
+      {{"dump", "@/truncated.mvc"}, 1, "mvx-doc: @/truncated.mvc: ", true},
+      {{"dump", "@/broken.pdb"}, 1, "mvx-doc: @/broken.pdb: ", true},
+      // A 0-byte native document is an empty document.
+      {{"dump", "@/empty.mvd"}, 0, ""},
+  };
+  return Cases;
+}
+
+std::string InFolder(const std::string& Text, const std::string& Folder) {
+  std::string Result;
+  for (char C : Text) {
+    if (C == '@')
+      Result += Folder;
+    else
+      Result.push_back(C);
+  }
+  return Result;
+}
+
+TEST(MvxDoc, SaysWhatFailedAndWhy) {
   TempDir Dir;
+  const std::string Sample = SourceDir() + "/resources/samples/welcome.mvd";
+  WriteFileBytes(Dir.File("a.txt"), "text\r\n");
   WriteFileBytes(Dir.File("odd.txt"), std::string("\xFF\xFE" "a", 3));
   WriteFileBytes(Dir.File("bad.mvd"), "0 1 0 0 0 99999999\r\n");
-  WriteFileBytes(Dir.File("keep.txt"), "kept");
-  EXPECT_NE(MvxDoc({"convert", Dir.File("odd.txt"), Dir.File("keep.txt")}).ExitCode, 0);
-  EXPECT_NE(MvxDoc({"dump", Dir.File("bad.mvd")}).ExitCode, 0);
-  EXPECT_NE(MvxDoc({"dump", Dir.File("missing.mvd")}).ExitCode, 0);
-  EXPECT_NE(MvxDoc({"convert", Dir.File("keep.txt"), Dir.File("out.xyz")}).ExitCode, 0);
-  EXPECT_EQ(ReadFileBytes(Dir.File("keep.txt")), "kept");
+  WriteFileBytes(Dir.File("empty.mvd"), "");
+  WriteFileBytes(Dir.File("empty.mvc"), "");
+  WriteFileBytes(Dir.File("locked.txt"), "kept");
+  ASSERT_EQ(chmod(Dir.File("locked.txt").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(Dir.File("folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(MvxDoc({"convert", Sample, Dir.File("a.mvc"), "--compression", "5"}).ExitCode, 0);
+  const std::string Container = ReadFileBytes(Dir.File("a.mvc"));
+  WriteFileBytes(Dir.File("truncated.mvc"), Container.substr(0, Container.size() / 2));
+  ASSERT_EQ(MvxDoc({"convert", Dir.File("a.txt"), Dir.File("book.pdb")}).ExitCode, 0);
+  WriteFileBytes(Dir.File("broken.pdb"), ReadFileBytes(Dir.File("book.pdb")).substr(0, 70));
+
+  for (const FailureCase& C : FailureCases()) {
+    std::vector<std::string> Args;
+    for (const std::string& A : C.Args) Args.push_back(InFolder(A, Dir.Path()));
+    SCOPED_TRACE(testing::PrintToString(Args));
+    const ToolResult R = MvxDoc(Args);
+    EXPECT_EQ(R.ExitCode, C.ExitCode);
+    const std::string Expected = InFolder(C.Errors, Dir.Path());
+    if (C.Prefix) {
+      EXPECT_EQ(R.Errors.substr(0, Expected.size()), Expected) << R.Errors;
+      EXPECT_GT(R.Errors.size(), Expected.size() + 1) << "no reason given";
+      EXPECT_EQ(R.Errors.find('\n'), R.Errors.size() - 1) << "not one line: " << R.Errors;
+    } else {
+      EXPECT_EQ(R.Errors, Expected);
+    }
+  }
+  // Nothing that was refused changed.
+  EXPECT_EQ(ReadFileBytes(Dir.File("locked.txt")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("b.xyz")));
+}
+
+// Characters that the book's code page cannot hold are written as '?' and counted on standard
+// error; the input is UTF-16 so that --codepage concerns only the book.
+TEST(MvxDoc, PalmBooksCountTheCharactersWrittenAsQuestionMarks) {
+  TempDir Dir;
+  // "Mир é ? 😀": Cyrillic, a Latin letter with an accent, a question mark of the text's own
+  // and a character beyond U+FFFF.
+  const std::u16string Text = u"\u041C\u0438\u0440 \u00E9 ? \U0001F600";
+  std::string Bytes = "\xFF\xFE";
+  for (char16_t C : Text) Bytes += {char(C & 0xFF), char(C >> 8)};
+  WriteFileBytes(Dir.File("in.txt"), Bytes);
+  struct Case {
+    const char* CodePage;
+    std::string Errors;
+  };
+  for (const Case& C : {Case{"1252", "4 characters not in code page 1252 written as '?'"},
+                        Case{"1251", "1 character not in code page 1251 written as '?'"},
+                        Case{"65001", ""}}) {
+    SCOPED_TRACE(C.CodePage);
+    const std::string Book = Dir.File(std::string("cp") + C.CodePage + ".pdb");
+    const ToolResult R = MvxDoc({"convert", Dir.File("in.txt"), Book, "--codepage", C.CodePage});
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Errors, C.Errors.empty() ? "" : "mvx-doc: " + Book + ": " + C.Errors + "\n");
+  }
 }
 
 // A Palm DOC book written from text and read back gives the text again, across several text
