@@ -1,185 +1,300 @@
 #include "formats/palm/PalmDocCompression.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace mvx::palm {
 
 namespace {
-constexpr int64_t MaxDistance = 2047;
-constexpr int64_t MinMatch = 3;
-constexpr int64_t MaxMatch = 10;
-constexpr size_t MaxEscapeRun = 8;
+constexpr int32_t MaxDistance = 2047;
+constexpr int32_t MinMatch = 3;
+constexpr int32_t MaxMatch = 10;
+constexpr uint8_t MaxEscapeRun = 8;
+// The decoded form of one input byte is at most five bytes long (a pair gives ten).
+constexpr size_t MaxExpansion = 5;
 
-// First pass of the encoder: pairs, space pairs and one-byte escapes, the escapes merged later.
-class TEncoder {
+// Writes the coded bytes: pairs, space pairs and literals, with runs of escaped literals joined
+// into escapes of up to eight bytes as they are written. Out must have room for two bytes per
+// byte of text: no text codes longer than that.
+class TEmitter {
 public:
-  explicit TEncoder(std::string_view Text) : FText(Text) { FOut.reserve(Text.size() * 2); }
+  explicit TEmitter(char* Out) : FStart(Out), FOut(Out) {}
 
-  std::string Run();
+  // Distance in bits 3 to 13, length minus 3 in bits 0 to 2, the first byte marked by bit 7.
+  void Pair(int32_t Distance, int32_t Length) {
+    FlushPendingSpace();
+    const uint32_t Value = uint32_t(Distance) * 8 + uint32_t(Length - MinMatch);
+    FOut[0] = char(0x80 | (Value >> 8));
+    FOut[1] = char(Value);
+    FOut += 2;
+    FRunCount = nullptr;
+  }
+
+  void Literal(uint8_t A) {
+    if (FPendingSpace) {
+      // A space followed by a byte from 64 to 127 travels as one byte with bit 7 set.
+      FPendingSpace = false;
+      if (A >= 64 && A <= 127) {
+        Put(uint8_t(A + 128));
+        return;
+      }
+      Put(' ');
+    }
+    if (A == ' ') {
+      FPendingSpace = true;
+      return;
+    }
+    // Bytes that the decoder would read as a command travel behind an escape. So does 0, which
+    // a decoder reads as a space: a NUL in the text comes back as a NUL.
+    if (A <= 8 || A >= 128) {
+      Escaped(A);
+      return;
+    }
+    Put(A);
+  }
+
+  void FlushPendingSpace() {
+    if (!FPendingSpace)
+      return;
+    FPendingSpace = false;
+    Put(' ');
+  }
+
+  size_t Size() const { return size_t(FOut - FStart); }
 
 private:
-  void EmitPair(int64_t Distance, int64_t Length);
-  void EmitLiteral(uint8_t A);
-  void EmitPlain(uint8_t A);
-  void FlushPendingSpace();
+  void Put(uint8_t C) {
+    *FOut++ = char(C);
+    FRunCount = nullptr;
+  }
+  // Joins the byte to the escape just written while that holds fewer than eight bytes.
+  void Escaped(uint8_t A) {
+    if (FRunCount != nullptr && uint8_t(*FRunCount) < MaxEscapeRun) {
+      ++*FRunCount;
+      *FOut++ = char(A);
+      return;
+    }
+    FRunCount = FOut;
+    FOut[0] = char(1);
+    FOut[1] = char(A);
+    FOut += 2;
+  }
 
-  std::string_view FText;
-  std::string FOut;
+  char* FStart;
+  char* FOut;
+  char* FRunCount = nullptr;  // the count byte of the open escape
   bool FPendingSpace = false;
 };
 
-std::string TEncoder::Run() {
-  const int64_t End = int64_t(FText.size());
-  // h: head of the text not yet encoded; t: end (exclusive) of the candidate h..t; w: start
-  // of the search window, and after a search the place where the candidate was last found.
-  int64_t H = 0, T = 1, W = 0;
-  while (H < End) {
-    if (H - W > MaxDistance)
-      W = H - MaxDistance;
-    // The first occurrence of the candidate inside w..t; the candidate itself at h is always
-    // there, so finding it at h means it has not occurred before.
-    const std::string_view Candidate = FText.substr(size_t(H), size_t(T - H));
-    const std::string_view Window = FText.substr(size_t(W), size_t(T - W));
-    const size_t Found = Window.find(Candidate);
-    int64_t Q = Found == std::string_view::npos ? -1 : W + int64_t(Found);
-    const int64_t Length = T - H;
-    if (Q < 0 || Q == H || Length > MaxMatch || T == End) {
-      if (Length > MinMatch) {
-        // The candidate less its last byte was found at w by the previous search.
-        EmitPair(H - W, Length - 1);
-        H = T - 1;
-      } else {
-        EmitLiteral(uint8_t(FText[size_t(H)]));
-        ++H;
+// Finds, for each position of a piece, the longest earlier match of 3 to 10 bytes at most 2047
+// bytes back: the same length a search through the whole window gives, found without it.
+//
+// Every position is chained to the previous one whose first three bytes have the same hash (a
+// head per hash, a previous link per position of the window). All matches lie on the chain of
+// their position, so walking it back to the edge of the window finds the longest; the walk stops
+// early at a match of the greatest length allowed. Chains are walked at most MaxChainSteps links,
+// which only text built to defeat the hash reaches.
+//
+// Positions are kept with WindowSlots added, so that an empty head (0) lies out of reach of every
+// position, like a link that leaves the window.
+template <typename TIndex>
+class TMatcher {
+public:
+  static constexpr int HashBits = 12;
+  static constexpr int32_t WindowSlots = 2048;  // a power of two above MaxDistance
+  static constexpr int32_t MaxChainSteps = 256;
+
+  // Text is followed by at least 16 readable bytes.
+  explicit TMatcher(const uint8_t* Text) : FText(Text) { std::fill(std::begin(FHead), std::end(FHead), TIndex(0)); }
+
+  // Chains the positions before Limit that are not chained yet.
+  void ChainUpTo(int32_t Limit) {
+    for (; FChained < Limit; ++FChained) {
+      const uint32_t Hash = HashAt(FChained);
+      FPrevious[FChained & (WindowSlots - 1)] = FHead[Hash];
+      FHead[Hash] = TIndex(FChained + WindowSlots);
+    }
+  }
+
+  // The longest match at H of at most Longest bytes (3 to 10): its length and distance, or a
+  // length below 3 when there is none. Positions before H must be chained.
+  int32_t Find(int32_t H, int32_t Longest, int32_t& Distance) const {
+    const uint64_t Head = Load(H);
+    const uint64_t Tail = Load(H + 8);
+    const int32_t Stored = H + WindowSlots;
+    int32_t Best = MinMatch - 1;
+    int32_t Steps = MaxChainSteps;
+    for (int32_t C = FHead[HashAt(H)]; Stored - C <= MaxDistance && Steps-- > 0;
+         C = FPrevious[C & (WindowSlots - 1)]) {
+      const int32_t At = C - WindowSlots;
+      int32_t Length = CommonLength(Head ^ Load(At));
+      if (Length == 8)
+        Length += CommonLength(Tail ^ Load(At + 8));
+      Length = std::min(Length, Longest);
+      if (Length > Best) {
+        Best = Length;
+        Distance = H - At;
+        if (Length == Longest)
+          break;
       }
-      Q = 0;
     }
-    if (T < End)
-      ++T;
-    W = Q;
+    return Best;
   }
-  FlushPendingSpace();
-  return FOut;
-}
 
-void TEncoder::FlushPendingSpace() {
-  if (!FPendingSpace)
-    return;
-  FPendingSpace = false;
-  FOut.push_back(' ');
-}
+private:
+  uint64_t Load(int32_t At) const {
+    uint64_t Word;
+    std::memcpy(&Word, FText + At, sizeof Word);
+    if constexpr (std::endian::native == std::endian::big)
+      Word = __builtin_bswap64(Word);
+    return Word;
+  }
+  // The number of equal leading bytes of two words, from their exclusive-or.
+  static int32_t CommonLength(uint64_t Difference) {
+    return Difference == 0 ? 8 : std::countr_zero(Difference) / 8;
+  }
+  uint32_t HashAt(int32_t At) const {
+    const uint32_t Key = uint32_t(Load(At)) & 0xFFFFFF;
+    return (Key * 2654435761u) >> (32 - HashBits);
+  }
 
-// Distance in bits 3 to 13, length minus 3 in bits 0 to 2, the first byte marked by bit 7.
-void TEncoder::EmitPair(int64_t Distance, int64_t Length) {
-  FlushPendingSpace();
-  const uint32_t Value = uint32_t(Distance * 8 + (Length - MinMatch));
-  FOut.push_back(char(0x80 | (Value >> 8)));
-  FOut.push_back(char(Value & 0xFF));
-}
+  const uint8_t* FText;
+  int32_t FChained = 0;
+  TIndex FHead[size_t(1) << HashBits];
+  TIndex FPrevious[WindowSlots];
+};
 
-void TEncoder::EmitLiteral(uint8_t A) {
-  if (FPendingSpace) {
-    // A space followed by a byte from 64 to 127 travels as one byte with bit 7 set.
-    if (A >= 64 && A <= 127) {
-      FPendingSpace = false;
-      FOut.push_back(char(A + 128));
-      return;
+// Greedy parsing: at each position the longest match is coded as a pair, else the byte as a
+// literal. A match never takes in the last byte of the piece, which is always left to a literal.
+template <typename TIndex>
+size_t Encode(const uint8_t* P, int32_t End, char* Out) {
+  TEmitter Emit(Out);
+  TMatcher<TIndex> Matcher(P);
+  // The last position at which a match of three bytes still leaves the last byte free.
+  const int32_t LastStart = End - 1 - MinMatch;
+  int32_t H = 0;
+  while (H < End) {
+    int32_t Length = 0, Distance = 0;
+    if (H <= LastStart) {
+      Matcher.ChainUpTo(H);
+      Length = Matcher.Find(H, std::min(MaxMatch, End - 1 - H), Distance);
     }
-    FlushPendingSpace();
-  }
-  if (A == ' ') {
-    FPendingSpace = true;
-    return;
-  }
-  EmitPlain(A);
-}
-
-// Bytes that the decoder would read as a command travel behind an escape. So does 0, which a
-// decoder reads as a space: a NUL in the text comes back as a NUL.
-void TEncoder::EmitPlain(uint8_t A) {
-  if (A == 0 || (A >= 1 && A <= 8) || A >= 128)
-    FOut.push_back(char(1));
-  FOut.push_back(char(A));
-}
-
-// Joins consecutive one-byte escapes into escapes of up to 8 bytes; pairs pass unchanged.
-std::string MergeEscapes(const std::string& Coded) {
-  std::string Out;
-  Out.reserve(Coded.size());
-  std::string Run;
-  auto FlushRun = [&] {
-    if (Run.empty())
-      return;
-    Out.push_back(char(Run.size()));
-    Out += Run;
-    Run.clear();
-  };
-  for (size_t I = 0; I < Coded.size();) {
-    const uint8_t C = uint8_t(Coded[I]);
-    if (C == 1 && I + 1 < Coded.size()) {
-      Run.push_back(Coded[I + 1]);
-      if (Run.size() == MaxEscapeRun)
-        FlushRun();
-      I += 2;
-      continue;
+    if (Length >= MinMatch) {
+      Emit.Pair(Distance, Length);
+      H += Length;
+    } else {
+      Emit.Literal(P[H]);
+      ++H;
     }
-    FlushRun();
-    if (C >= 0x80 && C <= 0xBF && I + 1 < Coded.size()) {
-      Out.append(Coded, I, 2);
-      I += 2;
-      continue;
-    }
-    Out.push_back(char(C));
-    ++I;
   }
-  FlushRun();
-  return Out;
+  Emit.FlushPendingSpace();
+  return Emit.Size();
 }
 }  // namespace
 
 std::string CompressText(std::string_view Text) {
-  return MergeEscapes(TEncoder(Text).Run());
+  // The matcher reads whole words: the piece gets 16 bytes of room after it.
+  std::string Padded;
+  Padded.reserve(Text.size() + 16);
+  Padded.append(Text);
+  Padded.append(16, '\0');
+  const uint8_t* P = reinterpret_cast<const uint8_t*>(Padded.data());
+  std::string Out(Text.size() * 2 + 1, '\0');
+  const size_t Size = Text.size() < 0xFFFF - 2048
+                          ? Encode<uint16_t>(P, int32_t(Text.size()), Out.data())
+                          : Encode<uint32_t>(P, int32_t(Text.size()), Out.data());
+  Out.resize(Size);
+  return Out;
+}
+
+namespace {
+// Decodes Record after the end of Text. Returns the offset in Record of the command that cannot
+// be decoded, or -1 when all of it was.
+int64_t DecodeInto(std::string_view Record, std::string& Text, TDecodeFault& Fault) {
+  const size_t Start = Text.size();
+  Text.resize(Start + Record.size() * MaxExpansion);
+  char* const Base = Text.data() + Start;
+  char* O = Base;
+  const uint8_t* const First = reinterpret_cast<const uint8_t*>(Record.data());
+  const uint8_t* I = First;
+  const uint8_t* const End = I + Record.size();
+  auto Fail = [&](const uint8_t* At, TDecodeFault Kind) {
+    Text.resize(Start);
+    Fault = Kind;
+    return int64_t(At - First);
+  };
+  while (I < End) {
+    const uint8_t C = *I++;
+    if (C >= 9 && C <= 127) {
+      *O++ = char(C);
+    } else if (C >= 192) {
+      O[0] = ' ';
+      O[1] = char(C ^ 0x80);
+      O += 2;
+    } else if (C >= 128) {
+      if (I >= End)
+        return Fail(I - 1, dfPairCut);
+      const uint32_t Value = ((uint32_t(C) << 8) | *I++) & 0x3FFF;
+      const size_t Distance = Value >> 3;
+      const size_t Length = (Value & 7) + MinMatch;
+      if (Distance == 0)
+        return Fail(I - 2, dfZeroDistance);
+      if (Distance > size_t(O - Base))
+        return Fail(I - 2, dfDistanceBeforeStart);
+      const char* From = O - Distance;
+      if (Distance >= Length) {
+        std::memcpy(O, From, Length);
+        O += Length;
+      } else {
+        // The copy overlaps what it writes: one byte at a time.
+        for (size_t K = 0; K < Length; ++K)
+          *O++ = From[K];
+      }
+    } else if (C == 0) {
+      *O++ = ' ';
+    } else {
+      // The next c bytes as they are; they must all be in the record.
+      if (size_t(C) > size_t(End - I))
+        return Fail(I - 1, dfEscapeCut);
+      std::memcpy(O, I, C);
+      O += C;
+      I += C;
+    }
+  }
+  Text.resize(Start + size_t(O - Base));
+  return -1;
+}
+}  // namespace
+
+int64_t AppendDecompressedText(std::string_view Record, std::string& Text, TDecodeFault& Fault) {
+  return DecodeInto(Record, Text, Fault);
 }
 
 bool DecompressText(std::string_view Record, std::string& Text) {
   Text.clear();
-  Text.reserve(Record.size() * 2);
-  const size_t End = Record.size();
-  for (size_t I = 0; I < End;) {
-    const uint8_t C = uint8_t(Record[I++]);
-    if (C == 0) {
-      Text.push_back(' ');
-    } else if (C <= 8) {
-      // The next c bytes as they are; they must all be in the record.
-      if (C > End - I) {
-        Text.clear();
-        return false;
-      }
-      Text.append(Record.substr(I, C));
-      I += C;
-    } else if (C <= 127) {
-      Text.push_back(char(C));
-    } else if (C <= 191) {
-      if (I >= End) {
-        Text.clear();
-        return false;
-      }
-      const uint32_t Value = ((uint32_t(C) << 8) | uint8_t(Record[I++])) & 0x3FFF;
-      const size_t Distance = Value >> 3;
-      const size_t Length = (Value & 7) + MinMatch;
-      if (Distance == 0 || Distance > Text.size()) {
-        Text.clear();
-        return false;
-      }
-      // One byte at a time: the copy may overlap what it writes.
-      for (size_t K = 0; K < Length; ++K)
-        Text.push_back(Text[Text.size() - Distance]);
-    } else {
-      Text.push_back(' ');
-      Text.push_back(char(C ^ 0x80));
-    }
+  TDecodeFault Fault = dfPairCut;
+  if (DecodeInto(Record, Text, Fault) < 0)
+    return true;
+  Text.clear();
+  return false;
+}
+
+const char* DecodeFaultText(TDecodeFault Fault) {
+  switch (Fault) {
+    case dfPairCut:
+      return "a copy command is cut off by the end of the record";
+    case dfZeroDistance:
+      return "a copy command has a distance of 0";
+    case dfDistanceBeforeStart:
+      return "a copy command reaches back before the start of the record's text";
+    case dfEscapeCut:
+      return "a run of literal bytes is cut off by the end of the record";
   }
-  return true;
+  return "the record is damaged";
 }
 
 }  // namespace mvx::palm

@@ -6,6 +6,7 @@
 
 #include "formats/palm/PalmDocCompression.h"
 #include "platform/Stream.h"
+#include "tests/formats/palm/ExhaustiveEncoder.h"
 #include "tests/formats/palm/PalmTestBooks.h"
 #include "tests/support/TestSupport.h"
 
@@ -114,6 +115,49 @@ TEST(PalmDocCompression, EveryTextSurvivesTheRoundTrip) {
     ASSERT_EQ(Decode(Coded), Text) << "round " << Round;
     if (Alphabet != 256) {
       EXPECT_LT(Coded.size(), Text.size() + 1) << "round " << Round;
+    }
+  }
+}
+
+// The matcher must find the longest match the search through the whole window finds, on text
+// of every kind: no piece may come out longer than that search makes it.
+TEST(PalmDocCompression, NeverLongerThanTheExhaustiveSearch) {
+  static const char* const Words[] = {"the", "of", "and", "a", "to", "in", "was", "that", "with",
+                                      "his", "carriage", "morning", "Pemberton", "said", "there"};
+  auto Generated = [](uint32_t Seed, auto Piece) {
+    std::mt19937 Random(Seed);
+    std::string Text;
+    while (Text.size() < 3 * 4096)
+      Text += Piece(Random);
+    return Text;
+  };
+  const std::pair<const char*, std::string> Cases[] = {
+      {"prose", Generated(1, [](std::mt19937& R) {
+         return std::string(Words[R() % 15]) + (R() % 9 == 0 ? ".\n" : R() % 7 == 0 ? ", " : " ");
+       })},
+      {"four letters", Generated(2, [](std::mt19937& R) { return std::string(1, "acgt"[R() % 4]); })},
+      {"bytes", Generated(3, [](std::mt19937& R) { return std::string(1, char(R())); })},
+      {"numbered lines", Generated(4, [](std::mt19937& R) {
+         return "Line " + std::to_string(R() % 1000) + " of the book,\r\n";
+       })},
+      {"accented words", Generated(5, [](std::mt19937& R) {
+         static const char* const Accented[] = {"\xE9t\xE9 ", "\xE0 la ", "for\xEAt ", "gar\xE7on ",
+                                                "d\xE9j\xE0 ", "\xE9\xE8\xEA\xEB\xE0 "};
+         return std::string(Accented[R() % 6]);
+       })},
+      {"indented code", Generated(6, [](std::mt19937& R) {
+         return std::string(4 * (R() % 4), ' ') +
+                (R() % 2 ? "if (Value != nullptr) {\n" : "return Result + Offset;\n");
+       })},
+      {"one byte", std::string(3 * 4096, 'a')},
+  };
+  for (const auto& [Kind, Text] : Cases) {
+    SCOPED_TRACE(Kind);
+    for (size_t At = 0; At < Text.size(); At += 4096) {
+      const std::string Piece = Text.substr(At, 4096);
+      const std::string Coded = TDocFile::CompressRecord(Piece);
+      EXPECT_LE(Coded.size(), mvx::test::exhaustive::Compress(Piece).size()) << "piece at " << At;
+      EXPECT_EQ(Decode(Coded), Piece) << "piece at " << At;
     }
   }
 }
