@@ -231,6 +231,10 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     const bool Bom = Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') ||
                                            (Bytes[0] == '\xFE' && Bytes[1] == '\xFF'));
     if (Bom || Options.CodePage == 1200u) {
+      if (Bytes.size() % 2 != 0) {
+        mvx::RecordFailureReasonAt("UTF-16 text ends in half a character", int64_t(Bytes.size()) - 1);
+        return false;
+      }
       if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
       TMemoryStream Stream;
       Stream.WriteString(Bytes);

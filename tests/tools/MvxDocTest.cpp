@@ -117,7 +117,7 @@ const std::vector<FailureCase>& FailureCases() {
       {{"convert", "@/a.txt", "@/b.xyz"}, 1,
        "mvx-doc: @/b.xyz: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
       // Files whose contents are wrong.
-      {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: ", true},
+      {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
       {{"dump", "@/empty.mvc"}, 1, "mvx-doc: @/empty.mvc: ", true},
       {{"dump", "@/truncated.mvc"}, 1, "mvx-doc: @/truncated.mvc: ", true},
