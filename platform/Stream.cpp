@@ -467,6 +467,8 @@ TAtomicFileStream::TAtomicFileStream(const std::string& TargetName) : FTargetNam
 
 // Step 1: find the real file and refuse what cannot be replaced by it.
 void TAtomicFileStream::CheckTarget() {
+  if (FTargetName.empty())
+    RaiseCreateError(FTargetName, ENOENT);
   int Error = 0;
   FRealName = FollowLinks(FTargetName, Error);
   if (Error != 0)

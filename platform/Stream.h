@@ -166,6 +166,7 @@ public:
   ~TAtomicFileStream() override;
   // Raises EWriteError when flushing or renaming fails (the target then stays as it was).
   void Commit();
+  // FileName() is the target's name too: errors while writing name the file being saved.
   const std::string& TargetName() const { return FTargetName; }
   // The file that is replaced: the target with its symbolic links followed.
   const std::string& RealName() const { return FRealName; }
