@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "formats/palm/PalmDocCompression.h"
+#include "platform/CodePage.h"
+#include "platform/FailureReason.h"
 
 using namespace mvx::palm;
 
@@ -54,6 +56,32 @@ int64_t CountBefore(const std::vector<int64_t>& Places, int64_t Position) {
 int32_t ClampPosition(int64_t Value) {
   return int32_t(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
 }
+
+// Records are named in failure reasons as the file numbers them, from 0.
+std::string RecordName(int32_t RecordNo) {
+  return "record " + std::to_string(RecordNo - 1);
+}
+
+// The question marks a conversion to CodePage wrote for characters the page lacks: those of
+// Bytes that stand as characters of their own, less the ones Text held itself.
+int64_t CountReplaced(uint32_t CodePage, std::u16string_view Text, std::string_view Bytes) {
+  const uint32_t Page =
+      mvx::IsValidCodePage(CodePage) ? mvx::ResolveCodePage(CodePage) : mvx::SystemCodePage();
+  if (Page == mvx::CP_UTF8)
+    return 0;
+  int64_t Marks = 0;
+  if (mvx::IsDBCSCodePage(Page)) {
+    for (size_t I = 0; I < Bytes.size(); ++I) {
+      if (Bytes[I] == '?')
+        ++Marks;
+      else if (mvx::IsDBCSLeadByte(Page, uint8_t(Bytes[I])))
+        ++I;  // the trail byte
+    }
+  } else {
+    Marks = std::count(Bytes.begin(), Bytes.end(), '?');
+  }
+  return std::max<int64_t>(0, Marks - std::count(Text.begin(), Text.end(), u'?'));
+}
 }  // namespace
 
 // ---- Opening ---------------------------------------------------------------------------------
@@ -63,8 +91,13 @@ TDocFile::TDocFile(std::string AFileName) : TPalmPDB(std::move(AFileName), true)
     IsPeanut = false;
   else if (SameText(DBType, "PNRD") && SameText(Creator, "PPRS"))
     IsPeanut = true;
-  else
+  else {
+    mvx::RecordFailureReasonAt("type \"" + DBType + "\" and creator \"" + Creator +
+                                   "\" are those of neither a Palm DOC book (TEXt, REAd) nor a "
+                                   "Peanut Press book (PNRD, PPRS)",
+                               60);
     throw EInvalidDocFile(SNotDocFile);
+  }
   ReadBookInfo();
   if (!IsPeanut)
     ReadBookmarks();
@@ -89,14 +122,24 @@ TDocFile::~TDocFile() = default;
 // size, reading position. A Peanut Press book keeps the compression flag in bit 1 of byte 1 and
 // the text record count plus one at offset 8.
 void TDocFile::ReadBookInfo() {
+  if (RecordCount() == 0) {
+    mvx::RecordFailureReasonAt("the database has no record 0, which describes the book", 76);
+    throw EInvalidDocFile(SErrorReadingDocFile);
+  }
   AnsiString Info;
   try {
     Info = ReadRecord(1);
   } catch (const Exception&) {
     throw EInvalidDocFile(SErrorReadingDocFile);
   }
-  if (Info.size() < (IsPeanut ? PeanutInfoSize : BookInfoSize))
+  const size_t Needed = IsPeanut ? PeanutInfoSize : BookInfoSize;
+  if (Info.size() < Needed) {
+    mvx::RecordFailureReasonAt("record 0, which describes the book, holds " +
+                                   std::to_string(Info.size()) + " bytes, fewer than " +
+                                   std::to_string(Needed),
+                               Records(1)->Offset);
     throw EInvalidDocFile(SErrorReadingDocFile);
+  }
   Compressed = (uint8_t(Info[1]) & 0x02) != 0;
   if (IsPeanut) {
     TextRecordCount = std::max(0, int32_t(BE16(Info, 8)) - 1);
@@ -122,8 +165,12 @@ void TDocFile::ReadBookmarks() {
     } catch (const Exception&) {
       throw EInvalidDocFile(SErrorReadingDocFile);
     }
-    if (Data.size() < BookmarkRecordSize)
+    if (Data.size() < BookmarkRecordSize) {
+      mvx::RecordFailureReasonAt("bookmark " + RecordName(No) + " holds " +
+                                     std::to_string(Data.size()) + " bytes, fewer than 20",
+                                 Records(No)->Offset);
       throw EInvalidDocFile(SErrorReadingDocFile);
+    }
     auto Mark = std::make_unique<TBookmark>();
     const size_t NameEnd = Data.find('\0');
     Mark->Name = Data.substr(0, std::min(NameEnd, BookmarkNameSize));
@@ -136,35 +183,61 @@ void TDocFile::ReadBookmarks() {
 // ---- Reading the text ------------------------------------------------------------------------
 
 AnsiString TDocFile::DecodeRecord(int32_t RecordNo) {
-  if (RecordNo < 1 || RecordNo > TextRecordCount || RecordNo + 1 > RecordCount())
+  AnsiString Text, Scratch;
+  AppendRecordText(RecordNo, Text, Scratch);
+  return Text;
+}
+
+// Scratch holds the stored bytes of a compressed or masked record on their way into Text.
+void TDocFile::AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& Scratch) {
+  if (RecordNo < 1 || RecordNo > TextRecordCount || RecordNo + 1 > RecordCount()) {
+    if (RecordNo >= 1 && RecordNo <= TextRecordCount && RecordCount() > 0)
+      mvx::RecordFailureReasonAt("record 0 announces " + std::to_string(TextRecordCount) +
+                                     " text records, but the database holds only " +
+                                     std::to_string(RecordCount() - 1) + " after it",
+                                 Records(1)->Offset + 8);
     throw EInvalidDocFile(SErrorReadingDocFile);
-  AnsiString Data;
+  }
+  const bool Stored = !IsPeanut && !Compressed;
   try {
-    Data = ReadRecord(RecordNo + 1);
+    if (Stored) {
+      AppendRecord(RecordNo + 1, Text);
+      return;
+    }
+    Scratch.clear();
+    AppendRecord(RecordNo + 1, Scratch);
   } catch (const Exception&) {
     throw EInvalidDocFile(SErrorReadingDocFile);
   }
   if (IsPeanut)
-    for (char& C : Data)
+    for (char& C : Scratch)
       C = char(uint8_t(C) ^ PeanutMask);
-  if (!Compressed)
-    return Data;
-  AnsiString Text;
-  if (!DecompressText(Data, Text))
+  if (!Compressed) {
+    Text += Scratch;
+    return;
+  }
+  TDecodeFault Fault = dfPairCut;
+  const int64_t FaultAt = AppendDecompressedText(Scratch, Text, Fault);
+  if (FaultAt >= 0) {
+    mvx::RecordFailureReasonAt("text " + RecordName(RecordNo + 1) + ": " + DecodeFaultText(Fault),
+                               Records(RecordNo + 1)->Offset + FaultAt);
     throw EInvalidDocFile(SErrorReadingDocFile);
-  return Text;
+  }
 }
 
 AnsiString TDocFile::GetText() {
   AnsiString Text;
   try {
+    AnsiString Scratch;
     for (int32_t No = 1; No <= TextRecordCount; ++No)
-      Text += DecodeRecord(No);
+      AppendRecordText(No, Text, Scratch);
   } catch (const Exception&) {
     throw EInvalidDocFile(SErrorReadingDocFile);
   } catch (const std::bad_alloc&) {
+    mvx::RecordFailureReason("the text of the book does not fit in memory");
     throw EInvalidDocFile(SErrorReadingDocFile);
   } catch (const std::length_error&) {
+    mvx::RecordFailureReason("the text of the book does not fit in memory");
     throw EInvalidDocFile(SErrorReadingDocFile);
   }
   if (IsPeanut)
@@ -221,18 +294,34 @@ AnsiString TDocFile::RemovePeanutMarkup(const AnsiString& Text) {
 // of a double-byte code page is a CR or an LF, so a character pair is never split here.)
 AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
   AnsiString Out;
-  Out.reserve(Text.size() + Text.size() / 16);
+  const bool MoveMarks = FBookmarksAtStoredPositions && !Bookmarks.empty();
   std::vector<int64_t> Inserted;  // places in Text where a byte was added
-  for (size_t I = 0; I < Text.size(); ++I) {
-    const char C = Text[I];
-    if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') {
+  if (Text.find('\r') == AnsiString::npos) {
+    // Line feeds only, as the books this writer makes: each gets its CR.
+    Out.reserve(Text.size() + size_t(std::count(Text.begin(), Text.end(), '\n')));
+    size_t From = 0;
+    for (size_t Feed = Text.find('\n'); Feed != AnsiString::npos;
+         From = Feed + 1, Feed = Text.find('\n', From)) {
+      Out.append(Text, From, Feed - From);
       Out += "\r\n";
-      ++I;
-    } else if (C == '\r' || C == '\n') {
-      Out += "\r\n";
-      Inserted.push_back(int64_t(I));
-    } else {
-      Out.push_back(C);
+      if (MoveMarks)
+        Inserted.push_back(int64_t(Feed));
+    }
+    Out.append(Text, From, AnsiString::npos);
+  } else {
+    Out.reserve(Text.size() + Text.size() / 16);
+    for (size_t I = 0; I < Text.size(); ++I) {
+      const char C = Text[I];
+      if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') {
+        Out += "\r\n";
+        ++I;
+      } else if (C == '\r' || C == '\n') {
+        Out += "\r\n";
+        if (MoveMarks)
+          Inserted.push_back(int64_t(I));
+      } else {
+        Out.push_back(C);
+      }
     }
   }
   if (FBookmarksAtStoredPositions) {
@@ -252,6 +341,13 @@ AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
 // The book's line break is a line feed: CR LF and a lone CR both become one. Each removed CR
 // moves the bookmarks after it back by one (into their working copies).
 AnsiString TDocFile::StoredText(const AnsiString& Text) {
+  if (Text.empty())
+    return " ";
+  if (Text.find('\r') == AnsiString::npos) {
+    for (auto& Mark : Bookmarks)
+      Mark->WorkPosition = Mark->Position;
+    return Text;
+  }
   AnsiString Out;
   Out.reserve(Text.size());
   std::vector<int64_t> Removed;
@@ -277,6 +373,13 @@ AnsiString TDocFile::CompressRecord(const AnsiString& Text) {
   return CompressText(Text);
 }
 
+void TDocFile::SaveText(std::u16string_view Text, uint32_t CodePage,
+                        const std::function<void(int)>& Progress) {
+  const AnsiString Bytes = mvx::WideToAnsi(CodePage, Text);
+  FReplacedCharacters = CountReplaced(CodePage, Text, Bytes);
+  SaveText(Bytes, Progress);
+}
+
 void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& Progress) {
   // 1. Entries and buffers of the book as it was go: a shorter text must not keep old records.
   FreeRecords();
@@ -285,8 +388,12 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
   // 3. Pieces of 4096 bytes, the last one shorter.
   const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;
   // Record 0, the text records and the bookmarks must fit the database's 16-bit count.
-  if (1 + Count + int64_t(Bookmarks.size()) > MaxRecords)
+  if (1 + Count + int64_t(Bookmarks.size()) > MaxRecords) {
+    mvx::RecordFailureReason("the text and its bookmarks need " +
+                             std::to_string(1 + Count + int64_t(Bookmarks.size())) +
+                             " records; a Palm database holds at most 65535");
     throw EInvalidPalmDatabase(STooManyRecords);
+  }
 
   // 4. Record 0 describes the book.
   AnsiString Info;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/palm/PalmDatabase.h"
@@ -57,6 +58,14 @@ public:
   // EInvalidPalmDatabase "A Palm database holds at most 65535 records" when the text and
   // bookmarks need more records than a database holds; file errors pass to the caller.
   void SaveText(const AnsiString& Text, const std::function<void(int)>& Progress = {});
+  // The same for UTF-16 text, which is written in CodePage (a page this system cannot convert
+  // gives the system code page). Characters the page lacks are written as "?";
+  // ReplacedCharacters() then tells how many question marks stand for them (a character beyond
+  // U+FFFF is two UTF-16 units and gives two).
+  void SaveText(std::u16string_view Text, uint32_t CodePage,
+                const std::function<void(int)>& Progress = {});
+  // The number of characters the last SaveText of UTF-16 text wrote as "?"; 0 before any.
+  int64_t ReplacedCharacters() const { return FReplacedCharacters; }
   // One text record (1 to TextRecordCount), unmasked and decompressed as needed. Raises
   // EInvalidDocFile "Error reading Doc file" when the record is missing or damaged.
   AnsiString DecodeRecord(int32_t RecordNo);
@@ -76,6 +85,7 @@ private:
 
   void ReadBookInfo();
   void ReadBookmarks();
+  void AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& Scratch);
   static AnsiString RemovePeanutMarkup(const AnsiString& Text);
   AnsiString NormaliseLineBreaks(const AnsiString& Text);
   AnsiString StoredText(const AnsiString& Text);
@@ -83,4 +93,5 @@ private:
   // The bookmark positions are still those stored in the file, counted in the text before its
   // line breaks were converted; GetText moves them once.
   bool FBookmarksAtStoredPositions = false;
+  int64_t FReplacedCharacters = 0;
 };

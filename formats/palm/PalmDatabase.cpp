@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 
 namespace mvx::palm {
@@ -61,6 +62,21 @@ uint32_t DateTimeToPalmSeconds(TDateTime Value) {
 
 using namespace mvx::palm;
 
+namespace {
+// Records are named in failure reasons as the file numbers them, from 0.
+std::string RecordName(int32_t RecordNo) {
+  return "record " + std::to_string(RecordNo - 1);
+}
+
+// The byte at which the entry of record RecordNo (counting from 1) starts.
+int64_t EntryOffset(int32_t RecordNo) {
+  return HeaderSize + int64_t(RecordNo - 1) * RecordEntrySize;
+}
+
+// Record data is written in blocks of about this size.
+constexpr size_t WriteBlockSize = size_t(1) << 20;
+}  // namespace
+
 // ---- TPDBRecordHeader ------------------------------------------------------------------------
 
 TPDBRecordHeader::TPDBRecordHeader(int64_t AOffset, int64_t ASize) : Offset(AOffset), Size(ASize) {
@@ -80,8 +96,15 @@ void TPalmDatabase::ReadHeader() {
   try {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     FileSize = Stream.Size();
-    Stream.ReadBuffer(H, HeaderSize);
+    if (FileSize >= HeaderSize)
+      Stream.ReadBuffer(H, HeaderSize);
   } catch (const Exception&) {
+    mvx::RecordFailureReason("the Palm database header cannot be read");
+    throw EInvalidPalmDatabase(SErrorReadingFile);
+  }
+  if (FileSize < HeaderSize) {
+    mvx::RecordFailureReason("the file holds " + std::to_string(FileSize) +
+                             " bytes, fewer than the 78 of a Palm database header");
     throw EInvalidPalmDatabase(SErrorReadingFile);
   }
 
@@ -107,8 +130,15 @@ void TPalmDatabase::ReadHeader() {
   NumRecords = ReadBE16(H + 76);
 
   // The entry list must fit in the file before anything relies on the count.
-  if (HeaderSize + int64_t(NumRecords) * RecordEntrySize > FileSize)
+  const int64_t EntriesEnd = HeaderSize + int64_t(NumRecords) * RecordEntrySize;
+  if (EntriesEnd > FileSize) {
+    mvx::RecordFailureReasonAt("the header lists " + std::to_string(NumRecords) +
+                                   " records, whose entries end at byte " +
+                                   std::to_string(EntriesEnd) + ", past the end of the file (" +
+                                   std::to_string(FileSize) + " bytes)",
+                               76);
     throw EInvalidPalmDatabase(SNotPalmDatabase);
+  }
 }
 
 // ---- TPalmPDB --------------------------------------------------------------------------------
@@ -120,30 +150,58 @@ TPalmPDB::TPalmPDB(std::string AFileName, bool Load) : TPalmDatabase(std::move(A
 
 TPalmPDB::~TPalmPDB() = default;
 
+TFileStream& TPalmPDB::File() {
+  if (!FFile)
+    FFile = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+  return *FFile;
+}
+
 void TPalmPDB::ReadRecordEntries() {
   FreeRecords();
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+  FFile.reset();
+  TFileStream& Stream = File();
   FileSize = Stream.Size();
   const int64_t EntriesEnd = HeaderSize + int64_t(NumRecords) * RecordEntrySize;
-  if (EntriesEnd > FileSize)
+  if (EntriesEnd > FileSize) {
+    mvx::RecordFailureReasonAt("the header lists " + std::to_string(NumRecords) +
+                                   " records, whose entries end at byte " +
+                                   std::to_string(EntriesEnd) + ", past the end of the file (" +
+                                   std::to_string(FileSize) + " bytes)",
+                               76);
     throw EInvalidPalmDatabase(SNotPalmDatabase);
+  }
+  std::string Entries(size_t(EntriesEnd - HeaderSize), '\0');
   Stream.SetPosition(HeaderSize);
+  Stream.ReadBuffer(Entries.data(), int64_t(Entries.size()));
   std::vector<int64_t> Offsets;
   Offsets.reserve(NumRecords);
-  for (int I = 0; I < NumRecords; ++I) {
-    uint8_t Entry[RecordEntrySize];
-    Stream.ReadBuffer(Entry, RecordEntrySize);
+  for (int32_t No = 1; No <= NumRecords; ++No) {
+    const auto* Entry = reinterpret_cast<const uint8_t*>(Entries.data()) +
+                        size_t(No - 1) * RecordEntrySize;
     const int64_t Offset = ReadBE32(Entry);
-    // Record data lies after the entry list and inside the file.
-    if (Offset < EntriesEnd || Offset > FileSize)
+    // Record data lies after the entry list, inside the file, each record after the one before.
+    std::string Fault;
+    if (Offset < EntriesEnd)
+      Fault = "lies inside the header and record list (bytes 0 to " +
+              std::to_string(EntriesEnd - 1) + ")";
+    else if (Offset > FileSize)
+      Fault = "lies beyond the end of the file (" + std::to_string(FileSize) + " bytes)";
+    else if (!Offsets.empty() && Offset < Offsets.back())
+      Fault = "lies before that of " + RecordName(No - 1) + " (" +
+              std::to_string(Offsets.back()) + ")";
+    if (!Fault.empty()) {
+      mvx::RecordFailureReasonAt(RecordName(No) + " offset " + std::to_string(Offset) + " " + Fault,
+                                 EntryOffset(No));
       throw EInvalidPalmDatabase(SCorruptRecordHeaders);
+    }
     Offsets.push_back(Offset);
   }
+  FRecords.reserve(Offsets.size());
   for (size_t I = 0; I < Offsets.size(); ++I) {
     const int64_t End = I + 1 < Offsets.size() ? Offsets[I + 1] : FileSize;
-    // A negative size (offsets out of order) is refused by the entry itself.
     FRecords.push_back(std::make_unique<TPDBRecordHeader>(Offsets[I], End - Offsets[I]));
   }
+  FLayoutStale = false;
 }
 
 TPDBRecordHeader* TPalmPDB::Records(int32_t RecordNo) const {
@@ -152,19 +210,36 @@ TPDBRecordHeader* TPalmPDB::Records(int32_t RecordNo) const {
     Message.replace(Message.find("%d"), 2, std::to_string(RecordNo));
     throw EListError(Message);
   }
+  if (FLayoutStale)
+    LayOutRecords();
   return FRecords[size_t(RecordNo) - 1].get();
 }
 
 AnsiString TPalmPDB::ReadRecord(int32_t RecordNo) {
-  const TPDBRecordHeader* Record = Records(RecordNo);
-  TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-  // The file may have changed since the entries were read.
-  if (Record->Offset > Stream.Size() || Record->Size > Stream.Size() - Record->Offset)
-    throw EReadError(mvx::SReadError);
-  AnsiString Buffer(size_t(Record->Size), '\0');
-  Stream.SetPosition(Record->Offset);
-  Stream.ReadBuffer(Buffer.data(), Record->Size);
+  AnsiString Buffer;
+  AppendRecord(RecordNo, Buffer);
   return Buffer;
+}
+
+void TPalmPDB::AppendRecord(int32_t RecordNo, AnsiString& Buffer) {
+  if (RecordNo < 1 || RecordNo > RecordCount())
+    mvx::RecordFailureReason(RecordName(RecordNo) + " does not exist: the database holds " +
+                             std::to_string(RecordCount()) + " records");
+  const TPDBRecordHeader* Record = Records(RecordNo);
+  const size_t Start = Buffer.size();
+  Buffer.resize(Start + size_t(Record->Size));
+  try {
+    TFileStream& Stream = File();
+    Stream.SetPosition(Record->Offset);
+    Stream.ReadBuffer(Buffer.data() + Start, Record->Size);
+  } catch (const Exception&) {
+    Buffer.resize(Start);
+    // The file may have changed since the entries were read.
+    mvx::RecordFailureReasonAt(RecordName(RecordNo) + " (" + std::to_string(Record->Size) +
+                                   " bytes) cannot be read: the file ends before it does",
+                               Record->Offset);
+    throw;
+  }
 }
 
 void TPalmPDB::SetRecord(int32_t RecordNo, AnsiString Buffer) {
@@ -180,7 +255,8 @@ void TPalmPDB::SetRecord(int32_t RecordNo, AnsiString Buffer) {
   TPDBRecordHeader* Record = FRecords[size_t(RecordNo) - 1].get();
   Record->Size = int64_t(Buffer.size());
   Record->Data = std::move(Buffer);
-  LayOutRecords();
+  // Offsets are laid out again when next asked for, not once per record set.
+  FLayoutStale = true;
 }
 
 void TPalmPDB::SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attributes,
@@ -194,21 +270,26 @@ void TPalmPDB::SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attrib
 
 void TPalmPDB::FreeRecords() {
   FRecords.clear();
+  FLayoutStale = false;
 }
 
 // The first record's data follows the last entry with no gap; each further record follows the
 // previous one.
-void TPalmPDB::LayOutRecords() {
+void TPalmPDB::LayOutRecords() const {
   int64_t Offset = HeaderSize + int64_t(FRecords.size()) * RecordEntrySize;
-  for (auto& Record : FRecords) {
+  for (const auto& Record : FRecords) {
     Record->Offset = Offset;
     Offset += Record->Size;
   }
+  FLayoutStale = false;
 }
 
 void TPalmPDB::WriteFile() {
-  if (int64_t(FRecords.size()) > MaxRecords)
+  if (int64_t(FRecords.size()) > MaxRecords) {
+    mvx::RecordFailureReason("the database would hold " + std::to_string(FRecords.size()) +
+                             " records; a Palm database holds at most 65535");
     throw EInvalidPalmDatabase(STooManyRecords);
+  }
   // Records known only by their place in the current file are copied from it before the file
   // is replaced.
   for (int32_t I = 1; I <= RecordCount(); ++I) {
@@ -224,8 +305,11 @@ void TPalmPDB::WriteFile() {
   const int64_t Total =
       FRecords.empty() ? HeaderSize : FRecords.back()->Offset + FRecords.back()->Size;
   // Offsets are 32-bit fields.
-  if (Total > int64_t(UINT32_MAX))
+  if (Total > int64_t(UINT32_MAX)) {
+    mvx::RecordFailureReason("the database would be " + std::to_string(Total) +
+                             " bytes long; record offsets in a Palm database reach 4294967295");
     throw EInvalidPalmDatabase(SCorruptRecordHeaders);
+  }
 
   const TDateTime Stamp = ::Now();
   const uint32_t Seconds = DateTimeToPalmSeconds(Stamp);
@@ -243,32 +327,46 @@ void TPalmPDB::WriteFile() {
   if (CopyPrevention)
     Attributes |= 0x0040;
 
-  TAtomicFileStream Stream(FileName);
-  WriteFixed(Stream, Name.substr(0, 31), 32);
-  Stream.WriteUInt16BE(Attributes);
-  Stream.WriteUInt16BE(0);        // version
-  Stream.WriteUInt32BE(Seconds);  // creation
-  Stream.WriteUInt32BE(Seconds);  // modification
-  Stream.WriteUInt32BE(0);        // last backup
-  Stream.WriteUInt32BE(0);        // modification number
-  Stream.WriteUInt32BE(0);        // application info
-  Stream.WriteUInt32BE(0);        // sort info
-  Stream.WriteString("TEXt");
-  Stream.WriteString("REAd");
-  Stream.WriteUInt32BE(0);  // unique ID seed
-  Stream.WriteUInt32BE(0);  // next record list
-  Stream.WriteUInt16BE(uint16_t(FRecords.size()));
+  // Header and entries go out as one block, the records in blocks of about a megabyte.
+  TMemoryStream Block;
+  WriteFixed(Block, Name.substr(0, 31), 32);
+  Block.WriteUInt16BE(Attributes);
+  Block.WriteUInt16BE(0);        // version
+  Block.WriteUInt32BE(Seconds);  // creation
+  Block.WriteUInt32BE(Seconds);  // modification
+  Block.WriteUInt32BE(0);        // last backup
+  Block.WriteUInt32BE(0);        // modification number
+  Block.WriteUInt32BE(0);        // application info
+  Block.WriteUInt32BE(0);        // sort info
+  Block.WriteString("TEXt");
+  Block.WriteString("REAd");
+  Block.WriteUInt32BE(0);  // unique ID seed
+  Block.WriteUInt32BE(0);  // next record list
+  Block.WriteUInt16BE(uint16_t(FRecords.size()));
   for (const auto& Record : FRecords) {
-    Stream.WriteUInt32BE(uint32_t(Record->Offset));
-    Stream.WriteUInt8(Record->Attributes & 0xF0);
-    Stream.WriteUInt8(uint8_t(Record->UniqueID >> 16));
-    Stream.WriteUInt8(uint8_t(Record->UniqueID >> 8));
-    Stream.WriteUInt8(uint8_t(Record->UniqueID));
+    Block.WriteUInt32BE(uint32_t(Record->Offset));
+    Block.WriteUInt8(Record->Attributes & 0xF0);
+    Block.WriteUInt8(uint8_t(Record->UniqueID >> 16));
+    Block.WriteUInt8(uint8_t(Record->UniqueID >> 8));
+    Block.WriteUInt8(uint8_t(Record->UniqueID));
   }
-  for (const auto& Record : FRecords)
-    Stream.WriteString(*Record->Data);
+
+  TAtomicFileStream Stream(FileName);
+  Stream.WriteBuffer(Block.Memory(), Block.Size());
+  std::string Data;
+  Data.reserve(WriteBlockSize);
+  for (const auto& Record : FRecords) {
+    Data += *Record->Data;
+    if (Data.size() >= WriteBlockSize) {
+      Stream.WriteString(Data);
+      Data.clear();
+    }
+  }
+  Stream.WriteString(Data);
   FileSize = Stream.Size();
   Stream.Commit();
+  // The records now lie where the new file has them.
+  FFile.reset();
 
   Version = 0;
   CreationDate = ModificationDate = PalmSecondsToDateTime(Seconds);

@@ -14,6 +14,7 @@
 
 MVX_DECLARE_EXCEPTION(EInvalidPalmDatabase, Exception);
 
+class TFileStream;
 
 namespace mvx::palm {
 inline constexpr const char* SErrorReadingFile = "Error reading file";
@@ -106,11 +107,14 @@ public:
   // loaded.
   void ReadRecordEntries();
   // The bytes of record RecordNo, read from the file (the caller owns them). A number outside
-  // the list raises EListError; file errors pass as the stream's exceptions.
+  // the list raises EListError; file errors pass as the stream's exceptions. The file stays open
+  // for the next record until the database is written or destroyed.
   AnsiString ReadRecord(int32_t RecordNo);
+  // The same, appended to Buffer (which is left as it was when the record cannot be read).
+  void AppendRecord(int32_t RecordNo, AnsiString& Buffer);
   // Makes Buffer the data of record RecordNo; 0 appends a new record, a number beyond the list
   // appends empty records up to it. Offsets are laid out again, each record right after the
-  // previous one.
+  // previous one (once, when Records or WriteFile next needs them).
   void SetRecord(int32_t RecordNo, AnsiString Buffer);
   // Sets the attributes and the unique ID of an existing record; does nothing otherwise.
   void SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attributes, uint32_t UniqueID);
@@ -127,7 +131,11 @@ public:
   TPDBRecordHeader* Records(int32_t RecordNo) const;
 
 private:
-  void LayOutRecords();
+  void LayOutRecords() const;
+  // The open file the records are read from.
+  TFileStream& File();
 
   std::vector<std::unique_ptr<TPDBRecordHeader>> FRecords;
+  mutable bool FLayoutStale = false;
+  std::unique_ptr<TFileStream> FFile;
 };

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "formats/palm/PalmDocCompression.h"
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 #include "tests/formats/palm/ExhaustiveEncoder.h"
 #include "tests/formats/palm/PalmTestBooks.h"
@@ -322,40 +323,64 @@ TEST(DocFile, TypeAndCreatorAreComparedWithoutCase) {
   }
 }
 
-TEST(DocFile, DamagedBooksRaiseTheirErrors) {
+TEST(DocFile, DamagedBooksRaiseTheirErrorsAndSayWhere) {
   auto Book = [](std::vector<std::string> Records) {
     TRawDatabase Raw;
     Raw.Records = std::move(Records);
     return BuildDatabase(Raw);
   };
-  const std::string Ok = "Error reading Doc file";
+  auto OtherBook = [] {
+    TRawDatabase Raw;
+    Raw.Type = "BOOK";
+    Raw.Creator = "MOBI";
+    Raw.Records = {BookInfo(false, 2, 1), "hi"};
+    return BuildDatabase(Raw);
+  };
+  const std::string Bad = "Error reading Doc file";
   TRawDatabase Scrambled;
   Scrambled.Records = {BookInfo(false, 4, 2), "ab", "cd"};
   Scrambled.Offsets = {78 + 24, 78 + 24 + 16 + 2, 78 + 24 + 16};
-  const std::pair<std::string, std::string> Cases[] = {
-      {Book({BookInfo(true, 3, 1), Bytes({0x80, 0x08})}), Ok},       // distance too far
-      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x80, 0x00})}), Ok},  // distance 0
-      {Book({BookInfo(true, 3, 1), Bytes({0x07, 'a'})}), Ok},        // literal run too long
-      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x81})}), Ok},        // pair byte at the end
-      {Book({BookInfo(false, 3, 1).substr(0, 15), "abc"}), Ok},      // short record 0
-      {Book({}), Ok},                                                // no record 0
-      {Book({BookInfo(false, 3, 1), "abc", BookmarkRecord("m", 1).substr(0, 19)}), Ok},
-      {Book({BookInfo(false, 3, 4), "abc"}), Ok},  // count beyond records
-      {BuildDatabase(Scrambled), "Invalid Palm database: the record headers are corrupt"},
-      {Book({BookInfo(false, 3, 1), "abc"}).substr(0, 70), "Error reading file"},
+  // With two records, record 0 starts at byte 94 and record 1 at byte 110.
+  const std::tuple<std::string, std::string, std::string> Cases[] = {
+      {Book({BookInfo(true, 3, 1), Bytes({0x80, 0x08})}), Bad,
+       "text record 1: a copy command reaches back before the start of the record's text at "
+       "byte 110"},
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x80, 0x00})}), Bad,
+       "text record 1: a copy command has a distance of 0 at byte 111"},
+      {Book({BookInfo(true, 3, 1), Bytes({0x07, 'a'})}), Bad,
+       "text record 1: a run of literal bytes is cut off by the end of the record at byte 110"},
+      {Book({BookInfo(true, 3, 1), Bytes({'a', 0x81})}), Bad,
+       "text record 1: a copy command is cut off by the end of the record at byte 111"},
+      {Book({BookInfo(false, 3, 1).substr(0, 15), "abc"}), Bad,
+       "record 0, which describes the book, holds 15 bytes, fewer than 16 at byte 94"},
+      {Book({}), Bad, "the database has no record 0, which describes the book at byte 76"},
+      {Book({BookInfo(false, 3, 1), "abc", BookmarkRecord("m", 1).substr(0, 19)}), Bad,
+       "bookmark record 2 holds 19 bytes, fewer than 20 at byte 121"},
+      {Book({BookInfo(false, 3, 4), "abc"}), Bad,
+       "record 0 announces 4 text records, but the database holds only 1 after it at byte 102"},
+      {BuildDatabase(Scrambled), "Invalid Palm database: the record headers are corrupt",
+       "record 2 offset 118 lies before that of record 1 (120) at byte 94"},
+      {Book({BookInfo(false, 3, 1), "abc"}).substr(0, 70), "Error reading file",
+       "the file holds 70 bytes, fewer than the 78 of a Palm database header"},
+      {OtherBook(), "This is not a valid Doc file",
+       "type \"BOOK\" and creator \"MOBI\" are those of neither a Palm DOC book (TEXt, REAd) "
+       "nor a Peanut Press book (PNRD, PPRS) at byte 60"},
   };
   for (size_t I = 0; I < std::size(Cases); ++I) {
     SCOPED_TRACE(I);
+    const auto& [File, Message, Reason] = Cases[I];
     TempDir Dir;
-    WriteFileBytes(Dir.File("bad.pdb"), Cases[I].first);
-    std::string Message = "no error";
+    WriteFileBytes(Dir.File("bad.pdb"), File);
+    mvx::ClearFailureReason();
+    std::string Error = "no error";
     try {
       TDocFile Doc(Dir.File("bad.pdb"));
       Doc.GetText();
     } catch (const Exception& E) {
-      Message = E.Message();
+      Error = E.Message();
     }
-    EXPECT_EQ(Message, Cases[I].second);
+    EXPECT_EQ(Error, Message);
+    EXPECT_EQ(mvx::FailureReason(), Reason);
   }
 }
 

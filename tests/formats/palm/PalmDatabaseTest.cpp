@@ -5,7 +5,9 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <tuple>
 
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 #include "tests/formats/palm/PalmTestBooks.h"
 #include "tests/support/TestSupport.h"
@@ -14,15 +16,17 @@ using namespace mvx::test;
 
 namespace {
 
-std::string DatabaseError(const std::string& Bytes) {
+// The error opening the database, and the reason recorded for it.
+std::pair<std::string, std::string> DatabaseError(const std::string& Bytes) {
   TempDir Dir;
   WriteFileBytes(Dir.File("db.pdb"), Bytes);
+  mvx::ClearFailureReason();
   try {
     TPalmPDB Db(Dir.File("db.pdb"), true);
   } catch (const EInvalidPalmDatabase& E) {
-    return E.Message();
+    return {E.Message(), mvx::FailureReason()};
   }
-  return "no error";
+  return {"no error", mvx::FailureReason()};
 }
 
 }  // namespace
@@ -144,19 +148,31 @@ TEST(PalmDatabase, DamagedFilesRaiseTheirErrors) {
   TRawDatabase CountTooLarge = TwoRecords;
   CountTooLarge.Count = 500;
 
-  const std::pair<std::string, std::string> Cases[] = {
-      {"", "Error reading file"},
-      {Good.substr(0, 77), "Error reading file"},
-      {BuildDatabase(CountTooLarge), "This is not a Palm database or the header is corrupt"},
-      {Good.substr(0, 90), "This is not a Palm database or the header is corrupt"},
-      {BuildDatabase(OutOfOrder), "Invalid Palm database: the record headers are corrupt"},
-      {BuildDatabase(PastTheEnd), "Invalid Palm database: the record headers are corrupt"},
-      {BuildDatabase(IntoTheHeader), "Invalid Palm database: the record headers are corrupt"},
-      {Good, "no error"},
+  const std::string Unreadable = "Error reading file";
+  const std::string NotPalm = "This is not a Palm database or the header is corrupt";
+  const std::string Corrupt = "Invalid Palm database: the record headers are corrupt";
+  const std::tuple<std::string, std::string, std::string> Cases[] = {
+      {"", Unreadable, "the file holds 0 bytes, fewer than the 78 of a Palm database header"},
+      {Good.substr(0, 77), Unreadable,
+       "the file holds 77 bytes, fewer than the 78 of a Palm database header"},
+      {BuildDatabase(CountTooLarge), NotPalm,
+       "the header lists 500 records, whose entries end at byte 4078, past the end of the file "
+       "(102 bytes) at byte 76"},
+      {Good.substr(0, 90), NotPalm,
+       "the header lists 2 records, whose entries end at byte 94, past the end of the file (90 "
+       "bytes) at byte 76"},
+      {BuildDatabase(OutOfOrder), Corrupt,
+       "record 1 offset 94 lies before that of record 0 (98) at byte 86"},
+      {BuildDatabase(PastTheEnd), Corrupt,
+       "record 1 offset 200 lies beyond the end of the file (102 bytes) at byte 86"},
+      {BuildDatabase(IntoTheHeader), Corrupt,
+       "record 0 offset 10 lies inside the header and record list (bytes 0 to 93) at byte 78"},
+      {Good, "no error", ""},
   };
   for (size_t I = 0; I < std::size(Cases); ++I) {
     SCOPED_TRACE(I);
-    EXPECT_EQ(DatabaseError(Cases[I].first), Cases[I].second);
+    const auto& [Bytes, Message, Reason] = Cases[I];
+    EXPECT_EQ(DatabaseError(Bytes), std::make_pair(Message, Reason));
   }
   try {
     TPalmPDB Missing("/nonexistent/folder/db.pdb", true);
