@@ -381,15 +381,16 @@ std::string FolderOf(const std::string& Name) {
   return Path.has_parent_path() ? Path.parent_path().string() : std::string(".");
 }
 
+// ".NAME.XXXXXXXX.tmp" in Target's folder; NAME is cut so that the name stays within the 255
+// bytes a file name may have.
 std::string TemporaryNameBeside(const std::string& Target) {
-  std::filesystem::path Path(Target);
+  const std::string Name = std::filesystem::path(Target).filename().string().substr(0, 200);
   static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device Device;
   std::string Suffix;
   for (int I = 0; I < 8; ++I)
     Suffix += Letters[Device() % (sizeof Letters - 1)];
-  return (std::filesystem::path(FolderOf(Target)) / ("." + Path.filename().string() + "." + Suffix + ".tmp"))
-      .string();
+  return (std::filesystem::path(FolderOf(Target)) / ("." + Name + "." + Suffix + ".tmp")).string();
 }
 
 // The file Name leads to: each symbolic link on the way replaced by what it points at (relative
@@ -403,7 +404,7 @@ std::string FollowLinks(const std::string& Name, int& Error) {
       return Path;
     std::string Link(size_t(St.st_size > 0 ? St.st_size : 0) + 256, '\0');
     const ssize_t N = ::readlink(Path.c_str(), Link.data(), Link.size());
-    if (N < 0 || size_t(N) >= Link.size())
+    if (N <= 0 || size_t(N) >= Link.size())
       return Path;  // changed while being read; the save goes through the link itself
     Link.resize(size_t(N));
     const std::filesystem::path Parent = std::filesystem::path(Path).parent_path();

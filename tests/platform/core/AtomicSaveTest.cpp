@@ -70,6 +70,15 @@ TEST_P(AtomicSave, ThroughALinkWritesTheRealFile) {
   EXPECT_EQ(ReadFileBytes(Dir.File("real/later.txt")), "made");
 }
 
+// A name of the longest length a file may have still gets its temporary file beside it.
+TEST_P(AtomicSave, SavesUnderTheLongestName) {
+  const std::string Target = Dir.File(std::string(255, 'n'));
+  WriteFileBytes(Target, "old");
+  Save(Target, "new");
+  EXPECT_EQ(ReadFileBytes(Target), "new");
+  EXPECT_EQ(Names(Dir.Path()).size(), 1u);
+}
+
 TEST_P(AtomicSave, KeepsModeAndOwner) {
   const std::string Target = Dir.File("doc.mvd");
   WriteFileBytes(Target, "old");
