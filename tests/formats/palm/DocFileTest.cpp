@@ -267,6 +267,32 @@ TEST(DocFile, SavedTextReadsBack) {
   }
 }
 
+TEST(DocFile, CountsTheCharactersItsCodePageLacks) {
+  struct Case {
+    std::u16string Text;
+    uint32_t CodePage;
+    std::string Stored;
+    int64_t Replaced;
+  };
+  const Case Cases[] = {
+      {u"plain? text", 1252, "plain? text", 0},
+      {u"\u0416 and \u00E9?", 1252, "? and \xE9?", 1},
+      {u"\u65E5\u672C", 1252, "??", 2},
+      {u"a\U0001F600", 1252, "a??", 2},  // two UTF-16 units
+      {u"\u65E5\u672C?\u0E01", 932, "\x93\xFA\x96\x7B??", 1},
+      {u"\u0416\U0001F600", 65001, "\xD0\x96\xF0\x9F\x98\x80", 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored);
+    TempDir Dir;
+    auto Book = TDocFile::CreateNew(Dir.File("cp.pdb"), false, "cp");
+    Book->SaveText(C.Text, C.CodePage);
+    EXPECT_EQ(Book->ReplacedCharacters(), C.Replaced);
+    TDocFile Back(Dir.File("cp.pdb"));
+    EXPECT_EQ(Back.GetText(), C.Stored);
+  }
+}
+
 TEST(DocFile, PeanutPressBooksAreUnmaskedAndLoseTheirMarkup) {
   auto Mask = [](std::string S) {
     for (char& C : S)
