@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/model/ItemInfo.h"
 #include "platform/Types.h"
 
 class TCanvas;
@@ -49,8 +50,7 @@ private:
   bool FPrevious;
 };
 
-// The option byte value of UTF-16 item text.
-inline constexpr uint8_t mvioUnicode = 8;
+// The option byte value of UTF-16 item text is mvioUnicode of ItemInfo.h.
 
 // --- Item text -----------------------------------------------------------------------------
 // Text is the item's bytes: single-byte text, or UTF-16 code units low byte first when Options
