@@ -1,5 +1,5 @@
 // mvx-doc: dumps and converts documents. A developer utility, not part of the user's program.
-#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -147,29 +147,6 @@ bool Attempt(const std::string& Name, bool Loading, TOperation Operation) {
   return Done;
 }
 
-// How many characters of Text the code page cannot hold, given Bytes, the text converted: each
-// becomes '?' (a character beyond U+FFFF, which no code page but UTF-8 holds, becomes two).
-size_t ReplacedCharacters(uint32_t CodePage, const std::u16string& Text, const std::string& Bytes) {
-  if (mvx::ResolveCodePage(CodePage) == 65001) return 0;
-  size_t Before = 0, Pairs = 0;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == u'?') ++Before;
-    if (Text[I] >= 0xD800 && Text[I] < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000) {
-      ++Pairs;
-      ++I;
-    }
-  }
-  // A trail byte of a double-byte page can be '?' (in 1361): count in the text read back.
-  size_t After = 0;
-  if (mvx::IsDBCSCodePage(CodePage)) {
-    const std::u16string Back = mvx::AnsiToWide(CodePage, Bytes);
-    After = size_t(std::count(Back.begin(), Back.end(), u'?'));
-  } else {
-    After = size_t(std::count(Bytes.begin(), Bytes.end(), '?'));
-  }
-  return After > Before + Pairs ? After - Before - Pairs : 0;
-}
-
 // Printable form of item text: UTF-8, control characters as \xNN.
 std::string Shown(const std::u16string& Text) {
   std::string Out;
@@ -185,14 +162,49 @@ std::string Shown(const std::u16string& Text) {
   return Out;
 }
 
+// A stream over bytes it does not own; the text loader reads them where they are.
+class TBorrowedBytes : public TCustomMemoryStream {
+public:
+  TBorrowedBytes(const void* Bytes, size_t Size) { SetPointer(const_cast<void*>(Bytes), int64_t(Size)); }
+  int64_t Write(const void*, int64_t) override { return 0; }
+};
+
 // Text as UTF-16 into a Unicode style, so that no character of any page is lost.
-bool LoadWideText(TMVStandaloneData& Data, const std::u16string& Text) {
+bool LoadWideText(TMVStandaloneData& Data, std::u16string Text) {
   if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
-  TMemoryStream Wide;
-  Wide.WriteString(mvx::WideToItemBytes(Text));
-  Wide.SetPosition(0);
+  static_assert(std::endian::native == std::endian::little, "UTF-16 text is handed over as its bytes");
+  TBorrowedBytes Wide(Text.data(), Text.size() * 2);
   return mvx::LoadUnicodeTextFromStream(Data, Wide, 0, 0, false);
 }
+
+// Takes UTF-16 little-endian bytes and passes them on to Target as UTF-8, a piece at a time. A
+// character split between two writes is kept until its second half comes.
+class TUtf8Writer : public TStream {
+public:
+  explicit TUtf8Writer(TStream& Target) : FTarget(Target) {}
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FWritten; }
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    FPending.append(static_cast<const char*>(Buffer), size_t(Count));
+    size_t Whole = FPending.size() / 2 * 2;
+    // A high surrogate at the end waits for its partner.
+    if (Whole >= 2 && (uint8_t(FPending[Whole - 1]) & 0xFC) == 0xD8) Whole -= 2;
+    FTarget.WriteString(mvx::WideToAnsi(65001, mvx::ItemBytesToWide(std::string_view(FPending).substr(0, Whole))));
+    FPending.erase(0, Whole);
+    FWritten += Count;
+    return Count;
+  }
+  // Whatever is left (half a character) goes out as the conversion makes it.
+  void Finish() {
+    FTarget.WriteString(mvx::WideToAnsi(65001, mvx::ItemBytesToWide(FPending)));
+    FPending.clear();
+  }
+
+private:
+  TStream& FTarget;
+  std::string FPending;
+  int64_t FWritten = 0;
+};
 
 std::u16string DocumentText(TMVStandaloneData& Data) {
   TMemoryStream Wide;
@@ -227,7 +239,7 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(1252), Book.GetText()));
   }
   if (Ext == "txt") {
-    const std::string Bytes = mvx::ReadFile(Name);
+    std::string Bytes = mvx::ReadFile(Name);
     const bool Bom = Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') ||
                                            (Bytes[0] == '\xFE' && Bytes[1] == '\xFF'));
     if (Bom || Options.CodePage == 1200u) {
@@ -236,12 +248,12 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
         return false;
       }
       if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
-      TMemoryStream Stream;
-      Stream.WriteString(Bytes);
-      Stream.SetPosition(0);
+      TBorrowedBytes Stream(Bytes.data(), Bytes.size());
       return mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, false);
     }
-    return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(65001), Bytes));
+    std::u16string Wide = mvx::AnsiToWide(Options.CodePage.value_or(65001), Bytes);
+    std::string().swap(Bytes);  // the file's bytes are not needed beside the document
+    return LoadWideText(Data, std::move(Wide));
   }
   mvx::RecordFailureReason(UnknownTypeReason);
   return false;
@@ -298,18 +310,22 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   }
   if (Ext == "pdb" || Ext == "prc") {
     // The book layer writes a temporary file and renames it over Out.
+    // Characters the code page lacks are written as '?', as the book layer does; the user is told
+    // how many.
     const uint32_t CodePage = Options.CodePage.value_or(1252);
-    const std::u16string Text = DocumentText(Data);
-    const std::string Bytes = mvx::WideToAnsi(CodePage, Text);
     auto Book = TDocFile::CreateNew(Out, true, Stem(Out));
-    Book->SaveText(Bytes);
-    if (const size_t Replaced = ReplacedCharacters(CodePage, Text, Bytes))
-      std::fprintf(stderr, "mvx-doc: %s: %zu character%s not in code page %u written as '?'\n", Out.c_str(), Replaced,
-                   Replaced == 1 ? "" : "s", unsigned(CodePage));
+    Book->SaveText(DocumentText(Data), CodePage);
+    if (const int64_t Replaced = Book->ReplacedCharacters())
+      std::fprintf(stderr, "mvx-doc: %s: %lld character%s not in code page %u written as '?'\n", Out.c_str(),
+                   static_cast<long long>(Replaced), Replaced == 1 ? "" : "s", unsigned(CodePage));
     return true;
   }
   if (Ext == "txt") {
-    mvx::WriteFileAtomically(Out, mvx::WideToAnsi(65001, DocumentText(Data)));
+    TAtomicFileStream File(Out);
+    TUtf8Writer Text(File);
+    if (!mvx::SaveTextToStream(Data, Text, true, false)) return false;
+    Text.Finish();
+    File.Commit();
     return true;
   }
   mvx::RecordFailureReason(UnknownTypeReason);

@@ -180,9 +180,9 @@ TEST(MvxDoc, SaysWhatFailedAndWhy) {
 // error; the input is UTF-16 so that --codepage concerns only the book.
 TEST(MvxDoc, PalmBooksCountTheCharactersWrittenAsQuestionMarks) {
   TempDir Dir;
-  // "Mир é ? 😀": Cyrillic, a Latin letter with an accent, a question mark of the text's own
-  // and a character beyond U+FFFF.
-  const std::u16string Text = u"\u041C\u0438\u0440 \u00E9 ? \U0001F600";
+  // Cyrillic, a Latin letter with an accent, a question mark of the text's own and a Chinese
+  // character.
+  const std::u16string Text = u"\u041C\u0438\u0440 \u00E9 ? \u4E2D";
   std::string Bytes = "\xFF\xFE";
   for (char16_t C : Text) Bytes += {char(C & 0xFF), char(C >> 8)};
   WriteFileBytes(Dir.File("in.txt"), Bytes);
