@@ -493,6 +493,12 @@ void TAtomicFileStream::CheckTarget() {
 // Step 2: the new contents go into a file without a name in the real file's folder, so that a
 // save killed before Commit leaves nothing behind.
 void TAtomicFileStream::CreateUnnamedFile() {
+  // Commit names the file through /proc (linking by AT_EMPTY_PATH needs a privilege); without
+  // /proc the named file is the safe way.
+  if (::access("/proc/self/fd", F_OK) != 0) {
+    CreateNamedFile();
+    return;
+  }
   FHandle = ::open(FolderOf(FRealName).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (FHandle >= 0)
     return;
