@@ -176,6 +176,36 @@ TEST(MvxDoc, SaysWhatFailedAndWhy) {
   EXPECT_FALSE(std::filesystem::exists(Dir.File("b.xyz")));
 }
 
+// Saving through a symbolic link, in every format the tool writes: the real file gets the new
+// contents and keeps its mode, the link stays a link, and nothing else is left in the folders.
+TEST(MvxDoc, SavesThroughALink) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("in.txt"), "new text\r\n");
+  ASSERT_EQ(mkdir(Dir.File("real").c_str(), 0755), 0);
+  for (const char* Ext : {"mvd", "mvc", "pdb", "txt"}) {
+    SCOPED_TRACE(Ext);
+    const std::string Real = Dir.File(std::string("real/doc.") + Ext);
+    const std::string Link = Dir.File(std::string("doc.") + Ext);
+    WriteFileBytes(Real, "old");
+    ASSERT_EQ(chmod(Real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(Real.c_str(), Link.c_str()), 0);
+    const ToolResult R = MvxDoc({"convert", Dir.File("in.txt"), Link});
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    struct stat St;
+    ASSERT_EQ(lstat(Link.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+    ASSERT_EQ(stat(Real.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0640u);
+    EXPECT_NE(ReadFileBytes(Real), "old");
+    const ToolResult Back = MvxDoc({"convert", Link, Dir.File("back.txt")});
+    ASSERT_EQ(Back.ExitCode, 0) << Back.Errors;
+    EXPECT_EQ(ReadFileBytes(Dir.File("back.txt")), "new text\r\n");
+  }
+  size_t Count = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Dir.File("real"))) (void)Entry, ++Count;
+  EXPECT_EQ(Count, 4u);
+}
+
 // Characters that the book's code page cannot hold are written as '?' and counted on standard
 // error; the input is UTF-16 so that --codepage concerns only the book.
 TEST(MvxDoc, PalmBooksCountTheCharactersWrittenAsQuestionMarks) {
