@@ -112,7 +112,8 @@ TEST_P(AtomicSave, RefusesAFileTheUserCannotWrite) {
     TAtomicFileStream File(Target);
     FAIL() << "a read-only file was opened for saving";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(E.Message(), "Cannot create file \"" + Target + "\". " + mvx::SystemErrorText(EACCES));
+    EXPECT_EQ(E.Message(),
+              "Cannot create file \"" + Target + "\". " + mvx::SystemErrorText(EACCES));
   }
   EXPECT_EQ(mvx::FailureReason(), mvx::SystemErrorText(EACCES));
   EXPECT_EQ(ReadFileBytes(Target), "keep me");
