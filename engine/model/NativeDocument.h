@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/model/NativeRecords.h"
 #include "platform/Color.h"
+#include "platform/graphics/DeviceResolution.h"
 
 class TCustomMVData;
 class TGraphic;
@@ -30,12 +32,55 @@ enum TBackgroundStyle {
   bsBottomRight
 };
 
-// A view's background: a picture and how it is placed.
-struct TMVBackground {
+// The background style as table cells and items see it.
+enum TMVItemBackgroundStyle { mvbsColor, mvbsStretched, mvbsTiled, mvbsCentered };
+
+class TCanvas;
+class TCustomMVFormattedData;
+
+// A view's or a table cell's background: a picture (Picture, the background record's), how it
+// is placed behind the document, and a copy of the picture adapted to the document's palette
+// that is drawn in its place when present. Owns both pictures. The native format reads and
+// writes Style and Picture; the remaining members belong to the layout and are defined in
+// engine/layout/DocumentBackground.cpp.
+class TMVBackground {
+public:
+  TMVBackground();
+  // CreateImage: Picture starts as an empty TBitmap.
+  explicit TMVBackground(bool CreateImage);
+  ~TMVBackground();
+  TMVBackground(const TMVBackground&) = delete;
+  TMVBackground& operator=(const TMVBackground&) = delete;
+
+  TGraphic* GetImage() const { return Picture.get(); }
+  TMVItemBackgroundStyle GetItemBackgroundStyle() const;
+  void SetItemBackgroundStyle(TMVItemBackgroundStyle Value);
+  // No picture placed: bsNoBitmap with no picture or an empty one.
+  bool IsEmpty() const;
+  // A non-empty picture placed by a style other than bsNoBitmap.
+  bool HasImage() const;
+  // The picture stays still while the text scrolls (scrolling must repaint, not move pixels).
+  bool IsFixedToView() const;
+  // The colour must be filled under the picture: it is transparent or covers only part.
+  bool NeedsColorFill() const;
+  void FreeImages();
+  // Copy: Picture becomes a copy of Graphic (of its class, made by the graphic factory);
+  // otherwise Picture takes ownership of Graphic. Then the palette copy follows MVData's
+  // palette mode (MVData may be null: no copy).
+  void AssignImage(std::unique_ptr<TGraphic> Graphic, const TCustomMVFormattedData* MVData, bool Copy);
+  void UpdatePaletteCopy(TMVPaletteAction Action, uintptr_t LogPalette);
+  // Paints area R of a view Width x Height; see DocumentBackground.cpp.
+  void Draw(TCanvas& Canvas, const TRect& R, int32_t HScroll, int32_t VScroll, int32_t XOffset, int32_t YOffset,
+            int32_t Width, int32_t Height, TColor Color, bool Clip, bool PrintMode) const;
+  // Paints R of a printed area Area in device units (table cells); PageBackground fills a
+  // device rectangle with the page background under a transparent tile (may be empty).
+  void Print(TCanvas& Canvas, const TRect& R, const TRect& Area, const TMVDeviceResolution& Scale, TColor Color,
+             bool Stretch, uintptr_t LogPalette,
+             const std::function<void(TCanvas& Canvas, const TRect& DeviceRect)>& PageBackground) const;
+
   TBackgroundStyle Style = bsNoBitmap;
   std::unique_ptr<TGraphic> Picture;
-  TMVBackground();
-  ~TMVBackground();
+  std::unique_ptr<TGraphic> ImageCopy;
 };
 
 // Reader warnings (the document's byte setting after a read).
