@@ -274,23 +274,38 @@ public:
   void FormatItemPiece(const std::string& DisplayText, const std::string& Text, TMVLineState& State,
                        const TMVFormatScale& Scale, TCanvas& Canvas, int32_t ItemNo, int32_t Count, int32_t Start);
   void FormatJustifiedTextItem(int32_t ItemNo, TCanvas& Canvas, TMVLineState& State, const TMVFormatScale& Scale);
-  void WrapLine(TCustomMVItemInfo& Item, bool Wrapping, TMVLineState& State);
+  // Ends the current line before item ItemNo and prepares the next one (Wrapping: the line ends
+  // inside a paragraph because the item did not fit).
+  void WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, bool Wrapping, TMVLineState& State,
+                const TMVFormatScale& Scale, TCanvas& Canvas);
+  // Screen pixels; ParaFirstItemNo caches the paragraph's first item (-1: look it up).
   void GetParaIndents(int32_t ItemNo, bool NewPara, int32_t& WrapIndent, int32_t& RightIndent,
                       int32_t& LineStartIndent, int32_t& ParaFirstItemNo);
   int32_t GetParaMinIndent(int32_t ItemNo, int32_t& ParaFirstItemNo);
-  void PlaceRectItem(TCustomMVItemInfo& Item, TMVDrawLineInfo& DrawItem, TMVLineState& State);
+  void PlaceRectItem(TCustomMVItemInfo& Item, int32_t ItemNo, TMVDrawLineInfo& DrawItem, TMVLineState& State,
+                     const TMVFormatScale& Scale, TCanvas& Canvas);
   void RaiseLineAscent(int32_t Ascent, TMVLineState& State);
   void FinishLine(const TMVFormatScale& Scale, int32_t RightX, TCanvas& Canvas, bool& NoLineYet, int32_t& Extra,
                   bool AbsAlign, bool ParaEnd, int32_t DrawCount);
   int32_t ApplyAbsoluteVAlign(int32_t LastDrawNo);
-  void ReorderBiDiLine(int32_t LastDrawNo);
-  void ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo);
+  void ReorderBiDiLine(int32_t LastDrawNo, const TMVFormatScale& Scale);
+  void ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo, const TMVFormatScale& Scale);
   void GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& FirstDir, TMVBiDiMode& LastDir);
   void FinishTab(TMVLineState& State);
   void SetDrawItemWidth(int32_t DrawNo, int32_t NewWidth);
 
   // --- Painting, backgrounds, positions and hit testing (Painting.cpp, DrawItemPositions.cpp) ---
+  // Draws the part of the document inside R (client coordinates of the view; the canvas's
+  // origin stands for R's top-left corner). AlignToLines starts at a whole line, SkipPartial
+  // leaves out draw items reaching below R, ExtraFlag and PrintFlag are handed to the items
+  // (PrintFlag also draws items that ask for it through a bitmap). Nothing without a style sheet.
   void PaintTo(TCanvas& Canvas, const TRect& R, bool AlignToLines, bool SkipPartial, bool ExtraFlag, bool PrintFlag);
+  // Whether the owning control, or an editor nested in it, has the keyboard focus; false here.
+  virtual bool IsControlFocused() { return false; }
+  // Before a draw item's rectangle is invalidated: nested documents refresh their origin.
+  virtual void RefreshOriginCoords() {}
+  // The viewer's hyperlink-hover event (Id -1: none hovered); nothing here.
+  virtual void DoMVMouseMove(int32_t /*Id*/) {}
   virtual void AfterPaint(TCanvas& /*Canvas*/, int32_t /*XShift*/, int32_t /*LastDrawNo*/, int32_t /*FirstDrawNo*/,
                           int32_t /*YShift*/) {}
   virtual void PaintBackground(TCanvas& Canvas, const TRect& R);
