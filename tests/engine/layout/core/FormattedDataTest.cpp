@@ -1,0 +1,279 @@
+// The draw-item list with its reusable slots, draw-item texts, the selecting state and the
+// layout state of a formatted document across ResetFormatting, Clear and Deselect.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "engine/layout/FormattedData.h"
+
+namespace {
+
+using mvx::coretest::TLayoutDocument;
+
+// --- TMVDrawLines ----------------------------------------------------------------------------
+
+// Operations on a list of five draw items whose ItemNo is their first index (0..4); a new draw
+// item carries ItemNo 9.
+struct TSlotOp {
+  char Kind;  // 'M' MarkForReuse(A, B), 'I' Insert(A), 'D' Delete(A), 'R' RemoveFreeSlots
+  int32_t A = 0;
+  int32_t B = 0;
+};
+
+struct TSlotCase {
+  const char* Name;
+  std::vector<TSlotOp> Ops;
+  const char* Expected;  // the slots ('_' for a freed one), then "start/count"
+};
+
+std::string Describe(const TMVDrawLines& Lines) {
+  std::ostringstream Out;
+  for (int32_t I = 0; I < Lines.Count(); ++I)
+    Out << (Lines[I] ? std::to_string(Lines[I]->ItemNo) : std::string("_")) << ' ';
+  Out << Lines.FreeSlotStart << '/' << Lines.FreeSlotCount;
+  return Out.str();
+}
+
+class DrawLinesSlots : public testing::TestWithParam<TSlotCase> {};
+
+TEST_P(DrawLinesSlots, KeepTheReusableRange) {
+  TMVDrawLines Lines;
+  for (int32_t I = 0; I < 5; ++I)
+    Lines.Add(std::make_unique<TMVDrawLineInfo>(0, 0, 0, 0, I, 0));
+  for (const TSlotOp& Op : GetParam().Ops) {
+    switch (Op.Kind) {
+    case 'M': Lines.MarkForReuse(Op.A, Op.B); break;
+    case 'I': Lines.Insert(Op.A, std::make_unique<TMVDrawLineInfo>(0, 0, 0, 0, 9, 0)); break;
+    case 'D': Lines.Delete(Op.A); break;
+    case 'R': Lines.RemoveFreeSlots(); break;
+    }
+  }
+  EXPECT_EQ(Describe(Lines), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawLinesSlots,
+    testing::Values(
+        TSlotCase{"InsertWithoutRangeShifts", {{'I', 1}}, "0 9 1 2 3 4 -1/0"},
+        TSlotCase{"DeleteWithoutRangeRemoves", {{'D', 1}}, "0 2 3 4 -1/0"},
+        TSlotCase{"MarkFreesAndKeepsSlots", {{'M', 1, 3}}, "0 _ _ _ 4 1/3"},
+        TSlotCase{"InsertFillsTheSlot", {{'M', 1, 3}, {'I', 1}}, "0 9 _ _ 4 2/2"},
+        TSlotCase{"DeleteBeforeRangeEnlargesIt", {{'M', 2, 3}, {'D', 1}}, "0 _ _ _ 4 1/3"},
+        TSlotCase{"RemoveMovesTheTailOnce", {{'M', 1, 3}, {'I', 1}, {'R'}}, "0 9 4 2/0"},
+        TSlotCase{"RemoveWithoutRangeChangesNothing", {{'R'}}, "0 1 2 3 4 -1/0"},
+        TSlotCase{"RangeRefilledCompletely", {{'M', 1, 2}, {'I', 1}, {'I', 2}, {'I', 3}, {'R'}},
+                  "0 9 9 9 3 4 3/0"},
+        TSlotCase{"MarkNothing", {{'M', 2, 1}}, "0 1 2 3 4 -1/0"}),
+    [](const testing::TestParamInfo<TSlotCase>& Info) { return std::string(Info.param.Name); });
+
+// --- Draw-item texts -----------------------------------------------------------------------
+
+struct TTextCase {
+  const char* Name;
+  int32_t ItemNo;     // 0: "Hello world", 1: UTF-16 "abcdef", 2: an empty text
+  int32_t FirstChar;
+  int32_t CharCount;
+  int32_t Count;      // < 0: GetDrawItemText
+  int32_t Start;
+  std::u16string Expected;
+};
+
+class DrawItemText : public testing::TestWithParam<TTextCase> {};
+
+TEST_P(DrawItemText, TakesTheShownCharacters) {
+  TLayoutDocument L;
+  L.Sheet.TextStyles().Items(1)->SetUnicode(true);
+  L.Doc.AddTextNoTag("Hello world", 0, 0);
+  L.Doc.AddTextW(u"abcdef", 1, 0, int32_t(0));
+  L.Doc.AddTextNoTag("", 0, 0);
+  const TTextCase& C = GetParam();
+  auto D = std::make_unique<TMVDrawLineInfo>(0, 0, 0, 0, C.ItemNo, 255);
+  D->FirstChar = C.FirstChar;
+  D->CharCount = C.CharCount;
+  L.Doc.DrawItems.Add(std::move(D));
+  const std::string Bytes = C.Count < 0 ? L.Doc.DrawItems.GetDrawItemText(0, L.Doc)
+                                        : L.Doc.DrawItems.GetDrawItemSubText(0, L.Doc, C.Count, C.Start);
+  const std::u16string Text =
+      C.ItemNo == 1 ? mvx::ItemBytesToWide(Bytes) : std::u16string(Bytes.begin(), Bytes.end());
+  EXPECT_EQ(Text, C.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawItemText,
+    testing::Values(TTextCase{"Whole", 0, 7, 5, -1, 0, u"world"},
+                    TTextCase{"UnicodeTwoBytesACharacter", 1, 2, 3, -1, 0, u"bcd"},
+                    TTextCase{"EmptyItem", 2, 1, 0, -1, 0, u""},
+                    TTextCase{"SubFromInside", 0, 7, 5, 2, 2, u"or"},
+                    TTextCase{"SubCountCutAtTheEnd", 0, 1, 5, 10, 3, u"llo"},
+                    TTextCase{"SubLastCharacter", 1, 1, 4, 1, 4, u"d"},
+                    TTextCase{"SubStartPastTheEnd", 0, 1, 5, 2, 6, u""},
+                    TTextCase{"SubZeroCount", 0, 1, 5, 0, 1, u""},
+                    TTextCase{"NonTextHasNoText", 0, 0, 0, -1, 0, u""}),
+    [](const testing::TestParamInfo<TTextCase>& Info) { return std::string(Info.param.Name); });
+
+// --- TMVSelectingInfo ------------------------------------------------------------------------
+
+struct TAnchorCase {
+  int32_t DrawNo;
+  int32_t Offs;
+  bool In, After, Before, Crossed;  // Crossed: with the focus at offset 5
+};
+
+TEST(SelectingInfo, PredicatesAroundTheAnchorWord) {
+  TMVSelectingInfo Info;
+  Info.AnchorDrawNo = 4;
+  Info.AnchorWordStart = 3;
+  Info.AnchorWordEnd = 7;
+  Info.FocusOffs = 5;
+  const TAnchorCase Cases[] = {
+      {4, 3, true, false, false, false},  {4, 7, true, false, false, false},
+      {4, 2, false, false, true, false},  {4, 8, false, true, false, false},
+      {3, 9, false, false, true, true},   {5, 1, false, true, false, true},
+      {3, 2, false, false, true, false},  {5, 6, false, true, false, false},
+  };
+  for (const TAnchorCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "draw item " << C.DrawNo << " offset " << C.Offs);
+    EXPECT_EQ(Info.IsInAnchorWord(C.DrawNo, C.Offs), C.In);
+    EXPECT_EQ(Info.IsAfterAnchorWord(C.DrawNo, C.Offs), C.After);
+    EXPECT_EQ(Info.IsBeforeAnchorWord(C.DrawNo, C.Offs), C.Before);
+    EXPECT_EQ(Info.FocusCrossedAnchor(C.DrawNo, C.Offs), C.Crossed);
+  }
+}
+
+TEST(SelectingInfo, InitFocusCopiesTheAnchorAndSetsModes) {
+  const struct {
+    uint8_t Mode, AnchorMode, FocusMode;
+  } Cases[] = {{3, 3, 3}, {1, 1, 0}, {0, 0, 0}};
+  for (const auto& C : Cases) {
+    TMVSelectingInfo Info;
+    Info.AnchorDrawNo = 2;
+    Info.AnchorOffs = 4;
+    Info.AnchorWordStart = 1;
+    Info.AnchorWordEnd = 6;
+    Info.FocusMode = 7;
+    Info.InitFocus(C.Mode);
+    EXPECT_EQ(Info.AnchorMode, C.AnchorMode);
+    EXPECT_EQ(Info.FocusMode, C.FocusMode);
+    EXPECT_EQ(Info.FocusDrawNo, 2);
+    EXPECT_EQ(Info.FocusOffs, 4);
+    EXPECT_TRUE(Info.IsFocusWord(2, 1, 6));
+    EXPECT_FALSE(Info.IsFocusWord(2, 1, 5));
+  }
+}
+
+// --- Layout state ----------------------------------------------------------------------------
+
+class LayoutState : public testing::Test {
+protected:
+  void SetUp() override {
+    L.Doc.TopMargin = 5;
+    L.Doc.BottomMargin = 7;
+    L.Doc.AddTextNoTag("one", 0, 0);
+    L.Doc.AddTextNoTag("two", 0, 0);
+  }
+  // What a formatted, selected, hovered document holds.
+  void Dirty() {
+    for (int32_t I = 0; I < 2; ++I) {
+      auto D = std::make_unique<TMVDrawLineInfo>(0, 10 * I, 21, 12, I, 255);
+      D->FirstChar = 1;
+      D->CharCount = 3;
+      L.Doc.DrawItems.Add(std::move(D));
+    }
+    L.Doc.Jumps.Add(std::make_unique<TMVJumpInfo>());
+    L.Doc.NextJumpId = 3;
+    L.Doc.LastFormattedItemNo = 1;
+    L.Doc.HoverDrawNo = 1;
+    L.Doc.CurrentItem = L.Doc.GetItem(0);
+    L.Doc.CapturedItem = L.Doc.GetItem(1);
+    L.Doc.SelectingInfo = std::make_unique<TMVSelectingInfo>();
+    L.Doc.SelStartDrawNo = 0;
+    L.Doc.SelEndDrawNo = 1;
+    L.Doc.SelStartOffs = 1;
+    L.Doc.SelEndOffs = 4;
+    L.Doc.FocusedItemNo = 1;
+    L.Doc.SetState(L.Doc.State() | mvstHover | mvstSelecting | mvstDragging);
+  }
+  TLayoutDocument L;
+};
+
+TEST_F(LayoutState, ConstructedUnformatted) {
+  EXPECT_TRUE(L.Doc.DrawItems.Empty());
+  EXPECT_EQ(L.Doc.LastFormattedItemNo, -1);
+  EXPECT_EQ(L.Doc.DocumentHeight, 0);
+  EXPECT_EQ(L.Doc.DocumentWidth, -1);
+  EXPECT_EQ(L.Doc.TextWidth, -1);
+  EXPECT_EQ(L.Doc.SelStartDrawNo, -1);
+  EXPECT_EQ(L.Doc.SelEndDrawNo, -1);
+  EXPECT_EQ(L.Doc.FocusedItemNo, -1);
+  EXPECT_EQ(L.Doc.HoverJumpId, -1);
+  EXPECT_EQ(L.Doc.PressedJumpId, -1);
+}
+
+TEST_F(LayoutState, ResetFormattingDropsTheLayoutAndKeepsTheSelectionBounds) {
+  Dirty();
+  L.Doc.ResetFormatting();
+  EXPECT_TRUE(L.Doc.DrawItems.Empty());
+  EXPECT_EQ(L.Doc.Jumps.Count(), 0);
+  EXPECT_EQ(L.Doc.NextJumpId, 0);
+  EXPECT_EQ(L.Doc.LastFormattedItemNo, -1);
+  EXPECT_EQ(L.Doc.HoverDrawNo, -1);
+  EXPECT_EQ(L.Doc.CurrentItem, nullptr);
+  EXPECT_EQ(L.Doc.CapturedItem, nullptr);
+  EXPECT_EQ(L.Doc.SelectingInfo, nullptr);
+  EXPECT_EQ(L.Doc.State() & (mvstHover | mvstSelecting | mvstDragging), 0u);
+  EXPECT_EQ(L.Doc.DocumentHeight, 12);
+  EXPECT_EQ(L.Doc.GetItemCount(), 2);
+  // An unformatted document stays unformatted.
+  L.Doc.ResetFormatting();
+  EXPECT_TRUE(L.Doc.DrawItems.Empty());
+  EXPECT_EQ(L.Doc.DocumentHeight, 12);
+}
+
+TEST_F(LayoutState, ClearDropsItemsLayoutAndSelection) {
+  Dirty();
+  L.Doc.SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  L.Doc.Clear();
+  EXPECT_EQ(L.Doc.GetItemCount(), 0);
+  EXPECT_TRUE(L.Doc.DrawItems.Empty());
+  EXPECT_EQ(L.Doc.SoftPageBreaks, nullptr);
+  EXPECT_EQ(L.Doc.SelStartDrawNo, -1);
+  EXPECT_EQ(L.Doc.FocusedItemNo, -1);
+  EXPECT_EQ(L.Doc.State() & mvstClearing, 0u);
+  // A clearing bit set by the caller stays set.
+  L.Doc.SetState(L.Doc.State() | mvstClearing);
+  L.Doc.Clear();
+  EXPECT_NE(L.Doc.State() & mvstClearing, 0u);
+}
+
+TEST_F(LayoutState, DeselectUnlessForbidden) {
+  Dirty();
+  L.Doc.SetState(L.Doc.State() | mvstNoDeselect);
+  L.Doc.Deselect(nullptr, false);
+  EXPECT_EQ(L.Doc.SelEndDrawNo, 1);
+  L.Doc.SetState(L.Doc.State() & ~mvstNoDeselect);
+  L.Doc.Deselect(nullptr, false);
+  EXPECT_EQ(L.Doc.SelStartDrawNo, -1);
+  EXPECT_EQ(L.Doc.SelEndDrawNo, -1);
+  EXPECT_EQ(L.Doc.SelStartOffs, 0);
+  EXPECT_EQ(L.Doc.SelEndOffs, 0);
+  EXPECT_EQ(L.Doc.FocusedItemNo, -1);
+  EXPECT_EQ(L.Doc.State() & (mvstSelecting | mvstDragging | mvstDeselecting), 0u);
+}
+
+TEST_F(LayoutState, SelectAllSpansFirstToLastDrawItem) {
+  L.Doc.SelectAllDrawItems();  // nothing to select yet
+  EXPECT_EQ(L.Doc.SelStartDrawNo, -1);
+  Dirty();
+  L.Doc.DrawItems.Add(std::make_unique<TMVDrawLineInfo>(0, 30, 20, 20, 1, 255));
+  L.Doc.SelectAllDrawItems();
+  EXPECT_EQ(L.Doc.SelStartDrawNo, 0);
+  EXPECT_EQ(L.Doc.SelStartOffs, 1);
+  EXPECT_EQ(L.Doc.SelEndDrawNo, 2);
+  EXPECT_EQ(L.Doc.SelEndOffs, 1);  // CharCount 0 + 1 for text
+}
+
+}  // namespace
