@@ -7,22 +7,33 @@
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
 
+#include <bit>
+#include <cstring>
+
 namespace mvx {
 std::string WideToItemBytes(std::u16string_view Text) {
-  std::string Bytes;
-  Bytes.reserve(Text.size() * 2);
-  for (const char16_t Unit : Text) {
-    Bytes.push_back(char(Unit & 0xFF));
-    Bytes.push_back(char(Unit >> 8));
+  std::string Bytes(Text.size() * 2, '\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!Text.empty())
+      std::memcpy(Bytes.data(), Text.data(), Bytes.size());
+    return Bytes;
+  }
+  for (size_t I = 0; I < Text.size(); ++I) {
+    Bytes[2 * I] = char(Text[I] & 0xFF);
+    Bytes[2 * I + 1] = char(Text[I] >> 8);
   }
   return Bytes;
 }
 
 WideString ItemBytesToWide(std::string_view Bytes) {
-  WideString Text;
-  Text.reserve(Bytes.size() / 2);
-  for (size_t I = 0; I + 1 < Bytes.size(); I += 2)
-    Text.push_back(char16_t(uint8_t(Bytes[I]) | (uint16_t(uint8_t(Bytes[I + 1])) << 8)));
+  WideString Text(Bytes.size() / 2, u'\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!Text.empty())
+      std::memcpy(Text.data(), Bytes.data(), Text.size() * 2);
+    return Text;
+  }
+  for (size_t I = 0; I < Text.size(); ++I)
+    Text[I] = char16_t(uint8_t(Bytes[2 * I]) | (uint16_t(uint8_t(Bytes[2 * I + 1])) << 8));
   return Text;
 }
 }  // namespace mvx
@@ -320,7 +331,7 @@ bool TCustomMVData::SetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProper
 
 // Appending -----------------------------------------------------------------------------------
 
-void TCustomMVData::AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item) {
+void TCustomMVData::AddItem(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
   if (!Item)
     throw EMarrowViewError(mvx::SMVParameterNil);
   const bool Empty = GetItemCount() == 0;
@@ -329,7 +340,7 @@ void TCustomMVData::AddItem(const std::string& Text, std::unique_ptr<TCustomMVIt
   if (Item->ParaNo == -1 && !Empty && !GetItem(GetItemCount() - 1)->GetBoolProperty(mviqFullLine)) {
     Item->SetSameLineFlag(true);
     Item->ParaNo = GetItem(GetItemCount() - 1)->ParaNo;
-    AppendPrepared(Text, std::move(Item));
+    AppendPrepared(std::move(Text), std::move(Item));
     return;
   }
   // 2. A list marker is never the last item of its paragraph.
@@ -352,13 +363,18 @@ void TCustomMVData::AddItem(const std::string& Text, std::unique_ptr<TCustomMVIt
   // 4.
   if (Item->ParaNo == -1)
     Item->ParaNo = 0;
-  AppendPrepared(Text, std::move(Item));
+  AppendPrepared(std::move(Text), std::move(Item));
 }
 
-void TCustomMVData::AddItemAsIs(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item) {
+void TCustomMVData::AddItemAsIs(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
   if (!Item)
     throw EMarrowViewError(mvx::SMVParameterNil);
-  AppendPrepared(Text, std::move(Item));
+  AppendPrepared(std::move(Text), std::move(Item));
+}
+
+void TCustomMVData::ReserveItems(int32_t Count) {
+  if (Count > 0)
+    FItems->reserve(FItems->size() + size_t(Count));
 }
 
 void TCustomMVData::AppendPrepared(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
@@ -399,7 +415,7 @@ void TCustomMVData::AttachPendingCheckpoint(TCustomMVItemInfo& Item) {
   Item.Checkpoint = CP;
 }
 
-void TCustomMVData::AddTextRaw(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
+void TCustomMVData::AddTextRaw(std::string Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
   auto Item = std::make_unique<TMVTextItemInfo>(this);
   Item->StyleNo = StyleNo < 0 ? mvsDefStyle : StyleNo;
   Item->ParaNo = ParaNo;
@@ -411,12 +427,11 @@ void TCustomMVData::AddTextRaw(const std::string& Text, int32_t StyleNo, int32_t
     Item->ItemOptions = uint8_t(Item->ItemOptions | mvioUnicode);
     RaiseIfOddByteLength(int64_t(Text.size()));
   }
-  AddItem(Text, std::move(Item));
+  AddItem(std::move(Text), std::move(Item));
 }
 
-void TCustomMVData::AddTextInternal(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
+void TCustomMVData::AddTextInternal(std::string Copy, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
   // Tabs become spaces; in UTF-16 text only whole code units are replaced.
-  std::string Copy = Text;
   const int32_t StoredStyle = StyleNo < 0 ? mvsDefStyle : StyleNo;
   const int32_t Resolved =
       ResolveStyleNo(StoredStyle, ParaNo == -1 && GetItemCount() > 0 ? GetItem(GetItemCount() - 1)->ParaNo : ParaNo);
@@ -432,14 +447,14 @@ void TCustomMVData::AddTextInternal(const std::string& Text, int32_t StyleNo, in
       if (Ch == '\t')
         Ch = ' ';
   }
-  AddTextRaw(Copy, StyleNo, ParaNo, Tag);
+  AddTextRaw(std::move(Copy), StyleNo, ParaNo, Tag);
 }
 
 void TCustomMVData::AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
   AddTextInternal(Text, StyleNo, ParaNo, int32_t(0));
 }
 
-void TCustomMVData::AddText(const AnsiString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
+void TCustomMVData::AddText(AnsiString Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
   const int32_t Stored = StyleNo < 0 ? mvsDefStyle : StyleNo;
   const int32_t Resolved =
       ResolveStyleNo(Stored, ParaNo == -1 && GetItemCount() > 0 ? GetItem(GetItemCount() - 1)->ParaNo : ParaNo);
@@ -448,7 +463,7 @@ void TCustomMVData::AddText(const AnsiString& Text, int32_t StyleNo, int32_t Par
     AddTextInternal(mvx::WideToItemBytes(mvx::AnsiToWide(GetStyleCodePage(Resolved), Text)), StyleNo, ParaNo, Tag);
     return;
   }
-  AddTextInternal(Text, StyleNo, ParaNo, Tag);
+  AddTextInternal(std::move(Text), StyleNo, ParaNo, Tag);
 }
 
 void TCustomMVData::AddTextW(const WideString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {

@@ -254,12 +254,15 @@ public:
   // A control item: its name (the item text), control (borrowed), vertical alignment and tag.
   void GetControlInfo(int32_t Index, std::string& Name, IMVControl*& Control, TMVVAlign& VAlign, TMVTag& Tag) const;
 
-  // Appending. The document owns Item from the call on.
-  void AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
-  void AddItemAsIs(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
-  void AddTextInternal(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
-  void AddTextRaw(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
-  void AddText(const AnsiString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  // Appending. The document owns Item from the call on; Text is taken over (pass it moved
+  // when the caller has no further use for it).
+  void AddItem(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AddItemAsIs(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AddTextInternal(std::string Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddTextRaw(std::string Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  // Makes room for Count more items, for a caller that knows how many it is about to add.
+  void ReserveItems(int32_t Count);
+  void AddText(AnsiString Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
   void AddTextW(const WideString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
   void AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
   void AddBreak(uint8_t Width = 1, uint8_t Style = 0, TColor Color = clNone, const TMVTag& Tag = int32_t(0));

@@ -239,15 +239,17 @@ public:
   bool HasMisspellPainterAt(int32_t Pos) const;
   bool DropMisspellPaintersForWord(const std::string& Text, const std::string& Word);
 
+  // The small fields come first, packed together: a document holds one item per line or run,
+  // so padding between them would cost memory on every one.
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
   uint8_t ItemOptions = 0;
   bool SpellChecked = false;
+  int32_t JumpId = 0;
+  int32_t DrawItemNo = -1;
   std::unique_ptr<TMVList<TMVWordPainter>> WordPainters;
   TMVCPInfo* Checkpoint = nullptr;  // the document's record, bound to this item
-  int32_t JumpId = 0;
   TMVTag Tag = int32_t(0);
-  int32_t DrawItemNo = -1;
   std::string Hint;
 
 protected:

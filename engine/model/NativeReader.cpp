@@ -1,7 +1,10 @@
 // The native-format reader. The stream is parsed completely into staged items, style tables
 // and document data first; only a stream that reads without fault is then applied to the
 // document, so a damaged file or paste never costs the target anything.
+#include <algorithm>
+#include <deque>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "engine/model/CustomMVData.h"
@@ -9,6 +12,7 @@
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
+#include "engine/model/MarrowViewError.h"
 #include "platform/pictures/Picture.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
@@ -16,6 +20,8 @@
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
 #include "platform/ComponentStream.h"
+#include "platform/FailureReason.h"
+#include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
 
@@ -38,14 +44,19 @@ public:
         FOptions(Data.GetMVFOptions()), FStyle(dynamic_cast<TMVStyle*>(Data.GetMVStyle())),
         FStringTags(Data.GetOptions().Contains(mvoTagsArePChars)) {}
 
-  // Parses everything; false for any fault.
-  bool Parse(std::string_view Bytes);
+  // Parses everything; false for any fault, whose reason is recorded.
+  bool Parse(TMVFLineReader& Reader);
+  // Records What as the reason of a failure at the line being read, at byte Offset (the
+  // line's start when omitted); answers false.
+  bool Fail(const std::string& What);
+  bool FailAt(const std::string& What, size_t Offset);
   // Applies what was parsed at Index.
   void Apply(int32_t Index, TColor& Color, bool ClearFirst);
   uint8_t Warnings() const { return FWarnings; }
 
 private:
-  bool NextLine(TLineKind Kind, std::string_view& Line);
+  // The next line of Kind; a line that cannot be read records why (What names it).
+  bool NextLine(TLineKind Kind, std::string_view& Line, const char* What);
   bool ReadRecord();
   bool ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes);
   int32_t TextStyleCount() const;
@@ -57,7 +68,10 @@ private:
   void MapThroughListMap(int32_t& ListNo);
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
-  bool StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line);
+  bool StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line, int32_t LineIndex);
+  bool ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
+  bool ReadBackground(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
+  bool ReadCheckpoint(int32_t Count, std::string_view Cursor, const TMVTag& Tag);
 
   TCustomMVData& FData;
   bool FDocumentWide;
@@ -67,13 +81,15 @@ private:
   TMVStyle* FStyle;
   bool FStringTags;
 
-  std::optional<TMVFLineReader> FReader;
+  TMVFLineReader* FReader = nullptr;
   bool FAfterText = false;  // a text line was read; its line end is still ahead
+  int64_t FLineNo = 0;      // the line being read
+  size_t FLineStart = 0;    // its first byte
   int32_t FMajor = 1;
   int32_t FMinor = 0;
   uint8_t FWarnings = 0;
 
-  std::vector<TStagedItem> FItems;
+  std::deque<TStagedItem> FItems;  // no reallocation: a long document is not copied as it grows
   std::unique_ptr<TMVCPInfo> FPendingCheckpoint;
   std::unique_ptr<TFontInfos> FTextStyles;  // the sheet's text styles after this read
   std::unique_ptr<TParaInfos> FParaStyles;
@@ -90,22 +106,39 @@ private:
   bool FBackPictureRead = false;
 };
 
-bool TMVFReader::NextLine(TLineKind Kind, std::string_view& Line) {
+bool TMVFReader::Fail(const std::string& What) { return FailAt(What, FLineStart); }
+
+bool TMVFReader::FailAt(const std::string& What, size_t Offset) {
+  RecordFailureReasonAt(Format("line %d: %s", {int32_t(FLineNo), What}), int64_t(Offset));
+  return false;
+}
+
+bool TMVFReader::NextLine(TLineKind Kind, std::string_view& Line, const char* What) {
   if (FAfterText) {
     FAfterText = false;
-    if (Kind == lkText)
+    if (Kind == lkText) {
       FReader->SkipLineEnd();
-    else if (!FReader->RequireCRLF())
-      return false;
+    } else if (!FReader->RequireCRLF()) {
+      FLineStart = FReader->Position();
+      return Fail(Format("%s must follow a line ended by CR LF", {What}));
+    }
   }
+  FLineNo = FReader->LineNo() + 1;
+  FLineStart = FReader->Position();
   switch (Kind) {
   case lkText:
     FAfterText = true;
-    return FReader->ReadTextLine(Line);
+    if (FReader->AtEnd()) return Fail(Format("%s is missing: the data ends", {What}));
+    if (!FReader->ReadTextLine(Line)) return Fail(Format("%s holds a NUL byte", {What}));
+    return true;
   case lkBinary:
-    return FReader->ReadBinaryBlock(Line);
+    if (FReader->ReadBinaryBlock(Line)) return true;
+    if (FReader->Remaining() < 4) return Fail(Format("%s is missing: the data ends", {What}));
+    return Fail(Format("%s: its byte count does not fit the %d bytes left",
+                       {What, int64_t(FReader->Remaining()) - 4}));
   case lkUTF16:
-    return FReader->ReadUTF16Line(Line);
+    if (FReader->ReadUTF16Line(Line)) return true;
+    return Fail(Format("%s has no end (U+2029)", {What}));
   }
   return false;
 }
@@ -268,19 +301,27 @@ void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item
   FItems.push_back(std::move(Staged));
 }
 
-bool TMVFReader::StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line) {
+bool TMVFReader::StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line,
+                           int32_t LineIndex) {
   auto Item = CreateMVItemByStyleNo(Header.StyleNo, &FData);
-  if (!Item) return false;
+  if (!Item) return Fail(Format("no text item can be made for text style %d", {Header.StyleNo}));
   Item->StyleNo = Header.StyleNo;
   Item->ParaNo = Header.ParaNo;
   Item->ItemOptions = Header.ItemOptions;
   Item->Tag = Header.Tag;
   Item->Hint = Header.Hint;
-  std::string Text(Line);
+  std::string Text;
   if (Item->IsUnicode() && SaveFormat == mvfsfUnicodeHex) {
-    if (!MVFHexTextToBytes(Line, Text)) return false;
+    if (!MVFHexTextToBytes(Line, Text)) {
+      if (Line.size() % 2 != 0)
+        return Fail(Format("text line %d has an odd number of hexadecimal digits", {LineIndex + 1}));
+      return FailAt(Format("text line %d is not hexadecimal", {LineIndex + 1}), FLineStart + 2 * Text.size());
+    }
+  } else {
+    Text.assign(Line);
   }
-  if (Item->IsUnicode() && Text.size() % 2 != 0) return false;
+  if (Item->IsUnicode() && Text.size() % 2 != 0)
+    return Fail(Format("UTF-16 text line %d has an odd number of bytes", {LineIndex + 1}));
   // Text and style must agree: UTF-16 text in a single-byte style and the other way round are
   // converted with the style's code page.
   if (FStyle != nullptr && Item->StyleNo != mvsDefStyle && Item->StyleNo < TextStyleCount()) {
@@ -301,112 +342,165 @@ bool TMVFReader::StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, 
   return true;
 }
 
-bool TMVFReader::ReadRecord() {
-  std::string_view Cursor;
-  if (!NextLine(lkText, Cursor)) return false;
-  int32_t Type = 0;
-  if (!StyleRef(Cursor, false, Type)) return false;
-  if (Type == mvsVersionInfo) return MVFReadInteger(Cursor, FMajor) && MVFReadInteger(Cursor, FMinor);
+namespace {
 
-  int32_t Count = 0, ParaNo = 0, Options = 0, SaveFormat = 0;
-  if (!MVFReadInteger(Cursor, Count) || !StyleRef(Cursor, true, ParaNo)) return false;
-  // Every data line but the last takes at least one byte, so a count beyond the bytes left
-  // cannot be right.
-  if (Count < 0 || int64_t(Count) > int64_t(FReader->Remaining()) + 1) return false;
-  if (FMajor > 0 && FMinor > 1 && !MVFReadInteger(Cursor, Options)) return false;
-  if (!MVFReadInteger(Cursor, SaveFormat)) return false;
-  // A header may end after the save format; the tag is then empty.
-  TMVTag Tag = FStringTags ? TMVTag(std::string()) : TMVTag(int32_t(0));
-  if (!MVFAtLineEnd(Cursor) && !MVFReadTag(Cursor, FStringTags, FMajor > 1 || FMinor > 2, Tag)) return false;
+const char* ExtraKindName(int32_t Kind) {
+  switch (Kind) {
+  case mvfxTextStyles: return "the text style table";
+  case mvfxParaStyles: return "the paragraph style table";
+  case mvfxLayout: return "the layout block";
+  case mvfxListStyles: return "the list style table";
+  case mvfxPrevMarkers: return "the list markers before the part";
+  default: return "the extra data";
+  }
+}
 
-  if (Type == mvsDocProperty) {
-    int32_t Kind = 0;
-    if (!MVFReadInteger(Cursor, Kind)) return false;
-    const bool Binary = SaveFormat == mvfsfBinary;
-    const bool Tabled = Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxLayout ||
-                        Kind == mvfxListStyles || Kind == mvfxPrevMarkers;
-    const bool TakeProperties = FDocumentWide && FOptions.Contains(mvfoLoadDocProperties);
-    if (Kind == mvfxDocProperties && TakeProperties && !FProperties) FProperties.emplace();
-    // Page parameters belong to the document being loaded; a paste leaves the target's alone.
-    if (Kind == mvfxDocParameters && TakeProperties) FParameters.emplace();
-    for (int32_t I = 0; I < Count; ++I) {
-      const bool Block = Tabled && I == 1;
-      std::string_view Line;
-      if (!NextLine(Block && Binary ? lkBinary : lkText, Line)) return false;
-      if (Block) {
-        std::string Bytes(Line);
-        if (!Binary && !MVFHexTextToBytes(Line, Bytes)) return false;
-        if (Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxListStyles) {
-          if (!ReadStyleTable(TMVFExtraKind(Kind), Bytes)) return false;
-        } else if (Kind == mvfxLayout && FLayoutTarget != nullptr && FDocumentWide &&
-                   FOptions.Contains(mvfoLoadLayout)) {
-          TMVLayoutInfo Layout = *FLayoutTarget;
-          MVFReadLayout(Bytes, Layout);
-          // The cut first paragraph's marker names a list of the stream.
-          if (Layout.FirstParagraphAborted) MapThroughListMap(Layout.FirstMarkerListNo);
-          FLayout = Layout;
-        } else if (Kind == mvfxPrevMarkers && FDocumentWide && FOptions.Contains(mvfoLoadLayout)) {
-          // Checked here, taken over only when the whole read succeeds.
-          TMVMarkerList Check;
-          try {
-            Check.LoadBinary(Bytes, nullptr);
-          } catch (const EReadError&) {
-            return false;
-          }
-          FPrevMarkers = std::move(Bytes);
-        }
-        continue;
-      }
+}  // namespace
+
+bool TMVFReader::ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor) {
+  int32_t Kind = 0;
+  if (!MVFReadInteger(Cursor, Kind)) return Fail("the extra-data record has no kind number");
+  const bool Binary = SaveFormat == mvfsfBinary;
+  const bool Tabled = Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxLayout ||
+                      Kind == mvfxListStyles || Kind == mvfxPrevMarkers;
+  const bool TakeProperties = FDocumentWide && FOptions.Contains(mvfoLoadDocProperties);
+  if (Kind == mvfxDocProperties && TakeProperties && !FProperties) FProperties.emplace();
+  // Page parameters belong to the document being loaded; a paste leaves the target's alone.
+  if (Kind == mvfxDocParameters && TakeProperties) FParameters.emplace();
+  const char* Name = ExtraKindName(Kind);
+  for (int32_t I = 0; I < Count; ++I) {
+    const bool Block = Tabled && I == 1;
+    std::string_view Line;
+    if (!NextLine(Block && Binary ? lkBinary : lkText, Line, Block ? Name : "a line of the extra data")) return false;
+    if (!Block) {
       if (Kind == mvfxDocProperties && FProperties) FProperties->push_back(MVFUnescapeLineBreaks(Line));
       if (Kind == mvfxDocParameters && FParameters) FParameters->emplace_back(Line);
+      continue;
     }
-    return true;
-  }
-
-  if (Type == mvsBack) {
-    int32_t Style = 0, Color = 0;
-    if (!MVFReadInteger(Cursor, Style) || !MVFReadInteger(Cursor, Color)) return false;
-    const bool Take = FOptions.Contains(mvfoLoadBack);
-    if (Take && FDocumentWide) FBackStyle = {Style, Color};
-    std::string ClassName;
-    for (int32_t I = 0; I < Count; ++I) {
-      const bool Block = I == 1 && SaveFormat == mvfsfBinary;
-      std::string_view Line;
-      if (!NextLine(Block ? lkBinary : lkText, Line)) return false;
-      if (I == 0) ClassName = std::string(Line);
-      if (I != 1 || !Take) continue;
-      std::string Bytes(Line);
-      if (!Block && !MVFHexTextToBytes(Line, Bytes)) return false;
-      auto Picture = MVFCreateGraphic(ClassName);
-      if (!Picture) return false;
-      TMemoryStream Stream;
-      MVFWriteString(Stream, Bytes);
-      Stream.SetPosition(0);
-      Picture->LoadFromStream(Stream);  // a picture that cannot be read stops the read
-      FBackPicture = std::move(Picture);
-      FBackPictureRead = true;
-    }
-    return true;
-  }
-
-  if (Type == mvsCheckpoint) {
-    int32_t Raise = 0, Persistent = 0;
-    if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Raise)) return false;
-    if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Persistent)) return false;
-    for (int32_t I = 0; I < Count; ++I) {
-      std::string_view Line;
-      if (!NextLine(lkText, Line)) return false;
-      // Two checkpoint records in a row: the first one stands.
-      if (I == 0 && !FPendingCheckpoint) {
-        FPendingCheckpoint = std::make_unique<TMVCPInfo>();
-        FPendingCheckpoint->Name = std::string(Line);
-        FPendingCheckpoint->Tag = Tag;
-        FPendingCheckpoint->RaiseEvent = Raise != 0;
-        FPendingCheckpoint->Persistent = Persistent != 0;
+    std::string Decoded;
+    std::string_view Bytes = Line;
+    if (!Binary) {
+      if (!MVFHexTextToBytes(Line, Decoded)) {
+        if (Line.size() % 2 != 0) return Fail(Format("%s has an odd number of hexadecimal digits", {Name}));
+        return FailAt(Format("%s is not hexadecimal", {Name}), FLineStart + 2 * Decoded.size());
       }
+      Bytes = Decoded;
     }
+    if (Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxListStyles) {
+      if (!ReadStyleTable(TMVFExtraKind(Kind), Bytes))
+        return Fail(Format("%s does not start with a collection (byte 14)", {Name}));
+    } else if (Kind == mvfxLayout && FLayoutTarget != nullptr && FDocumentWide && FOptions.Contains(mvfoLoadLayout)) {
+      TMVLayoutInfo Layout = *FLayoutTarget;
+      try {
+        MVFReadLayout(Bytes, Layout);
+      } catch (const EMarrowViewError&) {
+        Fail(Format("%s of %d bytes is too short for its kind or length", {Name, int32_t(Bytes.size())}));
+        throw;
+      }
+      // The cut first paragraph's marker names a list of the stream.
+      if (Layout.FirstParagraphAborted) MapThroughListMap(Layout.FirstMarkerListNo);
+      FLayout = Layout;
+    } else if (Kind == mvfxPrevMarkers && FDocumentWide && FOptions.Contains(mvfoLoadLayout)) {
+      // Checked here, taken over only when the whole read succeeds.
+      TMVMarkerList Check;
+      try {
+        Check.LoadBinary(std::string(Bytes), nullptr);
+      } catch (const EReadError&) {
+        return Fail(Format("%s cannot be read", {Name}));
+      }
+      FPrevMarkers = std::string(Bytes);
+    }
+  }
+  return true;
+}
+
+bool TMVFReader::ReadBackground(int32_t Count, int32_t SaveFormat, std::string_view Cursor) {
+  int32_t Style = 0, Color = 0;
+  if (!MVFReadInteger(Cursor, Style)) return Fail("the background record has no background style");
+  if (!MVFReadInteger(Cursor, Color)) return Fail("the background record has no colour");
+  const bool Take = FOptions.Contains(mvfoLoadBack);
+  if (Take && FDocumentWide) FBackStyle = {Style, Color};
+  std::string ClassName;
+  for (int32_t I = 0; I < Count; ++I) {
+    const bool Block = I == 1 && SaveFormat == mvfsfBinary;
+    std::string_view Line;
+    if (!NextLine(Block ? lkBinary : lkText, Line, I == 0 ? "the background picture's class" : "the background picture"))
+      return false;
+    if (I == 0) ClassName = std::string(Line);
+    if (I != 1 || !Take) continue;
+    std::string Bytes(Line);
+    if (!Block && !MVFHexTextToBytes(Line, Bytes)) {
+      if (Line.size() % 2 != 0) return Fail("the background picture has an odd number of hexadecimal digits");
+      return FailAt("the background picture is not hexadecimal", FLineStart + 2 * Bytes.size());
+    }
+    auto Picture = MVFCreateGraphic(ClassName);
+    if (!Picture) return Fail(Format("the background picture's class \"%s\" is not known", {ClassName}));
+    TMemoryStream Stream;
+    MVFWriteString(Stream, Bytes);
+    Stream.SetPosition(0);
+    try {
+      Picture->LoadFromStream(Stream);  // a picture that cannot be read stops the read
+    } catch (const Exception& E) {
+      Fail(Format("the background picture (%s) cannot be read: %s", {ClassName, E.Message()}));
+      throw;
+    }
+    FBackPicture = std::move(Picture);
+    FBackPictureRead = true;
+  }
+  return true;
+}
+
+bool TMVFReader::ReadCheckpoint(int32_t Count, std::string_view Cursor, const TMVTag& Tag) {
+  int32_t Raise = 0, Persistent = 0;
+  if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Raise))
+    return Fail("the checkpoint's raise-event flag is not a number");
+  if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Persistent))
+    return Fail("the checkpoint's persistent flag is not a number");
+  for (int32_t I = 0; I < Count; ++I) {
+    std::string_view Line;
+    if (!NextLine(lkText, Line, "the checkpoint's name")) return false;
+    // Two checkpoint records in a row: the first one stands.
+    if (I == 0 && !FPendingCheckpoint) {
+      FPendingCheckpoint = std::make_unique<TMVCPInfo>();
+      FPendingCheckpoint->Name = std::string(Line);
+      FPendingCheckpoint->Tag = Tag;
+      FPendingCheckpoint->RaiseEvent = Raise != 0;
+      FPendingCheckpoint->Persistent = Persistent != 0;
+    }
+  }
+  return true;
+}
+
+bool TMVFReader::ReadRecord() {
+  std::string_view Cursor;
+  if (!NextLine(lkText, Cursor, "the record header")) return false;
+  int32_t Type = 0;
+  if (!StyleRef(Cursor, false, Type)) return Fail("the record type is not a number or a quoted style name");
+  if (Type == mvsVersionInfo) {
+    if (!MVFReadInteger(Cursor, FMajor)) return Fail("the version record has no major version");
+    if (!MVFReadInteger(Cursor, FMinor)) return Fail("the version record has no minor version");
     return true;
   }
+
+  int32_t Count = 0, ParaNo = 0, Options = 0, SaveFormat = 0;
+  if (!MVFReadInteger(Cursor, Count)) return Fail("the data line count is not a number");
+  // Every data line but the last takes at least one byte, so a count beyond the bytes left
+  // cannot be right.
+  if (Count < 0) return Fail(Format("the data line count %d is negative", {Count}));
+  if (int64_t(Count) > int64_t(FReader->Remaining()) + 1)
+    return Fail(Format("data line count %d exceeds the lines left", {Count}));
+  if (!StyleRef(Cursor, true, ParaNo)) return Fail("the paragraph style is not a number or a quoted style name");
+  if (FMajor > 0 && FMinor > 1 && !MVFReadInteger(Cursor, Options))
+    return Fail("the item options field is missing or not a number");
+  if (!MVFReadInteger(Cursor, SaveFormat)) return Fail("the save format field is missing or not a number");
+  // A header may end after the save format; the tag is then empty.
+  TMVTag Tag = FStringTags ? TMVTag(std::string()) : TMVTag(int32_t(0));
+  if (!MVFAtLineEnd(Cursor) && !MVFReadTag(Cursor, FStringTags, FMajor > 1 || FMinor > 2, Tag))
+    return Fail(FStringTags ? "the tag is not a word or a quoted string" : "the tag is not a number");
+
+  if (Type == mvsDocProperty) return ReadExtraData(Count, SaveFormat, Cursor);
+  if (Type == mvsBack) return ReadBackground(Count, SaveFormat, Cursor);
+  if (Type == mvsCheckpoint) return ReadCheckpoint(Count, Cursor, Tag);
 
   auto Item = CreateMVItemByStyleNo(Type, &FData);
   if (!Item) {
@@ -414,7 +508,7 @@ bool TMVFReader::ReadRecord() {
     for (int32_t I = 0; I < Count; ++I) {
       std::string_view Line;
       const bool Block = SaveFormat == mvfsfBinary && I == Count - 1;
-      if (!NextLine(Block ? lkBinary : lkText, Line)) return false;
+      if (!NextLine(Block ? lkBinary : lkText, Line, "a data line of an unknown item kind")) return false;
     }
     return true;
   }
@@ -423,55 +517,59 @@ bool TMVFReader::ReadRecord() {
   Item->Tag = Tag;
   if (Type >= 0) {
     bool Drop = false;
-    if (!MapTextStyle(Item->StyleNo, false, Drop)) return false;
+    if (!MapTextStyle(Item->StyleNo, false, Drop))
+      return Fail(Format("text style %d is not in the style sheet's %d text styles", {Type, TextStyleCount()}));
   }
   Item->ParaNo = ParaNo;
-  if (!MapParaStyle(Item->ParaNo)) return false;
+  if (!MapParaStyle(Item->ParaNo))
+    return Fail(Format("paragraph style %d is not in the style sheet's %d paragraph styles", {ParaNo,
+                                                                                             ParaStyleCount()}));
   // Tabs and other inline items keep their own ParaNo in the header and say with option bit 0
   // that they continue the line; read that as the -1 of text records, or every tab would
   // start a paragraph of its own after a round trip.
   if (Type < 0 && (Item->ItemOptions & mvioSameAsPrev) != 0) Item->ParaNo = -1;
 
   if (Type >= 0) {
-    if (!MVFAtLineEnd(Cursor) && !MVFReadQuotedString(Cursor, Item->Hint)) return false;
+    if (!MVFAtLineEnd(Cursor) && !MVFReadQuotedString(Cursor, Item->Hint))
+      return Fail("the text record's hint is not a quoted string");
     const bool Raw = Item->IsUnicode() && SaveFormat != mvfsfUnicodeHex;
     for (int32_t I = 0; I < Count; ++I) {
       std::string_view Line;
-      if (!NextLine(Raw ? lkUTF16 : lkText, Line)) return false;
-      if (!StageText(*Item, SaveFormat, Line)) return false;
+      if (!NextLine(Raw ? lkUTF16 : lkText, Line, "a text line")) return false;
+      if (!StageText(*Item, SaveFormat, Line, I)) return false;
     }
     return true;
   }
 
+  const std::string Kind = Item->ClassName();
   TMVFItemReadState State;
   State.Data = &FData;
   State.ConvLargeImageIndexToZero = FOptions.Contains(mvfoConvLargeImageIdxToZero);
   if (!ReadItemMVFHeaderTail(*Item, Cursor, State)) {
     FWarnings |= State.Warnings;
-    return false;
+    return Fail(Format("the header of the %s item (kind %d) is not valid", {Kind, Type}));
   }
   State.IgnoreUnknownPictures = FOptions.Contains(mvfoIgnoreUnknownPicFmt);
   State.IgnoreUnknownControls = FOptions.Contains(mvfoIgnoreUnknownCtrls);
   if (FStyle != nullptr && FStyle->InvalidPicture() != nullptr) State.InvalidPicture = FStyle->InvalidPicture()->Graphic();
-  const bool Reads = Item && ItemReadsMVFLines(*Item);
+  const bool Reads = ItemReadsMVFLines(*Item);
   for (int32_t I = 0; I < Count; ++I) {
-    const bool Block = Item ? ItemMVFLineIsBinary(*Item, SaveFormat, I, Count)
-                            : SaveFormat == mvfsfBinary && I == Count - 1;
+    const bool Block = ItemMVFLineIsBinary(*Item, SaveFormat, I, Count);
     std::string_view Line;
-    if (!NextLine(Block ? lkBinary : lkText, Line)) return false;
+    if (!NextLine(Block ? lkBinary : lkText, Line, "a data line of the item")) return false;
     if (Reads && !ReadItemMVFLine(*Item, Line, I, Count, SaveFormat, State)) {
       FWarnings |= State.Warnings;
-      return false;
+      return Fail(Format("data line %d of %d of the %s item is not valid", {I + 1, Count, Kind}));
     }
   }
   FWarnings |= State.Warnings;
-  if (!Item) return true;
   // An item's own text style (a tab's from its header, a label's from its lines) is mapped
   // like a text record's; one the style sheet cannot hold drops the item instead of the read.
   if (Item->GetOwnTextStyleNo() >= 0) {
     int32_t Own = Item->GetOwnTextStyleNo();
     bool Drop = false;
-    if (!MapTextStyle(Own, true, Drop)) return false;
+    if (!MapTextStyle(Own, true, Drop))
+      return Fail(Format("the %s item's text style %d is not in the style sheet", {Kind, Item->GetOwnTextStyleNo()}));
     if (Drop) return true;
     Item->SetOwnTextStyleNo(Own);
   }
@@ -481,8 +579,8 @@ bool TMVFReader::ReadRecord() {
   return true;
 }
 
-bool TMVFReader::Parse(std::string_view Bytes) {
-  FReader.emplace(Bytes);
+bool TMVFReader::Parse(TMVFLineReader& Reader) {
+  FReader = &Reader;
   while (true) {
     if (FAfterText) {
       FReader->SkipLineEnd();
@@ -529,12 +627,16 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
 
   if (Index < 0) Index = 0;
   const bool AtEnd = Index >= FData.GetItemCount();
-  for (TStagedItem& Staged : FItems) {
+  const bool HadItems = !FItems.empty();
+  FData.ReserveItems(int32_t(FItems.size()));
+  // Each staged item is let go as it is added, so the text is held once, not twice.
+  for (; !FItems.empty(); FItems.pop_front()) {
+    TStagedItem& Staged = FItems.front();
     if (AtEnd || FData.GetItemCount() == 0) {
       Staged.Item->Checkpoint = Staged.Checkpoint.release();
       const bool Numbered = Staged.Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) ||
                             Staged.Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
-      FData.AddItem(Staged.Text, std::move(Staged.Item));
+      FData.AddItem(std::move(Staged.Text), std::move(Staged.Item));
       Index = FData.GetItemCount();
       // Appended markers and sequences take their place in the document's numbering lists.
       if (Numbered) {
@@ -562,7 +664,7 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
   }
   // A list marker never ends its paragraph: a stream ending with one gets an empty text item
   // after it unless the inserted text that follows continues its line.
-  if (!FItems.empty() && Index > 0 && Index <= FData.GetItemCount() && FData.GetItem(Index - 1)->StyleNo == mvsListMarker &&
+  if (HadItems && Index > 0 && Index <= FData.GetItemCount() && FData.GetItem(Index - 1)->StyleNo == mvsListMarker &&
       (Index == FData.GetItemCount() || FData.GetItem(Index)->StartsParagraph())) {
     auto Filler = CreateMVItemByStyleNo(0, &FData);
     Filler->StyleNo = 0;
@@ -579,28 +681,48 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
   }
 }
 
-bool ReadAll(TStream& Stream, std::string& Bytes) {
-  const int64_t Left = Stream.Size() - Stream.Position();
-  if (Left <= 0) return true;
-  Bytes.resize(size_t(Left));
-  Stream.ReadBuffer(Bytes.data(), Left);
-  return true;
-}
-
 bool ReadInto(TCustomMVData& Data, TStream& Stream, int32_t Index, bool DocumentWide, TMVLayoutInfo* Layout,
               TMVBackground* Background, TColor& Color, bool ClearFirst) {
+  TMVFReader Reader(Data, DocumentWide, Layout, Background);
   try {
-    std::string Bytes;
-    ReadAll(Stream, Bytes);
-    TMVFReader Reader(Data, DocumentWide, Layout, Background);
-    const bool Ok = Reader.Parse(Bytes);
+    // A stream in memory is read where it is; any other a window at a time.
+    std::optional<TMVFLineReader> Lines;
+    if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+      const int64_t Size = Memory->Size();
+      const int64_t At = std::min(std::max<int64_t>(Memory->Position(), 0), Size);
+      Lines.emplace(std::string_view(static_cast<const char*>(Memory->Memory()) + At, size_t(Size - At)));
+    } else {
+      Lines.emplace(Stream);
+    }
+    const bool Ok = Reader.Parse(*Lines);
+    Stream.Seek(0, soEnd);
     Data.SetByteSetting(Reader.Warnings());
     if (!Ok) return false;
-    Reader.Apply(Index, Color, ClearFirst);
-    return true;
+  } catch (const Exception& E) {
+    Reader.Fail(E.Message());
+    Data.SetByteSetting(Reader.Warnings());
+    return false;
+  } catch (const std::bad_alloc&) {
+    Reader.Fail("out of memory");
+    return false;
+  } catch (const std::exception& E) {
+    Reader.Fail(E.what());
+    return false;
   } catch (...) {
+    Reader.Fail("the data cannot be read");
     return false;
   }
+  try {
+    Reader.Apply(Index, Color, ClearFirst);
+    return true;
+  } catch (const Exception& E) {
+    RecordFailureReason("the items read cannot be added: " + E.Message());
+  } catch (const std::bad_alloc&) {
+    RecordFailureReason("out of memory");
+  } catch (...) {
+    RecordFailureReason("the items read cannot be added");
+  }
+  return false;
 }
 
 }  // namespace
@@ -615,9 +737,12 @@ bool LoadMVFFromFile(TCustomMVData& Data, const std::string& FileName, TColor& C
   try {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     return LoadMVFFromStream(Data, Stream, Color, Layout, Background);
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
   } catch (...) {
-    return false;
+    RecordFailureReason("the file cannot be read");
   }
+  return false;
 }
 
 bool InsertMVFFromStreamAt(TCustomMVData& Data, TStream& Stream, int32_t Index, bool DocumentWide,

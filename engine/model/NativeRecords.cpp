@@ -1,5 +1,7 @@
 #include "engine/model/NativeRecords.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -13,19 +15,80 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
+// Every byte's two upper-case digits, so that writing takes one look-up per byte.
+constexpr std::array<char, 512> HexPairs = [] {
+  std::array<char, 512> Result{};
+  for (int B = 0; B < 256; ++B) {
+    Result[size_t(2 * B)] = HexDigits[B >> 4];
+    Result[size_t(2 * B + 1)] = HexDigits[B & 15];
+  }
+  return Result;
+}();
+
+// The value of every character as a hexadecimal digit; NotHex for the others. Or-ing two
+// values tests both characters at once.
+constexpr uint16_t NotHex = 0x100;
+constexpr std::array<uint16_t, 256> HexValues = [] {
+  std::array<uint16_t, 256> Result{};
+  for (int C = 0; C < 256; ++C) {
+    Result[size_t(C)] = NotHex;
+    if (C >= '0' && C <= '9') Result[size_t(C)] = uint16_t(C - '0');
+    if (C >= 'A' && C <= 'F') Result[size_t(C)] = uint16_t(C - 'A' + 10);
+    if (C >= 'a' && C <= 'f') Result[size_t(C)] = uint16_t(C - 'a' + 10);
+  }
+  return Result;
+}();
 
 // The byte of the pair at Text[I], or -1 when either character is not a hexadecimal digit.
 int HexPair(std::string_view Text, size_t I) {
-  const int High = HexValue(Text[I]);
-  const int Low = HexValue(Text[I + 1]);
-  if (High < 0 || Low < 0) return -1;
+  const uint16_t High = HexValues[uint8_t(Text[I])];
+  const uint16_t Low = HexValues[uint8_t(Text[I + 1])];
+  if (((High | Low) & NotHex) != 0) return -1;
   return High * 16 + Low;
+}
+
+// Decodes the pairs of Text (an even number of characters) into Out up to the first invalid
+// pair; answers the number of bytes written.
+size_t DecodeHexPairs(std::string_view Text, char* Out) {
+  const size_t Pairs = Text.size() / 2;
+  const auto* In = reinterpret_cast<const uint8_t*>(Text.data());
+  for (size_t I = 0; I < Pairs; ++I) {
+    const uint16_t High = HexValues[In[2 * I]];
+    const uint16_t Low = HexValues[In[2 * I + 1]];
+    if (((High | Low) & NotHex) != 0) return I;
+    Out[I] = char((High << 4) | Low);
+  }
+  return Pairs;
+}
+
+// Encodes Bytes into Out (two characters a byte).
+void EncodeHexPairs(std::string_view Bytes, char* Out) {
+  for (size_t I = 0; I < Bytes.size(); ++I) {
+    const size_t At = 2 * size_t(uint8_t(Bytes[I]));
+    Out[2 * I] = HexPairs[At];
+    Out[2 * I + 1] = HexPairs[At + 1];
+  }
+}
+
+bool IsLineStop(char C) { return C == '\0' || C == '\r' || C == '\n'; }
+
+// The first NUL, CR or LF in [Begin, End), or End. Eight bytes are tested at a time for one
+// below 14; only such a word is looked at byte by byte.
+const char* FindLineStop(const char* Begin, const char* End) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  const char* P = Begin;
+  while (End - P >= 8) {
+    uint64_t Word;
+    std::memcpy(&Word, P, 8);
+    if (((Word - Ones * 14) & ~Word & Highs) != 0)
+      for (int I = 0; I < 8; ++I)
+        if (IsLineStop(P[I])) return P + I;
+    P += 8;
+  }
+  for (; P < End; ++P)
+    if (IsLineStop(*P)) return P;
+  return End;
 }
 
 void AppendInt32LE(std::string& Out, int32_t Value) {
@@ -54,7 +117,15 @@ void MVFWriteStringLine(TStream& Stream, std::string_view S) {
 
 void MVFWriteTextLine(TStream& Stream, std::string_view S, bool IsUTF16, bool AsHex) {
   if (IsUTF16 && AsHex) {
-    MVFWriteStringLine(Stream, MVFStringToHexText(S));
+    // Encoded a piece at a time: a long text needs no copy of twice its size.
+    char Piece[8192];
+    while (!S.empty()) {
+      const std::string_view Part = S.substr(0, sizeof Piece / 2);
+      EncodeHexPairs(Part, Piece);
+      Stream.WriteBuffer(Piece, int64_t(Part.size() * 2));
+      S.remove_prefix(Part.size());
+    }
+    MVFWriteString(Stream, "\r\n");
     return;
   }
   MVFWriteString(Stream, S);
@@ -117,42 +188,39 @@ std::string MVFUnescapeLineBreaks(std::string_view S) {
 std::string MVFStringToHexText(std::string_view Bytes) {
   std::string Result;
   Result.resize(Bytes.size() * 2);
-  for (size_t I = 0; I < Bytes.size(); ++I) {
-    const auto B = uint8_t(Bytes[I]);
-    Result[2 * I] = HexDigits[B >> 4];
-    Result[2 * I + 1] = HexDigits[B & 15];
-  }
+  EncodeHexPairs(Bytes, Result.data());
   return Result;
 }
 
-std::string MVFStreamToHexText(TCustomMemoryStream& Stream) { return MVFStringToHexText(Stream.Bytes()); }
+std::string MVFStreamToHexText(TCustomMemoryStream& Stream) {
+  return MVFStringToHexText(
+      std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())));
+}
 
 bool MVFHexTextToStream(std::string_view Text, TMemoryStream& Stream) {
   if (Text.size() % 2 != 0) return false;
-  std::string Bytes;
-  const bool Ok = MVFHexTextToBytes(Text, Bytes);
   Stream.SetSize(int64_t(Text.size() / 2));
   Stream.SetPosition(0);
-  MVFWriteString(Stream, Bytes);
-  Stream.SetPosition(0);
-  return Ok;
+  const size_t Decoded = Text.empty() ? 0 : DecodeHexPairs(Text, static_cast<char*>(Stream.Memory()));
+  // The bytes after a bad pair read as zeros, as a stream of that size would.
+  if (Decoded < Text.size() / 2)
+    std::memset(static_cast<char*>(Stream.Memory()) + Decoded, 0, Text.size() / 2 - Decoded);
+  return Decoded == Text.size() / 2;
 }
 
 std::string MVFHexTextToString(std::string_view Text) {
   std::string Result;
-  if (Text.size() % 2 != 0) return Result;
-  Result.reserve(Text.size() / 2);
-  for (size_t I = 0; I + 1 < Text.size(); I += 2) {
-    const int B = HexPair(Text, I);
-    if (B < 0) break;
-    Result.push_back(char(B));
-  }
+  MVFHexTextToBytes(Text, Result);
   return Result;
 }
 
 bool MVFHexTextToBytes(std::string_view Text, std::string& Bytes) {
-  Bytes = MVFHexTextToString(Text);
-  return Text.size() % 2 == 0 && Bytes.size() * 2 == Text.size();
+  Bytes.clear();
+  if (Text.size() % 2 != 0) return false;
+  Bytes.resize(Text.size() / 2);
+  const size_t Decoded = DecodeHexPairs(Text, Bytes.data());
+  Bytes.resize(Decoded);
+  return Decoded * 2 == Text.size();
 }
 
 std::string MVFWideStringToHexText(std::u16string_view Text) {
@@ -323,47 +391,139 @@ void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout) {
   Layout = Result;
 }
 
+// --- Buffered writing -----------------------------------------------------------------------
+
+int64_t TMVFWriteBuffer::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  if (FBuffer.size() + size_t(Count) > Capacity) {
+    Flush();
+    if (size_t(Count) >= Capacity) {
+      FTarget.WriteBuffer(Buffer, Count);
+      return Count;
+    }
+  }
+  if (FBuffer.capacity() < Capacity) FBuffer.reserve(Capacity);
+  FBuffer.append(static_cast<const char*>(Buffer), size_t(Count));
+  return Count;
+}
+
+void TMVFWriteBuffer::Flush() {
+  if (FBuffer.empty()) return;
+  // Emptied first: a target that fails must not see the same bytes again from a later flush.
+  std::string Pending;
+  Pending.swap(FBuffer);
+  FTarget.WriteBuffer(Pending.data(), int64_t(Pending.size()));
+  Pending.clear();
+  FBuffer.swap(Pending);
+}
+
+int64_t TMVFWriteBuffer::Seek(int64_t Offset, TSeekOrigin Origin) {
+  if (Origin == soCurrent && Offset == 0) return FTarget.Seek(0, soCurrent) + int64_t(FBuffer.size());
+  Flush();
+  return FTarget.Seek(Offset, Origin);
+}
+
+int64_t TMVFWriteBuffer::Size() {
+  Flush();
+  return FTarget.Size();
+}
+
+void TMVFWriteBuffer::SetSize(int64_t NewSize) {
+  Flush();
+  FTarget.SetSize(NewSize);
+}
+
 // --- Line reader ----------------------------------------------------------------------------
 
+namespace {
+constexpr size_t WindowSize = size_t(1) << 20;
+}  // namespace
+
+TMVFLineReader::TMVFLineReader(TStream& Source) : FSource(&Source) {
+  const int64_t Left = Source.Size() - Source.Position();
+  FEnd = Left > 0 ? size_t(Left) : 0;
+}
+
+bool TMVFLineReader::Have(size_t Count) {
+  const size_t Available = FData.size() - FPos;
+  if (Available >= Count) return true;
+  const size_t Left = FEnd - Position();
+  if (FSource == nullptr || Available == Left) return false;
+  // Keep the unread bytes, drop the rest, and read up to a window (or what Count needs) more.
+  const size_t Keep = Available;
+  const size_t Wanted = std::min(Left, std::max(Count, Keep + WindowSize));
+  if (FPos > 0) {
+    std::memmove(FWindow.data(), FWindow.data() + FPos, Keep);
+    FBase += FPos;
+    FPos = 0;
+  }
+  FWindow.resize(Wanted);
+  FSource->ReadBuffer(FWindow.data() + Keep, int64_t(Wanted - Keep));
+  FData = FWindow;
+  return Wanted >= Count;
+}
+
 bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
-  if (FPos >= FData.size()) return false;  // no line left
-  size_t End = FPos;
-  while (End < FData.size() && FData[End] != '\0' && FData[End] != '\r' && FData[End] != '\n') ++End;
+  if (AtEnd()) return false;  // no line left
+  size_t Scanned = 0;         // bytes after the position known to hold no line end
+  size_t End = 0;
+  for (;;) {
+    const char* Begin = FData.data() + FPos;
+    const char* Stop = FindLineStop(Begin + Scanned, FData.data() + FData.size());
+    if (Stop != FData.data() + FData.size()) {
+      End = FPos + size_t(Stop - Begin);
+      break;
+    }
+    Scanned = FData.size() - FPos;
+    if (!Have(Scanned + 1)) {
+      End = FData.size();
+      break;
+    }
+  }
   if (End < FData.size() && FData[End] == '\0') return false;
   Line = FData.substr(FPos, End - FPos);
   FPos = End;
+  ++FLineNo;
   return true;
 }
 
 void TMVFLineReader::SkipLineEnd() {
-  if (FPos < FData.size() && FData[FPos] == '\r') ++FPos;
-  if (FPos < FData.size() && FData[FPos] == '\n') ++FPos;
+  if (Have(1) && FData[FPos] == '\r') ++FPos;
+  if (Have(1) && FData[FPos] == '\n') ++FPos;
 }
 
 bool TMVFLineReader::RequireCRLF() {
-  if (Remaining() < 2 || FData[FPos] != '\r' || FData[FPos + 1] != '\n') return false;
+  if (!Have(2) || FData[FPos] != '\r' || FData[FPos + 1] != '\n') return false;
   FPos += 2;
   return true;
 }
 
 bool TMVFLineReader::ReadBinaryBlock(std::string_view& Bytes) {
-  if (Remaining() < 4) return false;
+  if (!Have(4)) return false;
   const int32_t Count = Int32LEAt(FData, FPos);
   if (Count < 0 || int64_t(Count) > int64_t(Remaining()) - 4) return false;
+  if (!Have(4 + size_t(Count))) return false;
   Bytes = FData.substr(FPos + 4, size_t(Count));
   FPos += 4 + size_t(Count);
+  ++FLineNo;
   return true;
 }
 
 bool TMVFLineReader::ReadUTF16Line(std::string_view& Bytes) {
-  for (size_t I = FPos; I + 1 < FData.size(); I += 2) {
-    if (FData[I] == '\x29' && FData[I + 1] == '\x20') {
-      Bytes = FData.substr(FPos, I - FPos);
-      FPos = I + 2;
-      return true;
+  size_t I = FPos;
+  for (;;) {
+    for (; I + 1 < FData.size(); I += 2) {
+      if (FData[I] == '\x29' && FData[I + 1] == '\x20') {
+        Bytes = FData.substr(FPos, I - FPos);
+        FPos = I + 2;
+        ++FLineNo;
+        return true;
+      }
     }
+    const size_t Scanned = I - FPos;
+    if (!Have(Scanned + 2)) return false;
+    I = FPos + Scanned;  // the window may have moved
   }
-  return false;
 }
 
 }  // namespace mvx

@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "engine/model/ItemInfo.h"
+#include "platform/Stream.h"
 #include "platform/Types.h"
 
-class TStream;
-class TCustomMemoryStream;
-class TMemoryStream;
 class TMVMarkerList;
 
 // Record types of the format that are not item kinds (see also ItemInfo.h).
@@ -90,7 +88,8 @@ std::string MVFStreamToHexText(TCustomMemoryStream& Stream);
 bool MVFHexTextToStream(std::string_view Text, TMemoryStream& Stream);
 // Empty for an odd length; otherwise the bytes of the pairs up to the first invalid pair.
 std::string MVFHexTextToString(std::string_view Text);
-// Strict form: false for an odd length or any invalid pair.
+// Strict form: false for an odd length (Bytes empty) or an invalid pair (Bytes holds the bytes
+// of the pairs before it, so the bad pair starts at character 2 * Bytes.size()).
 bool MVFHexTextToBytes(std::string_view Text, std::string& Bytes);
 std::string MVFWideStringToHexText(std::u16string_view Text);
 std::u16string MVFHexTextToWideString(std::string_view Text);
@@ -123,18 +122,54 @@ std::string MVFLayoutToBytes(const TMVLayoutInfo& Layout, bool WithMargins);
 // what the reader knows are skipped. Sets Loaded.
 void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout);
 
+// --- Buffered writing -----------------------------------------------------------------------
+
+// Collects the many small writes of a save (a header, a line, its line end) and hands them to
+// Target in large ones: a file gets one system call per buffer instead of two per line. Seek,
+// Size and SetSize hand over what is collected first. Flush() must be called when the writing
+// is done; the destructor drops what is left (a failed save has nothing to keep). Target is
+// borrowed. Errors of Target (EWriteError) come out of the write or the flush that met them.
+class TMVFWriteBuffer : public TStream {
+public:
+  explicit TMVFWriteBuffer(TStream& Target) : FTarget(Target) {}
+  TMVFWriteBuffer(const TMVFWriteBuffer&) = delete;
+  TMVFWriteBuffer& operator=(const TMVFWriteBuffer&) = delete;
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override;
+  void SetSize(int64_t NewSize) override;
+  void Flush();
+
+private:
+  static constexpr size_t Capacity = size_t(1) << 16;
+  TStream& FTarget;
+  std::string FBuffer;
+};
+
 // --- Line reader ----------------------------------------------------------------------------
 
-// Reads lines, binary blocks and UTF-16 lines from a byte buffer it does not own, never past
-// its end. Every read answers false (nothing consumed) when the data does not hold what is
-// asked for.
+// Reads lines, binary blocks and UTF-16 lines, never past the end of the data. Every read
+// answers false (nothing consumed) when the data does not hold what is asked for.
+//
+// The data is either a byte buffer the reader borrows, or a stream read from its position to
+// its end through a window of about a megabyte (a binary block larger than that widens the
+// window to hold it). A line or block a read answers stays valid until the next read.
+//
+// Positions are byte offsets from the start of the data. Lines are counted from 1: each text
+// line, UTF-16 line and binary block is one line.
 class TMVFLineReader {
 public:
-  explicit TMVFLineReader(std::string_view Data) : FData(Data) {}
+  explicit TMVFLineReader(std::string_view Data) : FData(Data), FEnd(Data.size()) {}
+  // Raises EReadError when the stream cannot be read.
+  explicit TMVFLineReader(TStream& Source);
 
-  bool AtEnd() const { return FPos >= FData.size(); }
-  size_t Position() const { return FPos; }
-  size_t Remaining() const { return FData.size() - FPos; }
+  bool AtEnd() const { return Position() >= FEnd; }
+  size_t Position() const { return FBase + FPos; }
+  size_t Remaining() const { return FEnd - Position(); }
+  // The number of the last line read, 0 before the first.
+  int64_t LineNo() const { return FLineNo; }
 
   // The bytes up to the first NUL, CR or LF (or the end); false at the end of the data. A NUL cannot end a line the writer
   // wrote, so a line stopped by one answers false.
@@ -151,8 +186,17 @@ public:
   bool ReadUTF16Line(std::string_view& Bytes);
 
 private:
-  std::string_view FData;
-  size_t FPos = 0;
+  // Makes at least Count bytes from the position available when the data has them; false when
+  // it ends sooner (everything left is then available).
+  bool Have(size_t Count);
+
+  std::string_view FData;  // the borrowed data, or the window
+  size_t FPos = 0;         // in FData
+  size_t FBase = 0;        // the offset of FData[0] in the data
+  size_t FEnd = 0;         // the size of the data
+  TStream* FSource = nullptr;
+  std::string FWindow;
+  int64_t FLineNo = 0;
 };
 
 }  // namespace mvx

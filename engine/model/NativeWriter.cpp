@@ -3,7 +3,9 @@
 #include "engine/model/NativeDocument.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <new>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemNativeData.h"
@@ -12,6 +14,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/ComponentStream.h"
+#include "platform/FailureReason.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
@@ -42,6 +45,10 @@ private:
   std::string TextStyleRef(int32_t StyleNo) const;
   bool CanJoin(int32_t First, int32_t Next) const;
   void WriteTextGroup(int32_t First, int32_t Last);
+  void WriteTextHeader(const TCustomMVItemInfo& Item, int32_t Count, const std::string& ParaRef, int32_t Options,
+                       bool AsHex);
+  void WriteItemText(std::string_view Text, bool Unicode, bool AsHex);
+  void SaveItem(int32_t Index, bool ContinueMarker);
   // One text item's characters between the offsets From and To as a record of its own.
   // ParaNo -1 (the piece continues a line) sets the same-line bit.
   void WriteTextPiece(int32_t Index, int32_t From, int32_t To, int32_t ParaNo, bool WithCheckpoint);
@@ -155,18 +162,52 @@ void TMVFWriter::WriteTextGroup(int32_t First, int32_t Last) {
   std::string ParaRef = std::to_string(ParaNo);
   if (FStyle != nullptr && FOptions.Contains(mvfoUseStyleNames) && ParaNo >= 0 && ParaNo < FStyle->ParaStyles().Count())
     ParaRef = MVFQuote(FStyle->ParaStyles().Items(ParaNo)->StyleName());
-  std::string Header = Format("%s %d %s %d %d %s", {TextStyleRef(Item.StyleNo), Last - First + 1, ParaRef,
-                                                    int32_t(Item.ItemOptions & 15),
-                                                    AsHex ? mvfsfUnicodeHex : mvfsfText, MVFTagToText(Item.Tag)});
+  WriteTextHeader(Item, Last - First + 1, ParaRef, int32_t(Item.ItemOptions & 15), AsHex);
+  for (int32_t I = First; I <= Last; ++I) WriteItemText(FData.GetItemTextRaw(I), Unicode, AsHex);
+}
+
+// The header of a text record: style, line count, paragraph, options, save format, tag and
+// the hint when there is one. Written field by field: one is written for every few lines.
+void TMVFWriter::WriteTextHeader(const TCustomMVItemInfo& Item, int32_t Count, const std::string& ParaRef,
+                                 int32_t Options, bool AsHex) {
+  std::string Header = TextStyleRef(Item.StyleNo);
+  const auto Number = [&Header](int32_t Value) {
+    char Digits[16];
+    const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
+    Header.push_back(' ');
+    Header.append(Digits, Result.ptr);
+  };
+  Number(Count);
+  Header.push_back(' ');
+  Header += ParaRef;
+  Number(Options);
+  Number(AsHex ? mvfsfUnicodeHex : mvfsfText);
+  Header.push_back(' ');
+  Header += MVFTagToText(Item.Tag);
   if (!Item.Hint.empty()) Header += " " + MVFQuote(Item.Hint);
-  MVFWriteStringLine(FStream, Header);
-  for (int32_t I = First; I <= Last; ++I) {
-    std::string Text = FData.GetItemTextRaw(I);
-    if (!Unicode)
-      // A single-byte line cannot hold its own line ends or a NUL.
-      for (char& C : Text)
-        if (C == '\0' || C == '\r' || C == '\n') C = ' ';
+  Header += "\r\n";
+  MVFWriteString(FStream, Header);
+}
+
+void TMVFWriter::WriteItemText(std::string_view Text, bool Unicode, bool AsHex) {
+  const auto BreaksLine = [](char C) { return C == '\0' || C == '\r' || C == '\n'; };
+  if (Unicode || std::none_of(Text.begin(), Text.end(), BreaksLine)) {
     MVFWriteTextLine(FStream, Text, Unicode, AsHex);
+    return;
+  }
+  // A single-byte line cannot hold its own line ends or a NUL.
+  std::string Copy(Text);
+  std::replace_if(Copy.begin(), Copy.end(), BreaksLine, ' ');
+  MVFWriteTextLine(FStream, Copy, Unicode, AsHex);
+}
+
+// An item's record through its class; a failure names the item.
+void TMVFWriter::SaveItem(int32_t Index, bool ContinueMarker) {
+  try {
+    SaveItemMVF(FStream, FData, Index, ContinueMarker);
+  } catch (const Exception& E) {
+    RecordFailureReason(Format("item %d (%s): %s", {Index, FData.GetItem(Index)->ClassName(), E.Message()}));
+    throw;
   }
 }
 
@@ -190,14 +231,8 @@ void TMVFWriter::WriteTextPiece(int32_t Index, int32_t From, int32_t To, int32_t
   std::string ParaRef = std::to_string(ParaNo);
   if (FStyle != nullptr && FOptions.Contains(mvfoUseStyleNames) && ParaNo >= 0 && ParaNo < FStyle->ParaStyles().Count())
     ParaRef = MVFQuote(FStyle->ParaStyles().Items(ParaNo)->StyleName());
-  std::string Header = Format("%s %d %s %d %d %s", {TextStyleRef(Item.StyleNo), 1, ParaRef, Options,
-                                                    AsHex ? mvfsfUnicodeHex : mvfsfText, MVFTagToText(Item.Tag)});
-  if (!Item.Hint.empty()) Header += " " + MVFQuote(Item.Hint);
-  MVFWriteStringLine(FStream, Header);
-  if (!Unicode)
-    for (char& C : Text)
-      if (C == '\0' || C == '\r' || C == '\n') C = ' ';
-  MVFWriteTextLine(FStream, Text, Unicode, AsHex);
+  WriteTextHeader(Item, 1, ParaRef, Options, AsHex);
+  WriteItemText(Text, Unicode, AsHex);
 }
 
 // Items First..Last whole, text items grouped. After a list marker written for a selection the
@@ -217,7 +252,7 @@ void TMVFWriter::WriteItems(int32_t First, int32_t Last, bool ContinueMarker) {
         Marker.Reset = true;
         Marker.StartFrom = Marker.Counter;
         try {
-          SaveItemMVF(FStream, FData, I, ContinueMarker);
+          SaveItem(I, ContinueMarker);
         } catch (...) {
           Marker.Reset = Reset;
           Marker.StartFrom = StartFrom;
@@ -229,7 +264,7 @@ void TMVFWriter::WriteItems(int32_t First, int32_t Last, bool ContinueMarker) {
         ++I;
         continue;
       }
-      SaveItemMVF(FStream, FData, I, ContinueMarker);
+      SaveItem(I, ContinueMarker);
       ContinueMarker = false;
       ++I;
       continue;
@@ -292,8 +327,12 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
   if (Range.StartNo < 0 || Range.EndNo >= Count || Range.StartNo > Range.EndNo ||
       Range.StartOffs < 0 || Range.StartOffs > FData.GetItemEndOffset(Range.StartNo) || Range.EndOffs < 0 ||
       Range.EndOffs > FData.GetItemEndOffset(Range.EndNo) ||
-      (Range.StartNo == Range.EndNo && Range.StartOffs > Range.EndOffs))
+      (Range.StartNo == Range.EndNo && Range.StartOffs > Range.EndOffs)) {
+    RecordFailureReason(Format("the range to save (item %d offset %d to item %d offset %d) is not in the %d items "
+                               "of the document",
+                               {Range.StartNo, Range.StartOffs, Range.EndNo, Range.EndOffs, Count}));
     throw EMarrowViewError("Item index is out of bounds");
+  }
   MVFWriteStringLine(FStream, Format("%d %d %d", {mvsVersionInfo, mvfVersionMajor, mvfVersionMinor}));
   if (Kind != mvrkSelection && FOptions.Contains(mvfoSaveBack)) WriteBackground(Color, Background);
   const bool Root = (FData.GetControlFlags() & mvflRoot) != 0;
@@ -337,7 +376,7 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
   if (Kind == mvrkSelection && !FData.GetItem(First)->StartsParagraph()) {
     const int32_t ParaStart = FData.GetFirstParaItem(First);
     if (ParaStart != First && FData.GetItem(ParaStart)->StyleNo == mvsListMarker) {
-      SaveItemMVF(FStream, FData, ParaStart, false);
+      SaveItem(ParaStart, false);
       ContinueMarker = true;
     }
   }
@@ -369,11 +408,39 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
     if (const TMVCPInfo* End = FData.PendingCheckpoint()) WriteCheckpoint(*End);
 }
 
+// Records why a save failed when nothing nearer to the fault did.
+void RecordWriteFailure(const char* What) { RecordFailureReason(What); }
+
+// Runs a save through a write buffer unless Stream is in memory already, and answers whether it
+// succeeded; no exception escapes.
+template <class TSave>
+bool Save(TStream& Stream, TSave&& Write) {
+  try {
+    if (dynamic_cast<TCustomMemoryStream*>(&Stream) != nullptr) {
+      Write(Stream);
+      return true;
+    }
+    TMVFWriteBuffer Buffer(Stream);
+    Write(Buffer);
+    Buffer.Flush();
+    return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+  } catch (const std::bad_alloc&) {
+    RecordWriteFailure("out of memory");
+  } catch (const std::exception& E) {
+    RecordFailureReason(E.what());
+  } catch (...) {
+    RecordWriteFailure("the document could not be written");
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SaveMVFToStream(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, TColor Color,
                      const TMVBackground* Background, const TMVLayoutInfo* Layout) {
-  try {
+  return Save(Stream, [&](TStream& Out) {
     // The whole document; a selection needs an editor to say where it is, so without one it is
     // the whole document as well.
     TMVStoreRange Range;
@@ -381,22 +448,14 @@ bool SaveMVFToStream(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, T
     Range.EndOffs = Range.EndNo >= 0 ? Data.GetItemEndOffset(Range.EndNo) : 1;
     TMVLayoutInfo Copy;
     if (Layout != nullptr) Copy = *Layout;
-    TMVFWriter(Data, Stream)
+    TMVFWriter(Data, Out)
         .Write(SelectionOnly ? mvrkSelection : mvrkDocument, Range, Color, Background, Layout ? &Copy : nullptr);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool SaveMVFRangeToStream(TCustomMVData& Data, TStream& Stream, TMVRangeKind Kind, const TMVStoreRange& Range,
                           TColor Color, const TMVBackground* Background, TMVLayoutInfo* Layout) {
-  try {
-    TMVFWriter(Data, Stream).Write(Kind, Range, Color, Background, Layout);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return Save(Stream, [&](TStream& Out) { TMVFWriter(Data, Out).Write(Kind, Range, Color, Background, Layout); });
 }
 
 bool SaveMVFToFile(TCustomMVData& Data, const std::string& FileName, bool SelectionOnly, TColor Color,
@@ -406,9 +465,12 @@ bool SaveMVFToFile(TCustomMVData& Data, const std::string& FileName, bool Select
     if (!SaveMVFToStream(Data, Stream, SelectionOnly, Color, Background, Layout)) return false;
     Stream.Commit();
     return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
   } catch (...) {
-    return false;
+    RecordWriteFailure("the file could not be written");
   }
+  return false;
 }
 
 }  // namespace mvx

@@ -1,33 +1,89 @@
 #include "engine/model/PlainText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/FailureReason.h"
+#include "platform/Format.h"
 #include "platform/Stream.h"
 
 namespace mvx {
 
 namespace {
 
-std::string ReadRest(TStream& Stream) {
+// Where a scan is, for the reason of a failure: the line (from 1) and the byte offset of the
+// character being handled.
+struct TScanPlace {
+  int64_t Line = 1;
+  int64_t Offset = 0;
+};
+
+void RecordLoadFailure(const TScanPlace& Place, const std::string& What) {
+  RecordFailureReasonAt(Format("line %d: %s", {Place.Line, What}), Place.Offset);
+}
+
+// Runs Load and answers whether it succeeded; an exception is recorded with the place it
+// stopped at.
+template <class TLoad>
+bool Guarded(TScanPlace& Place, TLoad&& Load) {
+  try {
+    Load();
+    return true;
+  } catch (const Exception& E) {
+    RecordLoadFailure(Place, E.Message());
+  } catch (const std::bad_alloc&) {
+    RecordLoadFailure(Place, "out of memory");
+  } catch (const std::exception& E) {
+    RecordLoadFailure(Place, E.what());
+  } catch (...) {
+    RecordLoadFailure(Place, "the text cannot be added");
+  }
+  return false;
+}
+
+// The rest of Stream. A stream in memory is borrowed where it is (and its position moved to
+// its end); any other is read into Storage.
+std::string_view RestOf(TStream& Stream, std::unique_ptr<char[]>& Storage) {
+  if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+    const int64_t Size = Memory->Size();
+    const int64_t At = std::min(std::max<int64_t>(Memory->Position(), 0), Size);
+    Memory->Seek(0, soEnd);
+    return std::string_view(static_cast<const char*>(Memory->Memory()) + At, size_t(Size - At));
+  }
   const int64_t Left = Stream.Size() - Stream.Position();
-  std::string Bytes(size_t(Left > 0 ? Left : 0), '\0');
-  if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
-  return Bytes;
+  if (Left <= 0) return {};
+  Storage = std::make_unique_for_overwrite<char[]>(size_t(Left));
+  Stream.ReadBuffer(Storage.get(), Left);
+  return std::string_view(Storage.get(), size_t(Left));
+}
+
+// Whether text added with StyleNo at ParaNo lands in a Unicode text style (the test the
+// document's own text adds make).
+bool AddsUnicodeText(const TCustomMVData& Data, int32_t StyleNo, int32_t ParaNo) {
+  const int32_t Stored = StyleNo < 0 ? mvsDefStyle : StyleNo;
+  const int32_t Count = Data.GetItemCount();
+  const int32_t Resolved = Data.ResolveStyleNo(Stored, ParaNo == -1 && Count > 0 ? Data.GetItem(Count - 1)->ParaNo : ParaNo);
+  const IMVStyleSheet* Style = Data.GetMVStyle();
+  return Style != nullptr && Resolved >= 0 && Resolved < Style->StyleCount(mvskText) && Style->IsUnicodeStyle(Resolved);
 }
 
 // The scan shared by the single-byte and the UTF-16 add. CharT is char for single-byte text
-// (added as bytes, converted by the document for Unicode styles) or char16_t for UTF-16.
+// (added as bytes, converted by the document for Unicode styles) or char16_t for UTF-16, whose
+// chunks arrive as the little-endian bytes of their units.
 template <typename CharT>
 class TLineAdder {
 public:
-  using TString = std::basic_string<CharT>;
-
   TLineAdder(TCustomMVData& Data, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo, bool SingleParagraph,
              const TMVTag& Tag)
       : FData(Data), FStyleNo(StyleNo), FParaNo(ParaNo), FCurPara(FirstParaNo), FSingle(SingleParagraph), FTag(Tag),
@@ -40,21 +96,28 @@ public:
 
   bool TabItems() const { return FTabItems; }
 
-  // Appends Chunk when it holds text, when a paragraph start is pending, or when Force is set.
-  void AddChunk(const TString& Chunk, bool Force) {
+  // Appends the chunk when it holds text, when a paragraph start is pending, or when Force is
+  // set. Single-byte chunks are bytes; UTF-16 chunks are the bytes of their units.
+  void AddChunk(std::string_view Chunk, bool Force) {
     if (Chunk.empty() && !FPending && !Force) return;
     const int32_t Para = (FPending || FPageBreak) ? FCurPara : -1;
-    TString Text;
-    for (CharT C : Chunk)
-      if (C == CharT('\t') && !FTabItems)
-        Text.append(size_t(FSpaces), CharT(' '));
-      else
-        Text.push_back(C);
-    if constexpr (sizeof(CharT) == 1)
-      FData.AddText(Text, FStyleNo, Para, FTag);
-    else
-      FData.AddTextW(Text, FStyleNo, Para, FTag);
-    Appended();
+    constexpr size_t Width = sizeof(CharT);
+    std::string Text;
+    if (FTabItems || !HasTab<Width>(Chunk)) {
+      Text.assign(Chunk);
+      Add(std::move(Text), Para);
+      return;
+    }
+    Text.reserve(Chunk.size());
+    for (size_t I = 0; I + Width <= Chunk.size(); I += Width) {
+      const bool Tab = Chunk[I] == '\t' && (Width == 1 || Chunk[I + 1] == '\0');
+      if (Tab && !FTabItems) {
+        for (int32_t N = 0; N < FSpaces; ++N) Text.append(Width == 1 ? " " : std::string_view(" \0", 2));
+        continue;
+      }
+      Text.append(Chunk.substr(I, Width));
+    }
+    Add(std::move(Text), Para);
   }
 
   void AddTab() {
@@ -76,6 +139,26 @@ public:
   bool Single() const { return FSingle; }
 
 private:
+  // Adds the chunk's text (bytes of the text's own width) as a text item.
+  void Add(std::string Text, int32_t Para) {
+    if constexpr (sizeof(CharT) == 1) {
+      FData.AddText(std::move(Text), FStyleNo, Para, FTag);
+    } else if (AddsUnicodeText(FData, FStyleNo, Para)) {
+      // Already the bytes a UTF-16 item keeps.
+      FData.AddTextInternal(std::move(Text), FStyleNo, Para, FTag);
+    } else {
+      FData.AddTextW(ItemBytesToWide(Text), FStyleNo, Para, FTag);
+    }
+    Appended();
+  }
+
+  template <size_t Width>
+  static bool HasTab(std::string_view Chunk) {
+    for (size_t I = 0; I + Width <= Chunk.size(); I += Width)
+      if (Chunk[I] == '\t' && (Width == 1 || Chunk[I + 1] == '\0')) return true;
+    return false;
+  }
+
   // A pending page break belongs to the item just appended, whatever its kind, so that a
   // tab at the start of a page does not leave the break for the text after it.
   void Appended() {
@@ -93,12 +176,26 @@ private:
   int32_t FSpaces = 8;
 };
 
-void AddSingleByteLines(TCustomMVData& Data, const std::string& Text, int32_t StyleNo, int32_t FirstParaNo,
-                        int32_t ParaNo, bool SingleParagraph, const TMVTag& Tag) {
+// Room for about one item a line, so that a long text does not grow the item list step by step.
+void ReserveForLines(TCustomMVData& Data, std::string_view Text) {
+  if (Text.empty()) return;
+  int64_t Lines = 1;
+  for (const char* P = Text.data(), *End = P + Text.size();
+       (P = static_cast<const char*>(std::memchr(P, '\n', size_t(End - P)))) != nullptr; ++P)
+    ++Lines;
+  Data.ReserveItems(int32_t(std::min<int64_t>(Lines, std::numeric_limits<int32_t>::max() / 2)));
+}
+
+// Single-byte text; NUL bytes become "?" when NulToQuestion is set.
+void AddSingleByteLines(TCustomMVData& Data, std::string_view Text, int32_t StyleNo, int32_t FirstParaNo,
+                        int32_t ParaNo, bool SingleParagraph, const TMVTag& Tag, bool NulToQuestion,
+                        TScanPlace& Place) {
   TLineAdder<char> Adder(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, Tag);
   std::string Chunk;
   char Partner = 0;
-  for (char C : Text) {
+  for (size_t I = 0; I < Text.size(); ++I) {
+    char C = Text[I];
+    Place.Offset = int64_t(I);
     const bool Skip = Partner != 0 && C == Partner;
     Partner = 0;
     if (Skip) continue;
@@ -109,47 +206,68 @@ void AddSingleByteLines(TCustomMVData& Data, const std::string& Text, int32_t St
         Adder.AddTab();
         continue;
       }
+      ++Place.Line;
       Adder.LineEnd(C == '\f');
       if (C == '\n') Partner = '\r';
       if (C == '\r') Partner = '\n';
       continue;
     }
+    if (C == '\0' && NulToQuestion) C = '?';
     Chunk.push_back(C);
   }
+  Place.Offset = int64_t(Text.size());
   Adder.AddChunk(Chunk, false);
 }
 
-void AddUnicodeLines(TCustomMVData& Data, std::u16string Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo,
-                     bool SingleParagraph) {
-  if (!Text.empty() && Text.front() == 0xFEFF) {
-    Text.erase(0, 1);
-  } else if (!Text.empty() && Text.front() == 0xFFFE) {
-    Text.erase(0, 1);
-    for (char16_t& C : Text) C = char16_t((C >> 8) | (C << 8));
+// UTF-16 little-endian bytes (an even count), a byte-order mark of either order honoured.
+void AddUnicodeLines(TCustomMVData& Data, std::string_view Bytes, int32_t StyleNo, int32_t FirstParaNo,
+                     int32_t ParaNo, bool SingleParagraph, TScanPlace& Place) {
+  const auto UnitAt = [&Bytes](size_t I) { return char16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8)); };
+  size_t Start = 0;
+  bool Swapped = false;
+  std::string SwappedBytes;
+  if (Bytes.size() >= 2 && UnitAt(0) == 0xFEFF) {
+    Start = 2;
+  } else if (Bytes.size() >= 2 && UnitAt(0) == 0xFFFE) {
+    Start = 2;
+    Swapped = true;
   }
-  if (Text.empty()) {
+  if (Swapped) {
+    // Big-endian text: its units turned round once, then read as any other.
+    SwappedBytes.assign(Bytes.substr(Start));
+    for (size_t I = 0; I + 1 < SwappedBytes.size(); I += 2) std::swap(SwappedBytes[I], SwappedBytes[I + 1]);
+    Bytes = SwappedBytes;
+    Start = 0;
+  }
+  if (Start >= Bytes.size()) {
     if (FirstParaNo != -1) Data.AddTextW(u"", StyleNo, FirstParaNo, int32_t(0));
     return;
   }
   const TMVTag NoTag = int32_t(0);
   TLineAdder<char16_t> Adder(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, NoTag);
-  std::u16string Chunk;
+  size_t ChunkStart = Start;
   char16_t Partner = 0;
-  for (char16_t C : Text) {
+  for (size_t I = Start; I + 1 < Bytes.size(); I += 2) {
+    const char16_t C = UnitAt(I);
+    Place.Offset = int64_t(I);
     const bool Skip = Partner != 0 && C == Partner;
     Partner = 0;
-    if (Skip) continue;
+    if (Skip) {
+      ChunkStart = I + 2;
+      continue;
+    }
     if (C == u'\t' && Adder.TabItems()) {
       // Unlike single-byte text, a tab at a line start adds no empty text item before it.
-      if (!Chunk.empty()) Adder.AddChunk(Chunk, false);
-      Chunk.clear();
+      if (I > ChunkStart) Adder.AddChunk(Bytes.substr(ChunkStart, I - ChunkStart), false);
+      ChunkStart = I + 2;
       Adder.AddTab();
       if (!Adder.Single()) Adder.AllowNewParagraphs(true);
       continue;
     }
     if (C == u'\n' || C == u'\r' || C == u'\f' || C == u'\v' || C == 0x2028 || C == 0x2029) {
-      Adder.AddChunk(Chunk, true);
-      Chunk.clear();
+      Adder.AddChunk(Bytes.substr(ChunkStart, I - ChunkStart), true);
+      ChunkStart = I + 2;
+      ++Place.Line;
       if (C == u'\n' || C == u'\r') {
         if (!Adder.Single()) Adder.AllowNewParagraphs(true);
         Partner = C == u'\n' ? u'\r' : u'\n';
@@ -161,9 +279,9 @@ void AddUnicodeLines(TCustomMVData& Data, std::u16string Text, int32_t StyleNo, 
       Adder.LineEnd(C == u'\f');
       continue;
     }
-    Chunk.push_back(C);
   }
-  Adder.AddChunk(Chunk, false);
+  Place.Offset = int64_t(Bytes.size());
+  Adder.AddChunk(Bytes.substr(ChunkStart), false);
 }
 
 template <typename Fn>
@@ -171,33 +289,31 @@ bool FromFile(const std::string& FileName, Fn&& Load) {
   try {
     TFileStream Stream(FileName, fmOpenRead);
     return Load(Stream);
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
   } catch (...) {
-    return false;
+    RecordFailureReason("the file cannot be read");
   }
+  return false;
 }
 
 }  // namespace
 
 bool AddTextLines(TCustomMVData& Data, const std::string& Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo,
                   const TMVTag& Tag) {
-  try {
-    AddSingleByteLines(Data, Text, StyleNo, FirstParaNo, ParaNo, false, Tag);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  TScanPlace Place;
+  return Guarded(Place, [&] { AddSingleByteLines(Data, Text, StyleNo, FirstParaNo, ParaNo, false, Tag, false, Place); });
 }
 
 bool LoadTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo, bool SingleParagraph) {
-  try {
-    std::string Bytes = ReadRest(Stream);
-    if (Bytes.empty()) return true;
-    ReplaceNullChars(Bytes);
-    AddSingleByteLines(Data, Bytes, StyleNo, ParaNo, ParaNo, SingleParagraph, int32_t(0));
-    return true;
-  } catch (...) {
-    return false;
-  }
+  TScanPlace Place;
+  return Guarded(Place, [&] {
+    std::unique_ptr<char[]> Storage;
+    const std::string_view Bytes = RestOf(Stream, Storage);
+    if (Bytes.empty()) return;
+    ReserveForLines(Data, Bytes);
+    AddSingleByteLines(Data, Bytes, StyleNo, ParaNo, ParaNo, SingleParagraph, int32_t(0), true, Place);
+  });
 }
 
 bool LoadTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
@@ -208,14 +324,21 @@ bool LoadTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t 
 
 bool LoadUnicodeTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t StyleNo, int32_t ParaNo,
                                bool SingleParagraph) {
-  try {
-    const std::string Bytes = ReadRest(Stream);
+  TScanPlace Place;
+  return Guarded(Place, [&] {
+    std::unique_ptr<char[]> Storage;
+    const std::string_view Bytes = RestOf(Stream, Storage);
+    if (Bytes.size() % 2 != 0) {
+      Place.Offset = int64_t(Bytes.size()) - 1;
+      Place.Line = 0;
+      RecordFailureReasonAt(Format("UTF-16 text of an odd number of bytes (%d): the last byte is half a character",
+                                   {int64_t(Bytes.size())}),
+                            Place.Offset);
+    }
     RaiseIfOddByteLength(int64_t(Bytes.size()));
-    AddUnicodeLines(Data, ItemBytesToWide(Bytes), StyleNo, ParaNo, ParaNo, SingleParagraph);
-    return true;
-  } catch (...) {
-    return false;
-  }
+    ReserveForLines(Data, Bytes);
+    AddUnicodeLines(Data, Bytes, StyleNo, ParaNo, ParaNo, SingleParagraph, Place);
+  });
 }
 
 bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
@@ -226,6 +349,7 @@ bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, i
 
 bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Stream, int32_t LineWidth,
                       const TMVTextRange* Range, bool TextOnly, bool Unicode, bool WriteBOM) {
+  int32_t Current = -1;  // the item being written
   try {
     const int32_t Count = Data.GetItemCount();
     TMVTextRange R{0, 0, Count - 1, 0};
@@ -241,6 +365,20 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
     std::u16string Out;
     std::string OutA;
     if (Unicode && WriteBOM) Out.push_back(0xFEFF);
+    // The text goes out a piece at a time: a long document is never held twice.
+    constexpr size_t PieceSize = size_t(1) << 16;
+    const auto Flush = [&] {
+      if (Unicode) {
+        if constexpr (std::endian::native == std::endian::little)
+          Stream.WriteBuffer(Out.data(), int64_t(Out.size() * 2));
+        else
+          Stream.WriteString(WideToItemBytes(Out));
+        Out.clear();
+      } else {
+        Stream.WriteString(OutA);
+        OutA.clear();
+      }
+    };
 
     // A non-text item's text: what the view's OnSaveItemToFile supplies, written as it is, or
     // else the item's own text form, converted to the output's encoding.
@@ -275,11 +413,15 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
     }
 
     for (int32_t I = R.StartItem; I <= R.EndItem; ++I) {
+      Current = I;
+      if (Out.size() >= PieceSize || OutA.size() >= PieceSize) Flush();
       const TCustomMVItemInfo& Item = *Data.GetItem(I);
       // A page break gives only the line end.
       if (I > R.StartItem && !Item.GetSameLineFlag()) {
-        Out += u"\r\n";
-        OutA += "\r\n";
+        if (Unicode)
+          Out += u"\r\n";
+        else
+          OutA += "\r\n";
       }
       const bool First = Range && I == R.StartItem;
       const bool Last = Range && I == R.EndItem;
@@ -288,7 +430,14 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
         if (!TextOnly || Item.GetBoolProperty(mviqAlwaysInText)) AddItemText(I);
         continue;
       }
-      if (Item.IsUnicode()) {
+      if (Item.IsUnicode() && Unicode && !First && !Last) {
+        // The item's bytes are UTF-16 already.
+        const std::string& Raw = Data.GetItemTextRaw(I);
+        const size_t Old = Out.size();
+        Out.resize(Old + Raw.size() / 2);
+        for (size_t J = 0; J < Raw.size() / 2; ++J)
+          Out[Old + J] = char16_t(uint8_t(Raw[2 * J]) | (uint8_t(Raw[2 * J + 1]) << 8));
+      } else if (Item.IsUnicode()) {
         std::u16string Text = Data.GetItemTextW(I);
         if (Last) Text.resize(std::min(Text.size(), size_t(std::max(R.EndOffset, 0))));
         if (First) Text.erase(0, std::min(Text.size(), size_t(std::max(R.StartOffset, 0))));
@@ -306,11 +455,16 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
           OutA += Text;
       }
     }
-    Stream.WriteString(Unicode ? WideToItemBytes(Out) : OutA);
+    Flush();
     return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(Current >= 0 ? Format("item %d: %s", {Current, E.Message()}) : E.Message());
+  } catch (const std::bad_alloc&) {
+    RecordFailureReason("out of memory");
   } catch (...) {
-    return false;
+    RecordFailureReason("the text cannot be written");
   }
+  return false;
 }
 
 bool SaveTextToStream(TCustomMVData& Data, TStream& Stream, bool Unicode, bool WriteBOM) {
@@ -324,9 +478,12 @@ bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, int32_t Li
     if (!SaveTextToStream(Data, Path, Stream, LineWidth, nullptr, false, Unicode, Unicode)) return false;
     Stream.Commit();
     return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
   } catch (...) {
-    return false;
+    RecordFailureReason("the file cannot be written");
   }
+  return false;
 }
 
 bool SaveTextToFile(TCustomMVData& Data, const std::string& FileName, bool Unicode) {
