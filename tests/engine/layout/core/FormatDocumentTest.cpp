@@ -1,0 +1,251 @@
+// Formatting a whole document: the widths it takes from the control, the height, what a resize
+// lays out, continuing after appended items, the repeat after a scroll bar appears, and
+// documents whose loops have nothing or no room to walk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "engine/layout/FormattedData.h"
+#include "engine/model/ParaInfo.h"
+
+namespace {
+
+using mvx::coretest::CharWidth;
+using mvx::coretest::DescribeDrawItems;
+using mvx::coretest::TLayoutDocument;
+
+class FormatDocument : public testing::Test {
+protected:
+  void SetUp() override {
+    Doc.ClientWidth = 200;
+    Doc.ClientHeight = 100;
+    Doc.LeftMargin = 10;
+    Doc.RightMargin = 10;
+    Doc.TopMargin = 5;
+    Doc.BottomMargin = 7;
+  }
+  TParaInfo& Para(int32_t I) { return *L.Sheet.ParaStyles().Items(I); }
+  // The rightmost edge of any draw item.
+  int32_t RightEdge() const {
+    int32_t Right = 0;
+    for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I)
+      Right = std::max(Right, Doc.DrawItems[I]->Left + Doc.DrawItems[I]->Width);
+    return Right;
+  }
+  int32_t LineCount() const {
+    int32_t Lines = 0;
+    for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I)
+      Lines += Doc.DrawItems[I]->StartsScreenLine() ? 1 : 0;
+    return Lines;
+  }
+  void Resize() { Doc.FormatDocument(true, false, false, false, false, nullptr, 0, false); }
+  void FormatTail() { Doc.FormatDocument(false, true, false, false, true, nullptr, 0, false); }
+
+  TLayoutDocument L;
+  TMVFixedAreaFormattedData& Doc = L.Doc;
+};
+
+TEST_F(FormatDocument, EmptyDocumentIsItsMargins) {
+  Doc.Format(false);
+  EXPECT_TRUE(Doc.DrawItems.Empty());
+  EXPECT_EQ(Doc.DocumentHeight, 12);
+  EXPECT_EQ(Doc.DocumentWidth, 180);
+  EXPECT_EQ(Doc.TextWidth, 180);
+  EXPECT_EQ(Doc.LastFormattedItemNo, -1);
+  EXPECT_EQ(Doc.AreaSizeCalls, 1);
+  EXPECT_EQ(Doc.AreaWidth, 200);
+  EXPECT_EQ(Doc.AreaHeight, 12);
+  EXPECT_EQ(Doc.State() & mvstFormatting, 0u);
+}
+
+TEST_F(FormatDocument, NarrowControlTakesTheWidestWordAndIndents) {
+  Doc.ClientWidth = 60;
+  Para(0).SetLeftIndent(10);
+  Para(0).SetRightIndent(4);
+  Doc.AddTextNoTag("a verylongwordhere b", 0, 0);
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 16 * CharWidth + 14);
+  EXPECT_EQ(Doc.TextWidth, Doc.DocumentWidth);
+  EXPECT_EQ(Doc.AreaWidth, 10 + Doc.DocumentWidth + 10);
+  EXPECT_LE(RightEdge(), 10 + Doc.TextWidth - 4);
+  EXPECT_EQ(LineCount(), 3);
+
+  // Lines as wide as the client area: the wrap width shrinks, the document does not.
+  Doc.SetOptions(Doc.GetOptions().Include(mvoClientTextWidth));
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 16 * CharWidth + 14);
+  EXPECT_EQ(Doc.TextWidth, 40);
+}
+
+TEST_F(FormatDocument, MinTextWidthWidensBoth) {
+  Doc.MinTextWidth = 300;
+  Doc.AddTextNoTag("word", 0, 0);
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 300);
+  EXPECT_EQ(Doc.TextWidth, 300);
+}
+
+TEST_F(FormatDocument, MaxTextWidthKeepsLinesNarrowInAWideDocument) {
+  Doc.ClientWidth = 1000;
+  Doc.LeftMargin = 0;
+  Doc.RightMargin = 0;
+  Doc.MaxTextWidth = 400;
+  std::string Text;
+  for (int I = 0; I < 60; ++I)
+    Text += "word ";
+  Doc.AddTextNoTag(Text, 0, 0);
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 1000);
+  EXPECT_EQ(Doc.TextWidth, 400);
+  EXPECT_LE(RightEdge(), 400);
+  EXPECT_GE(RightEdge(), 400 - 5 * CharWidth);
+  const int32_t WordsALine = (400 / CharWidth + 1) / 5;  // the space at each break is dropped
+  EXPECT_EQ(LineCount(), (60 + WordsALine - 1) / WordsALine);
+}
+
+TEST_F(FormatDocument, ResizeWithoutWidthChangeLaysNothingOut) {
+  Doc.AddTextNoTag("first words here", 0, 0);
+  Doc.AddTextNoTag("second", 0, 0);
+  Doc.Format(false);
+  const std::string Before = DescribeDrawItems(Doc);
+  const TMVDrawLineInfo* First = Doc.DrawItems[0];
+  Doc.DrawItems[0]->JustifyExtra = 12345;  // a mark a new layout would not keep
+
+  Doc.ClientHeight = 50;  // taller or shorter: the widths stay
+  Resize();
+  EXPECT_EQ(Doc.DrawItems[0], First);
+  EXPECT_EQ(Doc.DrawItems[0]->JustifyExtra, 12345);
+  EXPECT_EQ(Doc.AreaSizeCalls, 2);
+  EXPECT_EQ(Doc.AreaHeight, Doc.DocumentHeight);
+
+  Doc.ClientWidth = 90;  // a new width is laid out
+  Resize();
+  EXPECT_NE(Doc.DrawItems[0]->JustifyExtra, 12345);
+  EXPECT_NE(DescribeDrawItems(Doc), Before);
+  EXPECT_EQ(Doc.TextWidth, 70);
+  EXPECT_EQ(Doc.AreaSizeCalls, 3);
+}
+
+TEST_F(FormatDocument, OnlyTailContinuesBelowTheOldPart) {
+  Para(1).SetSpaceBefore(3);
+  Para(1).SetSpaceAfter(4);
+  Doc.AddTextNoTag("one two three four five six", 0, 1);
+  Doc.AddTextNoTag("seven", 0, 1);
+  Doc.AddTextNoTag("eight", 0, -1);
+  Doc.Format(false);
+  const std::string OldPart = DescribeDrawItems(Doc);
+  const int32_t OldCount = Doc.DrawItems.Count();
+  FormatTail();  // nothing was appended: nothing happens
+  EXPECT_EQ(Doc.AreaSizeCalls, 1);
+
+  Doc.AddTextNoTag("nine ten eleven twelve thirteen", 0, 1);
+  Doc.AddTextNoTag("fourteen", 0, 0);
+  FormatTail();
+  EXPECT_EQ(Doc.LastFormattedItemNo, 4);
+  EXPECT_EQ(DescribeDrawItems(Doc).substr(0, OldPart.size()), OldPart);
+  EXPECT_GT(Doc.DrawItems.Count(), OldCount);
+  const std::string Tail = DescribeDrawItems(Doc);
+  const int32_t TailHeight = Doc.DocumentHeight;
+
+  Doc.Format(false);  // the whole document laid out at once
+  EXPECT_EQ(DescribeDrawItems(Doc), Tail);
+  EXPECT_EQ(Doc.DocumentHeight, TailHeight);
+}
+
+TEST_F(FormatDocument, ScrollBarThatAppearsFormatsOnceMore) {
+  std::string Text;
+  for (int I = 0; I < 40; ++I)
+    Text += "abc ";
+  Doc.AddTextNoTag(Text, 0, 0);
+  // A vertical scroll bar takes 20 pixels when the document is taller than the client.
+  Doc.OnSetDocumentAreaSize = [](TMVFixedAreaFormattedData& Sender, int32_t, int32_t Height) {
+    Sender.ClientWidth = Height > Sender.ClientHeight ? 180 : 200;
+  };
+  Doc.ClientHeight = 40;
+  Doc.Format(false);
+  EXPECT_EQ(Doc.AreaSizeCalls, 2);
+  EXPECT_EQ(Doc.TextWidth, 160);
+  EXPECT_LE(RightEdge(), 10 + 160);
+  EXPECT_EQ(Doc.State() & mvstFormatting, 0u);
+}
+
+TEST_F(FormatDocument, RunningFormatIsNotEntered) {
+  Doc.AddTextNoTag("text", 0, 0);
+  Doc.SetState(Doc.State() | mvstFormatting);
+  Doc.Format(false);
+  EXPECT_TRUE(Doc.DrawItems.Empty());
+  EXPECT_EQ(Doc.AreaSizeCalls, 0);
+  Doc.SetState(Doc.State() & ~mvstFormatting);
+  Doc.InAreaResize = 1;  // the scroller calling back while the size is set
+  Doc.Format(false);
+  EXPECT_EQ(Doc.InAreaResize, 0);
+  EXPECT_TRUE(Doc.DrawItems.Empty());
+}
+
+// Every walk over items, draw items or lines ends, whatever the width.
+struct TDegenerateCase {
+  const char* Name;
+  std::vector<const char*> Paragraphs;
+};
+
+class DegenerateWidths : public testing::TestWithParam<TDegenerateCase> {};
+
+TEST_P(DegenerateWidths, FormattingEnds) {
+  for (const int32_t Width : {0, -40, 1, CharWidth - 1, CharWidth}) {
+    SCOPED_TRACE(testing::Message() << "client width " << Width);
+    TLayoutDocument L;
+    L.Doc.ClientWidth = Width;
+    L.Doc.ClientHeight = 100;
+    L.Doc.LeftMargin = 4;
+    L.Doc.RightMargin = 4;
+    L.Doc.SetOptions(L.Doc.GetOptions().Include(mvoClientTextWidth));  // the wrap width follows the client
+    for (const char* Text : GetParam().Paragraphs)
+      L.Doc.AddTextNoTag(Text, 0, 0);
+    L.Doc.Format(false);
+    EXPECT_EQ(L.Doc.LastFormattedItemNo, L.Doc.GetItemCount() - 1);
+    EXPECT_GE(L.Doc.DocumentHeight, 0);
+    for (int32_t ItemNo = 0; ItemNo < L.Doc.GetItemCount(); ++ItemNo) {
+      int32_t Shown = 0, Pieces = 0;
+      for (int32_t D = 0; D < L.Doc.DrawItems.Count(); ++D)
+        if (L.Doc.DrawItems[D]->ItemNo == ItemNo) {
+          Shown += L.Doc.DrawItems[D]->CharCount;
+          ++Pieces;
+        }
+      const int32_t Length = L.Doc.GetItemLength(ItemNo);
+      EXPECT_GE(Pieces, 1) << "item " << ItemNo;
+      EXPECT_LE(Shown, Length) << "item " << ItemNo;
+      // A break drops at most the space before it and the one after it.
+      EXPECT_GE(Shown, Length - 2 * (Pieces - 1)) << "item " << ItemNo;
+    }
+    L.Doc.FormatDocument(true, false, false, false, false, nullptr, 0, false);
+    L.Doc.ClientWidth = Width - 1;
+    L.Doc.FormatDocument(true, false, false, false, false, nullptr, 0, false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DegenerateWidths,
+                         testing::Values(TDegenerateCase{"NoItems", {}},
+                                         TDegenerateCase{"EmptyParagraph", {""}},
+                                         TDegenerateCase{"EmptyBetweenText", {"ab cd", "", "ef"}},
+                                         TDegenerateCase{"Words", {"one two  three"}},
+                                         TDegenerateCase{"Spaces", {"     "}}),
+                         [](const testing::TestParamInfo<TDegenerateCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+TEST_F(FormatDocument, EmptyParagraphIsOneZeroWidthDrawItem) {
+  Doc.AddTextNoTag("", 0, 0);
+  Doc.Format(false);
+  ASSERT_EQ(Doc.DrawItems.Count(), 1);
+  const TMVDrawLineInfo& D = *Doc.DrawItems[0];
+  EXPECT_EQ(D.FirstChar, 1);
+  EXPECT_EQ(D.CharCount, 0);
+  EXPECT_EQ(D.Width, 0);
+  EXPECT_GT(D.Height, 0);
+  EXPECT_EQ(D.StartsLine, 255);
+  EXPECT_EQ(Doc.DocumentHeight, 5 + D.Height + 7);
+}
+
+}  // namespace
