@@ -228,6 +228,9 @@ void TDocFile::AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& 
 AnsiString TDocFile::GetText() {
   AnsiString Text;
   try {
+    // Room for the text the book announces, within what a file of its size can hold.
+    Text.reserve(size_t(std::min(int64_t(TextRecordCount) * std::max(RecordSize, DocRecordSize),
+                                 FileSize * int64_t(8))));
     AnsiString Scratch;
     for (int32_t No = 1; No <= TextRecordCount; ++No)
       AppendRecordText(No, Text, Scratch);
@@ -242,7 +245,7 @@ AnsiString TDocFile::GetText() {
   }
   if (IsPeanut)
     Text = RemovePeanutMarkup(Text);
-  return NormaliseLineBreaks(Text);
+  return NormaliseLineBreaks(std::move(Text));
 }
 
 // Backslash escapes: "\a" and three digits give the character of that decimal code ("?" when
@@ -292,22 +295,31 @@ AnsiString TDocFile::RemovePeanutMarkup(const AnsiString& Text) {
 // Every line feed, and every carriage return not followed by a line feed, becomes CR LF; an
 // existing pair stays. Each inserted byte moves the bookmarks after it by one. (No trail byte
 // of a double-byte code page is a CR or an LF, so a character pair is never split here.)
-AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
+AnsiString TDocFile::NormaliseLineBreaks(AnsiString Text) {
   AnsiString Out;
   const bool MoveMarks = FBookmarksAtStoredPositions && !Bookmarks.empty();
   std::vector<int64_t> Inserted;  // places in Text where a byte was added
   if (Text.find('\r') == AnsiString::npos) {
-    // Line feeds only, as the books this writer makes: each gets its CR.
-    Out.reserve(Text.size() + size_t(std::count(Text.begin(), Text.end(), '\n')));
-    size_t From = 0;
-    for (size_t Feed = Text.find('\n'); Feed != AnsiString::npos;
-         From = Feed + 1, Feed = Text.find('\n', From)) {
-      Out.append(Text, From, Feed - From);
-      Out += "\r\n";
+    // Line feeds only, as the books this writer makes: each gets its CR, in place, the lines
+    // moved from the last one back.
+    const size_t Feeds = size_t(std::count(Text.begin(), Text.end(), '\n'));
+    size_t From = Text.size();
+    Text.resize(Text.size() + Feeds);
+    char* const Bytes = Text.data();
+    size_t To = Text.size();
+    while (To != From) {
+      const auto* Feed = static_cast<const char*>(memrchr(Bytes, '\n', From));
+      const size_t LineStart = size_t(Feed - Bytes) + 1;
+      To -= From - LineStart;
+      std::memmove(Bytes + To, Bytes + LineStart, From - LineStart);
+      Bytes[--To] = '\n';
+      Bytes[--To] = '\r';
+      From = LineStart - 1;
       if (MoveMarks)
-        Inserted.push_back(int64_t(Feed));
+        Inserted.push_back(int64_t(From));
     }
-    Out.append(Text, From, AnsiString::npos);
+    std::reverse(Inserted.begin(), Inserted.end());
+    Out = std::move(Text);
   } else {
     Out.reserve(Text.size() + Text.size() / 16);
     for (size_t I = 0; I < Text.size(); ++I) {
@@ -340,15 +352,16 @@ AnsiString TDocFile::NormaliseLineBreaks(const AnsiString& Text) {
 
 // The book's line break is a line feed: CR LF and a lone CR both become one. Each removed CR
 // moves the bookmarks after it back by one (into their working copies).
-AnsiString TDocFile::StoredText(const AnsiString& Text) {
+std::string_view TDocFile::StoredText(const AnsiString& Text, AnsiString& Out) {
   if (Text.empty())
-    return " ";
+    return Out = " ";
   if (Text.find('\r') == AnsiString::npos) {
+    // Nothing to remove: the text is kept as it stands.
     for (auto& Mark : Bookmarks)
       Mark->WorkPosition = Mark->Position;
     return Text;
   }
-  AnsiString Out;
+  Out.clear();
   Out.reserve(Text.size());
   std::vector<int64_t> Removed;
   for (size_t I = 0; I < Text.size(); ++I) {
@@ -384,7 +397,8 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
   // 1. Entries and buffers of the book as it was go: a shorter text must not keep old records.
   FreeRecords();
   // 2. The text as the book keeps it.
-  const AnsiString Stored = StoredText(Text);
+  AnsiString Converted;
+  const std::string_view Stored = StoredText(Text, Converted);
   // 3. Pieces of 4096 bytes, the last one shorter.
   const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;
   // Record 0, the text records and the bookmarks must fit the database's 16-bit count.
@@ -409,8 +423,9 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
   // 5. The text records; progress is the share of them written.
   for (int64_t Piece = 0; Piece < Count; ++Piece) {
     const int32_t No = int32_t(Piece + 2);
-    AnsiString Data = Stored.substr(size_t(Piece * DocRecordSize), size_t(DocRecordSize));
-    SetRecord(No, Compressed ? CompressRecord(Data) : std::move(Data));
+    const std::string_view Data =
+        Stored.substr(size_t(Piece * DocRecordSize), size_t(DocRecordSize));
+    SetRecord(No, Compressed ? CompressText(Data) : AnsiString(Data));
     SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
     if (Progress) {
       const double Done = 100.0 * double(Piece + 1) / double(Count);

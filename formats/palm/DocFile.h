@@ -87,8 +87,9 @@ private:
   void ReadBookmarks();
   void AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& Scratch);
   static AnsiString RemovePeanutMarkup(const AnsiString& Text);
-  AnsiString NormaliseLineBreaks(const AnsiString& Text);
-  AnsiString StoredText(const AnsiString& Text);
+  AnsiString NormaliseLineBreaks(AnsiString Text);
+  // The text as the book keeps it: Text itself, or Out holding it converted.
+  std::string_view StoredText(const AnsiString& Text, AnsiString& Out);
 
   // The bookmark positions are still those stored in the file, counted in the text before its
   // line breaks were converted; GetText moves them once.

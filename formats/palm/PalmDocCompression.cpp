@@ -111,41 +111,39 @@ public:
   // Text is followed by at least 16 readable bytes.
   explicit TMatcher(const uint8_t* Text) : FText(Text) { std::fill(std::begin(FHead), std::end(FHead), TIndex(0)); }
 
-  // Chains the positions before Limit that are not chained yet.
-  void ChainUpTo(int32_t Limit) {
-    for (; FChained < Limit; ++FChained) {
-      const uint32_t Hash = HashAt(FChained);
-      FPrevious[FChained & (WindowSlots - 1)] = FHead[Hash];
-      FHead[Hash] = TIndex(FChained + WindowSlots);
-    }
-  }
+  // Chains position At to the previous one with the same hash; positions are chained in order.
+  void Chain(int32_t At) { Chain(At, HashAt(At)); }
 
-  // The longest match at H of at most Longest bytes (3 to 10): its length and distance, or a
-  // length below 3 when there is none. Positions before H must be chained.
-  int32_t Find(int32_t H, int32_t Longest, int32_t& Distance) const {
+  // Chains H, then returns the longest match at H of at most Longest bytes (3 to 10): its
+  // length and distance, or a length below 3 when there is none.
+  int32_t ChainAndFind(int32_t H, int32_t Longest, int32_t& Distance) {
+    const uint32_t Hash = HashAt(H);
+    int32_t C = FHead[Hash];
+    Chain(H, Hash);
     const uint64_t Head = Load(H);
     const uint64_t Tail = Load(H + 8);
     const int32_t Stored = H + WindowSlots;
     int32_t Best = MinMatch - 1;
     int32_t Steps = MaxChainSteps;
-    for (int32_t C = FHead[HashAt(H)]; Stored - C <= MaxDistance && Steps-- > 0;
+    // Written without branches inside: which candidate wins is not foreseeable.
+    for (; Stored - C <= MaxDistance && Best < Longest && Steps-- > 0;
          C = FPrevious[C & (WindowSlots - 1)]) {
       const int32_t At = C - WindowSlots;
       int32_t Length = CommonLength(Head ^ Load(At));
-      if (Length == 8)
-        Length += CommonLength(Tail ^ Load(At + 8));
+      Length += Length == 8 ? CommonLength(Tail ^ Load(At + 8)) : 0;
       Length = std::min(Length, Longest);
-      if (Length > Best) {
-        Best = Length;
-        Distance = H - At;
-        if (Length == Longest)
-          break;
-      }
+      const bool Longer = Length > Best;
+      Best = Longer ? Length : Best;
+      Distance = Longer ? H - At : Distance;
     }
     return Best;
   }
 
 private:
+  void Chain(int32_t At, uint32_t Hash) {
+    FPrevious[At & (WindowSlots - 1)] = FHead[Hash];
+    FHead[Hash] = TIndex(At + WindowSlots);
+  }
   uint64_t Load(int32_t At) const {
     uint64_t Word;
     std::memcpy(&Word, FText + At, sizeof Word);
@@ -155,7 +153,7 @@ private:
   }
   // The number of equal leading bytes of two words, from their exclusive-or.
   static int32_t CommonLength(uint64_t Difference) {
-    return Difference == 0 ? 8 : std::countr_zero(Difference) / 8;
+    return std::countr_zero(Difference) / 8;  // 8 when they are equal
   }
   uint32_t HashAt(int32_t At) const {
     const uint32_t Key = uint32_t(Load(At)) & 0xFFFFFF;
@@ -163,7 +161,6 @@ private:
   }
 
   const uint8_t* FText;
-  int32_t FChained = 0;
   TIndex FHead[size_t(1) << HashBits];
   TIndex FPrevious[WindowSlots];
 };
@@ -179,13 +176,15 @@ size_t Encode(const uint8_t* P, int32_t End, char* Out) {
   int32_t H = 0;
   while (H < End) {
     int32_t Length = 0, Distance = 0;
-    if (H <= LastStart) {
-      Matcher.ChainUpTo(H);
-      Length = Matcher.Find(H, std::min(MaxMatch, End - 1 - H), Distance);
-    }
+    if (H <= LastStart)
+      Length = Matcher.ChainAndFind(H, std::min(MaxMatch, End - 1 - H), Distance);
     if (Length >= MinMatch) {
       Emit.Pair(Distance, Length);
-      H += Length;
+      // The positions inside the match are chained for the matches after it.
+      const int32_t Next = H + Length;
+      for (int32_t At = H + 1; At < Next && At <= LastStart; ++At)
+        Matcher.Chain(At);
+      H = Next;
     } else {
       Emit.Literal(P[H]);
       ++H;
@@ -212,11 +211,33 @@ std::string CompressText(std::string_view Text) {
 }
 
 namespace {
+// Room the decoder may write past the end of what it decodes: copies go in whole words.
+constexpr size_t CopySlack = 16;
+
+uint64_t LoadWord(const void* P) {
+  uint64_t Word;
+  std::memcpy(&Word, P, sizeof Word);
+  return Word;
+}
+
+// How many of the eight bytes of Word (in memory order) are plain literals, 9 to 127, before
+// the first that is not.
+int PlainBytes(uint64_t Word) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  if constexpr (std::endian::native == std::endian::big)
+    Word = __builtin_bswap64(Word);
+  // Bit 7 of each byte from 128 up, and of the lowest byte below 9 (the bytes above that one
+  // may be marked wrongly by the borrow, but only the lowest mark counts).
+  const uint64_t Marks = (Word & Highs) | ((Word - 9 * Ones) & ~Word & Highs);
+  return Marks == 0 ? 8 : std::countr_zero(Marks) / 8;
+}
+
 // Decodes Record after the end of Text. Returns the offset in Record of the command that cannot
 // be decoded, or -1 when all of it was.
 int64_t DecodeInto(std::string_view Record, std::string& Text, TDecodeFault& Fault) {
   const size_t Start = Text.size();
-  Text.resize(Start + Record.size() * MaxExpansion);
+  Text.resize(Start + Record.size() * MaxExpansion + CopySlack);
   char* const Base = Text.data() + Start;
   char* O = Base;
   const uint8_t* const First = reinterpret_cast<const uint8_t*>(Record.data());
@@ -228,6 +249,16 @@ int64_t DecodeInto(std::string_view Record, std::string& Text, TDecodeFault& Fau
     return int64_t(At - First);
   };
   while (I < End) {
+    // Plain literals, up to eight at a time while the record has eight bytes left.
+    if (End - I >= 8) {
+      const uint64_t Word = LoadWord(I);
+      const int Plain = PlainBytes(Word);
+      std::memcpy(O, &Word, sizeof Word);
+      O += Plain;
+      I += Plain;
+      if (Plain == 8)
+        continue;
+    }
     const uint8_t C = *I++;
     if (C >= 9 && C <= 127) {
       *O++ = char(C);
@@ -246,14 +277,17 @@ int64_t DecodeInto(std::string_view Record, std::string& Text, TDecodeFault& Fau
       if (Distance > size_t(O - Base))
         return Fail(I - 2, dfDistanceBeforeStart);
       const char* From = O - Distance;
-      if (Distance >= Length) {
-        std::memcpy(O, From, Length);
-        O += Length;
+      if (Distance >= 8) {
+        // Two words, the second taken after the first is written: a copy from at least eight
+        // bytes back reads only bytes already in place.
+        std::memcpy(O, From, 8);
+        std::memcpy(O + 8, From + 8, 8);
       } else {
         // The copy overlaps what it writes: one byte at a time.
         for (size_t K = 0; K < Length; ++K)
-          *O++ = From[K];
+          O[K] = From[K];
       }
+      O += Length;
     } else if (C == 0) {
       *O++ = ' ';
     } else {
