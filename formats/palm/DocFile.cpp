@@ -228,9 +228,11 @@ void TDocFile::AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& 
 AnsiString TDocFile::GetText() {
   AnsiString Text;
   try {
-    // Room for the text the book announces, within what a file of its size can hold.
-    Text.reserve(size_t(std::min(int64_t(TextRecordCount) * std::max(RecordSize, DocRecordSize),
-                                 FileSize * int64_t(8))));
+    // Room for the text the book announces (within what a file of its size can hold) and for
+    // a CR to every eighth byte.
+    const int64_t Announced = std::min(
+        int64_t(TextRecordCount) * std::max(RecordSize, DocRecordSize), FileSize * int64_t(8));
+    Text.reserve(size_t(Announced + Announced / 8));
     AnsiString Scratch;
     for (int32_t No = 1; No <= TextRecordCount; ++No)
       AppendRecordText(No, Text, Scratch);

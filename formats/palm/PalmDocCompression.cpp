@@ -35,26 +35,23 @@ public:
   }
 
   void Literal(uint8_t A) {
-    if (FPendingSpace) {
-      // A space followed by a byte from 64 to 127 travels as one byte with bit 7 set.
-      FPendingSpace = false;
-      if (A >= 64 && A <= 127) {
-        Put(uint8_t(A + 128));
-        return;
-      }
-      Put(' ');
-    }
-    if (A == ' ') {
-      FPendingSpace = true;
-      return;
-    }
     // Bytes that the decoder would read as a command travel behind an escape. So does 0, which
     // a decoder reads as a space: a NUL in the text comes back as a NUL.
     if (A <= 8 || A >= 128) {
+      FlushPendingSpace();
       Escaped(A);
       return;
     }
-    Put(A);
+    // The rest without branches, as spaces come where they will. A pending space and a byte
+    // from 64 to 127 travel as one byte with bit 7 set; a pending space before anything else is
+    // written as it is; a space itself waits for what follows.
+    const bool Pairs = FPendingSpace && A >= 64;
+    const bool IsSpace = A == ' ';
+    FOut[0] = char(Pairs ? A + 128 : FPendingSpace ? ' ' : A);
+    FOut[1] = char(A);
+    FOut += FPendingSpace ? (Pairs || IsSpace ? 1 : 2) : (IsSpace ? 0 : 1);
+    FPendingSpace = !Pairs && IsSpace;
+    FRunCount = nullptr;
   }
 
   void FlushPendingSpace() {
