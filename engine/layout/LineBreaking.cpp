@@ -611,13 +611,15 @@ void TCustomMVFormattedData::RaiseLineAscent(int32_t Ascent, TMVLineState& State
 void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, bool Wrapping, TMVLineState& State,
                                       const TMVFormatScale& Scale, TCanvas& Canvas) {
   TMVStyle& Style = *GetStyle();
-  // 1. A line broken inside a paragraph does not end with the space it broke at.
-  if (Wrapping && !State.SpaceDropped && State.InsertAt > 0) {
+  // 1. With trimming, a line broken inside a paragraph does not end with the space it broke at.
+  const bool Trim = (GetControlFlags() & mvflTrim) != 0;
+  if (Wrapping && Trim && !State.SpaceDropped && State.InsertAt > 0) {
     const int32_t LastNo = State.InsertAt - 1;
     TMVDrawLineInfo& Last = *DrawItems[LastNo];
     const TCustomMVItemInfo& LastItem = *GetItem(Last.ItemNo);
-    const bool FirstContent = Last.StartsLine || FollowsMarker(*this, Last.ItemNo);
-    if (LastItem.StyleNo >= 0 && Last.CharCount > 0 && !FirstContent &&
+    // A space that is all the line shows stays: a line never becomes empty.
+    const bool OnlyContent = Last.CharCount == 1 && (Last.StartsLine || FollowsMarker(*this, Last.ItemNo));
+    if (LastItem.StyleNo >= 0 && Last.CharCount > 0 && !OnlyContent &&
         ItemTextIsSpaceAt(GetItemTextRaw(Last.ItemNo), Last.FirstChar + Last.CharCount - 1, LastItem.ItemOptions)) {
       if (Last.CharCount == 1 && LastNo > 0 && DrawItems[LastNo - 1]->ItemNo == Last.ItemNo) {
         DrawItems.Delete(LastNo);

@@ -233,8 +233,10 @@ void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormat
   if (LastDrawNo <= FirstNo)
     return;
   const bool RightToLeft = ParaMode == mvbdRightToLeft;
-  // Visual order: a run against the paragraph's direction keeps its logical order inside
-  // itself; runs with it follow the paragraph.
+  // Visual order. A run takes its own direction only when it carries on the direction the run
+  // before it ended in; otherwise the paragraph's, and it becomes the anchor that the following
+  // runs against the paragraph's direction are put in front of, in reverse. InsertPoint is the
+  // anchor's place in Visual.
   std::vector<int32_t> Visual;
   size_t InsertPoint = 0;
   TMVBiDiMode PreviousLast = ParaMode;
@@ -245,11 +247,11 @@ void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormat
     PreviousLast = LastDir;
     if (Dir != mvbdRightToLeft) {
       if (RightToLeft) {
+        InsertPoint = Visual.empty() ? 0 : InsertPoint + 1;
         Visual.insert(Visual.begin() + std::ptrdiff_t(InsertPoint), I);
-        ++InsertPoint;
       } else {
         Visual.push_back(I);
-        InsertPoint = Visual.size();
+        InsertPoint = Visual.size() - 1;
       }
     } else if (RightToLeft) {
       Visual.insert(Visual.begin(), I);

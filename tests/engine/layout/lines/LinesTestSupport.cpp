@@ -1,0 +1,98 @@
+#include "LinesTestSupport.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include <QString>
+
+#include "engine/model/ParaInfo.h"
+#include "engine/model/TextItem.h"
+#include "platform/graphics/Font.h"
+#include "tests/support/TestSupport.h"
+
+namespace mvx::linestest {
+
+namespace {
+
+void RegisterFixedFont() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
+    if (!RegisterFontFile(Path))
+      throw std::runtime_error("cannot register " + Path);
+  });
+}
+
+}  // namespace
+
+TLinesDocument::TLinesDocument() {
+  RegisterFixedFont();
+  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
+    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
+    Sheet.TextStyles().Items(I)->SetSize(9);
+  }
+  // Lines wrap at the client width, however wide an unbreakable word is.
+  Doc.SetOptions(TMVOptions{mvoClientTextWidth});
+}
+
+void TLinesDocument::FormatFor(int32_t ClientWidth) {
+  Doc.ClientWidth = ClientWidth;
+  Doc.ClientHeight = 1000;
+  Doc.Format(false);
+}
+
+void TLinesDocument::Add(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
+  Doc.AddTextNoTag(Text, StyleNo, ParaNo);
+}
+
+void TLinesDocument::AddWide(std::u16string_view Text, int32_t StyleNo, int32_t ParaNo) {
+  Sheet.TextStyles().Items(StyleNo)->SetUnicode(true);
+  Doc.AddTextW(WideString(Text), StyleNo, ParaNo, int32_t(0));
+}
+
+void TLinesDocument::AddLineBreak(const std::string& Text, int32_t StyleNo) {
+  auto Item = std::make_unique<TMVTextItemInfo>(&Doc);
+  Item->StyleNo = StyleNo;
+  Item->ParaNo = Doc.GetItemCount() > 0 ? Doc.GetItem(Doc.GetItemCount() - 1)->ParaNo : 0;
+  Item->ItemOptions = mvioBR;
+  Doc.AddItem(Text, std::move(Item));
+}
+
+TParaInfo& TLinesDocument::Para(int32_t ParaNo) { return *Sheet.ParaStyles().Items(ParaNo); }
+
+int32_t TLinesDocument::AddPara() {
+  TParaInfo* P = Sheet.ParaStyles().Add();
+  P->Assign(Sheet.ParaStyles().Items(0));
+  return Sheet.ParaStyles().Count() - 1;
+}
+
+std::vector<std::string> ScreenLines(const TCustomMVFormattedData& Doc) {
+  std::vector<std::string> Lines;
+  for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I) {
+    const TMVDrawLineInfo& D = *Doc.DrawItems[I];
+    if (D.StartsLine || Lines.empty())
+      Lines.emplace_back();
+    else
+      Lines.back() += "|";
+    if (Doc.GetItem(D.ItemNo)->StyleNo < 0) {
+      Lines.back() += "#";
+      continue;
+    }
+    const std::string Text = Doc.DrawItems.GetDrawItemText(I, Doc);
+    if (Doc.GetItem(D.ItemNo)->IsUnicode())
+      Lines.back() += QString::fromUtf16(reinterpret_cast<const char16_t*>(Text.data()), qsizetype(Text.size() / 2))
+                          .toStdString();
+    else
+      Lines.back() += Text;
+  }
+  return Lines;
+}
+
+std::string DrawItemFields(const TCustomMVFormattedData& Doc, int32_t DrawNo) {
+  const TMVDrawLineInfo& D = *Doc.DrawItems[DrawNo];
+  return std::to_string(D.ItemNo) + " " + std::to_string(D.FirstChar) + " " + std::to_string(D.CharCount) + " " +
+         std::to_string(D.Left) + " " + std::to_string(D.Top) + " " + std::to_string(D.Width) + " " +
+         std::to_string(D.Height) + " " + std::to_string(int(D.StartsLine));
+}
+
+}  // namespace mvx::linestest
