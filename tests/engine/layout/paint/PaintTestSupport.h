@@ -1,0 +1,63 @@
+// Shared by the painting and position suites: a style sheet whose text styles are the
+// fixed-metrics test font at 9 points (12 pixels high: ascent 10, descent 2; 7 pixels a
+// character), a measuring canvas, and a formatted document with a settable area and colour.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/model/MVStyle.h"
+#include "platform/graphics/QtCanvas.h"
+
+class TBitmap;
+
+namespace mvx::painttest {
+
+inline constexpr int32_t CharWidth = 7;
+inline constexpr int32_t LineHeight = 12;
+
+// The document with a colour of its own (the view's colour, clNone by default).
+class TColoredData : public TMVFixedAreaFormattedData {
+public:
+  using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
+  TColor GetColor() const override { return Color; }
+  TColor Color = clNone;
+};
+
+class TPaintDocument {
+public:
+  TPaintDocument();
+  // Text in a new paragraph of style ParaNo, or (ParaNo -1) on the same line.
+  void Add(const std::string& Text, int32_t ParaNo = 0);
+  // A picture Width x Height of one colour, in a new paragraph or on the same line.
+  void AddPicture(int32_t Width, int32_t Height, TColor Color, bool SameLine);
+  // A new paragraph style (a copy of style 0) and its number.
+  int32_t AddPara();
+  // Lays the document out for a client ClientWidth wide.
+  void FormatFor(int32_t ClientWidth);
+
+  TMVStyle Sheet;
+  QImage Image{16, 16, QImage::Format_RGB32};
+  TQtCanvas Canvas{Image};
+  TColoredData Doc{&Sheet, &Canvas};
+};
+
+// A bitmap of one colour.
+std::unique_ptr<TBitmap> SolidBitmap(int32_t Width, int32_t Height, TColor Color);
+
+// A white image of the given size, and the document painted onto it (client rectangle
+// (0, 0, Width, Height), the background first when asked).
+QImage Paint(TCustomMVFormattedData& Doc, int32_t Width, int32_t Height, bool Background = false);
+// 0xRRGGBB of a pixel, and of a TColor.
+uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y);
+uint32_t Rgb(TColor Color);
+// The bounding box of the pixels of colour Rgb (right and bottom exclusive); empty when none.
+TRect BoxOf(const QImage& Image, uint32_t Rgb);
+// The bounding box of the pixels that are not white.
+TRect InkBox(const QImage& Image);
+
+}  // namespace mvx::painttest
