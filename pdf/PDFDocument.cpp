@@ -31,7 +31,8 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
 }
 
 TPDFDocument::TPDFDocument()
-    : FPages(std::make_unique<TPDFPages>(*this)), FNonEmbeddedFont(std::make_unique<TStringList>()),
+    : FPages(std::make_unique<TPDFPages>(*this)), FFonts(std::make_unique<TPDFFonts>(*this)),
+      FNonEmbeddedFont(std::make_unique<TStringList>()),
       FImages(std::make_unique<TPDFImages>()), FDocInfo(std::make_unique<TPDFDocInfo>()) {}
 
 TPDFDocument::~TPDFDocument() {
@@ -166,6 +167,7 @@ void TPDFDocument::ResetDocument() {
   FOffsets.clear();
   FCurrentPage = nullptr;
   FImages->Clear();
+  FFonts->Clear();
   FPages->Clear();
   FOutputBuffer.clear();
   FOutputSize = 0;
@@ -194,6 +196,7 @@ void TPDFDocument::StartDocument() {
   FAborted = false;
   FPagesNumber = NewObjectNumber();
   FCurrentPage = &FPages->Add();
+  FCurrentPage->CreateCanvas();
 }
 
 void TPDFDocument::AddPage() {
@@ -202,6 +205,7 @@ void TPDFDocument::AddPage() {
   if (FOnePass)
     FCurrentPage->Save();
   FCurrentPage = &FPages->Add();
+  FCurrentPage->CreateCanvas();
 }
 
 TPDFPage& TPDFDocument::GetPage(int32_t Index) {
@@ -256,6 +260,9 @@ void TPDFDocument::FinishDocument() {
     WriteCatalog();
     if (FProtectionEnabled)
       WriteEncryption();
+    FFonts->PrepareFontFiles();
+    for (int32_t I = 0; I < FFonts->Count(); ++I)
+      FFonts->Font(I).Save(*this);
     if (!FOnePass)
       for (int32_t I = 0; I < FImages->Count(); ++I)
         FImages->Image(I).Save(*this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/PDFDocInfo.h"
+#include "pdf/PDFFont.h"
 #include "pdf/PDFImage.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFSecurity.h"
@@ -22,6 +23,7 @@
 class TAtomicFileStream;
 class TBitmap;
 class TMemoryStream;
+class TMetafileCanvas;
 
 enum TCompressionType { ctNone, ctFlate };
 enum TPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
@@ -102,6 +104,8 @@ public:
   TPDFPage& GetPage(int32_t Index);
   int32_t GetCurrentPageIndex();
   TPDFPage* CurrentPage() const { return FCurrentPage; }
+  // The current page's drawing surface (borrowed); null without a current page.
+  TMetafileCanvas* GetCanvas() const { return FCurrentPage ? FCurrentPage->Canvas() : nullptr; }
   // Codes an image of the given kind (0 Flate RGB, 1 JPEG, 4 CCITT Group 4) and returns its
   // index in the image list; every call makes a new image.
   int32_t AddImage(const TBitmap& Bitmap, int32_t Kind);
@@ -111,6 +115,7 @@ public:
   // A 1-bit picture coded by CCITT Group 4 (kind 4) with its palette honoured.
   int32_t AddMonoImage(const TMonoBits& Bits);
   TPDFImages& Images() { return *FImages; }
+  TPDFFonts& Fonts() { return *FFonts; }
 
   // ---- Output primitives shared by every writer of objects.
   int32_t NewObjectNumber();
@@ -178,6 +183,7 @@ private:
   std::string FFileId;
 
   std::unique_ptr<TPDFPages> FPages;
+  std::unique_ptr<TPDFFonts> FFonts;
   std::unique_ptr<TStringList> FNonEmbeddedFont;
   std::unique_ptr<TPDFImages> FImages;
   std::unique_ptr<TPDFDocInfo> FDocInfo;

@@ -1,21 +1,335 @@
 #include "pdf/PDFPage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <numbers>
 
 #include "pdf/CompressionStream.h"
+#include "pdf/EMWParser.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFException.h"
-#include "pdf/PDFUtils.h"
+#include "pdf/PDFFont.h"
+#include "platform/Numbers.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCanvas.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+// The control-point distance of a quarter ellipse drawn with one Bezier curve.
+constexpr double Kappa = 0.5522847498;
+
+double Radians(double Degrees) {
+  return Degrees * Pi / 180;
+}
+
+struct TPaperSize {
+  int32_t Width;
+  int32_t Height;
+};
+// Page-size codes 1 to 19 in points.
+constexpr TPaperSize PaperSizes[19] = {
+    {612, 792},  {595, 842},  {842, 1190}, {612, 1008}, {516, 728}, {459, 649}, {595, 792},
+    {728, 1031}, {419, 595},  {612, 936},  {522, 756},  {728, 1031}, {499, 708}, {323, 459},
+    {312, 623},  {279, 540},  {279, 639},  {297, 684},  {324, 747}};
+
+// Prefixes of the addresses that unrotated text turns into links, in the order they are tried.
+constexpr const char* LinkPrefixes[] = {"http://", "https://", "mailto:", "ftp://",
+                                        "ftp.",    "www.",     "file://", "telnet:",
+                                        "gopher://", "wais:",  "news:"};
+
+size_t FindWithoutCase(const std::string& Text, const std::string& What) {
+  auto Lower = [](std::string S) {
+    for (char& Ch : S)
+      Ch = char(std::tolower(static_cast<unsigned char>(Ch)));
+    return S;
+  };
+  return Lower(Text).find(Lower(What));
+}
+
+}  // namespace
 
 TPDFPage::TPDFPage(TPDFDocument& Document, bool IsForm)
     : FDocument(Document), FIsForm(IsForm), FObjectNumber(Document.NewObjectNumber()),
       FScale(Document.Resolution() / 72.0) {
+  SetPageSize(2);
+  SetOrientation(0);
   AppendLine("q");
   FSaveDepth = 1;
+  ResetTextMatrix();
 }
 
-TPDFPage::~TPDFPage() = default;
+TPDFPage::~TPDFPage() {
+  DeleteCanvas();
+  ClearAnnotations();
+}
+
+// ---- Checks -----------------------------------------------------------------------------------
+
+void TPDFPage::CheckOutsideText() const {
+  if (FInTextObject)
+    throw TPDFException(mvx::SPdfTextObjectOpen);
+}
+
+void TPDFPage::CheckInsideText() const {
+  if (!FInTextObject)
+    throw TPDFException(mvx::SPdfTextObjectClosed);
+}
+
+void TPDFPage::CheckFont() const {
+  if (!FFontSet || !FFont)
+    throw TPDFException(mvx::SPdfNoActiveFont);
+}
+
+void TPDFPage::CheckNotBegun() const {
+  if (FDrawingBegun)
+    throw TPDFException(mvx::SPdfPageInProgress);
+}
+
+// ---- Coordinates ------------------------------------------------------------------------------
+
+double TPDFPage::CanvasToPdfX(double X) {
+  FDrawingBegun = true;
+  return X / FScale;
+}
+
+double TPDFPage::CanvasToPdfY(double Y) {
+  FDrawingBegun = true;
+  return FHeight - Y / FScale;
+}
+
+std::string TPDFPage::Pair(double X, double Y) {
+  return FormatNumber(X) + " " + FormatNumber(Y);
+}
+
+// ---- Paths in page coordinates ----------------------------------------------------------------
+
+void TPDFPage::MoveTo(double X, double Y) {
+  CheckOutsideText();
+  AppendLine(Pair(X, Y) + " m");
+}
+
+void TPDFPage::LineTo(double X, double Y) {
+  CheckOutsideText();
+  AppendLine(Pair(X, Y) + " l");
+}
+
+void TPDFPage::CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) {
+  CheckOutsideText();
+  AppendLine(Pair(X1, Y1) + " " + Pair(X2, Y2) + " " + Pair(X3, Y3) + " c");
+}
+
+void TPDFPage::Rectangle(double X, double Y, double W, double H) {
+  CheckOutsideText();
+  AppendLine(Pair(X, Y) + " " + Pair(W, H) + " re");
+}
+
+void TPDFPage::ClosePath() {
+  CheckOutsideText();
+  AppendLine("h");
+}
+
+void TPDFPage::NewPath() {
+  CheckOutsideText();
+  AppendLine("n");
+}
+
+void TPDFPage::Clip() {
+  AppendLine("W");
+}
+
+void TPDFPage::Stroke() {
+  CheckOutsideText();
+  AppendLine("S");
+}
+
+void TPDFPage::Fill() {
+  CheckOutsideText();
+  AppendLine("f");
+}
+
+void TPDFPage::EoFill() {
+  CheckOutsideText();
+  AppendLine("f*");
+}
+
+void TPDFPage::FillAndStroke() {
+  CheckOutsideText();
+  AppendLine("B");
+}
+
+void TPDFPage::EoFillAndStroke() {
+  CheckOutsideText();
+  AppendLine("B*");
+}
+
+void TPDFPage::Ellipse(double X1, double Y1, double X2, double Y2) {
+  CheckOutsideText();
+  const double Rx = (X2 - X1) / 2, Ry = (Y2 - Y1) / 2;
+  const double Cx = X1 + Rx, Cy = Y1 + Ry;
+  MoveTo(Cx + Rx, Cy);
+  CurveTo(Cx + Rx, Cy + Kappa * Ry, Cx + Kappa * Rx, Cy + Ry, Cx, Cy + Ry);
+  CurveTo(Cx - Kappa * Rx, Cy + Ry, Cx - Rx, Cy + Kappa * Ry, Cx - Rx, Cy);
+  CurveTo(Cx - Rx, Cy - Kappa * Ry, Cx - Kappa * Rx, Cy - Ry, Cx, Cy - Ry);
+  CurveTo(Cx + Kappa * Rx, Cy - Ry, Cx + Rx, Cy - Kappa * Ry, Cx + Rx, Cy);
+}
+
+// One Bezier segment of at most a quarter turn. A point at angle a of the ellipse is
+// (cx + rx cos a, cy - ry sin a): the angle grows clockwise in page coordinates.
+void TPDFPage::AppendArcSegment(bool First, double Cx, double Cy, double Rx, double Ry,
+                                double Start, double Sweep) {
+  if (Sweep == 0) {
+    const double X = Cx + Rx * std::cos(Start), Y = Cy - Ry * std::sin(Start);
+    if (First)
+      MoveTo(X, Y);
+    LineTo(X, Y);
+    return;
+  }
+  // The unit segment lies symmetric about the x axis from angle Phi down to -Phi; it is turned
+  // to the middle angle M.
+  const double Phi = Sweep / 2;
+  const double T = 4.0 / 3.0 * (1 - std::cos(Phi));
+  const double S = std::sin(Phi) - T * std::cos(Phi) / std::sin(Phi);
+  const double M = Start + Phi;
+  const double CosM = std::cos(M), SinM = std::sin(M);
+  auto Place = [&](double U, double V) {
+    return TPDFPoint{Cx + Rx * (U * CosM + V * SinM) - 0.0001,
+                     Cy + Ry * (-U * SinM + V * CosM) - 0.0001};
+  };
+  const TPDFPoint P0 = Place(std::cos(Phi), std::sin(Phi));
+  const TPDFPoint P1 = Place(std::cos(Phi) + T, S);
+  const TPDFPoint P2 = Place(std::cos(Phi) + T, -S);
+  const TPDFPoint P3 = Place(std::cos(Phi), -std::sin(Phi));
+  if (First)
+    MoveTo(P0.X, P0.Y);
+  CurveTo(P1.X, P1.Y, P2.X, P2.Y, P3.X, P3.Y);
+}
+
+// Quarter segments while more than a quarter turn is left, then the rest: a full turn is four
+// quarters and a sweep of 0 a single point.
+void TPDFPage::ArcFromAngles(double Cx, double Cy, double Rx, double Ry, double Start,
+                             double Sweep) {
+  bool First = true;
+  while (Sweep > Pi / 2) {
+    AppendArcSegment(First, Cx, Cy, Rx, Ry, Start, Pi / 2);
+    Start += Pi / 2;
+    Sweep -= Pi / 2;
+    First = false;
+  }
+  if (Sweep >= 0)
+    AppendArcSegment(First, Cx, Cy, Rx, Ry, Start, Sweep);
+}
+
+namespace {
+struct TArcBox {
+  double Cx, Cy, Rx, Ry;
+};
+// The centre, and radii one unit smaller than the box (never below 0).
+TArcBox ArcBox(double X1, double Y1, double X2, double Y2) {
+  return {(X1 + X2) / 2, (Y1 + Y2) / 2, std::max(0.0, (std::fabs(X1 - X2) - 1) / 2),
+          std::max(0.0, (std::fabs(Y1 - Y2) - 1) / 2)};
+}
+}  // namespace
+
+TPDFPoint TPDFPage::ArcByAngles(double X1, double Y1, double X2, double Y2, double A1,
+                                double A2) {
+  CheckOutsideText();
+  const TArcBox Box = ArcBox(X1, Y1, X2, Y2);
+  const double Start = Radians(A1);
+  double Sweep = Radians(A2) - Start;
+  if (Sweep < 0)
+    Sweep += 2 * Pi;
+  ArcFromAngles(Box.Cx, Box.Cy, Box.Rx, Box.Ry, Start, Sweep);
+  return {Box.Cx + Box.Rx * std::cos(Start), Box.Cy - Box.Ry * std::sin(Start)};
+}
+
+TPDFPoint TPDFPage::ArcByPoints(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                                double X4, double Y4) {
+  CheckOutsideText();
+  const TArcBox Box = ArcBox(X1, Y1, X2, Y2);
+  const double Start = std::atan2(-(Y3 - Box.Cy) * Box.Rx, (X3 - Box.Cx) * Box.Ry);
+  const double End = std::atan2(-(Y4 - Box.Cy) * Box.Rx, (X4 - Box.Cx) * Box.Ry);
+  double Sweep = End - Start;
+  if (Sweep < 0)
+    Sweep += 2 * Pi;
+  ArcFromAngles(Box.Cx, Box.Cy, Box.Rx, Box.Ry, Start, Sweep);
+  return {Box.Cx + Box.Rx * std::cos(Start), Box.Cy - Box.Ry * std::sin(Start)};
+}
+
+void TPDFPage::Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                   double Y4) {
+  const TPDFPoint Start = ArcByPoints(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  const double Cx = X1 + (X2 - X1) / 2, Cy = Y1 + (Y2 - Y1) / 2;
+  LineTo(Cx, Cy);
+  MoveTo(Start.X, Start.Y);
+  LineTo(Cx, Cy);
+}
+
+// ---- Paths in canvas coordinates --------------------------------------------------------------
+
+void TPDFPage::CanvasMoveTo(double X, double Y) {
+  MoveTo(CanvasToPdfX(X), CanvasToPdfY(Y));
+}
+
+void TPDFPage::CanvasLineTo(double X, double Y) {
+  LineTo(CanvasToPdfX(X), CanvasToPdfY(Y));
+}
+
+void TPDFPage::CanvasCurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) {
+  CurveTo(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2),
+          CanvasToPdfX(X3), CanvasToPdfY(Y3));
+}
+
+void TPDFPage::CanvasRectangle(double X1, double Y1, double X2, double Y2) {
+  NormalizeRealCoords(X1, Y1, X2, Y2);
+  Rectangle(CanvasToPdfX(X1), CanvasToPdfY(Y1), (X2 - X1) / FScale, -(Y2 - Y1) / FScale);
+}
+
+void TPDFPage::CanvasEllipse(double X1, double Y1, double X2, double Y2) {
+  Ellipse(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2));
+}
+
+// The page's y runs upwards, so the screen's counter-clockwise angles are negated and the arc
+// runs from the end angle back to the start.
+TPDFPoint TPDFPage::CanvasArcByAngles(double X1, double Y1, double X2, double Y2, double Start,
+                                      double End) {
+  const TPDFPoint P = ArcByAngles(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2),
+                                  CanvasToPdfY(Y2), -End, -Start);
+  return {PdfToCanvasX(P.X), PdfToCanvasY(P.Y)};
+}
+
+TPDFPoint TPDFPage::CanvasArcByPoints(double X1, double Y1, double X2, double Y2, double X3,
+                                      double Y3, double X4, double Y4) {
+  const TPDFPoint P =
+      ArcByPoints(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2),
+                  CanvasToPdfX(X4), CanvasToPdfY(Y4), CanvasToPdfX(X3), CanvasToPdfY(Y3));
+  return {PdfToCanvasX(P.X), PdfToCanvasY(P.Y)};
+}
+
+void TPDFPage::CanvasPie(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                         double X4, double Y4) {
+  Pie(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2), CanvasToPdfX(X4),
+      CanvasToPdfY(Y4), CanvasToPdfX(X3), CanvasToPdfY(Y3));
+}
+
+void TPDFPage::CanvasRoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t W,
+                               int32_t H) {
+  NormalizeCoords(X1, Y1, X2, Y2);
+  const double Rx = W / 2.0, Ry = H / 2.0;
+  CanvasMoveTo(X1 + Rx, Y1);
+  CanvasLineTo(X2 - Rx, Y1);
+  CanvasCurveTo(X2 - Rx + Kappa * Rx, Y1, X2, Y1 + Ry - Kappa * Ry, X2, Y1 + Ry);
+  CanvasLineTo(X2, Y2 - Ry);
+  CanvasCurveTo(X2, Y2 - Ry + Kappa * Ry, X2 - Rx + Kappa * Rx, Y2, X2 - Rx, Y2);
+  CanvasLineTo(X1 + Rx, Y2);
+  CanvasCurveTo(X1 + Rx - Kappa * Rx, Y2, X1, Y2 - Ry + Kappa * Ry, X1, Y2 - Ry);
+  CanvasLineTo(X1, Y1 + Ry);
+  CanvasCurveTo(X1, Y1 + Ry - Kappa * Ry, X1 + Rx - Kappa * Rx, Y1, X1 + Rx, Y1);
+  ClosePath();
+}
+
+// ---- Graphics state ---------------------------------------------------------------------------
 
 void TPDFPage::GStateSave() {
   AppendLine("q");
@@ -29,33 +343,472 @@ void TPDFPage::GStateRestore() {
   --FSaveDepth;
 }
 
+void TPDFPage::Concat(double A, double B, double C, double D, double E, double F) {
+  CheckOutsideText();
+  AppendLine(Pair(A, B) + " " + Pair(C, D) + " " + Pair(E, F) + " cm");
+}
+
+void TPDFPage::Translate(double X, double Y) {
+  Concat(1, 0, 0, 1, X, Y);
+}
+
+void TPDFPage::Rotate(double Angle) {
+  const double Cos = std::cos(Radians(Angle)), Sin = std::sin(Radians(Angle));
+  Concat(Cos, Sin, -Sin, Cos, 0, 0);
+}
+
+void TPDFPage::SetLineWidth(double Width) {
+  AppendLine(FormatNumber(Width / FScale) + " w");
+}
+
+void TPDFPage::SetDash(const std::string& Pattern) {
+  if (Pattern == FDashPattern)
+    return;
+  AppendLine(Pattern + " d");
+  FDashPattern = Pattern;
+}
+
+void TPDFPage::NoDash() {
+  SetDash("[] 0");
+}
+
+void TPDFPage::SetRGBFillColor(double R, double G, double B) {
+  AppendLine(Pair(R, G) + " " + FormatNumber(B) + " rg");
+}
+
+void TPDFPage::SetRGBStrokeColor(double R, double G, double B) {
+  AppendLine(Pair(R, G) + " " + FormatNumber(B) + " RG");
+}
+
+void TPDFPage::SetRGBColor(double R, double G, double B) {
+  SetRGBFillColor(R, G, B);
+  SetRGBStrokeColor(R, G, B);
+}
+
+// ---- Text state -------------------------------------------------------------------------------
+
+void TPDFPage::BeginText() {
+  if (FInTextObject)
+    throw TPDFException(mvx::SPdfTextObjectTwice);
+  AppendLine("BT");
+  FInTextObject = true;
+  ResetTextMatrix();
+  if (FFontSet && FFakeItalic)
+    SetTextSkew(0, 0);
+}
+
+void TPDFPage::EndText() {
+  AppendLine("ET");
+  FInTextObject = false;
+}
+
+void TPDFPage::SetActiveFont(const std::string& Name, TFontStyles Style, int32_t Charset,
+                             double Size) {
+  TPDFFonts& Fonts = FDocument.Fonts();
+  // The font is chosen before anything is written, so that a refusal leaves the content alone.
+  Fonts.SetActiveFont(Name, Style, Charset);
+  TPDFFont* Font = Fonts.ActiveFont();
+  if (!FInTextObject)
+    AppendLine("BT");
+  if (std::find(FFontsUsed.begin(), FFontsUsed.end(), Font) == FFontsUsed.end())
+    FFontsUsed.push_back(Font);
+  AppendLine("/" + Font->Alias() + " " + FormatNumber(Size) + " Tf");
+  FFont = Font;
+  FCurrentFont = Fonts.ActiveIndex();
+  FFontSize = Size;
+  FFontSet = true;
+  if (FStyleSimulation) {
+    FUnderline = Style.Contains(fsUnderline);
+    FStrikeOut = Style.Contains(fsStrikeOut);
+  }
+  if (Font->IsStandard()) {
+    FFakeBold = false;
+    FFakeItalic = false;
+  } else if (FStyleSimulation) {
+    FFakeBold = Style.Contains(fsBold) && !Font->Style().Contains(fsBold);
+    FFakeItalic = Style.Contains(fsItalic) && !Font->Style().Contains(fsItalic);
+    if (FInTextObject)
+      SetTextSkew(0, 0);
+  }
+  if (!FInTextObject)
+    AppendLine("ET");
+}
+
+void TPDFPage::SetCharacterSpacing(double Spacing) {
+  const double Points = Spacing / FScale;
+  if (!FInTextObject)
+    AppendLine("BT");
+  AppendLine(FormatNumber(Points) + " Tc");
+  FCharacterSpacing = Points;
+  if (!FInTextObject)
+    AppendLine("ET");
+}
+
+void TPDFPage::SetHorizontalScaling(double Percent) {
+  CheckInsideText();
+  AppendLine(FormatNumber(Percent) + " Tz");
+  FHorizontalScaling = Percent;
+}
+
+void TPDFPage::SetTextRenderingMode(int32_t Mode) {
+  if (!FInTextObject)
+    AppendLine("BT");
+  AppendLine(std::to_string(Mode) + " Tr");
+  FRenderingMode = Mode;
+  if (!FInTextObject)
+    AppendLine("ET");
+}
+
+void TPDFPage::SetTextMatrix(double A, double B, double C, double D, double E, double F) {
+  CheckInsideText();
+  AppendLine(Pair(A, B) + " " + Pair(C, D) + " " + Pair(E, F) + " Tm");
+  FTextMatrix = TPDFMatrix{A, B, C, D, E, F};
+}
+
+void TPDFPage::ConcatTextMatrix(double A, double B, double C, double D, double E, double F) {
+  CheckInsideText();
+  TPDFMatrix M = FTextMatrix;
+  MultiplyMatrix(M, TPDFMatrix{A, B, C, D, E, F});
+  SetTextMatrix(M.A, M.B, M.C, M.D, M.E, M.F);
+}
+
+void TPDFPage::SetTextPosition(double X, double Y) {
+  CheckInsideText();
+  SetTextMatrix(FTextMatrix.A, FTextMatrix.B, FTextMatrix.C, FTextMatrix.D, X, Y);
+}
+
+void TPDFPage::CanvasSetTextPosition(double X, double Y) {
+  CheckInsideText();
+  SetTextPosition(CanvasToPdfX(X), CanvasToPdfY(Y) - FFontSize);
+}
+
+void TPDFPage::SetTextRotation(double Angle) {
+  CheckInsideText();
+  const double Delta = Radians(Angle - FCurrentRotation);
+  ConcatTextMatrix(std::cos(Delta), std::sin(Delta), -std::sin(Delta), std::cos(Delta), 0, 0);
+  FRequestedRotation = Angle;
+  FCurrentRotation = Angle;
+}
+
+void TPDFPage::SetTextSkew(double Alpha, double Beta) {
+  CheckInsideText();
+  if (FFakeItalic)
+    Beta += 7;
+  ConcatTextMatrix(1, std::tan(Radians(Alpha)), std::tan(Radians(Beta)), 1, 0, 0);
+}
+
+void TPDFPage::ResetTextMatrix() {
+  FTextMatrix = TPDFMatrix{};
+  FCurrentRotation = 0;
+  FRequestedRotation = 0;
+}
+
+// ---- Text showing -----------------------------------------------------------------------------
+
+void TPDFPage::ShowText(const std::string& Text) {
+  CheckInsideText();
+  CheckFont();
+  FUsesText = true;
+  if (!FFont->IsStandard() && !FFont->IsCJK())
+    for (char Ch : Text)
+      FFont->MarkUsed(static_cast<uint8_t>(Ch));
+  const std::string Show = "(" + EscapeString(Text) + ") Tj";
+  AppendLine(Show);
+  if (FFakeBold) {
+    // Shown again at three offsets a fiftieth of a text unit away, which thickens the strokes.
+    AppendLine("-0.02 -0.02 TD");
+    AppendLine(Show);
+    AppendLine("0.02 0 TD");
+    AppendLine(Show);
+    AppendLine("-0.02 0.02 TD");
+    AppendLine(Show);
+  }
+  if (!FUnderline && !FStrikeOut)
+    return;
+  // The bars are paths, which a text object cannot hold.
+  EndText();
+  const double Theta = Radians(FRequestedRotation);
+  const double Sin = std::sin(Theta), Cos = std::cos(Theta);
+  const double Length = GetTextWidth(Text) / FScale;
+  const double Thickness = FFontSize * 0.05;
+  const double Te = FTextMatrix.E, Tf = FTextMatrix.F;
+  if (FUnderline)
+    DrawTextLine(Te + 3 * Sin, Tf - 3 * Cos, Length, Thickness, FRequestedRotation);
+  if (FStrikeOut)
+    DrawTextLine(Te - Sin * FFontSize / 4, Tf + Cos * FFontSize / 4, Length, Thickness,
+                 FRequestedRotation);
+  if (FRenderingMode == 1)
+    Stroke();
+  else if (FRenderingMode == 2)
+    FillAndStroke();
+  else
+    Fill();
+  AppendLine("BT");
+  FInTextObject = true;
+  SetTextMatrix(FTextMatrix.A, FTextMatrix.B, FTextMatrix.C, FTextMatrix.D, FTextMatrix.E,
+                FTextMatrix.F);
+}
+
+void TPDFPage::DrawTextLine(double X, double Y, double Length, double Thickness, double Angle) {
+  auto Corner = [&](double U, double V) {
+    double Dx = 0, Dy = 0;
+    RotatePoint(Dx, Dy, U, V, Angle);
+    LineTo(X + Dx, Y + Dy);
+  };
+  MoveTo(X, Y);
+  Corner(Length, 0);
+  Corner(Length, Thickness);
+  Corner(0, Thickness);
+}
+
+void TPDFPage::ShowTextAt(const std::string& Text, double X, double Y, double Angle) {
+  CheckInsideText();
+  CheckFont();
+  SetTextPosition(X, Y);
+  if (Angle != FCurrentRotation)
+    SetTextRotation(Angle);
+  ShowText(Text);
+}
+
+void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text) {
+  CheckInsideText();
+  CheckFont();
+  if (Angle == 0) {
+    ShowTextAt(Text, CanvasToPdfX(X), CanvasToPdfY(Y) - 0.9 * FFontSize, 0);
+    if (FDocument.AutoCreateURL() && !FIsForm)
+      for (const char* Prefix : LinkPrefixes)
+        CreateAutoLink(Prefix, Text, X, Y);
+  } else {
+    // The baseline lies one font size from the point along the rotated downward direction.
+    const double A = Radians(Angle);
+    ShowTextAt(Text, CanvasToPdfX(X) + std::sin(A) * FFontSize,
+               CanvasToPdfY(Y) - std::cos(A) * FFontSize, Angle);
+  }
+  FCurrentRotation = Angle;
+}
+
+// The first occurrence of the prefix at the start of the text or after a blank or control
+// character becomes a link over the word it begins.
+void TPDFPage::CreateAutoLink(const std::string& Prefix, const std::string& Text, double X,
+                              double Y) {
+  const size_t At = FindWithoutCase(Text, Prefix);
+  if (At == std::string::npos)
+    return;
+  if (At > 0 && static_cast<uint8_t>(Text[At - 1]) > 32)
+    return;
+  size_t End = At;
+  while (End < Text.size() && static_cast<uint8_t>(Text[End]) > 32)
+    ++End;
+  const std::string Before = Text.substr(0, At);
+  const std::string Word = Text.substr(At, End - At);
+  const double Left = X + GetTextWidth(Before);
+  TRect Rect;
+  Rect.Left = int32_t(Round(Left));
+  Rect.Right = int32_t(Round(Left + GetTextWidth(Word)));
+  Rect.Top = int32_t(Round(Y + 0.33 * FFontSize * FScale));
+  Rect.Bottom = int32_t(Round(Y + FFontSize * FScale));
+  SetUrl(Rect, Word);
+}
+
+void TPDFPage::TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical,
+                       int32_t Horizontal) {
+  TRect R = Rect;
+  NormalizeRect(R);
+  double X = R.Left;
+  if (Horizontal == 1)
+    X = R.Left + (R.Right - R.Left - GetTextWidth(Text)) / 2;
+  else if (Horizontal == 2)
+    X = R.Right - GetTextWidth(Text);
+  double Y = R.Top;
+  if (Vertical == 1)
+    Y = R.Top + (R.Bottom - R.Top - FFontSize * FScale) / 2;
+  else if (Vertical == 2)
+    Y = R.Bottom - FFontSize * FScale;
+  TextOut(X, Y, 0, Text);
+}
+
+double TPDFPage::GetTextWidth(const std::string& Text) const {
+  CheckFont();
+  if (FFont->IsCJK())
+    return 0;
+  double Sum = 0;
+  for (char Ch : Text) {
+    double W = FFont->GetCharWidth(static_cast<uint8_t>(Ch)) * FFontSize / 1000;
+    if (FHorizontalScaling != 100)
+      W = W * FHorizontalScaling / 100;
+    W = W > 0 ? W + FCharacterSpacing : 0;
+    Sum += W;
+  }
+  return (Sum - FCharacterSpacing) * FScale;
+}
+
+void TPDFPage::GetCharWidths(std::array<int32_t, 256>& Widths) const {
+  CheckFont();
+  for (int Code = 0; Code < 256; ++Code) {
+    const double Glyph = FFont->IsCJK() ? 1000 : FFont->GetCharWidth(uint8_t(Code));
+    Widths[size_t(Code)] = int32_t(Round(Glyph * FFontSize * FScale));
+  }
+}
+
+// ---- Images -----------------------------------------------------------------------------------
+
 void TPDFPage::ShowImage(int32_t Index, double X, double Y, double W, double H, double Angle) {
   TPDFImages& Images = FDocument.Images();
   if (Index < 0 || Index >= Images.Count())
     throw TPDFException(mvx::SPdfOutOfRange);
+  CheckOutsideText();
   TPDFImage& Image = Images.Image(Index);
   if (Image.IsGray())
     FUsesGrayImage = true;
   else
     FUsesColourImage = true;
   GStateSave();
-  AppendLine("1 0 0 1 " + FormatNumber(X) + " " + FormatNumber(Y) + " cm");
-  if (std::fabs(Angle) > 0.001) {
-    double Cos = 0, Sin = 0;
-    RotatePoint(Cos, Sin, 1, 0, Angle);
-    AppendLine(FormatNumber(Cos) + " " + FormatNumber(Sin) + " " + FormatNumber(-Sin) + " " +
-               FormatNumber(Cos) + " 0 0 cm");
-  }
-  AppendLine(FormatNumber(W) + " 0 0 " + FormatNumber(H) + " 0 0 cm");
+  Translate(X, Y);
+  if (std::fabs(Angle) > 0.001)
+    Rotate(Angle);
+  Concat(W, 0, 0, H, 0, 0);
   AppendLine("/" + Image.Name() + " Do");
   GStateRestore();
   if (std::find(FImagesUsed.begin(), FImagesUsed.end(), &Image) == FImagesUsed.end())
     FImagesUsed.push_back(&Image);
 }
 
+void TPDFPage::CanvasShowImage(int32_t Index, double X, double Y, double W, double H,
+                               double Angle) {
+  ShowImage(Index, CanvasToPdfX(X), CanvasToPdfY(Y) - H / FScale, W / FScale, H / FScale, Angle);
+}
+
+// ---- Links and fields -------------------------------------------------------------------------
+
+TPDFCustomAnnotation* TPDFPage::SetUrl(const TRect& Rect, const std::string& Url) {
+  (void)Rect;
+  (void)Url;
+  if (FIsForm)
+    throw TPDFException(mvx::SPdfUrlOnForm);
+  return nullptr;
+}
+
+TPDFCustomAnnotation* TPDFPage::SetLinkToPage(const TRect& Rect, int32_t PageIndex,
+                                              int32_t TopOffset) {
+  (void)Rect;
+  (void)PageIndex;
+  (void)TopOffset;
+  if (FIsForm)
+    throw TPDFException(mvx::SPdfLinkOnForm);
+  return nullptr;
+}
+
+TPDFCustomAnnotation& TPDFPage::AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation) {
+  FAnnotations.push_back(std::move(Annotation));
+  return *FAnnotations.back();
+}
+
+// ---- Page size and canvas ---------------------------------------------------------------------
+
+void TPDFPage::SetPageSize(int32_t Code) {
+  CheckNotBegun();
+  if (Code >= 1 && Code <= 19) {
+    FWidth = PaperSizes[Code - 1].Width;
+    FHeight = PaperSizes[Code - 1].Height;
+  }
+  if (FMetafile) {
+    FMetafile->SetWidth(GetWidth());
+    FMetafile->SetHeight(GetHeight());
+  }
+  SetOrientation(FOrientation);
+}
+
+void TPDFPage::SetHeight(double Value) {
+  CheckNotBegun();
+  const int32_t Points = int32_t(Round(Value / FScale));
+  if (Points == FHeight)
+    return;
+  FHeight = Points;
+  if (FMetafile)
+    FMetafile->SetHeight(int32_t(Round(Value)));
+}
+
+void TPDFPage::SetWidth(double Value) {
+  CheckNotBegun();
+  const int32_t Points = int32_t(Round(Value / FScale));
+  if (Points == FWidth)
+    return;
+  FWidth = Points;
+  if (FMetafile)
+    FMetafile->SetWidth(int32_t(Round(Value)));
+}
+
+void TPDFPage::SetOrientation(uint8_t Value) {
+  CheckNotBegun();
+  FOrientation = Value;
+  if ((Value == 0 && FHeight < FWidth) || (Value == 1 && FWidth < FHeight))
+    std::swap(FWidth, FHeight);
+}
+
+int32_t TPDFPage::GetHeight() const {
+  return int32_t(Round(FHeight * FScale));
+}
+
+int32_t TPDFPage::GetWidth() const {
+  return int32_t(Round(FWidth * FScale));
+}
+
+void TPDFPage::CreateCanvas() {
+  if (FCanvas)
+    throw TPDFException(mvx::SPdfCanvasExists);
+  FMetafile = std::make_unique<TMetafile>();
+  FCanvas = std::make_unique<TMetafileCanvas>(*FMetafile);
+}
+
+void TPDFPage::CloseCanvas() {
+  if (!FCanvas)
+    return;
+  FCanvas.reset();  // ends the recording into the metafile
+  std::unique_ptr<TMetafile> Metafile = std::move(FMetafile);
+  TEMWParser Parser(*this);
+  Parser.LoadMetafile(*Metafile);
+  int32_t Width = 0, Height = 0;
+  Parser.GetMetafileSize(Width, Height);
+  if (Width < 1 || Height < 1)
+    return;
+  // The drawing goes in front of the lines written directly, separated by one empty line.
+  std::vector<std::string> Direct;
+  Direct.swap(FContent);
+  // The converted records start from the state at the head of the stream, where no dash
+  // pattern has been set yet.
+  FDashPattern = "[] 0";
+  // Put together in any case, so that a failed conversion loses none of the direct lines.
+  auto Join = [&] {
+    FContent.push_back("");
+    FContent.insert(FContent.end(), Direct.begin(), Direct.end());
+    // After the direct lines the pattern in force is unknown: the next SetDash writes its line.
+    FDashPattern.clear();
+  };
+  try {
+    Parser.Execute();
+  } catch (...) {
+    Join();
+    throw;
+  }
+  Join();
+}
+
+void TPDFPage::DeleteCanvas() {
+  FCanvas.reset();
+  FMetafile.reset();
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
 void TPDFPage::PrepareObjects() {
+  for (TPDFFont* Font : FFontsUsed)
+    if (Font->FontNumber() < 1)
+      Font->SetFontNumber(FDocument.NewObjectNumber());
   for (TPDFImage* Image : FImagesUsed)
     Image->Save(FDocument);
+  for (const auto& Annotation : FAnnotations)
+    if (Annotation->ObjectNumber() < 1)
+      Annotation->SetObjectNumber(FDocument.NewObjectNumber());
 }
 
 // The content stream's dictionary entries, data and "endstream"; the caller has opened the
@@ -99,6 +852,14 @@ void TPDFPage::Save() {
     FContentNumber = FDocument.NewObjectNumber();
   FSaveDepth = 2;
   GStateRestore();
+  if (FIsForm && FSingleLineContent) {
+    std::string Line;
+    for (const std::string& Part : FContent)
+      Line += " " + Part;
+    FContent.assign(1, Line + " ");
+  }
+  for (const auto& Annotation : FAnnotations)
+    Annotation->Save();
 
   std::string ProcSet = " /ProcSet [/PDF ";
   if (FUsesText)
@@ -109,6 +870,13 @@ void TPDFPage::Save() {
     ProcSet += "/ImageC ";
   FDocument.StartObject(FResourcesNumber);
   FDocument.WriteText(ProcSet + "]");
+  if (!FFontsUsed.empty()) {
+    FDocument.WriteText("/Font <<");
+    for (const TPDFFont* Font : FFontsUsed)
+      FDocument.WriteText("/" + Font->Alias() + " " + std::to_string(Font->FontNumber()) +
+                          " 0 R");
+    FDocument.WriteText(">>");
+  }
   if (!FImagesUsed.empty()) {
     FDocument.WriteText(" /XObject <<");
     for (const TPDFImage* Image : FImagesUsed)
@@ -141,6 +909,12 @@ void TPDFPage::Save() {
   FDocument.WriteText("/Contents [" + std::to_string(FContentNumber) + " 0 R]");
   FDocument.WriteText("/MediaBox [0 0 " + std::to_string(FWidth) + " " + std::to_string(FHeight) +
                       "]");
+  if (!FAnnotations.empty()) {
+    FDocument.WriteText("/Annots [");
+    for (const auto& Annotation : FAnnotations)
+      FDocument.WriteText(std::to_string(Annotation->ObjectNumber()) + " 0 R");
+    FDocument.WriteText("]");
+  }
   FDocument.CloseDictionary();
   FDocument.CloseObject();
 }
