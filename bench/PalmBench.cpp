@@ -1,7 +1,8 @@
 // Write and read speed of compressed Palm DOC books for a generated text of 2 MB (sentences of
 // common English words, with commas, full stops and line breaks), at 1x, 4x and 16x that size.
 // "MB/s" counts the bytes of the text; the complexity fit over the three sizes shows whether the
-// time grows linearly. The books go to a temporary file.
+// time grows linearly; times are wall-clock times, as the writer compresses on several threads.
+// The books go to a temporary file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -93,7 +94,21 @@ void PalmRead(benchmark::State& State) {
   State.SetComplexityN(int64_t(Text.size()));
 }
 
-BENCHMARK(PalmWrite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(PalmRead)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(PalmWrite)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(PalmRead)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 
 }  // namespace

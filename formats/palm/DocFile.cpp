@@ -1,11 +1,15 @@
 #include "formats/palm/DocFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "formats/palm/PalmDocCompression.h"
 #include "platform/CodePage.h"
@@ -60,6 +64,116 @@ int32_t ClampPosition(int64_t Value) {
 // Records are named in failure reasons as the file numbers them, from 0.
 std::string RecordName(int32_t RecordNo) {
   return "record " + std::to_string(RecordNo - 1);
+}
+
+// Appends text to Out with every line feed, and every carriage return not followed by a line
+// feed, turned into CR LF; an existing pair stays. The text may come in pieces (a pair may be
+// split between two). With Inserted, the places in the text where a byte was added are listed
+// there, in order. (No trail byte of a double-byte code page is a CR or an LF, so a character
+// pair is never split here.)
+class TLineBreakWidener {
+public:
+  TLineBreakWidener(AnsiString& Out, std::vector<int64_t>* Inserted)
+      : FOut(Out), FInserted(Inserted) {}
+
+  void Append(std::string_view Piece) {
+    size_t I = 0;
+    if (FPendingReturn && !Piece.empty()) {
+      FPendingReturn = false;
+      FOut.append("\r\n", 2);
+      if (Piece[0] == '\n')
+        I = 1;
+      else
+        Added(FOffset - 1);
+    }
+    if (Piece.find('\r', I) == std::string_view::npos) {
+      // Line feeds only, as in the books this writer makes.
+      for (size_t Feed = Piece.find('\n', I); Feed != std::string_view::npos;
+           I = Feed + 1, Feed = Piece.find('\n', I)) {
+        FOut.append(Piece.data() + I, Feed - I);
+        FOut.append("\r\n", 2);
+        Added(FOffset + int64_t(Feed));
+      }
+      FOut.append(Piece.data() + I, Piece.size() - I);
+    } else {
+      for (; I < Piece.size(); ++I) {
+        const char C = Piece[I];
+        if (C == '\r' && I + 1 == Piece.size()) {
+          FPendingReturn = true;  // the next piece tells whether a line feed follows
+        } else if (C == '\r' && Piece[I + 1] == '\n') {
+          FOut.append("\r\n", 2);
+          ++I;
+        } else if (C == '\r' || C == '\n') {
+          FOut.append("\r\n", 2);
+          Added(FOffset + int64_t(I));
+        } else {
+          FOut.push_back(C);
+        }
+      }
+    }
+    FOffset += int64_t(Piece.size());
+  }
+
+  // A carriage return at the very end is a line break of its own.
+  void Finish() {
+    if (!FPendingReturn)
+      return;
+    FPendingReturn = false;
+    FOut.append("\r\n", 2);
+    Added(FOffset - 1);
+  }
+
+private:
+  void Added(int64_t At) {
+    if (FInserted)
+      FInserted->push_back(At);
+  }
+
+  AnsiString& FOut;
+  std::vector<int64_t>* FInserted;
+  int64_t FOffset = 0;  // of the next piece, in the text as it came
+  bool FPendingReturn = false;
+};
+
+// Text pieces compressed between two rounds of setting records and reporting progress.
+constexpr int64_t CompressionBatch = 1024;
+// A thread compresses at least this many pieces of a batch, and at most this many threads work.
+constexpr int64_t PiecesPerThread = 64;
+constexpr unsigned MaxCompressionThreads = 4;
+
+// Coded[k] becomes the compressed piece First + k of Stored (pieces of DocRecordSize bytes).
+// The pieces do not depend on each other: threads take them one after the other.
+void CompressPieces(std::string_view Stored, int64_t First, int64_t Last,
+                    std::vector<AnsiString>& Coded) {
+  Coded.assign(size_t(Last - First), AnsiString());
+  std::atomic<int64_t> Next{First};
+  std::exception_ptr Failure;
+  std::mutex FailureLock;
+  auto Work = [&] {
+    try {
+      for (int64_t Piece = Next++; Piece < Last; Piece = Next++)
+        Coded[size_t(Piece - First)] =
+            CompressText(Stored.substr(size_t(Piece * DocRecordSize), DocRecordSize));
+    } catch (...) {
+      const std::lock_guard<std::mutex> Hold(FailureLock);
+      if (!Failure)
+        Failure = std::current_exception();
+      Next = Last;
+    }
+  };
+  const unsigned Threads = unsigned(std::clamp<int64_t>(
+      std::min<int64_t>((Last - First) / PiecesPerThread,
+                        int64_t(std::max(1u, std::thread::hardware_concurrency()))),
+      1, MaxCompressionThreads));
+  std::vector<std::thread> Helpers;
+  Helpers.reserve(Threads - 1);
+  for (unsigned I = 1; I < Threads; ++I)
+    Helpers.emplace_back(Work);
+  Work();
+  for (auto& Helper : Helpers)
+    Helper.join();
+  if (Failure)
+    std::rethrow_exception(Failure);
 }
 
 // The question marks a conversion to CodePage wrote for characters the page lacks: those of
@@ -227,15 +341,29 @@ void TDocFile::AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& 
 
 AnsiString TDocFile::GetText() {
   AnsiString Text;
+  std::vector<int64_t> Inserted;  // places in the text as stored where a CR was added
+  TLineBreakWidener Widener(
+      Text, FBookmarksAtStoredPositions && !Bookmarks.empty() ? &Inserted : nullptr);
   try {
     // Room for the text the book announces (within what a file of its size can hold) and for
     // a CR to every eighth byte.
     const int64_t Announced = std::min(
         int64_t(TextRecordCount) * std::max(RecordSize, DocRecordSize), FileSize * int64_t(8));
     Text.reserve(size_t(Announced + Announced / 8));
-    AnsiString Scratch;
-    for (int32_t No = 1; No <= TextRecordCount; ++No)
-      AppendRecordText(No, Text, Scratch);
+    // Each record is decoded on its own and widened into the text; a Peanut Press text loses
+    // its markup first, which needs all of it.
+    AnsiString Record, Scratch, Peanut;
+    for (int32_t No = 1; No <= TextRecordCount; ++No) {
+      AnsiString& Into = IsPeanut ? Peanut : Record;
+      if (!IsPeanut)
+        Record.clear();
+      AppendRecordText(No, Into, Scratch);
+      if (!IsPeanut)
+        Widener.Append(Record);
+    }
+    if (IsPeanut)
+      Widener.Append(RemovePeanutMarkup(Peanut));
+    Widener.Finish();
   } catch (const Exception&) {
     throw EInvalidDocFile(SErrorReadingDocFile);
   } catch (const std::bad_alloc&) {
@@ -245,9 +373,16 @@ AnsiString TDocFile::GetText() {
     mvx::RecordFailureReason("the text of the book does not fit in memory");
     throw EInvalidDocFile(SErrorReadingDocFile);
   }
-  if (IsPeanut)
-    Text = RemovePeanutMarkup(Text);
-  return NormaliseLineBreaks(std::move(Text));
+  if (FBookmarksAtStoredPositions) {
+    for (auto& Mark : Bookmarks) {
+      // A bookmark moves when its position lies after the break.
+      Mark->WorkPosition =
+          ClampPosition(int64_t(Mark->Position) + CountBefore(Inserted, int64_t(Mark->Position)));
+      Mark->Position = Mark->WorkPosition;
+    }
+    FBookmarksAtStoredPositions = false;
+  }
+  return Text;
 }
 
 // Backslash escapes: "\a" and three digits give the character of that decimal code ("?" when
@@ -290,62 +425,6 @@ AnsiString TDocFile::RemovePeanutMarkup(const AnsiString& Text) {
     }
     Out.push_back(C);
     ++I;
-  }
-  return Out;
-}
-
-// Every line feed, and every carriage return not followed by a line feed, becomes CR LF; an
-// existing pair stays. Each inserted byte moves the bookmarks after it by one. (No trail byte
-// of a double-byte code page is a CR or an LF, so a character pair is never split here.)
-AnsiString TDocFile::NormaliseLineBreaks(AnsiString Text) {
-  AnsiString Out;
-  const bool MoveMarks = FBookmarksAtStoredPositions && !Bookmarks.empty();
-  std::vector<int64_t> Inserted;  // places in Text where a byte was added
-  if (Text.find('\r') == AnsiString::npos) {
-    // Line feeds only, as the books this writer makes: each gets its CR, in place, the lines
-    // moved from the last one back.
-    const size_t Feeds = size_t(std::count(Text.begin(), Text.end(), '\n'));
-    size_t From = Text.size();
-    Text.resize(Text.size() + Feeds);
-    char* const Bytes = Text.data();
-    size_t To = Text.size();
-    while (To != From) {
-      const auto* Feed = static_cast<const char*>(memrchr(Bytes, '\n', From));
-      const size_t LineStart = size_t(Feed - Bytes) + 1;
-      To -= From - LineStart;
-      std::memmove(Bytes + To, Bytes + LineStart, From - LineStart);
-      Bytes[--To] = '\n';
-      Bytes[--To] = '\r';
-      From = LineStart - 1;
-      if (MoveMarks)
-        Inserted.push_back(int64_t(From));
-    }
-    std::reverse(Inserted.begin(), Inserted.end());
-    Out = std::move(Text);
-  } else {
-    Out.reserve(Text.size() + Text.size() / 16);
-    for (size_t I = 0; I < Text.size(); ++I) {
-      const char C = Text[I];
-      if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') {
-        Out += "\r\n";
-        ++I;
-      } else if (C == '\r' || C == '\n') {
-        Out += "\r\n";
-        if (MoveMarks)
-          Inserted.push_back(int64_t(I));
-      } else {
-        Out.push_back(C);
-      }
-    }
-  }
-  if (FBookmarksAtStoredPositions) {
-    for (auto& Mark : Bookmarks) {
-      // A bookmark moves when its position lies after the break.
-      Mark->WorkPosition =
-          ClampPosition(int64_t(Mark->Position) + CountBefore(Inserted, int64_t(Mark->Position)));
-      Mark->Position = Mark->WorkPosition;
-    }
-    FBookmarksAtStoredPositions = false;
   }
   return Out;
 }
@@ -422,16 +501,24 @@ void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& 
   SetRecord(1, std::move(Info));
   SetRecordAttributes(1, praDirty, BookInfoUniqueID);
 
-  // 5. The text records; progress is the share of them written.
-  for (int64_t Piece = 0; Piece < Count; ++Piece) {
-    const int32_t No = int32_t(Piece + 2);
-    const std::string_view Data =
-        Stored.substr(size_t(Piece * DocRecordSize), size_t(DocRecordSize));
-    SetRecord(No, Compressed ? CompressText(Data) : AnsiString(Data));
-    SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
-    if (Progress) {
-      const double Done = 100.0 * double(Piece + 1) / double(Count);
-      Progress(std::clamp(int(std::nearbyint(Done)), 0, 100));
+  // 5. The text records; progress is the share of them written. Pieces are compressed a batch
+  // at a time (by several threads when the batch is large), then set in order.
+  std::vector<AnsiString> Coded;
+  for (int64_t First = 0; First < Count; First += CompressionBatch) {
+    const int64_t Last = std::min(Count, First + CompressionBatch);
+    if (Compressed)
+      CompressPieces(Stored, First, Last, Coded);
+    for (int64_t Piece = First; Piece < Last; ++Piece) {
+      const int32_t No = int32_t(Piece + 2);
+      if (Compressed)
+        SetRecord(No, std::move(Coded[size_t(Piece - First)]));
+      else
+        SetRecord(No, AnsiString(Stored.substr(size_t(Piece * DocRecordSize), DocRecordSize)));
+      SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
+      if (Progress) {
+        const double Done = 100.0 * double(Piece + 1) / double(Count);
+        Progress(std::clamp(int(std::nearbyint(Done)), 0, 100));
+      }
     }
   }
 

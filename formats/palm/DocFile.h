@@ -87,7 +87,6 @@ private:
   void ReadBookmarks();
   void AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& Scratch);
   static AnsiString RemovePeanutMarkup(const AnsiString& Text);
-  AnsiString NormaliseLineBreaks(AnsiString Text);
   // The text as the book keeps it: Text itself, or Out holding it converted.
   std::string_view StoredText(const AnsiString& Text, AnsiString& Out);
 

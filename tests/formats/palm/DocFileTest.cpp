@@ -237,15 +237,32 @@ TEST(DocFile, BookmarksFollowTheLineBreaks) {
 }
 
 TEST(DocFile, LineFeedsReadBackAsPairs) {
-  TempDir Dir;
-  TRawDatabase Raw;
-  const std::string Stored = "abcd\nefghijklmn\rx\r\ny";
-  Raw.Records = {BookInfo(false, uint32_t(Stored.size()), 1), Stored, BookmarkRecord("m", 10)};
-  WriteFileBytes(Dir.File("lf.pdb"), BuildDatabase(Raw));
-  TDocFile Book(Dir.File("lf.pdb"));
-  EXPECT_FALSE(Book.IsPeanut);
-  EXPECT_EQ(Book.GetText(), "abcd\r\nefghijklmn\r\nx\r\ny");
-  EXPECT_EQ(Book.Bookmarks[0]->Position, 11);
+  // The text records of each book, and the bookmark stored at 10.
+  struct Case {
+    std::vector<std::string> Records;
+    std::string Text;
+    int32_t Mark;
+  };
+  const Case Cases[] = {
+      {{"abcd\nefghijklmn\rx\r\ny"}, "abcd\r\nefghijklmn\r\nx\r\ny", 11},
+      // A pair split between two records stays one pair; a CR ending the book gets its LF.
+      {{"abcd\r", "\nefghijk\r", "lmn\r"}, "abcd\r\nefghijk\r\nlmn\r\n", 10},
+      {{"abcd\n", "efghijklmn\n"}, "abcd\r\nefghijklmn\r\n", 11},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TempDir Dir;
+    TRawDatabase Raw;
+    Raw.Records = {BookInfo(false, 0, uint32_t(C.Records.size()))};
+    Raw.Records.insert(Raw.Records.end(), C.Records.begin(), C.Records.end());
+    Raw.Records.push_back(BookmarkRecord("m", 10));
+    WriteFileBytes(Dir.File("lf.pdb"), BuildDatabase(Raw));
+    TDocFile Book(Dir.File("lf.pdb"));
+    EXPECT_FALSE(Book.IsPeanut);
+    EXPECT_EQ(Book.GetText(), C.Text);
+    ASSERT_EQ(Book.Bookmarks.size(), 1u);
+    EXPECT_EQ(Book.Bookmarks[0]->Position, C.Mark);
+  }
 }
 
 TEST(DocFile, SavedTextReadsBack) {
