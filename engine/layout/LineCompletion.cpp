@@ -167,15 +167,16 @@ int32_t TCustomMVFormattedData::ApplyAbsoluteVAlign(int32_t LastDrawNo) {
       D.Top = (Top + Bottom - D.Height) / 2;
     HighestTop = std::min(HighestTop, D.Top);
   }
-  // An item that reaches above the line moves the whole line down.
+  // An item that reaches above the line moves the whole line down. The baseline stays where it
+  // was, so the room the next line needs is measured from the line's bottom before the move.
   const int32_t Down = Top - HighestTop;
-  int32_t Lowest = Bottom + Down;
+  int32_t Lowest = Bottom;
   for (int32_t I = FirstNo; I <= LastDrawNo; ++I) {
     TMVDrawLineInfo& D = *DrawItems[I];
     D.Top += Down;
     Lowest = std::max(Lowest, D.Top + D.Height);
   }
-  return Lowest - (Bottom + Down);
+  return Lowest - Bottom;
 }
 
 // --- Right-to-left order ---------------------------------------------------------------------
