@@ -177,6 +177,52 @@ bool LoadWideText(TMVStandaloneData& Data, std::u16string Text) {
   return mvx::LoadUnicodeTextFromStream(Data, Wide, 0, 0, false);
 }
 
+// Text in CodePage as UTF-16. In UTF-8 the runs of ASCII, most of a usual text, are widened
+// here and only the rest goes through the code page layer: an ASCII byte never belongs to a
+// longer sequence, so the pieces convert as the whole would.
+std::u16string WideText(uint32_t CodePage, std::string_view Bytes) {
+  if (CodePage != 65001) return mvx::AnsiToWide(CodePage, Bytes);
+  std::u16string Result(Bytes.size(), u'\0');  // never more units than bytes
+  size_t Out = 0;
+  for (size_t I = 0; I < Bytes.size();) {
+    if (static_cast<uint8_t>(Bytes[I]) < 0x80) {
+      Result[Out++] = char16_t(Bytes[I++]);
+      continue;
+    }
+    size_t End = I;
+    while (End < Bytes.size() && static_cast<uint8_t>(Bytes[End]) >= 0x80) ++End;
+    const std::u16string Piece = mvx::AnsiToWide(65001, Bytes.substr(I, End - I));
+    Result.replace(Out, Piece.size(), Piece);
+    Out += Piece.size();
+    I = End;
+  }
+  Result.resize(Out);
+  return Result;
+}
+
+// UTF-16 little-endian bytes as UTF-8. ASCII units are copied here and only the runs of other
+// units go through the code page layer: an ASCII unit never joins a neighbour.
+std::string Utf8Text(std::string_view Bytes) {
+  std::string Result;
+  Result.reserve(Bytes.size() / 2);
+  const auto UnitAt = [&](size_t I) { return uint16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8)); };
+  for (size_t I = 0; I + 1 < Bytes.size();) {
+    size_t End = I;
+    while (End + 1 < Bytes.size() && UnitAt(End) < 0x80) End += 2;
+    if (End > I) {
+      const size_t Old = Result.size();
+      Result.resize(Old + (End - I) / 2);
+      for (size_t J = I; J < End; J += 2) Result[Old + (J - I) / 2] = Bytes[J];
+      I = End;
+      continue;
+    }
+    while (End + 1 < Bytes.size() && UnitAt(End) >= 0x80) End += 2;
+    Result += mvx::WideToAnsi(65001, mvx::ItemBytesToWide(Bytes.substr(I, End - I)));
+    I = End;
+  }
+  return Result;
+}
+
 // Takes UTF-16 little-endian bytes and passes them on to Target as UTF-8, a piece at a time. A
 // character split between two writes is kept until its second half comes.
 class TUtf8Writer : public TStream {
@@ -189,14 +235,14 @@ public:
     size_t Whole = FPending.size() / 2 * 2;
     // A high surrogate at the end waits for its partner.
     if (Whole >= 2 && (uint8_t(FPending[Whole - 1]) & 0xFC) == 0xD8) Whole -= 2;
-    FTarget.WriteString(mvx::WideToAnsi(65001, mvx::ItemBytesToWide(std::string_view(FPending).substr(0, Whole))));
+    FTarget.WriteString(Utf8Text(std::string_view(FPending).substr(0, Whole)));
     FPending.erase(0, Whole);
     FWritten += Count;
     return Count;
   }
   // Whatever is left (half a character) goes out as the conversion makes it.
   void Finish() {
-    FTarget.WriteString(mvx::WideToAnsi(65001, mvx::ItemBytesToWide(FPending)));
+    FTarget.WriteString(Utf8Text(FPending));
     FPending.clear();
   }
 
@@ -251,7 +297,7 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
       TBorrowedBytes Stream(Bytes.data(), Bytes.size());
       return mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, false);
     }
-    std::u16string Wide = mvx::AnsiToWide(Options.CodePage.value_or(65001), Bytes);
+    std::u16string Wide = WideText(Options.CodePage.value_or(65001), Bytes);
     std::string().swap(Bytes);  // the file's bytes are not needed beside the document
     return LoadWideText(Data, std::move(Wide));
   }

@@ -249,6 +249,11 @@ void AddUnicodeLines(TCustomMVData& Data, std::string_view Bytes, int32_t StyleN
   char16_t Partner = 0;
   for (size_t I = Start; I + 1 < Bytes.size(); I += 2) {
     const char16_t C = UnitAt(I);
+    // Most units end nothing; they stay in the chunk.
+    if ((C > u'\r' && C < 0x2028) || C > 0x2029) {
+      Partner = 0;
+      continue;
+    }
     Place.Offset = int64_t(I);
     const bool Skip = Partner != 0 && C == Partner;
     Partner = 0;
