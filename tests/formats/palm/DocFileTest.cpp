@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "formats/palm/PalmDocCompression.h"
@@ -308,6 +309,23 @@ TEST(DocFile, CountsTheCharactersItsCodePageLacks) {
     TDocFile Back(Dir.File("cp.pdb"));
     EXPECT_EQ(Back.GetText(), C.Stored);
   }
+}
+
+// Long texts are compressed by several threads: every record must still hold its own piece.
+TEST(DocFile, ManyRecordsKeepTheirOrder) {
+  std::string Text;
+  for (int Piece = 0; Text.size() < 300 * 4096; ++Piece)
+    Text += "Line " + std::to_string(Piece * 7919 % 100003) + " of a long book\n";
+  Text.resize(300 * 4096);
+  TSavedBook Saved;
+  Saved.Save(Text, true);
+  TPalmPDB Db(Saved.FileName, true);
+  ASSERT_EQ(Db.RecordCount(), 1 + 300);
+  for (int32_t No = 2; No <= Db.RecordCount(); ++No)
+    ASSERT_EQ(Db.ReadRecord(No), TDocFile::CompressRecord(Text.substr(size_t(No - 2) * 4096, 4096)))
+        << "record " << No - 1;
+  EXPECT_EQ(int(Saved.Progress.size()), 300);
+  EXPECT_TRUE(std::is_sorted(Saved.Progress.begin(), Saved.Progress.end()));
 }
 
 TEST(DocFile, PeanutPressBooksAreUnmaskedAndLoseTheirMarkup) {
