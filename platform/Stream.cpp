@@ -512,7 +512,9 @@ void TAtomicFileStream::CreateUnnamedFile() {
 void TAtomicFileStream::CreateNamedFile() {
   for (int Attempt = 0;; ++Attempt) {
     std::string Temp = TemporaryNameBeside(FRealName);
-    FHandle = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Until it takes the old file's mode, the named file is the user's alone: it must not show
+    // a private file's new contents to others.
+    FHandle = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, FTargetExists ? 0600 : 0666);
     if (FHandle >= 0) {
       FTemporaryName = std::move(Temp);
       return;
