@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <memory>
 
 namespace mvx::palm {
 
@@ -106,7 +105,9 @@ public:
   static constexpr int32_t MaxChainSteps = 256;
 
   // Text is followed by at least 16 readable bytes.
-  explicit TMatcher(const uint8_t* Text) : FText(Text) { std::fill(std::begin(FHead), std::end(FHead), TIndex(0)); }
+  explicit TMatcher(const uint8_t* Text) : FText(Text) {
+    std::fill(std::begin(FHead), std::end(FHead), TIndex(0));
+  }
 
   // Chains position At to the previous one with the same hash; positions are chained in order.
   void Chain(int32_t At) { Chain(At, HashAt(At)); }

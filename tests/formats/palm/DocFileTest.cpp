@@ -137,7 +137,8 @@ TEST(PalmDocCompression, NeverLongerThanTheExhaustiveSearch) {
       {"prose", Generated(1, [](std::mt19937& R) {
          return std::string(Words[R() % 15]) + (R() % 9 == 0 ? ".\n" : R() % 7 == 0 ? ", " : " ");
        })},
-      {"four letters", Generated(2, [](std::mt19937& R) { return std::string(1, "acgt"[R() % 4]); })},
+      {"four letters",
+       Generated(2, [](std::mt19937& R) { return std::string(1, "acgt"[R() % 4]); })},
       {"bytes", Generated(3, [](std::mt19937& R) { return std::string(1, char(R())); })},
       {"numbered lines", Generated(4, [](std::mt19937& R) {
          return "Line " + std::to_string(R() % 1000) + " of the book,\r\n";
