@@ -437,8 +437,9 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
     DrawItem->ItemNo = ItemNo;
     DrawItem->FirstChar = Start + Pos + 1;
     DrawItem->CharCount = Fit;
-    DrawItem->Width = MeasurePieceWidth(*State.Canvas, Rest, Fit);
-    DrawItem->Height = MeasurePieceHeight(*State.Canvas, Rest, Fit);
+    const TSize Extent = MeasurePieceExtent(*State.Canvas, Rest, Fit);
+    DrawItem->Width = Extent.cx;
+    DrawItem->Height = Extent.cy;
     // g, h.
     PlaceOnLine(*this, State, *DrawItem, StartsLine, Ascent);
     DrawItem->Left = State.PenX + State.LineStart;

@@ -1,5 +1,6 @@
 #include "engine/layout/LineFitting.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/model/TextPrimitives.h"
@@ -17,13 +18,13 @@ bool IsHiddenSoftHyphen(std::u16string_view Display, std::u16string_view Stored,
          Display[size_t(Index)] == ZeroWidthSpace;
 }
 
-// The interpolation search between a fitting prefix (lo) and a non-fitting one (hi). Every
+// The interpolation search between a fitting prefix (Lo) and a non-fitting one (Hi). Every
 // probe lies strictly between them, so each round narrows the range even when both widths are
 // equal (zero-width characters); the product is taken in 64 bits because a long run without a
 // break may hold millions of characters and pixels.
 template <class TMeasure>
-int32_t InterpolateFit(int32_t Count, int32_t FullWidth, int32_t Width, const TMeasure& Measure) {
-  int32_t Lo = 0, LoWidth = 0, Hi = Count, HiWidth = FullWidth;
+int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth, int32_t Width,
+                       const TMeasure& Measure) {
   while (Lo + 1 < Hi) {
     if (HiWidth <= LoWidth)
       HiWidth = LoWidth + 1;
@@ -45,6 +46,34 @@ int32_t InterpolateFit(int32_t Count, int32_t FullWidth, int32_t Width, const TM
     }
   }
   return Lo;
+}
+
+// The longest prefix of Count characters whose width fits. A long paragraph is not measured
+// whole for every line: prefixes grow from a guess of what a line holds (four pixels a
+// character), doubling until one is too wide, and the search runs below it. For widths that
+// grow with the count the answer is the one a search over the whole run gives.
+template <class TMeasure>
+int32_t FitPrefix(int32_t Count, int32_t Width, const TMeasure& Measure) {
+  if (Count == 0)
+    return 0;
+  if (Width < 0)
+    Width = 0;
+  int32_t Lo = 0, LoWidth = 0;
+  int64_t Probe = std::max(16, Width / 4);
+  while (Probe < Count) {
+    const int32_t W = Measure(int32_t(Probe));
+    if (W > Width)
+      return InterpolateFit(Lo, LoWidth, int32_t(Probe), W, Width, Measure);
+    if (W > 0) {
+      Lo = int32_t(Probe);
+      LoWidth = W;
+    }
+    Probe *= 2;
+  }
+  const int32_t Full = Measure(Count);
+  if (Full <= Width && Full >= 0)
+    return Count;
+  return InterpolateFit(Lo, LoWidth, Count, Full, Width, Measure);
 }
 
 int32_t WideWidth(const TCanvas& Canvas, std::u16string_view Text, int32_t Count) {
@@ -75,42 +104,30 @@ int32_t MeasurePieceWidth(const TCanvas& Canvas, const TMVTextPiece& Piece, int3
   return Canvas.TextExtent(Piece.Display.substr(0, size_t(Count))).cx;
 }
 
-int32_t MeasurePieceHeight(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Count) {
+TSize MeasurePieceExtent(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Count) {
   if (Piece.Unicode) {
     TSize Size;
     GetWideTextExtent(Canvas, Piece.WideDisplay.data(), Count, Size);
-    return Size.cy;
+    return Size;
   }
-  return Canvas.TextExtent(Piece.Display.substr(0, size_t(Count))).cy;
+  return Canvas.TextExtent(Piece.Display.substr(0, size_t(Count)));
 }
 
 int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width) {
-  const int32_t Count = int32_t(Display.size());
-  if (Count == 0)
-    return 0;
-  if (Width < 0)
-    Width = 0;
-  const int32_t Full = Canvas.TextExtent(Display).cx;
-  if (Full <= Width && Full >= 0)
-    return Count;
-  return InterpolateFit(Count, Full, Width,
-                        [&](int32_t C) { return Canvas.TextExtent(Display.substr(0, size_t(C))).cx; });
+  return FitPrefix(int32_t(Display.size()), Width,
+                   [&](int32_t C) { return Canvas.TextExtent(Display.substr(0, size_t(C))).cx; });
 }
 
 int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored, int32_t Width,
                   int32_t HyphenWidth) {
   const int32_t Count = int32_t(Display.size());
-  if (Count == 0)
-    return 0;
-  if (Width < 0)
-    Width = 0;
-  const int32_t Full = WideWidth(Canvas, Display, Count);
-  if (Full <= Width && Full >= 0)
-    return Count;
-  int32_t Fit = InterpolateFit(Count, Full, Width, [&](int32_t C) {
+  int32_t Fit = FitPrefix(Count, Width, [&](int32_t C) {
     const int32_t W = WideWidth(Canvas, Display, C);
-    return IsHiddenSoftHyphen(Display, Stored, C - 1) ? W + HyphenWidth : W;
+    // The whole piece is measured as it is: it does not end the line.
+    return C < Count && IsHiddenSoftHyphen(Display, Stored, C - 1) ? W + HyphenWidth : W;
   });
+  if (Fit == Count)
+    return Fit;
   if (Fit >= 1 && Fit <= Count - 1 && Stored[size_t(Fit)] == SoftHyphen)
     --Fit;
   return Fit;

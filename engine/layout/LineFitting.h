@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Types.h"
+
 class TCanvas;
 
 // One piece of an item's text: the characters as shown (capitals, soft hyphens hidden as
@@ -27,9 +29,9 @@ struct TMVTextPiece {
 };
 
 // Extent width of the first Count characters as drawn: the single-byte extent, or the UTF-16
-// extent without the zero-width characters U+200B, U+200D and U+2060.
+// extent without the zero-width characters U+200B, U+200D and U+2060; and the whole extent.
 int32_t MeasurePieceWidth(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Count);
-int32_t MeasurePieceHeight(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Count);
+TSize MeasurePieceExtent(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Count);
 
 // The number of leading characters whose extent fits in Width (below 0 counts as 0): all of
 // them when the whole piece fits, else found by interpolating between a fitting and a
