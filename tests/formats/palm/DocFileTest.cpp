@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "formats/palm/PalmDocCompression.h"
@@ -446,14 +447,22 @@ TEST(DocFile, DamagedBooksRaiseTheirErrorsAndSayWhere) {
   }
 }
 
-TEST(DocFile, RefusesTextThatNeedsMoreRecordsThanTheFormatHolds) {
+TEST(DocFile, FailedSavesSayWhy) {
   TempDir Dir;
   auto Book = TDocFile::CreateNew(Dir.File("huge.pdb"), false, "huge");
   for (int I = 0; I < 65533; ++I)
     Book->Bookmarks.push_back(std::make_unique<TBookmark>());
   // Record 0, two text records and the bookmarks: one more than a database holds.
+  mvx::ClearFailureReason();
   EXPECT_THROW(Book->SaveText(std::string(5000, 'z')), EInvalidPalmDatabase);
+  EXPECT_EQ(mvx::FailureReason(),
+            "the text and its bookmarks need 65536 records; a Palm database holds at most 65535");
   EXPECT_FALSE(mvx::FileExists(Dir.File("huge.pdb")));
+
+  auto Lost = TDocFile::CreateNew(Dir.File("no such folder/book.pdb"), true, "lost");
+  mvx::ClearFailureReason();
+  EXPECT_THROW(Lost->SaveText(std::string("text")), Exception);
+  EXPECT_EQ(mvx::FailureReason(), mvx::SystemErrorText(ENOENT));
 }
 
 TEST(DocFile, ReadsTheSampleBooks) {

@@ -4,6 +4,7 @@
 
 #include "platform/DateTime.h"
 
+#include <cerrno>
 #include <cmath>
 #include <tuple>
 
@@ -174,12 +175,14 @@ TEST(PalmDatabase, DamagedFilesRaiseTheirErrors) {
     const auto& [Bytes, Message, Reason] = Cases[I];
     EXPECT_EQ(DatabaseError(Bytes), std::make_pair(Message, Reason));
   }
+  mvx::ClearFailureReason();
   try {
     TPalmPDB Missing("/nonexistent/folder/db.pdb", true);
     FAIL();
   } catch (const EInvalidPalmDatabase& E) {
     EXPECT_EQ(E.Message(), "Error reading file");
   }
+  EXPECT_EQ(mvx::FailureReason(), mvx::SystemErrorText(ENOENT));
   EXPECT_THROW(TPDBRecordHeader(-1, 0), EInvalidPalmDatabase);
   EXPECT_THROW(TPDBRecordHeader(0, -1), EInvalidPalmDatabase);
 }
