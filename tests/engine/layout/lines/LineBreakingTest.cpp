@@ -157,3 +157,39 @@ TEST(LineBreaking, VeryLongUnbreakableRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A soft hyphen at a break shows a hyphen's width at the end of the line.
+TEST(LineBreaking, SoftHyphenAtTheBreakShowsItsHyphen) {
+  TLinesDocument T;
+  T.AddWide(u"aaaa\u00ADbbbb");
+  T.FormatFor(5 * CharWidth);
+  ASSERT_EQ(T.Doc.DrawItems.Count(), 2);
+  EXPECT_EQ(T.Doc.DrawItems[0]->Width, 5 * CharWidth);
+  EXPECT_EQ(T.Doc.DrawItems[1]->Width, 4 * CharWidth);
+}
+
+// Every draw item of a hyperlink gets a rectangle with the item's one id, also when a
+// justified paragraph feeds the item word by word.
+TEST(LineBreaking, HyperlinkPiecesShareTheirId) {
+  for (TMVAlignment Alignment : {mvaLeft, mvaJustify}) {
+    SCOPED_TRACE(Alignment);
+    TLinesDocument T;
+    T.Sheet.TextStyles().Items(1)->SetJump(true);
+    T.Para(0).SetAlignment(Alignment);
+    T.Add("plain");
+    T.Add("link text here", 1);
+    T.Add("next link", 1);
+    T.FormatFor(5 * CharWidth);
+    std::vector<int32_t> Ids;
+    for (int32_t I = 0; I < T.Doc.Jumps.Count(); ++I)
+      Ids.push_back(T.Doc.Jumps.Items(I)->Id);
+    EXPECT_EQ(Ids, (std::vector<int32_t>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(T.Doc.GetItem(1)->JumpId, 0);
+    EXPECT_EQ(T.Doc.GetItem(2)->JumpId, 1);
+    EXPECT_EQ(T.Doc.NextJumpId, 2);
+  }
+}
+
+}  // namespace
