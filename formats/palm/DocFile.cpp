@@ -445,16 +445,18 @@ std::string_view TDocFile::StoredText(const AnsiString& Text, AnsiString& Out) {
   Out.clear();
   Out.reserve(Text.size());
   std::vector<int64_t> Removed;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] != '\r') {
-      Out.push_back(Text[I]);
-      continue;
-    }
-    if (I + 1 < Text.size() && Text[I + 1] == '\n')
-      Removed.push_back(int64_t(I));
-    else
+  size_t From = 0;
+  for (size_t Return = Text.find('\r'); Return != AnsiString::npos;
+       From = Return + 1, Return = Text.find('\r', From)) {
+    Out.append(Text, From, Return - From);
+    if (Return + 1 < Text.size() && Text[Return + 1] == '\n') {
+      if (!Bookmarks.empty())
+        Removed.push_back(int64_t(Return));
+    } else {
       Out.push_back('\n');
+    }
   }
+  Out.append(Text, From, AnsiString::npos);
   for (auto& Mark : Bookmarks)
     Mark->WorkPosition =
         ClampPosition(int64_t(Mark->Position) - CountBefore(Removed, int64_t(Mark->Position)));
