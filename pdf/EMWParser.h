@@ -31,7 +31,7 @@ public:
 
 private:
   TPDFPage& FPage;
-  std::string FData;      // the EMF records
+  std::string FData;            // the EMF records
   TRect FBounds{0, 0, -1, -1};  // the header's bounds, device units
   double FK = 1;
 };

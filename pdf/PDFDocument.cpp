@@ -32,8 +32,8 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
 
 TPDFDocument::TPDFDocument()
     : FPages(std::make_unique<TPDFPages>(*this)), FFonts(std::make_unique<TPDFFonts>(*this)),
-      FNonEmbeddedFont(std::make_unique<TStringList>()),
-      FImages(std::make_unique<TPDFImages>()), FDocInfo(std::make_unique<TPDFDocInfo>()) {}
+      FNonEmbeddedFont(std::make_unique<TStringList>()), FImages(std::make_unique<TPDFImages>()),
+      FDocInfo(std::make_unique<TPDFDocInfo>()) {}
 
 TPDFDocument::~TPDFDocument() {
   // Destroying an open writer abandons its file; the temporary file goes with the stream.

@@ -30,14 +30,14 @@ struct TPaperSize {
 };
 // Page-size codes 1 to 19 in points.
 constexpr TPaperSize PaperSizes[19] = {
-    {612, 792},  {595, 842},  {842, 1190}, {612, 1008}, {516, 728}, {459, 649}, {595, 792},
-    {728, 1031}, {419, 595},  {612, 936},  {522, 756},  {728, 1031}, {499, 708}, {323, 459},
-    {312, 623},  {279, 540},  {279, 639},  {297, 684},  {324, 747}};
+    {612, 792},  {595, 842}, {842, 1190}, {612, 1008}, {516, 728},  {459, 649}, {595, 792},
+    {728, 1031}, {419, 595}, {612, 936},  {522, 756},  {728, 1031}, {499, 708}, {323, 459},
+    {312, 623},  {279, 540}, {279, 639},  {297, 684},  {324, 747}};
 
 // Prefixes of the addresses that unrotated text turns into links, in the order they are tried.
-constexpr const char* LinkPrefixes[] = {"http://", "https://", "mailto:", "ftp://",
-                                        "ftp.",    "www.",     "file://", "telnet:",
-                                        "gopher://", "wais:",  "news:"};
+constexpr const char* LinkPrefixes[] = {
+    "http://", "https://", "mailto:",   "ftp://", "ftp.", "www.",
+    "file://", "telnet:",  "gopher://", "wais:",  "news:"};
 
 size_t FindWithoutCase(const std::string& Text, const std::string& What) {
   auto Lower = [](std::string S) {
@@ -232,8 +232,7 @@ TArcBox ArcBox(double X1, double Y1, double X2, double Y2) {
 }
 }  // namespace
 
-TPDFPoint TPDFPage::ArcByAngles(double X1, double Y1, double X2, double Y2, double A1,
-                                double A2) {
+TPDFPoint TPDFPage::ArcByAngles(double X1, double Y1, double X2, double Y2, double A1, double A2) {
   CheckOutsideText();
   const TArcBox Box = ArcBox(X1, Y1, X2, Y2);
   const double Start = Radians(A1);
@@ -277,8 +276,8 @@ void TPDFPage::CanvasLineTo(double X, double Y) {
 }
 
 void TPDFPage::CanvasCurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) {
-  CurveTo(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2),
-          CanvasToPdfX(X3), CanvasToPdfY(Y3));
+  CurveTo(CanvasToPdfX(X1), CanvasToPdfY(Y1), CanvasToPdfX(X2), CanvasToPdfY(Y2), CanvasToPdfX(X3),
+          CanvasToPdfY(Y3));
 }
 
 void TPDFPage::CanvasRectangle(double X1, double Y1, double X2, double Y2) {
@@ -771,14 +770,25 @@ void TPDFPage::CloseCanvas() {
   Parser.GetMetafileSize(Width, Height);
   if (Width < 1 || Height < 1)
     return;
-  // The drawing goes in front of the lines written directly, separated by one empty line.
+  // The converted drawing goes in front of the lines written directly, separated by one empty
+  // line. It therefore starts from the state at the head of the stream: no q it could close, no
+  // text object, the default dash pattern. Whatever it leaves open (a clip's q, a text object)
+  // is closed at its end, so that the direct lines are neither clipped nor unbalanced by it.
   std::vector<std::string> Direct;
   Direct.swap(FContent);
-  // The converted records start from the state at the head of the stream, where no dash
-  // pattern has been set yet.
+  const int32_t DirectDepth = FSaveDepth;
+  const bool DirectInText = FInTextObject;
+  FSaveDepth = 1;
+  FInTextObject = false;
   FDashPattern = "[] 0";
   // Put together in any case, so that a failed conversion loses none of the direct lines.
   auto Join = [&] {
+    if (FInTextObject)
+      EndText();
+    while (FSaveDepth > 1)
+      GStateRestore();
+    FSaveDepth = DirectDepth;
+    FInTextObject = DirectInText;
     FContent.push_back("");
     FContent.insert(FContent.end(), Direct.begin(), Direct.end());
     // After the direct lines the pattern in force is unknown: the next SetDash writes its line.
@@ -873,8 +883,7 @@ void TPDFPage::Save() {
   if (!FFontsUsed.empty()) {
     FDocument.WriteText("/Font <<");
     for (const TPDFFont* Font : FFontsUsed)
-      FDocument.WriteText("/" + Font->Alias() + " " + std::to_string(Font->FontNumber()) +
-                          " 0 R");
+      FDocument.WriteText("/" + Font->Alias() + " " + std::to_string(Font->FontNumber()) + " 0 R");
     FDocument.WriteText(">>");
   }
   if (!FImagesUsed.empty()) {

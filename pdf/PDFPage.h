@@ -103,11 +103,10 @@ public:
   // Angles in degrees, clockwise in page coordinates; returns the start point.
   TPDFPoint ArcByAngles(double X1, double Y1, double X2, double Y2, double A1, double A2);
   // From the radial point (X3, Y3) to (X4, Y4); returns the start point.
-  TPDFPoint ArcByPoints(double X1, double Y1, double X2, double Y2, double X3, double Y3,
-                        double X4, double Y4);
+  TPDFPoint ArcByPoints(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                        double Y4);
   // The arc, one radius to the centre, and the other radius as a second subpath.
-  void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
-           double Y4);
+  void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
 
   // ---- The same in canvas coordinates.
   void CanvasMoveTo(double X, double Y);
@@ -117,8 +116,7 @@ public:
   void CanvasRectangle(double X1, double Y1, double X2, double Y2);
   void CanvasEllipse(double X1, double Y1, double X2, double Y2);
   // Angles counter-clockwise as on the screen; the start point is returned in canvas units.
-  TPDFPoint CanvasArcByAngles(double X1, double Y1, double X2, double Y2, double Start,
-                              double End);
+  TPDFPoint CanvasArcByAngles(double X1, double Y1, double X2, double Y2, double Start, double End);
   TPDFPoint CanvasArcByPoints(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                               double X4, double Y4);
   void CanvasPie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
@@ -172,8 +170,7 @@ public:
   // (X, Y) is the top-left of the text in canvas units; unrotated text may become links.
   void TextOut(double X, double Y, double Angle, const std::string& Text);
   // Vertical 0 top, 1 middle, 2 bottom; horizontal 0 left, 1 centre, 2 right.
-  void TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical,
-               int32_t Horizontal);
+  void TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical, int32_t Horizontal);
   // Canvas units; the empty text measures minus the character spacing.
   double GetTextWidth(const std::string& Text) const;
   // Advance of every code in thousandths of canvas units.

@@ -226,9 +226,9 @@ TEST(PdfPageCanvas, OperationsWriteTheirGoldenLines) {
   int N = 0;
   for (const TGoldenCase& Case : GoldenCases) {
     SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(DrawnOn(Dir.File("golden" + std::to_string(N++) + ".pdf"), Case.Resolution,
-                      Case.Draw),
-              Case.Expected);
+    EXPECT_EQ(
+        DrawnOn(Dir.File("golden" + std::to_string(N++) + ".pdf"), Case.Resolution, Case.Draw),
+        Case.Expected);
   }
 }
 
@@ -297,14 +297,11 @@ TEST(PdfPageCanvas, RefusalsChangeNothing) {
        "Active font not setting"},
       {"rotated text without a font", InText, [](TPDFPage& P) { P.TextOut(0, 0, 30, "a"); },
        "Active font not setting"},
-      {"size after drawing", Drawing, [](TPDFPage& P) { P.SetHeight(100); },
-       "Page in progress"},
-      {"paper after drawing", Drawing, [](TPDFPage& P) { P.SetPageSize(1); },
-       "Page in progress"},
+      {"size after drawing", Drawing, [](TPDFPage& P) { P.SetHeight(100); }, "Page in progress"},
+      {"paper after drawing", Drawing, [](TPDFPage& P) { P.SetPageSize(1); }, "Page in progress"},
       {"orientation after drawing", Drawing, [](TPDFPage& P) { P.SetOrientation(1); },
        "Page in progress"},
-      {"image index", Nothing, [](TPDFPage& P) { P.ShowImage(1, 0, 0, 1, 1, 0); },
-       "Out of range"},
+      {"image index", Nothing, [](TPDFPage& P) { P.ShowImage(1, 0, 0, 1, 1, 0); }, "Out of range"},
       {"negative image index", Nothing, [](TPDFPage& P) { P.CanvasShowImage(-1, 0, 0, 1, 1, 0); },
        "Out of range"},
       {"second canvas", Nothing, [](TPDFPage& P) { P.CreateCanvas(); },
@@ -353,7 +350,7 @@ TEST(PdfPageCanvas, PageSizeCodesOrientationAndCanvasUnits) {
         EXPECT_EQ(P.Height(), 612);
         P.SetPageSize(20);  // unknown: the size stays, the orientation is applied again
         EXPECT_EQ(P.Width(), 792);
-        P.SetPageSize(9);   // A5, turned to landscape
+        P.SetPageSize(9);  // A5, turned to landscape
         EXPECT_EQ(P.Width(), 595);
         EXPECT_EQ(P.Height(), 419);
         P.SetHeight(P.GetHeight());  // the current height: nothing changes
