@@ -68,6 +68,7 @@ TMVFontInfoCacheItem* TMVFontInfoCacheLowResource::GetItem(int32_t StyleNo) {
     ApplyStyle(StyleNo, false);
   }
   FillMetrics(*NewItem, StyleNo);
+  NewItem->FontHandle = Canvas->Font().Handle();
   Item = NewItem.get();
   SetItems(StyleNo, NewItem.release());
   return Item;

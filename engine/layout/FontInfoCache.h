@@ -25,6 +25,8 @@ struct TMVFontInfoCacheItem {
   int32_t VerticalOffset = 0;              // baseline shift in pixels, up positive
   int32_t HyphenHeight = 0;
   int32_t HyphenWidth = 0;
+  // Keeps the realised font alive, so that selecting the style again finds it made.
+  std::shared_ptr<TFontHandle> FontHandle;
 };
 
 // One slot per text style of the sheet at creation, filled on first request. The cache owns its

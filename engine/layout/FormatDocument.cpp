@@ -150,7 +150,16 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
   const bool Outermost = Depth == 0;
   if (Outermost)
     SetState(State() | mvstFormatting);
+  // The font cache serves the minimal widths and the layout alike; a repeat for a changed
+  // client area makes its own.
+  CreateFontInfoCache(*Canvas);
+  TMVFontInfoCache* Cache = GetFontInfoCache(*Canvas, this);
+  TMVFontInfoCache* const OuterCache = FRunFontCache;
+  FRunFontCache = Cache;
   auto Finish = [&] {
+    FRunFontCache = OuterCache;
+    FMinWidthFloor = -1;
+    DestroyFontInfoCache(Cache);
     // 8. Also after an exception.
     if (!Outermost)
       return;
@@ -187,8 +196,11 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
     const int32_t ClientTextWidth = GetWidth() - Scale.LeftMargin - Scale.RightMargin;
     const int32_t OldDocumentWidth = DocumentWidth;
     const int32_t OldTextWidth = TextWidth;
-    DocumentWidth = std::max(ClientTextWidth, CalculateMinDocWidth(FirstItemNo, &Scale, *Canvas));
-    DocumentWidth = std::max(DocumentWidth, MinTextWidth);
+    // Only a minimal width above these matters here.
+    FMinWidthFloor = std::max({ClientTextWidth, MinTextWidth, 0});
+    const int32_t MinDocWidth = CalculateMinDocWidth(FirstItemNo, &Scale, *Canvas);
+    FMinWidthFloor = -1;
+    DocumentWidth = std::max({ClientTextWidth, MinDocWidth, MinTextWidth});
     if (GetOptions().Contains(mvoClientTextWidth)) {
       TextWidth = std::max(ClientTextWidth, MinTextWidth);
     } else {
@@ -200,7 +212,7 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
 
     // 5. The items.
     if (FullFormat || !KeepPosition || TextWidth != OldTextWidth || DocumentWidth != OldDocumentWidth)
-      LayOutItems(OnlyTail, *Canvas, Scale, ReformatFlagA, ReformatFlagB);
+      LayOutItems(OnlyTail, *Canvas, Scale, ReformatFlagA, ReformatFlagB, Cache);
 
     // 6. The scroller learns the size; a scroll bar that came or went changes the client area,
     // and the document is laid out once more for it.
@@ -209,10 +221,12 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
     SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
     InAreaResize = 0;
     if (GetWidth() != OldClientWidth || GetHeight() != OldClientHeight) {
+      FRunFontCache = OuterCache;
       SetState(State() & ~mvstFormatting);
       FormatDocument(KeepPosition, FullFormat, ReformatFlagA, ReformatFlagB, false, Canvas, Depth + 1, false);
       if (Outermost)
         SetState(State() | mvstFormatting);
+      FRunFontCache = Cache;
     }
 
     // 7. Position, controls and selection back.
@@ -235,7 +249,7 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
 }
 
 void TCustomMVFormattedData::LayOutItems(bool OnlyTail, TCanvas& Canvas, const TMVFormatScale& Scale,
-                                         bool ReformatFlagA, bool ReformatFlagB) {
+                                         bool ReformatFlagA, bool ReformatFlagB, TMVFontInfoCache* Cache) {
   TMVStyle& Style = *GetStyle();
   const int32_t ItemCount = GetItemCount();
   auto SpaceAfterOf = [&](int32_t ItemNo) {
@@ -262,10 +276,8 @@ void TCustomMVFormattedData::LayOutItems(bool OnlyTail, TCanvas& Canvas, const T
   S.Canvas = &Canvas;
 
   BeforeFormat(Canvas);
-  CreateFontInfoCache(Canvas);
-  TMVFontInfoCache* Cache = GetFontInfoCache(Canvas, this);
   S.FontCache = Cache;
-  try {
+  {
     std::string DisplayText;
     for (int32_t ItemNo = FirstItemNo; ItemNo < ItemCount; ++ItemNo) {
       TCustomMVItemInfo& Item = *GetItem(ItemNo);
@@ -289,11 +301,7 @@ void TCustomMVFormattedData::LayOutItems(bool OnlyTail, TCanvas& Canvas, const T
     FinishTab(S);
     FinishLine(Scale, S.LineWidth + S.LineStart, Canvas, S.NoLineYet, S.Extra, S.HasAbsAlign,
                (State() & mvstLastParaAborted) == 0, S.InsertAt);
-  } catch (...) {
-    DestroyFontInfoCache(Cache);
-    throw;
   }
-  DestroyFontInfoCache(Cache);
 
   DocumentHeight = GetBottomMargin() + S.BaselineY + S.PendingDescent + S.Extra;
   if (ItemCount > 0)
@@ -356,19 +364,13 @@ int32_t TCustomMVFormattedData::CalcMinSectionWidth(int32_t First, int32_t Last,
   if (!NoWrap && GetWordWrap())
     return CalcMinWordsWidth(First, Last, Canvas, Scale, ParaFirstItemNo);
   int32_t Width = GetLineIndentWidth(First, ParaFirstItemNo, Canvas, Scale);
-  int32_t AppliedStyleNo = -1;
   for (int32_t ItemNo = First; ItemNo <= Last; ++ItemNo) {
     const TCustomMVItemInfo& Item = *GetItem(ItemNo);
     if (Item.StyleNo < 0) {
       Width += Item.GetMinWidth(Scale != nullptr ? &Scale->Resolution : nullptr);
       continue;
     }
-    const int32_t StyleNo = GetActualStyleOfItem(Item);
-    if (StyleNo != AppliedStyleNo) {
-      Style->ApplyStyle(Canvas, StyleNo, GetParaBiDiMode(Item.ParaNo), (GetControlFlags() & mvflStyleResolution) != 0,
-                        nullptr, false);
-      AppliedStyleNo = StyleNo;
-    }
+    SelectMeasuringStyle(Canvas, GetActualStyleOfItem(Item), Item.ParaNo);
     Width += ItemTextWidth(GetItemTextRaw(ItemNo), Canvas, Item.ItemOptions);
   }
   return Width;
@@ -381,6 +383,11 @@ int32_t TCustomMVFormattedData::CalcMinWordsWidth(int32_t First, int32_t Last, T
   for (int32_t ItemNo = First; ItemNo <= Last; ++ItemNo) {
     if (ItemNo == First || StartsNewLineAt(ItemNo))
       Indent = GetLineIndentWidth(ItemNo, ParaFirstItemNo, Canvas, Scale);
+    if (FMinWidthFloor >= 0 && GetItem(ItemNo)->StyleNo >= 0) {
+      const int32_t Bound = TextMinWidthBound(ItemNo);
+      if (Bound >= 0 && Indent + Bound <= FMinWidthFloor)
+        continue;  // cannot widen the document
+    }
     Widest = std::max(Widest, Indent + GetItemMinWidth(ItemNo, Scale, Canvas));
   }
   return Widest;
@@ -395,8 +402,7 @@ int32_t TCustomMVFormattedData::GetItemMinWidth(int32_t ItemNo, const TMVFormatS
     if (Style == nullptr)
       return 0;
     const int32_t StyleNo = GetActualStyleOfItem(Item);
-    Style->ApplyStyle(Canvas, StyleNo, GetParaBiDiMode(Item.ParaNo), (GetControlFlags() & mvflStyleResolution) != 0,
-                      nullptr, false);
+    SelectMeasuringStyle(Canvas, StyleNo, Item.ParaNo);
     std::string DisplayText;
     PrepareTextForDisplay(GetItemTextRaw(ItemNo), *Style->TextStyles().Items(StyleNo), false, false, false,
                           DisplayText);
@@ -408,6 +414,44 @@ int32_t TCustomMVFormattedData::GetItemMinWidth(int32_t ItemNo, const TMVFormatS
   if (ItemNo > 0 && Item.GetSameLineFlag() && GetItem(ItemNo - 1)->StyleNo == mvsListMarker)
     Width += GetItem(ItemNo - 1)->GetMinWidth(Resolution);
   return Width;
+}
+
+void TCustomMVFormattedData::SelectMeasuringStyle(TCanvas& Canvas, int32_t StyleNo, int32_t ParaNo) {
+  TMVFontInfoCache* Cache = FRunFontCache;
+  if (Cache != nullptr && Cache->Canvas == &Canvas && StyleNo >= 0 && StyleNo < Cache->SlotCount()) {
+    Cache->BiDiMode = GetParaBiDiMode(ParaNo);
+    Cache->GetItem(StyleNo);
+    return;
+  }
+  GetStyle()->ApplyStyle(Canvas, StyleNo, GetParaBiDiMode(ParaNo), (GetControlFlags() & mvflStyleResolution) != 0,
+                         nullptr, false);
+}
+
+int32_t TCustomMVFormattedData::TextMinWidthBound(int32_t ItemNo) {
+  TMVFontInfoCache* Cache = FRunFontCache;
+  const TCustomMVItemInfo& Item = *GetItem(ItemNo);
+  const int32_t StyleNo = GetActualStyleOfItem(Item);
+  if (Cache == nullptr || StyleNo < 0 || StyleNo >= Cache->SlotCount())
+    return -1;
+  if (ItemNo > 0 && Item.GetSameLineFlag() && GetItem(ItemNo - 1)->StyleNo == mvsListMarker)
+    return -1;  // the marker's width joins it
+  const TMVFontInfoCacheItem* Entry = Cache->Items(StyleNo);
+  if (Entry == nullptr)
+    Entry = Cache->GetItem(StyleNo);
+  // Capitals may be longer than the stored text; a character extra widens every advance.
+  if (Entry->FontInfo == nullptr || Entry->FontInfo->StyleEx().Contains(mvfsAllCaps) ||
+      Entry->FontInfo->CharSpacing() != 0 || Entry->TextMetric.tmMaxCharWidth <= 0)
+    return -1;
+  const std::string& Text = GetItemTextRaw(ItemNo);
+  const bool Unicode = Item.IsUnicode();
+  const int32_t Count = Unicode ? int32_t(Text.size() / 2) : int32_t(Text.size());
+  int32_t Longest = 0, Run = 0;
+  for (int32_t I = 0; I < Count; ++I) {
+    Run = IsLineBreakSpace(Text, I, Unicode) ? 0 : Run + 1;
+    Longest = std::max(Longest, Run);
+  }
+  // A simulated bold face advances one more than its widest glyph.
+  return int32_t(std::min<int64_t>(int64_t(Longest) * (Entry->TextMetric.tmMaxCharWidth + 1), INT32_MAX));
 }
 
 int32_t TCustomMVFormattedData::GetLineIndentWidth(int32_t ItemNo, int32_t& ParaFirstItemNo, TCanvas&,

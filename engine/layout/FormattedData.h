@@ -113,6 +113,7 @@ public:
   // Frees every draw item and empties the list.
   void Clear();
   void Reserve(int32_t Capacity) { FItems.reserve(size_t(Capacity)); }
+  int32_t Capacity() const { return int32_t(FItems.capacity()); }
 
   // The CharCount characters from FirstChar of the draw item's text (2 bytes a character for
   // UTF-16 items). Empty for a non-text draw item.
@@ -372,7 +373,19 @@ public:
 private:
   // FormatDocument's steps (FormatDocument.cpp).
   void LayOutItems(bool OnlyTail, TCanvas& Canvas, const TMVFormatScale& Scale, bool ReformatFlagA,
-                   bool ReformatFlagB);
+                   bool ReformatFlagB, TMVFontInfoCache* Cache);
+  // Puts text style StyleNo on Canvas for measuring minimal widths: through the font cache of
+  // the formatting run when it serves Canvas (it skips a style that is already selected).
+  void SelectMeasuringStyle(TCanvas& Canvas, int32_t StyleNo, int32_t ParaNo);
   int32_t CalcMinSectionWidth(int32_t First, int32_t Last, int32_t& ParaFirstItemNo, TCanvas& Canvas,
                               const TMVFormatScale* Scale);
+
+  // An upper bound of the widest unbreakable piece of text item ItemNo, found without measuring
+  // (its longest run without a space at the font's widest advance); -1 when there is none.
+  int32_t TextMinWidthBound(int32_t ItemNo);
+
+  TMVFontInfoCache* FRunFontCache = nullptr;  // the cache of the formatting run in progress; borrowed
+  // While FormatDocument asks for the document's minimal width, a width the document takes in
+  // any case: items that cannot be wider need not be measured. -1: measure everything.
+  int32_t FMinWidthFloor = -1;
 };

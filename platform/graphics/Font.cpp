@@ -1,6 +1,7 @@
 #include "platform/graphics/Font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -281,6 +282,9 @@ struct TFontHandle::TImpl {
   bool SimulatedItalic = false;
   mutable std::once_flag RawOnce;
   mutable std::unique_ptr<QRawFont> Raw;
+  // Advances of the first 256 characters, made on first use: layout measures them over and over.
+  mutable std::once_flag LowAdvancesOnce;
+  mutable std::array<int32_t, 256> LowAdvances{};
 
   double Scale() const { return PixelSize / Face->UnitsPerEm; }
   int32_t Units(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale())); }
@@ -447,13 +451,24 @@ std::vector<uint32_t> TFontHandle::GlyphIndexes(std::u16string_view Text) const 
 }
 
 std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
-  const std::vector<uint32_t> Glyphs = GlyphIndexes(Text);
+  const TImpl& Impl = *FImpl;
+  const int32_t Bold = Impl.SimulatedBold ? 1 : 0;
+  std::call_once(Impl.LowAdvancesOnce, [&Impl, Bold] {
+    for (char32_t C = 0; C < Impl.LowAdvances.size(); ++C)
+      Impl.LowAdvances[C] = Impl.UnitsX(Impl.Face->AdvanceWidth(Impl.Face->GlyphIndex(C))) + Bold;
+  });
   std::vector<int32_t> Result(Text.size(), 0);
   for (size_t I = 0; I < Text.size(); ++I) {
-    const char16_t C = Text[I];
-    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00)
+    char32_t C = Text[I];
+    if (C < Impl.LowAdvances.size()) {
+      Result[I] = Impl.LowAdvances[C];
       continue;
-    Result[I] = FImpl->UnitsX(FImpl->Face->AdvanceWidth(Glyphs[I])) + (FImpl->SimulatedBold ? 1 : 0);
+    }
+    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00)
+      continue;  // second half of a pair: its advance sits on the first half
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000)
+      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+    Result[I] = Impl.UnitsX(Impl.Face->AdvanceWidth(Impl.Face->GlyphIndex(C))) + Bold;
   }
   return Result;
 }
