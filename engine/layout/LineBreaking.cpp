@@ -36,8 +36,8 @@ std::u16string_view WideView(const std::string& Bytes) {
 }
 
 // Characters Start..Start+Count-1 (0-based) of an item's display and stored text.
-TMVTextPiece MakePiece(const std::string& Display, const std::string& Stored, bool Unicode, int32_t Start,
-                       int32_t Count) {
+TMVTextPiece MakePiece(const std::string& Display, const std::string& Stored, bool Unicode,
+                       int32_t Start, int32_t Count) {
   TMVTextPiece Piece;
   Piece.Unicode = Unicode;
   if (Unicode) {
@@ -67,8 +67,12 @@ bool ParagraphWraps(const TMVLineState& State, const TParaInfo& Para) {
   return State.WordWrap && !Para.Options().Contains(mvpaoNoWrap);
 }
 
-int32_t ScaleX(int32_t Value, const TMVFormatScale& Scale) { return ScreenToDeviceX(Value, Scale.Resolution); }
-int32_t ScaleY(int32_t Value, const TMVFormatScale& Scale) { return ScreenToDeviceY(Value, Scale.Resolution); }
+int32_t ScaleX(int32_t Value, const TMVFormatScale& Scale) {
+  return ScreenToDeviceX(Value, Scale.Resolution);
+}
+int32_t ScaleY(int32_t Value, const TMVFormatScale& Scale) {
+  return ScreenToDeviceY(Value, Scale.Resolution);
+}
 
 // The size an inline item takes on the line: the item sizes its draw item itself when its size
 // depends on the document (tabs, markers, labels, controls sized in percent), otherwise its
@@ -81,12 +85,14 @@ struct TRectItemSize {
   int32_t JustifyExtra = 0;
 };
 
-TRectItemSize MeasureRectItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item, int32_t DocWidth,
-                              const TMVFormatScale& Scale, TCanvas& Canvas, TMVStyle& Style) {
+TRectItemSize MeasureRectItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item,
+                              int32_t DocWidth, const TMVFormatScale& Scale, TCanvas& Canvas,
+                              TMVStyle& Style) {
   TRectItemSize Size;
   const bool StyleResolution = (Data.GetControlFlags() & mvflStyleResolution) != 0;
-  const bool SameResolution = Scale.Resolution.ScreenPixelsPerInchX == Scale.Resolution.DevicePixelsPerInchX &&
-                              Scale.Resolution.ScreenPixelsPerInchY == Scale.Resolution.DevicePixelsPerInchY;
+  const bool SameResolution =
+      Scale.Resolution.ScreenPixelsPerInchX == Scale.Resolution.DevicePixelsPerInchX &&
+      Scale.Resolution.ScreenPixelsPerInchY == Scale.Resolution.DevicePixelsPerInchY;
   if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(&Item)) {
     Tab->CalcSizeForDocWidth(Canvas, Style, StyleResolution, Size.Width, Size.Height, Size.Descent);
     Size.Width = 0;
@@ -94,8 +100,9 @@ TRectItemSize MeasureRectItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& I
   }
   if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(&Item)) {
     const bool RightToLeft = Data.GetParaBiDiMode(Item.ParaNo) == mvbdRightToLeft;
-    const TMVMarkerBox Box = MeasureMarker(*Marker, Style.ListStyles(), Canvas, SameResolution ? nullptr : &Scale.Resolution,
-                                           false, RightToLeft);
+    const TMVMarkerBox Box =
+        MeasureMarker(*Marker, Style.ListStyles(), Canvas,
+                      SameResolution ? nullptr : &Scale.Resolution, false, RightToLeft);
     Size.Width = Box.Width;
     Size.Height = Box.Height;
     Size.Descent = Box.Descent;
@@ -114,8 +121,10 @@ TRectItemSize MeasureRectItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& I
     Size.Descent = ScaleY(Label->LabelDescent, Scale);
     return Size;
   }
-  if (auto* Control = dynamic_cast<TMVControlItemInfo*>(&Item); Control && Control->PercentWidth >= 1 && Control->PercentWidth <= 100) {
-    Control->CalcSizeForDocWidth(DocWidth, false, Scale.Resolution, Size.Width, Size.Height, Size.Descent);
+  if (auto* Control = dynamic_cast<TMVControlItemInfo*>(&Item);
+      Control && Control->PercentWidth >= 1 && Control->PercentWidth <= 100) {
+    Control->CalcSizeForDocWidth(DocWidth, false, Scale.Resolution, Size.Width, Size.Height,
+                                 Size.Descent);
     return Size;
   }
   auto* NonText = dynamic_cast<TMVNonTextItemInfo*>(&Item);
@@ -136,8 +145,9 @@ namespace {
 
 // Step 1: the measuring canvas, metrics and shift of text style StyleNo. The external leading
 // counts only when the control asks for it.
-void SelectTextStyle(TCustomMVFormattedData& Data, TMVLineState& State, int32_t StyleNo, TMVBiDiMode ParaBiDiMode,
-                     TMVBiDiMode ItemBiDiMode, const TMVFormatScale& Scale) {
+void SelectTextStyle(TCustomMVFormattedData& Data, TMVLineState& State, int32_t StyleNo,
+                     TMVBiDiMode ParaBiDiMode, TMVBiDiMode ItemBiDiMode,
+                     const TMVFormatScale& Scale) {
   if (StyleNo == State.CurStyleNo || !State.FontCache)
     return;
   State.FontCache->CurrentStyleNo = State.CurStyleNo;
@@ -152,7 +162,8 @@ void SelectTextStyle(TCustomMVFormattedData& Data, TMVLineState& State, int32_t 
   State.HyphenWidth = Entry->HyphenWidth;
   State.HyphenHeight = Entry->HyphenHeight;
   const int32_t CharSpacing = Entry->FontInfo ? Entry->FontInfo->CharSpacing() : 0;
-  if (CharSpacing != 0 && Scale.Resolution.ScreenPixelsPerInchX != Scale.Resolution.DevicePixelsPerInchX &&
+  if (CharSpacing != 0 &&
+      Scale.Resolution.ScreenPixelsPerInchX != Scale.Resolution.DevicePixelsPerInchX &&
       ItemBiDiMode == mvbdUnspecified)
     State.Canvas->SetTextCharacterExtra(ScaleX(CharSpacing, Scale));
 }
@@ -170,8 +181,9 @@ std::string DisplayTextOf(TCustomMVFormattedData& Data, int32_t ItemNo) {
   std::string Result;
   TMVStyle* Style = Data.GetStyle();
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
-  PrepareTextForDisplay(Data.GetItemTextRaw(ItemNo), *Style->TextStyles().Items(Data.GetActualStyleOfItem(Item)),
-                        false, false, false, Result);
+  PrepareTextForDisplay(Data.GetItemTextRaw(ItemNo),
+                        *Style->TextStyles().Items(Data.GetActualStyleOfItem(Item)), false, false,
+                        false, Result);
   return Result;
 }
 
@@ -186,7 +198,8 @@ TMVFontInfoCacheItem* OtherStyleEntry(TMVLineState& State, int32_t StyleNo) {
 
 // Whether item ItemNo directly follows a list marker on its line.
 bool FollowsMarker(const TCustomMVFormattedData& Data, int32_t ItemNo) {
-  return ItemNo > 0 && Data.GetItem(ItemNo)->GetSameLineFlag() && Data.GetItem(ItemNo - 1)->StyleNo == mvsListMarker;
+  return ItemNo > 0 && Data.GetItem(ItemNo)->GetSameLineFlag() &&
+         Data.GetItem(ItemNo - 1)->StyleNo == mvsListMarker;
 }
 
 bool NextItemContinues(const TCustomMVFormattedData& Data, int32_t ItemNo) {
@@ -194,8 +207,8 @@ bool NextItemContinues(const TCustomMVFormattedData& Data, int32_t ItemNo) {
 }
 
 // Step 2: how many characters of Piece fit in what is left of the line.
-int32_t FitCount(const TCustomMVFormattedData& Data, const TMVLineState& State, const TMVTextPiece& Piece,
-                 bool Wraps) {
+int32_t FitCount(const TCustomMVFormattedData& Data, const TMVLineState& State,
+                 const TMVTextPiece& Piece, bool Wraps) {
   int32_t Count = Piece.Count();
   if (State.MaxLength > 0 && Wraps)
     Count = std::max(0, std::min(Count, State.MaxLength - State.CharsOnLine));
@@ -218,8 +231,8 @@ int32_t FitCount(const TCustomMVFormattedData& Data, const TMVLineState& State, 
 
 // Starts a screen line with a draw item whose content reaches Ascent above the baseline
 // (step 4.g), or places it on the current line against the baseline.
-void PlaceOnLine(TCustomMVFormattedData& Data, TMVLineState& State, TMVDrawLineInfo& DrawItem, bool StartsLine,
-                 int32_t Ascent) {
+void PlaceOnLine(TCustomMVFormattedData& Data, TMVLineState& State, TMVDrawLineInfo& DrawItem,
+                 bool StartsLine, int32_t Ascent) {
   if (StartsLine) {
     DrawItem.StartsLine = 255;
     State.BaselineY += State.Extra;
@@ -236,8 +249,9 @@ void PlaceOnLine(TCustomMVFormattedData& Data, TMVLineState& State, TMVDrawLineI
 
 // Inserts the draw item at InsertAt; the item's first draw item is remembered unless the items
 // belong to another document too.
-int32_t InsertDrawItem(TCustomMVFormattedData& Data, TMVLineState& State, std::unique_ptr<TMVDrawLineInfo> DrawItem,
-                       TCustomMVItemInfo& Item, bool FirstPiece) {
+int32_t InsertDrawItem(TCustomMVFormattedData& Data, TMVLineState& State,
+                       std::unique_ptr<TMVDrawLineInfo> DrawItem, TCustomMVItemInfo& Item,
+                       bool FirstPiece) {
   const int32_t DrawNo = State.InsertAt;
   if (FirstPiece && !Data.SharesItems())
     Item.DrawItemNo = DrawNo;
@@ -246,8 +260,8 @@ int32_t InsertDrawItem(TCustomMVFormattedData& Data, TMVLineState& State, std::u
   return DrawNo;
 }
 
-void AddJump(TCustomMVFormattedData& Data, const TMVDrawLineInfo& DrawItem, int32_t DrawNo, int32_t Id,
-             TCursor Cursor) {
+void AddJump(TCustomMVFormattedData& Data, const TMVDrawLineInfo& DrawItem, int32_t DrawNo,
+             int32_t Id, TCursor Cursor) {
   auto Jump = std::make_unique<TMVJumpInfo>();
   Jump->MVData = &Data;
   Jump->Left = DrawItem.Left;
@@ -264,8 +278,63 @@ void AddJump(TCustomMVFormattedData& Data, const TMVDrawLineInfo& DrawItem, int3
 
 // --- Text pieces -----------------------------------------------------------------------------
 
-void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, const std::string& Text,
-                                             TMVLineState& State, const TMVFormatScale& Scale, TCanvas& Canvas,
+namespace {
+
+// Step 7: a horizontal line or a table takes a line of its own, below the finished one.
+void PlaceFullLineItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item, int32_t ItemNo,
+                       TMVLineState& State, const TMVFormatScale& Scale, TCanvas& Canvas) {
+  TMVStyle& Style = *Data.GetStyle();
+  Data.FinishTab(State);
+  Data.FinishLine(Scale, State.LineWidth + State.LineStart, Canvas, State.NoLineYet, State.Extra,
+                  State.HasAbsAlign, true, State.InsertAt);
+  State.BaselineY += State.Extra;
+  State.Extra = 0;
+  const TParaInfo& Para = *Style.ParaStyles().Items(Item.ParaNo);
+  int32_t Spacing = Para.SpaceBefore();
+  if (ItemNo > 0)
+    Spacing += Style.ParaStyles().Items(Data.GetItem(ItemNo - 1)->ParaNo)->SpaceAfter();
+  State.PendingDescent += ScaleY(Spacing, Scale);
+  auto DrawItem = std::make_unique<TMVDrawLineInfo>();
+  DrawItem->ItemNo = ItemNo;
+  DrawItem->StartsLine = 255;
+  if (Item.StyleNo == mvsBreak) {
+    State.PendingDescent += ScaleY(Style.ParaStyles().Items(0)->SpaceBefore(), Scale);
+    const int32_t C = ScaleY(5, Scale);
+    DrawItem->Left = Scale.LeftMargin;
+    DrawItem->Top = State.BaselineY + State.PendingDescent;
+    DrawItem->Width = Data.TextWidth;
+    DrawItem->Height = 2 * C + 1;
+    State.BaselineY += C + State.PendingDescent + 1;
+    State.PendingDescent = C;
+    State.LineAscent = C;
+  } else {
+    const int32_t LeftIndent = ScaleX(Para.LeftIndent(), Scale);
+    State.LineWidth = Data.TextWidth - LeftIndent - ScaleX(Para.RightIndent(), Scale);
+    const TRectItemSize Size = MeasureRectItem(Data, Item, State.LineWidth, Scale, Canvas, Style);
+    int32_t X = 0;
+    if (Para.Alignment() == mvaRight)
+      X = State.LineWidth - Size.Width;
+    else if (Para.Alignment() == mvaCenter)
+      X = (State.LineWidth - Size.Width) / 2;
+    DrawItem->Left = LeftIndent + Scale.LeftMargin + std::max(X, 0) + Size.Offset;
+    DrawItem->Top = State.BaselineY + State.PendingDescent;
+    DrawItem->Width = Size.Width;
+    DrawItem->Height = Size.Height;
+    State.BaselineY += State.PendingDescent + Size.Height;
+    State.LineAscent = Size.Height;
+    State.PendingDescent = 0;
+  }
+  State.PenX = 0;
+  State.CharsOnLine = 0;
+  State.AtLineStart = false;
+  InsertDrawItem(Data, State, std::move(DrawItem), Item, true);
+}
+
+}  // namespace
+
+void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText,
+                                             const std::string& Text, TMVLineState& State,
+                                             const TMVFormatScale& Scale, TCanvas& Canvas,
                                              int32_t ItemNo, int32_t Count, int32_t Start) {
   TCustomMVItemInfo& Item = *GetItem(ItemNo);
   TMVStyle& Style = *GetStyle();
@@ -276,51 +345,7 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
       State.SpaceDropped = false;
     }
     if (Item.GetBoolProperty(mviqFullLine)) {
-      // Step 7: a line of its own.
-      FinishTab(State);
-      FinishLine(Scale, State.LineWidth + State.LineStart, Canvas, State.NoLineYet, State.Extra, State.HasAbsAlign,
-                 true, State.InsertAt);
-      State.BaselineY += State.Extra;
-      State.Extra = 0;
-      const TParaInfo& Para = *Style.ParaStyles().Items(Item.ParaNo);
-      int32_t Spacing = Para.SpaceBefore();
-      if (ItemNo > 0)
-        Spacing += Style.ParaStyles().Items(GetItem(ItemNo - 1)->ParaNo)->SpaceAfter();
-      State.PendingDescent += ScaleY(Spacing, Scale);
-      auto DrawItem = std::make_unique<TMVDrawLineInfo>();
-      DrawItem->ItemNo = ItemNo;
-      DrawItem->StartsLine = 255;
-      if (Item.StyleNo == mvsBreak) {
-        State.PendingDescent += ScaleY(Style.ParaStyles().Items(0)->SpaceBefore(), Scale);
-        const int32_t C = ScaleY(5, Scale);
-        DrawItem->Left = Scale.LeftMargin;
-        DrawItem->Top = State.BaselineY + State.PendingDescent;
-        DrawItem->Width = TextWidth;
-        DrawItem->Height = 2 * C + 1;
-        State.BaselineY += C + State.PendingDescent + 1;
-        State.PendingDescent = C;
-        State.LineAscent = C;
-      } else {
-        const int32_t LeftIndent = ScaleX(Para.LeftIndent(), Scale);
-        State.LineWidth = TextWidth - LeftIndent - ScaleX(Para.RightIndent(), Scale);
-        const TRectItemSize Size = MeasureRectItem(*this, Item, State.LineWidth, Scale, Canvas, Style);
-        int32_t X = 0;
-        if (Para.Alignment() == mvaRight)
-          X = State.LineWidth - Size.Width;
-        else if (Para.Alignment() == mvaCenter)
-          X = (State.LineWidth - Size.Width) / 2;
-        DrawItem->Left = LeftIndent + Scale.LeftMargin + std::max(X, 0) + Size.Offset;
-        DrawItem->Top = State.BaselineY + State.PendingDescent;
-        DrawItem->Width = Size.Width;
-        DrawItem->Height = Size.Height;
-        State.BaselineY += State.PendingDescent + Size.Height;
-        State.LineAscent = Size.Height;
-        State.PendingDescent = 0;
-      }
-      State.PenX = 0;
-      State.CharsOnLine = 0;
-      State.AtLineStart = false;
-      InsertDrawItem(*this, State, std::move(DrawItem), Item, true);
+      PlaceFullLineItem(*this, Item, ItemNo, State, Scale, Canvas);
       return;
     }
     auto DrawItem = std::make_unique<TMVDrawLineInfo>();
@@ -351,7 +376,8 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
   const bool Jump = Font.Jump();
   const bool BuildJumps = (GetControlFlags() & mvflBuildJumps) != 0;
   const bool Unicode = Item.IsUnicode();
-  const int32_t Ascent = State.TextMetric.tmAscent + State.TextMetric.tmExternalLeading + State.CurVShift;
+  const int32_t Ascent =
+      State.TextMetric.tmAscent + State.TextMetric.tmExternalLeading + State.CurVShift;
   const int32_t Descent = State.TextMetric.tmDescent - State.CurVShift;
   bool NewLineNeeded = Start == 0 && !Continues;
 
@@ -389,7 +415,8 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
     if (NewLineNeeded) {
       WrapLine(Item, ItemNo, !State.AtLineStart, State, Scale, Canvas);
       State.PenX = 0;
-      if (Trim && !State.SpaceDropped && !State.AtLineStart && Remaining > 1 && Whole.IsSpaceAt(Pos))
+      if (Trim && !State.SpaceDropped && !State.AtLineStart && Remaining > 1 &&
+          Whole.IsSpaceAt(Pos))
         ++Pos;
       State.SpaceDropped = false;
       NewLineNeeded = false;
@@ -418,7 +445,8 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
     // d. Back to a break opportunity.
     bool Dropped = false;
     if (Fit < RestCount) {
-      const TMVBreakResult Break = FindPieceBreak(Rest, Fit, {Trim, NextItemContinues(*this, ItemNo)});
+      const TMVBreakResult Break =
+          FindPieceBreak(Rest, Fit, {Trim, NextItemContinues(*this, ItemNo)});
       if (Break.Found) {
         Fit = Break.Count;
         Dropped = Break.SpaceDropped;
@@ -445,11 +473,13 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
     DrawItem->Left = State.PenX + State.LineStart;
     State.CharsOnLine += Fit;
     const int32_t Width = DrawItem->Width;
-    const int32_t DrawNo = InsertDrawItem(*this, State, std::move(DrawItem), Item, FirstPiece && Start == 0);
+    const int32_t DrawNo =
+        InsertDrawItem(*this, State, std::move(DrawItem), Item, FirstPiece && Start == 0);
     // i. Every piece of a hyperlink item shares one id; a later word of a justified item takes
     // the id its first word took.
     if (BuildJumps && Jump)
-      AddJump(*this, *DrawItems[DrawNo], DrawNo, Start != 0 ? NextJumpId - 1 : NextJumpId, Font.JumpCursor());
+      AddJump(*this, *DrawItems[DrawNo], DrawNo, Start != 0 ? NextJumpId - 1 : NextJumpId,
+              Font.JumpCursor());
     // j.
     if (StartsLine || State.PendingDescent < Descent)
       State.PendingDescent = Descent;
@@ -465,7 +495,8 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText, con
   }
 }
 
-void TCustomMVFormattedData::FormatJustifiedTextItem(int32_t ItemNo, TCanvas& Canvas, TMVLineState& State,
+void TCustomMVFormattedData::FormatJustifiedTextItem(int32_t ItemNo, TCanvas& Canvas,
+                                                     TMVLineState& State,
                                                      const TMVFormatScale& Scale) {
   const std::string& Text = GetItemTextRaw(ItemNo);
   const std::string Display = DisplayTextOf(*this, ItemNo);
@@ -488,8 +519,9 @@ void TCustomMVFormattedData::FormatJustifiedTextItem(int32_t ItemNo, TCanvas& Ca
 
 // --- Rectangle items -------------------------------------------------------------------------
 
-void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t ItemNo, TMVDrawLineInfo& DrawItem,
-                                           TMVLineState& State, const TMVFormatScale& Scale, TCanvas& Canvas) {
+void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t ItemNo,
+                                           TMVDrawLineInfo& DrawItem, TMVLineState& State,
+                                           const TMVFormatScale& Scale, TCanvas& Canvas) {
   TMVStyle& Style = *GetStyle();
   const TParaInfo& Para = *Style.ParaStyles().Items(Item.ParaNo);
   const bool Continues = Item.GetSameLineFlag();
@@ -498,8 +530,8 @@ void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t Item
       TextWidth - ScaleX(Para.FirstIndent() + Para.LeftIndent() + Para.RightIndent(), Scale);
   const TRectItemSize Size = MeasureRectItem(*this, Item, DocWidth, Scale, Canvas, Style);
   // Tabs, markers and labels measure with their own font on the canvas.
-  if (Item.GetBoolProperty(mviqChangesFont) || Item.StyleNo == mvsTab || Item.StyleNo == mvsListMarker ||
-      dynamic_cast<TMVLabelItemInfo*>(&Item))
+  if (Item.GetBoolProperty(mviqChangesFont) || Item.StyleNo == mvsTab ||
+      Item.StyleNo == mvsListMarker || dynamic_cast<TMVLabelItemInfo*>(&Item))
     State.CurStyleNo = -1;
   int32_t Width = Size.Width;
   const int32_t Height = Size.Height;
@@ -511,8 +543,8 @@ void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t Item
   const int32_t EndStop = TextWidth - State.RightIndent;
   auto NextStop = [&](int32_t X, std::string& Leader, TMVTabAlign& Align) {
     int32_t Position = 0;
-    Style.GetNextTab(Item.ParaNo, X, Scale.Resolution, Scale.LeftMargin, Position, Leader, Align, BiDiMode,
-                     StartStop, EndStop);
+    Style.GetNextTab(Item.ParaNo, X, Scale.Resolution, Scale.LeftMargin, Position, Leader, Align,
+                     BiDiMode, StartStop, EndStop);
     return Position;
   };
   if (IsTab) {
@@ -535,7 +567,8 @@ void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t Item
   auto* Rect = dynamic_cast<TMVRectItemInfo*>(&Item);
   const TMVVAlign VAlign = Rect ? Rect->VAlign : mvvaBaseline;
   if (Item.GetOwnTextStyleNo() >= 0 && State.FontCache) {
-    const int32_t OwnStyle = TCustomMVItemInfo::ResolveStyleNo(Item.GetOwnTextStyleNo(), Item.ParaNo, &Style);
+    const int32_t OwnStyle =
+        TCustomMVItemInfo::ResolveStyleNo(Item.GetOwnTextStyleNo(), Item.ParaNo, &Style);
     Shift = OtherStyleEntry(State, OwnStyle)->VerticalOffset;
   } else if (Rect) {
     Shift = Rect->VShiftAbs ? ScaleY(Rect->VShift, Scale) : MulDiv(Height, Rect->VShift, 100);
@@ -547,7 +580,8 @@ void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t Item
   else if (VAlign == mvvaMiddle)
     Above = Height / 2;
   // 4. Stay on the line, or 5. start one.
-  const bool Fits = State.LineWidth >= State.PenX + Width && !(State.MaxLength > 0 && State.CharsOnLine == State.MaxLength);
+  const bool Fits = State.LineWidth >= State.PenX + Width &&
+                    !(State.MaxLength > 0 && State.CharsOnLine == State.MaxLength);
   if (Continues && (Fits || !ParagraphWraps(State, Para) || FollowsMarker(*this, ItemNo))) {
     RaiseLineAscent(Above + Shift, State);
     DrawItem.Top = State.BaselineY - Above - Shift;
@@ -579,7 +613,9 @@ void TCustomMVFormattedData::PlaceRectItem(TCustomMVItemInfo& Item, int32_t Item
     const int32_t Stop = NextStop(DrawItem.Left, Tab.Leader, Align);
     Width = Stop - DrawItem.Left;
     if (Align != mvtaLeft) {
-      Width = Align == mvtaRight ? 0 : std::max(2 * Stop - DrawItem.Left - (State.LineStart + State.LineWidth), 0);
+      Width = Align == mvtaRight
+                  ? 0
+                  : std::max(2 * Stop - DrawItem.Left - (State.LineStart + State.LineWidth), 0);
       State.TabDrawNo = State.InsertAt;
       State.TabAlign = Align;
       State.TabPos = Stop;
@@ -609,8 +645,9 @@ void TCustomMVFormattedData::RaiseLineAscent(int32_t Ascent, TMVLineState& State
 
 // --- Ending a line ---------------------------------------------------------------------------
 
-void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, bool Wrapping, TMVLineState& State,
-                                      const TMVFormatScale& Scale, TCanvas& Canvas) {
+void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, bool Wrapping,
+                                      TMVLineState& State, const TMVFormatScale& Scale,
+                                      TCanvas& Canvas) {
   TMVStyle& Style = *GetStyle();
   // 1. With trimming, a line broken inside a paragraph does not end with the space it broke at.
   const bool Trim = (GetControlFlags() & mvflTrim) != 0;
@@ -619,9 +656,11 @@ void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, b
     TMVDrawLineInfo& Last = *DrawItems[LastNo];
     const TCustomMVItemInfo& LastItem = *GetItem(Last.ItemNo);
     // A space that is all the line shows stays: a line never becomes empty.
-    const bool OnlyContent = Last.CharCount == 1 && (Last.StartsLine || FollowsMarker(*this, Last.ItemNo));
+    const bool OnlyContent =
+        Last.CharCount == 1 && (Last.StartsLine || FollowsMarker(*this, Last.ItemNo));
     if (LastItem.StyleNo >= 0 && Last.CharCount > 0 && !OnlyContent &&
-        ItemTextIsSpaceAt(GetItemTextRaw(Last.ItemNo), Last.FirstChar + Last.CharCount - 1, LastItem.ItemOptions)) {
+        ItemTextIsSpaceAt(GetItemTextRaw(Last.ItemNo), Last.FirstChar + Last.CharCount - 1,
+                          LastItem.ItemOptions)) {
       if (Last.CharCount == 1 && LastNo > 0 && DrawItems[LastNo - 1]->ItemNo == Last.ItemNo) {
         DrawItems.Delete(LastNo);
         --State.InsertAt;
@@ -631,7 +670,8 @@ void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, b
         SelectItemStyle(*this, State, Last.ItemNo, Scale);
         const std::string Display = DisplayTextOf(*this, Last.ItemNo);
         const TMVTextPiece Piece =
-            MakePiece(Display, GetItemTextRaw(Last.ItemNo), LastItem.IsUnicode(), Last.FirstChar - 1, Last.CharCount);
+            MakePiece(Display, GetItemTextRaw(Last.ItemNo), LastItem.IsUnicode(),
+                      Last.FirstChar - 1, Last.CharCount);
         Last.Width = MeasurePieceWidth(*State.Canvas, Piece, Last.CharCount) + Last.JustifyExtra;
         if (Current != State.CurStyleNo && Item.StyleNo >= 0)
           SelectItemStyle(*this, State, ItemNo, Scale);
@@ -645,7 +685,8 @@ void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, b
     const TCustomMVItemInfo& LastItem = *GetItem(Last.ItemNo);
     const bool HyphenShown =
         GetOptions().Contains(mvoShowSpecialCharacters) && (ShownSpecialCharacters & 8) != 0;
-    if (LastItem.StyleNo >= 0 && LastItem.IsUnicode() && Last.CharCount > 0 && !HyphenShown && State.FontCache) {
+    if (LastItem.StyleNo >= 0 && LastItem.IsUnicode() && Last.CharCount > 0 && !HyphenShown &&
+        State.FontCache) {
       const std::u16string_view Chars = WideView(GetItemTextRaw(Last.ItemNo));
       const size_t LastChar = size_t(Last.FirstChar + Last.CharCount - 2);
       if (LastChar < Chars.size() && Chars[LastChar] == SoftHyphen) {
@@ -658,11 +699,12 @@ void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, b
   // 3. Complete the finished line; one that ends a paragraph or precedes a new-line item is
   // not justified.
   FinishTab(State);
-  FinishLine(Scale, State.LineWidth + State.LineStart, Canvas, State.NoLineYet, State.Extra, State.HasAbsAlign,
-             !Wrapping, State.InsertAt);
+  FinishLine(Scale, State.LineWidth + State.LineStart, Canvas, State.NoLineYet, State.Extra,
+             State.HasAbsAlign, !Wrapping, State.InsertAt);
   // 4. Indents of the new line.
   int32_t WrapIndent = 0, RightIndent = 0, StartIndent = 0;
-  GetParaIndents(ItemNo, State.AtLineStart, WrapIndent, RightIndent, StartIndent, State.ParaFirstItemNo);
+  GetParaIndents(ItemNo, State.AtLineStart, WrapIndent, RightIndent, StartIndent,
+                 State.ParaFirstItemNo);
   State.WrapIndent = ScaleX(WrapIndent, Scale);
   State.RightIndent = ScaleX(RightIndent, Scale);
   StartIndent = ScaleX(StartIndent, Scale);
@@ -687,16 +729,19 @@ void TCustomMVFormattedData::WrapLine(TCustomMVItemInfo& Item, int32_t ItemNo, b
 namespace {
 
 // The list level whose indents the paragraph of FirstItemNo uses, or none.
-const TMVListLevel* ParagraphListLevel(TCustomMVFormattedData& Data, TMVStyle& Style, int32_t FirstItemNo) {
+const TMVListLevel* ParagraphListLevel(TCustomMVFormattedData& Data, TMVStyle& Style,
+                                       int32_t FirstItemNo) {
   if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(Data.GetItem(FirstItemNo)))
     return Marker->GetLevelInfo(Style.ListStyles());
   int32_t ListNo = -1, Level = -1;
-  if (FirstItemNo == 0 && (Data.State() & mvstFirstParaContinuesList) && Data.GetInheritedListLevel(ListNo, Level))
+  if (FirstItemNo == 0 && (Data.State() & mvstFirstParaContinuesList) &&
+      Data.GetInheritedListLevel(ListNo, Level))
     return GetListStyleLevel(Style.ListStyles(), ListNo, Level);
   return nullptr;
 }
 
-int32_t ParagraphFirstItem(const TCustomMVFormattedData& Data, int32_t ItemNo, int32_t& ParaFirstItemNo) {
+int32_t ParagraphFirstItem(const TCustomMVFormattedData& Data, int32_t ItemNo,
+                           int32_t& ParaFirstItemNo) {
   if (ParaFirstItemNo < 0 || ParaFirstItemNo > ItemNo)
     ParaFirstItemNo = Data.GetFirstParaItem(ItemNo);
   return ParaFirstItemNo;
@@ -704,8 +749,9 @@ int32_t ParagraphFirstItem(const TCustomMVFormattedData& Data, int32_t ItemNo, i
 
 }  // namespace
 
-void TCustomMVFormattedData::GetParaIndents(int32_t ItemNo, bool NewPara, int32_t& WrapIndent, int32_t& RightIndent,
-                                            int32_t& LineStartIndent, int32_t& ParaFirstItemNo) {
+void TCustomMVFormattedData::GetParaIndents(int32_t ItemNo, bool NewPara, int32_t& WrapIndent,
+                                            int32_t& RightIndent, int32_t& LineStartIndent,
+                                            int32_t& ParaFirstItemNo) {
   TMVStyle& Style = *GetStyle();
   const TCustomMVItemInfo& Item = *GetItem(ItemNo);
   const TParaInfo& Para = *Style.ParaStyles().Items(Item.ParaNo);
@@ -738,7 +784,8 @@ int32_t TCustomMVFormattedData::GetParaMinIndent(int32_t ItemNo, int32_t& ParaFi
   const TParaInfo& Para = *Style.ParaStyles().Items(Item.ParaNo);
   const int32_t First = ParagraphFirstItem(*this, ItemNo, ParaFirstItemNo);
   if (const TMVListLevel* Level = ParagraphListLevel(*this, Style, First)) {
-    const int32_t Other = Para.BiDiMode() == mvbdRightToLeft ? Para.LeftIndent() : Para.RightIndent();
+    const int32_t Other =
+        Para.BiDiMode() == mvbdRightToLeft ? Para.LeftIndent() : Para.RightIndent();
     return Level->LeftIndent() + std::max(Level->FirstIndent(), 0) + Other;
   }
   int32_t Result = Para.LeftIndent() + Para.RightIndent();

@@ -26,24 +26,28 @@ int32_t LineFirstDrawItem(const TMVDrawLines& DrawItems, int32_t DrawNo) {
 
 // The last draw item of that line.
 int32_t LineLastDrawItem(const TMVDrawLines& DrawItems, int32_t DrawNo) {
-  while (DrawNo + 1 < DrawItems.Count() && DrawItems[DrawNo + 1] && !DrawItems[DrawNo + 1]->StartsLine)
+  while (DrawNo + 1 < DrawItems.Count() && DrawItems[DrawNo + 1] &&
+         !DrawItems[DrawNo + 1]->StartsLine)
     ++DrawNo;
   return DrawNo;
 }
 
 bool IsAbsolutelyAligned(const TCustomMVItemInfo& Item) {
   auto* Rect = dynamic_cast<const TMVRectItemInfo*>(&Item);
-  return Rect && (Rect->VAlign == mvvaAbsTop || Rect->VAlign == mvvaAbsBottom || Rect->VAlign == mvvaAbsMiddle);
+  return Rect && (Rect->VAlign == mvvaAbsTop || Rect->VAlign == mvvaAbsBottom ||
+                  Rect->VAlign == mvvaAbsMiddle);
 }
 
 // A text draw item whose first shown character is a space: a gap that justification widens.
 bool IsJustifyGap(const TCustomMVFormattedData& Data, const TMVDrawLineInfo& DrawItem) {
   const TCustomMVItemInfo& Item = *Data.GetItem(DrawItem.ItemNo);
   return Item.StyleNo >= 0 && DrawItem.CharCount > 0 &&
-         ItemTextIsSpaceAt(Data.GetItemTextRaw(DrawItem.ItemNo), DrawItem.FirstChar, Item.ItemOptions);
+         ItemTextIsSpaceAt(Data.GetItemTextRaw(DrawItem.ItemNo), DrawItem.FirstChar,
+                           Item.ItemOptions);
 }
 
-const TParaInfo& ParaOfDrawItem(const TCustomMVFormattedData& Data, const TMVDrawLineInfo& DrawItem) {
+const TParaInfo& ParaOfDrawItem(const TCustomMVFormattedData& Data,
+                                const TMVDrawLineInfo& DrawItem) {
   return *Data.GetStyle()->ParaStyles().Items(Data.GetItem(DrawItem.ItemNo)->ParaNo);
 }
 
@@ -57,9 +61,9 @@ void CloseUp(TMVDrawLines& DrawItems, int32_t From, int32_t Last) {
 
 // --- Completing a line -----------------------------------------------------------------------
 
-void TCustomMVFormattedData::FinishLine(const TMVFormatScale& Scale, int32_t RightX, TCanvas& /*Canvas*/,
-                                        bool& NoLineYet, int32_t& Extra, bool AbsAlign, bool ParaEnd,
-                                        int32_t DrawCount) {
+void TCustomMVFormattedData::FinishLine(const TMVFormatScale& Scale, int32_t RightX,
+                                        TCanvas& /*Canvas*/, bool& NoLineYet, int32_t& Extra,
+                                        bool AbsAlign, bool ParaEnd, int32_t DrawCount) {
   Extra = 0;
   if (NoLineYet) {
     NoLineYet = false;
@@ -86,7 +90,8 @@ void TCustomMVFormattedData::FinishLine(const TMVFormatScale& Scale, int32_t Rig
   // 2.
   const int32_t AbsExtra = AbsAlign ? ApplyAbsoluteVAlign(LastNo) : 0;
   // 3. Line spacing.
-  if (Para.LineSpacingType() == mvlsPercent && Para.LineSpacing() != 100 && Para.LineSpacing() > 49) {
+  if (Para.LineSpacingType() == mvlsPercent && Para.LineSpacing() != 100 &&
+      Para.LineSpacing() > 49) {
     bool HasText = false;
     int32_t Top = 0, Bottom = 0;
     for (int32_t I = FirstNo; I <= LastNo; ++I) {
@@ -181,7 +186,8 @@ int32_t TCustomMVFormattedData::ApplyAbsoluteVAlign(int32_t LastDrawNo) {
 
 // --- Right-to-left order ---------------------------------------------------------------------
 
-void TCustomMVFormattedData::ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo, const TMVFormatScale& Scale) {
+void TCustomMVFormattedData::ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo,
+                                               const TMVFormatScale& Scale) {
   const TMVDrawLineInfo& First = *DrawItems[FirstDrawNo];
   const TCustomMVItemInfo& Item = *GetItem(First.ItemNo);
   // Only a paragraph's first line carries the first-line indent.
@@ -194,7 +200,8 @@ void TCustomMVFormattedData::ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t Last
     DrawItems[I]->Left -= Shift;
 }
 
-void TCustomMVFormattedData::GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& FirstDir, TMVBiDiMode& LastDir) {
+void TCustomMVFormattedData::GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& FirstDir,
+                                                  TMVBiDiMode& LastDir) {
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
   const TCustomMVItemInfo& Item = *GetItem(D.ItemNo);
   const TMVBiDiMode ParaMode = GetParaBiDiMode(Item.ParaNo);
@@ -264,7 +271,8 @@ void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormat
   // Each draw item keeps the gap to its logical predecessor.
   std::vector<int32_t> Gap(size_t(LastDrawNo - FirstNo + 1), 0);
   for (int32_t I = FirstNo + 1; I <= LastDrawNo; ++I)
-    Gap[size_t(I - FirstNo)] = DrawItems[I]->Left - (DrawItems[I - 1]->Left + DrawItems[I - 1]->Width);
+    Gap[size_t(I - FirstNo)] =
+        DrawItems[I]->Left - (DrawItems[I - 1]->Left + DrawItems[I - 1]->Width);
   int32_t X = DrawItems[FirstNo]->Left;
   for (size_t K = 0; K < Visual.size(); ++K) {
     TMVDrawLineInfo& D = *DrawItems[Visual[K]];
@@ -312,34 +320,34 @@ void TCustomMVFormattedData::SetDrawItemWidth(int32_t DrawNo, int32_t NewWidth) 
   const int32_t FirstNo = LineFirstDrawItem(DrawItems, DrawNo);
   const int32_t LastNo = LineLastDrawItem(DrawItems, DrawNo);
   switch (ParaOfDrawItem(*this, D).Alignment()) {
-    case mvaRight:
-      for (int32_t I = FirstNo; I <= DrawNo; ++I)
-        DrawItems[I]->Left -= Delta;
-      break;
-    case mvaJustify: {
-      // The gaps give back what the draw item grew by, an equal share each.
-      int32_t Gaps = 0;
-      for (int32_t I = FirstNo; I <= LastNo; ++I)
-        if (IsJustifyGap(*this, *DrawItems[I]))
-          ++Gaps;
-      int32_t Left = Delta;
-      for (int32_t I = FirstNo; I <= LastNo && Gaps > 0 && Left > 0; ++I) {
-        TMVDrawLineInfo& G = *DrawItems[I];
-        if (!IsJustifyGap(*this, G))
-          continue;
-        const int32_t Take = std::min(std::max(Left / Gaps, 1), G.JustifyExtra);
-        G.JustifyExtra -= Take;
-        G.Width -= Take;
-        Left -= Take;
-        --Gaps;
-      }
-      CloseUp(DrawItems, FirstNo + 1, LastNo);
-      break;
+  case mvaRight:
+    for (int32_t I = FirstNo; I <= DrawNo; ++I)
+      DrawItems[I]->Left -= Delta;
+    break;
+  case mvaJustify: {
+    // The gaps give back what the draw item grew by, an equal share each.
+    int32_t Gaps = 0;
+    for (int32_t I = FirstNo; I <= LastNo; ++I)
+      if (IsJustifyGap(*this, *DrawItems[I]))
+        ++Gaps;
+    int32_t Left = Delta;
+    for (int32_t I = FirstNo; I <= LastNo && Gaps > 0 && Left > 0; ++I) {
+      TMVDrawLineInfo& G = *DrawItems[I];
+      if (!IsJustifyGap(*this, G))
+        continue;
+      const int32_t Take = std::min(std::max(Left / Gaps, 1), G.JustifyExtra);
+      G.JustifyExtra -= Take;
+      G.Width -= Take;
+      Left -= Take;
+      --Gaps;
     }
-    case mvaLeft:
-    case mvaCenter:
-      for (int32_t I = DrawNo + 1; I <= LastNo; ++I)
-        DrawItems[I]->Left += Delta;
-      break;
+    CloseUp(DrawItems, FirstNo + 1, LastNo);
+    break;
+  }
+  case mvaLeft:
+  case mvaCenter:
+    for (int32_t I = DrawNo + 1; I <= LastNo; ++I)
+      DrawItems[I]->Left += Delta;
+    break;
   }
 }

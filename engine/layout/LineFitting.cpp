@@ -52,8 +52,7 @@ int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth,
 // whole for every line: prefixes grow from a guess of what a line holds (four pixels a
 // character), doubling until one is too wide, and the search runs below it. For widths that
 // grow with the count the answer is the one a search over the whole run gives.
-template <class TMeasure>
-int32_t FitPrefix(int32_t Count, int32_t Width, const TMeasure& Measure) {
+template <class TMeasure> int32_t FitPrefix(int32_t Count, int32_t Width, const TMeasure& Measure) {
   if (Count == 0)
     return 0;
   if (Width < 0)
@@ -118,8 +117,8 @@ int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width
                    [&](int32_t C) { return Canvas.TextExtent(Display.substr(0, size_t(C))).cx; });
 }
 
-int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored, int32_t Width,
-                  int32_t HyphenWidth) {
+int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
+                  int32_t Width, int32_t HyphenWidth) {
   const int32_t Count = int32_t(Display.size());
   int32_t Fit = FitPrefix(Count, Width, [&](int32_t C) {
     const int32_t W = WideWidth(Canvas, Display, C);
@@ -133,7 +132,8 @@ int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16st
   return Fit;
 }
 
-int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Width, int32_t HyphenWidth) {
+int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Width,
+                   int32_t HyphenWidth) {
   const int32_t Count = Piece.Count();
   if (Count == 0)
     return 0;
@@ -141,8 +141,10 @@ int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Wid
     Width = 0;
   int32_t Fit = 0;
   TSize Size;
-  const void* Chars = Piece.Unicode ? static_cast<const void*>(Piece.WideDisplay.data()) : Piece.Display.data();
-  GetTextExtentExCore(Canvas, Chars, Count, Width, Fit, nullptr, Piece.Unicode ? mvioUnicode : 0, Size);
+  const void* Chars =
+      Piece.Unicode ? static_cast<const void*>(Piece.WideDisplay.data()) : Piece.Display.data();
+  GetTextExtentExCore(Canvas, Chars, Count, Width, Fit, nullptr, Piece.Unicode ? mvioUnicode : 0,
+                      Size);
   if (Fit > Count)
     Fit = Count;
   if (Fit < 0)
@@ -163,14 +165,15 @@ int32_t AdjustToCharStart(std::u16string_view Stored, int32_t Fit) {
   return int32_t(mvx::WideNextCharIndex(Stored, size_t(Fit)));
 }
 
-int32_t RemeasureFitCount(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
-                          int32_t Fit, int32_t Width) {
+int32_t RemeasureFitCount(const TCanvas& Canvas, std::u16string_view Display,
+                          std::u16string_view Stored, int32_t Fit, int32_t Width) {
   if (Fit <= 0 || WideWidth(Canvas, Display, Fit) <= Width)
     return Fit;
   return int32_t(mvx::WidePrevCharIndex(Stored, size_t(Fit)));
 }
 
-TMVBreakResult FindPieceBreak(const TMVTextPiece& Piece, int32_t Fit, const TMVBreakSearch& Search) {
+TMVBreakResult FindPieceBreak(const TMVTextPiece& Piece, int32_t Fit,
+                              const TMVBreakSearch& Search) {
   const int32_t Count = Piece.Count();
   TMVBreakResult Result;
   if (Fit <= 0 || Fit >= Count)
@@ -187,7 +190,8 @@ TMVBreakResult FindPieceBreak(const TMVTextPiece& Piece, int32_t Fit, const TMVB
         break;
       }
   }
-  if (Break < 0 && Search.Trim && (Count - Fit >= 2 || Search.NextItemContinues) && Piece.IsSpaceAt(Fit))
+  if (Break < 0 && Search.Trim && (Count - Fit >= 2 || Search.NextItemContinues) &&
+      Piece.IsSpaceAt(Fit))
     Break = Fit;
   if (Break < 0)
     return Result;

@@ -40,16 +40,17 @@ int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width
 // The same for UTF-16 text. A probe ending in a soft hyphen (stored U+00AD, shown U+200B)
 // counts HyphenWidth more, since the line would end with a visible hyphen; an answer right
 // before a soft hyphen gives up one character.
-int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored, int32_t Width,
-                  int32_t HyphenWidth);
+int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
+                  int32_t Width, int32_t HyphenWidth);
 // The fit from the canvas's extent-ex call (printers, and UTF-16 text without the wide calls),
 // with the same soft-hyphen corrections.
-int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Width, int32_t HyphenWidth);
+int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Width,
+                   int32_t HyphenWidth);
 // Fit moved forward to the next character start (never inside a surrogate pair or cluster).
 int32_t AdjustToCharStart(std::u16string_view Stored, int32_t Fit);
 // Fit, or, when those characters no longer fit in Width, the start of the character before it.
-int32_t RemeasureFitCount(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
-                          int32_t Fit, int32_t Width);
+int32_t RemeasureFitCount(const TCanvas& Canvas, std::u16string_view Display,
+                          std::u16string_view Stored, int32_t Fit, int32_t Width);
 
 // Where a line that fits Fit characters of Piece (0 < Fit < Count) may end.
 struct TMVBreakSearch {

@@ -24,7 +24,8 @@ std::vector<std::string> GreedyLines(TCanvas& Canvas, const std::string& Text, i
   std::vector<std::string> Lines;
   std::string Word;
   while (Words >> Word) {
-    if (!Lines.empty() && Canvas.TextExtent(std::string_view(Lines.back() + " " + Word)).cx <= Width)
+    if (!Lines.empty() &&
+        Canvas.TextExtent(std::string_view(Lines.back() + " " + Word)).cx <= Width)
       Lines.back() += " " + Word;
     else
       Lines.push_back(Word);
@@ -49,7 +50,8 @@ TEST(LiberationLayout, LinesFollowTheMeasuredExtents) {
       ASSERT_TRUE(T.Canvas.GetTextMetrics(Metric));
       for (int32_t I = 0; I < T.Doc.DrawItems.Count(); ++I) {
         const TMVDrawLineInfo& D = *T.Doc.DrawItems[I];
-        const TSize Extent = T.Canvas.TextExtent(std::string_view(T.Doc.DrawItems.GetDrawItemText(I, T.Doc)));
+        const TSize Extent =
+            T.Canvas.TextExtent(std::string_view(T.Doc.DrawItems.GetDrawItemText(I, T.Doc)));
         EXPECT_EQ(D.Width, Extent.cx) << "line " << I;
         EXPECT_EQ(D.Height, Extent.cy) << "line " << I;
         EXPECT_EQ(D.Top, I * (Metric.tmAscent + Metric.tmDescent)) << "line " << I;

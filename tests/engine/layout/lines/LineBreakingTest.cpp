@@ -22,7 +22,7 @@ struct TBreakCase {
   const char* Name;
   std::u16string Text;  // one paragraph; UTF-16 when Wide
   bool Wide;
-  int32_t Chars;        // client width in characters
+  int32_t Chars;  // client width in characters
   Lines Expected;
   bool Trim = true;
   int32_t MaxLength = 0;
@@ -31,20 +31,38 @@ struct TBreakCase {
 const TBreakCase BreakCases[] = {
     {"at the last space that fits", u"aaaa bbbb cccc", false, 10, {"aaaa bbbb", "cccc"}},
     {"a word wider than the line is cut", u"aaaaaaaaaaaaaaa", false, 10, {"aaaaaaaaaa", "aaaaa"}},
-    {"the rest of a cut word wraps again", u"ab cccccccccccc", false, 5, {"ab", "ccccc", "ccccc", "cc"}},
+    {"the rest of a cut word wraps again",
+     u"ab cccccccccccc",
+     false,
+     5,
+     {"ab", "ccccc", "ccccc", "cc"}},
     {"a space that just fits is dropped", u"aaaa bbbb", false, 5, {"aaaa", "bbbb"}},
     {"two spaces at a break both vanish", u"aaaa  bbbb", false, 4, {"aaaa", "bbbb"}},
     {"two spaces, the first one fitting", u"aaaa  bbbb", false, 5, {"aaaa", "bbbb"}},
     {"a third space begins the next line", u"aaaa   bbbb", false, 5, {"aaaa", " bbbb"}},
     {"a space alone at a line start stays", u"aaaa   bbbb", false, 4, {"aaaa", " ", "bbbb"}},
     {"without trimming the space stays", u"aaaa bbbb", false, 5, {"aaaa ", "bbbb"}, false},
-    {"MaxLength 10 holds lines to 10 characters", u"aaaa bbbb cccc dddd", false, 100, {"aaaa bbbb", "cccc dddd"},
-     true, 10},
-    {"MaxLength 10 cuts a long word", u"aaaaaaaaaaaaaaa", false, 100, {"aaaaaaaaaa", "aaaaa"}, true, 10},
+    {"MaxLength 10 holds lines to 10 characters",
+     u"aaaa bbbb cccc dddd",
+     false,
+     100,
+     {"aaaa bbbb", "cccc dddd"},
+     true,
+     10},
+    {"MaxLength 10 cuts a long word",
+     u"aaaaaaaaaaaaaaa",
+     false,
+     100,
+     {"aaaaaaaaaa", "aaaaa"},
+     true,
+     10},
     {"UTF-16 text breaks after spaces", u"aaaa bbbb cccc", true, 10, {"aaaa bbbb", "cccc"}},
     {"a soft hyphen that fits with its hyphen", u"aaaa\u00ADbbbb", true, 5, {"aaaa\u00AD", "bbbb"}},
     {"a soft hyphen elsewhere takes no room", u"aa\u00ADbb cc", true, 5, {"aa\u00ADbb", "cc"}},
-    {"ideographs break between any two", u"\u4E00\u4E01\u4E02\u4E03\u4E04", true, 3,
+    {"ideographs break between any two",
+     u"\u4E00\u4E01\u4E02\u4E03\u4E04",
+     true,
+     3,
      {"\u4E00\u4E01\u4E02", "\u4E03\u4E04"}},
     {"after a hyphen", u"ab-cdef", true, 5, {"ab-", "cdef"}},
     {"an opening bracket stays with what follows", u"ab (cd", true, 5, {"ab", "(cd"}},
@@ -115,7 +133,8 @@ TEST(LineBreaking, PiecesOfSeveralItems) {
 }
 
 std::unique_ptr<TMVGraphicItemInfo> Picture(TCustomMVData& Doc, int32_t W, int32_t H) {
-  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::make_unique<TBitmap>(W, H, pf24bit), mvvaBaseline);
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::make_unique<TBitmap>(W, H, pf24bit),
+                                                   mvvaBaseline);
   Item->ParaNo = -1;
   return Item;
 }

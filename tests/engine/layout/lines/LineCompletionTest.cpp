@@ -36,9 +36,9 @@ TEST(LineCompletion, LineSpacing) {
     int32_t Gap;
   } const Cases[] = {
       {mvlsPercent, 100, 12, 0},
-      {mvlsPercent, 150, 18, 6},   // half the text height below every line
+      {mvlsPercent, 150, 18, 6},  // half the text height below every line
       {mvlsPercent, 50, 6, -6},
-      {mvlsPercent, 49, 12, 0},    // below 50 % is ignored
+      {mvlsPercent, 49, 12, 0},  // below 50 % is ignored
       {mvlsSpaceBetween, 10, 22, 10},
   };
   for (const auto& Case : Cases) {
@@ -77,7 +77,8 @@ TEST(LineCompletion, Justification) {
     T.Add("aa bb cc dddd");
     T.FormatFor(70);
     EXPECT_EQ(ScreenLines(T.Doc), (std::vector<std::string>{"aa| bb| cc", "dddd"}));
-    EXPECT_EQ(Horizontal(T), (std::vector<std::vector<int32_t>>{{0, 14, 0}, {14, 28, 7}, {42, 28, 7}, {0, 28, 0}}));
+    EXPECT_EQ(Horizontal(T), (std::vector<std::vector<int32_t>>{
+                                 {0, 14, 0}, {14, 28, 7}, {42, 28, 7}, {0, 28, 0}}));
   }
   {
     SCOPED_TRACE("10 pixels over 3 gaps give 3, 3 and 4");
@@ -177,8 +178,10 @@ TEST(LineCompletion, JustificationAfterATab) {
   EXPECT_EQ(T.Doc.DrawItems[4]->JustifyExtra, 90 - (48 + 21));
 }
 
-std::unique_ptr<TMVGraphicItemInfo> Picture(TCustomMVData& Doc, int32_t W, int32_t H, TMVVAlign VAlign) {
-  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::make_unique<TBitmap>(W, H, pf24bit), VAlign);
+std::unique_ptr<TMVGraphicItemInfo> Picture(TCustomMVData& Doc, int32_t W, int32_t H,
+                                            TMVVAlign VAlign) {
+  auto Item =
+      std::make_unique<TMVGraphicItemInfo>(&Doc, std::make_unique<TBitmap>(W, H, pf24bit), VAlign);
   Item->ParaNo = -1;
   return Item;
 }
@@ -192,7 +195,7 @@ TEST(LineCompletion, AbsolutelyAlignedPictures) {
       {mvvaAbsTop, 0, 0, 32},      // the line grows by the difference below
       {mvvaAbsBottom, 20, 0, 32},  // the whole line moves down
       {mvvaAbsMiddle, 10, 0, 32},
-      {mvvaBaseline, 21, 0, 33},   // for comparison: the picture stands on the baseline, 1 below it
+      {mvvaBaseline, 21, 0, 33},  // for comparison: the picture stands on the baseline, 1 below it
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.VAlign);
@@ -217,12 +220,18 @@ TEST(LineCompletion, RightToLeftOrder) {
     std::vector<std::u16string> Items;
     std::vector<int32_t> Lefts;
   } const Cases[] = {
-      {"two Hebrew runs in a left-to-right paragraph swap", mvbdLeftToRight,
-       {u"ab ", u"\u05D0\u05D1", u"\u05D2\u05D3"}, {0, 35, 21}},
-      {"Latin runs in a right-to-left paragraph keep their order, left of the Hebrew", mvbdRightToLeft,
-       {u"\u05D0\u05D1", u"cd", u"ef"}, {28, 0, 14}},
-      {"Hebrew runs in a right-to-left paragraph run from the right", mvbdRightToLeft,
-       {u"\u05D0\u05D1", u"\u05D2\u05D3"}, {14, 0}},
+      {"two Hebrew runs in a left-to-right paragraph swap",
+       mvbdLeftToRight,
+       {u"ab ", u"\u05D0\u05D1", u"\u05D2\u05D3"},
+       {0, 35, 21}},
+      {"Latin runs in a right-to-left paragraph keep their order, left of the Hebrew",
+       mvbdRightToLeft,
+       {u"\u05D0\u05D1", u"cd", u"ef"},
+       {28, 0, 14}},
+      {"Hebrew runs in a right-to-left paragraph run from the right",
+       mvbdRightToLeft,
+       {u"\u05D0\u05D1", u"\u05D2\u05D3"},
+       {14, 0}},
       {"left-to-right text stays", mvbdLeftToRight, {u"ab", u"cd"}, {0, 14}},
   };
   for (const auto& Case : Cases) {

@@ -58,7 +58,9 @@ void TLinesDocument::AddLineBreak(const std::string& Text, int32_t StyleNo) {
   Doc.AddItem(Text, std::move(Item));
 }
 
-TParaInfo& TLinesDocument::Para(int32_t ParaNo) { return *Sheet.ParaStyles().Items(ParaNo); }
+TParaInfo& TLinesDocument::Para(int32_t ParaNo) {
+  return *Sheet.ParaStyles().Items(ParaNo);
+}
 
 int32_t TLinesDocument::AddPara() {
   TParaInfo* P = Sheet.ParaStyles().Add();
@@ -80,7 +82,8 @@ std::vector<std::string> ScreenLines(const TCustomMVFormattedData& Doc) {
     }
     const std::string Text = Doc.DrawItems.GetDrawItemText(I, Doc);
     if (Doc.GetItem(D.ItemNo)->IsUnicode())
-      Lines.back() += QString::fromUtf16(reinterpret_cast<const char16_t*>(Text.data()), qsizetype(Text.size() / 2))
+      Lines.back() += QString::fromUtf16(reinterpret_cast<const char16_t*>(Text.data()),
+                                         qsizetype(Text.size() / 2))
                           .toStdString();
     else
       Lines.back() += Text;
@@ -90,9 +93,10 @@ std::vector<std::string> ScreenLines(const TCustomMVFormattedData& Doc) {
 
 std::string DrawItemFields(const TCustomMVFormattedData& Doc, int32_t DrawNo) {
   const TMVDrawLineInfo& D = *Doc.DrawItems[DrawNo];
-  return std::to_string(D.ItemNo) + " " + std::to_string(D.FirstChar) + " " + std::to_string(D.CharCount) + " " +
-         std::to_string(D.Left) + " " + std::to_string(D.Top) + " " + std::to_string(D.Width) + " " +
-         std::to_string(D.Height) + " " + std::to_string(int(D.StartsLine));
+  return std::to_string(D.ItemNo) + " " + std::to_string(D.FirstChar) + " " +
+         std::to_string(D.CharCount) + " " + std::to_string(D.Left) + " " + std::to_string(D.Top) +
+         " " + std::to_string(D.Width) + " " + std::to_string(D.Height) + " " +
+         std::to_string(int(D.StartsLine));
 }
 
 }  // namespace mvx::linestest
