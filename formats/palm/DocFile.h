@@ -36,7 +36,8 @@ struct TBookmark {
 // An e-book: record 0 describes the book, records 1 to TextRecordCount hold the text in pieces
 // of 4096 bytes (each optionally compressed), and the records after them are bookmarks. Text
 // leaves the book with CR LF line breaks and enters it with CR LF or a lone CR turned into the
-// book's line feed. Text is handled as bytes in the book's code page.
+// book's line feed. Text is handled as bytes in the book's code page. Every failure also records
+// what was wrong and where (mvx::RecordFailureReason), as the database layer does.
 class TDocFile : public TPalmPDB {
 public:
   // Opens a book: the database layer's EInvalidPalmDatabase first; EInvalidDocFile "This is not
@@ -53,8 +54,9 @@ public:
   // EInvalidDocFile "Error reading Doc file" (and returns nothing) when a text record is
   // missing or damaged.
   AnsiString GetText();
-  // Writes the book: the text in records of 4096 bytes, then one record per bookmark. Progress,
-  // when given, receives the percentage done (0 to 100) after each text record. Raises
+  // Writes the book: the text in records of 4096 bytes, then one record per bookmark (the
+  // records of a long text are compressed by up to four threads). Progress, when given,
+  // receives the percentage done (0 to 100) after each text record, on the calling thread. Raises
   // EInvalidPalmDatabase "A Palm database holds at most 65535 records" when the text and
   // bookmarks need more records than a database holds; file errors pass to the caller.
   void SaveText(const AnsiString& Text, const std::function<void(int)>& Progress = {});

@@ -93,7 +93,9 @@ public:
   uint16_t NumRecords = 0;
 };
 
-// A database with its records. Record numbers count from 1.
+// A database with its records. Record numbers count from 1; failure reasons
+// (mvx::RecordFailureReason) name records as the file numbers them, from 0, with the byte of
+// the file where the fault lies.
 class TPalmPDB : public TPalmDatabase {
 public:
   // As TPalmDatabase; with Load, also reads the record entries.
