@@ -2,11 +2,13 @@
 // draw items place them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "PaintTestSupport.h"
 #include "engine/layout/WordPainterDrawing.h"
+#include "engine/model/TextItem.h"
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCanvas.h"
@@ -117,6 +119,59 @@ TEST(MetafileRecords, ViewRectangleAndScrollingShiftEveryRecord) {
     P.Doc.PaintTo(Canvas, TRect{10, 20, 200, 60}, false, false, false, false);
   }
   EXPECT_EQ(DrawingRecords(Meta), (std::vector<std::string>{"text -14,-22 \"ab\" dx 7 7"}));
+}
+
+// The fonts selected and the text drawn, x only: "font NAME" and "text X chars" with the
+// characters in hexadecimal.
+std::vector<std::string> FontsAndText(const TMetafile& Meta) {
+  std::vector<std::string> Lines;
+  const TEmfReader Reader(Meta.EnhancedData());
+  for (const TEmfRecord& R : Reader.Records()) {
+    if (R.Type == EMR_EXTCREATEFONTINDIRECTW) {
+      std::string Face;
+      for (uint64_t I = 0; I < 32 && R.UInt16(40 + 2 * I) != 0; ++I)
+        Face += char(R.UInt16(40 + 2 * I));
+      Lines.push_back("font " + Face);
+    } else if (R.Type == EMR_EXTTEXTOUTW) {
+      std::string Line = "text " + std::to_string(R.Int32(36));
+      char Hex[8];
+      for (uint32_t I = 0; I < R.UInt32(44); ++I) {
+        std::snprintf(Hex, sizeof Hex, " %x", R.UInt16(R.UInt32(48) + 2 * I));
+        Line += Hex;
+      }
+      Lines.push_back(Line);
+    }
+  }
+  return Lines;
+}
+
+TEST(MetafileRecords, ParagraphMarksAndLineBreakArrows) {
+  TPaintDocument P;
+  P.Sheet.TextStyles().Add()->Assign(P.Sheet.TextStyles().Items(0));
+  P.Sheet.TextStyles().Items(1)->SetFontName("Wingdings");
+  P.Add("ab");
+  auto NewLine = std::make_unique<TMVTextItemInfo>(&P.Doc);  // "cd" in Wingdings on a new line
+  NewLine->StyleNo = 1;
+  NewLine->ItemOptions = mvioBR;
+  P.Doc.AddItem("cd", std::move(NewLine));
+  P.Add("ef");
+  P.FormatFor(200);
+  P.Doc.SetOptions(TMVOptions{mvoShowSpecialCharacters});
+  const int32_t CdRight = P.Doc.DrawItems[1]->Left + P.Doc.DrawItems[1]->Width;
+  TMetafile Meta;
+  {
+    TMetafileCanvas Canvas(Meta);
+    P.Doc.PaintTo(Canvas, TRect{0, 0, 200, 60}, false, false, false, false);
+  }
+  const std::vector<std::string> Expected = {
+      "font MVX Fixed Test", "text 0 61 62",
+      "font Symbol",         "text 14 bf",  // before a new-line item: the return arrow of Symbol
+      "font Wingdings",      "text 0 63 64",
+      "font Arial",          "text " + std::to_string(CdRight) + " b6",  // never a pilcrow in Wingdings
+      "font MVX Fixed Test", "text 0 65 66",
+      "text 14 b6",  // the end of the document
+  };
+  EXPECT_EQ(FontsAndText(Meta), Expected);
 }
 
 TEST(MetafileRecords, MisspellingUnderlineIsOneZigzag) {

@@ -165,6 +165,23 @@ TEST_F(Painting, SelectionHighlightsExactlyTheSelectedCharacters) {
   }
 }
 
+TEST_F(Painting, LineSelectionBandCoversLineAndParagraphSpacing) {
+  const int32_t Spaced = P.AddPara();
+  P.Sheet.ParaStyles().Items(Spaced)->SetSpaceBefore(3);
+  P.Sheet.ParaStyles().Items(Spaced)->SetSpaceAfter(4);
+  P.Sheet.SetSelectionStyle(mvssLines);
+  P.Add("top");
+  P.Add("ab cd", Spaced);
+  P.Add("last");
+  P.FormatFor(200);
+  const TMVDrawLineInfo& D = *P.Doc.DrawItems[1];
+  P.Doc.SetSelectionBounds(1, 1, 1, 6);
+  // One pixel wider than the text on each side; from the space before the paragraph to the
+  // space after it.
+  EXPECT_EQ(BoxOf(Paint(P.Doc, 200, 80), Rgb(Magenta)),
+            (TRect{D.Left - 1, D.Top - 3, D.Left + D.Width + 1, D.Top + D.Height + D.LineGap + 4}));
+}
+
 TEST_F(Painting, PictureSelectedFromOffset0To1IsFramedInTheSelectionColour) {
   P.AddPicture(10, 10, Red, false);
   P.FormatFor(200);
