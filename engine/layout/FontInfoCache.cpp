@@ -33,10 +33,18 @@ void TMVFontInfoCache::FillMetrics(TMVFontInfoCacheItem& Item, int32_t StyleNo) 
 TMVFontInfoCacheItem* TMVFontInfoCacheLowResource::GetItem(int32_t StyleNo) {
   TMVFontInfoCacheItem* Item = Items(StyleNo);
   if (Item != nullptr) {
-    if (StyleNo != CurrentStyleNo || Item->BiDiMode != BiDiMode) {
+    if (StyleNo == CurrentStyleNo && Item->BiDiMode == BiDiMode)
+      return Item;
+    if (Item->FontHandle && !Style->OnApplyStyle) {
+      // The font realised for the style the first time, and the direction: what applying the
+      // style again would give, without looking the font up again.
+      Canvas->Font().SetHandle(Item->FontHandle);
+      Item->FontInfo->ApplyBiDiMode(*Canvas, BiDiMode);
+      CurrentStyleNo = StyleNo;
+    } else {
       ApplyStyle(StyleNo, false);
-      Item->BiDiMode = BiDiMode;
     }
+    Item->BiDiMode = BiDiMode;
     return Item;
   }
   auto NewItem = std::make_unique<TMVFontInfoCacheItem>();
