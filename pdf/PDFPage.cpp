@@ -575,8 +575,8 @@ void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text
   if (Angle == 0) {
     ShowTextAt(Text, CanvasToPdfX(X), CanvasToPdfY(Y) - 0.9 * FFontSize, 0);
     if (FDocument.AutoCreateURL() && !FIsForm)
-      for (const char* Prefix : LinkPrefixes)
-        CreateAutoLink(Prefix, Text, X, Y);
+      for (const TPDFAutoLink& Link : FindAutoLinks(Text, X, Y))
+        SetUrl(Link.Rect, Link.Url);
   } else {
     // The baseline lies one font size from the point along the rotated downward direction.
     const double A = Radians(Angle);
@@ -586,27 +586,31 @@ void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text
   FCurrentRotation = Angle;
 }
 
-// The first occurrence of the prefix at the start of the text or after a blank or control
+// For each prefix, its first occurrence at the start of the text or after a blank or control
 // character becomes a link over the word it begins.
-void TPDFPage::CreateAutoLink(const std::string& Prefix, const std::string& Text, double X,
-                              double Y) {
-  const size_t At = FindWithoutCase(Text, Prefix);
-  if (At == std::string::npos)
-    return;
-  if (At > 0 && static_cast<uint8_t>(Text[At - 1]) > 32)
-    return;
-  size_t End = At;
-  while (End < Text.size() && static_cast<uint8_t>(Text[End]) > 32)
-    ++End;
-  const std::string Before = Text.substr(0, At);
-  const std::string Word = Text.substr(At, End - At);
-  const double Left = X + GetTextWidth(Before);
-  TRect Rect;
-  Rect.Left = int32_t(Round(Left));
-  Rect.Right = int32_t(Round(Left + GetTextWidth(Word)));
-  Rect.Top = int32_t(Round(Y + 0.33 * FFontSize * FScale));
-  Rect.Bottom = int32_t(Round(Y + FFontSize * FScale));
-  SetUrl(Rect, Word);
+std::vector<TPDFAutoLink> TPDFPage::FindAutoLinks(const std::string& Text, double X,
+                                                  double Y) const {
+  std::vector<TPDFAutoLink> Links;
+  for (const char* Prefix : LinkPrefixes) {
+    const size_t At = FindWithoutCase(Text, Prefix);
+    if (At == std::string::npos)
+      continue;
+    if (At > 0 && static_cast<uint8_t>(Text[At - 1]) > 32)
+      continue;
+    size_t End = At;
+    while (End < Text.size() && static_cast<uint8_t>(Text[End]) > 32)
+      ++End;
+    const std::string Word = Text.substr(At, End - At);
+    const double Left = X + GetTextWidth(Text.substr(0, At));
+    TPDFAutoLink Link;
+    Link.Rect.Left = int32_t(Round(Left));
+    Link.Rect.Right = int32_t(Round(Left + GetTextWidth(Word)));
+    Link.Rect.Top = int32_t(Round(Y + 0.33 * FFontSize * FScale));
+    Link.Rect.Bottom = int32_t(Round(Y + FFontSize * FScale));
+    Link.Url = Word;
+    Links.push_back(std::move(Link));
+  }
+  return Links;
 }
 
 void TPDFPage::TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical,

@@ -47,6 +47,12 @@ private:
   int32_t FObjectNumber = 0;
 };
 
+// A link found in a text: its rectangle in canvas units and its address.
+struct TPDFAutoLink {
+  TRect Rect;
+  std::string Url;
+};
+
 // Page coordinates are points from the bottom-left corner, y upwards; the operations named
 // Canvas... take canvas units (points x Resolution / 72) from the top-left corner, y downwards.
 // Refusals raise TPDFException with the messages above and change nothing. The page borrows its
@@ -171,6 +177,10 @@ public:
   void TextOut(double X, double Y, double Angle, const std::string& Text);
   // Vertical 0 top, 1 middle, 2 bottom; horizontal 0 left, 1 centre, 2 right.
   void TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical, int32_t Horizontal);
+  // The links unrotated text at (X, Y) becomes when the document's AutoCreateURL is on: the
+  // first word of each address prefix ("http://", "www.", ...) that begins the text or follows
+  // a blank, in prefix order, with its rectangle in canvas units.
+  std::vector<TPDFAutoLink> FindAutoLinks(const std::string& Text, double X, double Y) const;
   // Canvas units; the empty text measures minus the character spacing.
   double GetTextWidth(const std::string& Text) const;
   // Advance of every code in thousandths of canvas units.
@@ -227,7 +237,6 @@ private:
                         double Sweep);
   void ArcFromAngles(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep);
   void DrawTextLine(double X, double Y, double Length, double Thickness, double Angle);
-  void CreateAutoLink(const std::string& Prefix, const std::string& Text, double X, double Y);
   void WriteStreamPart();
 
   TPDFDocument& FDocument;

@@ -253,6 +253,34 @@ TEST(PdfPageCanvas, TextWidthsFollowFontSizeSpacingAndScaling) {
   });
 }
 
+TEST(PdfPageCanvas, AddressesAtTheStartOfAWordBecomeLinksOverThatWord) {
+  struct TLinkCase {
+    const char* Text;
+    std::vector<TPDFAutoLink> Links;
+  };
+  // Helvetica 10 at 72 dpi, the text's top-left at (10, 20): the rectangles run from 23 to 30.
+  const TLinkCase Cases[] = {
+      {"see www.mvx.org/a now", {{Rect(29, 23, 97, 30), "www.mvx.org/a"}}},
+      {"awww.mvx.org", {}},  // inside a word
+      {"http://a www.b", {{Rect(10, 23, 41, 30), "http://a"}, {Rect(43, 23, 73, 30), "www.b"}}},
+      {"Mailto:x", {{Rect(10, 23, 44, 30), "Mailto:x"}}},  // any case
+      {"x\twww.b", {{Rect(15, 23, 45, 30), "www.b"}}},     // after a control character
+  };
+  TempDir Dir;
+  DrawnOn(Dir.File("links.pdf"), 72, [&](TPDFPage& P) {
+    P.SetActiveFont("Arial", {}, 0, 10);
+    for (const TLinkCase& Case : Cases) {
+      SCOPED_TRACE(Case.Text);
+      const std::vector<TPDFAutoLink> Links = P.FindAutoLinks(Case.Text, 10, 20);
+      ASSERT_EQ(Links.size(), Case.Links.size());
+      for (size_t I = 0; I < Links.size(); ++I) {
+        EXPECT_EQ(Links[I].Rect, Case.Links[I].Rect) << I;
+        EXPECT_EQ(Links[I].Url, Case.Links[I].Url) << I;
+      }
+    }
+  });
+}
+
 TEST(PdfPageCanvas, FakeItalicAndSimulationAreOffForStandardFonts) {
   TempDir Dir;
   const std::string Lines = DrawnOn(Dir.File("bolditalic.pdf"), 72, [](TPDFPage& P) {
