@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
@@ -86,21 +87,26 @@ void NativeSave(benchmark::State& State) {
 void NativeLoad(benchmark::State& State) {
   const int64_t Paragraphs = BaseParagraphs * State.range(0);
   TSample& S = Sample(Paragraphs, State.range(1) != 0);
+  // The saved bytes are read where they are, as from any stream in memory. The documents read
+  // are kept until the end: freeing a million items between two loads would leave the next
+  // one the scattered free lists of the last, which a program loading its file does not meet.
+  TMVMemoryStream Stream;
+  Stream.WriteString(S.Saved);
+  std::vector<std::unique_ptr<TDoc>> Loaded;
   for (auto _ : State) {
     State.PauseTiming();
-    TMVMemoryStream Stream;
-    Stream.WriteString(S.Saved);
     Stream.SetPosition(0);
-    auto Target = std::make_unique<TDoc>();
+    Loaded.push_back(std::make_unique<TDoc>());
+    TDoc& Target = *Loaded.back();
     State.ResumeTiming();
     TColor Color = clNone;
-    if (!mvx::LoadMVFFromStream(Target->Data, Stream, Color, nullptr, nullptr))
+    if (!mvx::LoadMVFFromStream(Target.Data, Stream, Color, nullptr, nullptr))
       return State.SkipWithError("load failed");
     State.PauseTiming();
-    if (Target->Data.GetItemCount() != S.Doc->Data.GetItemCount()) return State.SkipWithError("item count differs");
-    Target.reset();
+    if (Target.Data.GetItemCount() != S.Doc->Data.GetItemCount()) return State.SkipWithError("item count differs");
     State.ResumeTiming();
   }
+  Loaded.clear();
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Saved.size()));
   State.SetComplexityN(Paragraphs);
   State.counters["bytes"] = double(S.Saved.size());

@@ -35,6 +35,7 @@ struct TStagedItem {
   std::string Text;
   std::unique_ptr<TCustomMVItemInfo> Item;
   std::unique_ptr<TMVCPInfo> Checkpoint;
+  bool Numbered = false;  // a marker or sequence: it joins the document's numbering lists
 };
 
 class TMVFReader {
@@ -297,7 +298,8 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
 }
 
 void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
-  TStagedItem Staged{std::move(Text), std::move(Item), std::move(FPendingCheckpoint)};
+  const bool Numbered = Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) || Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
+  TStagedItem Staged{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered};
   FItems.push_back(std::move(Staged));
 }
 
@@ -630,12 +632,15 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
   const bool HadItems = !FItems.empty();
   FData.ReserveItems(int32_t(FItems.size()));
   // Each staged item is let go as it is added, so the text is held once, not twice.
+  // The items were made while parsing and have left the cache since; the ones a few places on
+  // are fetched while this one is added.
+  constexpr size_t Ahead = 8;
   for (; !FItems.empty(); FItems.pop_front()) {
+    if (FItems.size() > Ahead) __builtin_prefetch(FItems[Ahead].Item.get(), 1);
     TStagedItem& Staged = FItems.front();
     if (AtEnd || FData.GetItemCount() == 0) {
       Staged.Item->Checkpoint = Staged.Checkpoint.release();
-      const bool Numbered = Staged.Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) ||
-                            Staged.Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
+      const bool Numbered = Staged.Numbered;
       FData.AddItem(std::move(Staged.Text), std::move(Staged.Item));
       Index = FData.GetItemCount();
       // Appended markers and sequences take their place in the document's numbering lists.
