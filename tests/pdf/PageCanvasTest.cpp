@@ -390,6 +390,35 @@ TEST(PdfPageCanvas, PageSizeCodesOrientationAndCanvasUnits) {
       });
 }
 
+// A reader finds the text where TextOut put it: the left edge at x, the baseline 0.9 of the
+// font size below the given top.
+TEST(PdfPageCanvas, ReaderFindsTextWhereItWasPlaced) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  const std::string Path = Dir.File("text.pdf");
+  WritePdf(
+      Path, [](TPDFDocument& D) { D.SetResolution(96); },
+      [](TPDFDocument& D) {
+        TPDFPage& P = *D.CurrentPage();
+        P.SetActiveFont("Times New Roman", {}, 0, 12);
+        P.BeginText();
+        P.TextOut(96, 192, 0, "Placed");  // one inch in, two inches down
+        P.EndText();
+      });
+  const ToolResult Box = RunTool({"pdftotext", "-bbox", Path, "-"});
+  ASSERT_EQ(Box.ExitCode, 0) << Box.Errors;
+  const size_t Word = Box.Output.find("<word xMin=\"");
+  ASSERT_NE(Word, std::string::npos) << Box.Output;
+  EXPECT_NE(Box.Output.find(">Placed</word>"), std::string::npos) << Box.Output;
+  const double XMin = std::stod(Box.Output.substr(Word + 12));
+  EXPECT_NEAR(XMin, 72, 0.5);
+  const size_t YMaxAt = Box.Output.find("yMax=\"", Word);
+  ASSERT_NE(YMaxAt, std::string::npos);
+  // The baseline lies 144 + 10.8 points below the top; the box ends Times-Roman's descent
+  // (217/1000 em) under it.
+  EXPECT_NEAR(std::stod(Box.Output.substr(YMaxAt + 6)), 154.8 + 0.217 * 12, 0.05);
+}
+
 // An annotation of the page's own kind that writes a plain square annotation.
 class TSquareAnnotation : public TPDFCustomAnnotation {
 public:
