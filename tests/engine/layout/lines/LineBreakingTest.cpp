@@ -9,6 +9,7 @@
 #include "LinesTestSupport.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
+#include "engine/model/TextPrimitives.h"
 #include "platform/pictures/Bitmap.h"
 
 namespace {
@@ -87,19 +88,25 @@ std::string Utf8(const std::u16string& Text) {
   return Result;
 }
 
+// UTF-16 text breaks the same without the wide-character calls (the extent-ex fit).
 TEST(LineBreaking, BreaksWhereTheLineEnds) {
   for (const TBreakCase& Case : BreakCases) {
-    SCOPED_TRACE(Case.Name);
-    TLinesDocument T;
-    if (!Case.Trim)
-      T.Doc.SetControlFlags(T.Doc.GetControlFlags() & ~mvflTrim);
-    T.Doc.MaxLength = Case.MaxLength;
-    if (Case.Wide)
-      T.AddWide(Case.Text);
-    else
-      T.Add(Utf8(Case.Text));
-    T.FormatFor(Case.Chars * CharWidth);
-    EXPECT_EQ(ScreenLines(T.Doc), Case.Expected);
+    for (bool WideApi : {true, false}) {
+      if (!WideApi && !Case.Wide)
+        continue;
+      SCOPED_TRACE(std::string(Case.Name) + (WideApi ? "" : ", without the wide calls"));
+      TScopedWideApi Switch(WideApi);
+      TLinesDocument T;
+      if (!Case.Trim)
+        T.Doc.SetControlFlags(T.Doc.GetControlFlags() & ~mvflTrim);
+      T.Doc.MaxLength = Case.MaxLength;
+      if (Case.Wide)
+        T.AddWide(Case.Text);
+      else
+        T.Add(Utf8(Case.Text));
+      T.FormatFor(Case.Chars * CharWidth);
+      EXPECT_EQ(ScreenLines(T.Doc), Case.Expected);
+    }
   }
 }
 
