@@ -397,10 +397,12 @@ void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool Align
   Canvas.Brush().SetStyle(bsClear);
   TPainter Painter(*this, Run);
   const int32_t Count = DrawItems.Count();
+  int32_t F = 0;   // the first and last draw items painted
+  int32_t L = -1;
 
   if (Count > 0) {
     // Step 2: the first draw item (two lines above the area) and the last.
-    int32_t F = std::min(FindDrawItemByY(Run.AreaTop, 1), Count - 1);
+    F = std::min(FindDrawItemByY(Run.AreaTop, 1), Count - 1);
     if (AlignToLines) {
       int32_t D = F;
       bool Found = false;
@@ -414,7 +416,7 @@ void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool Align
         D = Last + 1;
       }
     }
-    int32_t L = Count - 1;
+    L = Count - 1;
     for (int32_t D = F + 1; D < Count; ++D)
       if (DrawItems[D]->StartsScreenLine() && Painter.LineTopOf(D) >= Run.AreaBottom) {
         L = D;
@@ -538,8 +540,7 @@ void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool Align
                           GetControl(), this);
 
   // Step 10.
-  const int32_t First = Count > 0 ? std::min(FindDrawItemByY(Run.AreaTop, 1), Count - 1) : 0;
-  AfterPaint(Canvas, Run.XShift, Count - 1, First, Run.YShift);
+  AfterPaint(Canvas, Run.XShift, L, F, Run.YShift);
 }
 
 // --- Backgrounds -------------------------------------------------------------------------------

@@ -147,11 +147,12 @@ std::vector<std::string> FontsAndText(const TMetafile& Meta) {
 
 TEST(MetafileRecords, ParagraphMarksAndLineBreakArrows) {
   TPaintDocument P;
-  P.Sheet.TextStyles().Add()->Assign(P.Sheet.TextStyles().Items(0));
-  P.Sheet.TextStyles().Items(1)->SetFontName("Wingdings");
+  TFontInfo& Symbolic = *P.Sheet.TextStyles().Add();
+  Symbolic.Assign(P.Sheet.TextStyles().Items(0));
+  Symbolic.SetFontName("Wingdings");
   P.Add("ab");
   auto NewLine = std::make_unique<TMVTextItemInfo>(&P.Doc);  // "cd" in Wingdings on a new line
-  NewLine->StyleNo = 1;
+  NewLine->StyleNo = P.Sheet.TextStyles().Count() - 1;
   NewLine->ItemOptions = mvioBR;
   P.Doc.AddItem("cd", std::move(NewLine));
   P.Add("ef");
