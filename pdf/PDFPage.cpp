@@ -423,6 +423,9 @@ void TPDFPage::SetActiveFont(const std::string& Name, TFontStyles Style, int32_t
   if (Font->IsStandard()) {
     FFakeBold = false;
     FFakeItalic = false;
+    // A slant applied for the font before must not carry over to this one.
+    if (FInTextObject && FSlanted)
+      SetTextSkew(0, 0);
   } else if (FStyleSimulation) {
     FFakeBold = Style.Contains(fsBold) && !Font->Style().Contains(fsBold);
     FFakeItalic = Style.Contains(fsItalic) && !Font->Style().Contains(fsItalic);
@@ -458,22 +461,36 @@ void TPDFPage::SetTextRenderingMode(int32_t Mode) {
     AppendLine("ET");
 }
 
+// The matrix written is the base matrix, slanted by 7 degrees in text space while the fake
+// italic slant is applied. Keeping the slant apart means that choosing another font takes it
+// off again, that choosing a fake italic font twice does not slant twice, and that rotated
+// text is slanted along its own baseline.
+void TPDFPage::WriteTextMatrix() {
+  FTextMatrix = FTextBase;
+  if (FSlanted)
+    MultiplyMatrix(FTextMatrix, TPDFMatrix{1, 0, std::tan(Radians(7)), 1, 0, 0});
+  const TPDFMatrix& M = FTextMatrix;
+  AppendLine(Pair(M.A, M.B) + " " + Pair(M.C, M.D) + " " + Pair(M.E, M.F) + " Tm");
+}
+
 void TPDFPage::SetTextMatrix(double A, double B, double C, double D, double E, double F) {
   CheckInsideText();
-  AppendLine(Pair(A, B) + " " + Pair(C, D) + " " + Pair(E, F) + " Tm");
-  FTextMatrix = TPDFMatrix{A, B, C, D, E, F};
+  FTextBase = TPDFMatrix{A, B, C, D, E, F};
+  FSlanted = false;
+  WriteTextMatrix();
 }
 
 void TPDFPage::ConcatTextMatrix(double A, double B, double C, double D, double E, double F) {
   CheckInsideText();
-  TPDFMatrix M = FTextMatrix;
-  MultiplyMatrix(M, TPDFMatrix{A, B, C, D, E, F});
-  SetTextMatrix(M.A, M.B, M.C, M.D, M.E, M.F);
+  MultiplyMatrix(FTextBase, TPDFMatrix{A, B, C, D, E, F});
+  WriteTextMatrix();
 }
 
 void TPDFPage::SetTextPosition(double X, double Y) {
   CheckInsideText();
-  SetTextMatrix(FTextMatrix.A, FTextMatrix.B, FTextMatrix.C, FTextMatrix.D, X, Y);
+  FTextBase.E = X;
+  FTextBase.F = Y;
+  WriteTextMatrix();
 }
 
 void TPDFPage::CanvasSetTextPosition(double X, double Y) {
@@ -491,13 +508,16 @@ void TPDFPage::SetTextRotation(double Angle) {
 
 void TPDFPage::SetTextSkew(double Alpha, double Beta) {
   CheckInsideText();
-  if (FFakeItalic)
-    Beta += 7;
-  ConcatTextMatrix(1, std::tan(Radians(Alpha)), std::tan(Radians(Beta)), 1, 0, 0);
+  MultiplyMatrix(FTextBase,
+                 TPDFMatrix{1, std::tan(Radians(Alpha)), std::tan(Radians(Beta)), 1, 0, 0});
+  FSlanted = FFakeItalic;
+  WriteTextMatrix();
 }
 
 void TPDFPage::ResetTextMatrix() {
   FTextMatrix = TPDFMatrix{};
+  FTextBase = TPDFMatrix{};
+  FSlanted = false;
   FCurrentRotation = 0;
   FRequestedRotation = 0;
 }
@@ -544,8 +564,7 @@ void TPDFPage::ShowText(const std::string& Text) {
     Fill();
   AppendLine("BT");
   FInTextObject = true;
-  SetTextMatrix(FTextMatrix.A, FTextMatrix.B, FTextMatrix.C, FTextMatrix.D, FTextMatrix.E,
-                FTextMatrix.F);
+  WriteTextMatrix();
 }
 
 void TPDFPage::DrawTextLine(double X, double Y, double Length, double Thickness, double Angle) {

@@ -165,7 +165,8 @@ public:
   // The canvas point is the top of the text line; the baseline lies one font size below.
   void CanvasSetTextPosition(double X, double Y);
   void SetTextRotation(double Angle);
-  // Skew angles in degrees; fake italic adds 7 degrees to Beta.
+  // Skew angles in degrees; with fake italic on, the text is slanted by 7 degrees more (once,
+  // however often this is called).
   void SetTextSkew(double Alpha, double Beta);
   void ResetTextMatrix();
   const TPDFMatrix& TextMatrix() const { return FTextMatrix; }
@@ -236,6 +237,7 @@ private:
   void AppendArcSegment(bool First, double Cx, double Cy, double Rx, double Ry, double Start,
                         double Sweep);
   void ArcFromAngles(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep);
+  void WriteTextMatrix();
   void DrawTextLine(double X, double Y, double Length, double Thickness, double Angle);
   void WriteStreamPart();
 
@@ -259,7 +261,9 @@ private:
   double FHorizontalScaling = 100;
   int32_t FRenderingMode = 0;
   std::string FDashPattern = "[] 0";
-  TPDFMatrix FTextMatrix;
+  TPDFMatrix FTextMatrix;  // as last written
+  TPDFMatrix FTextBase;    // the same without the fake italic slant
+  bool FSlanted = false;   // the slant is applied
   double FCurrentRotation = 0;
   double FRequestedRotation = 0;
   bool FFakeBold = false;
