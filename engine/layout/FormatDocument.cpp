@@ -4,6 +4,7 @@
 #include "engine/layout/FormattedData.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/layout/FontInfoCache.h"
 #include "engine/layout/LineState.h"
@@ -383,11 +384,8 @@ int32_t TCustomMVFormattedData::CalcMinWordsWidth(int32_t First, int32_t Last, T
   for (int32_t ItemNo = First; ItemNo <= Last; ++ItemNo) {
     if (ItemNo == First || StartsNewLineAt(ItemNo))
       Indent = GetLineIndentWidth(ItemNo, ParaFirstItemNo, Canvas, Scale);
-    if (FMinWidthFloor >= 0 && GetItem(ItemNo)->StyleNo >= 0) {
-      const int32_t Bound = TextMinWidthBound(ItemNo);
-      if (Bound >= 0 && Indent + Bound <= FMinWidthFloor)
-        continue;  // cannot widen the document
-    }
+    if (FMinWidthFloor >= 0 && GetItem(ItemNo)->StyleNo >= 0 && TextFitsWithoutMeasuring(ItemNo, FMinWidthFloor - Indent))
+      continue;  // cannot widen the document
     Widest = std::max(Widest, Indent + GetItemMinWidth(ItemNo, Scale, Canvas));
   }
   return Widest;
@@ -427,31 +425,44 @@ void TCustomMVFormattedData::SelectMeasuringStyle(TCanvas& Canvas, int32_t Style
                          nullptr, false);
 }
 
-int32_t TCustomMVFormattedData::TextMinWidthBound(int32_t ItemNo) {
+bool TCustomMVFormattedData::TextFitsWithoutMeasuring(int32_t ItemNo, int32_t Limit) {
   TMVFontInfoCache* Cache = FRunFontCache;
   const TCustomMVItemInfo& Item = *GetItem(ItemNo);
   const int32_t StyleNo = GetActualStyleOfItem(Item);
-  if (Cache == nullptr || StyleNo < 0 || StyleNo >= Cache->SlotCount())
-    return -1;
+  if (Cache == nullptr || Limit < 0 || StyleNo < 0 || StyleNo >= Cache->SlotCount())
+    return false;
   if (ItemNo > 0 && Item.GetSameLineFlag() && GetItem(ItemNo - 1)->StyleNo == mvsListMarker)
-    return -1;  // the marker's width joins it
+    return false;  // the marker's width joins it
   const TMVFontInfoCacheItem* Entry = Cache->Items(StyleNo);
   if (Entry == nullptr)
     Entry = Cache->GetItem(StyleNo);
   // Capitals may be longer than the stored text; a character extra widens every advance.
   if (Entry->FontInfo == nullptr || Entry->FontInfo->StyleEx().Contains(mvfsAllCaps) ||
       Entry->FontInfo->CharSpacing() != 0 || Entry->TextMetric.tmMaxCharWidth <= 0)
-    return -1;
-  const std::string& Text = GetItemTextRaw(ItemNo);
-  const bool Unicode = Item.IsUnicode();
-  const int32_t Count = Unicode ? int32_t(Text.size() / 2) : int32_t(Text.size());
-  int32_t Longest = 0, Run = 0;
-  for (int32_t I = 0; I < Count; ++I) {
-    Run = IsLineBreakSpace(Text, I, Unicode) ? 0 : Run + 1;
-    Longest = std::max(Longest, Run);
-  }
+    return false;
   // A simulated bold face advances one more than its widest glyph.
-  return int32_t(std::min<int64_t>(int64_t(Longest) * (Entry->TextMetric.tmMaxCharWidth + 1), INT32_MAX));
+  const int64_t LongestAllowed = int64_t(Limit) / (int64_t(Entry->TextMetric.tmMaxCharWidth) + 1);
+  const std::string& Text = GetItemTextRaw(ItemNo);
+  if (!Item.IsUnicode()) {
+    // Runs between spaces, found by the byte search.
+    const char* const End = Text.data() + Text.size();
+    for (const char* Run = Text.data(); Run < End;) {
+      const char* Space = static_cast<const char*>(std::memchr(Run, ' ', size_t(End - Run)));
+      if (Space == nullptr)
+        Space = End;
+      if (Space - Run > LongestAllowed)
+        return false;
+      Run = Space + 1;
+    }
+    return true;
+  }
+  int64_t Run = 0;
+  for (size_t I = 0; I + 1 < Text.size(); I += 2) {
+    Run = Text[I] == ' ' && Text[I + 1] == 0 ? 0 : Run + 1;
+    if (Run > LongestAllowed)
+      return false;
+  }
+  return true;
 }
 
 int32_t TCustomMVFormattedData::GetLineIndentWidth(int32_t ItemNo, int32_t& ParaFirstItemNo, TCanvas&,

@@ -380,9 +380,9 @@ private:
   int32_t CalcMinSectionWidth(int32_t First, int32_t Last, int32_t& ParaFirstItemNo, TCanvas& Canvas,
                               const TMVFormatScale* Scale);
 
-  // An upper bound of the widest unbreakable piece of text item ItemNo, found without measuring
-  // (its longest run without a space at the font's widest advance); -1 when there is none.
-  int32_t TextMinWidthBound(int32_t ItemNo);
+  // Whether the widest unbreakable piece of text item ItemNo is surely not wider than Limit,
+  // judged without measuring: its longest run without a space at the font's widest advance.
+  bool TextFitsWithoutMeasuring(int32_t ItemNo, int32_t Limit);
 
   TMVFontInfoCache* FRunFontCache = nullptr;  // the cache of the formatting run in progress; borrowed
   // While FormatDocument asks for the document's minimal width, a width the document takes in

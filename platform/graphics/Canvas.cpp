@@ -91,6 +91,10 @@ int32_t RegionKind(const std::vector<TRect>& Region) {
 // Single-byte (or double-byte) text in the code page of a font character set.
 // Symbol fonts take each byte as their own code (the glyph lookup finds it at U+F000 + code).
 std::u16string CharsetTextToWide(uint8_t Charset, std::string_view Text) {
+  // Every code page a charset names keeps the ASCII bytes as they are; measuring asks this of
+  // the same texts over and over.
+  if (std::all_of(Text.begin(), Text.end(), [](char C) { return uint8_t(C) < 0x80; }))
+    return std::u16string(Text.begin(), Text.end());
   if (Charset == SYMBOL_CHARSET) {
     std::u16string Wide;
     for (char C : Text)
