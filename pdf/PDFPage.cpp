@@ -847,9 +847,15 @@ void TPDFPage::PrepareObjects() {
 // The content stream's dictionary entries, data and "endstream"; the caller has opened the
 // object and closes it.
 void TPDFPage::WriteStreamPart() {
-  std::string Text;
+  size_t Size = 0;
   for (const std::string& Line : FContent)
-    Text += Line + "\r\n";
+    Size += Line.size() + 2;
+  std::string Text;
+  Text.reserve(Size);
+  for (const std::string& Line : FContent) {
+    Text += Line;
+    Text += "\r\n";
+  }
   FContent.clear();
   const int32_t Holder = FIsForm ? FObjectNumber : FContentNumber;
   if (FDocument.Compression() == ctFlate) {
