@@ -180,4 +180,74 @@ TEST(DocumentBackground, ItemBackgroundIsTheViewBackgroundUnderTheItem) {
   EXPECT_EQ(Color, Blue);
 }
 
+// Printing in device units at twice the screen resolution: a 10 x 10 picture is 20 x 20 on
+// the page, placed in the area (10, 10, 110, 90) that R covers whole.
+TEST(DocumentBackground, PrintingPlacesDeviceSizedTiles) {
+  struct TCase {
+    const char* What;
+    TBackgroundStyle Style;
+    std::vector<std::tuple<int32_t, int32_t, TColor>> Pixels;
+  };
+  const TCase Cases[] = {
+      {"tiled from the area's corner", bsTiled, {{14, 14, Red}, {24, 14, Blue}, {34, 34, Red}, {109, 89, Blue}}},
+      {"centred, the colour around it", bsCentered, {{55, 45, Red}, {65, 45, Blue}, {45, 45, Yellow}}},
+      {"top right", bsTopRight, {{95, 15, Red}, {105, 15, Blue}, {85, 15, Yellow}}},
+      {"stretched over the area", bsStretched, {{30, 50, Red}, {90, 50, Blue}}},
+  };
+  TMVDeviceResolution Scale;
+  Scale.DevicePixelsPerInchX = Scale.DevicePixelsPerInchY = 192;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TMVBackground Background;
+    Background.Style = C.Style;
+    Background.Picture = HalvesBitmap(10, 10);
+    QImage Image(120, 100, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+      TQtCanvas Canvas(Image);
+      const TRect Area{10, 10, 110, 90};
+      Background.Print(Canvas, Area, Area, Scale, Yellow, false, 0, nullptr);
+      EXPECT_EQ(Canvas.WindowOrg(), (TPoint{0, 0}));  // the canvas is given back as it was
+    }
+    EXPECT_EQ(Rgb(Image, 5, 5), 0xFFFFFFu);  // outside R
+    for (const auto& [X, Y, Color] : C.Pixels)
+      EXPECT_EQ(Rgb(Image, X, Y), Rgb(Color)) << "at " << X << "," << Y;
+  }
+}
+
+TEST(DocumentBackground, PrintingATransparentPictureWithoutColourAsksForThePage) {
+  TMVBackground Background;
+  Background.Style = bsTopLeft;
+  Background.Picture = HalvesBitmap(10, 10);
+  Background.Picture->SetTransparent(true);
+  std::vector<TRect> Asked;
+  QImage Image(120, 100, QImage::Format_RGB32);
+  {
+    TQtCanvas Canvas(Image);
+    TMVDeviceResolution Scale;
+    // R is the lower part of the area: the picture at the area's corner reaches 5 pixels into it.
+    Background.Print(Canvas, TRect{0, 5, 100, 50}, TRect{0, 0, 100, 50}, Scale, clNone, false, 0,
+                     [&](TCanvas&, const TRect& R) { Asked.push_back(R); });
+  }
+  EXPECT_EQ(Asked, (std::vector<TRect>{TRect{0, 0, 10, 5}}));
+}
+
+TEST(DocumentBackground, PaletteCopiesFollowThePaletteMode) {
+  TMVBackground Background;
+  Background.Style = bsTiled;
+  auto Jpeg = std::make_unique<TJPEGImage>();
+  Jpeg->Assign(HalvesBitmap(8, 8).get());
+  Background.Picture = std::move(Jpeg);
+  Background.UpdatePaletteCopy(mvpaCreateCopiesEx, 1);
+  ASSERT_NE(Background.ImageCopy, nullptr);
+  EXPECT_EQ(Background.ImageCopy->ClassName(), "TBitmap");
+  Background.UpdatePaletteCopy(mvpaCreateCopies, 1);
+  EXPECT_EQ(Background.ImageCopy->ClassName(), "TJPEGImage");
+  Background.UpdatePaletteCopy(mvpaCreateCopies, 0);  // no palette: no copy
+  EXPECT_EQ(Background.ImageCopy, nullptr);
+  Background.UpdatePaletteCopy(mvpaCreateCopies, 1);
+  Background.UpdatePaletteCopy(mvpaDoNothing, 1);
+  EXPECT_EQ(Background.ImageCopy, nullptr);
+}
+
 }  // namespace
