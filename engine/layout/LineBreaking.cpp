@@ -206,9 +206,11 @@ bool NextItemContinues(const TCustomMVFormattedData& Data, int32_t ItemNo) {
   return ItemNo + 1 < Data.GetItemCount() && Data.GetItem(ItemNo + 1)->GetSameLineFlag();
 }
 
-// Step 2: how many characters of Piece fit in what is left of the line.
+// Step 2: how many characters of Piece fit in what is left of the line. FitWidth gets their
+// extent width when the search measured it (-1 otherwise).
 int32_t FitCount(const TCustomMVFormattedData& Data, const TMVLineState& State,
-                 const TMVTextPiece& Piece, bool Wraps) {
+                 const TMVTextPiece& Piece, bool Wraps, int32_t& FitWidth) {
+  FitWidth = -1;
   int32_t Count = Piece.Count();
   if (State.MaxLength > 0 && Wraps)
     Count = std::max(0, std::min(Count, State.MaxLength - State.CharsOnLine));
@@ -221,11 +223,14 @@ int32_t FitCount(const TCustomMVFormattedData& Data, const TMVLineState& State,
   if (Printing || (Part.Unicode && !WideApiAvailable))
     return FitCharsEx(Canvas, Part, Width, State.HyphenWidth);
   if (!Part.Unicode)
-    return FitCharsA(Canvas, Part.Display, Width);
-  int32_t Fit = FitCharsW(Canvas, Part.WideDisplay, Part.WideStored, Width, State.HyphenWidth);
+    return FitCharsA(Canvas, Part.Display, Width, &FitWidth);
+  int32_t Fit =
+      FitCharsW(Canvas, Part.WideDisplay, Part.WideStored, Width, State.HyphenWidth, &FitWidth);
   const int32_t Adjusted = AdjustToCharStart(Part.WideStored, Fit);
-  if (Adjusted != Fit)
+  if (Adjusted != Fit) {
+    FitWidth = -1;
     Fit = RemeasureFitCount(Canvas, Part.WideDisplay, Part.WideStored, Adjusted, Width);
+  }
   return Fit;
 }
 
@@ -428,8 +433,10 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText,
     const bool MustTake = StartsLine || State.CharsOnLine == 0 || (FirstPiece && AfterMarker);
     // b.
     int32_t Fit = 0;
+    int32_t FitWidth = -1;
     if (!(State.MaxLength > 0 && State.CharsOnLine >= State.MaxLength && Wraps))
-      Fit = FitCount(*this, State, Rest, Wraps);
+      Fit = FitCount(*this, State, Rest, Wraps, FitWidth);
+    const int32_t Fitted = Fit;
     // c.
     if (Fit == 0) {
       if (!MustTake) {
@@ -465,9 +472,15 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText,
     DrawItem->ItemNo = ItemNo;
     DrawItem->FirstChar = Start + Pos + 1;
     DrawItem->CharCount = Fit;
-    const TSize Extent = MeasurePieceExtent(*State.Canvas, Rest, Fit);
-    DrawItem->Width = Extent.cx;
-    DrawItem->Height = Extent.cy;
+    if (Fit == Fitted && FitWidth >= 0) {
+      // Measured while fitting; an extent is always as high as the font.
+      DrawItem->Width = FitWidth;
+      DrawItem->Height = State.TextMetric.tmHeight;
+    } else {
+      const TSize Extent = MeasurePieceExtent(*State.Canvas, Rest, Fit);
+      DrawItem->Width = Extent.cx;
+      DrawItem->Height = Extent.cy;
+    }
     // g, h.
     PlaceOnLine(*this, State, *DrawItem, StartsLine, Ascent);
     DrawItem->Left = State.PenX + State.LineStart;

@@ -24,7 +24,7 @@ bool IsHiddenSoftHyphen(std::u16string_view Display, std::u16string_view Stored,
 // break may hold millions of characters and pixels.
 template <class TMeasure>
 int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth, int32_t Width,
-                       const TMeasure& Measure) {
+                       const TMeasure& Measure, int32_t& FitWidth) {
   while (Lo + 1 < Hi) {
     if (HiWidth <= LoWidth)
       HiWidth = LoWidth + 1;
@@ -35,8 +35,10 @@ int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth,
       Probe = Hi - 1;
     const int32_t C = int32_t(Probe);
     const int32_t W = Measure(C);
-    if (W == Width)
+    if (W == Width) {
+      FitWidth = W;
       return C;
+    }
     if (W < Width && W > 0) {
       Lo = C;
       LoWidth = W;
@@ -45,6 +47,7 @@ int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth,
       HiWidth = W;
     }
   }
+  FitWidth = LoWidth;
   return Lo;
 }
 
@@ -52,7 +55,9 @@ int32_t InterpolateFit(int32_t Lo, int32_t LoWidth, int32_t Hi, int32_t HiWidth,
 // whole for every line: prefixes grow from a guess of what a line holds (four pixels a
 // character), doubling until one is too wide, and the search runs below it. For widths that
 // grow with the count the answer is the one a search over the whole run gives.
-template <class TMeasure> int32_t FitPrefix(int32_t Count, int32_t Width, const TMeasure& Measure) {
+template <class TMeasure>
+int32_t FitPrefix(int32_t Count, int32_t Width, const TMeasure& Measure, int32_t& FitWidth) {
+  FitWidth = 0;
   if (Count == 0)
     return 0;
   if (Width < 0)
@@ -62,7 +67,7 @@ template <class TMeasure> int32_t FitPrefix(int32_t Count, int32_t Width, const 
   while (Probe < Count) {
     const int32_t W = Measure(int32_t(Probe));
     if (W > Width)
-      return InterpolateFit(Lo, LoWidth, int32_t(Probe), W, Width, Measure);
+      return InterpolateFit(Lo, LoWidth, int32_t(Probe), W, Width, Measure, FitWidth);
     if (W > 0) {
       Lo = int32_t(Probe);
       LoWidth = W;
@@ -70,9 +75,11 @@ template <class TMeasure> int32_t FitPrefix(int32_t Count, int32_t Width, const 
     Probe *= 2;
   }
   const int32_t Full = Measure(Count);
-  if (Full <= Width && Full >= 0)
+  if (Full <= Width && Full >= 0) {
+    FitWidth = Full;
     return Count;
-  return InterpolateFit(Lo, LoWidth, Count, Full, Width, Measure);
+  }
+  return InterpolateFit(Lo, LoWidth, Count, Full, Width, Measure, FitWidth);
 }
 
 int32_t WideWidth(const TCanvas& Canvas, std::u16string_view Text, int32_t Count) {
@@ -112,19 +119,32 @@ TSize MeasurePieceExtent(const TCanvas& Canvas, const TMVTextPiece& Piece, int32
   return Canvas.TextExtent(Piece.Display.substr(0, size_t(Count)));
 }
 
-int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width) {
-  return FitPrefix(int32_t(Display.size()), Width,
-                   [&](int32_t C) { return Canvas.TextExtent(Display.substr(0, size_t(C))).cx; });
+int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width,
+                  int32_t* FitWidth) {
+  int32_t Measured = 0;
+  const int32_t Fit = FitPrefix(
+      int32_t(Display.size()), Width,
+      [&](int32_t C) { return Canvas.TextExtent(Display.substr(0, size_t(C))).cx; }, Measured);
+  if (FitWidth)
+    *FitWidth = Measured;
+  return Fit;
 }
 
 int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
-                  int32_t Width, int32_t HyphenWidth) {
+                  int32_t Width, int32_t HyphenWidth, int32_t* FitWidth) {
   const int32_t Count = int32_t(Display.size());
-  int32_t Fit = FitPrefix(Count, Width, [&](int32_t C) {
-    const int32_t W = WideWidth(Canvas, Display, C);
-    // The whole piece is measured as it is: it does not end the line.
-    return C < Count && IsHiddenSoftHyphen(Display, Stored, C - 1) ? W + HyphenWidth : W;
-  });
+  int32_t Measured = 0;
+  int32_t Fit = FitPrefix(
+      Count, Width,
+      [&](int32_t C) {
+        const int32_t W = WideWidth(Canvas, Display, C);
+        // The whole piece is measured as it is: it does not end the line.
+        return C < Count && IsHiddenSoftHyphen(Display, Stored, C - 1) ? W + HyphenWidth : W;
+      },
+      Measured);
+  // Only the whole piece was measured without a hyphen's width.
+  if (FitWidth)
+    *FitWidth = Fit == Count ? Measured : -1;
   if (Fit == Count)
     return Fit;
   if (Fit >= 1 && Fit <= Count - 1 && Stored[size_t(Fit)] == SoftHyphen)

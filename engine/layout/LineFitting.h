@@ -36,12 +36,15 @@ TSize MeasurePieceExtent(const TCanvas& Canvas, const TMVTextPiece& Piece, int32
 // The number of leading characters whose extent fits in Width (below 0 counts as 0): all of
 // them when the whole piece fits, else found by interpolating between a fitting and a
 // non-fitting prefix. May be 0; the caller decides whether a line takes one character anyway.
-int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width);
+// FitWidth, when given, receives the extent width of the answer, so that it need not be
+// measured again (-1: not known).
+int32_t FitCharsA(const TCanvas& Canvas, std::string_view Display, int32_t Width,
+                  int32_t* FitWidth = nullptr);
 // The same for UTF-16 text. A probe ending in a soft hyphen (stored U+00AD, shown U+200B)
 // counts HyphenWidth more, since the line would end with a visible hyphen; an answer right
 // before a soft hyphen gives up one character.
 int32_t FitCharsW(const TCanvas& Canvas, std::u16string_view Display, std::u16string_view Stored,
-                  int32_t Width, int32_t HyphenWidth);
+                  int32_t Width, int32_t HyphenWidth, int32_t* FitWidth = nullptr);
 // The fit from the canvas's extent-ex call (printers, and UTF-16 text without the wide calls),
 // with the same soft-hyphen corrections.
 int32_t FitCharsEx(const TCanvas& Canvas, const TMVTextPiece& Piece, int32_t Width,
