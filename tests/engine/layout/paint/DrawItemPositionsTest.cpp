@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PaintTestSupport.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/ParaInfo.h"
 
 using namespace mvx::painttest;
@@ -154,6 +155,11 @@ protected:
     AddDrawItem(0, 0, 28, 12, 0, 1, 4, 255);
     AddDrawItem(0, 12, 28, 12, 0, 5, 4, 255);
     AddDrawItem(80, 24, 20, 10, 1, 0, 0, 255);
+    // A list marker and the text after it.
+    P.Doc.AddItem("", std::make_unique<TMVMarkerItemInfo>(&P.Doc));
+    P.Doc.AddTextNoTag("xy", 0, -1);
+    AddDrawItem(0, 36, 10, 12, 2, 0, 0, 255);
+    AddDrawItem(10, 36, 14, 12, 3, 1, 2, 0);
   }
   void AddDrawItem(int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t ItemNo, int32_t FirstChar,
                    int32_t CharCount, uint8_t StartsLine) {
@@ -184,6 +190,16 @@ TEST_F(HandLaidPositions, PictureHalvesAreMirroredInRightToLeftParagraphs) {
   EXPECT_EQ(Offs, 1);
   P.Doc.FindDrawItemAtPos(95, 28, DrawNo, Offs, false);
   EXPECT_EQ(Offs, 0);
+}
+
+TEST_F(HandLaidPositions, ClickOnAListMarkerGivesTheStartOfTheTextAfterIt) {
+  int32_t DrawNo = -2, Offs = -2;
+  P.Doc.FindDrawItemAtPos(8, 40, DrawNo, Offs, false);
+  EXPECT_EQ(DrawNo, 4);
+  EXPECT_EQ(Offs, 1);
+  P.Doc.FindDrawItemAtPos(8, 40, DrawNo, Offs, true);  // exactly: the marker itself
+  EXPECT_EQ(DrawNo, 3);
+  EXPECT_EQ(Offs, 1);
 }
 
 // Every walk over draw items or lines ends on a document without items, with an empty
