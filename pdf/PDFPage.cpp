@@ -884,6 +884,9 @@ void TPDFPage::WriteStreamPart() {
 
 void TPDFPage::Save() {
   PrepareObjects();
+  // A Q may not stand inside a text object: one left open is closed first.
+  if (FInTextObject)
+    EndText();
   while (FSaveDepth > 1)
     GStateRestore();
   FResourcesNumber = FDocument.NewObjectNumber();

@@ -437,7 +437,7 @@ private:
   TPDFDocument& FDocument;
 };
 
-TEST(PdfPageCanvas, SavedPageClosesEveryQAndListsItsResources) {
+TEST(PdfPageCanvas, SavedPageClosesTextAndEveryQAndListsItsResources) {
   TempDir Dir;
   const std::string Bytes = WritePdf(Dir.File("saved.pdf"), {}, [](TPDFDocument& D) {
     TPDFPage& P = *D.CurrentPage();
@@ -447,13 +447,12 @@ TEST(PdfPageCanvas, SavedPageClosesEveryQAndListsItsResources) {
     P.SetActiveFont("Arial", {fsUnderline}, 0, 10);  // the same font, listed once
     P.SetActiveFont("Courier", {}, 0, 10);
     P.BeginText();
-    P.ShowText("a");
-    P.EndText();
+    P.ShowText("a");  // the text object is left open
     P.AddAnnotation(std::make_unique<TSquareAnnotation>(D));
     D.AddPage();  // a page on which nothing was drawn
   });
   EXPECT_NE(Bytes.find("stream\r\nq\r\nq\r\nq\r\nBT\r\n"), std::string::npos);
-  EXPECT_NE(Bytes.find("ET\r\nQ\r\nQ\r\nQ\r\n\r\nendstream"), std::string::npos);
+  EXPECT_NE(Bytes.find("(a) Tj\r\nET\r\nQ\r\nQ\r\nQ\r\n\r\nendstream"), std::string::npos);
   EXPECT_NE(Bytes.find("/Length 6\r\n>>\r\nstream\r\nq\r\nQ\r\n\r\nendstream"), std::string::npos);
   EXPECT_NE(Bytes.find("<< /ProcSet [/PDF /Text ]\r\n/Font <<\r\n/F0 "), std::string::npos);
   EXPECT_NE(Bytes.find(" 0 R\r\n/F8 "), std::string::npos);
