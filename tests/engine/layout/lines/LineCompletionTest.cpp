@@ -261,3 +261,34 @@ TEST(LineCompletion, RightToLeftFirstLineIndent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A draw item that grows by 7 afterwards (printing fills in page numbers this way).
+TEST(LineCompletion, SetDrawItemWidth) {
+  struct {
+    TMVAlignment Alignment;
+    std::vector<int32_t> Lefts;  // of "aa", "bb", "cc" after "bb" grew
+  } const Cases[] = {
+      {mvaLeft, {0, 14, 35}},
+      {mvaCenter, {28, 42, 63}},
+      {mvaRight, {49, 63, 84}},  // the draw item and those before it move left
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Alignment);
+    TLinesDocument T;
+    T.Para(0).SetAlignment(Case.Alignment);
+    T.Add("aa");
+    T.Add("bb", 0, -1);
+    T.Add("cc", 0, -1);
+    T.FormatFor(98);
+    T.Doc.SetDrawItemWidth(1, 21);
+    std::vector<int32_t> Lefts;
+    for (int32_t I = 0; I < T.Doc.DrawItems.Count(); ++I)
+      Lefts.push_back(T.Doc.DrawItems[I]->Left);
+    EXPECT_EQ(Lefts, Case.Lefts);
+    EXPECT_EQ(T.Doc.DrawItems[1]->Width, 21);
+  }
+}
+
+}  // namespace
