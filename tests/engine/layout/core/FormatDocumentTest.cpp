@@ -79,6 +79,26 @@ TEST_F(FormatDocument, NarrowControlTakesTheWidestWordAndIndents) {
   EXPECT_EQ(Doc.TextWidth, 40);
 }
 
+// Words that cannot widen the document are left unmeasured; the width still comes out exact.
+TEST_F(FormatDocument, DocumentWidthIsTheExactMinimalWidth) {
+  Para(0).SetLeftIndent(3);
+  TFontStyles Bold;
+  Bold.Include(fsBold);
+  L.Sheet.TextStyles().Items(1)->SetStyle(Bold);  // the test font has no bold face: one pixel more
+  L.Sheet.TextStyles().Items(2)->SetStyle(TFontStyles());
+  L.Sheet.TextStyles().Items(2)->SetUnicode(true);
+  Doc.AddTextNoTag("aa bbbbbbbbbbbb cc", 0, 0);
+  Doc.AddTextNoTag("dddddddddddd e", 1, -1);
+  Doc.AddTextW(u"ffff ggggggggggggg", 2, 0, int32_t(0));
+  for (const int32_t Client : {20, 100, 112, 115, 118, 119, 120, 200}) {
+    Doc.ClientWidth = Client;
+    Doc.Format(false);
+    const int32_t Exact = Doc.CalculateMinDocWidth(0, nullptr, L.Canvas);
+    EXPECT_EQ(Doc.DocumentWidth, std::max(Client - 20, Exact)) << "client " << Client;
+  }
+  EXPECT_EQ(Doc.CalculateMinDocWidth(0, nullptr, L.Canvas), 3 + 12 * (CharWidth + 1));
+}
+
 TEST_F(FormatDocument, MinTextWidthWidensBoth) {
   Doc.MinTextWidth = 300;
   Doc.AddTextNoTag("word", 0, 0);
