@@ -1,5 +1,6 @@
 // Write and read speed of compressed Palm DOC books for a generated text of 2 MB (sentences of
-// common English words, with commas, full stops and line breaks), at 1x, 4x and 16x that size.
+// common English words, with commas, full stops and line breaks), at 1x, 4x and 16x that size,
+// and the speed of the record compression alone on one thread.
 // "MB/s" counts the bytes of the text; the complexity fit over the three sizes shows whether the
 // time grows linearly; times are wall-clock times, as the writer compresses on several threads.
 // The books go to a temporary file.
@@ -79,6 +80,19 @@ void PalmWrite(benchmark::State& State) {
   State.SetComplexityN(int64_t(Text.size()));
 }
 
+// The compression alone, record after record on one thread.
+void PalmCompress(benchmark::State& State) {
+  const std::string& Text = Sample(BaseSize * size_t(State.range(0)));
+  for (auto _ : State) {
+    size_t Coded = 0;
+    for (size_t At = 0; At < Text.size(); At += mvx::palm::DocRecordSize)
+      Coded += TDocFile::CompressRecord(Text.substr(At, mvx::palm::DocRecordSize)).size();
+    benchmark::DoNotOptimize(Coded);
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size()));
+  State.SetComplexityN(int64_t(Text.size()));
+}
+
 void PalmRead(benchmark::State& State) {
   const std::string& Text = Sample(BaseSize * size_t(State.range(0)));
   const std::string Name = BookName();
@@ -95,6 +109,14 @@ void PalmRead(benchmark::State& State) {
 }
 
 BENCHMARK(PalmWrite)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
+BENCHMARK(PalmCompress)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
