@@ -293,10 +293,15 @@ void TCustomMVFormattedData::LayOutItems(bool OnlyTail, TCanvas& Canvas, const T
         FormatJustifiedTextItem(ItemNo, Canvas, S, Scale);
         continue;
       }
+      const TFontInfo& TextStyle = *Style.TextStyles().Items(GetActualStyleOfItem(Item));
+      if (!TextStyle.Unicode() && !TextStyle.StyleEx().Contains(mvfsAllCaps)) {
+        // Shown as stored.
+        FormatItemPiece(Text, Text, S, Scale, Canvas, ItemNo, GetItemLength(ItemNo), 0);
+        continue;
+      }
       // Soft hyphens are laid out as zero-width spaces: whether special characters are shown
       // (or a printer is measured) changes nothing in the line structure.
-      PrepareTextForDisplay(Text, *Style.TextStyles().Items(GetActualStyleOfItem(Item)), false, false, false,
-                            DisplayText);
+      PrepareTextForDisplay(Text, TextStyle, false, false, false, DisplayText);
       FormatItemPiece(DisplayText, Text, S, Scale, Canvas, ItemNo, GetItemLength(ItemNo), 0);
     }
     FinishTab(S);
