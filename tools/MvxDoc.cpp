@@ -1,4 +1,6 @@
 // mvx-doc: dumps and converts documents. A developer utility, not part of the user's program.
+#include <malloc.h>
+
 #include <bit>
 #include <cstdio>
 #include <iostream>
@@ -203,23 +205,26 @@ std::u16string WideText(uint32_t CodePage, std::string_view Bytes) {
 // UTF-16 little-endian bytes as UTF-8. ASCII units are copied here and only the runs of other
 // units go through the code page layer: an ASCII unit never joins a neighbour.
 std::string Utf8Text(std::string_view Bytes) {
-  std::string Result;
-  Result.reserve(Bytes.size() / 2);
+  std::string Result(Bytes.size() / 2, '\0');  // one byte a unit while the units are ASCII
+  size_t Out = 0;
   const auto UnitAt = [&](size_t I) { return uint16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8)); };
   for (size_t I = 0; I + 1 < Bytes.size();) {
-    size_t End = I;
-    while (End + 1 < Bytes.size() && UnitAt(End) < 0x80) End += 2;
-    if (End > I) {
-      const size_t Old = Result.size();
-      Result.resize(Old + (End - I) / 2);
-      for (size_t J = I; J < End; J += 2) Result[Old + (J - I) / 2] = Bytes[J];
-      I = End;
+    if (UnitAt(I) < 0x80) {
+      Result[Out++] = Bytes[I];
+      I += 2;
       continue;
     }
+    size_t End = I;
     while (End + 1 < Bytes.size() && UnitAt(End) >= 0x80) End += 2;
-    Result += mvx::WideToAnsi(65001, mvx::ItemBytesToWide(Bytes.substr(I, End - I)));
+    const std::string Piece = mvx::WideToAnsi(65001, mvx::ItemBytesToWide(Bytes.substr(I, End - I)));
+    // The piece takes up to three bytes a unit; what follows is at most a byte a unit.
+    if (Out + Piece.size() + (Bytes.size() - End) / 2 > Result.size())
+      Result.resize(Out + Piece.size() + (Bytes.size() - End) / 2);
+    Result.replace(Out, Piece.size(), Piece);
+    Out += Piece.size();
     I = End;
   }
+  Result.resize(Out);
   return Result;
 }
 
@@ -396,6 +401,10 @@ int Convert(const std::string& In, const std::string& Out, const TOptions& Optio
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A conversion makes and frees an item or two for every line. Kept in the allocator's fast
+  // bins, their freed blocks would all be merged in one long pass at the next large request or
+  // at exit (a tenth of a whole conversion); without fast bins they are merged as they are freed.
+  mallopt(M_MXFAST, 0);
   std::vector<std::string> Args(argv + 1, argv + argc);
   if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
     PrintUsage();

@@ -678,9 +678,13 @@ void TCustomMVData::Clear() {
   FirstParaListNo = -1;
   FirstParaLevel = -1;
   if (!SharesItems()) {
-    for (int32_t I = 0; I < GetItemCount(); ++I)
+    // Each item's text goes with it: freed side by side, the blocks merge with the free space
+    // before them at once instead of being sorted into the allocator's lists one by one.
+    for (int32_t I = 0; I < GetItemCount(); ++I) {
       if ((*FItems)[size_t(I)].Item)
         FreeItemAt(I, true);
+      std::string().swap((*FItems)[size_t(I)].Text);
+    }
     FItems->clear();
   }
   FreeCheckpoint(FNotAddedCP, false, true);

@@ -69,7 +69,10 @@ private:
   void MapThroughListMap(int32_t& ListNo);
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
-  bool StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line, int32_t LineIndex);
+  // One data line of a text record as an item like Header; the last line of the record takes
+  // Header itself (Last), the others a copy.
+  bool StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat, std::string_view Line,
+                 int32_t LineIndex);
   bool ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
   bool ReadBackground(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
   bool ReadCheckpoint(int32_t Count, std::string_view Cursor, const TMVTag& Tag);
@@ -303,15 +306,20 @@ void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item
   FItems.push_back(std::move(Staged));
 }
 
-bool TMVFReader::StageText(const TCustomMVItemInfo& Header, int32_t SaveFormat, std::string_view Line,
-                           int32_t LineIndex) {
-  auto Item = CreateMVItemByStyleNo(Header.StyleNo, &FData);
-  if (!Item) return Fail(Format("no text item can be made for text style %d", {Header.StyleNo}));
-  Item->StyleNo = Header.StyleNo;
-  Item->ParaNo = Header.ParaNo;
-  Item->ItemOptions = Header.ItemOptions;
-  Item->Tag = Header.Tag;
-  Item->Hint = Header.Hint;
+bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat,
+                           std::string_view Line, int32_t LineIndex) {
+  std::unique_ptr<TCustomMVItemInfo> Item;
+  if (Last) {
+    Item = std::move(Header);
+  } else {
+    Item = CreateMVItemByStyleNo(Header->StyleNo, &FData);
+    if (!Item) return Fail(Format("no text item can be made for text style %d", {Header->StyleNo}));
+    Item->StyleNo = Header->StyleNo;
+    Item->ParaNo = Header->ParaNo;
+    Item->ItemOptions = Header->ItemOptions;
+    Item->Tag = Header->Tag;
+    Item->Hint = Header->Hint;
+  }
   std::string Text;
   if (Item->IsUnicode() && SaveFormat == mvfsfUnicodeHex) {
     if (!MVFHexTextToBytes(Line, Text)) {
@@ -538,7 +546,7 @@ bool TMVFReader::ReadRecord() {
     for (int32_t I = 0; I < Count; ++I) {
       std::string_view Line;
       if (!NextLine(Raw ? lkUTF16 : lkText, Line, "a text line")) return false;
-      if (!StageText(*Item, SaveFormat, Line, I)) return false;
+      if (!StageText(Item, I == Count - 1, SaveFormat, Line, I)) return false;
     }
     return true;
   }

@@ -61,13 +61,10 @@ size_t DecodeHexPairs(std::string_view Text, char* Out) {
   return Pairs;
 }
 
-// Encodes Bytes into Out (two characters a byte).
+// Encodes Bytes into Out (two characters a byte), a pair copied at a time.
 void EncodeHexPairs(std::string_view Bytes, char* Out) {
-  for (size_t I = 0; I < Bytes.size(); ++I) {
-    const size_t At = 2 * size_t(uint8_t(Bytes[I]));
-    Out[2 * I] = HexPairs[At];
-    Out[2 * I + 1] = HexPairs[At + 1];
-  }
+  const auto* In = reinterpret_cast<const uint8_t*>(Bytes.data());
+  for (size_t I = 0; I < Bytes.size(); ++I) std::memcpy(Out + 2 * I, HexPairs.data() + 2 * size_t(In[I]), 2);
 }
 
 bool IsLineStop(char C) { return C == '\0' || C == '\r' || C == '\n'; }

@@ -144,8 +144,8 @@ private:
     if constexpr (sizeof(CharT) == 1) {
       FData.AddText(std::move(Text), FStyleNo, Para, FTag);
     } else if (AddsUnicodeText(FData, FStyleNo, Para)) {
-      // Already the bytes a UTF-16 item keeps.
-      FData.AddTextInternal(std::move(Text), FStyleNo, Para, FTag);
+      // Already the bytes a UTF-16 item keeps, with no tab left to replace.
+      FData.AddTextRaw(std::move(Text), FStyleNo, Para, FTag);
     } else {
       FData.AddTextW(ItemBytesToWide(Text), FStyleNo, Para, FTag);
     }
@@ -439,9 +439,14 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
         // The item's bytes are UTF-16 already.
         const std::string& Raw = Data.GetItemTextRaw(I);
         const size_t Old = Out.size();
-        Out.resize(Old + Raw.size() / 2);
-        for (size_t J = 0; J < Raw.size() / 2; ++J)
-          Out[Old + J] = char16_t(uint8_t(Raw[2 * J]) | (uint8_t(Raw[2 * J + 1]) << 8));
+        const size_t Units = Raw.size() / 2;
+        Out.resize(Old + Units);
+        if constexpr (std::endian::native == std::endian::little) {
+          if (Units != 0) std::memcpy(Out.data() + Old, Raw.data(), Units * 2);
+        } else {
+          for (size_t J = 0; J < Units; ++J)
+            Out[Old + J] = char16_t(uint8_t(Raw[2 * J]) | (uint8_t(Raw[2 * J + 1]) << 8));
+        }
       } else if (Item.IsUnicode()) {
         std::u16string Text = Data.GetItemTextW(I);
         if (Last) Text.resize(std::min(Text.size(), size_t(std::max(R.EndOffset, 0))));
