@@ -30,7 +30,9 @@ void Bevel(TCanvas& Canvas, const TRect& R, TColor TopLeft, TColor BottomRight) 
   Canvas.LineTo(R.Left - 1, R.Bottom - 1);
 }
 
-TRect Shrunk(const TRect& R, int32_t By) { return TRect{R.Left + By, R.Top + By, R.Right - By, R.Bottom - By}; }
+TRect Shrunk(const TRect& R, int32_t By) {
+  return TRect{R.Left + By, R.Top + By, R.Right - By, R.Bottom - By};
+}
 
 void Fill(TCanvas& Canvas, const TRect& R, TColor Color) {
   Canvas.Brush().SetStyle(bsSolid);
@@ -80,7 +82,8 @@ void DrawControl(TCanvas& Canvas, const IMVDrawableControl& Control, int32_t X, 
     DrawCaption(Canvas, Control, Bounds, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     return;
   case mvckEdit:
-    DrawCaption(Canvas, Control, DrawEditFrame(Canvas, Control, Bounds), DT_EDITCONTROL | DT_SINGLELINE);
+    DrawCaption(Canvas, Control, DrawEditFrame(Canvas, Control, Bounds),
+                DT_EDITCONTROL | DT_SINGLELINE);
     return;
   case mvckMemo: {
     uint32_t Format = DT_EDITCONTROL;
@@ -118,7 +121,8 @@ std::unique_ptr<TBitmap> MakeControlImage(const IMVControl& Control) {
 }
 
 void InstallControlImageHook() {
-  SetControlImageHook([](IMVControl& Control) -> std::unique_ptr<TGraphic> { return MakeControlImage(Control); });
+  SetControlImageHook(
+      [](IMVControl& Control) -> std::unique_ptr<TGraphic> { return MakeControlImage(Control); });
 }
 
 }  // namespace mvx

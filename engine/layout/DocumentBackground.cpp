@@ -27,11 +27,13 @@ bool IsGraphicTransparent(const TGraphic& Graphic) {
 namespace {
 
 bool IsPositioned(TBackgroundStyle Style) {
-  return Style == bsCentered || Style == bsTopLeft || Style == bsTopRight || Style == bsBottomLeft ||
-         Style == bsBottomRight;
+  return Style == bsCentered || Style == bsTopLeft || Style == bsTopRight ||
+         Style == bsBottomLeft || Style == bsBottomRight;
 }
 
-bool IsNonEmpty(const TGraphic* Graphic) { return Graphic != nullptr && !Graphic->Empty(); }
+bool IsNonEmpty(const TGraphic* Graphic) {
+  return Graphic != nullptr && !Graphic->Empty();
+}
 
 // Division rounding towards minus infinity: tile rows and columns of areas left of or above
 // the view's corner (a cell scrolled partly out) must still start at a tile covering them.
@@ -41,7 +43,8 @@ int32_t FloorDiv(int64_t A, int64_t B) {
 }
 
 // The top-left corner of a picture placed by a positioned style in an area Width x Height.
-TPoint PositionedCorner(TBackgroundStyle Style, int32_t Width, int32_t Height, int32_t W, int32_t H) {
+TPoint PositionedCorner(TBackgroundStyle Style, int32_t Width, int32_t Height, int32_t W,
+                        int32_t H) {
   switch (Style) {
   case bsTopLeft:
     return TPoint{0, 0};
@@ -142,9 +145,13 @@ void TMVBackground::SetItemBackgroundStyle(TMVItemBackgroundStyle Value) {
   Style = bsTiled;
 }
 
-bool TMVBackground::IsEmpty() const { return Style == bsNoBitmap && !IsNonEmpty(Picture.get()); }
+bool TMVBackground::IsEmpty() const {
+  return Style == bsNoBitmap && !IsNonEmpty(Picture.get());
+}
 
-bool TMVBackground::HasImage() const { return Style != bsNoBitmap && IsNonEmpty(Picture.get()); }
+bool TMVBackground::HasImage() const {
+  return Style != bsNoBitmap && IsNonEmpty(Picture.get());
+}
 
 bool TMVBackground::IsFixedToView() const {
   return IsNonEmpty(Picture.get()) && Style != bsNoBitmap && Style != bsTiledAndScrolled;
@@ -159,7 +166,8 @@ void TMVBackground::FreeImages() {
   ImageCopy.reset();
 }
 
-void TMVBackground::AssignImage(std::unique_ptr<TGraphic> Graphic, const TCustomMVFormattedData* MVData, bool Copy) {
+void TMVBackground::AssignImage(std::unique_ptr<TGraphic> Graphic,
+                                const TCustomMVFormattedData* MVData, bool Copy) {
   if (Graphic != nullptr && Graphic.get() == Picture.get()) {
     Graphic.release();  // already ours
     return;
@@ -209,9 +217,9 @@ void TMVBackground::UpdatePaletteCopy(TMVPaletteAction Action, uintptr_t LogPale
     Bitmap->SetIgnorePalette(false);
 }
 
-void TMVBackground::Draw(TCanvas& Canvas, const TRect& R, int32_t HScroll, int32_t VScroll, int32_t XOffset,
-                         int32_t YOffset, int32_t Width, int32_t Height, TColor Color, bool Clip,
-                         bool PrintMode) const {
+void TMVBackground::Draw(TCanvas& Canvas, const TRect& R, int32_t HScroll, int32_t VScroll,
+                         int32_t XOffset, int32_t YOffset, int32_t Width, int32_t Height,
+                         TColor Color, bool Clip, bool PrintMode) const {
   TGraphic* Shown = ImageCopy != nullptr ? ImageCopy.get() : Picture.get();
   std::unique_ptr<TSavedCanvas> Saved;
   if (Clip) {
@@ -221,8 +229,8 @@ void TMVBackground::Draw(TCanvas& Canvas, const TRect& R, int32_t HScroll, int32
   }
   const TRect Area{R.Left - XOffset, R.Top - YOffset, R.Right - XOffset, R.Bottom - YOffset};
   const bool HasPicture = IsNonEmpty(Shown);
-  if (Color != clNone &&
-      (!HasPicture || mvx::IsGraphicTransparent(*Shown) || Style == bsNoBitmap || IsPositioned(Style)))
+  if (Color != clNone && (!HasPicture || mvx::IsGraphicTransparent(*Shown) || Style == bsNoBitmap ||
+                          IsPositioned(Style)))
     FillWith(Canvas, TRect{0, 0, Area.Width(), Area.Height()}, Color);
   if (!HasPicture || Style == bsNoBitmap)
     return;
@@ -280,9 +288,10 @@ void TMVBackground::Draw(TCanvas& Canvas, const TRect& R, int32_t HScroll, int32
   }
 }
 
-void TMVBackground::Print(TCanvas& Canvas, const TRect& R, const TRect& Area, const TMVDeviceResolution& Scale,
-                          TColor Color, bool /*Stretch*/, uintptr_t /*LogPalette*/,
-                          const std::function<void(TCanvas& Canvas, const TRect& DeviceRect)>& PageBackground) const {
+void TMVBackground::Print(
+    TCanvas& Canvas, const TRect& R, const TRect& Area, const TMVDeviceResolution& Scale,
+    TColor Color, bool /*Stretch*/, uintptr_t /*LogPalette*/,
+    const std::function<void(TCanvas& Canvas, const TRect& DeviceRect)>& PageBackground) const {
   TSavedCanvas Saved(Canvas);
   MoveOrigin(Canvas, R.Left, R.Top);
   const int32_t InAreaX = R.Left - Area.Left;  // where R lies inside Area

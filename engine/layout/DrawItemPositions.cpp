@@ -14,7 +14,8 @@
 namespace {
 
 bool HoldsPoint(const TMVDrawLineInfo& D, int32_t X, int32_t Y) {
-  return X >= D.Left && X < int64_t(D.Left) + D.Width && Y >= D.Top && Y < int64_t(D.Top) + D.Height;
+  return X >= D.Left && X < int64_t(D.Left) + D.Width && Y >= D.Top &&
+         Y < int64_t(D.Top) + D.Height;
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ void TCustomMVFormattedData::ItemPosToDrawItemPos(int32_t ItemNo, int32_t ItemOf
   }
   // The first piece that reaches the offset: between two pieces, the end of the earlier one.
   int32_t D = First;
-  while (int64_t(DrawItems[D]->FirstChar) + DrawItems[D]->CharCount < ItemOffs && D + 1 < DrawItems.Count() &&
-         DrawItems[D + 1]->ItemNo == ItemNo)
+  while (int64_t(DrawItems[D]->FirstChar) + DrawItems[D]->CharCount < ItemOffs &&
+         D + 1 < DrawItems.Count() && DrawItems[D + 1]->ItemNo == ItemNo)
     ++D;
   DrawNo = D;
   DrawOffs = ItemOffs - DrawItems[D]->FirstChar + 1;
@@ -70,7 +71,8 @@ int32_t TCustomMVFormattedData::FindItemFirstDrawItem(int32_t ItemNo) const {
   return -1;
 }
 
-void TCustomMVFormattedData::GetItemEndDrawPos(int32_t ItemNo, int32_t& DrawNo, int32_t& DrawOffs) const {
+void TCustomMVFormattedData::GetItemEndDrawPos(int32_t ItemNo, int32_t& DrawNo,
+                                               int32_t& DrawOffs) const {
   if (ItemNo < 0 || ItemNo >= GetItemCount()) {
     DrawNo = -1;
     DrawOffs = 0;
@@ -81,22 +83,24 @@ void TCustomMVFormattedData::GetItemEndDrawPos(int32_t ItemNo, int32_t& DrawNo, 
 
 // --- Selection bounds ----------------------------------------------------------------------
 
-void TCustomMVFormattedData::SetSelectionBounds(int32_t StartItemNo, int32_t EndItemNo, int32_t StartItemOffs,
-                                                int32_t EndItemOffs) {
+void TCustomMVFormattedData::SetSelectionBounds(int32_t StartItemNo, int32_t EndItemNo,
+                                                int32_t StartItemOffs, int32_t EndItemOffs) {
   ItemPosToDrawItemPos(StartItemNo, StartItemOffs, SelStartDrawNo, SelStartOffs);
   ItemPosToDrawItemPos(EndItemNo, EndItemOffs, SelEndDrawNo, SelEndOffs);
 }
 
-void TCustomMVFormattedData::GetSelectionBounds(int32_t& StartItemNo, int32_t& EndItemNo, int32_t& StartItemOffs,
-                                                int32_t& EndItemOffs, bool Normalize) const {
+void TCustomMVFormattedData::GetSelectionBounds(int32_t& StartItemNo, int32_t& EndItemNo,
+                                                int32_t& StartItemOffs, int32_t& EndItemOffs,
+                                                bool Normalize) const {
   int32_t StartNo = -1, EndNo = -1, StartOffs = 0, EndOffs = 0;
   GetDrawSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, Normalize);
   DrawItemPosToItemPos(StartNo, StartOffs, StartItemNo, StartItemOffs);
   DrawItemPosToItemPos(EndNo, EndOffs, EndItemNo, EndItemOffs);
 }
 
-void TCustomMVFormattedData::GetDrawSelectionBounds(int32_t& StartNo, int32_t& EndNo, int32_t& StartOffs,
-                                                    int32_t& EndOffs, bool Normalize) const {
+void TCustomMVFormattedData::GetDrawSelectionBounds(int32_t& StartNo, int32_t& EndNo,
+                                                    int32_t& StartOffs, int32_t& EndOffs,
+                                                    bool Normalize) const {
   StartNo = SelStartDrawNo;
   EndNo = SelEndDrawNo;
   StartOffs = SelStartOffs;
@@ -109,7 +113,8 @@ void TCustomMVFormattedData::GetDrawSelectionBounds(int32_t& StartNo, int32_t& E
 
 // --- Lines and draw items by position --------------------------------------------------------
 
-void TCustomMVFormattedData::GetLineDrawItemRange(int32_t DrawNo, int32_t& First, int32_t& Last) const {
+void TCustomMVFormattedData::GetLineDrawItemRange(int32_t DrawNo, int32_t& First,
+                                                  int32_t& Last) const {
   First = DrawNo;
   Last = DrawNo;
   if (DrawNo < 0 || DrawNo >= DrawItems.Count())
@@ -161,7 +166,9 @@ int32_t TCustomMVFormattedData::FindDrawItemByY(int32_t Y, int32_t Mode) const {
   return D;
 }
 
-int32_t TCustomMVFormattedData::GetFirstVisibleDrawNo(int32_t Y) const { return FindDrawItemByY(Y, 1); }
+int32_t TCustomMVFormattedData::GetFirstVisibleDrawNo(int32_t Y) const {
+  return FindDrawItemByY(Y, 1);
+}
 
 int32_t TCustomMVFormattedData::GetFirstVisibleItemNo() {
   if (DrawItems.Empty())
@@ -173,7 +180,8 @@ int32_t TCustomMVFormattedData::GetFirstVisibleItemNo() {
 int32_t TCustomMVFormattedData::GetLastVisibleItemNo() {
   if (DrawItems.Empty())
     return -1;
-  const int32_t D = std::min(FindDrawItemByY(GetVScrollPos() + GetHeight(), 3), DrawItems.Count() - 1);
+  const int32_t D =
+      std::min(FindDrawItemByY(GetVScrollPos() + GetHeight(), 3), DrawItems.Count() - 1);
   return DrawItems[D]->ItemNo;
 }
 
@@ -204,7 +212,8 @@ int32_t TCustomMVFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
 
 // --- Caret position of a point ----------------------------------------------------------------
 
-void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs, bool Exact) {
+void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs,
+                                               bool Exact) {
   DrawNo = -1;
   Offs = -1;
   const int32_t Count = DrawItems.Count();
@@ -236,8 +245,9 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
   Visual.reserve(size_t(Last - First + 1));
   for (int32_t I = First; I <= Last; ++I)
     Visual.push_back(I);
-  std::stable_sort(Visual.begin(), Visual.end(),
-                   [this](int32_t A, int32_t B) { return DrawItems[A]->Left < DrawItems[B]->Left; });
+  std::stable_sort(Visual.begin(), Visual.end(), [this](int32_t A, int32_t B) {
+    return DrawItems[A]->Left < DrawItems[B]->Left;
+  });
   int32_t Hit = -1;
   if (Exact) {
     for (int32_t I : Visual)
@@ -279,10 +289,11 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
     Offs = 1;
     return;
   }
-  const bool WrappedLineEnd =
-      Hit + 1 < Count && DrawItems[Hit + 1]->StartsScreenLine() && DrawItems[Hit + 1]->ItemNo == D.ItemNo;
+  const bool WrappedLineEnd = Hit + 1 < Count && DrawItems[Hit + 1]->StartsScreenLine() &&
+                              DrawItems[Hit + 1]->ItemNo == D.ItemNo;
   const TMVBiDiMode ParaBiDi = GetParaBiDiMode(ParaNo);
-  Style->ApplyStyle(*Canvas, StyleNo, ParaBiDi, (GetControlFlags() & mvflStyleResolution) != 0, nullptr, false);
+  Style->ApplyStyle(*Canvas, StyleNo, ParaBiDi, (GetControlFlags() & mvflStyleResolution) != 0,
+                    nullptr, false);
   std::string Shown;
   PrepareTextForDisplay(Text, *Style->TextStyles().Items(StyleNo), WrappedLineEnd,
                         GetOptions().Contains(mvoShowSpecialCharacters), false, Shown);
@@ -327,12 +338,14 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
 
 // --- The draw item under the mouse -----------------------------------------------------------
 
-void TCustomMVFormattedData::UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift, int32_t YShift) {
+void TCustomMVFormattedData::UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift,
+                                                 int32_t YShift) {
   if (CapturedItem != nullptr)
     return;
   const int32_t DX = X + XShift;
   const int32_t DY = Y + YShift;
-  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count() && HoldsPoint(*DrawItems[HoverDrawNo], DX, DY))
+  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count() &&
+      HoldsPoint(*DrawItems[HoverDrawNo], DX, DY))
     return;
   HoverDrawNo = FindDrawItemAt(DX, DY);
 }

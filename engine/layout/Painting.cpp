@@ -30,7 +30,8 @@ bool SameTextIgnoringCase(const std::string& A, const char* B) {
   if (A.size() != Other.size())
     return false;
   for (size_t I = 0; I < A.size(); ++I)
-    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(Other[I])))
+    if (std::tolower(static_cast<unsigned char>(A[I])) !=
+        std::tolower(static_cast<unsigned char>(Other[I])))
       return false;
   return true;
 }
@@ -55,22 +56,179 @@ struct TPaintRun {
   bool PrintFlag = false;
 };
 
-}  // namespace
-
-// --- Helpers of painting ---------------------------------------------------------------------
-
-namespace {
-
+// The steps of PaintTo, over the run's shared state.
 class TPainter {
 public:
-  TPainter(TCustomMVFormattedData& Data, TPaintRun& Run) : FData(Data), FRun(Run), FItems(Data.DrawItems) {}
+  TPainter(TCustomMVFormattedData& Data, TPaintRun& Run)
+      : FData(Data), FRun(Run), FItems(Data.DrawItems) {}
 
+  // Step 2: from two lines above the area (with AlignToLines, the first line with a draw item
+  // at or below its top) to the first line that starts below it.
+  void FindPaintedRange(bool AlignToLines, int32_t& First, int32_t& Last) const {
+    const int32_t Count = FItems.Count();
+    First = std::min(FData.FindDrawItemByY(FRun.AreaTop, 1), Count - 1);
+    if (AlignToLines) {
+      for (int32_t D = First; D < Count;) {
+        int32_t LineFirst = 0, LineLast = 0;
+        FData.GetLineDrawItemRange(D, LineFirst, LineLast);
+        if (ReachesDown(LineFirst, LineLast)) {
+          First = LineFirst;
+          break;
+        }
+        D = LineLast + 1;
+      }
+    }
+    Last = Count - 1;
+    for (int32_t D = First + 1; D < Count; ++D)
+      if (FItems[D]->StartsScreenLine() && LineTopOf(D) >= FRun.AreaBottom) {
+        Last = D;
+        return;
+      }
+  }
+
+  // Step 3: the background and border of every paragraph from the one holding First down to
+  // the first that starts below the area. Horizontal lines have none.
+  void PaintParagraphBackgrounds(int32_t First) {
+    int32_t P = First;
+    while (P > 0 && !IsParaStart(P))
+      --P;
+    while (P < FItems.Count() && LineTopOf(P) < FRun.AreaBottom) {
+      int32_t Q = P + 1;
+      while (Q < FItems.Count() && !IsParaStart(Q))
+        ++Q;
+      const int32_t ItemNo = FItems[P]->ItemNo;
+      const TParaInfo& Para = *FRun.Style.ParaStyles().Items(FData.GetItemParaNo(ItemNo));
+      const bool Wanted = Para.Border().Style() != mvbNone || Para.Background().Color() != clNone ||
+                          bool(FRun.Style.OnDrawParaBack);
+      if (Wanted && FData.GetItem(ItemNo)->StyleNo != mvsBreak)
+        PaintParagraphBackground(P, Q - 1, Para);
+      P = Q;
+    }
+  }
+
+  // Step 4: the text backgrounds of the style sheet's event.
+  void PaintTextBackgrounds(int32_t First, int32_t Last) {
+    if (!FRun.Style.OnDrawTextBack)
+      return;
+    for (int32_t D = First; D <= Last; ++D) {
+      if (!IsText(D))
+        continue;
+      const TMVDrawLineInfo& DI = *FItems[D];
+      const int32_t StyleNo = FData.GetItemStyleNo(DI.ItemNo);
+      TMVTextDrawStates States;
+      if (IsHoverJump(*FData.GetItem(DI.ItemNo), FRun.Style.IsJump(StyleNo)))
+        States.Include(mvtsHover);
+      FRun.Style.DrawTextBack(FRun.Canvas, DI.ItemNo, StyleNo, &FData, DI.Left - FRun.XShift,
+                              DI.Top - FRun.YShift, DI.Width, DI.Height, States);
+    }
+  }
+
+  // Step 5: the soft page breaks from First's item on, each one pixel above its line (or at
+  // its offset inside a table row).
+  void PaintSoftPageBreaks(int32_t First, int32_t Last) {
+    TMVSoftPageBreakList* Breaks = FData.GetSoftPageBreaks();
+    if (Breaks == nullptr || !FData.GetOptions().Contains(mvoShowPageBreaks))
+      return;
+    const int32_t FirstItemNo = FItems[First]->ItemNo;
+    for (int32_t I = 0; I < Breaks->Count(); ++I) {
+      const TMVSoftPageBreakInfo& Break = *Breaks->Items(I);
+      if (Break.ItemNo < FirstItemNo)
+        continue;
+      int32_t DrawNo = -1, DrawOffs = 0;
+      FData.ItemPosToDrawItemPos(Break.ItemNo, Break.ItemOffs, DrawNo, DrawOffs);
+      if (DrawNo > Last)
+        return;
+      if (DrawNo < 0 || (DrawNo == 0 && Break.ExtraData < 0))
+        continue;
+      const int32_t Y =
+          Break.ExtraData >= 0 ? FItems[DrawNo]->Top + Break.ExtraData : LineTopOf(DrawNo);
+      FRun.Style.DrawPageBreak(FRun.Canvas, Y - FRun.YShift - 1, FRun.XShift, mvpbSoftPageBreak,
+                               FData.GetControl(), &FData, Break.ItemNo, FData.GetLeftMargin());
+    }
+  }
+
+  // Steps 6 and 7 for one draw item: the line's selection band, the page-break and checkpoint
+  // marks of its item, the draw item itself and the paragraph mark after it.
+  void PaintDrawItem(int32_t DrawNo, bool SkipPartial) {
+    const TMVDrawLineInfo& D = *FItems[DrawNo];
+    if (SkipPartial && int64_t(D.Top) + D.Height > FRun.AreaBottom)
+      return;
+    const TCustomMVItemInfo& Item = *FData.GetItem(D.ItemNo);
+    const TMVOptions Options = FData.GetOptions();
+    if (FRun.LineSelection && (D.StartsScreenLine() || !FBandKnown) &&
+        FData.GetItemBiDiMode(D.ItemNo) == mvbdUnspecified) {
+      ComputeLineBand(DrawNo);
+      FBandKnown = true;
+    }
+    if (IsItemFirst(DrawNo) && Item.GetPageBreakFlag() && Options.Contains(mvoShowPageBreaks)) {
+      FRun.Style.DrawPageBreak(FRun.Canvas, LineTopOf(DrawNo) - FRun.YShift - 1, FRun.XShift,
+                               mvpbPageBreak, FData.GetControl(), &FData, D.ItemNo,
+                               FData.GetLeftMargin());
+      FRun.CurStyleNo = -1;
+    }
+    if (IsItemFirst(DrawNo) && Item.Checkpoint != nullptr && Options.Contains(mvoShowCheckpoints)) {
+      FRun.Style.DrawCheckpoint(FRun.Canvas, D.Left - FRun.XShift, D.Top - FRun.YShift, D.ItemNo,
+                                FRun.XShift, Item.Checkpoint->RaiseEvent, FData.GetControl(),
+                                &FData);
+      FRun.CurStyleNo = -1;
+    }
+    if (IsText(DrawNo))
+      DrawTextItem(DrawNo);
+    else
+      DrawNonTextItem(DrawNo);
+    DrawPilcrow(DrawNo);
+  }
+
+  // Step 8: the word painters of the text draw item.
+  void DrawWordPainters(int32_t DrawNo) {
+    const TMVDrawLineInfo& D = *FItems[DrawNo];
+    const TCustomMVItemInfo& Item = *FData.GetItem(D.ItemNo);
+    if (Item.WordPainters == nullptr || Item.WordPainters->Count() == 0 || !IsText(DrawNo) ||
+        D.CharCount <= 0)
+      return;
+    const int32_t StyleNo = FData.GetItemStyleNo(D.ItemNo);
+    SelectStyle(StyleNo, ParaBiDi(DrawNo));
+    const std::string Text = FItems.GetDrawItemText(DrawNo, FData);
+    std::string Shown;
+    PrepareTextForDisplay(Text, *FRun.Style.TextStyles().Items(StyleNo), EndsWrappedLine(DrawNo),
+                          FRun.Special, false, Shown);
+    const int32_t PieceEnd = D.FirstChar + D.CharCount;  // exclusive
+    for (int32_t I = 0; I < Item.WordPainters->Count(); ++I) {
+      const TMVWordPainter& Painter = *Item.WordPainters->Items(I);
+      const int64_t From = std::max<int64_t>(Painter.WordStart, D.FirstChar);
+      const int64_t To =
+          std::min<int64_t>(int64_t(Painter.WordStart) + Painter.WordLength, PieceEnd);
+      if (From >= To)
+        continue;
+      const int32_t First = int32_t(From) - D.FirstChar + 1;  // inside the draw item
+      const int32_t Count = int32_t(To - From);
+      int32_t Left = 0, Right = 0;
+      bool Placed = false;
+      if (GetBiDi(DrawNo) != mvbdUnspecified)
+        Placed = GetBiDiTextRangeX(FRun.Canvas, Shown, First, Count, Item.ItemOptions,
+                                   D.Width - D.JustifyExtra, Left, Right);
+      if (!Placed) {
+        Left = PrefixWidth(Shown, First - 1, Item.ItemOptions);
+        Right = PrefixWidth(Shown, First - 1 + Count, Item.ItemOptions);
+      }
+      const int32_t X = D.Left + D.JustifyExtra - FRun.XShift;
+      mvx::DrawWordPainter(
+          Painter, FRun.Canvas, D, FData,
+          TRect{X + Left, D.Top - FRun.YShift, X + Right, D.Top + D.Height - FRun.YShift}, I);
+    }
+  }
+
+private:
   bool IsText(int32_t DrawNo) const { return FData.GetItemStyleNo(FItems[DrawNo]->ItemNo) >= 0; }
-  bool IsItemFirst(int32_t DrawNo) const { return DrawNo == 0 || FItems[DrawNo - 1]->ItemNo != FItems[DrawNo]->ItemNo; }
+  bool IsItemFirst(int32_t DrawNo) const {
+    return DrawNo == 0 || FItems[DrawNo - 1]->ItemNo != FItems[DrawNo]->ItemNo;
+  }
   bool IsItemLast(int32_t DrawNo) const {
     return DrawNo + 1 >= FItems.Count() || FItems[DrawNo + 1]->ItemNo != FItems[DrawNo]->ItemNo;
   }
-  bool IsParaStart(int32_t DrawNo) const { return IsItemFirst(DrawNo) && FData.StartsParagraphAt(FItems[DrawNo]->ItemNo); }
+  bool IsParaStart(int32_t DrawNo) const {
+    return IsItemFirst(DrawNo) && FData.StartsParagraphAt(FItems[DrawNo]->ItemNo);
+  }
   // The piece ends a line that continues with the same item (a wrapped line).
   bool EndsWrappedLine(int32_t DrawNo) const {
     return DrawNo + 1 < FItems.Count() && FItems[DrawNo + 1]->StartsScreenLine() &&
@@ -84,13 +242,15 @@ public:
       Top = std::min(Top, FItems[I]->Top);
     return Top;
   }
-  TMVBiDiMode ParaBiDi(int32_t DrawNo) const { return FData.GetParaBiDiMode(FData.GetItemParaNo(FItems[DrawNo]->ItemNo)); }
+  TMVBiDiMode ParaBiDi(int32_t DrawNo) const {
+    return FData.GetParaBiDiMode(FData.GetItemParaNo(FItems[DrawNo]->ItemNo));
+  }
 
   void SelectStyle(int32_t StyleNo, TMVBiDiMode BiDi) {
     if (StyleNo == FRun.CurStyleNo)
       return;
-    FRun.Style.ApplyStyle(FRun.Canvas, StyleNo, BiDi, (FData.GetControlFlags() & mvflStyleResolution) != 0, nullptr,
-                          false);
+    FRun.Style.ApplyStyle(FRun.Canvas, StyleNo, BiDi,
+                          (FData.GetControlFlags() & mvflStyleResolution) != 0, nullptr, false);
     FRun.CurStyleNo = StyleNo;
   }
 
@@ -98,7 +258,9 @@ public:
     return IsJump && (FData.State() & mvstHover) != 0 && Item.JumpId == FData.HoverJumpId;
   }
 
-  TColor SelectionColor() const { return FRun.Focused ? FRun.Style.SelColor() : FRun.Style.InactiveSelColor(); }
+  TColor SelectionColor() const {
+    return FRun.Focused ? FRun.Style.SelColor() : FRun.Style.InactiveSelColor();
+  }
 
   void FillBand(int32_t Left, int32_t Right) {
     const TColor Color = SelectionColor();
@@ -106,7 +268,8 @@ public:
       return;
     FRun.Canvas.Brush().SetStyle(bsSolid);
     FRun.Canvas.Brush().SetColor(TColor(ColorToRGB(Color)));
-    FRun.Canvas.FillRect(TRect{Left, FRun.LineTop - FRun.YShift, Right, FRun.LineBottom - FRun.YShift});
+    FRun.Canvas.FillRect(
+        TRect{Left, FRun.LineTop - FRun.YShift, Right, FRun.LineBottom - FRun.YShift});
     FRun.Canvas.Brush().SetStyle(bsClear);
   }
 
@@ -120,7 +283,8 @@ public:
       Top = std::min(Top, FItems[I]->Top);
       Bottom = std::max(Bottom, int64_t(FItems[I]->Top) + FItems[I]->Height + FItems[I]->LineGap);
     }
-    const TParaInfo* Para = FRun.Style.ParaStyles().Items(FData.GetItemParaNo(FItems[First]->ItemNo));
+    const TParaInfo* Para =
+        FRun.Style.ParaStyles().Items(FData.GetItemParaNo(FItems[First]->ItemNo));
     if (IsParaStart(First))
       Top -= Para->SpaceBefore();
     const bool EndsPara = Last + 1 >= FItems.Count() || IsParaStart(Last + 1);
@@ -140,8 +304,8 @@ public:
   }
 
   // Step 6f: one piece (characters From..To, 1-based inside the draw item) of a text draw item.
-  void DrawTextPiece(int32_t DrawNo, int32_t StyleNo, const std::string& Text, int32_t From, int32_t To, bool Selected,
-                     bool Hover) {
+  void DrawTextPiece(int32_t DrawNo, int32_t StyleNo, const std::string& Text, int32_t From,
+                     int32_t To, bool Selected, bool Hover) {
     const TMVDrawLineInfo& D = *FItems[DrawNo];
     const TCustomMVItemInfo& Item = *FData.GetItem(D.ItemNo);
     const uint8_t Options = Item.ItemOptions;
@@ -174,22 +338,27 @@ public:
     std::string Piece;
     ItemTextCopy(Text, From, To - From + 1, Options, Piece);
     std::string Shown;
-    PrepareTextForDisplay(Piece, TextStyle, EndsHere && EndsWrappedLine(DrawNo), FRun.Special, false, Shown);
+    PrepareTextForDisplay(Piece, TextStyle, EndsHere && EndsWrappedLine(DrawNo), FRun.Special,
+                          false, Shown);
     int32_t Left = D.Left;
     int32_t Width = D.Width;
     int32_t SpaceBefore = D.JustifyExtra;
     if (!Whole) {
       std::string WholeShown;
-      PrepareTextForDisplay(Text, TextStyle, EndsWrappedLine(DrawNo), FRun.Special, false, WholeShown);
+      PrepareTextForDisplay(Text, TextStyle, EndsWrappedLine(DrawNo), FRun.Special, false,
+                            WholeShown);
       Left = D.Left + D.JustifyExtra + PrefixWidth(WholeShown, From - 1, Options);
       Width = ItemTextWidth(Shown, FRun.Canvas, Options);
       SpaceBefore = 0;
     }
     if (Selected && FRun.LineSelection)
       FillBand(Left - FRun.XShift - 1 + SpaceBefore, Left + Width - FRun.XShift + 1);
-    FRun.Style.DrawStyleText(Shown, FRun.Canvas, D.ItemNo, D.FirstChar + From - 1, StyleNo, &FData, SpaceBefore,
-                             Left - FRun.XShift, D.Top - FRun.YShift, Width, D.Height, States, false, false, mvcmColor,
-                             ParaBiDi(DrawNo));
+    FRun.Style.DrawStyleText(Shown, FRun.Canvas, D.ItemNo, D.FirstChar + From - 1, StyleNo, &FData,
+                             SpaceBefore, Left - FRun.XShift, D.Top - FRun.YShift, Width, D.Height,
+                             States, false, false, mvcmColor, ParaBiDi(DrawNo));
+    // Hover effects may have changed the font (an underline): the next piece selects it anew.
+    if (Hover)
+      FRun.CurStyleNo = -1;
   }
 
   // Step 6e: a text draw item, with the selected characters drawn over it.
@@ -222,14 +391,17 @@ public:
       if (FRun.Focused)
         States.Include(mvtsControlFocused);
       FRun.Style.ApplyStyleColor(FRun.Canvas, StyleNo, States, false, mvcmColor);
-      if (TryDrawBiDiTextRange(D.Left + D.JustifyExtra - FRun.XShift, D.Top - FRun.YShift, D.Width - D.JustifyExtra,
-                               D.Height, Text, FRun.Canvas, First, Last, Item.ItemOptions, true))
+      if (TryDrawBiDiTextRange(D.Left + D.JustifyExtra - FRun.XShift, D.Top - FRun.YShift,
+                               D.Width - D.JustifyExtra, D.Height, Text, FRun.Canvas, First, Last,
+                               Item.ItemOptions, true))
         return;
     }
     DrawTextPiece(DrawNo, StyleNo, Text, First, Last, true, Hover);
   }
 
-  TMVBiDiMode GetBiDi(int32_t DrawNo) const { return FData.GetItemBiDiMode(FItems[DrawNo]->ItemNo); }
+  TMVBiDiMode GetBiDi(int32_t DrawNo) const {
+    return FData.GetItemBiDiMode(FItems[DrawNo]->ItemNo);
+  }
 
   // Step 6d: a non-text draw item.
   void DrawNonTextItem(int32_t DrawNo) {
@@ -266,11 +438,12 @@ public:
       } else {
         Right = FData.GetAreaWidth();
         if (FData.GetMaxTextWidth() > 0)
-          Right = std::min(Right, FData.GetMaxTextWidth() + FData.GetLeftMargin() + FData.GetRightMargin());
+          Right = std::min(Right, FData.GetMaxTextWidth() + FData.GetLeftMargin() +
+                                      FData.GetRightMargin());
       }
       Right -= FData.GetRightMargin();
-      Item.PaintLineWide(FRun.Canvas, D.Left - FRun.XShift, Right - FRun.XShift, D.Top - FRun.YShift, &FRun.Style,
-                         State);
+      Item.PaintLineWide(FRun.Canvas, D.Left - FRun.XShift, Right - FRun.XShift,
+                         D.Top - FRun.YShift, &FRun.Style, State);
     } else {
       if (Selected && FRun.LineSelection && Item.StyleNo != mvsListMarker)
         FillBand(D.Left - FRun.XShift, D.Left + D.Width - FRun.XShift);
@@ -281,7 +454,8 @@ public:
         if (W > 0 && H > 0) {
           TBitmap Bitmap(W, H);
           if (Item.DrawToBitmapForPrint(Bitmap, false, -1, nullptr)) {
-            FRun.Canvas.Draw(D.Left + Item.GetSpacingX() - FRun.XShift, D.Top + Item.GetSpacingY() - FRun.YShift, Bitmap);
+            FRun.Canvas.Draw(D.Left + Item.GetSpacingX() - FRun.XShift,
+                             D.Top + Item.GetSpacingY() - FRun.YShift, Bitmap);
             Drawn = true;
           }
         }
@@ -323,60 +497,66 @@ public:
     const TSize Size = FRun.Canvas.TextExtent(std::string_view(Glyph));
     const int32_t X = ParaBiDi(DrawNo) == mvbdRightToLeft ? D.Left - Size.cx : D.Left + D.Width;
     FRun.Canvas.Brush().SetStyle(bsClear);
-    FRun.Canvas.TextOut(X - FRun.XShift, D.Top + D.Height - Size.cy - FRun.YShift, std::string_view(Glyph));
+    FRun.Canvas.TextOut(X - FRun.XShift, D.Top + D.Height - Size.cy - FRun.YShift,
+                        std::string_view(Glyph));
   }
 
-  // Step 8: the word painters of the text draw item.
-  void DrawWordPainters(int32_t DrawNo) {
-    const TMVDrawLineInfo& D = *FItems[DrawNo];
-    const TCustomMVItemInfo& Item = *FData.GetItem(D.ItemNo);
-    if (Item.WordPainters == nullptr || Item.WordPainters->Count() == 0 || !IsText(DrawNo) || D.CharCount <= 0)
-      return;
-    const int32_t StyleNo = FData.GetItemStyleNo(D.ItemNo);
-    SelectStyle(StyleNo, ParaBiDi(DrawNo));
-    const std::string Text = FItems.GetDrawItemText(DrawNo, FData);
-    std::string Shown;
-    PrepareTextForDisplay(Text, *FRun.Style.TextStyles().Items(StyleNo), EndsWrappedLine(DrawNo), FRun.Special, false,
-                          Shown);
-    const int32_t PieceEnd = D.FirstChar + D.CharCount;  // exclusive
-    for (int32_t I = 0; I < Item.WordPainters->Count(); ++I) {
-      const TMVWordPainter& Painter = *Item.WordPainters->Items(I);
-      const int64_t From = std::max<int64_t>(Painter.WordStart, D.FirstChar);
-      const int64_t To = std::min<int64_t>(int64_t(Painter.WordStart) + Painter.WordLength, PieceEnd);
-      if (From >= To)
-        continue;
-      const int32_t First = int32_t(From) - D.FirstChar + 1;  // inside the draw item
-      const int32_t Count = int32_t(To - From);
-      int32_t Left = 0, Right = 0;
-      bool Placed = false;
-      if (GetBiDi(DrawNo) != mvbdUnspecified)
-        Placed = GetBiDiTextRangeX(FRun.Canvas, Shown, First, Count, Item.ItemOptions, D.Width - D.JustifyExtra, Left,
-                                   Right);
-      if (!Placed) {
-        Left = PrefixWidth(Shown, First - 1, Item.ItemOptions);
-        Right = PrefixWidth(Shown, First - 1 + Count, Item.ItemOptions);
-      }
-      const int32_t X = D.Left + D.JustifyExtra - FRun.XShift;
-      mvx::DrawWordPainter(Painter, FRun.Canvas, D, FData,
-                           TRect{X + Left, D.Top - FRun.YShift, X + Right, D.Top + D.Height - FRun.YShift}, I);
+  // Whether a line has a draw item at or below the area's top.
+  bool ReachesDown(int32_t LineFirst, int32_t LineLast) const {
+    for (int32_t I = LineFirst; I <= LineLast; ++I)
+      if (FItems[I]->Top >= FRun.AreaTop)
+        return true;
+    return false;
+  }
+
+  // One paragraph's rectangle: from the left margin and indents to the text's right edge, as
+  // high as its draw items with their line spacing, widened to cover every draw item.
+  void PaintParagraphBackground(int32_t FirstDrawNo, int32_t LastDrawNo, const TParaInfo& Para) {
+    int32_t Left = FData.GetLeftMargin() + Para.LeftIndent() + std::min(Para.FirstIndent(), 0);
+    int32_t Right = 0;
+    if (FData.GetOptions().Contains(mvoClientTextWidth))
+      Right = FData.GetWidth() - FData.GetRightMargin();
+    else if (FData.GetMaxTextWidth() <= 0)
+      Right = FData.GetAreaWidth() - FData.GetRightMargin();
+    else
+      Right = FData.GetLeftMargin() + FData.GetMaxTextWidth();
+    Right -= Para.RightIndent();
+    int32_t Top = FItems[FirstDrawNo]->Top;
+    int32_t Bottom = Top;
+    for (int32_t I = FirstDrawNo; I <= LastDrawNo; ++I) {
+      const TMVDrawLineInfo& D = *FItems[I];
+      Left = std::min(Left, D.Left);
+      Right = std::max(Right, D.Left + D.Width);
+      Top = std::min(Top, D.Top);
+      Bottom = std::max(Bottom, D.Top + D.Height + D.LineGap);
     }
+    const TRect Rect = Shifted(TRect{Left, Top, Right, Bottom}, -FRun.XShift, -FRun.YShift);
+    TRect Back = Rect;
+    Para.Background().PrepareDraw(Back);
+    FRun.Style.CurrentItemNo = FItems[LastDrawNo]->ItemNo;
+    FRun.Style.CurrentMVData = &FData;
+    FRun.Style.DrawParaBack(FRun.Canvas, FData.GetItemParaNo(FItems[FirstDrawNo]->ItemNo), Back,
+                            false, mvcmColor);
+    Para.Border().Draw(Rect, FRun.Canvas);
+    FRun.Canvas.Brush().SetStyle(bsClear);
   }
 
-private:
   TCustomMVFormattedData& FData;
   TPaintRun& FRun;
   const TMVDrawLines& FItems;
+  bool FBandKnown = false;  // the selection band of the current line is computed
 };
 
 }  // namespace
 
 // --- PaintTo ---------------------------------------------------------------------------------
 
-void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool AlignToLines, bool SkipPartial,
-                                     bool ExtraFlag, bool PrintFlag) {
+void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool AlignToLines,
+                                     bool SkipPartial, bool ExtraFlag, bool PrintFlag) {
   TMVStyle* Style = GetStyle();
   if (Style == nullptr)
     return;
+  // Step 1: the run's state. A document point (x, y) is drawn at (x - XShift, y - YShift).
   TPaintRun Run{Canvas, *Style};
   Run.XShift = GetHScrollPos() + R.Left;
   Run.YShift = GetVScrollPos() + R.Top;
@@ -384,163 +564,34 @@ void TCustomMVFormattedData::PaintTo(TCanvas& Canvas, const TRect& R, bool Align
   Run.AreaBottom = GetVScrollPos() + R.Bottom;
   Run.ExtraFlag = ExtraFlag;
   Run.PrintFlag = PrintFlag;
-  const TMVOptions Options = GetOptions();
-
-  // Step 1.
   GetDrawSelectionBounds(Run.StartNo, Run.EndNo, Run.StartOffs, Run.EndOffs, true);
   if (Run.StartNo >= DrawItems.Count() || Run.EndNo >= DrawItems.Count())
     Run.StartNo = Run.EndNo = -1;  // a selection of an older layout
   Run.AllSelected = (State() & mvstAllSelected) != 0;
-  Run.Special = Options.Contains(mvoShowSpecialCharacters);
+  Run.Special = GetOptions().Contains(mvoShowSpecialCharacters);
   Run.Focused = IsControlFocused();
   Run.LineSelection = Style->SelectionStyle() == mvssLines && (Run.StartNo >= 0 || Run.AllSelected);
   Canvas.Brush().SetStyle(bsClear);
+
   TPainter Painter(*this, Run);
-  const int32_t Count = DrawItems.Count();
-  int32_t F = 0;   // the first and last draw items painted
-  int32_t L = -1;
-
-  if (Count > 0) {
-    // Step 2: the first draw item (two lines above the area) and the last.
-    F = std::min(FindDrawItemByY(Run.AreaTop, 1), Count - 1);
-    if (AlignToLines) {
-      int32_t D = F;
-      bool Found = false;
-      while (D < Count && !Found) {
-        int32_t First = 0, Last = 0;
-        GetLineDrawItemRange(D, First, Last);
-        for (int32_t I = First; I <= Last && !Found; ++I)
-          Found = DrawItems[I]->Top >= Run.AreaTop;
-        if (Found)
-          F = First;
-        D = Last + 1;
-      }
-    }
-    L = Count - 1;
-    for (int32_t D = F + 1; D < Count; ++D)
-      if (DrawItems[D]->StartsScreenLine() && Painter.LineTopOf(D) >= Run.AreaBottom) {
-        L = D;
-        break;
-      }
-
-    // Step 3: paragraph backgrounds and borders.
-    int32_t P = F;
-    while (P > 0 && !Painter.IsParaStart(P))
-      --P;
-    while (P < Count) {
-      int32_t Q = P + 1;
-      while (Q < Count && !Painter.IsParaStart(Q))
-        ++Q;
-      if (Painter.LineTopOf(P) >= Run.AreaBottom)
-        break;
-      const int32_t ItemNo = DrawItems[P]->ItemNo;
-      const int32_t ParaNo = GetItemParaNo(ItemNo);
-      const TParaInfo* Para = Style->ParaStyles().Items(ParaNo);
-      const bool Wanted = Para->Border().Style() != mvbNone || Para->Background().Color() != clNone ||
-                          bool(Style->OnDrawParaBack);
-      if (GetItem(ItemNo)->StyleNo != mvsBreak && Wanted) {
-        int32_t Left = GetLeftMargin() + Para->LeftIndent() + std::min(Para->FirstIndent(), 0);
-        int32_t Right = 0;
-        if (Options.Contains(mvoClientTextWidth))
-          Right = GetWidth() - GetRightMargin();
-        else if (GetMaxTextWidth() <= 0)
-          Right = GetAreaWidth() - GetRightMargin();
-        else
-          Right = GetLeftMargin() + GetMaxTextWidth();
-        Right -= Para->RightIndent();
-        int32_t Top = DrawItems[P]->Top;
-        int32_t Bottom = DrawItems[P]->Top + DrawItems[P]->Height + DrawItems[P]->LineGap;
-        for (int32_t I = P; I < Q; ++I) {
-          const TMVDrawLineInfo& D = *DrawItems[I];
-          Left = std::min(Left, D.Left);
-          Right = std::max(Right, D.Left + D.Width);
-          Top = std::min(Top, D.Top);
-          Bottom = std::max(Bottom, D.Top + D.Height + D.LineGap);
-        }
-        const TRect Rect = Shifted(TRect{Left, Top, Right, Bottom}, -Run.XShift, -Run.YShift);
-        TRect Back = Rect;
-        Para->Background().PrepareDraw(Back);
-        Style->CurrentItemNo = DrawItems[Q - 1]->ItemNo;
-        Style->CurrentMVData = this;
-        Style->DrawParaBack(Canvas, ParaNo, Back, false, mvcmColor);
-        Para->Border().Draw(Rect, Canvas);
-        Canvas.Brush().SetStyle(bsClear);
-      }
-      P = Q;
-    }
-
-    // Step 4: text backgrounds.
-    if (Style->OnDrawTextBack)
-      for (int32_t D = F; D <= L; ++D) {
-        if (!Painter.IsText(D))
-          continue;
-        const TMVDrawLineInfo& DI = *DrawItems[D];
-        const int32_t StyleNo = GetItemStyleNo(DI.ItemNo);
-        TMVTextDrawStates States;
-        if (Painter.IsHoverJump(*GetItem(DI.ItemNo), Style->IsJump(StyleNo)))
-          States.Include(mvtsHover);
-        Style->DrawTextBack(Canvas, DI.ItemNo, StyleNo, this, DI.Left - Run.XShift, DI.Top - Run.YShift, DI.Width,
-                            DI.Height, States);
-      }
-
-    // Step 5: soft page breaks.
-    TMVSoftPageBreakList* Breaks = GetSoftPageBreaks();
-    if (Breaks != nullptr && Options.Contains(mvoShowPageBreaks)) {
-      const int32_t FirstItemNo = DrawItems[F]->ItemNo;
-      for (int32_t I = 0; I < Breaks->Count(); ++I) {
-        const TMVSoftPageBreakInfo& Break = *Breaks->Items(I);
-        if (Break.ItemNo < FirstItemNo)
-          continue;
-        int32_t DrawNo = -1, DrawOffs = 0;
-        ItemPosToDrawItemPos(Break.ItemNo, Break.ItemOffs, DrawNo, DrawOffs);
-        if (DrawNo > L)
-          break;
-        if (DrawNo < 0 || (DrawNo == 0 && Break.ExtraData < 0))
-          continue;
-        const int32_t Y = Break.ExtraData >= 0 ? DrawItems[DrawNo]->Top + Break.ExtraData : Painter.LineTopOf(DrawNo);
-        Style->DrawPageBreak(Canvas, Y - Run.YShift - 1, Run.XShift, mvpbSoftPageBreak, GetControl(), this,
-                             Break.ItemNo, GetLeftMargin());
-      }
-    }
-
-    // Step 6: the draw items.
-    for (int32_t D = F; D <= L; ++D) {
-      const TMVDrawLineInfo& DI = *DrawItems[D];
-      if (SkipPartial && int64_t(DI.Top) + DI.Height > Run.AreaBottom)
-        continue;
-      TCustomMVItemInfo& Item = *GetItem(DI.ItemNo);
-      if (Run.LineSelection && (D == F || DI.StartsScreenLine()) && GetItemBiDiMode(DI.ItemNo) == mvbdUnspecified)
-        Painter.ComputeLineBand(D);
-      const bool ItemFirst = Painter.IsItemFirst(D);
-      if (ItemFirst && Item.GetPageBreakFlag() && Options.Contains(mvoShowPageBreaks)) {
-        Style->DrawPageBreak(Canvas, Painter.LineTopOf(D) - Run.YShift - 1, Run.XShift, mvpbPageBreak, GetControl(),
-                             this, DI.ItemNo, GetLeftMargin());
-        Run.CurStyleNo = -1;
-      }
-      if (ItemFirst && Item.Checkpoint != nullptr && Options.Contains(mvoShowCheckpoints)) {
-        Style->DrawCheckpoint(Canvas, DI.Left - Run.XShift, DI.Top - Run.YShift, DI.ItemNo, Run.XShift,
-                              Item.Checkpoint->RaiseEvent, GetControl(), this);
-        Run.CurStyleNo = -1;
-      }
-      if (Painter.IsText(D))
-        Painter.DrawTextItem(D);
-      else
-        Painter.DrawNonTextItem(D);
-      Painter.DrawPilcrow(D);
-    }
-
-    // Step 8: word painters.
-    for (int32_t D = F; D <= L; ++D)
+  int32_t First = 0;  // the first and last draw items painted
+  int32_t Last = -1;
+  if (!DrawItems.Empty()) {
+    Painter.FindPaintedRange(AlignToLines, First, Last);  // step 2
+    Painter.PaintParagraphBackgrounds(First);             // step 3
+    Painter.PaintTextBackgrounds(First, Last);            // step 4
+    Painter.PaintSoftPageBreaks(First, Last);             // step 5
+    for (int32_t D = First; D <= Last; ++D)               // steps 6 and 7
+      Painter.PaintDrawItem(D, SkipPartial);
+    for (int32_t D = First; D <= Last; ++D)  // step 8
       Painter.DrawWordPainters(D);
   }
-
   // Step 9: the checkpoint at the end of the document.
-  if (TMVCPInfo* Last = PendingCheckpoint(); Last != nullptr && Options.Contains(mvoShowCheckpoints))
-    Style->DrawCheckpoint(Canvas, -1, DocumentHeight - Run.YShift - GetBottomMargin(), -1, Run.XShift, Last->RaiseEvent,
-                          GetControl(), this);
-
-  // Step 10.
-  AfterPaint(Canvas, Run.XShift, L, F, Run.YShift);
+  if (TMVCPInfo* End = PendingCheckpoint();
+      End != nullptr && GetOptions().Contains(mvoShowCheckpoints))
+    Style->DrawCheckpoint(Canvas, -1, DocumentHeight - Run.YShift - GetBottomMargin(), -1,
+                          Run.XShift, End->RaiseEvent, GetControl(), this);
+  AfterPaint(Canvas, Run.XShift, Last, First, Run.YShift);  // step 10
 }
 
 // --- Backgrounds -------------------------------------------------------------------------------
@@ -558,12 +609,13 @@ void TCustomMVFormattedData::PaintBackground(TCanvas& Canvas, const TRect& R) {
   }
   int32_t OriginX = 0, OriginY = 0;
   GetOrigin(OriginX, OriginY);
-  Background->Draw(Canvas, R, GetHScrollPos() + OriginX, GetVScrollPos() + OriginY, 0, 0, GetWidth(), GetHeight(),
-                   GetColor(), false, false);
+  Background->Draw(Canvas, R, GetHScrollPos() + OriginX, GetVScrollPos() + OriginY, 0, 0,
+                   GetWidth(), GetHeight(), GetColor(), false, false);
 }
 
-void TCustomMVFormattedData::GetItemBackground(int32_t ItemNo, const TRect& /*R*/, bool ContentOnly, TColor& Color,
-                                               std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) {
+void TCustomMVFormattedData::GetItemBackground(int32_t ItemNo, const TRect& /*R*/, bool ContentOnly,
+                                               TColor& Color, std::unique_ptr<TBitmap>& Bitmap,
+                                               bool& UseBitmap) {
   UseBitmap = false;
   Color = clNone;
   if (ItemNo < 0 || ItemNo >= GetItemCount())
@@ -580,7 +632,8 @@ void TCustomMVFormattedData::GetItemBackground(int32_t ItemNo, const TRect& /*R*
   TMVBackground* Background = GetBackground();
   int32_t DrawNo = -1;
   GetItemFirstDrawItem(ItemNo, DrawNo);
-  if (Background == nullptr || Background->Style == bsNoBitmap || DrawNo < 0 || DrawNo >= DrawItems.Count())
+  if (Background == nullptr || Background->Style == bsNoBitmap || DrawNo < 0 ||
+      DrawNo >= DrawItems.Count())
     return;
   UseBitmap = true;
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
@@ -618,7 +671,8 @@ void TCustomMVFormattedData::InvalidateDrawItem(int32_t DrawNo, int32_t Inflate)
     return;
   RefreshOriginCoords();
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
-  const TRect R{D.Left - Inflate, D.Top - Inflate, D.Left + D.Width + Inflate, D.Top + D.Height + Inflate};
+  const TRect R{D.Left - Inflate, D.Top - Inflate, D.Left + D.Width + Inflate,
+                D.Top + D.Height + Inflate};
   InvalidateRect(Shifted(R, -GetHScrollPos(), -GetVScrollPos()));
 }
 
@@ -631,7 +685,8 @@ void TCustomMVFormattedData::RepaintJump(int32_t JumpId) {
       const TMVJumpInfo& Jump = *Jumps.Items(I);
       if (Jump.Id != JumpId)
         continue;
-      const TRect R{Jump.Left - 5, Jump.Top - 5, Jump.Left + Jump.Width + 5, Jump.Top + Jump.Height + 5};
+      const TRect R{Jump.Left - 5, Jump.Top - 5, Jump.Left + Jump.Width + 5,
+                    Jump.Top + Jump.Height + 5};
       InvalidateRect(Shifted(R, -GetHScrollPos(), -GetVScrollPos()));
     }
   }

@@ -34,8 +34,9 @@ void DrawMisspellUnderline(TCanvas& Canvas, const TRect& Rect, TColor Color) {
   Canvas.Pen().SetStyle(SavedStyle);
 }
 
-void DrawWordPainter(const TMVWordPainter& Painter, TCanvas& Canvas, const TMVDrawLineInfo& /*DrawItem*/,
-                     const TCustomMVFormattedData& MVData, const TRect& Rect, int32_t /*PainterIndex*/) {
+void DrawWordPainter(const TMVWordPainter& Painter, TCanvas& Canvas,
+                     const TMVDrawLineInfo& /*DrawItem*/, const TCustomMVFormattedData& MVData,
+                     const TRect& Rect, int32_t /*PainterIndex*/) {
   if (!Painter.IsMisspellPainter())
     return;
   const TMVStyle* Style = MVData.GetStyle();

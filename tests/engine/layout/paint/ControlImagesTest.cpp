@@ -18,7 +18,8 @@ namespace {
 // its bounds with PaintColor and records where it was asked to.
 class TFakeControl : public IMVControl, public IMVDrawableControl {
 public:
-  TFakeControl(TMVControlKind Kind, int32_t Width, int32_t Height) : FKind(Kind), FWidth(Width), FHeight(Height) {}
+  TFakeControl(TMVControlKind Kind, int32_t Width, int32_t Height)
+      : FKind(Kind), FWidth(Width), FHeight(Height) {}
 
   // IMVControl
   int32_t Left() const override { return FLeft; }
@@ -85,7 +86,8 @@ protected:
 TEST_F(ControlImages, ButtonIsARaisedFaceWithItsCaptionCentred) {
   TFakeControl Button(mvckButton, 60, 20);
   Button.Caption = u"OK";
-  const std::unique_ptr<TBitmap> Bitmap = mvx::MakeControlImage(static_cast<const IMVControl&>(Button));
+  const std::unique_ptr<TBitmap> Bitmap =
+      mvx::MakeControlImage(static_cast<const IMVControl&>(Button));
   ASSERT_NE(Bitmap, nullptr);
   const QImage Image = ToImage(*Bitmap);
   EXPECT_EQ(Image.width(), 60);
@@ -109,10 +111,12 @@ TEST_F(ControlImages, EditsAndMemosGetTheirFrameAndText) {
     int32_t InkLeftMin, InkRightMax;
   };
   const TCase Cases[] = {
-      {"a sunken edit: text inside the edge", mvckEdit, true, mvcaLeftJustify, Rgb(clBtnShadow), Rgb(cl3DDkShadow), 3,
-       60},
-      {"a flat edit: a rectangle one pixel in", mvckEdit, false, mvcaLeftJustify, Rgb(clYellow), 0x000000, 2, 60},
-      {"a right-aligned memo", mvckMemo, true, mvcaRightJustify, Rgb(clBtnShadow), Rgb(cl3DDkShadow), 30, 57},
+      {"a sunken edit: text inside the edge", mvckEdit, true, mvcaLeftJustify, Rgb(clBtnShadow),
+       Rgb(cl3DDkShadow), 3, 60},
+      {"a flat edit: a rectangle one pixel in", mvckEdit, false, mvcaLeftJustify, Rgb(clYellow),
+       0x000000, 2, 60},
+      {"a right-aligned memo", mvckMemo, true, mvcaRightJustify, Rgb(clBtnShadow),
+       Rgb(cl3DDkShadow), 30, 57},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -121,7 +125,8 @@ TEST_F(ControlImages, EditsAndMemosGetTheirFrameAndText) {
     Edit.FillColor = clYellow;
     Edit.ThreeD = C.ThreeD;
     Edit.Align = C.Align;
-    const QImage Image = ToImage(*mvx::MakeControlImage(static_cast<const IMVDrawableControl&>(Edit)));
+    const QImage Image =
+        ToImage(*mvx::MakeControlImage(static_cast<const IMVDrawableControl&>(Edit)));
     EXPECT_EQ(Rgb(Image, 0, 0), C.Corner);
     EXPECT_EQ(Rgb(Image, 1, 1), C.Inside);
     EXPECT_EQ(Rgb(Image, 30, 15), Rgb(clYellow));
@@ -140,7 +145,8 @@ TEST_F(ControlImages, PanelsDrawTheirChildrenAndOtherControlsPaintThemselves) {
   Child.SetLeft(30);
   Child.SetTop(15);
   Panel.Kids.push_back(&Child);
-  const QImage Image = ToImage(*mvx::MakeControlImage(static_cast<const IMVDrawableControl&>(Panel)));
+  const QImage Image =
+      ToImage(*mvx::MakeControlImage(static_cast<const IMVDrawableControl&>(Panel)));
   EXPECT_EQ(Panel.Log, "paint 0,0;");
   EXPECT_EQ(Rgb(Image, 5, 5), Rgb(clLime));
   EXPECT_EQ(Rgb(Image, 30, 15), Rgb(clBtnHighlight));

@@ -25,9 +25,9 @@ std::unique_ptr<TBitmap> HalvesBitmap(int32_t W, int32_t H) {
 
 TEST(DocumentBackground, ItemStylesMapBothWays) {
   constexpr std::pair<TBackgroundStyle, TMVItemBackgroundStyle> Gets[] = {
-      {bsNoBitmap, mvbsColor},       {bsStretched, mvbsStretched}, {bsTiled, mvbsTiled},
-      {bsTiledAndScrolled, mvbsTiled}, {bsCentered, mvbsCentered}, {bsTopLeft, mvbsCentered},
-      {bsTopRight, mvbsCentered},    {bsBottomLeft, mvbsCentered}, {bsBottomRight, mvbsCentered},
+      {bsNoBitmap, mvbsColor},         {bsStretched, mvbsStretched}, {bsTiled, mvbsTiled},
+      {bsTiledAndScrolled, mvbsTiled}, {bsCentered, mvbsCentered},   {bsTopLeft, mvbsCentered},
+      {bsTopRight, mvbsCentered},      {bsBottomLeft, mvbsCentered}, {bsBottomRight, mvbsCentered},
   };
   TMVBackground Background;
   for (const auto& [Style, Item] : Gets) {
@@ -35,7 +35,10 @@ TEST(DocumentBackground, ItemStylesMapBothWays) {
     EXPECT_EQ(Background.GetItemBackgroundStyle(), Item) << Style;
   }
   constexpr std::pair<TMVItemBackgroundStyle, TBackgroundStyle> Sets[] = {
-      {mvbsColor, bsNoBitmap}, {mvbsStretched, bsStretched}, {mvbsTiled, bsTiled}, {mvbsCentered, bsCentered}};
+      {mvbsColor, bsNoBitmap},
+      {mvbsStretched, bsStretched},
+      {mvbsTiled, bsTiled},
+      {mvbsCentered, bsCentered}};
   for (const auto& [Item, Style] : Sets) {
     Background.SetItemBackgroundStyle(Item);
     EXPECT_EQ(Background.Style, Style) << Item;
@@ -88,22 +91,80 @@ struct TPlacementCase {
 // A 100 x 80 view in yellow behind each style; the picture's left half is red, its right blue.
 TEST(DocumentBackground, EachStylePlacesThePicture) {
   const TPlacementCase Cases[] = {
-      {"tiled, anchored at the view's corner", bsTiled, 10, 10, 3, 5, false,
+      {"tiled, anchored at the view's corner",
+       bsTiled,
+       10,
+       10,
+       3,
+       5,
+       false,
        {{2, 2, Red}, {7, 2, Blue}, {12, 72, Red}, {97, 77, Blue}}},
-      {"tiled and scrolled: the grid moves by the scroll offsets", bsTiledAndScrolled, 10, 10, 3, 5, false,
+      {"tiled and scrolled: the grid moves by the scroll offsets",
+       bsTiledAndScrolled,
+       10,
+       10,
+       3,
+       5,
+       false,
        {{1, 0, Red}, {2, 0, Blue}, {11, 0, Red}, {12, 9, Blue}}},
-      {"stretched over the view", bsStretched, 10, 10, 0, 0, false, {{20, 40, Red}, {80, 40, Blue}, {99, 79, Blue}}},
-      {"centred, the colour around it", bsCentered, 10, 10, 0, 0, false,
+      {"stretched over the view",
+       bsStretched,
+       10,
+       10,
+       0,
+       0,
+       false,
+       {{20, 40, Red}, {80, 40, Blue}, {99, 79, Blue}}},
+      {"centred, the colour around it",
+       bsCentered,
+       10,
+       10,
+       0,
+       0,
+       false,
        {{45, 35, Red}, {54, 44, Blue}, {44, 35, Yellow}, {55, 35, Yellow}, {10, 10, Yellow}}},
-      {"centred and larger than the view: drawn from negative coordinates", bsCentered, 200, 200, 0, 0, false,
+      {"centred and larger than the view: drawn from negative coordinates",
+       bsCentered,
+       200,
+       200,
+       0,
+       0,
+       false,
        {{0, 0, Red}, {49, 79, Red}, {50, 0, Blue}}},
       {"top left", bsTopLeft, 10, 10, 0, 0, false, {{0, 0, Red}, {9, 9, Blue}, {10, 10, Yellow}}},
-      {"top right", bsTopRight, 10, 10, 0, 0, false, {{90, 0, Red}, {99, 9, Blue}, {89, 0, Yellow}}},
+      {"top right",
+       bsTopRight,
+       10,
+       10,
+       0,
+       0,
+       false,
+       {{90, 0, Red}, {99, 9, Blue}, {89, 0, Yellow}}},
       {"bottom left", bsBottomLeft, 10, 10, 0, 0, false, {{0, 70, Red}, {0, 69, Yellow}}},
-      {"bottom right", bsBottomRight, 10, 10, 0, 0, false, {{99, 79, Blue}, {90, 79, Red}, {89, 79, Yellow}}},
-      {"a transparent bitmap shows the colour through", bsTiled, 10, 10, 0, 0, true,
+      {"bottom right",
+       bsBottomRight,
+       10,
+       10,
+       0,
+       0,
+       false,
+       {{99, 79, Blue}, {90, 79, Red}, {89, 79, Yellow}}},
+      {"a transparent bitmap shows the colour through",
+       bsTiled,
+       10,
+       10,
+       0,
+       0,
+       true,
        {{2, 2, Yellow}, {7, 2, Blue}, {12, 12, Yellow}}},
-      {"no picture: the colour alone", bsNoBitmap, 10, 10, 0, 0, false, {{2, 2, Yellow}, {99, 79, Yellow}}},
+      {"no picture: the colour alone",
+       bsNoBitmap,
+       10,
+       10,
+       0,
+       0,
+       false,
+       {{2, 2, Yellow}, {99, 79, Yellow}}},
   };
   for (const TPlacementCase& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -189,8 +250,12 @@ TEST(DocumentBackground, PrintingPlacesDeviceSizedTiles) {
     std::vector<std::tuple<int32_t, int32_t, TColor>> Pixels;
   };
   const TCase Cases[] = {
-      {"tiled from the area's corner", bsTiled, {{14, 14, Red}, {24, 14, Blue}, {34, 34, Red}, {109, 89, Blue}}},
-      {"centred, the colour around it", bsCentered, {{55, 45, Red}, {65, 45, Blue}, {45, 45, Yellow}}},
+      {"tiled from the area's corner",
+       bsTiled,
+       {{14, 14, Red}, {24, 14, Blue}, {34, 34, Red}, {109, 89, Blue}}},
+      {"centred, the colour around it",
+       bsCentered,
+       {{55, 45, Red}, {65, 45, Blue}, {45, 45, Yellow}}},
       {"top right", bsTopRight, {{95, 15, Red}, {105, 15, Blue}, {85, 15, Yellow}}},
       {"stretched over the area", bsStretched, {{30, 50, Red}, {90, 50, Blue}}},
   };

@@ -161,8 +161,8 @@ protected:
     AddDrawItem(0, 36, 10, 12, 2, 0, 0, 255);
     AddDrawItem(10, 36, 14, 12, 3, 1, 2, 0);
   }
-  void AddDrawItem(int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t ItemNo, int32_t FirstChar,
-                   int32_t CharCount, uint8_t StartsLine) {
+  void AddDrawItem(int32_t Left, int32_t Top, int32_t Width, int32_t Height, int32_t ItemNo,
+                   int32_t FirstChar, int32_t CharCount, uint8_t StartsLine) {
     auto D = std::make_unique<TMVDrawLineInfo>(Left, Top, Width, Height, ItemNo, StartsLine);
     D->FirstChar = FirstChar;
     D->CharCount = CharCount;
@@ -211,7 +211,9 @@ TEST(PositionsOnDegenerateDocuments, EveryQueryEnds) {
     int32_t Width;
   };
   constexpr TCase Cases[] = {
-      {"no items", nullptr, 100}, {"an empty paragraph", "", 100}, {"zero width", "abc def", 0},
+      {"no items", nullptr, 100},
+      {"an empty paragraph", "", 100},
+      {"zero width", "abc def", 0},
       {"negative width", "abc def", -40},
   };
   for (const TCase& C : Cases) {

@@ -18,7 +18,9 @@ using namespace mvx::emf;
 
 namespace {
 
-std::string Point(const TPoint& P) { return std::to_string(P.X) + "," + std::to_string(P.Y); }
+std::string Point(const TPoint& P) {
+  return std::to_string(P.X) + "," + std::to_string(P.Y);
+}
 
 // The drawing records of a recording, one line each: text with its reference point, string
 // and advances; pictures with their destination; lines and polygons with their points.
@@ -64,7 +66,8 @@ std::vector<std::string> DrawingRecords(const TMetafile& Meta) {
     case EMR_ELLIPSE: {
       const TRect Box = R.RectL(8);
       Lines.push_back(std::string(R.Type == EMR_RECTANGLE ? "rectangle " : "ellipse ") +
-                      Point(TPoint{Box.Left, Box.Top}) + " " + Point(TPoint{Box.Right, Box.Bottom}));
+                      Point(TPoint{Box.Left, Box.Top}) + " " +
+                      Point(TPoint{Box.Right, Box.Bottom}));
       break;
     }
     default:
@@ -165,11 +168,16 @@ TEST(MetafileRecords, ParagraphMarksAndLineBreakArrows) {
     P.Doc.PaintTo(Canvas, TRect{0, 0, 200, 60}, false, false, false, false);
   }
   const std::vector<std::string> Expected = {
-      "font MVX Fixed Test", "text 0 61 62",
-      "font Symbol",         "text 14 bf",  // before a new-line item: the return arrow of Symbol
-      "font Wingdings",      "text 0 63 64",
-      "font Arial",          "text " + std::to_string(CdRight) + " b6",  // never a pilcrow in Wingdings
-      "font MVX Fixed Test", "text 0 65 66",
+      "font MVX Fixed Test",
+      "text 0 61 62",
+      "font Symbol",
+      "text 14 bf",  // before a new-line item: the return arrow of Symbol
+      "font Wingdings",
+      "text 0 63 64",
+      "font Arial",
+      "text " + std::to_string(CdRight) + " b6",  // never a pilcrow in Wingdings
+      "font MVX Fixed Test",
+      "text 0 65 66",
       "text 14 b6",  // the end of the document
   };
   EXPECT_EQ(FontsAndText(Meta), Expected);

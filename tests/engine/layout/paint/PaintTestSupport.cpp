@@ -36,10 +36,13 @@ TPaintDocument::TPaintDocument() {
   Doc.ClientHeight = 400;
 }
 
-void TPaintDocument::Add(const std::string& Text, int32_t ParaNo) { Doc.AddTextNoTag(Text, 0, ParaNo); }
+void TPaintDocument::Add(const std::string& Text, int32_t ParaNo) {
+  Doc.AddTextNoTag(Text, 0, ParaNo);
+}
 
 void TPaintDocument::AddPicture(int32_t Width, int32_t Height, TColor Color, bool SameLine) {
-  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, SolidBitmap(Width, Height, Color), mvvaBaseline);
+  auto Item =
+      std::make_unique<TMVGraphicItemInfo>(&Doc, SolidBitmap(Width, Height, Color), mvvaBaseline);
   Item->Spacing = 0;
   Item->ParaNo = SameLine ? -1 : 0;
   Doc.AddItem("", std::move(Item));
@@ -76,7 +79,9 @@ QImage Paint(TCustomMVFormattedData& Doc, int32_t Width, int32_t Height, bool Ba
   return Image;
 }
 
-uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
+uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y) {
+  return Image.pixel(X, Y) & 0xFFFFFF;
+}
 
 uint32_t Rgb(TColor Color) {
   const uint32_t C = uint32_t(ColorToRGB(Color));
@@ -84,8 +89,7 @@ uint32_t Rgb(TColor Color) {
 }
 
 namespace {
-template <typename Pred>
-TRect BoxWhere(const QImage& Image, Pred Matches) {
+template <typename Pred> TRect BoxWhere(const QImage& Image, Pred Matches) {
   TRect Box{Image.width(), Image.height(), 0, 0};
   for (int32_t Y = 0; Y < Image.height(); ++Y)
     for (int32_t X = 0; X < Image.width(); ++X)

@@ -16,7 +16,8 @@ namespace {
 class TAfterPaintData : public TColoredData {
 public:
   using TColoredData::TColoredData;
-  void AfterPaint(TCanvas&, int32_t XShift, int32_t LastDrawNo, int32_t FirstDrawNo, int32_t YShift) override {
+  void AfterPaint(TCanvas&, int32_t XShift, int32_t LastDrawNo, int32_t FirstDrawNo,
+                  int32_t YShift) override {
     After.emplace_back(XShift, LastDrawNo, FirstDrawNo, YShift);
   }
   std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> After;
@@ -31,10 +32,9 @@ protected:
     Doc.ClientWidth = 200;
     Doc.ClientHeight = 200;
     Doc.Format(false);
-    P.Sheet.OnDrawStyleText = [this](TMVStyle& Sheet, const std::string&, TCanvas&, int32_t, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, TMVTextDrawStates, bool&) {
-      Drawn.push_back(Sheet.CurrentItemNo);
-    };
+    P.Sheet.OnDrawStyleText = [this](TMVStyle& Sheet, const std::string&, TCanvas&, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t, int32_t, TMVTextDrawStates,
+                                     bool&) { Drawn.push_back(Sheet.CurrentItemNo); };
   }
   void PaintRect(const TRect& R, bool AlignToLines, bool SkipPartial) {
     Drawn.clear();
@@ -75,8 +75,8 @@ TEST_F(PaintingSteps, DrawItemsPaintedForARectangle) {
 
 TEST_F(PaintingSteps, TextBackgroundsComeBeforeTheText) {
   std::vector<std::tuple<int32_t, int32_t, int32_t>> Backs;  // item, left, top
-  P.Sheet.OnDrawTextBack = [&](TMVStyle& Sheet, TCanvas&, int32_t, int32_t Left, int32_t Top, int32_t, int32_t,
-                               TMVTextDrawStates, bool&) {
+  P.Sheet.OnDrawTextBack = [&](TMVStyle& Sheet, TCanvas&, int32_t, int32_t Left, int32_t Top,
+                               int32_t, int32_t, TMVTextDrawStates, bool&) {
     EXPECT_TRUE(Drawn.empty());
     Backs.emplace_back(Sheet.CurrentItemNo, Left, Top);
   };
@@ -100,15 +100,14 @@ TEST_F(PaintingSteps, SoftPageBreaksAreMarkedAtTheirLines) {
   AddBreak(3, 1, 5);   // inside a table row: the reported offset below the draw item's top
   AddBreak(5, 1, -1);  // beyond the last painted draw item: the loop ends
   std::vector<std::pair<int32_t, TMVPageBreakType>> Marks;
-  P.Sheet.OnDrawPageBreak = [&](TMVStyle&, TCanvas&, int32_t Y, int32_t, TMVPageBreakType Type, void*, bool&) {
-    Marks.emplace_back(Y, Type);
-  };
+  P.Sheet.OnDrawPageBreak = [&](TMVStyle&, TCanvas&, int32_t Y, int32_t, TMVPageBreakType Type,
+                                void*, bool&) { Marks.emplace_back(Y, Type); };
   PaintRect(TRect{0, 0, 200, 40}, false, false);
   EXPECT_TRUE(Marks.empty());  // not shown
   Doc.SetOptions(TMVOptions{mvoShowPageBreaks});
   PaintRect(TRect{0, 0, 200, 40}, false, false);
-  EXPECT_EQ(Marks, (std::vector<std::pair<int32_t, TMVPageBreakType>>{{23, mvpbSoftPageBreak},
-                                                                     {36 + 5 - 1, mvpbSoftPageBreak}}));
+  EXPECT_EQ(Marks, (std::vector<std::pair<int32_t, TMVPageBreakType>>{
+                       {23, mvpbSoftPageBreak}, {36 + 5 - 1, mvpbSoftPageBreak}}));
 }
 
 TEST_F(PaintingSteps, HoveredHyperlinkTextTakesTheHoverColour) {

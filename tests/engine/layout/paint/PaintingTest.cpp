@@ -16,7 +16,9 @@ constexpr TColor Blue = 0xFF0000;
 constexpr TColor Green = 0x00FF00;
 constexpr TColor Magenta = 0xFF00FF;
 
-TRect RectOf(const TMVDrawLineInfo& D) { return TRect{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height}; }
+TRect RectOf(const TMVDrawLineInfo& D) {
+  return TRect{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height};
+}
 
 bool Inside(const TRect& Inner, const TRect& Outer) {
   return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
@@ -129,8 +131,8 @@ TEST_F(Painting, EndOfDocumentCheckpointIsReportedBelowTheText) {
   P.Doc.SetOptions(TMVOptions{mvoShowCheckpoints});
   P.Doc.VScrollPos = 2;
   std::vector<std::tuple<int32_t, int32_t, int32_t>> Marks;  // x, y, item
-  P.Sheet.OnDrawCheckpoint = [&](TMVStyle&, TCanvas&, int32_t X, int32_t Y, int32_t ItemNo, int32_t, bool, void*,
-                                 bool&) { Marks.emplace_back(X, Y, ItemNo); };
+  P.Sheet.OnDrawCheckpoint = [&](TMVStyle&, TCanvas&, int32_t X, int32_t Y, int32_t ItemNo, int32_t,
+                                 bool, void*, bool&) { Marks.emplace_back(X, Y, ItemNo); };
   Paint(P.Doc, 200, 60);
   ASSERT_EQ(Marks.size(), 1u);
   EXPECT_EQ(Marks[0], std::make_tuple(-1, P.Doc.DocumentHeight - 2 - 7, -1));
@@ -145,7 +147,8 @@ TEST_F(Painting, SelectionHighlightsExactlyTheSelectedCharacters) {
   const TCase Cases[] = {
       {"b and c", 0, 2, 0, 4, TRect{7, 0, 21, 12}},
       {"all of the first item", 0, 1, 0, 5, TRect{0, 0, 28, 12}},
-      {"ending at offset 1 of the next item selects nothing there", 0, 3, 1, 1, TRect{14, 0, 28, 12}},
+      {"ending at offset 1 of the next item selects nothing there", 0, 3, 1, 1,
+       TRect{14, 0, 28, 12}},
       {"an empty selection", 0, 2, 0, 2, TRect{}},
   };
   P.Add("abcd");
@@ -160,8 +163,8 @@ TEST_F(Painting, SelectionHighlightsExactlyTheSelectedCharacters) {
       EXPECT_TRUE(Box.IsEmpty());
       continue;
     }
-    EXPECT_EQ(Box, (TRect{D0.Left + C.Expected.Left, D0.Top + C.Expected.Top, D0.Left + C.Expected.Right,
-                          D0.Top + C.Expected.Bottom}));
+    EXPECT_EQ(Box, (TRect{D0.Left + C.Expected.Left, D0.Top + C.Expected.Top,
+                          D0.Left + C.Expected.Right, D0.Top + C.Expected.Bottom}));
   }
 }
 
@@ -198,7 +201,8 @@ TEST_F(Painting, ParagraphMarksFollowTheLastDrawItemOfEachLine) {
   P.Add("cd");
   P.FormatFor(200);
   const TMVDrawLineInfo& D0 = *P.Doc.DrawItems[0];
-  const TRect AfterFirst{D0.Left + D0.Width, D0.Top, D0.Left + D0.Width + CharWidth, D0.Top + D0.Height};
+  const TRect AfterFirst{D0.Left + D0.Width, D0.Top, D0.Left + D0.Width + CharWidth,
+                         D0.Top + D0.Height};
   auto InkAfterFirst = [&](const QImage& Image) {
     for (int32_t Y = AfterFirst.Top; Y < AfterFirst.Bottom; ++Y)
       for (int32_t X = AfterFirst.Left; X < AfterFirst.Right; ++X)
@@ -249,7 +253,9 @@ TEST(PaintingDegenerateDocuments, PaintingEnds) {
     int32_t Width;
   };
   constexpr TCase Cases[] = {
-      {"no items", nullptr, 100}, {"an empty paragraph", "", 100}, {"zero width", "ab cd", 0},
+      {"no items", nullptr, 100},
+      {"an empty paragraph", "", 100},
+      {"zero width", "ab cd", 0},
       {"negative width", "ab cd", -40},
   };
   for (const TCase& C : Cases) {

@@ -11,8 +11,8 @@ using namespace mvx::painttest;
 namespace {
 
 std::string Describe(const TRect& R) {
-  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
-         std::to_string(R.Bottom);
+  return std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) +
+         "," + std::to_string(R.Bottom);
 }
 
 // Records the calls to the owning control.
@@ -68,9 +68,10 @@ TEST_F(Repaint, DrawItemIsInflatedAndScrolled) {
   Doc.Log.clear();
   Doc.InvalidateDrawItem(0, 2);
   Doc.InvalidateDrawItem(5, 2);  // no such draw item
-  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"origin", "rect " + Describe(TRect{D.Left - 5, D.Top - 12,
-                                                                                    D.Left + D.Width - 1,
-                                                                                    D.Top + D.Height - 8})}));
+  EXPECT_EQ(Doc.Log,
+            (std::vector<std::string>{
+                "origin", "rect " + Describe(TRect{D.Left - 5, D.Top - 12, D.Left + D.Width - 1,
+                                                   D.Top + D.Height - 8})}));
 }
 
 TEST_F(Repaint, ClearingHoverUnhoversTheHoveredDocument) {
