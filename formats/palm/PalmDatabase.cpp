@@ -201,6 +201,7 @@ void TPalmPDB::ReadRecordEntries() {
     const int64_t End = I + 1 < Offsets.size() ? Offsets[I + 1] : FileSize;
     FRecords.push_back(std::make_unique<TPDBRecordHeader>(Offsets[I], End - Offsets[I]));
   }
+  FFileOffsets = std::move(Offsets);
   FLayoutStale = false;
 }
 
@@ -226,18 +227,22 @@ void TPalmPDB::AppendRecord(int32_t RecordNo, AnsiString& Buffer) {
     mvx::RecordFailureReason(RecordName(RecordNo) + " does not exist: the database holds " +
                              std::to_string(RecordCount()) + " records");
   const TPDBRecordHeader* Record = Records(RecordNo);
+  // A record read from the file keeps its place there while records set since move the others.
+  const int64_t Offset = size_t(RecordNo) <= FFileOffsets.size()
+                             ? FFileOffsets[size_t(RecordNo) - 1]
+                             : Record->Offset;
   const size_t Start = Buffer.size();
   Buffer.resize(Start + size_t(Record->Size));
   try {
     TFileStream& Stream = File();
-    Stream.SetPosition(Record->Offset);
+    Stream.SetPosition(Offset);
     Stream.ReadBuffer(Buffer.data() + Start, Record->Size);
   } catch (const Exception&) {
     Buffer.resize(Start);
     // The file may have changed since the entries were read.
     mvx::RecordFailureReasonAt(RecordName(RecordNo) + " (" + std::to_string(Record->Size) +
                                    " bytes) cannot be read: the file ends before it does",
-                               Record->Offset);
+                               Offset);
     throw;
   }
 }
@@ -270,6 +275,7 @@ void TPalmPDB::SetRecordAttributes(int32_t RecordNo, TPDBRecordAttributes Attrib
 
 void TPalmPDB::FreeRecords() {
   FRecords.clear();
+  FFileOffsets.clear();
   FLayoutStale = false;
 }
 
@@ -367,6 +373,9 @@ void TPalmPDB::WriteFile() {
   Stream.Commit();
   // The records now lie where the new file has them.
   FFile.reset();
+  FFileOffsets.clear();
+  for (const auto& Record : FRecords)
+    FFileOffsets.push_back(Record->Offset);
 
   Version = 0;
   CreationDate = ModificationDate = PalmSecondsToDateTime(Seconds);

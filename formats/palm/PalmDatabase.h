@@ -140,4 +140,7 @@ private:
   std::vector<std::unique_ptr<TPDBRecordHeader>> FRecords;
   mutable bool FLayoutStale = false;
   std::unique_ptr<TFileStream> FFile;
+  // Where each record lies in that file, as its entries say (records set since then may have
+  // moved the offsets that will be written).
+  std::vector<int64_t> FFileOffsets;
 };

@@ -127,12 +127,21 @@ TEST(PalmDatabase, RewritingKeepsRecordsThatWereNotLoaded) {
   Raw.Records = {"one", "two", "three"};
   WriteFileBytes(Dir.File("db.pdb"), BuildDatabase(Raw));
   TPalmPDB Db(Dir.File("db.pdb"), true);
+  // A longer record 1 moves the others, which must still come from where the file has them.
+  Db.SetRecord(1, "one, longer");
   Db.SetRecord(2, "TWO");
   Db.WriteFile();
   TPalmPDB Back(Dir.File("db.pdb"), true);
-  EXPECT_EQ(Back.ReadRecord(1), "one");
+  EXPECT_EQ(Back.ReadRecord(1), "one, longer");
   EXPECT_EQ(Back.ReadRecord(2), "TWO");
   EXPECT_EQ(Back.ReadRecord(3), "three");
+  // Written again, the copy comes from the new file.
+  Db.SetRecord(2, "2");
+  Db.WriteFile();
+  TPalmPDB Again(Dir.File("db.pdb"), true);
+  EXPECT_EQ(Again.ReadRecord(1), "one, longer");
+  EXPECT_EQ(Again.ReadRecord(2), "2");
+  EXPECT_EQ(Again.ReadRecord(3), "three");
 }
 
 TEST(PalmDatabase, DamagedFilesRaiseTheirErrors) {
