@@ -8,6 +8,7 @@
 
 #include "engine/layout/DocumentBackground.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/layout/WordPainterDrawing.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
@@ -453,7 +454,7 @@ private:
         const int32_t H = Item.GetImageHeight(&FRun.Style);
         if (W > 0 && H > 0) {
           TBitmap Bitmap(W, H);
-          if (Item.DrawToBitmapForPrint(Bitmap, false, -1, nullptr)) {
+          if (Item.DrawToBitmapForPrint(Bitmap, false, -1, mvx::PrintSplitInfoOf(D))) {
             FRun.Canvas.Draw(D.Left + Item.GetSpacingX() - FRun.XShift,
                              D.Top + Item.GetSpacingY() - FRun.YShift, Bitmap);
             Drawn = true;

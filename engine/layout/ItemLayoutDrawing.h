@@ -1,0 +1,49 @@
+// The draw items pictures and controls make for themselves when a document is laid out for
+// printing (control flag mvflItemsCreateDrawItems): a plain draw item, or one that splits a
+// tall picture or control over printed pages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/layout/FormattedData.h"
+#include "engine/model/PictureItem.h"
+
+class TCustomMVItemInfo;
+
+// The draw item of a picture or control printed through a bitmap with a minimal part height.
+// It owns its split record, whose size in device pixels is the draw item's; setting the size
+// through the draw item changes nothing. The item is borrowed by the record.
+class TMVMultiImageDrawItem : public TMVDrawLineInfo {
+public:
+  explicit TMVMultiImageDrawItem(std::unique_ptr<TMVMultiImagePrintInfo> Info);
+
+  void SetSize(int32_t /*Width*/, int32_t /*Height*/) override {}
+  bool InitSplit(const TMVDeviceResolution& Resolution) override {
+    return FInfo->InitSplit(Resolution);
+  }
+  // Available: device pixels left on the page (see TMVMultiImagePrintInfo).
+  bool CanPlaceFirstPart(int32_t Available, const TMVDeviceResolution& Resolution) const {
+    return FInfo->CanPlaceFirstPart(Available, Resolution);
+  }
+  bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution) {
+    return FInfo->FormatNextPart(Available, Resolution);
+  }
+  const TMVMultiImagePrintInfo& Info() const { return *FInfo; }
+
+private:
+  std::unique_ptr<TMVMultiImagePrintInfo> FInfo;
+};
+
+namespace mvx {
+
+// Item's draw item at (0, 0) for item index ItemNo: a TMVMultiImageDrawItem for a picture or
+// control that is split over pages (CreatePrintSplitInfo), else a plain draw item of no size.
+std::unique_ptr<TMVDrawLineInfo> CreateItemDrawLineInfo(const TCustomMVItemInfo& Item,
+                                                        int32_t ItemNo,
+                                                        const TMVDeviceResolution& Resolution);
+// The split record of a draw item, or null for a plain one (painting hands it to the items
+// drawn through a bitmap).
+const TMVMultiImagePrintInfo* PrintSplitInfoOf(const TMVDrawLineInfo& DrawItem);
+
+}  // namespace mvx
