@@ -145,6 +145,8 @@ void MVFWriteStreamBinary(TCustomMemoryStream& Source, TStream& Stream) {
   MVFWriteBinaryBlock(Stream, Source.Bytes());
 }
 
+bool MVFBreaksLine(std::string_view S) { return FindLineStop(S.data(), S.data() + S.size()) != S.data() + S.size(); }
+
 std::string MVFSingleLine(std::string_view S) {
   std::string Result(S);
   for (char& C : Result)

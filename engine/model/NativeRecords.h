@@ -69,6 +69,8 @@ void MVFWriteTextLine(TStream& Stream, std::string_view S, bool IsUTF16, bool As
 void MVFWriteBinaryBlock(TStream& Stream, std::string_view Bytes);
 void MVFWriteStreamBinary(TCustomMemoryStream& Source, TStream& Stream);
 
+// True when S holds a byte that would end a line early: NUL, CR or LF.
+bool MVFBreaksLine(std::string_view S);
 // A value that must stay on one line (a hint, a name, a label, a file name): NUL, CR and LF
 // would end the line early and make the file unreadable, so each becomes a space.
 std::string MVFSingleLine(std::string_view S);

@@ -61,6 +61,7 @@ private:
   TMVFOptions FOptions;
   TMVStyle* FStyle;
   bool FPart = false;  // writing one printed part
+  std::string FHeader;  // the text record header being written
 };
 
 void TMVFWriter::WriteDataBlock(std::string_view Bytes) {
@@ -170,7 +171,11 @@ void TMVFWriter::WriteTextGroup(int32_t First, int32_t Last) {
 // the hint when there is one. Written field by field: one is written for every few lines.
 void TMVFWriter::WriteTextHeader(const TCustomMVItemInfo& Item, int32_t Count, const std::string& ParaRef,
                                  int32_t Options, bool AsHex) {
-  std::string Header = TextStyleRef(Item.StyleNo);
+  // One buffer serves every header: a document of short records would otherwise allocate
+  // one for each.
+  std::string& Header = FHeader;
+  Header.clear();
+  Header += TextStyleRef(Item.StyleNo);
   const auto Number = [&Header](int32_t Value) {
     char Digits[16];
     const auto Result = std::to_chars(Digits, Digits + sizeof Digits, Value);
@@ -191,7 +196,7 @@ void TMVFWriter::WriteTextHeader(const TCustomMVItemInfo& Item, int32_t Count, c
 
 void TMVFWriter::WriteItemText(std::string_view Text, bool Unicode, bool AsHex) {
   const auto BreaksLine = [](char C) { return C == '\0' || C == '\r' || C == '\n'; };
-  if (Unicode || std::none_of(Text.begin(), Text.end(), BreaksLine)) {
+  if (Unicode || !MVFBreaksLine(Text)) {
     MVFWriteTextLine(FStream, Text, Unicode, AsHex);
     return;
   }
