@@ -1,6 +1,8 @@
 #include "formats/palm/PalmDatabase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "platform/FailureReason.h"
@@ -73,8 +75,9 @@ int64_t EntryOffset(int32_t RecordNo) {
   return HeaderSize + int64_t(RecordNo - 1) * RecordEntrySize;
 }
 
-// Record data is written in blocks of about this size.
+// Record data is written in blocks of about this size, and read in blocks of this size.
 constexpr size_t WriteBlockSize = size_t(1) << 20;
+constexpr int64_t ReadBlockSize = int64_t(1) << 18;
 }  // namespace
 
 // ---- TPDBRecordHeader ------------------------------------------------------------------------
@@ -159,6 +162,7 @@ TFileStream& TPalmPDB::File() {
 void TPalmPDB::ReadRecordEntries() {
   FreeRecords();
   FFile.reset();
+  FBlock.clear();
   TFileStream& Stream = File();
   FileSize = Stream.Size();
   const int64_t EntriesEnd = HeaderSize + int64_t(NumRecords) * RecordEntrySize;
@@ -234,9 +238,7 @@ void TPalmPDB::AppendRecord(int32_t RecordNo, AnsiString& Buffer) {
   const size_t Start = Buffer.size();
   Buffer.resize(Start + size_t(Record->Size));
   try {
-    TFileStream& Stream = File();
-    Stream.SetPosition(Offset);
-    Stream.ReadBuffer(Buffer.data() + Start, Record->Size);
+    ReadFileBytes(Offset, Record->Size, Buffer.data() + Start);
   } catch (const Exception&) {
     Buffer.resize(Start);
     // The file may have changed since the entries were read.
@@ -245,6 +247,33 @@ void TPalmPDB::AppendRecord(int32_t RecordNo, AnsiString& Buffer) {
                                Offset);
     throw;
   }
+}
+
+// Records are read in blocks: those read in file order, as a book reads its text, cost one
+// system call a block instead of one or two a record.
+void TPalmPDB::ReadFileBytes(int64_t Offset, int64_t Count, char* Into) {
+  const int64_t BlockEnd = FBlockStart + int64_t(FBlock.size());
+  if (Offset >= FBlockStart && Offset + Count <= BlockEnd) {
+    std::memcpy(Into, FBlock.data() + (Offset - FBlockStart), size_t(Count));
+    return;
+  }
+  TFileStream& Stream = File();
+  Stream.SetPosition(Offset);
+  if (Count >= ReadBlockSize) {
+    Stream.ReadBuffer(Into, Count);
+    return;
+  }
+  FBlock.resize(size_t(ReadBlockSize));
+  FBlockStart = Offset;
+  // The file may have changed since the entries were read: what it still holds must cover the
+  // record.
+  const int64_t Got = std::max<int64_t>(0, Stream.Read(FBlock.data(), ReadBlockSize));
+  FBlock.resize(size_t(Got));
+  if (Got < Count) {
+    Stream.SetPosition(Offset);
+    Stream.ReadBuffer(Into, Count);  // raises the stream's read error
+  }
+  std::memcpy(Into, FBlock.data(), size_t(Count));
 }
 
 void TPalmPDB::SetRecord(int32_t RecordNo, AnsiString Buffer) {
@@ -373,6 +402,7 @@ void TPalmPDB::WriteFile() {
   Stream.Commit();
   // The records now lie where the new file has them.
   FFile.reset();
+  FBlock.clear();
   FFileOffsets.clear();
   for (const auto& Record : FRecords)
     FFileOffsets.push_back(Record->Offset);

@@ -136,6 +136,8 @@ private:
   void LayOutRecords() const;
   // The open file the records are read from.
   TFileStream& File();
+  // Count bytes of the file from Offset, through the block last read when it holds them.
+  void ReadFileBytes(int64_t Offset, int64_t Count, char* Into);
 
   std::vector<std::unique_ptr<TPDBRecordHeader>> FRecords;
   mutable bool FLayoutStale = false;
@@ -143,4 +145,7 @@ private:
   // Where each record lies in that file, as its entries say (records set since then may have
   // moved the offsets that will be written).
   std::vector<int64_t> FFileOffsets;
+  // The block of the file read last, and where it starts.
+  std::string FBlock;
+  int64_t FBlockStart = 0;
 };

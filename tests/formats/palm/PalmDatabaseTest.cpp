@@ -144,6 +144,21 @@ TEST(PalmDatabase, RewritingKeepsRecordsThatWereNotLoaded) {
   EXPECT_EQ(Again.ReadRecord(3), "three");
 }
 
+TEST(PalmDatabase, AFileCutShortAfterOpeningSaysWhichRecordIsLost) {
+  TempDir Dir;
+  TRawDatabase Raw;
+  Raw.Records = {"one", "two", "three"};
+  const std::string Bytes = BuildDatabase(Raw);
+  WriteFileBytes(Dir.File("db.pdb"), Bytes);
+  TPalmPDB Db(Dir.File("db.pdb"), true);
+  WriteFileBytes(Dir.File("db.pdb"), Bytes.substr(0, Bytes.size() - 2));
+  mvx::ClearFailureReason();
+  EXPECT_THROW(Db.ReadRecord(3), EReadError);
+  EXPECT_EQ(mvx::FailureReason(),
+            "record 2 (5 bytes) cannot be read: the file ends before it does at byte 108");
+  EXPECT_EQ(Db.ReadRecord(1), "one");
+}
+
 TEST(PalmDatabase, DamagedFilesRaiseTheirErrors) {
   TRawDatabase TwoRecords;
   TwoRecords.Records = {"aaaa", "bbbb"};
