@@ -309,17 +309,29 @@ public:
   virtual void DoMVMouseMove(int32_t /*Id*/) {}
   virtual void AfterPaint(TCanvas& /*Canvas*/, int32_t /*XShift*/, int32_t /*LastDrawNo*/, int32_t /*FirstDrawNo*/,
                           int32_t /*YShift*/) {}
+  // The view's background (GetBackground in the document colour) behind client rectangle R,
+  // the canvas covering R; the colour alone without a background object.
   virtual void PaintBackground(TCanvas& Canvas, const TRect& R);
+  // The paragraph colour under item ItemNo, or the document colour and (UseBitmap) the view's
+  // background under its first draw item (its content with ContentOnly) in Bitmap, which is
+  // made when null.
   virtual void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
                                  std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap);
+  // The owning control's repainting; nothing without one (the viewer's data answers them).
   virtual void Invalidate();
   virtual void Refresh();
   virtual void UpdateView();
   virtual void InvalidateRect(const TRect& R);
   void InvalidateDrawItem(int32_t DrawNo, int32_t Inflate);
+  // Every rectangle of hyperlink JumpId grown by 5 pixels (the whole control with FullRedraw).
   void RepaintJump(int32_t JumpId);
+  // With hyperlinks built: the hover cleared and the hovered hyperlink repainted.
   void RefreshHover();
+  // Un-hovers HoverMVData and this document, and tells the viewer (DoMVMouseMove(-1)).
   void ClearHover();
+  // Item positions (text 1..length + 1, other items 0 and 1) and draw-item positions; -1 for
+  // a draw item or item that does not exist. Between two pieces of a text item the end of the
+  // earlier piece is chosen.
   void DrawItemPosToItemPos(int32_t DrawNo, int32_t DrawOffs, int32_t& ItemNo, int32_t& ItemOffs) const;
   void ItemPosToDrawItemPos(int32_t ItemNo, int32_t ItemOffs, int32_t& DrawNo, int32_t& DrawOffs) const;
   void GetItemFirstDrawItem(int32_t ItemNo, int32_t& DrawNo) const;
@@ -331,11 +343,18 @@ public:
   virtual void GetDrawSelectionBounds(int32_t& StartNo, int32_t& EndNo, int32_t& StartOffs, int32_t& EndOffs,
                                       bool Normalize) const;
   void GetLineDrawItemRange(int32_t DrawNo, int32_t& First, int32_t& Last) const;
+  // 0 without draw items or when the first is at or below Y. Mode 1: two lines of margin above
+  // Y (the last draw item of the line above the one holding Y); mode 3: the last draw item when
+  // every top lies above Y; otherwise the first draw item whose top is at or below Y.
   int32_t FindDrawItemByY(int32_t Y, int32_t Mode) const;
   int32_t GetFirstVisibleDrawNo(int32_t Y) const;
   virtual int32_t GetFirstVisibleItemNo();
   virtual int32_t GetLastVisibleItemNo();
+  // The draw item whose rectangle holds the point (right and bottom edges excluded), or -1.
   int32_t FindDrawItemAt(int32_t X, int32_t Y) const;
+  // The caret position for a document point: the nearest character boundary of the line's
+  // draw item under or left of X (Exact: only one that holds the point; DrawNo and Offs -1
+  // when none). A list marker leads to the start of the draw item after it.
   void FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs, bool Exact);
   void UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift, int32_t YShift);
 
