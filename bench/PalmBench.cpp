@@ -62,8 +62,11 @@ const std::string& Sample(size_t Size) {
   return Text;
 }
 
+// In memory where the system has a memory file system: the flushes of a save to disk would
+// otherwise be timed with the writer.
 std::string BookName() {
-  return "/tmp/mvx-bench-palm-" + std::to_string(getpid()) + ".pdb";
+  const char* Folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(Folder) + "/mvx-bench-palm-" + std::to_string(getpid()) + ".pdb";
 }
 
 void PalmWrite(benchmark::State& State) {
