@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "formats/palm/PalmDocCompression.h"
@@ -167,8 +168,12 @@ void CompressPieces(std::string_view Stored, int64_t First, int64_t Last,
       1, MaxCompressionThreads));
   std::vector<std::thread> Helpers;
   Helpers.reserve(Threads - 1);
-  for (unsigned I = 1; I < Threads; ++I)
-    Helpers.emplace_back(Work);
+  try {
+    for (unsigned I = 1; I < Threads; ++I)
+      Helpers.emplace_back(Work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those running and this one share the pieces.
+  }
   Work();
   for (auto& Helper : Helpers)
     Helper.join();
