@@ -529,13 +529,38 @@ int32_t TCanvas::DrawText(std::u16string_view Source, TRect& Rect, uint32_t Form
 }
 
 // --- Measuring ------------------------------------------------------------------------------
+namespace {
+// The extent of a text of the first 256 characters (bytes: ASCII) summed without the lists of
+// advances, when no justification is pending; false for any other text.
+template <class TText>
+bool LowTextExtent(const TFont& Font, TText Text, int32_t CharExtra, int32_t JustifyCount, TSize& Size) {
+  if (JustifyCount > 0)
+    return false;
+  const std::shared_ptr<TFontHandle> Handle = Font.Handle();
+  const int64_t Advance = Handle->LowTextAdvance(Text);
+  if (Advance < 0)
+    return false;
+  TTextMetric Metric;
+  Handle->GetTextMetrics(Metric);
+  const int64_t Total = Advance + int64_t(CharExtra) * int64_t(Text.size());
+  Size = TSize{int32_t(std::clamp<int64_t>(Total, INT32_MIN, INT32_MAX)), Metric.tmHeight};
+  return true;
+}
+}  // namespace
+
 TSize TCanvas::TextExtent(std::u16string_view Text) const {
   TSize Size;
-  GetTextExtentExPoint(Text, -1, nullptr, nullptr, Size);
+  if (!LowTextExtent(FFont, Text, FCharExtra, FJustifyCount, Size))
+    GetTextExtentExPoint(Text, -1, nullptr, nullptr, Size);
   return Size;
 }
 
-TSize TCanvas::TextExtent(std::string_view Text) const { return TextExtent(std::u16string_view(AnsiText(Text))); }
+TSize TCanvas::TextExtent(std::string_view Text) const {
+  TSize Size;
+  if (LowTextExtent(FFont, Text, FCharExtra, FJustifyCount, Size))
+    return Size;
+  return TextExtent(std::u16string_view(AnsiText(Text)));
+}
 
 bool TCanvas::GetTextExtentExPoint(std::u16string_view Text, int32_t MaxExtent, int32_t* Fit,
                                    std::vector<int32_t>* Extents, TSize& Size) const {

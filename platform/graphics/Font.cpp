@@ -286,6 +286,13 @@ struct TFontHandle::TImpl {
   mutable std::once_flag LowAdvancesOnce;
   mutable std::array<int32_t, 256> LowAdvances{};
 
+  const std::array<int32_t, 256>& Low() const {
+    std::call_once(LowAdvancesOnce, [this] {
+      for (char32_t C = 0; C < LowAdvances.size(); ++C)
+        LowAdvances[C] = UnitsX(Face->AdvanceWidth(Face->GlyphIndex(C))) + (SimulatedBold ? 1 : 0);
+    });
+    return LowAdvances;
+  }
   double Scale() const { return PixelSize / Face->UnitsPerEm; }
   int32_t Units(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale())); }
   int32_t UnitsX(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale() * XScale)); }
@@ -453,15 +460,12 @@ std::vector<uint32_t> TFontHandle::GlyphIndexes(std::u16string_view Text) const 
 std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
   const TImpl& Impl = *FImpl;
   const int32_t Bold = Impl.SimulatedBold ? 1 : 0;
-  std::call_once(Impl.LowAdvancesOnce, [&Impl, Bold] {
-    for (char32_t C = 0; C < Impl.LowAdvances.size(); ++C)
-      Impl.LowAdvances[C] = Impl.UnitsX(Impl.Face->AdvanceWidth(Impl.Face->GlyphIndex(C))) + Bold;
-  });
+  const std::array<int32_t, 256>& Low = Impl.Low();
   std::vector<int32_t> Result(Text.size(), 0);
   for (size_t I = 0; I < Text.size(); ++I) {
     char32_t C = Text[I];
-    if (C < Impl.LowAdvances.size()) {
-      Result[I] = Impl.LowAdvances[C];
+    if (C < Low.size()) {
+      Result[I] = Low[C];
       continue;
     }
     if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00)
@@ -471,6 +475,28 @@ std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
     Result[I] = Impl.UnitsX(Impl.Face->AdvanceWidth(Impl.Face->GlyphIndex(C))) + Bold;
   }
   return Result;
+}
+
+int64_t TFontHandle::LowTextAdvance(std::u16string_view Text) const {
+  const std::array<int32_t, 256>& Low = FImpl->Low();
+  int64_t Total = 0;
+  for (const char16_t C : Text) {
+    if (C >= Low.size())
+      return -1;
+    Total += Low[C];
+  }
+  return Total;
+}
+
+int64_t TFontHandle::LowTextAdvance(std::string_view Ascii) const {
+  const std::array<int32_t, 256>& Low = FImpl->Low();
+  int64_t Total = 0;
+  for (const char C : Ascii) {
+    if (uint8_t(C) >= 0x80)
+      return -1;
+    Total += Low[uint8_t(C)];
+  }
+  return Total;
 }
 
 TABC TFontHandle::CharABCWidths(char32_t Char) const {

@@ -197,6 +197,10 @@ public:
   // Advance of each UTF-16 code unit (the second half of a surrogate pair advances 0), rounded
   // to whole logical units as GDI gives them; characters without a glyph use the default glyph.
   std::vector<int32_t> Advances(std::u16string_view Text) const;
+  // The sum of Advances(Text) without the list, for text of the first 256 characters (bytes:
+  // ASCII); -1 when Text holds any other.
+  int64_t LowTextAdvance(std::u16string_view Text) const;
+  int64_t LowTextAdvance(std::string_view Ascii) const;
   // Glyph index of each code unit (0 for the missing glyph and for low surrogates).
   std::vector<uint32_t> GlyphIndexes(std::u16string_view Text) const;
   // ABC widths of one character at this handle's size.
