@@ -90,10 +90,10 @@ private:
 // bytes back: the same length a search through the whole window gives, found without it.
 //
 // Every position is chained to the previous one whose first three bytes have the same hash (a
-// head per hash, a previous link per position of the window). All matches lie on the chain of
-// their position, so walking it back to the edge of the window finds the longest; the walk stops
-// early at a match of the greatest length allowed. Chains are walked at most MaxChainSteps links,
-// which only text built to defeat the hash reaches.
+// head per hash, a previous link per position of the window). Every earlier position that starts
+// with the same three bytes lies on that chain, so walking it back to the edge of the window
+// finds the longest match; the walk stops early at a match of the greatest length allowed.
+// Chains are walked at most MaxChainSteps links, which only text built to defeat the hash reaches.
 //
 // Positions are kept with WindowSlots added, so that an empty head (0) lies out of reach of every
 // position, like a link that leaves the window.
