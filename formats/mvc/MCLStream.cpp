@@ -4,10 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <zlib.h>
 
 #include "formats/mvc/BlockCoders.h"
 #include "formats/mvc/Cipher.h"
 #include "formats/mvc/PPMCoder.h"
+#include "platform/FailureReason.h"
 
 namespace {
 
@@ -43,19 +47,6 @@ void PutLE(uint8_t* P, uint32_t V) {
     P[I] = uint8_t(V >> (8 * I));
 }
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> Table{};
-  for (uint32_t I = 0; I < 256; ++I) {
-    uint32_t C = I;
-    for (int K = 0; K < 8; ++K)
-      C = (C & 1) ? (C >> 1) ^ 0xEDB88320u : C >> 1;
-    Table[I] = C;
-  }
-  return Table;
-}
-
-constexpr std::array<uint32_t, 256> CrcTable = MakeCrcTable();
-
 // The password-check pattern; readers only compare its checksum, so any fixed bytes do.
 std::array<uint8_t, PatternSize> CheckPattern() {
   std::array<uint8_t, PatternSize> Pattern{};
@@ -70,15 +61,37 @@ bool ReadAt(TStream& Stream, int64_t Offset, void* Buffer, int64_t Count) {
   return Stream.Read(Buffer, Count) == Count;
 }
 
+// Records why the container cannot be read, for the user, at the byte where the fault shows.
+void RecordDamage(const std::string& What, int64_t At) {
+  mvx::RecordFailureReasonAt("compressed container: " + What, At);
+}
+
+// "block 2 of 5" for the block of index K of Count.
+std::string BlockName(int32_t K, int32_t Count) {
+  return "block " + std::to_string(int64_t(K) + 1) + " of " + std::to_string(Count);
+}
+
+const char* CoderName(uint8_t Type) {
+  if (Type == 3 || Type == 4 || Type == 6)
+    return "PPM";
+  return Type >= 7 ? "bzip2" : "zlib";
+}
+
 }  // namespace
 
 namespace mvx {
 
+// zlib's CRC-32 is the same reflected polynomial; it starts from all ones and inverts at the end,
+// so starting it from the inverse of 0 and inverting its answer gives the register as kept here.
 uint32_t BlockChecksum(const uint8_t* Data, int64_t Count) {
-  uint32_t Crc = 0;
-  for (int64_t I = 0; I < Count; ++I)
-    Crc = (Crc >> 8) ^ CrcTable[(Crc ^ Data[I]) & 0xFF];
-  return Crc;
+  uLong Crc = 0xFFFFFFFFul;
+  while (Count > 0) {
+    const z_size_t Step = z_size_t(std::min<int64_t>(Count, int64_t(1) << 30));
+    Crc = crc32_z(Crc, Data, Step);
+    Data += Step;
+    Count -= int64_t(Step);
+  }
+  return ~uint32_t(Crc);
 }
 
 int32_t BlockSizeOfType(uint8_t Type) {
@@ -105,6 +118,27 @@ bool IsMCLFileProtected(const std::string& FileName) {
   } catch (const Exception&) {
   }
   return false;
+}
+
+void UnpackDocumentContainer(TStream& Data, const std::string& Password, TStream& Target) {
+  const int64_t Size = Data.Size();
+  if (Size == 0) {
+    mvx::RecordFailureReason("compressed container: the file is empty");
+    throw Exception("TMCLStream - empty file.");
+  }
+  uint8_t Head[4] = {};
+  if (Size < HeaderSize && Size >= 4 && ReadAt(Data, 0, Head, 4) &&
+      std::memcmp(Head, "AACS", 4) == 0) {
+    RecordDamage("the file ends inside the " + std::to_string(HeaderSize) + "-byte header", Size);
+    throw Exception("TMCLStream - truncated header.");
+  }
+  Data.Seek(0, soBeginning);
+  TMCLStream Container(&Data, false, Password, 0, 0);
+  if (!Container.Plain() && Container.BlockCount() == 0) {
+    RecordDamage("the container holds no blocks (header field BlockCount 0)", hoBlockCount);
+    throw Exception("TMCLStream - empty file.");
+  }
+  Container.SaveToStream(Target);
 }
 
 }  // namespace mvx
@@ -181,7 +215,7 @@ void TMCLBaseStream::SaveToStream(TStream& Target, bool TolerateDamage) {
   } Restore{*this, OldTolerate};
   Progress(0);
   const int64_t Total = Size();
-  std::vector<uint8_t> Chunk(size_t(std::max(FCopyChunkSize, 1)));
+  std::vector<uint8_t> Chunk(size_t(std::clamp<int64_t>(Total, 1, std::max(FCopyChunkSize, 1))));
   Seek(0, soBeginning);
   Target.Seek(0, soBeginning);
   int64_t Done = 0;
@@ -211,7 +245,7 @@ void TMCLBaseStream::LoadFromStream(TStream& Source) {
   Seek(0, soBeginning);
   const int64_t Total = Source.Size();
   Source.Seek(0, soBeginning);
-  std::vector<uint8_t> Chunk(size_t(std::max(FCopyChunkSize, 1)));
+  std::vector<uint8_t> Chunk(size_t(std::clamp<int64_t>(Total, 1, std::max(FCopyChunkSize, 1))));
   int64_t Done = 0;
   while (Done < Total) {
     const int64_t Want = std::min<int64_t>(int64_t(Chunk.size()), Total - Done);
@@ -297,6 +331,7 @@ void TMCLStream::LoadHeaders() {
   } Restore{Data, Saved};
   FCompressedSize = 0;
   FHeaders.SetCount(0);
+  FKeptIndex = -1;
   const int64_t DataSize = Data.Size();
   uint8_t Head[HeaderSize] = {};
   const bool Blocked = DataSize >= HeaderSize && ReadAt(Data, 0, Head, HeaderSize) &&
@@ -312,22 +347,43 @@ void TMCLStream::LoadHeaders() {
   const int32_t BlockSize = int32_t(GetLE(FHeader + hoBlockSize));
   const int32_t Count = int32_t(GetLE(FHeader + hoBlockCount));
   const int32_t Extra = int32_t(GetLE(FHeader + hoExtraSize));
-  if (BlockSize <= 0 || BlockSize > MaxBlockSize || Count < 0 || Extra < 0)
+  auto Damaged = [](const std::string& What, int64_t At) {
+    RecordDamage(What, At);
     throw Exception(SInvalidHeader);
+  };
+  if (BlockSize <= 0 || BlockSize > MaxBlockSize)
+    Damaged("header field BlockSize " + std::to_string(BlockSize) + " is outside 1 to " +
+                std::to_string(MaxBlockSize),
+            hoBlockSize);
+  if (Count < 0)
+    Damaged("header field BlockCount " + std::to_string(Count) + " is negative", hoBlockCount);
+  if (Extra < 0)
+    Damaged("header field ExtraSize " + std::to_string(Extra) + " is negative", hoExtraSize);
   if (FHeader[hoProtected] == 1) {
-    if (FPassword.empty())
+    if (FPassword.empty()) {
+      mvx::RecordFailureReason("compressed container: the file is protected by a password and "
+                               "none was given");
       throw Exception("TMCLStream.LoadHeaders - no password specified.");
+    }
     uint8_t Check[PatternSize];
     std::memcpy(Check, FHeader + hoCheckBlock, PatternSize);
     mvx::DecryptWithPassword(FPassword, Check, PatternSize);
-    if (mvx::BlockChecksum(Check, PatternSize) != GetLE(FHeader + hoCheckCRC))
+    if (mvx::BlockChecksum(Check, PatternSize) != GetLE(FHeader + hoCheckCRC)) {
+      mvx::RecordFailureReason("compressed container: wrong password");
       throw Exception("TMCLStream.LoadHeaders - invalid password.");
+    }
   }
   // Each block header takes 16 bytes of the data, so a count the data cannot hold is refused
   // before anything is allocated for it.
   const int64_t First = int64_t(HeaderSize) + Extra;
-  if (Count > 0 && (First > DataSize || int64_t(Count) * BlockHeaderSize > DataSize - First))
-    throw Exception(SInvalidHeader);
+  if (Count > 0 && First > DataSize)
+    Damaged("header field ExtraSize " + std::to_string(Extra) + " puts the first block past " +
+                "the end of the file (" + std::to_string(DataSize) + " bytes)",
+            hoExtraSize);
+  if (Count > 0 && int64_t(Count) * BlockHeaderSize > DataSize - First)
+    Damaged("header field BlockCount " + std::to_string(Count) + " is more blocks than the " +
+                std::to_string(DataSize) + " bytes of the file can hold: the file is cut short or the field damaged",
+            hoBlockCount);
   TMCLHeadersArray Table;
   int64_t Offset = First;
   int64_t Total = 0;
@@ -335,7 +391,9 @@ void TMCLStream::LoadHeaders() {
   for (int32_t K = 0; K < Count; ++K) {
     uint8_t Raw[BlockHeaderSize];
     if (Offset > DataSize - BlockHeaderSize || !ReadAt(Data, Offset, Raw, BlockHeaderSize))
-      throw Exception(SInvalidHeader);
+      Damaged(BlockName(K, Count) + ": the file (" + std::to_string(DataSize) +
+                  " bytes) ends before the block header is complete",
+              Offset);
     TMCLBlockHeader Header;
     Header.PackedSize = int32_t(GetLE(Raw));
     Header.UnpackedSize = int32_t(GetLE(Raw + 4));
@@ -345,14 +403,30 @@ void TMCLStream::LoadHeaders() {
     // Every block but the last holds exactly BlockSize bytes; the packed data lies inside the
     // data; the chain only runs forward, so it can neither loop nor overlap.
     const bool Last = K == Count - 1;
-    if (Header.PackedSize < 0 || End > DataSize || Header.UnpackedSize < 1 ||
-        Header.UnpackedSize > BlockSize || (!Last && Header.UnpackedSize != BlockSize) ||
-        (!Last && int64_t(Header.NextOffset) < End))
-      throw Exception(SInvalidHeader);
+    const std::string Name = BlockName(K, Count);
+    if (Header.PackedSize < 0)
+      Damaged(Name + ": PackedSize " + std::to_string(Header.PackedSize) + " is negative", Offset);
+    if (End > DataSize)
+      Damaged(Name + ": the file (" + std::to_string(DataSize) + " bytes) ends inside the " +
+                  std::to_string(Header.PackedSize) + " bytes of packed data (PackedSize)",
+              Offset);
+    if (Header.UnpackedSize < 1 || Header.UnpackedSize > BlockSize)
+      Damaged(Name + ": UnpackedSize " + std::to_string(Header.UnpackedSize) +
+                  " is outside 1 to the block size " + std::to_string(BlockSize),
+              Offset + 4);
+    if (!Last && Header.UnpackedSize != BlockSize)
+      Damaged(Name + ": UnpackedSize " + std::to_string(Header.UnpackedSize) +
+                  " differs from the block size " + std::to_string(BlockSize) +
+                  " though a block follows",
+              Offset + 4);
+    if (!Last && int64_t(Header.NextOffset) < End)
+      Damaged(Name + ": NextOffset " + std::to_string(Header.NextOffset) +
+                  " points before the end of the block (" + std::to_string(End) + ")",
+              Offset + 12);
     Total += Header.UnpackedSize;
     Packed += Header.PackedSize;
     if (Total > INT32_MAX)
-      throw Exception(SInvalidHeader);
+      Damaged(Name + ": the blocks hold more than 2 GiB", Offset + 4);
     Table.Add(Header, Offset);
     Offset = Header.NextOffset;
   }
@@ -451,22 +525,49 @@ std::vector<uint8_t> TMCLStream::LoadBlock(int32_t Index) {
       Out.clear();
     }
   }
+  const std::string Name = BlockName(Index, FHeaders.Count());
   if (Failed) {
-    if (!FTolerateDamage)
+    if (!FTolerateDamage) {
+      if (Type > 9)
+        RecordDamage("header field Type " + std::to_string(Type) +
+                         " is not a known compression type",
+                     hoType);
+      else
+        RecordDamage(Name + ": the packed data is not a valid " + CoderName(Type) + " stream",
+                     Entry.Offset + BlockHeaderSize);
       throw Exception(SDecompressionError);
+    }
     Out.resize(size_t(std::max(Expected, 0)), 0);  // as far as the coder got, then zeros
     return Out;
   }
   if (int64_t(Out.size()) != Expected) {
-    if (!FTolerateDamage)
+    if (!FTolerateDamage) {
+      RecordDamage(Name + ": the packed data gives " + std::to_string(Out.size()) +
+                       " bytes, not UnpackedSize " + std::to_string(Expected),
+                   Entry.Offset + 4);
       throw Exception("TMCLStream.LoadBlock - decompression error, invalid size.");
+    }
     Out.resize(size_t(Expected), 0);
   }
   // A salvage copy (TolerateDamage) takes the block as it unpacked even when its checksum
   // differs; everyone else is told.
-  if (!FTolerateDamage && mvx::BlockChecksum(Out.data(), int64_t(Out.size())) != Header.CRC)
+  if (!FTolerateDamage && mvx::BlockChecksum(Out.data(), int64_t(Out.size())) != Header.CRC) {
+    RecordDamage(Name + ": the unpacked data does not match its checksum (CRC)",
+                 Entry.Offset + 8);
     throw Exception("TMCLStream.LoadBlock - decompression crc error.");
+  }
   return Out;
+}
+
+const std::vector<uint8_t>& TMCLStream::ReadBlock(int32_t Index) {
+  if (FKeptIndex == Index)
+    return FKept;
+  FKeptIndex = -1;
+  FKept = LoadBlock(Index);
+  // A block taken as damaged may read differently once damage is no longer tolerated.
+  if (!FTolerateDamage)
+    FKeptIndex = Index;
+  return FKept;
 }
 
 std::vector<uint8_t> TMCLStream::PrepareBufferForWriting(int32_t Index, const uint8_t* Data,
@@ -522,7 +623,7 @@ int64_t TMCLStream::Read(void* Buffer, int64_t Count) {
                          FCurrentBlock + 1;
   int64_t Handled = 0;
   while (FPosition < FSizeValue && Delivered < Count && FCurrentBlock < FHeaders.Count()) {
-    const std::vector<uint8_t> Block = LoadBlock(FCurrentBlock);
+    const std::vector<uint8_t>& Block = ReadBlock(FCurrentBlock);
     const int64_t Offset = FPosition % FBlockSizeValue;
     if (int64_t(Block.size()) <= Offset)
       break;
@@ -568,6 +669,7 @@ int64_t TMCLStream::Write(const void* Buffer, int64_t Count) {
     return 0;
   if (int64_t(FPosition) + Count > INT32_MAX)
     return 0;  // beyond what the 32-bit fields can describe
+  FKeptIndex = -1;
   if (FPosition > FSizeValue)
     ExtendWithZeros(FPosition);
   const auto* In = static_cast<const uint8_t*>(Buffer);
@@ -592,9 +694,14 @@ int64_t TMCLStream::Write(const void* Buffer, int64_t Count) {
     std::vector<uint8_t> Bytes;
   };
   std::vector<TPacked> Written;
-  std::vector<uint8_t> Work(static_cast<size_t>(BS));
+  // Only the block's own bytes are set up: a small write into a new container must not clear a
+  // whole block's worth of memory.
+  std::vector<uint8_t> Work;
   for (int32_t K = First; K < TableCount && (Relayout || K <= Last); ++K) {
-    std::fill(Work.begin(), Work.end(), 0);
+    int32_t Unpacked = int32_t(BS);
+    if (K == TableCount - 1 && FSizeValue % BS != 0)
+      Unpacked = int32_t(FSizeValue % BS);
+    Work.assign(size_t(Unpacked), 0);
     int32_t OldPacked = 0;
     if (K <= OldLast) {
       const std::vector<uint8_t> Old = LoadBlock(K);
@@ -606,9 +713,6 @@ int64_t TMCLStream::Write(const void* Buffer, int64_t Count) {
       const int64_t To = std::min<int64_t>(Start + Count, (K + 1) * BS);
       std::memcpy(Work.data() + (From - K * BS), In + (From - Start), size_t(To - From));
     }
-    int32_t Unpacked = int32_t(BS);
-    if (K == TableCount - 1 && FSizeValue % BS != 0)
-      Unpacked = int32_t(FSizeValue % BS);
     std::vector<uint8_t> Packed = PrepareBufferForWriting(K, Work.data(), Unpacked);
     TMCLBlockHeader& Header = FHeaders[K].Header;
     const int64_t PreviousEnd =
@@ -666,6 +770,7 @@ void TMCLStream::SetSize(int64_t NewSize) {
   NewSize = std::clamp<int64_t>(NewSize, 0, INT32_MAX);
   if (NewSize == FSizeValue)
     return;
+  FKeptIndex = -1;
   if (NewSize > FSizeValue) {
     ExtendWithZeros(NewSize);
     return;

@@ -136,6 +136,9 @@ private:
   void UpdateRate();
   // The block's unpacked bytes (UnpackedSize of them); raises the LoadBlock messages.
   std::vector<uint8_t> LoadBlock(int32_t Index);
+  // The block as LoadBlock gives it, kept from the last read that met it, so that reading a
+  // block in small pieces unpacks it once. Only blocks that unpacked whole are kept.
+  const std::vector<uint8_t>& ReadBlock(int32_t Index);
   // Packs Count bytes for block Index: fills its header's sizes and CRC, answers the stored
   // bytes (encrypted when protected).
   std::vector<uint8_t> PrepareBufferForWriting(int32_t Index, const uint8_t* Data, int32_t Count);
@@ -149,6 +152,8 @@ private:
   int32_t FBlockSizeValue = 1048576;
   bool FPlain = true;
   uint8_t FHeader[128] = {};
+  int32_t FKeptIndex = -1;  // the block in FKept, or -1
+  std::vector<uint8_t> FKept;
 };
 
 // A container stream with a read-only mode over an inner TMCLStream.
@@ -224,4 +229,11 @@ uint32_t BlockChecksum(const uint8_t* Data, int64_t Count);
 bool IsMCLFileProtected(const std::string& FileName);
 // The block size a new container of this type gets.
 int32_t BlockSizeOfType(uint8_t Type);
+// Copies the whole content of the container of a document file (Data, from its start) into
+// Target. The stream classes pass short or headerless data through as plain; a document file
+// must hold a document, so empty data, data cut inside the 128-byte header and a container of
+// no blocks are refused here. Raises Exception with the container's messages (and
+// "TMCLStream - empty file." / "... - truncated header."); the failure reason recorded names
+// what was wrong and where.
+void UnpackDocumentContainer(TStream& Data, const std::string& Password, TStream& Target);
 }  // namespace mvx

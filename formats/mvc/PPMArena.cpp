@@ -1,6 +1,8 @@
 #include "formats/mvc/PPMArena.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace mvx::ppm {
 
@@ -25,6 +27,31 @@ bool TPPMArena::StartArena(uint32_t SizeMB) {
   if (!FBase)
     return false;
   FSize = uint32_t(Bytes);
+  FCapacity = Bytes;
+  FLowMark = 0;
+  FHighMark = FSize;
+  FUsedLow = 0;
+  FUsedHigh = FSize;
+  ResetArena();
+  return true;
+}
+
+bool TPPMArena::RenewArena(uint32_t SizeMB) {
+  const uint64_t Bytes = uint64_t(SizeMB) * 1048576;
+  if (SizeMB < 1 || SizeMB > 256 || !FBase || Bytes > FCapacity)
+    return StartArena(SizeMB);
+  // References are offsets + UnitSize: the spare unit in front goes with the low part. The
+  // memory past what was used is still as calloc gave it.
+  const uint32_t Low = std::max(FUsedLow, FLowMark);
+  const uint32_t High = std::min(FUsedHigh, FHighMark);
+  std::memset(FBase, 0, size_t(Low) + UnitSize);
+  if (High < FSize)
+    std::memset(FBase + UnitSize + High, 0, size_t(FSize - High));
+  FSize = uint32_t(Bytes);
+  FLowMark = 0;
+  FHighMark = FSize;
+  FUsedLow = 0;
+  FUsedHigh = FSize;
   ResetArena();
   return true;
 }
@@ -33,9 +60,12 @@ void TPPMArena::StopArena() {
   std::free(FBase);
   FBase = nullptr;
   FSize = 0;
+  FCapacity = 0;
 }
 
 void TPPMArena::ResetArena() {
+  FUsedLow = std::max(FUsedLow, FLowMark);
+  FUsedHigh = std::min(FUsedHigh, FHighMark);
   for (TRef& Head : FFree)
     Head = 0;
   FLowMark = ReserveBytes;

@@ -36,6 +36,11 @@ public:
   // Makes an arena of SizeMB MiB (1 to 256); an arena of that size already held is kept as it
   // is. False when the memory cannot be had.
   bool StartArena(uint32_t SizeMB);
+  // As StartArena, but the memory of an arena already held, when large enough, is taken again
+  // after clearing what was used of it since it was last clean, so that it reads as a fresh
+  // arena of the size asked for: the coder keeps one arena per thread from block to block
+  // instead of mapping and faulting in new memory for each.
+  bool RenewArena(uint32_t SizeMB);
   void StopArena();
   // Empties the free lists and puts both marks and the reserve back to their start.
   void ResetArena();
@@ -87,6 +92,10 @@ private:
   uint32_t FHighMark = 0;
   bool FReserveHeld = true;
   TRef FFree[ClassCount] = {};
+  uint64_t FCapacity = 0;  // bytes of memory held for arenas, FSize or more
+  // The furthest both marks have moved since the memory was last clean.
+  uint32_t FUsedLow = 0;
+  uint32_t FUsedHigh = 0;
 };
 
 }  // namespace mvx::ppm

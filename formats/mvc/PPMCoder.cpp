@@ -738,6 +738,14 @@ int64_t TPPMModel::Unpack(const uint8_t* Input, int64_t Count, uint8_t* Output, 
 
 }  // namespace
 
+namespace {
+// The arena every block of this thread is coded in.
+TPPMArena& BlockArena() {
+  thread_local TPPMArena Arena;
+  return Arena;
+}
+}  // namespace
+
 uint32_t HeaderWord(uint32_t ModelOrder, uint32_t SizeMB) {
   return 0x6000 + (SizeMB - 1) * 16 + (ModelOrder - 1);
 }
@@ -750,8 +758,8 @@ int64_t PackPPM(const uint8_t* Input, int64_t Count, std::vector<uint8_t>& Outpu
   const uint32_t H = HeaderWord(ModelOrder, SizeMB);
   for (int I = 0; I < 4; ++I)
     Output.push_back(uint8_t(H >> (8 * I)));
-  TPPMArena Arena;
-  if (!Arena.StartArena(SizeMB))
+  TPPMArena& Arena = BlockArena();
+  if (!Arena.RenewArena(SizeMB))
     return 0;
   try {
     TPPMModel Model(Arena, ModelOrder);
@@ -764,7 +772,6 @@ int64_t PackPPM(const uint8_t* Input, int64_t Count, std::vector<uint8_t>& Outpu
     Output.clear();
     return 0;
   }
-  Arena.StopArena();
   return int64_t(Output.size());
 }
 
@@ -783,8 +790,8 @@ int64_t UnpackPPM(const uint8_t* Input, int64_t Count, uint8_t* Output, int64_t 
   const uint32_t SizeMB = ((H >> 4) & 255) + 1;
   if (ModelOrder < 2)
     return 0;
-  TPPMArena Arena;
-  if (!Arena.StartArena(SizeMB))
+  TPPMArena& Arena = BlockArena();
+  if (!Arena.RenewArena(SizeMB))
     return 0;
   int64_t Result = 0;
   try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/mvc/MCLStream.h"
+#include "platform/FailureReason.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,10 +57,25 @@ std::unique_ptr<TOpened> Open(const std::string& Bytes, const std::string& Passw
 
 // The message of the exception that opening Bytes raises, or "" when it opens.
 std::string OpenError(const std::string& Bytes, const std::string& Password = {}) {
+  mvx::ClearFailureReason();
   try {
     Open(Bytes, Password);
   } catch (const Exception& E) {
     return E.Message();
+  }
+  return {};
+}
+
+// The failure reason of reading Bytes as the container of a document file, or "" when it reads.
+std::string DocumentReason(const std::string& Bytes, const std::string& Password = {}) {
+  mvx::ClearFailureReason();
+  TMemoryStream Data;
+  Data.WriteString(Bytes);
+  TMemoryStream Content;
+  try {
+    mvx::UnpackDocumentContainer(Data, Password, Content);
+  } catch (const Exception& E) {
+    return mvx::FailureReasonOr("no reason for: " + E.Message());
   }
   return {};
 }
@@ -331,43 +347,137 @@ TEST(MCLStream, DamagedHeadersFailToOpen) {
   const std::string Good = Make(Document(1200000), 1);  // three blocks
   ASSERT_EQ(OpenError(Good), "");
   const uint32_t Second = Get32(Good, 128 + 12);
+  const std::string Size = std::to_string(Good.size());
+  // Each failure also records for the user what was wrong and where.
   struct Case {
     const char* Name;
     size_t Offset;
     uint32_t Value;
+    std::string Reason;
   };
   const Case Cases[] = {
-      {"block size 0", 4, 0},
-      {"negative block size", 4, 0xFFFFFFF0},
-      {"huge block size", 4, 0x7FFFFFFF},
-      {"negative block count", 12, 0x80000000},
-      {"huge block count", 12, 0x7FFFFFFF},
-      {"one block too many", 12, 4},
-      {"negative extra size", 23, 0xFFFFFFFF},
-      {"extra size past the end", 23, 0x10000000},
-      {"negative packed size", 128, 0xFFFFFFFF},
-      {"packed size past the end", 128, 0x7FFFFFF0},
-      {"unpacked size 0", 128 + 4, 0},
-      {"unpacked size negative", 128 + 4, 0x80000000},
-      {"unpacked size above the block size", 128 + 4, 524289},
-      {"short middle block", 128 + 4, 1000},
-      {"chain pointing back", 128 + 12, 128},
-      {"chain pointing into itself", 128 + 12, 140},
-      {"chain past the end", 128 + 12, 0x7FFFFFFF},
-      {"second block chain loop", Second + 12, 128},
+      {"block size 0", 4, 0, "header field BlockSize 0 is outside 1 to 67108864 at byte 4"},
+      {"negative block size", 4, 0xFFFFFFF0, "header field BlockSize -16 is outside"},
+      {"huge block size", 4, 0x7FFFFFFF, "header field BlockSize 2147483647 is outside"},
+      {"negative block count", 12, 0x80000000,
+       "header field BlockCount -2147483648 is negative at byte 12"},
+      {"huge block count", 12, 0x7FFFFFFF,
+       "header field BlockCount 2147483647 is more blocks than the " + Size +
+           " bytes of the file can hold: the file is cut short or the field damaged at byte 12"},
+      {"one block too many", 12, 4,
+       "block 3 of 4: UnpackedSize " + std::to_string(1200000 - 2 * 524288) +
+           " differs from the block size 524288 though a block follows"},
+      {"negative extra size", 23, 0xFFFFFFFF, "header field ExtraSize -1 is negative at byte 23"},
+      {"extra size past the end", 23, 0x10000000,
+       "header field ExtraSize 268435456 puts the first block past the end of the file (" + Size +
+           " bytes) at byte 23"},
+      {"negative packed size", 128, 0xFFFFFFFF, "block 1 of 3: PackedSize -1 is negative at byte 128"},
+      {"packed size past the end", 128, 0x7FFFFFF0,
+       "block 1 of 3: the file (" + Size +
+           " bytes) ends inside the 2147483632 bytes of packed data (PackedSize) at byte 128"},
+      {"unpacked size 0", 128 + 4, 0,
+       "block 1 of 3: UnpackedSize 0 is outside 1 to the block size 524288 at byte 132"},
+      {"unpacked size negative", 128 + 4, 0x80000000, "block 1 of 3: UnpackedSize -2147483648"},
+      {"unpacked size above the block size", 128 + 4, 524289,
+       "block 1 of 3: UnpackedSize 524289 is outside"},
+      {"short middle block", 128 + 4, 1000,
+       "block 1 of 3: UnpackedSize 1000 differs from the block size 524288 though a block "
+       "follows at byte 132"},
+      {"chain pointing back", 128 + 12, 128, "block 1 of 3: NextOffset 128 points before the end"},
+      {"chain pointing into itself", 128 + 12, 140, "block 1 of 3: NextOffset 140 points before"},
+      {"chain past the end", 128 + 12, 0x7FFFFFFF,
+       "block 2 of 3: the file (" + Size +
+           " bytes) ends before the block header is complete at byte 2147483647"},
+      {"second block chain loop", Second + 12, 128,
+       "block 2 of 3: NextOffset 128 points before the end of the block"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     std::string Bad = Good;
     Put32(Bad, C.Offset, C.Value);
     EXPECT_EQ(OpenError(Bad), SInvalidHeader);
+    EXPECT_EQ(mvx::FailureReason().rfind("compressed container: " + C.Reason, 0), 0u)
+        << mvx::FailureReason();
   }
-  // Cut inside the last block header, and inside the last block's packed data.
+  // Cut inside the last block header, and inside the last and the first block's packed data.
   const uint32_t Third = Get32(Good, Second + 12);
-  for (size_t Cut : {size_t(Third + 10), Good.size() - 1, size_t(200)}) {
-    SCOPED_TRACE(Cut);
-    EXPECT_EQ(OpenError(Good.substr(0, Cut)), SInvalidHeader);
+  const struct {
+    size_t Cut;
+    std::string Reason;
+  } Cuts[] = {
+      {Third + 10, "block 3 of 3: the file (" + std::to_string(Third + 10) +
+                       " bytes) ends before the block header is complete at byte " +
+                       std::to_string(Third)},
+      {Good.size() - 1, "block 3 of 3: the file (" + std::to_string(Good.size() - 1) +
+                            " bytes) ends inside the"},
+      {200, "block 1 of 3: the file (200 bytes) ends inside the"},
+  };
+  for (const auto& C : Cuts) {
+    SCOPED_TRACE(C.Cut);
+    EXPECT_EQ(OpenError(Good.substr(0, C.Cut)), SInvalidHeader);
+    EXPECT_EQ(mvx::FailureReason().rfind("compressed container: " + C.Reason, 0), 0u)
+        << mvx::FailureReason();
   }
+}
+
+// A document file must hold a document: where the stream classes pass short data through as
+// plain, an empty or cut file is refused, and every refusal says what and where.
+TEST(MCLStream, DocumentFilesThatAreEmptyCutOrDamagedAreRefused) {
+  const std::string Content = Document(3000);
+  const std::string Good = Make(Content, 2);
+  ASSERT_EQ(DocumentReason(Good), "");
+  std::string BadCrc = Good;
+  BadCrc[128 + 8] ^= 1;
+  std::string BadData = Good;
+  for (size_t I = 150; I < 170; ++I)
+    BadData[I] = char(~BadData[I]);
+  std::string BadType = Good;
+  BadType[20] = 12;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Password;
+    std::string Reason;
+  } Cases[] = {
+      {"empty", "", "", "the file is empty"},
+      {"cut inside the header", Good.substr(0, 60), "",
+       "the file ends inside the 128-byte header at byte 60"},
+      {"cut after the signature", Good.substr(0, 4), "",
+       "the file ends inside the 128-byte header at byte 4"},
+      {"header only", Make("", 2), "", "the container holds no blocks (header field BlockCount 0) at byte 12"},
+      {"cut after the header", Good.substr(0, 128), "",
+       "header field BlockCount 1 is more blocks than the 128 bytes of the file can hold: the "
+       "file is cut short or the field damaged at byte 12"},
+      {"cut inside the block header", Good.substr(0, 140), "",
+       "header field BlockCount 1 is more blocks than the 140 bytes of the file can hold: the "
+       "file is cut short or the field damaged at byte 12"},
+      {"cut inside the packed data", Good.substr(0, Good.size() - 5), "",
+       "block 1 of 1: the file (" + std::to_string(Good.size() - 5) + " bytes) ends inside the " +
+           std::to_string(Good.size() - 144) + " bytes of packed data (PackedSize) at byte 128"},
+      {"damaged checksum", BadCrc, "",
+       "block 1 of 1: the unpacked data does not match its checksum (CRC) at byte 136"},
+      {"damaged packed data", BadData, "",
+       "block 1 of 1: the packed data is not a valid zlib stream at byte 144"},
+      {"unknown type", BadType, "", "header field Type 12 is not a known compression type at byte 20"},
+      {"no password", Make(Content, 2, "pw"), "",
+       "the file is protected by a password and none was given"},
+      {"wrong password", Make(Content, 2, "pw"), "px", "wrong password"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(DocumentReason(C.Bytes, C.Password), "compressed container: " + C.Reason);
+  }
+  // A plain native document, and a short one, are documents all the same.
+  for (const std::string& Plain : {Content, std::string("-8 1")}) {
+    TMemoryStream Data, Read;
+    Data.WriteString(Plain);
+    mvx::UnpackDocumentContainer(Data, "", Read);
+    EXPECT_EQ(Read.Bytes(), Plain);
+  }
+  TMemoryStream Data, Read;
+  Data.WriteString(Make(Content, 7, "pw"));
+  mvx::UnpackDocumentContainer(Data, "pw", Read);
+  EXPECT_EQ(Read.Bytes(), Content);
 }
 
 TEST(MCLStream, DamagedBlocksFailToRead) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -63,6 +64,33 @@ TEST(PPMArena, StartsWithMarksAndFirstContextInPlace) {
   EXPECT_EQ(Arena.LowMark(), 196608u);
   EXPECT_EQ(TPPMArena::OffsetOf(Arena.TakeContextUnit()), 1048560u);
   EXPECT_TRUE(Arena.ReserveHeld());
+}
+
+// An arena taken again is as a fresh one, whatever size it had and however much of it the
+// last model used from both ends.
+TEST(PPMArena, RenewedArenaReadsAsFresh) {
+  TPPMArena Arena;
+  ASSERT_TRUE(Arena.StartArena(2));
+  for (int Round = 0; Round < 3; ++Round) {
+    // Fill from both ends, restart as the model does, fill again from the low end only.
+    for (int I = 0; I < 2000; ++I) {
+      std::memset(Arena.At(Arena.TakeUnits(12)), 0xA5, 12 * UnitSize);
+      std::memset(Arena.At(Arena.TakeContextUnit()), 0x5A, UnitSize);
+    }
+    Arena.ResetArena();
+    for (int I = 0; I < 100; ++I)
+      std::memset(Arena.At(Arena.TakeUnits(128)), 0x77, 128 * UnitSize);
+    const uint32_t SizeMB = Round == 1 ? 1 : 2;  // smaller, then back to the full size
+    ASSERT_TRUE(Arena.RenewArena(SizeMB));
+    EXPECT_EQ(Arena.Size(), SizeMB * 1048576u);
+    EXPECT_EQ(Arena.LowMark(), 196608u);
+    EXPECT_EQ(Arena.HighMark(), SizeMB * 1048576u - SizeMB * 1048576u % UnitSize);
+    const uint8_t* Memory = Arena.At(0);
+    size_t Dirty = 0;
+    for (size_t I = 0; I < size_t(2 * 1048576) + UnitSize; ++I)
+      Dirty += Memory[I] != 0;
+    EXPECT_EQ(Dirty, 0u) << "round " << Round;
+  }
 }
 
 TEST(PPMArena, RequestsAreRoundedUpToTheirClass) {
@@ -220,6 +248,18 @@ TEST(PPMCoder, RoundTripsAcrossModelRestarts) {
     bool Ok = false;
     EXPECT_EQ(Unpack(Block, int64_t(C.Data.size()), Ok), C.Data);
   }
+}
+
+// Blocks share one arena per thread: a block codes to the same bytes after blocks of other
+// orders and arena sizes, restarts included, as it does first.
+TEST(PPMCoder, ABlockCodesAlikeWhateverWasCodedBefore) {
+  const std::vector<uint8_t> Data = TextOf(50000);
+  const std::vector<uint8_t> First = Pack(Data, 5, 1);
+  Pack(RandomOf(100000), 8, 1);
+  Pack(TextOf(20000), 13, 3);
+  EXPECT_EQ(Pack(Data, 5, 1), First);
+  bool Ok = false;
+  EXPECT_EQ(Unpack(First, int64_t(Data.size()), Ok), Data);
 }
 
 TEST(PPMCoder, MaskStampWrapsAndTheMaskIsCleared) {
