@@ -1,6 +1,8 @@
-// Loads the input as a native document (replacing a document and inserting into one) and as
-// plain text in both encodings. A read that fails must leave the target as it was; one that
-// succeeds must save again and read back.
+// Loads the input as a native document (replacing a document or inserting into one) or as plain
+// text in one of both encodings; the first byte of the input picks which (0 replace, 1 insert,
+// 2 single-byte text, 3 UTF-16 text; bit 2 sets the text style's Unicode flag) and the rest is
+// read. A read that fails must leave the target as it was; one that succeeds must save again
+// and read back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,9 +30,61 @@ void Check(bool Condition) {
   if (!Condition) std::abort();
 }
 
-void Fill(TMVMemoryStream& Stream, const std::string& Bytes) {
+void Fill(TMemoryStream& Stream, const std::string& Bytes) {
   Stream.WriteString(Bytes);
   Stream.SetPosition(0);
+}
+
+void Replace(const std::string& Input) {
+  TMVStyle Style;
+  TMVStandaloneData Data(&Style);
+  Data.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
+  Data.AddTextNoTag("kept", 0, 0);
+  const std::string Before = Listing(Data);
+  const int32_t TextStyles = Style.TextStyles().Count();
+  TMemoryStream Stream;
+  Fill(Stream, Input);
+  TColor Color = clNone;
+  TMVLayoutInfo Layout;
+  TMVBackground Background;
+  if (!mvx::LoadMVFFromStream(Data, Stream, Color, &Layout, &Background)) {
+    Check(Listing(Data) == Before && Style.TextStyles().Count() == TextStyles);
+    return;
+  }
+  TMemoryStream Saved;
+  Check(mvx::SaveMVFToStream(Data, Saved, false, Color, &Background, Layout.Loaded ? &Layout : nullptr));
+  Saved.SetPosition(0);
+  TMVStyle Style2;
+  TMVStandaloneData Again(&Style2);
+  Again.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
+  TMVLayoutInfo Layout2;
+  Check(mvx::LoadMVFFromStream(Again, Saved, Color, &Layout2, nullptr));
+}
+
+void Insert(const std::string& Input) {
+  TMVStyle Style;
+  TMVStandaloneData Data(&Style);
+  Data.AddTextNoTag("first", 0, 0);
+  Data.AddTextNoTag("last", 0, 0);
+  const std::string Before = Listing(Data);
+  TMemoryStream Stream;
+  Fill(Stream, Input);
+  TColor Color = clNone;
+  if (!mvx::InsertMVFFromStreamAt(Data, Stream, 1, false, nullptr, nullptr, Color)) Check(Listing(Data) == Before);
+}
+
+void Text(const std::string& Input, bool Wide, bool Unicode) {
+  TMVStyle Style;
+  Style.TextStyles().Items(0)->SetUnicode(Unicode);
+  TMVStandaloneData Data(&Style);
+  TMemoryStream Stream;
+  Fill(Stream, Input);
+  if (Wide)
+    mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, !Unicode);
+  else
+    mvx::LoadTextFromStream(Data, Stream, 0, 0, Unicode);
+  TMemoryStream Out;
+  Check(mvx::SaveTextToStream(Data, Out, Unicode, Unicode));
 }
 
 }  // namespace
@@ -41,55 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     return true;
   }();
   (void)Registered;
-  const std::string Input(reinterpret_cast<const char*>(Bytes), Size);
-
-  {
-    TMVStyle Style;
-    TMVStandaloneData Data(&Style);
-    Data.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
-    Data.AddTextNoTag("kept", 0, 0);
-    const std::string Before = Listing(Data);
-    const int32_t TextStyles = Style.TextStyles().Count();
-    TMVMemoryStream Stream;
-    Fill(Stream, Input);
-    TColor Color = clNone;
-    TMVLayoutInfo Layout;
-    TMVBackground Background;
-    if (!mvx::LoadMVFFromStream(Data, Stream, Color, &Layout, &Background)) {
-      Check(Listing(Data) == Before && Style.TextStyles().Count() == TextStyles);
-    } else {
-      TMVMemoryStream Saved;
-      Check(mvx::SaveMVFToStream(Data, Saved, false, Color, &Background, Layout.Loaded ? &Layout : nullptr));
-      Saved.SetPosition(0);
-      TMVStyle Style2;
-      TMVStandaloneData Again(&Style2);
-      Again.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
-      TMVLayoutInfo Layout2;
-      Check(mvx::LoadMVFFromStream(Again, Saved, Color, &Layout2, nullptr));
-    }
+  if (Size == 0) {
+    Replace({});
+    Text({}, false, false);
+    return 0;
   }
-  {
-    TMVStyle Style;
-    TMVStandaloneData Data(&Style);
-    Data.AddTextNoTag("first", 0, 0);
-    Data.AddTextNoTag("last", 0, 0);
-    const std::string Before = Listing(Data);
-    TMVMemoryStream Stream;
-    Fill(Stream, Input);
-    TColor Color = clNone;
-    if (!mvx::InsertMVFFromStreamAt(Data, Stream, 1, false, nullptr, nullptr, Color)) Check(Listing(Data) == Before);
-  }
-  for (bool Unicode : {false, true}) {
-    TMVStyle Style;
-    Style.TextStyles().Items(0)->SetUnicode(Unicode);
-    TMVStandaloneData Data(&Style);
-    TMVMemoryStream A, W;
-    Fill(A, Input);
-    Fill(W, Input);
-    mvx::LoadTextFromStream(Data, A, 0, 0, Unicode);
-    mvx::LoadUnicodeTextFromStream(Data, W, 0, 0, !Unicode);
-    TMVMemoryStream Out;
-    Check(mvx::SaveTextToStream(Data, Out, Unicode, Unicode));
+  const std::string Input(reinterpret_cast<const char*>(Bytes) + 1, Size - 1);
+  const bool Unicode = Bytes[0] & 4;
+  switch (Bytes[0] & 3) {
+  case 0:
+    Replace(Input);
+    break;
+  case 1:
+    Insert(Input);
+    break;
+  default:
+    Text(Input, (Bytes[0] & 3) == 3, Unicode);
+    break;
   }
   return 0;
 }

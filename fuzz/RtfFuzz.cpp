@@ -1,5 +1,8 @@
 // Reads the input as RTF with every event handled; malformed input must end with a result
-// code, never a crash, a hang or unbounded memory.
+// code, never a crash, a hang or unbounded memory. Only the first 8 KiB are read: the reader
+// takes about a millisecond for 3 KiB here, every limit it keeps (group depth, tabs, the cells
+// of a row) can be reached within that, and longer inputs only repeat the same paths.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -8,7 +11,12 @@
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
 
+namespace {
+constexpr size_t MaxInput = 8192;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  Size = std::min(Size, MaxInput);
   TMVRTFReader Reader;
   size_t Delivered = 0;
   Reader.OnNewText = [&](TMVRTFReader&, const AnsiString& Text, TMVRTFPosition) {

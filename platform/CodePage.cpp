@@ -9,6 +9,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -710,23 +711,36 @@ size_t AnsiNextCharIndex(uint32_t CodePage, std::string_view Text, size_t Index)
 }
 
 size_t AnsiPrevCharIndex(uint32_t CodePage, std::string_view Text, size_t Index) {
-  if (Index > Text.size())
-    Index = Text.size();
-  if (Index == 0)
+  return TAnsiCharStepper(CodePage, Text, Index).Prev();
+}
+
+TAnsiCharStepper::TAnsiCharStepper(uint32_t CodePage, std::string_view Text, size_t Index)
+    : FCodePage(ResolveCodePage(CodePage)),
+      FDoubleByte(IsDBCSCodePage(FCodePage)),
+      FText(Text),
+      FPosition(std::min(Index, Text.size())) {}
+
+// A byte outside the lead ranges always ends a character (it is a single byte or a trail byte),
+// so characters start afresh just after it, and a run of lead bytes after it is read in pairs:
+// the character before Position starts one byte back when an even number of lead bytes (none
+// included) precede that byte in the run, two bytes back when an odd number do.
+size_t TAnsiCharStepper::Prev() {
+  if (FPosition == 0)
     return 0;
-  const uint32_t Resolved = ResolveCodePage(CodePage);
-  if (!IsDBCSCodePage(Resolved))
-    return Index - 1;
-  // A byte outside the lead ranges always ends a character (it is a single byte or a trail
-  // byte), so the walk can start just after the last such byte before Index - 1.
-  size_t Start = Index - 1;
-  while (Start > 0 && IsLeadByteOf(Resolved, static_cast<uint8_t>(Text[Start - 1])))
-    --Start;
-  size_t Previous = Start;
-  for (size_t Position = Start; Position < Index;
-       Position = AnsiNextCharIndex(Resolved, Text, Position))
-    Previous = Position;
-  return Previous;
+  if (!FDoubleByte || FPosition == 1)
+    return --FPosition;
+  const size_t Before = FPosition - 2;
+  if (!IsLeadByteOf(FCodePage, static_cast<uint8_t>(FText[Before])))
+    return --FPosition;
+  if (Before < FRunStart || Before >= FRunEnd) {
+    FRunStart = Before;
+    while (FRunStart > 0 && IsLeadByteOf(FCodePage, static_cast<uint8_t>(FText[FRunStart - 1])))
+      --FRunStart;
+    FRunEnd = Before + 1;
+  }
+  const size_t Leads = Before + 1 - FRunStart;
+  FPosition -= Leads % 2 == 1 ? 2 : 1;
+  return FPosition;
 }
 
 }  // namespace mvx

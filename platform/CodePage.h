@@ -110,4 +110,25 @@ size_t AnsiNextCharIndex(uint32_t CodePage, std::string_view Text, size_t Index)
 // An Index past the end is taken as Text.size().
 size_t AnsiPrevCharIndex(uint32_t CodePage, std::string_view Text, size_t Index);
 
+// Steps back over the characters of Text from Index (taken as Text.size() past the end), one
+// character per Prev(), with the answers of AnsiPrevCharIndex. Each AnsiPrevCharIndex call has
+// to walk back over the whole run of lead bytes before Index to know where a character starts;
+// the stepper keeps what it learnt of the run, so stepping back over a whole text is linear.
+class TAnsiCharStepper {
+public:
+  TAnsiCharStepper(uint32_t CodePage, std::string_view Text, size_t Index);
+  size_t Position() const { return FPosition; }
+  // Moves to the start of the character that ends at Position() and answers it; 0 stays 0.
+  size_t Prev();
+
+private:
+  uint32_t FCodePage;
+  bool FDoubleByte;
+  std::string_view FText;
+  size_t FPosition;
+  // Lead bytes known to lie at [FRunStart, FRunEnd), with none just before FRunStart.
+  size_t FRunStart = 0;
+  size_t FRunEnd = 0;
+};
+
 }  // namespace mvx
