@@ -618,7 +618,9 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
     if (FBackStyle) {
       Color = FBackStyle->second;
       if (FBackgroundTarget != nullptr) {
-        FBackgroundTarget->Style = TBackgroundStyle(FBackStyle->first);
+        // A style this program does not know reads as none.
+        const int32_t Style = FBackStyle->first;
+        FBackgroundTarget->Style = Style >= bsNoBitmap && Style <= bsBottomRight ? TBackgroundStyle(Style) : bsNoBitmap;
         FBackgroundTarget->Picture.reset();
       }
     }
