@@ -53,6 +53,27 @@ TEST_F(Painting, TextInkLiesInItsDrawItems) {
   EXPECT_LE(Ink.Right, D0.Right);
 }
 
+// Through the real font back end: each wrapped line's ink lies in its draw item's columns.
+TEST_F(Painting, LiberationTextInkStaysInItsDrawItems) {
+  TFontInfo& Style = *P.Sheet.TextStyles().Items(0);
+  Style.SetFontName("Liberation Serif");
+  Style.SetSize(11);
+  P.Add("Painting puts every wrapped line of this paragraph where its draw item says it goes.");
+  P.FormatFor(160);
+  ASSERT_GT(P.Doc.DrawItems.Count(), 2);
+  const QImage Image = Paint(P.Doc, 200, 200);
+  for (int32_t I = 0; I < P.Doc.DrawItems.Count(); ++I) {
+    SCOPED_TRACE(I);
+    const TMVDrawLineInfo& D = *P.Doc.DrawItems[I];
+    // The inner rows only: descenders of the line above may reach a pixel into this one.
+    const TRect Ink = InkBox(Image.copy(0, D.Top + 2, 200, D.Height - 4));
+    ASSERT_FALSE(Ink.IsEmpty());
+    EXPECT_GE(Ink.Left, D.Left - 1);  // a glyph may overhang its advance by a pixel
+    EXPECT_LE(Ink.Right, D.Left + D.Width + 1);
+    EXPECT_GT(Ink.Right, D.Left + D.Width - 10);  // the last glyph ends near the extent
+  }
+}
+
 TEST_F(Painting, ScrollingAndTheClientRectangleMoveTheDrawing) {
   P.Add("abc");
   P.FormatFor(200);
