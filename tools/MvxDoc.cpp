@@ -279,9 +279,10 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     TMemoryStream File;
     File.WriteString(mvx::ReadFile(Name));
     File.SetPosition(0);
-    TMCLStream Container(&File, false, Options.Password, 0, 0);
+    // Unlike the container stream, which reads short data as plain, a document file that is
+    // empty or cut inside its header is refused.
     TMVMemoryStream Native;
-    Container.SaveToStream(Native);
+    mvx::UnpackDocumentContainer(File, Options.Password, Native);
     Native.SetPosition(0);
     return mvx::LoadMVFFromStream(Data, Native, Color, &Layout, nullptr);
   }
