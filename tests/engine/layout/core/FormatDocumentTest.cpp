@@ -174,6 +174,56 @@ TEST_F(FormatDocument, OnlyTailContinuesBelowTheOldPart) {
   EXPECT_EQ(Doc.DocumentHeight, TailHeight);
 }
 
+TEST_F(FormatDocument, KeepPositionKeepsSelectionAndScrollAnchor) {
+  for (int I = 0; I < 12; ++I)
+    Doc.AddTextNoTag("paragraph " + std::to_string(I) + " with a few more words", 0, 0);
+  Doc.Format(false);
+  Doc.SetSelectionBounds(2, 7, 3, 5);
+  Doc.VScrollPos = Doc.DrawItems[Doc.FindItemFirstDrawItem(6)]->Top + 4;
+  // The anchor is the item two lines above the view's top, and its distance to that top.
+  const int32_t AnchorItemNo = Doc.DrawItems[Doc.FindDrawItemByY(Doc.VScrollPos, 1)]->ItemNo;
+  const int32_t Distance = Doc.VScrollPos - Doc.DrawItems[Doc.FindItemFirstDrawItem(AnchorItemNo)]->Top;
+  const int32_t OldScroll = Doc.VScrollPos;
+
+  Doc.ClientWidth = 120;  // lines wrap anew
+  Resize();
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Doc.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
+  EXPECT_EQ(StartNo, 2);
+  EXPECT_EQ(EndNo, 7);
+  EXPECT_EQ(StartOffs, 3);
+  EXPECT_EQ(EndOffs, 5);
+  EXPECT_EQ(Doc.VScrollPos, Doc.DrawItems[Doc.FindItemFirstDrawItem(AnchorItemNo)]->Top + Distance);
+  EXPECT_NE(Doc.VScrollPos, OldScroll);
+
+  // Without scrolling back the view stays where it is.
+  const int32_t Scroll = Doc.VScrollPos;
+  Doc.ClientWidth = 200;
+  Doc.FormatDocument(true, false, false, false, false, nullptr, 0, true);
+  EXPECT_EQ(Doc.VScrollPos, Scroll);
+}
+
+TEST_F(FormatDocument, HyperlinkRectanglesFollowTheirDrawItems) {
+  L.Sheet.TextStyles().Items(1)->SetJump(true);
+  Doc.AddTextNoTag("plain text before", 0, 0);
+  Doc.AddTextNoTag("a link over several words", 1, -1);
+  Doc.AddTextNoTag("after", 0, 0);
+  for (const int32_t Client : {400, 100}) {
+    Doc.ClientWidth = Client;
+    Doc.Format(false);
+    ASSERT_GE(Doc.Jumps.Count(), Client == 400 ? 1 : 2);
+    for (int32_t I = 0; I < Doc.Jumps.Count(); ++I) {
+      const TMVJumpInfo& Jump = *Doc.Jumps[I];
+      const TMVDrawLineInfo& D = *Doc.DrawItems[Jump.DrawItemNo];
+      EXPECT_EQ(D.ItemNo, 1);
+      EXPECT_EQ(Jump.Left, D.Left);
+      EXPECT_EQ(Jump.Top, D.Top);
+      EXPECT_EQ(Jump.Width, D.Width);
+      EXPECT_EQ(Jump.Id, Doc.Jumps[0]->Id);  // one hyperlink, one id
+    }
+  }
+}
+
 TEST_F(FormatDocument, ScrollBarThatAppearsFormatsOnceMore) {
   std::string Text;
   for (int I = 0; I < 40; ++I)
