@@ -594,7 +594,12 @@ private:
   uint64_t FMaxRecord = 3;
 };
 
-int16_t S16(double V) { return int16_t(std::clamp(std::floor(V + 0.5), double(INT16_MIN), double(INT16_MAX))); }
+// A scale of a header with zero sizes gives NaN, which no clamp can bring into range.
+int16_t S16(double V) {
+  if (std::isnan(V))
+    return 0;
+  return int16_t(std::clamp(std::floor(V + 0.5), double(INT16_MIN), double(INT16_MAX)));
+}
 
 class TEmfToWmf {
 public:
