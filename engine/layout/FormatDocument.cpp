@@ -202,6 +202,10 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
     const int32_t MinDocWidth = CalculateMinDocWidth(FirstItemNo, &Scale, *Canvas);
     FMinWidthFloor = -1;
     DocumentWidth = std::max({ClientTextWidth, MinDocWidth, MinTextWidth});
+    // The lines laid out before the tail keep their width: the document does not narrow under
+    // them.
+    if (OnlyTail)
+      DocumentWidth = std::max(DocumentWidth, OldDocumentWidth);
     if (GetOptions().Contains(mvoClientTextWidth)) {
       TextWidth = std::max(ClientTextWidth, MinTextWidth);
     } else {
@@ -232,13 +236,14 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
 
     // 7. Position, controls and selection back.
     if (Outermost) {
-      if (KeepPosition && !NoScroll && AnchorItemNo >= 0) {
-        const int32_t DrawNo = FindItemFirstDrawItem(AnchorItemNo);
+      if (KeepPosition && !NoScroll) {
+        const int32_t DrawNo = AnchorItemNo >= 0 ? FindItemFirstDrawItem(AnchorItemNo) : -1;
         ScrollTo(DrawNo >= 0 ? DrawItems[DrawNo]->Top + AnchorDistance : 0, false);
       }
       AdjustControlPlacement();
       if (OnlyTail)
-        ScrollTo(GetOptions().Contains(mvoScrollToEnd) ? DocumentHeight : SavedScrollPos, false);
+        ScrollTo(GetOptions().Contains(mvoScrollToEnd) ? std::max(0, DocumentHeight - GetHeight()) : SavedScrollPos,
+                 false);
       if (KeepPosition)
         SetSelectionBounds(SelStartItem, SelEndItem, SelStartItemOffs, SelEndItemOffs);
     }

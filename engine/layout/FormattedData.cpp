@@ -265,9 +265,10 @@ void TCustomMVFormattedData::JoinItemWithNext(int32_t ItemNo) {
   TCustomMVItemInfo* First = GetItem(ItemNo);
   TCustomMVItemInfo* Second = GetItem(ItemNo + 1);
   auto& Items = Entries();
-  if (First->IsUnicode() != Second->IsUnicode() && !Items[size_t(ItemNo + 1)].Text.empty()) {
-    // Texts of two encodings cannot be appended: the second item stays and takes the first's
-    // place in the paragraph.
+  const bool SecondEmpty = Items[size_t(ItemNo + 1)].Text.empty();
+  if (!SecondEmpty && (First->IsUnicode() != Second->IsUnicode() || Items[size_t(ItemNo)].Text.empty())) {
+    // Texts of two encodings cannot be appended, and an empty first item must not lend its
+    // style to the text: the second item stays and takes the first's place in the paragraph.
     Second->ItemOptions = uint8_t((Second->ItemOptions & ~(mvioSameAsPrev | mvioBR)) |
                                   (First->ItemOptions & (mvioSameAsPrev | mvioBR)));
     FreeItem(std::move(Items[size_t(ItemNo)].Item), false);

@@ -174,6 +174,22 @@ TEST_F(FormatDocument, OnlyTailContinuesBelowTheOldPart) {
   EXPECT_EQ(Doc.DocumentHeight, TailHeight);
 }
 
+// A word wider than the client widened the document; the tail is laid out as wide.
+TEST_F(FormatDocument, OnlyTailKeepsTheWidthOfTheOldPart) {
+  Doc.ClientWidth = 80;
+  Doc.AddTextNoTag("a wordwiderthantheclient b", 0, 0);
+  Doc.Format(false);
+  const int32_t Width = Doc.DocumentWidth;
+  EXPECT_GT(Width, 60);
+  Doc.AddTextNoTag("short words in the tail that wrap", 0, 0);
+  FormatTail();
+  EXPECT_EQ(Doc.DocumentWidth, Width);
+  EXPECT_EQ(Doc.TextWidth, Width);
+  const std::string Tail = DescribeDrawItems(Doc);
+  Doc.Format(false);
+  EXPECT_EQ(DescribeDrawItems(Doc), Tail);
+}
+
 TEST_F(FormatDocument, KeepPositionKeepsSelectionAndScrollAnchor) {
   for (int I = 0; I < 12; ++I)
     Doc.AddTextNoTag("paragraph " + std::to_string(I) + " with a few more words", 0, 0);

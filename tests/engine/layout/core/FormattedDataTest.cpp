@@ -9,6 +9,7 @@
 
 #include "CoreTestSupport.h"
 #include "engine/layout/FormattedData.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -274,6 +275,29 @@ TEST_F(LayoutState, SelectAllSpansFirstToLastDrawItem) {
   EXPECT_EQ(L.Doc.SelStartOffs, 1);
   EXPECT_EQ(L.Doc.SelEndDrawNo, 2);
   EXPECT_EQ(L.Doc.SelEndOffs, 1);  // CharCount 0 + 1 for text
+}
+
+// Joining adjacent text items: the joined text keeps the style it was written in.
+TEST_F(LayoutState, MergeAdjacentTextItemsKeepsEachTextsStyle) {
+  TLayoutDocument M;
+  M.Sheet.TextStyles().Items(3)->SetUnicode(true);
+  M.Doc.AddTextNoTag("ab", 1, 0);
+  M.Doc.AddTextNoTag("cd", 1, -1);   // same style: appended
+  M.Doc.AddTextNoTag("", 2, 0);      // an empty item starting a paragraph
+  M.Doc.AddTextNoTag("ef", 4, -1);   // its text in another style
+  M.Doc.AddTextNoTag("gh", 2, 0);
+  M.Doc.AddTextNoTag("", 2, -1);     // an empty item after text: dropped
+  M.Doc.AddTextNoTag("", 1, 0);
+  M.Doc.AddTextW(u"ij", 3, -1, int32_t(0));  // UTF-16 after an empty single-byte item
+  M.Doc.MergeAdjacentTextItems();
+  std::ostringstream Items;
+  for (int32_t I = 0; I < M.Doc.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *M.Doc.GetItem(I);
+    const std::string& Raw = M.Doc.GetItemTextRaw(I);
+    Items << (Item.IsUnicode() ? mvx::WideToAnsi(1252, mvx::ItemBytesToWide(Raw)) : Raw) << '/' << Item.StyleNo << '/'
+          << (Item.StartsParagraph() ? 'P' : '-') << ' ';
+  }
+  EXPECT_EQ(Items.str(), "abcd/1/P ef/4/P gh/2/P ij/3/P ");
 }
 
 }  // namespace
