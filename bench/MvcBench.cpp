@@ -1,7 +1,9 @@
 // Packing and unpacking speed and packed size of every container type, beside plain zlib and
 // bzip2 over the whole input at the same settings. Two inputs: a generated document-like text
 // (10 MB) and /usr/share/common-licenses/GPL-3 repeated to 10 MB. Counters: "MB/s" through
-// bytes_per_second, "packed" (bytes) and "ratio" (packed / input, percent).
+// bytes_per_second, "packed" (bytes) and "ratio" (packed / input, percent). Type 1 packs with
+// zlib level 1, so ContainerPack/corpus/type:1 against ZlibWhole/corpus/setting:1/unpack:0 is
+// what the container adds to zlib (blocks, checksums, layout); Checksum is the checksum alone.
 #include <benchmark/benchmark.h>
 
 #include <bzlib.h>
@@ -154,6 +156,18 @@ void Bzip2Whole(benchmark::State& State) {
   Report(State, Input.size(), PackedSize);
 }
 
+// The block checksum alone over the whole input.
+void Checksum(benchmark::State& State) {
+  const std::string& Input = Corpus(State.range(0));
+  if (Input.empty())
+    return State.SkipWithError("input missing");
+  uint32_t Crc = 0;
+  for (auto _ : State)
+    benchmark::DoNotOptimize(
+        Crc ^= mvx::BlockChecksum(reinterpret_cast<const uint8_t*>(Input.data()), int64_t(Input.size())));
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Input.size()));
+}
+
 // Arguments: corpus (0 generated document, 1 licence text), then the type or setting.
 void ContainerTypes(benchmark::internal::Benchmark* B) {
   B->ArgNames({"corpus", "type"});
@@ -174,6 +188,7 @@ void Settings(benchmark::internal::Benchmark* B, std::initializer_list<int> Valu
 
 }  // namespace
 
+BENCHMARK(Checksum)->ArgNames({"corpus"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContainerPack)->Apply(ContainerTypes);
 BENCHMARK(ContainerUnpack)->Apply(ContainerTypes);
 BENCHMARK(ZlibWhole)->Apply([](benchmark::internal::Benchmark* B) { Settings(B, {1, 5, 9}); });
