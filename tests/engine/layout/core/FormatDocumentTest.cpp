@@ -3,11 +3,14 @@
 // documents whose loops have nothing or no room to walk.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/model/ItemInfo.h"
 #include "engine/model/ParaInfo.h"
 
 namespace {
@@ -255,6 +258,35 @@ TEST_F(FormatDocument, ScrollBarThatAppearsFormatsOnceMore) {
   EXPECT_EQ(Doc.TextWidth, 160);
   EXPECT_LE(RightEdge(), 10 + 160);
   EXPECT_EQ(Doc.State() & mvstFormatting, 0u);
+}
+
+// An item that fails while the document measures it.
+class TFailingItem : public TMVRectItemInfo {
+public:
+  explicit TFailingItem(TCustomMVData* Document) : TMVRectItemInfo(Document) { StyleNo = mvsPicture; }
+  int32_t GetMinWidth(const TMVDeviceResolution*) const override { throw std::runtime_error("item failed"); }
+};
+
+class TCountingDocument : public TMVFixedAreaFormattedData {
+public:
+  using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
+  void NotifyFormatted() override { ++Formatted; }
+  int Formatted = 0;
+};
+
+TEST_F(FormatDocument, FailingItemLeavesNoRunBehind) {
+  TCountingDocument Counting(&L.Sheet, &L.Canvas);
+  Counting.ClientWidth = 200;
+  Counting.AddTextNoTag("text", 0, 0);
+  Counting.AddItem("", std::make_unique<TFailingItem>(&Counting));
+  EXPECT_THROW(Counting.Format(false), std::runtime_error);
+  EXPECT_EQ(Counting.State() & mvstFormatting, 0u);
+  EXPECT_EQ(Counting.Formatted, 1);
+  EXPECT_EQ(Counting.LastFormattedItemNo, 1);
+  Counting.DeleteItems(1, 1);
+  Counting.Format(false);  // the next run is not refused
+  EXPECT_EQ(Counting.Formatted, 2);
+  EXPECT_EQ(Counting.DrawItems.Count(), 1);
 }
 
 TEST_F(FormatDocument, RunningFormatIsNotEntered) {
