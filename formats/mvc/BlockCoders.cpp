@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstdlib>
 #include <string>
 
 namespace mvx {
@@ -23,6 +25,66 @@ int64_t UnpackStep(int64_t Count) { return ((Count + 255) & ~int64_t(255)) + 256
 
 // Feeds at most 1 GiB per call (the libraries count in 32 bits).
 unsigned Chunk(int64_t Bytes) { return unsigned(std::min<int64_t>(Bytes, int64_t(1) << 30)); }
+
+// bzip2 takes its work arrays (about 8 MiB at block size 9) afresh for every block it packs or
+// unpacks. The arrays this thread gave back last are kept and handed out again for a block
+// that asks for the same sizes, instead of mapping and faulting in new memory each time.
+class TBzipWorkMemory {
+public:
+  static void Attach(bz_stream& B) {
+    B.bzalloc = &Take;
+    B.bzfree = &Give;
+    B.opaque = nullptr;
+  }
+
+private:
+  struct TBlock {
+    void* Memory;
+    size_t Bytes;
+  };
+  // A packer and an unpacker hold four arrays between them.
+  static constexpr size_t KeptMost = 4;
+
+  ~TBzipWorkMemory() {
+    for (const TBlock& Block : FKept)
+      std::free(Block.Memory);
+  }
+  static TBzipWorkMemory& Instance() {
+    thread_local TBzipWorkMemory Memory;
+    return Memory;
+  }
+  static void* Take(void*, int Items, int Size) {
+    TBzipWorkMemory& Self = Instance();
+    const size_t Bytes = size_t(std::max(Items, 0)) * size_t(std::max(Size, 0));
+    void* Memory = nullptr;
+    for (size_t I = 0; I < Self.FKept.size(); ++I)
+      if (Self.FKept[I].Bytes == Bytes) {
+        Memory = Self.FKept[I].Memory;
+        Self.FKept.erase(Self.FKept.begin() + std::ptrdiff_t(I));
+        break;
+      }
+    if (!Memory)
+      Memory = std::malloc(std::max<size_t>(Bytes, 1));
+    if (Memory)
+      Self.FLent.push_back({Memory, Bytes});
+    return Memory;
+  }
+  static void Give(void*, void* Memory) {
+    TBzipWorkMemory& Self = Instance();
+    for (size_t I = 0; I < Self.FLent.size(); ++I)
+      if (Self.FLent[I].Memory == Memory) {
+        Self.FKept.push_back(Self.FLent[I]);
+        Self.FLent.erase(Self.FLent.begin() + std::ptrdiff_t(I));
+        break;
+      }
+    while (Self.FKept.size() > KeptMost) {
+      std::free(Self.FKept.front().Memory);
+      Self.FKept.erase(Self.FKept.begin());
+    }
+  }
+
+  std::vector<TBlock> FKept, FLent;
+};
 
 }  // namespace
 
@@ -58,6 +120,7 @@ std::vector<uint8_t> ZlibPack(const uint8_t* Input, int64_t Count, int Level) {
 
 std::vector<uint8_t> Bzip2Pack(const uint8_t* Input, int64_t Count, int BlockSize100k) {
   bz_stream B{};
+  TBzipWorkMemory::Attach(B);
   int Result = BZ2_bzCompressInit(&B, BlockSize100k, 0, 0);
   if (Result != BZ_OK)
     throw EBZCompressionError("error " + std::to_string(Result));
@@ -135,6 +198,7 @@ void Bzip2Unpack(const uint8_t* Input, int64_t Count, int64_t Estimate, bool Kee
   const int64_t Step = UnpackStep(Count);
   Output.assign(size_t(std::min(Limit, Estimate > 0 ? Estimate : Step) + 1), 0);
   bz_stream B{};
+  TBzipWorkMemory::Attach(B);
   int64_t InDone = 0, OutDone = 0;
   int Result = BZ2_bzDecompressInit(&B, 0, 0);
   if (Result != BZ_OK)
