@@ -477,7 +477,12 @@ bool TCustomMVFormattedData::TextFitsWithoutMeasuring(int32_t ItemNo, int32_t Li
 
 int32_t TCustomMVFormattedData::GetLineIndentWidth(int32_t ItemNo, int32_t& ParaFirstItemNo, TCanvas&,
                                                    const TMVFormatScale* Scale) {
-  return ScaleX(GetParaMinIndent(GetFirstParaSectionItem(ItemNo), ParaFirstItemNo), Scale);
+  const int32_t SectionFirst = GetFirstParaSectionItem(ItemNo);
+  // The walks over sections pass every paragraph start: the cached first item follows them, so
+  // a later paragraph is never judged by an earlier one's list marker.
+  if (StartsParagraphAt(SectionFirst))
+    ParaFirstItemNo = SectionFirst;
+  return ScaleX(GetParaMinIndent(SectionFirst, ParaFirstItemNo), Scale);
 }
 
 int32_t TCustomMVFormattedData::CalculateMinParaWidth(int32_t ItemNo) {

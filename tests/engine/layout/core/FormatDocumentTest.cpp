@@ -11,6 +11,7 @@
 #include "CoreTestSupport.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/model/ItemInfo.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/ParaInfo.h"
 
 namespace {
@@ -100,6 +101,25 @@ TEST_F(FormatDocument, DocumentWidthIsTheExactMinimalWidth) {
     EXPECT_EQ(Doc.DocumentWidth, std::max(Client - 20, Exact)) << "client " << Client;
   }
   EXPECT_EQ(Doc.CalculateMinDocWidth(0, nullptr, L.Canvas), 3 + 12 * (CharWidth + 1));
+}
+
+// Each paragraph's indent is its own: a list paragraph after a plain one takes its level's.
+TEST_F(FormatDocument, MinimalWidthTakesEachParagraphsListLevel) {
+  TMVListInfo& List = *L.Sheet.ListStyles().Add();
+  TMVListLevel& Level = *List.Levels().Add();
+  Level.SetLeftIndent(150);
+  Doc.ClientWidth = 50;
+  Doc.AddTextNoTag("aaaa bbbb", 0, 0);
+  Doc.AddTextNoTag("cccc dd", 0, 0);
+  Doc.AddTextNoTag("eeeeee", 0, 0);
+  ASSERT_GE(Doc.SetListMarker(1, 0, 0, 1, 0, false), 0);
+  Doc.Format(false);
+  int32_t Widest = 0;
+  for (int32_t ItemNo = 0; ItemNo < Doc.GetItemCount(); ++ItemNo)
+    if (Doc.StartsParagraphAt(ItemNo))
+      Widest = std::max(Widest, Doc.CalculateMinParaWidth(ItemNo));  // each paragraph on its own
+  EXPECT_GE(Widest, 150 + 4 * CharWidth);
+  EXPECT_EQ(Doc.DocumentWidth, Widest);
 }
 
 TEST_F(FormatDocument, MinTextWidthWidensBoth) {
