@@ -107,7 +107,9 @@ public:
   // Raises Exception with the container's messages: "TMCLStream.Create - data stream = nil.",
   // "TMCLStream.LoadHeaders - no password specified.", "... - invalid password.", and
   // "TMCLStream.LoadHeaders - invalid header." for a header or block chain that does not fit
-  // the data. Opening never writes to the data.
+  // the data. Opening never writes to the data. Every failure to open or to read a block also
+  // records the failure reason (platform/FailureReason.h): the field or block that was wrong
+  // and the byte offset where it shows.
   TMCLStream(TStream* DataStream, bool CreateNew, const std::string& Password,
              uint8_t CompressionType, int32_t ExtraSize);
   ~TMCLStream() override;
