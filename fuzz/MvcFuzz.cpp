@@ -44,11 +44,12 @@ uint32_t GetLE(const uint8_t* P) {
 // Byte 27 (unused by the header) chooses between reading the container as a stream, from its
 // start and again from the middle, and reading it as the content of a document file.
 void ReadContainer(const uint8_t* Data, size_t Size) {
-  if (Size >= 8 && GetLE(Data + 4) > uint32_t(MaxBlockSize))
+  // Negative sizes are left to the container to refuse.
+  if (Size >= 8 && int32_t(GetLE(Data + 4)) > MaxBlockSize)
     return;
   if (Size >= 27 && IsPPMType(Data[20])) {
     const uint64_t First = 128 + uint64_t(GetLE(Data + 23));
-    if (First + 8 <= Size && GetLE(Data + First + 4) > uint32_t(MaxPPMBlock))
+    if (First + 8 <= Size && int32_t(GetLE(Data + First + 4)) > MaxPPMBlock)
       return;
   }
   TMemoryStream Bytes;
