@@ -330,6 +330,15 @@ void TPDFPage::CanvasRoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, i
 
 // ---- Graphics state ---------------------------------------------------------------------------
 
+std::vector<std::string> TPDFPage::TakeLines(size_t Index) {
+  if (Index >= FContent.size())
+    return {};
+  std::vector<std::string> Lines(std::make_move_iterator(FContent.begin() + ptrdiff_t(Index)),
+                                 std::make_move_iterator(FContent.end()));
+  FContent.resize(Index);
+  return Lines;
+}
+
 void TPDFPage::GStateSave() {
   AppendLine("q");
   ++FSaveDepth;

@@ -147,6 +147,9 @@ public:
   void SetRGBColor(double R, double G, double B);
   // Content lines, written unchanged.
   void AppendLine(const std::string& Text) { FContent.push_back(Text); }
+  // Removes the lines from Index on and hands them back (a metafile path is kept apart until it
+  // is painted); nothing when Index is at or past the end.
+  std::vector<std::string> TakeLines(size_t Index);
 
   // ---- Text state and text objects. SetActiveFont, SetCharacterSpacing and
   // SetTextRenderingMode bracket their line with BT and ET outside a text object without
