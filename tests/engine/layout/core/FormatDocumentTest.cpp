@@ -122,6 +122,26 @@ TEST_F(FormatDocument, MinimalWidthTakesEachParagraphsListLevel) {
   EXPECT_EQ(Doc.DocumentWidth, Widest);
 }
 
+TEST_F(FormatDocument, MinimalWidthOfItemRanges) {
+  TMVParaOptions NoWrap;
+  NoWrap.Include(mvpaoNoWrap);
+  Para(1).SetOptions(NoWrap);
+  Doc.AddTextNoTag("aa bbbb", 0, 0);     // 0: one section with item 1
+  Doc.AddTextNoTag("ccccc", 0, -1);      // 1
+  Doc.AddTextNoTag("dd", 0, 0);          // 2
+  Doc.AddTextNoTag("eeeeeeee e", 0, 0);  // 3: one section with item 4
+  Doc.AddTextNoTag("ff", 0, -1);         // 4
+  Doc.AddTextNoTag("gg hh ii", 0, 1);    // 5: cannot wrap
+  const struct {
+    int32_t First, Last, Expected;  // in characters
+  } Cases[] = {{1, 0, 0}, {0, 0, 4}, {1, 1, 5}, {0, 2, 5}, {2, 4, 8}, {1, 4, 8},
+               {4, 4, 2}, {5, 5, 8}, {4, 5, 8}, {0, 5, 8}, {2, 2, 2}};
+  for (const auto& C : Cases)
+    EXPECT_EQ(Doc.CalculateMinItemsWidth(C.First, C.Last), C.Expected * CharWidth) << C.First << ".." << C.Last;
+  EXPECT_EQ(Doc.CalculateMinParasWidth(0, 2), 5 * CharWidth);
+  EXPECT_EQ(Doc.CalculateMinParaWidth(5), 8 * CharWidth);
+}
+
 TEST_F(FormatDocument, MinTextWidthWidensBoth) {
   Doc.MinTextWidth = 300;
   Doc.AddTextNoTag("word", 0, 0);
