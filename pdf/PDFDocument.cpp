@@ -90,7 +90,8 @@ void TPDFDocument::SetOnePass(bool Value) {
 
 void TPDFDocument::SetVersion(TPDFVersion Value) {
   // The version is accepted while open; going back to 1.3 gives up 128-bit keys, which that
-  // version cannot carry. While a document is open the key length stays as it was computed.
+  // version cannot carry. While a document is open the key length stays as it was computed;
+  // StartDocument applies it to the next document.
   FVersion = Value;
   if (Value == v13 && !FActive)
     FKeyLength = kl40;
@@ -177,6 +178,9 @@ void TPDFDocument::ResetDocument() {
 void TPDFDocument::StartDocument() {
   CheckIdle();
   ResetDocument();
+  // Version 1.3 set while the last document was open: this one starts with the 40-bit key.
+  if (FVersion == v13)
+    FKeyLength = kl40;
   FFileId = mvx::MakeFileID(FFileName, Now());
   FPermission = mvx::PermissionWord(FKeyLength, FProtectionOptions);
   FOwnerEntry.clear();

@@ -37,7 +37,6 @@ enum TViewerPreference {
 };
 using TViewerPreferences = TSet<TViewerPreference>;
 enum TPDFVersion { v13, v14 };
-enum TPDFFontEmbeddingType { fetFullFont, fetFullCharset, fetUsedGlyphsOnly, fetNotEmbed };
 
 class TPDFDocument : public TComponent {
 public:

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
+#include "pdf/CompressionStream.h"
 #include "pdf/PDFDocument.h"
+#include "pdf/PDFException.h"
+#include "pdf/PDFGlyphNames.h"
+#include "pdf/PDFStandardMetrics.h"
+#include "pdf/PDFUtils.h"
+#include "pdf/TrueTypeFile.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -13,14 +22,18 @@ std::string UpperCase(std::string Text) {
   return Text;
 }
 
-// Advance widths of the printable ASCII codes 32 to 126 of Helvetica.
-constexpr int16_t HelveticaAscii[95] = {
-    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // 32-47
-    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 48-63
-    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // 64-79
-    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // 80-95
-    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // 96-111
-    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // 112-126
+bool SameText(const std::string& A, const std::string& B) {
+  return UpperCase(A) == UpperCase(B);
+}
+
+TFontStyles BoldAndItalic(TFontStyles Style) {
+  TFontStyles Kept;
+  if (Style.Contains(fsBold))
+    Kept.Include(fsBold);
+  if (Style.Contains(fsItalic))
+    Kept.Include(fsItalic);
+  return Kept;
+}
 
 // Standard numbers 0 to 13 and their BaseFont names.
 constexpr const char* StandardNames[14] = {
@@ -29,9 +42,9 @@ constexpr const char* StandardNames[14] = {
     "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
     "Symbol",      "ZapfDingbats"};
 
-// The standard number for a face (after renaming) and style, or -1 for no standard face.
-int StandardNumberOf(const std::string& UpperFace, TFontStyles Style) {
-  const int Variant = (Style.Contains(fsBold) ? 1 : 0) + (Style.Contains(fsItalic) ? 2 : 0);
+// The standard number for a face (after renaming, upper case) and style; -1 for other faces.
+int32_t StandardNumberOf(const std::string& UpperFace, TFontStyles Style) {
+  const int32_t Variant = (Style.Contains(fsBold) ? 1 : 0) + (Style.Contains(fsItalic) ? 2 : 0);
   if (UpperFace == "HELVETICA")
     return Variant;
   if (UpperFace == "TIMES")
@@ -45,20 +58,250 @@ int StandardNumberOf(const std::string& UpperFace, TFontStyles Style) {
   return -1;
 }
 
+bool IsCJKCharset(uint8_t Charset) {
+  return Charset == SHIFTJIS_CHARSET || Charset == HANGEUL_CHARSET || Charset == GB2312_CHARSET ||
+         Charset == CHINESEBIG5_CHARSET;
+}
+
+// The predefined CJK fonts by CJK kind (0 traditional Chinese, 1 simplified, 2 Japanese,
+// 3 Korean).
+struct TCJKFont {
+  const char* Name;
+  const char* Alias;
+  const char* CMap;
+  const char* Ordering;
+  int32_t Supplement;
+  const char* Widths;
+  int32_t Ascent, CapHeight, Descent;
+  const char* FontBBox;
+  int32_t XHeight, AvgWidth;
+};
+constexpr TCJKFont CJKFonts[4] = {
+    {"MSung-Light", "CIDCT", "ETenms-B5-H", "CNS1", 0, "/DW 1000 /W [ 1 95 500 13648 13742 500 ]",
+     880, 880, -120, "/FontBBox [-160 -249 1015 888]", 616, 1000},
+    {"STSong-Light", "CIDCS", "GB-EUC-H", "GB1", 2,
+     "/DW 1000 /W [ 1 95 500 814 939 500 7712 [ 500 ] 7716 [ 500 ] ]", 880, 880, -120,
+     "/FontBBox [-25 -254 1000 880]", 616, 1000},
+    {"HeiseiMin-W3", "CIDJ", "90msp-RKSJ-H", "Japan1", 2, "/DW 1000 /W [ 1 95 500 231 632 500 ]",
+     857, 718, -143, "/FontBBox [-123 -257 1001 910]", 500, 702},
+    {"HYSMyeongJo-Medium", "CIDK", "KSCms-UHC-H", "Korea1", 1,
+     "/DW 1000 /W [ 1 95 500 8094 8190 500 ]", 880, 800, -120, "/FontBBox [-0 -148 1001 880]", 616,
+     1000},
+};
+
+uint8_t CJKKindOf(uint8_t Charset) {
+  switch (Charset) {
+  case SHIFTJIS_CHARSET:
+    return 2;
+  case HANGEUL_CHARSET:
+    return 3;
+  case CHINESEBIG5_CHARSET:
+    return 0;
+  default:
+    return 1;
+  }
+}
+
+// The name the font list files a CJK request under, by character set.
+const char* CJKFaceName(uint8_t Charset) {
+  switch (Charset) {
+  case SHIFTJIS_CHARSET:
+    return "JapanFont";
+  case HANGEUL_CHARSET:
+    return "KoreanFont";
+  case CHINESEBIG5_CHARSET:
+    return "ChineseTraditionalFont";
+  default:
+    return "ChineseSimplifiedFont";
+  }
+}
+
+// The system font of a face at an em of 1000 pixels, so that its metrics are in thousandths of
+// the em.
+std::shared_ptr<TFontHandle> SystemFont(const std::string& FaceName, TFontStyles Style,
+                                        uint8_t Charset) {
+  TLogFont Log;
+  Log.lfHeight = -1000;
+  Log.lfWeight = Style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+  Log.lfItalic = Style.Contains(fsItalic) ? 1 : 0;
+  Log.lfCharSet = Charset;
+  Log.lfFaceName = FaceName;
+  return TFontHandle::Create(Log);
+}
+
+// The code page a TrueType font's single-byte codes are read in.
+uint32_t CodePageOfFont(uint8_t Charset) {
+  return Charset == MAC_CHARSET ? mvx::MacCodePage() : mvx::FontCharsetCodePage(Charset);
+}
+
+// An OpenType font with CFF outlines cannot be embedded as a TrueType font file.
+bool IsCffFontData(const std::string& Data) {
+  return Data.compare(0, 4, "OTTO") == 0;
+}
+
+// Writes a font file as one Flate stream object: Number is taken when below 1.
+void WriteFontFileObject(TPDFDocument& Document, const std::string& Data, int32_t& Number) {
+  TMemoryStream Packed;
+  {
+    TCompressionStream Deflate(Packed);
+    Deflate.WriteString(Data);
+    Deflate.Finish();
+  }
+  Document.StartObject(Number);
+  Document.EncryptStream(Packed, Number);
+  Document.WriteText("/Filter /FlateDecode /Length " + std::to_string(Packed.Size()) +
+                     " /Length1 " + std::to_string(Data.size()));
+  Document.CloseDictionary();
+  Document.BeginStream();
+  Document.WriteBytes(Packed.Memory(), Packed.Size());
+  Document.WriteText("");
+  Document.EndStream();
+  Document.CloseObject();
+}
+
 }  // namespace
+
+// ---- Faces of the system ----------------------------------------------------------------------
+
+namespace {
+// The faces of that name the system has as TrueType fonts with glyf outlines, once per
+// character set they cover.
+std::vector<TFontFaceInfo> TrueTypeFaces(const std::string& FaceName) {
+  std::vector<TFontFaceInfo> Faces;
+  if (FaceName.empty())
+    return Faces;
+  for (const TFontFaceInfo& Face : EnumFontFaces(FaceName))
+    if (Face.TrueType && Face.GlyfOutlines)
+      Faces.push_back(Face);
+  return Faces;
+}
+}  // namespace
+
+bool mvx::HasTrueTypeFaceInCharset(const std::string& FaceName, uint8_t Charset) {
+  const std::vector<TFontFaceInfo> Faces = TrueTypeFaces(FaceName);
+  return std::any_of(Faces.begin(), Faces.end(),
+                     [&](const TFontFaceInfo& Face) { return Face.Charset == Charset; });
+}
+
+bool mvx::FindTrueTypeFace(const std::string& FaceName, TFontStyles& Style, uint8_t& Charset) {
+  const std::vector<TFontFaceInfo> Faces = TrueTypeFaces(FaceName);
+  if (Faces.empty())
+    return false;
+  const bool WantBold = Style.Contains(fsBold);
+  const bool WantItalic = Style.Contains(fsItalic);
+  const TFontFaceInfo& First = Faces.front();
+  const bool FirstBold = First.Weight >= 600;
+  bool Bold = WantBold, Italic = WantItalic;
+  uint8_t Set = Charset;
+  auto Matches = [&] {
+    return std::any_of(Faces.begin(), Faces.end(), [&](const TFontFaceInfo& Face) {
+      return (Face.Weight >= 600) == Bold && Face.Italic == Italic && Face.Charset == Set;
+    });
+  };
+  // The request first, then ever looser ones; the first that the face answers wins.
+  const std::function<void()> Attempts[] = {
+      [] {},
+      [&] { Italic = false; },
+      [&] { Bold = false; },
+      [&] { Bold = FirstBold, Italic = First.Italic; },
+      [&] { Bold = WantBold, Italic = WantItalic, Set = First.Charset; },
+      [&] { Italic = false; },
+      [&] { Bold = false; },
+      [&] { Bold = FirstBold, Italic = First.Italic; },
+  };
+  for (const auto& Attempt : Attempts) {
+    Attempt();
+    if (!Matches())
+      continue;
+    Style = TFontStyles();
+    if (Bold)
+      Style.Include(fsBold);
+    if (Italic)
+      Style.Include(fsItalic);
+    Charset = Set;
+    return true;
+  }
+  return false;
+}
+
+std::string mvx::CharsetSuffix(uint8_t Charset) {
+  switch (Charset) {
+  case SYMBOL_CHARSET:
+    return "-Symbol";
+  case MAC_CHARSET:
+    return "-MAC";
+  case GREEK_CHARSET:
+    return "-Greek";
+  case TURKISH_CHARSET:
+    return "-Turkish";
+  case BALTIC_CHARSET:
+    return "-Baltic";
+  case RUSSIAN_CHARSET:
+    return "-Russian";
+  case EASTEUROPE_CHARSET:
+    return "-EastEurope";
+  case OEM_CHARSET:
+    return "-OEM";
+  default:
+    return "";
+  }
+}
+
+// ---- TPDFFont ---------------------------------------------------------------------------------
 
 int32_t TPDFFont::GetCharWidth(uint8_t Code) const {
   if (FCJK)
     return 1000;
-  const int Number = FStandardNumber - 1;
-  if (Number >= 8 && Number <= 11)
-    return 600;
-  if (Code >= 32 && Code <= 126)
-    return HelveticaAscii[Code - 32];
-  return 0;
+  if (!FStandard)
+    return FWidths[Code];
+  return mvx::StandardFontWidths[FStandardNumber - 1][Code];
+}
+
+// Each code's advance is the sum of its ABC widths at the 1000-pixel em.
+void TPDFFont::MeasureWidths() {
+  const std::shared_ptr<TFontHandle> Handle = SystemFont(FFaceName, FStyle, FCharset);
+  const uint32_t CodePage = CodePageOfFont(FCharset);
+  for (int32_t Code = 0; Code < 256; ++Code) {
+    char32_t Char = char32_t(Code);
+    if (FCharset == SYMBOL_CHARSET) {
+      // Symbol fonts keep their glyphs at U+F000 + code when the code itself has none.
+      if (Handle->GlyphIndexes(std::u16string(1, char16_t(Code))).front() == 0)
+        Char = 0xF000 + char32_t(Code);
+    } else {
+      WideString Wide;
+      if (mvx::TryAnsiToWide(CodePage, std::string(1, char(Code)), Wide) && Wide.size() == 1)
+        Char = Wide.front();
+    }
+    const TABC Abc = Handle->CharABCWidths(Char);
+    FWidths[size_t(Code)] = int16_t(Abc.abcA + int32_t(Abc.abcB) + Abc.abcC);
+  }
+}
+
+std::string TPDFFont::EmbeddedName() const {
+  if (!FSubset)
+    return FBaseFont;
+  // A tag that differs between the subsets of a file: from the font's number and codes.
+  uint32_t Hash = 2166136261u ^ uint32_t(FFontNumber);
+  for (size_t Code = 0; Code < FUsed.size(); ++Code)
+    Hash = (Hash ^ (FUsed[Code] ? uint32_t(Code) + 1 : 0)) * 16777619u;
+  std::string Tag;
+  for (int I = 0; I < 6; ++I) {
+    Tag += char('A' + Hash % 26);
+    Hash /= 26;
+  }
+  return Tag + "+" + FBaseFont;
 }
 
 void TPDFFont::Save(TPDFDocument& Document) {
+  if (FCJK)
+    SaveCJK(Document);
+  else if (FStandard)
+    SaveStandard(Document);
+  else
+    SaveTrueType(Document);
+}
+
+void TPDFFont::SaveStandard(TPDFDocument& Document) {
   Document.StartObject(FFontNumber);
   Document.WriteText("/Type /Font");
   Document.WriteText("/Subtype /Type1");
@@ -72,36 +315,277 @@ void TPDFFont::Save(TPDFDocument& Document) {
   Document.CloseObject();
 }
 
+void TPDFFont::SaveCJK(TPDFDocument& Document) {
+  const TCJKFont& Kind = CJKFonts[FCJKKind];
+  int32_t Descendant = Document.NewObjectNumber();
+  FDescriptorNumber = Document.NewObjectNumber();
+  std::string Suffix;
+  if (FStyle.Contains(fsBold) || FStyle.Contains(fsItalic))
+    Suffix = std::string(",") + (FStyle.Contains(fsBold) ? "Bold" : "") +
+             (FStyle.Contains(fsItalic) ? "Italic" : "");
+  const std::string Name = Kind.Name + Suffix;
+
+  Document.StartObject(FFontNumber);
+  Document.WriteText("/Type /Font /Subtype /Type0  /BaseFont /" + Name);
+  Document.WriteText("/DescendantFonts  [ " + std::to_string(Descendant) + " 0 R ] /Encoding /" +
+                     Kind.CMap);
+  Document.CloseDictionary();
+  Document.CloseObject();
+
+  Document.StartObject(Descendant);
+  Document.WriteText("/Type /Font /Subtype /CIDFontType2 /BaseFont /" + Name);
+  Document.WriteText("/WinCharSet 128 /FontDescriptor " + std::to_string(FDescriptorNumber) +
+                     " 0 R");
+  auto Literal = [&](const std::string& Text) {
+    return "(" + EscapeString(Document.EncryptString(Text, Descendant)) + ")";
+  };
+  Document.WriteText("/CIDSystemInfo << /Registry " + Literal("Adobe") + " /Ordering " +
+                     Literal(Kind.Ordering) + " /Supplement " + std::to_string(Kind.Supplement) +
+                     " >>");
+  Document.WriteText(Kind.Widths);
+  Document.CloseDictionary();
+  Document.CloseObject();
+
+  Document.StartObject(FDescriptorNumber);
+  Document.WriteText("/Type /FontDescriptor");
+  Document.WriteText("/Ascent " + std::to_string(Kind.Ascent));
+  Document.WriteText("/CapHeight " + std::to_string(Kind.CapHeight));
+  Document.WriteText("/Descent " + std::to_string(Kind.Descent));
+  Document.WriteText("/Flags 6");
+  Document.WriteText(Kind.FontBBox);
+  Document.WriteText("/FontName /" + Name);
+  Document.WriteText("/ItalicAngle 0");
+  Document.WriteText("/MissingWidth 500");
+  Document.WriteText("/StemV 93");
+  Document.WriteText("/StemH 31");
+  Document.WriteText("/XHeight " + std::to_string(Kind.XHeight));
+  Document.WriteText("/Leading 250");
+  Document.WriteText("/MaxWidth 1000");
+  Document.WriteText("/AvgWidth " + std::to_string(Kind.AvgWidth));
+  Document.WriteText("/Style << /Panose <010502020400000000000000> >>");
+  Document.CloseDictionary();
+  Document.CloseObject();
+}
+
+void TPDFFont::SaveTrueType(TPDFDocument& Document) {
+  MeasureWidths();
+  if (FEmbeddingStyle == fetFullCharset || FEmbeddingStyle == fetUsedGlyphsOnly)
+    WriteSubsetFile(Document);
+  WriteDescriptor(Document);
+
+  Document.StartObject(FFontNumber);
+  Document.WriteText("/Type /Font");
+  Document.WriteText("/Subtype /TrueType");
+  Document.WriteText("/BaseFont /" + EmbeddedName());
+  Document.WriteText("/FirstChar 0");
+  Document.WriteText("/LastChar 255");
+  WriteEncoding(Document);
+  Document.WriteText("/FontDescriptor " + std::to_string(FDescriptorNumber) + " 0 R");
+  Document.WriteText("/Widths [", false);
+  for (int32_t Row = 0; Row < 16; ++Row) {
+    std::string Line = "\r\n";
+    for (int32_t Column = 0; Column < 16; ++Column) {
+      const size_t Code = size_t(Row * 16 + Column);
+      const bool Shown = FEmbeddingStyle != fetUsedGlyphsOnly || FUsed[Code];
+      Line += std::to_string(Shown ? FWidths[Code] : 0) + " ";
+    }
+    Document.WriteText(Line, false);
+  }
+  Document.WriteText("]");
+  Document.CloseDictionary();
+  Document.CloseObject();
+}
+
+// The subset keeps the glyphs of the codes the embedding style names. Nothing is written when
+// there is nothing to keep or the face has no TrueType outlines: a font file that is empty or
+// holds CFF outlines is no valid FontFile2, and the font is then shown without one.
+void TPDFFont::WriteSubsetFile(TPDFDocument& Document) {
+  const std::vector<uint8_t> Codes = mvx::SubsetCodes(FEmbeddingStyle, FUsed);
+  if (Codes.empty())
+    return;
+  const std::string Data = SystemFont(FFaceName, FStyle, FCharset)->FontData();
+  if (IsCffFontData(Data))
+    return;
+  TMemoryStream Subset;
+  SubsetTrueTypeFont(Data, FFaceName, Codes, FCharset, Subset);
+  if (Subset.Size() == 0)
+    return;
+  const std::string Bytes(static_cast<const char*>(Subset.Memory()), size_t(Subset.Size()));
+  WriteFontFileObject(Document, Bytes, FFontFileNumber);
+  FSubset = true;
+}
+
+void TPDFFont::WriteDescriptor(TPDFDocument& Document) {
+  TOutlineTextMetric Metric;
+  SystemFont(FFaceName, FStyle, FCharset)->GetOutlineTextMetrics(Metric);
+  Document.StartObject(FDescriptorNumber);
+  Document.WriteText("/Type /FontDescriptor");
+  Document.WriteText("/Ascent " + std::to_string(Metric.otmAscent));
+  Document.WriteText("/CapHeight 666");
+  Document.WriteText("/Descent " + std::to_string(Metric.otmDescent));
+  Document.WriteText("/Flags 32");
+  const TRect& Box = Metric.otmrcFontBox;
+  Document.WriteText("/FontBBox [" + std::to_string(Box.Left) + " " + std::to_string(Box.Bottom) +
+                     " " + std::to_string(Box.Right) + " " + std::to_string(Box.Top) + "]");
+  Document.WriteText("/FontName /" + EmbeddedName() + mvx::CharsetSuffix(FCharset));
+  Document.WriteText("/ItalicAngle " + std::to_string(Metric.otmItalicAngle / 10));
+  Document.WriteText("/StemV 87");
+  if (FFontFileNumber > 0)
+    Document.WriteText("/FontFile2 " + std::to_string(FFontFileNumber) + " 0 R");
+  Document.CloseDictionary();
+  Document.CloseObject();
+}
+
+void TPDFFont::WriteEncoding(TPDFDocument& Document) const {
+  if (FCharset == ANSI_CHARSET) {
+    Document.WriteText("/Encoding /WinAnsiEncoding");
+    return;
+  }
+  if (FCharset == SYMBOL_CHARSET) {
+    Document.WriteText(SameText(FBaseFont, "WINGDINGS") ? "/Encoding /MacExpertEncoding"
+                                                        : "/Encoding /WinAnsiEncoding");
+    return;
+  }
+  if (FCharset == MAC_CHARSET) {
+    Document.WriteText("/Encoding /MacRomanEncoding");
+    return;
+  }
+  Document.WriteText("/Encoding <</Type/Encoding");
+  std::string High;
+  for (int32_t Code = 129; Code < 256; ++Code)
+    High += char(Code);
+  WideString Characters;
+  if (!mvx::TryAnsiToWide(mvx::FontCharsetCodePage(FCharset), High, Characters) ||
+      Characters.size() != High.size()) {
+    Document.WriteText("/BaseEncoding /WinAnsiEncoding");
+    Document.WriteText(">>");
+    return;
+  }
+  Document.WriteText("/Differences [129 ");
+  std::string Names;
+  for (size_t Position = 0; Position < Characters.size(); ++Position) {
+    const char16_t Char = Characters[Position];
+    if (const char* Name = mvx::GlyphNameOf(Char)) {
+      Names += "/" + std::string(Name);
+      // The list breaks its lines after every sixteenth name.
+      if (Position % 16 == 0)
+        Names += "\r\n";
+    } else {
+      Names += Char <= 256 ? "/space" : "/uni" + WordToHex(uint16_t(Char));
+    }
+  }
+  Document.WriteText(Names, false);
+  Document.WriteText("]");
+  Document.WriteText(">>");
+}
+
+// ---- TPDFFonts --------------------------------------------------------------------------------
+
 void TPDFFonts::SetActiveFont(const std::string& FaceName, TFontStyles Style, int32_t Charset) {
-  (void)Charset;
-  std::string Face = UpperCase(FaceName);
-  if (Face == "ARIAL")
-    Face = "HELVETICA";
-  else if (Face == "COURIER NEW")
-    Face = "COURIER";
-  else if (Face == "TIMES NEW ROMAN")
-    Face = "TIMES";
-  TFontStyles Kept;
-  if (Style.Contains(fsBold))
-    Kept.Include(fsBold);
-  if (Style.Contains(fsItalic))
-    Kept.Include(fsItalic);
-  int Number = StandardNumberOf(Face, Kept);
-  if (Number < 0)
-    Number = StandardNumberOf("HELVETICA", Kept);
+  SelectFont(FaceName, Style, Charset, false);
+}
+
+// Retry is set for the one fallback to Arial: should Arial fail as well, the standard
+// Helvetica is used, so that a system without Arial cannot send the selection round for ever.
+void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32_t Charset,
+                           bool Retry) {
+  // Step 1: the system default character set is taken as ANSI.
+  uint8_t Set = uint8_t(Charset);
+  if (Set == DEFAULT_CHARSET)
+    Set = ANSI_CHARSET;
+  // Step 2: the CJK character sets choose their predefined font, whatever the face.
+  if (IsCJKCharset(Set)) {
+    SelectCJK(Style, Set);
+    return;
+  }
+  // Step 3: the common faces become standard fonts unless a non-ANSI character set that the
+  // installed face supports keeps them on the TrueType way.
+  std::string Upper = UpperCase(FaceName);
+  auto Rename = [&](const char* Standard) {
+    if (Set == ANSI_CHARSET || !mvx::HasTrueTypeFaceInCharset(FaceName, Set))
+      Upper = Standard;
+  };
+  if (Upper == "ARIAL")
+    Rename("HELVETICA");
+  else if (Upper == "COURIER NEW")
+    Rename("COURIER");
+  else if (Upper == "TIMES NEW ROMAN")
+    Rename("TIMES");
+  const TFontStyles Kept = BoldAndItalic(Style);
+  const int32_t Number = StandardNumberOf(Upper, Kept);
+  if (Number >= 0) {
+    SelectStandard(Number, Kept);
+    return;
+  }
+  TFontStyles Settled = Kept;
+  uint8_t SettledSet = Set;
+  if (!mvx::FindTrueTypeFace(FaceName, Settled, SettledSet)) {
+    if (Retry)
+      SelectStandard(StandardNumberOf("HELVETICA", Kept), Kept);
+    else
+      SelectFont("Arial", Style, Set, true);
+    return;
+  }
+  // Step 4: a font of that request already listed is reused.
+  int32_t Index = FindFont(FaceName, Settled, SettledSet);
+  if (Index < 0) {
+    std::string BaseFont = FaceName;
+    if (Settled.Contains(fsBold))
+      BaseFont += " Bold";
+    if (Settled.Contains(fsItalic))
+      BaseFont += " Italic";
+    int32_t TrueTypeCount = 1;
+    for (const auto& Font : FFonts)
+      TrueTypeCount += Font->FStandard ? 0 : 1;
+    TPDFFont& Font = AddFont();
+    Font.FBaseFont = ReplaceChar(BaseFont, ' ', "#20");
+    Font.FFaceName = FaceName;
+    Font.FStyle = Settled;
+    Font.FCharset = SettledSet;
+    Font.FAlias = "TT" + std::to_string(TrueTypeCount);
+    Font.MeasureWidths();
+    Index = Count() - 1;
+  }
+  Activate(Index);
+}
+
+void TPDFFonts::SelectCJK(TFontStyles Style, uint8_t Charset) {
+  const std::string Name = CJKFaceName(Charset);
+  int32_t Index = FindFont(Name, Style, Charset);
+  if (Index < 0) {
+    TPDFFont& Font = AddFont();
+    Font.FStandard = true;
+    Font.FCJK = true;
+    Font.FBaseFont = Name;
+    Font.FFaceName = Name;
+    Font.FStyle = Style;
+    Font.FCharset = Charset;
+    Font.FCJKKind = CJKKindOf(Charset);
+    Font.FAlias = std::string(CJKFonts[Font.FCJKKind].Alias) + (Style.Contains(fsBold) ? "B" : "") +
+                  (Style.Contains(fsItalic) ? "I" : "");
+    Index = Count() - 1;
+  }
+  Activate(Index);
+}
+
+void TPDFFonts::SelectStandard(int32_t Number, TFontStyles Style) {
   const std::string Name = StandardNames[Number];
-  int32_t Index = FindFont(Name, Kept, 0);
+  int32_t Index = FindFont(Name, Style, ANSI_CHARSET);
   if (Index < 0) {
     TPDFFont& Font = AddFont();
     Font.FStandard = true;
     Font.FBaseFont = Name;
     Font.FFaceName = Name;
     Font.FStandardNumber = uint8_t(Number + 1);
-    Font.FStyle = Kept;
-    Font.FCharset = 0;
+    Font.FStyle = Style;
+    Font.FCharset = ANSI_CHARSET;
     Font.FAlias = "F" + std::to_string(Number);
     Index = Count() - 1;
   }
+  Activate(Index);
+}
+
+void TPDFFonts::Activate(int32_t Index) {
   FActiveIndex = Index;
   FActive = &Font(Index);
 }
@@ -126,4 +610,46 @@ void TPDFFonts::Clear() {
   FActive = nullptr;
   FActiveIndex = -1;
   FFonts.clear();
+}
+
+bool TPDFFonts::NotEmbedded(const std::string& FaceName) const {
+  const TStringList& Names = FDocument.NonEmbeddedFont();
+  for (int32_t I = 0; I < Names.Count(); ++I)
+    if (SameText(Names[I], FaceName))
+      return true;
+  return false;
+}
+
+void TPDFFonts::PrepareFontFiles() {
+  const TPDFFontEmbeddingType Style = FDocument.EmbeddingStyle();
+  // BaseFont names (upper case) already embedded whole in this pass, with their file numbers.
+  std::vector<std::pair<std::string, int32_t>> Embedded;
+  for (const auto& Font : FFonts) {
+    if (Font->FStandard)
+      continue;
+    const bool Listed = NotEmbedded(Font->FFaceName);
+    Font->FEmbeddingStyle = Listed ? fetNotEmbed : Style;
+    if (Style != fetFullFont || Listed)
+      continue;
+    const std::string Name = UpperCase(Font->FBaseFont);
+    const auto Known = std::find_if(Embedded.begin(), Embedded.end(),
+                                    [&](const auto& Entry) { return Entry.first == Name; });
+    if (Known != Embedded.end()) {
+      Font->FFontFileNumber = Known->second;
+      continue;
+    }
+    WriteWholeFontFile(*Font);
+    Embedded.emplace_back(Name, Font->FFontFileNumber);
+  }
+}
+
+// The face's whole font file as the system has it. A face whose file holds CFF outlines keeps
+// no font file; one without data cannot be embedded at all.
+void TPDFFonts::WriteWholeFontFile(TPDFFont& Font) {
+  const std::string Data = SystemFont(Font.FFaceName, Font.FStyle, Font.FCharset)->FontData();
+  if (Data.empty())
+    throw TPDFException(mvx::SPdfNoFontData + Font.FBaseFont);
+  if (IsCffFontData(Data))
+    return;
+  WriteFontFileObject(FDocument, Data, Font.FFontFileNumber);
 }

@@ -1,9 +1,8 @@
 // PDF fonts: TPDFFont is one font resource of a document; TPDFFonts is the document's list of
-// them, which turns a page's request (face, style, character set) into a font.
-//
-// FIXME: only the standard Type 1 fonts are chosen so far; every other face is set as
-// Helvetica until the TrueType and CJK kinds are built. The width table holds the printable
-// ASCII codes of Helvetica and the fixed Courier width; the other codes are 0.
+// them, which turns a page's request (face, style, character set) into one of three kinds of
+// font: a standard Type 1 font, a predefined CJK font, or a TrueType font of the system with
+// its measured widths, an encoding by character set and, as the document asks, the whole font
+// file or a subset of it embedded.
 #pragma once
 
 #include <array>
@@ -16,17 +15,25 @@
 
 class TPDFDocument;
 
+// How a document embeds its TrueType fonts: the whole font file, a subset of every character of
+// the font's character set, a subset of the characters shown, or not at all.
+enum TPDFFontEmbeddingType { fetFullFont, fetFullCharset, fetUsedGlyphsOnly, fetNotEmbed };
+
 class TPDFFont {
 public:
   TPDFFont() = default;
   TPDFFont(const TPDFFont&) = delete;
   TPDFFont& operator=(const TPDFFont&) = delete;
 
-  // Object number of the font dictionary; -1 until the list numbers the font.
+  // Object number of the font dictionary; taken when the list adds the font.
   int32_t FontNumber() const { return FFontNumber; }
   void SetFontNumber(int32_t Value) { FFontNumber = Value; }
+  int32_t DescriptorNumber() const { return FDescriptorNumber; }
+  // Object number of the embedded font file; -1 while the font has none.
+  int32_t FontFileNumber() const { return FFontFileNumber; }
+  // The name after /BaseFont, without the slash ("Helvetica-Bold", "Times#20New#20Roman").
   const std::string& BaseFont() const { return FBaseFont; }
-  // Resource name on the pages ("F0" to "F13" for the standard fonts).
+  // Resource name on the pages: "F0" to "F13", "TT1", "TT2", ... or a CJK alias such as "CIDJ".
   const std::string& Alias() const { return FAlias; }
   const std::string& FaceName() const { return FFaceName; }
   // True for the standard and the CJK fonts, which need neither widths nor simulated styles.
@@ -34,39 +41,63 @@ public:
   bool IsCJK() const { return FCJK; }
   // 1 + the standard font number; 0 for other fonts.
   uint8_t StandardNumber() const { return FStandardNumber; }
-  // The font's own style (bold and italic decide the page's simulated styles).
+  // 0 traditional Chinese, 1 simplified Chinese, 2 Japanese, 3 Korean.
+  uint8_t CJKKind() const { return FCJKKind; }
+  // The font's own style (for TrueType fonts bold and italic decide the page's simulated ones).
   TFontStyles Style() const { return FStyle; }
   uint8_t Charset() const { return FCharset; }
+  TPDFFontEmbeddingType EmbeddingStyle() const { return FEmbeddingStyle; }
 
   // The page marks every code it shows in a TrueType font.
   void MarkUsed(uint8_t Code) { FUsed[Code] = true; }
   bool Used(uint8_t Code) const { return FUsed[Code]; }
-  // Advance width of a code in thousandths of the em.
+  // Advance width of a code in thousandths of the em: 1000 for a CJK font, the measured width
+  // for a TrueType font, the standard table's value otherwise.
   int32_t GetCharWidth(uint8_t Code) const;
-  // Writes the font's objects.
+  // Writes the font's objects (a TrueType subset first, when the font embeds one). Raises
+  // TPDFException "Cannot receive data for font " + face name when the system has no data
+  // for a subset, and ETrueTypeFile for a damaged font file.
   void Save(TPDFDocument& Document);
 
 private:
   friend class TPDFFonts;
 
+  void MeasureWidths();
+  void SaveStandard(TPDFDocument& Document);
+  void SaveCJK(TPDFDocument& Document);
+  void SaveTrueType(TPDFDocument& Document);
+  void WriteSubsetFile(TPDFDocument& Document);
+  void WriteDescriptor(TPDFDocument& Document);
+  void WriteEncoding(TPDFDocument& Document) const;
+  // BaseFont and FontName of an embedded subset carry a tag of six capitals and "+".
+  std::string EmbeddedName() const;
+
   int32_t FFontNumber = -1;
+  int32_t FDescriptorNumber = -1;
+  int32_t FFontFileNumber = -1;
   std::string FBaseFont;
-  std::string FAlias;
-  std::string FFaceName;
   bool FStandard = false;
-  bool FCJK = false;
+  std::string FAlias;
   uint8_t FStandardNumber = 0;
+  bool FCJK = false;
+  uint8_t FCJKKind = 0;
+  std::array<int16_t, 256> FWidths{};
+  TPDFFontEmbeddingType FEmbeddingStyle = fetUsedGlyphsOnly;
   TFontStyles FStyle;
   uint8_t FCharset = 0;
+  std::string FFaceName;
   std::array<bool, 256> FUsed{};
+  bool FSubset = false;  // the font file written is a subset
 };
 
-// The document's fonts in order of first request (owning).
+// The document's fonts in order of first request (owning), with the active font.
 class TPDFFonts {
 public:
   explicit TPDFFonts(TPDFDocument& Document) : FDocument(Document) {}
 
-  // Finds or adds the font for the request and makes it the active font.
+  // Finds or adds the font for the request and makes it the active font. A face the system
+  // does not have as a TrueType font (glyf outlines) is taken as Arial; should Arial fail too,
+  // the standard Helvetica in the requested bold and italic is used.
   void SetActiveFont(const std::string& FaceName, TFontStyles Style, int32_t Charset);
   TPDFFont* ActiveFont() const { return FActive; }
   int32_t ActiveIndex() const { return FActiveIndex; }
@@ -77,12 +108,32 @@ public:
   int32_t Count() const { return int32_t(FFonts.size()); }
   TPDFFont& Font(int32_t Index) const { return *FFonts.at(size_t(Index)); }
   void Clear();
-  // The embedding pass before the fonts are written; nothing to do for standard fonts.
-  void PrepareFontFiles() {}
+  // The embedding pass of FinishDocument, before the fonts are written: with fetFullFont the
+  // whole font files are written here (one per BaseFont name); otherwise each TrueType font
+  // learns its embedding style.
+  void PrepareFontFiles();
 
 private:
+  void SelectFont(const std::string& FaceName, TFontStyles Style, int32_t Charset, bool Retry);
+  void SelectCJK(TFontStyles Style, uint8_t Charset);
+  void SelectStandard(int32_t Number, TFontStyles Style);
+  void Activate(int32_t Index);
+  bool NotEmbedded(const std::string& FaceName) const;
+  void WriteWholeFontFile(TPDFFont& Font);
+
   TPDFDocument& FDocument;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   TPDFFont* FActive = nullptr;
   int32_t FActiveIndex = -1;
 };
+
+namespace mvx {
+// The face's settled style (bold and italic) and character set when the system has it as a
+// TrueType font with glyf outlines; false when it has no such face, or none that any of the
+// fallback attempts accepts. OpenType faces with CFF outlines do not count.
+bool FindTrueTypeFace(const std::string& FaceName, TFontStyles& Style, uint8_t& Charset);
+// Whether the system has a TrueType face (glyf outlines) of that name in that character set.
+bool HasTrueTypeFaceInCharset(const std::string& FaceName, uint8_t Charset);
+// The suffix of a TrueType font's FontName for its character set ("-Russian"; "" for most).
+std::string CharsetSuffix(uint8_t Charset);
+}  // namespace mvx

@@ -174,6 +174,31 @@ TEST(PdfDocument, VersionAndKeyLengthFollowEachOther) {
   EXPECT_EQ(D.ProtectionKeyLength(), kl40);
 }
 
+// Version 1.3 set while a 128-bit document is open: that document keeps its key, the next one
+// starts with the 40-bit key.
+TEST(PdfDocument, VersionSetWhileOpenTakesEffectWithTheNextDocument) {
+  TempDir Dir;
+  TPDFDocument D;
+  D.SetProtectionEnabled(true);
+  D.SetProtectionKeyLength(kl128);
+  D.SetFileName(Dir.File("first.pdf"));
+  D.StartDocument();
+  D.SetVersion(v13);
+  EXPECT_EQ(D.ProtectionKeyLength(), kl128);
+  D.FinishDocument();
+  EXPECT_NE(ReadFileBytes(Dir.File("first.pdf")).find("/R 3\r\n"), std::string::npos);
+  D.SetFileName(Dir.File("second.pdf"));
+  D.StartDocument();
+  EXPECT_EQ(D.ProtectionKeyLength(), kl40);
+  D.FinishDocument();
+  const std::string Second = ReadFileBytes(Dir.File("second.pdf"));
+  EXPECT_EQ(Second.compare(0, 8, "%PDF-1.3"), 0);
+  EXPECT_NE(Second.find("/V 1\r\n/R 2\r\n"), std::string::npos);
+  MVX_REQUIRE_TOOL("qpdf");
+  EXPECT_TRUE(QpdfAccepts(Dir.File("first.pdf")));
+  EXPECT_TRUE(QpdfAccepts(Dir.File("second.pdf")));
+}
+
 TEST(PdfDocument, CancelLeavesNoFileAndKeepsAnEarlierOne) {
   TempDir Dir;
   const std::string Path = Dir.File("cancel.pdf");
