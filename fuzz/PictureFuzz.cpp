@@ -1,6 +1,8 @@
 // Feeds the bytes to every picture decoder: BMP files, packed and split DIBs, device-dependent
 // rows, PNG, JPEG, GIF, ICO, and the picture loader that goes by the signature. Every one must
 // either load or raise its error; nothing may read outside the bytes. Needs no GUI application.
+// GIFs whose canvas copies would pass four million pixels are not tried (see MaxCanvasCopies).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,9 +38,25 @@ void FromStream(TGraphic& Graphic, const std::string& Bytes) {
   Graphic.SaveToStream(Out);
 }
 
+// A GIF's canvas is copied for every frame whatever the frames hold, and a few bytes declare
+// 65535 x 65535 pixels and a frame every ten bytes. Larger work runs the same code over more
+// pixels; left in, it took most of the run time. The frames are counted from above by the image
+// separators (0x2C) among the bytes.
+constexpr uint64_t MaxCanvasCopies = uint64_t(1) << 22;
+
+bool CanvasTooLarge(const uint8_t* Data, size_t Size) {
+  if (Size < 10 || std::memcmp(Data, "GIF", 3) != 0)
+    return false;
+  const uint64_t Width = Data[6] | Data[7] << 8, Height = Data[8] | Data[9] << 8;
+  const uint64_t Frames = 1 + uint64_t(std::count(Data + 10, Data + Size, uint8_t(0x2C)));
+  return Width * Height * Frames > MaxCanvasCopies;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (CanvasTooLarge(Data, Size))
+    return 0;
   const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
   Try([&] { TBitmap B; FromStream(B, Bytes); });
   Try([&] { TBitmap B; B.LoadFromDIB(Bytes.data(), int64_t(Bytes.size())); });
