@@ -336,14 +336,18 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
   // converted with the style's code page.
   if (FStyle != nullptr && Item->StyleNo != mvsDefStyle && Item->StyleNo < TextStyleCount()) {
     const TFontInfos& Styles = FTextStyles ? *FTextStyles : FStyle->TextStyles();
-    const bool UnicodeStyle = Styles.Items(Item->StyleNo)->Unicode();
-    const uint32_t CodePage = CodePageOfCharset(Styles.Items(Item->StyleNo)->Charset());
+    const TFontInfo& TextStyle = *Styles.Items(Item->StyleNo);
+    const bool UnicodeStyle = TextStyle.Unicode();
+    const auto StyleCodePage = [&TextStyle] {
+      const uint32_t CodePage = CodePageOfCharset(TextStyle.Charset());
+      return CodePage == 0 ? 1252 : CodePage;
+    };
     if (Item->IsUnicode() && !UnicodeStyle) {
-      Text = WideToAnsi(CodePage == 0 ? 1252 : CodePage, ItemBytesToWide(Text));
+      Text = WideToAnsi(StyleCodePage(), ItemBytesToWide(Text));
       Item->ItemOptions &= uint8_t(~mvioUnicode);
       FWarnings |= mvfwConvertedToAnsi;
     } else if (!Item->IsUnicode() && UnicodeStyle) {
-      Text = WideToItemBytes(AnsiToWide(CodePage == 0 ? 1252 : CodePage, Text));
+      Text = WideToItemBytes(AnsiToWide(StyleCodePage(), Text));
       Item->ItemOptions |= mvioUnicode;
       FWarnings |= mvfwConvertedToUnicode;
     }
