@@ -482,7 +482,14 @@ void TPDFFont::WriteEncoding(TPDFDocument& Document) const {
 // ---- TPDFFonts --------------------------------------------------------------------------------
 
 void TPDFFonts::SetActiveFont(const std::string& FaceName, TFontStyles Style, int32_t Charset) {
+  const std::string Face = UpperCase(FaceName);
+  for (const TAnswer& Answer : FAnswers)
+    if (Answer.Face == Face && Answer.Style == Style && Answer.Charset == Charset) {
+      Activate(Answer.Index);
+      return;
+    }
   SelectFont(FaceName, Style, Charset, false);
+  FAnswers.push_back({Face, Style, Charset, FActiveIndex});
 }
 
 // Retry is set for the one fallback to Arial: should Arial fail as well, the standard
@@ -609,6 +616,7 @@ TPDFFont& TPDFFonts::AddFont() {
 void TPDFFonts::Clear() {
   FActive = nullptr;
   FActiveIndex = -1;
+  FAnswers.clear();
   FFonts.clear();
 }
 

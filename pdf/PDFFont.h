@@ -121,10 +121,21 @@ private:
   bool NotEmbedded(const std::string& FaceName) const;
   void WriteWholeFontFile(TPDFFont& Font);
 
+  // A request answered before in this document: its face (upper case), style, character set
+  // and the font chosen. Choosing a TrueType font asks the system for the face's files, which
+  // a page that switches fonts often would otherwise do on every switch.
+  struct TAnswer {
+    std::string Face;
+    TFontStyles Style;
+    int32_t Charset = 0;
+    int32_t Index = -1;
+  };
+
   TPDFDocument& FDocument;
   std::vector<std::unique_ptr<TPDFFont>> FFonts;
   TPDFFont* FActive = nullptr;
   int32_t FActiveIndex = -1;
+  std::vector<TAnswer> FAnswers;
 };
 
 namespace mvx {
