@@ -1,6 +1,10 @@
 // Writing a document as native-format records and reading such a stream into a document, by
 // loading (replacing the content) or inserting at an item index. Every operation answers a
-// success flag and lets no exception escape.
+// success flag and lets no exception escape; a failure records its reason (platform/
+// FailureReason.h): for bad data what was wrong, the line and the byte offset.
+//
+// A stream in memory is read where it is and written directly; any other stream is read a
+// window at a time and written through a buffer.
 //
 // A read parses the whole stream before it touches the document: a stream that fails to read
 // leaves the target exactly as it was (items, styles, page setup and properties).
