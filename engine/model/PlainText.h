@@ -4,7 +4,8 @@
 // items; without a style sheet a tab is 8 spaces).
 //
 // Every operation answers a success flag and lets no exception escape; items appended before
-// a failure stay in the document.
+// a failure stay in the document, and the failure records its reason (platform/FailureReason.h)
+// with the line and the byte offset it stopped at. A stream in memory is read where it is.
 #pragma once
 
 #include <cstdint>
