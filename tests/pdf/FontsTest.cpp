@@ -288,11 +288,11 @@ TEST(PdfFonts, TrueTypeSubsetsAreEmbeddedWithTheirAdvancesAndGiveTheTextBack) {
   MVX_REQUIRE_TOOL("pdftotext");
   TempDir Dir;
   const std::string Path = Dir.File("subsets.pdf");
-  const std::string File =
-      WriteShown(Path, {{"Arial", Regular, 0, "Plain standard text"},
-                        {"DejaVu Sans", Regular, 0, Bytes(1252, "Ünïcödé façade €")},
-                        {"Arial", Regular, RUSSIAN_CHARSET, Bytes(1251, "Съешь же ещё этих булок")},
-                        {"Times New Roman", Bold, GREEK_CHARSET, Bytes(1253, "Καλημέρα κόσμε")}});
+  const std::string File = WriteShown(
+      Path, {{"Arial", Regular, 0, "Plain standard text"},
+             {"DejaVu Sans", Regular, 0, Bytes(1252, "Ünïcödé façade €")},
+             {"Arial", Regular, RUSSIAN_CHARSET, Bytes(1251, "Съешь же ещё этих булок")},
+             {"Times New Roman", Bold, GREEK_CHARSET, Bytes(1253, "Καλημέρα κόσμε, μ Ω Δ")}});
 
   const std::vector<TFontRow> Rows = PdfFonts(Path);
   ASSERT_EQ(Rows.size(), 4u);
@@ -321,7 +321,7 @@ TEST(PdfFonts, TrueTypeSubsetsAreEmbeddedWithTheirAdvancesAndGiveTheTextBack) {
   EXPECT_NE(Text.Output.find("Plain standard text"), std::string::npos) << Text.Output;
   EXPECT_NE(Text.Output.find("Ünïcödé façade €"), std::string::npos) << Text.Output;
   EXPECT_NE(Text.Output.find("Съешь же ещё этих булок"), std::string::npos) << Text.Output;
-  EXPECT_NE(Text.Output.find("Καλημέρα κόσμε"), std::string::npos) << Text.Output;
+  EXPECT_NE(Text.Output.find("Καλημέρα κόσμε, μ Ω Δ"), std::string::npos) << Text.Output;
 
   // The widths of the shown codes are the font file's own advances; the others are 0.
   if (RunTool({Python(), "-c", "import fontTools.ttLib"}).ExitCode != 0)
@@ -335,7 +335,7 @@ TEST(PdfFonts, TrueTypeSubsetsAreEmbeddedWithTheirAdvancesAndGiveTheTextBack) {
   } const Checks[] = {
       {"+DejaVu#20Sans\r\n", "DejaVu Sans", Regular, 1252, "Ünïcödé façade €"},
       {"+Arial\r\n", "Arial", Regular, 1251, "Съешь же ещё этих булок"},
-      {"+Times#20New#20Roman#20Bold\r\n", "Times New Roman", Bold, 1253, "Καλημέρα κόσμε"}};
+      {"+Times#20New#20Roman#20Bold\r\n", "Times New Roman", Bold, 1253, "Καλημέρα κόσμε, μ Ω Δ"}};
   for (const auto& Check : Checks) {
     SCOPED_TRACE(Check.Face);
     const std::vector<int32_t> Widths = WidthsAfter(File, Check.Marker);
