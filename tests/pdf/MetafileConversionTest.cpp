@@ -134,14 +134,20 @@ std::string Convert(TPDFDocument& D, const std::string& Bytes) {
 struct TConversionCase {
   const char* Name;
   std::string Metafile;
-  const char* Expected;
+  std::string Expected;
 };
 
 // Every case converts on a page of its own at 96 canvas units per inch (k = 1).
-void ExpectConversions(const std::string& File, const std::vector<TConversionCase>& Cases) {
+void ExpectConversions(const std::string& File, const std::vector<TConversionCase>& Cases,
+                       const std::function<void(TPDFDocument&)>& Setup = {}) {
   TempDir Dir;
   WritePdf(
-      Dir.File(File), [](TPDFDocument& D) { D.SetResolution(96); },
+      Dir.File(File),
+      [&](TPDFDocument& D) {
+        D.SetResolution(96);
+        if (Setup)
+          Setup(D);
+      },
       [&](TPDFDocument& D) {
         D.CurrentPage()->DeleteCanvas();
         for (const TConversionCase& Case : Cases) {
@@ -214,6 +220,156 @@ TEST(MetafileConversion, ClipsStateAndTextRuns) {
      "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\n"
      "1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
      "0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3.75 838.25 l\nS"},
+  });
+}
+
+// Drawings as the recorder writes them (k = 1: a device pixel is a canvas unit, 0.75 points).
+TEST(MetafileConversion, RecordedDrawings) {
+  ExpectConversions("recorded.pdf", {
+    {"lines: pen colour and width, dash by style",
+     Recorded([](TCanvas& C) {
+       C.Pen().SetColor(0x0000FF);
+       C.Pen().SetWidth(3);
+       C.MoveTo(10, 10);
+       C.LineTo(50, 10);
+       C.Pen().SetWidth(1);
+       C.Pen().SetStyle(psDashDot);
+       C.LineTo(50, 50);
+     }),
+     "1 0 0 RG\n[] 0 d\n2.25 w\n7.5 834.5 m\n37.5 834.5 l\nS\n[8 2 2 2] 0 d\n0.75 w\n37.5 834.5 m\n37.5 804.5 l\nS"},
+    {"round rectangle filled, then pie, arc and chord with a clear brush",
+     Recorded([](TCanvas& C) {
+       C.Brush().SetColor(0x00FF00);
+       C.RoundRect(0, 0, 40, 30, 10, 10);
+       C.Brush().SetStyle(bsClear);
+       C.Pie(0, 0, 40, 40, 40, 20, 20, 0);
+       C.Arc(0, 0, 40, 40, 40, 20, 20, 0);
+       C.Chord(0, 0, 40, 40, 40, 20, 20, 0);
+     }),
+     "0 1 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n3.75 842 m\n26.25 842 l\n28.3211 842 30 840.3211 30 838.25 c\n"
+     "30 823.25 l\n30 821.1789 28.3211 819.5 26.25 819.5 c\n3.75 819.5 l\n1.6789 819.5 0 821.1789 0 823.25 c\n"
+     "0 838.25 l\n0 840.3211 1.6789 842 3.75 842 c\nh\nB\n"
+     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 827 l\n15 841.5 m\n15 827 l\nS\n"
+     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\nS\n"
+     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 841.5 l\nh\nS"},
+    {"a fill rectangle is a pattern block in the brush colour",
+     Recorded([](TCanvas& C) {
+       C.Brush().SetColor(0x808080);
+       C.FillRect(TRect{0, 0, 10, 10});
+     }),
+     "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf"},
+    {"a picture fills its inclusive bounds: 10 x 20 pixels",
+     Recorded([](TCanvas& C) { C.DrawImageBits(TRect{10, 10, 20, 30}, Solid(2, 2, 0xFF336699), TRect{0, 0, 2, 2}); }),
+     "q\n1 0 0 1 7.5 819.5 cm\n7.5 0 0 15 0 0 cm\n/Im0 Do\nQ"},
+    {"anisotropic mapping scales shapes and pen widths per axis",
+     Recorded([](TCanvas& C) {
+       C.SetMapMode(MM_ANISOTROPIC);
+       C.SetWindowExt(100, 100);
+       C.SetViewportExt(50, 200);
+       C.SetViewportOrg(10, 10);
+       C.Rectangle(0, 0, 20, 20);
+     }),
+     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.375 w\n7.5 834.5 6.75 -29.25 re\nB"},
+    {"a clip lives until the restore; the state after it is written again",
+     Recorded([](TCanvas& C) {
+       C.SaveDC();
+       C.IntersectClipRect(0, 0, 30, 30);
+       C.Rectangle(0, 0, 40, 40);
+       C.RestoreDC(-1);
+       C.Rectangle(0, 0, 4, 4);
+     }),
+     "q\n0 842 22.5 -22.5 re\nW\nn\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 29.25 -29.25 re\nB\nQ\n"
+     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB"},
+    {"centre and baseline alignment, then a font that differs only by its escapement turns the text",
+     Recorded([](TCanvas& C) {
+       C.Font().SetName("Arial");
+       C.Font().SetHeight(-16);
+       C.SetTextAlign(TA_CENTER | TA_BASELINE);
+       C.TextOut(100, 50, std::string("Mid"));
+       C.SetTextAlign(0);
+       C.Font().SetOrientation(900);
+       C.TextOut(50, 100, std::string("Up"));
+     }),
+     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 Tf\n-0.168 Tc\n"
+     "1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
+    {"with TA_UPDATECP the second text starts where the first one's advances end",
+     Recorded([](TCanvas& C) {
+       C.Font().SetName("Arial");
+       C.Font().SetHeight(-16);
+       C.SetTextAlign(TA_UPDATECP);
+       C.MoveTo(10, 10);
+       C.TextOut(0, 0, std::string("ab"));
+       C.TextOut(0, 0, std::string("cd"));
+     }),
+     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n1 0 0 1 21 823.7 Tm\n(cd) Tj\nET"},
+  });
+}
+
+// World transforms are applied before the window-to-viewport mapping, and nested calls compose
+// in GDI's order: a left multiplication acts first on the logical point, a right one last.
+TEST(MetafileConversion, WorldTransformsComposeAsGdiDoes) {
+  const TXForm ScaleAndShift{2, 0, 0, 2, 10, 0};
+  const TXForm Shift5{1, 0, 0, 1, 5, 0};
+  const std::string Rect10 = Box(EMR_RECTANGLE, {0, 0, 10, 10});
+  const std::string Lead = "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n";
+  auto Case = [&](const char* Name, std::vector<std::string> Records, const std::string& Shape) {
+    return TConversionCase{Name, Emf(Records), Lead + Shape};
+  };
+  std::vector<TConversionCase> Cases = {
+    Case("left multiply: (x + 5) x 2 + 10",
+         {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift), Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_LEFTMULTIPLY),
+          Rect10},
+         "15 842 14.25 -14.25 re\nB"),
+    Case("right multiply: x x 2 + 10 + 5",
+         {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift), Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_RIGHTMULTIPLY),
+          Rect10},
+         "11.25 842 14.25 -14.25 re\nB"),
+    Case("a turning transform draws the box through its corners",
+         {Transform(EMR_SETWORLDTRANSFORM, {0, 1, -1, 0, 100, 0}), Box(EMR_RECTANGLE, {0, 0, 40, 20})},
+         "75 842 m\n75 812 l\n60 812 l\n60 842 l\nh\nB"),
+    Case("the world transform comes before the window origin and the extents",
+         {Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}), Rec(EMR_SETWINDOWEXTEX, {10, 10}), Rec(EMR_SETVIEWPORTEXTEX, {20, 20}),
+          Rec(EMR_SETWINDOWORGEX, {5, 0}), Transform(EMR_SETWORLDTRANSFORM, Shift5), Rect10},
+         "0 842 14.25 -14.25 re\nB"),
+    Case("a restore brings the saved transform back",
+         {Rec(EMR_SAVEDC, {}), Transform(EMR_SETWORLDTRANSFORM, {3, 0, 0, 3, 0, 0}), Rec(EMR_RESTOREDC, {-1}), Rect10},
+         "0 842 6.75 -6.75 re\nB"),
+  };
+  ExpectConversions("transforms.pdf", Cases);
+}
+
+TEST(MetafileConversion, TextRecords) {
+  const std::string Arial = Font(1, -16, 0, u"Arial");
+  ExpectConversions("text.pdf", {
+    {"opaque and clipped text: background, clip around the text, and a trailing blank's advance kept out",
+     Emf({Arial, Select(1), Rec(EMR_SETBKCOLOR, {0x00FFFF}),
+          TextW(0, 0, u"x ", {9, 4}, ETO_OPAQUE | ETO_CLIPPED, TRect{0, 0, 40, 20})}),
+     "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n0 0 0 rg\n0 Tc\n"
+     "1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
+    {"text without advances is spaced by -1 / nChars",
+     Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
+     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\nET"},
+  });
+  ExpectConversions("simple-text.pdf", {
+    {"simple text puts every character where its advance says",
+     Emf({Arial, Select(1), TextW(0, 0, u"ab", {20, 8})}),
+     "BT\n/F0 12 Tf\n0 0 0 rg\n0 Tc\n1 0 0 1 0 830 Tm\n(a) Tj\n15 0 Td\n(b) Tj\nET"},
+  }, [](TPDFDocument& D) { D.SetEMFSimpleText(true); });
+}
+
+// The bytes shown: code page 1251 for a Cyrillic font, the low byte of each unit for a symbol
+// font and for Wingdings whatever its character set. Which PDF font each one gets is the font
+// list's business, so only the shown strings are compared.
+TEST(MetafileConversion, TextIsDecodedByTheFontsCharacterSet) {
+  TempDir Dir;
+  WritePdf(Dir.File("charsets.pdf"), [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
+    const std::string Lines = Convert(
+        D, Emf({Font(1, -16, 0, u"Arial", 204), Select(1), TextW(0, 0, u"\u0416\u0443\u043a", {10, 10, 10}),
+                Font(2, -16, 0, u"Arial", SYMBOL_CHARSET), Select(2), TextW(0, 20, u"\uF041", {10}),
+                Font(3, -16, 0, u"Wingdings", 0), Select(3), TextW(0, 40, u"\uF04A", {10})}));
+    EXPECT_NE(Lines.find("(\xC6\xF3\xEA) Tj"), std::string::npos) << Lines;
+    EXPECT_NE(Lines.find("(A) Tj"), std::string::npos) << Lines;
+    EXPECT_NE(Lines.find("(J) Tj"), std::string::npos) << Lines;
   });
 }
 
