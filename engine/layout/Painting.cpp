@@ -156,8 +156,9 @@ public:
       return;
     const TCustomMVItemInfo& Item = *FData.GetItem(D.ItemNo);
     const TMVOptions Options = FData.GetOptions();
-    if (FRun.LineSelection && (D.StartsScreenLine() || !FBandKnown) &&
-        FData.GetItemBiDiMode(D.ItemNo) == mvbdUnspecified) {
+    // Every line gets its band, right-to-left ones too: a band left from another line would
+    // be filled in the wrong place.
+    if (FRun.LineSelection && (D.StartsScreenLine() || !FBandKnown)) {
       ComputeLineBand(DrawNo);
       FBandKnown = true;
     }
