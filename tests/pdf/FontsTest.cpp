@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "pdf/PDFDocument.h"
-#include "pdf/PDFException.h"
 #include "pdf/PDFFont.h"
 #include "platform/CodePage.h"
 #include "platform/graphics/Font.h"
@@ -50,8 +49,8 @@ struct TFontRow {
   std::string Name, Type, Emb, Sub;
 };
 
-// pdffonts' table: name, type, encoding, emb, sub, uni, object; the name may hold blanks, so
-// the columns are read from the end of each line.
+// pdffonts' table: name, type, encoding, emb, sub, uni, object. Names and types may hold
+// blanks, so the columns are read at their fixed positions.
 std::vector<TFontRow> PdfFonts(const std::string& Path) {
   const ToolResult Result = RunTool({"pdffonts", Path});
   EXPECT_EQ(Result.ExitCode, 0) << Result.Errors;
