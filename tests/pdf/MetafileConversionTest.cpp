@@ -373,6 +373,59 @@ TEST(MetafileConversion, TextIsDecodedByTheFontsCharacterSet) {
   });
 }
 
+// Records whose fields do not fit in them. Each sits between two rectangles: the first is
+// converted, the picture ends at the damaged record, and the page stays usable (the file passes
+// qpdf). Sizes that run past the metafile are refused when it is loaded.
+std::vector<std::pair<const char*, std::string>> DamagedRecords() {
+  auto Raw = [](uint32_t Type, std::initializer_list<uint32_t> Fields) {
+    TEmfRecordBuilder B(Type);
+    for (uint32_t F : Fields)
+      B.UInt32(F);
+    return B.Finish();
+  };
+  // EMR_STRETCHDIBITS: bounds, destination and source, then the bitmap's offsets and sizes.
+  auto StretchDib = [](uint32_t OffBmi, uint32_t CbBmi, uint32_t OffBits, uint32_t CbBits) {
+    TEmfRecordBuilder B(EMR_STRETCHDIBITS);
+    B.RectL(TRect{0, 0, 1, 1}).Int32(0).Int32(0).Int32(0).Int32(0).Int32(2).Int32(2);
+    B.UInt32(OffBmi).UInt32(CbBmi).UInt32(OffBits).UInt32(CbBits).UInt32(0).UInt32(SRCCOPY).Int32(2).Int32(2);
+    B.UInt32(40).Int32(2).Int32(2).UInt16(1).UInt16(24).UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
+    return B.Finish();
+  };
+  std::string LongDx = TextW(0, 0, u"abcd", {1, 1, 1, 1});
+  LongDx[72] = char(LongDx.size() - 4);  // offDx: the four advances start 4 bytes before the end
+  std::string FarString = TextW(0, 0, u"ab", {});
+  FarString[48] = char(0xF0);  // offString beyond the record
+  return {
+      {"rectangle without its rectangle", Raw(EMR_RECTANGLE, {0})},
+      {"polygon counting more points than it holds", Raw(EMR_POLYGON16, {0, 0, 0, 0, 1000, 0, 0})},
+      {"poly-polygon whose parts count more than the total",
+       Raw(EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 3, 2, 2, 0, 0, 0})},
+      {"poly-draw without its point types", Raw(92 /* EMR_POLYDRAW16 */, {0, 0, 0, 0, 2, 0, 0})},
+      {"text string beyond the record", FarString},
+      {"text advances running past the record", LongDx},
+      {"small text with more characters than bytes", Raw(EMR_SMALLTEXTOUT, {0, 0, 50, 0x300, 1, 0, 0, 0})},
+      {"bitmap header beyond the record", StretchDib(0x1000, 40, 120, 12)},
+      {"bitmap bits of a huge size", StretchDib(80, 40, 120, 0xFFFFFFF0u)},
+      {"font record cut short", Raw(EMR_EXTCREATEFONTINDIRECTW, {1, 0xFFFFFFF0u})},
+      {"transform change without its mode", Raw(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0})},
+  };
+}
+
+TEST(MetafileConversion, DamagedRecordEndsThePictureOnly) {
+  TempDir Dir;
+  WritePdf(Dir.File("damaged.pdf"), [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
+    for (const auto& [Name, Record] : DamagedRecords()) {
+      SCOPED_TRACE(Name);
+      const std::string Lines =
+          Convert(D, Emf({Box(EMR_RECTANGLE, {0, 0, 4, 4}), Record, Box(EMR_RECTANGLE, {8, 8, 12, 12})}));
+      EXPECT_EQ(Lines.rfind("1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB", 0), 0u) << Lines;
+      EXPECT_EQ(Lines.find("6 836"), std::string::npos) << Lines;  // the second rectangle
+      EXPECT_FALSE(D.CurrentPage()->InTextObject());
+      D.AddPage();
+    }
+  });
+}
+
 TEST(MetafileConversion, MetafileWithoutRecordsOrLoadIsRefused) {
   TempDir Dir;
   WritePdf(Dir.File("empty.pdf"), {}, [](TPDFDocument& D) {
