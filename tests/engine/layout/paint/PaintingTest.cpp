@@ -206,6 +206,31 @@ TEST_F(Painting, LineSelectionBandCoversLineAndParagraphSpacing) {
             (TRect{D.Left - 1, D.Top - 3, D.Left + D.Width + 1, D.Top + D.Height + D.LineGap + 4}));
 }
 
+// Right-to-left text: the selected characters and the misspelling mark are placed in visual
+// order, inside the draw item.
+TEST_F(Painting, RightToLeftSelectionAndMarksStayInTheDrawItem) {
+  const int32_t Rtl = P.AddPara();
+  P.Sheet.ParaStyles().Items(Rtl)->SetBiDiMode(mvbdRightToLeft);
+  P.Sheet.TextStyles().Items(0)->SetUnicode(true);
+  P.Sheet.SetLiveSpellingColor(Red);
+  P.Doc.AddTextW(WideString(u"\u05D0\u05D1\u05D2\u05D3\u05D4"), 0, Rtl, int32_t(0));
+  P.Doc.GetItem(0)->AddMisspellPainter(1, 2);
+  P.FormatFor(200);
+  ASSERT_EQ(P.Doc.DrawItems.Count(), 1);
+  const TRect Item = RectOf(*P.Doc.DrawItems[0]);
+  P.Doc.SetSelectionBounds(0, 0, 2, 4);  // the second and third characters
+  const QImage Image = Paint(P.Doc, 200, 60);
+  const TRect Selected = BoxOf(Image, Rgb(Magenta));
+  ASSERT_FALSE(Selected.IsEmpty());
+  // Logical characters 2 and 3 lie second and third from the right.
+  EXPECT_EQ(Selected,
+            (TRect{Item.Left + 2 * CharWidth, Item.Top, Item.Left + 4 * CharWidth, Item.Bottom}));
+  const TRect Mark = BoxOf(Image, Rgb(Red));
+  ASSERT_FALSE(Mark.IsEmpty());  // characters 1 and 2: the rightmost two
+  EXPECT_EQ(Mark.Left, Item.Left + 3 * CharWidth);
+  EXPECT_LE(Mark.Right, Item.Right + 1);
+}
+
 TEST_F(Painting, PictureSelectedFromOffset0To1IsFramedInTheSelectionColour) {
   P.AddPicture(10, 10, Red, false);
   P.FormatFor(200);
