@@ -162,6 +162,8 @@ TEST(PdfFonts, RequestsBecomeStandardCJKOrTrueTypeFonts) {
       {"Arial", Regular, RUSSIAN_CHARSET, "Arial", "TT1", false, false, 204},
       {"Times New Roman", Italic, RUSSIAN_CHARSET, "Times#20New#20Roman#20Italic", "TT1", false,
        false, 204},
+      // A character set the face lacks gives way to the one its first face has.
+      {"DejaVu Sans", Bold, THAI_CHARSET, "DejaVu#20Sans#20Bold", "TT1", false, false, 0},
       // A missing face is taken as Arial.
       {"No Such Face", Bold, 0, "Helvetica-Bold", "F1", true, false, 0},
       {"No Such Face", Regular, GREEK_CHARSET, "Arial", "TT1", false, false, 161},
