@@ -315,4 +315,21 @@ TEST(DocumentBackground, PaletteCopiesFollowThePaletteMode) {
   EXPECT_EQ(Background.ImageCopy, nullptr);
 }
 
+TEST(DocumentBackground, AssignedImagesAreCopiedOrTakenOver) {
+  TPaintDocument P;
+  TMVBackground Background;
+  std::unique_ptr<TBitmap> Source = HalvesBitmap(6, 4);
+  TBitmap* Given = Source.get();
+  Background.AssignImage(std::move(Source), &P.Doc, false);  // taken over
+  EXPECT_EQ(Background.GetImage(), Given);
+  Background.AssignImage(HalvesBitmap(8, 2), &P.Doc, true);  // a copy of the same class
+  ASSERT_NE(Background.GetImage(), nullptr);
+  EXPECT_EQ(Background.GetImage()->ClassName(), "TBitmap");
+  EXPECT_EQ(Background.GetImage()->Width(), 8);
+  EXPECT_EQ(static_cast<TBitmap*>(Background.GetImage())->Pixel(7, 1), Blue);
+  Background.AssignImage(nullptr, &P.Doc, true);
+  EXPECT_EQ(Background.GetImage(), nullptr);
+  EXPECT_EQ(Background.ImageCopy, nullptr);
+}
+
 }  // namespace
