@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -424,6 +426,98 @@ TEST(MetafileConversion, DamagedRecordEndsThePictureOnly) {
       D.AddPage();
     }
   });
+}
+
+// ---- against the metafile player's pixels ------------------------------------------------------
+
+// Dark pixels of a 200 x 150 picture: how many, their bounding box and their centre.
+struct TInk {
+  int64_t Count = 0;
+  int32_t Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  double X = 0, Y = 0;
+  void Add(int32_t Px, int32_t Py) {
+    ++Count;
+    Left = std::min(Left, Px), Top = std::min(Top, Py), Right = std::max(Right, Px), Bottom = std::max(Bottom, Py);
+    X += Px, Y += Py;
+  }
+};
+constexpr int32_t InkWidth = 200, InkHeight = 150;
+
+TInk PlayerInk(const std::string& Bytes) {
+  TMetafile Metafile;
+  Metafile.SetEnhancedData(Bytes);
+  QImage Image(InkWidth, InkHeight, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  {
+    TQtCanvas Canvas(Image);
+    Metafile.Draw(Canvas, TRect{0, 0, InkWidth, InkHeight});
+    Canvas.Flush();
+  }
+  TInk Ink;
+  for (int32_t Y = 0; Y < InkHeight; ++Y)
+    for (int32_t X = 0; X < InkWidth; ++X)
+      if (qGray(Image.pixel(X, Y)) < 128)
+        Ink.Add(X, Y);
+  return Ink;
+}
+
+// The converted page rendered at 96 dpi, where a canvas unit is a pixel.
+TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
+  const std::string Path = Dir.File("ink.pdf");
+  WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); }, [&](TPDFDocument& D) { Convert(D, Bytes); });
+  const ToolResult Render = RunTool({"pdftoppm", "-gray", "-r", "96", "-x", "0", "-y", "0", "-W",
+                                     std::to_string(InkWidth), "-H", std::to_string(InkHeight), Path, Dir.File("ink")});
+  EXPECT_EQ(Render.ExitCode, 0) << Render.Errors;
+  const std::string Pgm = ReadFileBytes(Dir.File("ink-1.pgm"));
+  // "P5\n200 150\n255\n" and the gray bytes.
+  size_t At = 0;
+  for (int Fields = 0; Fields < 4; ++At)
+    if (At + 1 < Pgm.size() && std::isspace(uint8_t(Pgm[At])))
+      ++Fields;
+  TInk Ink;
+  if (Pgm.size() - At < size_t(InkWidth) * InkHeight) {
+    ADD_FAILURE() << "short render";
+    return Ink;
+  }
+  for (int32_t Y = 0; Y < InkHeight; ++Y)
+    for (int32_t X = 0; X < InkWidth; ++X)
+      if (uint8_t(Pgm[At + size_t(Y) * InkWidth + size_t(X)]) < 128)
+        Ink.Add(X, Y);
+  return Ink;
+}
+
+void ExpectSameInk(const std::string& Bytes) {
+  TempDir Dir;
+  const TInk Player = PlayerInk(Bytes), Pdf = PdfInk(Bytes, Dir);
+  ASSERT_GT(Player.Count, 100);
+  EXPECT_NEAR(double(Pdf.Count), double(Player.Count), 0.1 * double(Player.Count));
+  EXPECT_NEAR(Pdf.Left, Player.Left, 2);
+  EXPECT_NEAR(Pdf.Top, Player.Top, 2);
+  EXPECT_NEAR(Pdf.Right, Player.Right, 2);
+  EXPECT_NEAR(Pdf.Bottom, Player.Bottom, 2);
+  // The player's aliased polygon fill covers the pixels one right and one below the ones GDI
+  // (and the PDF) cover, so polygons may put the centre up to a pixel apart; rectangles agree.
+  EXPECT_NEAR(Pdf.X / double(Pdf.Count), Player.X / double(Player.Count), 1.5);
+  EXPECT_NEAR(Pdf.Y / double(Pdf.Count), Player.Y / double(Player.Count), 1.5);
+}
+
+TEST(MetafileConversion, NestedWorldTransformsLandWhereThePlayerDrawsThem) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const float C = 0.8660254f, S = 0.5f;  // 30 degrees
+  ExpectSameInk(Emf({Stock(BLACK_BRUSH), Stock(NULL_PEN), Transform(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 10, 5}),
+                     Rec(EMR_SAVEDC, {}),
+                     Transform(EMR_MODIFYWORLDTRANSFORM, {C, S, -S, C, 0, 0}, MWT_LEFTMULTIPLY),
+                     Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 20, 10}, MWT_RIGHTMULTIPLY),
+                     Poly16(EMR_POLYGON16, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Rec(EMR_RESTOREDC, {-1}),
+                     Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 30, 0}, MWT_LEFTMULTIPLY),
+                     Box(EMR_RECTANGLE, {20, 20, 40, 40})}));
+}
+
+TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFillsIt) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  ExpectSameInk(Emf({Stock(NULL_PEN), Rec(EMR_BEGINPATH, {}), Poly16(EMR_POLYLINE16, {{20, 20}, {80, 20}, {80, 60}}),
+                     Stock(BLACK_BRUSH), Poly16(EMR_POLYGON16, {{100, 80}, {160, 80}, {160, 140}, {100, 140}}),
+                     Rec(EMR_ENDPATH, {}), Rec(EMR_FILLPATH, {0, 0, 0, 0})}));
 }
 
 TEST(MetafileConversion, MetafileWithoutRecordsOrLoadIsRefused) {
