@@ -520,6 +520,26 @@ TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFi
                      Rec(EMR_ENDPATH, {}), Rec(EMR_FILLPATH, {0, 0, 0, 0})}));
 }
 
+// Text drawn on a page's canvas reaches the file as text a reader gives back, in reading order.
+TEST(MetafileConversion, ReaderFindsTheTextDrawnOnThePageCanvas) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  const std::string Path = Dir.File("canvas-text.pdf");
+  WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
+    TCanvas& Canvas = *D.GetCanvas();
+    Canvas.Font().SetName("Arial");
+    Canvas.Font().SetHeight(-16);
+    Canvas.TextOut(96, 96, std::string("Converted metafile text"));
+    Canvas.SetTextAlign(TA_CENTER);
+    Canvas.TextOut(300, 160, std::string("centred below it"));
+  });
+  const ToolResult Text = RunTool({"pdftotext", Path, "-"});
+  ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
+  const size_t First = Text.Output.find("Converted metafile text");
+  EXPECT_NE(First, std::string::npos) << Text.Output;
+  EXPECT_NE(Text.Output.find("centred below it", First), std::string::npos) << Text.Output;
+}
+
 TEST(MetafileConversion, MetafileWithoutRecordsOrLoadIsRefused) {
   TempDir Dir;
   WritePdf(Dir.File("empty.pdf"), {}, [](TPDFDocument& D) {
