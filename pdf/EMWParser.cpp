@@ -728,7 +728,7 @@ void TEMWParser::DrawArc(const TEmfRecord& R) {
   if (R.Type == EMR_ARCTO) {
     // A line from the current position to the arc's start, then the arc; the current
     // position moves to the arc's end.
-    const double Cx = (Rect.Left + Rect.Right) / 2.0, Cy = (Rect.Top + Rect.Bottom) / 2.0;
+    const double Cx = (double(Rect.Left) + Rect.Right) / 2, Cy = (double(Rect.Top) + Rect.Bottom) / 2;
     const double Rx = std::max(0.0, (std::fabs(double(Rect.Left) - Rect.Right) - 1) / 2);
     const double Ry = std::max(0.0, (std::fabs(double(Rect.Top) - Rect.Bottom) - 1) / 2);
     auto OnEllipse = [&](const TPoint& P) {
@@ -1000,8 +1000,12 @@ double TEMWParser::TextWidth(const std::string& Text) const {
 
 // The GDI font realised at its logical height, for the measures GDI gives of it.
 TFontHandle& TEMWParser::MeasureFont() {
-  if (!FMeasure)
-    FMeasure = TFontHandle::Create(FState->DC.Font);
+  if (!FMeasure) {
+    // Weights beyond the scale GDI knows (0 to 1000) are its heaviest or lightest.
+    TLogFont Font = FState->DC.Font;
+    Font.lfWeight = std::clamp(Font.lfWeight, 0, 1000);
+    FMeasure = TFontHandle::Create(Font);
+  }
   return *FMeasure;
 }
 
