@@ -18,7 +18,9 @@
 
 // Text records look faces up through the system's font configuration, which keeps its tables
 // for the life of the process; they are not a leak of the converter.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TMetafile Metafile;
@@ -30,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const Exception&) {
     return 0;
   }
-  static const std::string Path =
-      (std::filesystem::temp_directory_path() / ("mvx-emwparser-fuzz-" + std::to_string(getpid()) + ".pdf")).string();
+  static const std::string Path = (std::filesystem::temp_directory_path() /
+                                   ("mvx-emwparser-fuzz-" + std::to_string(getpid()) + ".pdf"))
+                                      .string();
   TPDFDocument Document;
   Document.SetFileName(Path);
   Document.SetResolution(96);

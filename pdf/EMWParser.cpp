@@ -36,7 +36,9 @@ double Finite(double Value) {
     return Value > 0 ? CoordinateLimit : Value < 0 ? -CoordinateLimit : 0;
   return std::clamp(Value, -CoordinateLimit, CoordinateLimit);
 }
-int32_t RoundToInt(double Value) { return int32_t(std::floor(Finite(Value) + 0.5)); }
+int32_t RoundToInt(double Value) {
+  return int32_t(std::floor(Finite(Value) + 0.5));
+}
 
 // Records that leave an open run of text open: the state records text output depends on, and
 // the text records themselves.
@@ -57,8 +59,10 @@ bool KeepsTextMode(uint32_t Type) {
   case EMR_EXTCREATEFONTINDIRECTW:
   case EMR_EXTTEXTOUTA:
   case EMR_EXTTEXTOUTW:
-  case EMR_SMALLTEXTOUT: return true;
-  default: return false;
+  case EMR_SMALLTEXTOUT:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -96,11 +100,12 @@ bool BuildsPath(uint32_t Type) {
   case EMR_ANGLEARC:
   case EMR_CHORD:
   case EMR_PIE:
-  case EMR_CLOSEFIGURE: return true;
-  default: return false;
+  case EMR_CLOSEFIGURE:
+    return true;
+  default:
+    return false;
   }
 }
-
 
 bool SameText(const std::string& A, const std::string& B) {
   return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
@@ -112,30 +117,44 @@ bool SameText(const std::string& A, const std::string& B) {
 // otherwise equal to the current one must still turn the text.
 bool SameFont(const TLogFont& A, const TLogFont& B) {
   return A.lfHeight == B.lfHeight && A.lfEscapement == B.lfEscapement && A.lfWeight == B.lfWeight &&
-         A.lfItalic == B.lfItalic && A.lfUnderline == B.lfUnderline && A.lfStrikeOut == B.lfStrikeOut &&
-         A.lfCharSet == B.lfCharSet && SameText(A.lfFaceName, B.lfFaceName);
+         A.lfItalic == B.lfItalic && A.lfUnderline == B.lfUnderline &&
+         A.lfStrikeOut == B.lfStrikeOut && A.lfCharSet == B.lfCharSet &&
+         SameText(A.lfFaceName, B.lfFaceName);
 }
 
 // The Windows code page of a font character set for text output; 1252 for the rest.
 uint32_t TextCodePage(uint8_t Charset) {
   switch (Charset) {
-  case 128: return 932;
-  case 129: return 949;
-  case 134: return 936;
-  case 136: return 950;
-  case 161: return 1253;
-  case 162: return 1254;
-  case 186: return 1257;
-  case 204: return 1251;
-  case 238: return 1250;
-  default: return 1252;
+  case 128:
+    return 932;
+  case 129:
+    return 949;
+  case 134:
+    return 936;
+  case 136:
+    return 950;
+  case 161:
+    return 1253;
+  case 162:
+    return 1254;
+  case 186:
+    return 1257;
+  case 204:
+    return 1251;
+  case 238:
+    return 1250;
+  default:
+    return 1252;
   }
 }
 
-bool IsCJKCharset(uint8_t Charset) { return Charset == 128 || Charset == 129 || Charset == 134 || Charset == 136; }
+bool IsCJKCharset(uint8_t Charset) {
+  return Charset == 128 || Charset == 129 || Charset == 134 || Charset == 136;
+}
 
 void SendColor(TPDFPage& Page, TColor Color, bool Stroke) {
-  const double R = (Color & 0xFF) / 255.0, G = ((Color >> 8) & 0xFF) / 255.0, B = ((Color >> 16) & 0xFF) / 255.0;
+  const double R = (Color & 0xFF) / 255.0, G = ((Color >> 8) & 0xFF) / 255.0,
+               B = ((Color >> 16) & 0xFF) / 255.0;
   if (Stroke)
     Page.SetRGBStrokeColor(R, G, B);
   else
@@ -144,11 +163,16 @@ void SendColor(TPDFPage& Page, TColor Color, bool Stroke) {
 
 const char* DashOf(int32_t Style) {
   switch (Style) {
-  case PS_DASH: return "[8 8] 0";
-  case PS_DOT: return "[2 2] 0";
-  case PS_DASHDOT: return "[8 2 2 2] 0";
-  case PS_DASHDOTDOT: return "[8 2 2 2 2 2] 0";
-  default: return "[] 0";
+  case PS_DASH:
+    return "[8 8] 0";
+  case PS_DOT:
+    return "[2 2] 0";
+  case PS_DASHDOT:
+    return "[8 2 2 2] 0";
+  case PS_DASHDOTDOT:
+    return "[8 2 2 2 2 2] 0";
+  default:
+    return "[] 0";
   }
 }
 
@@ -256,7 +280,8 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
     DrawRecord(R);
   if (Builds) {
     std::vector<std::string> Lines = FPage.TakeLines(Mark);
-    FPath.insert(FPath.end(), std::make_move_iterator(Lines.begin()), std::make_move_iterator(Lines.end()));
+    FPath.insert(FPath.end(), std::make_move_iterator(Lines.begin()),
+                 std::make_move_iterator(Lines.end()));
   }
 }
 
@@ -286,7 +311,9 @@ void TEMWParser::AfterState(const TEmfRecord& R) {
   switch (R.Type) {
   case EMR_SETMAPMODE:
   case EMR_SETWORLDTRANSFORM:
-  case EMR_MODIFYWORLDTRANSFORM: FFontChanged = true; return;
+  case EMR_MODIFYWORLDTRANSFORM:
+    FFontChanged = true;
+    return;
   case EMR_RESTOREDC:
     // The clip saved with the state is not expressed: a restore ends the clip.
     if (FClipActive)
@@ -297,7 +324,8 @@ void TEMWParser::AfterState(const TEmfRecord& R) {
     if (FPathMode)
       MoveTo(FState->DC.CurrentPosition);
     return;
-  default: return;
+  default:
+    return;
   }
 }
 
@@ -311,15 +339,21 @@ TPDFPoint TEMWParser::Canvas(double X, double Y) const {
   return TPDFPoint{Finite(DeviceX * FK), Finite(DeviceY * FK)};
 }
 
-double TEMWParser::SizeX() const { return Finite(std::fabs(FState->ScaleX()) * FK); }
-double TEMWParser::SizeY() const { return Finite(std::fabs(FState->ScaleY()) * FK); }
+double TEMWParser::SizeX() const {
+  return Finite(std::fabs(FState->ScaleX()) * FK);
+}
+double TEMWParser::SizeY() const {
+  return Finite(std::fabs(FState->ScaleY()) * FK);
+}
 
 bool TEMWParser::AxisAligned() const {
   const TXForm& W = FState->DC.World;
   return W.eM12 == 0 && W.eM21 == 0;
 }
 
-bool TEMWParser::Mirrored() const { return (FState->ScaleX() < 0) != (FState->ScaleY() < 0); }
+bool TEMWParser::Mirrored() const {
+  return (FState->ScaleX() < 0) != (FState->ScaleY() < 0);
+}
 
 double TEMWParser::TextAngle() const {
   // The direction of the logical x axis on the page (y downwards on the canvas).
@@ -377,9 +411,15 @@ void TEMWParser::CanvasBox(const TRect& R, TPDFPoint& A, TPDFPoint& B) const {
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-bool TEMWParser::PenVisible() const { return FState->DC.Pen.Style != PS_NULL; }
-bool TEMWParser::NullBrush() const { return FState->DC.Brush.Style == BS_NULL; }
-bool TEMWParser::AlternateFill() const { return FState->DC.PolyFillMode == ALTERNATE; }
+bool TEMWParser::PenVisible() const {
+  return FState->DC.Pen.Style != PS_NULL;
+}
+bool TEMWParser::NullBrush() const {
+  return FState->DC.Brush.Style == BS_NULL;
+}
+bool TEMWParser::AlternateFill() const {
+  return FState->DC.PolyFillMode == ALTERNATE;
+}
 
 // The pen's colour, dash and width, each written when it differs from what is in force. A
 // width of 0 is GDI's one-pixel pen at every scale.
@@ -429,7 +469,9 @@ void TEMWParser::Prepare(TRule Rule) {
 void TEMWParser::Paint(TRule Rule) {
   const bool Pen = PenVisible();
   switch (Rule) {
-  case rStroke: Pen ? FPage.Stroke() : FPage.NewPath(); return;
+  case rStroke:
+    Pen ? FPage.Stroke() : FPage.NewPath();
+    return;
   case rFill:
     if (NullBrush())
       Pen ? FPage.Stroke() : FPage.NewPath();
@@ -565,15 +607,23 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   }
   case EMR_POLYDRAW:
-  case EMR_POLYDRAW16: DrawPolyDraw(R); return;
+  case EMR_POLYDRAW16:
+    DrawPolyDraw(R);
+    return;
   case EMR_RECTANGLE:
   case EMR_ELLIPSE:
-  case EMR_ROUNDRECT: DrawBox(R); return;
+  case EMR_ROUNDRECT:
+    DrawBox(R);
+    return;
   case EMR_ARC:
   case EMR_CHORD:
   case EMR_PIE:
-  case EMR_ARCTO: DrawArc(R); return;
-  case EMR_ANGLEARC: DrawAngleArc(R); return;
+  case EMR_ARCTO:
+    DrawArc(R);
+    return;
+  case EMR_ANGLEARC:
+    DrawAngleArc(R);
+    return;
   case EMR_SETPIXELV: {
     // One device pixel in the record's colour, whatever the pen.
     const TPDFPoint P = Canvas(R.PointL(8));
@@ -588,7 +638,9 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     FPathMode = true;
     MoveTo(DC.CurrentPosition);
     return;
-  case EMR_ENDPATH: FPathMode = false; return;
+  case EMR_ENDPATH:
+    FPathMode = false;
+    return;
   case EMR_ABORTPATH:
     FPath.clear();
     FPathMode = false;
@@ -599,7 +651,9 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   case EMR_FILLPATH:
   case EMR_STROKEPATH:
-  case EMR_STROKEANDFILLPATH: PaintPath(R.Type); return;
+  case EMR_STROKEANDFILLPATH:
+    PaintPath(R.Type);
+    return;
   case EMR_INTERSECTCLIPRECT: {
     TPDFPoint A, B;
     CanvasBox(R.RectL(8), A, B);
@@ -641,7 +695,8 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
       SetTextMode(true);
     return;
   }
-  default: return;  // not expressed on the page
+  default:
+    return;  // not expressed on the page
   }
 }
 
@@ -728,7 +783,8 @@ void TEMWParser::DrawArc(const TEmfRecord& R) {
   if (R.Type == EMR_ARCTO) {
     // A line from the current position to the arc's start, then the arc; the current
     // position moves to the arc's end.
-    const double Cx = (double(Rect.Left) + Rect.Right) / 2, Cy = (double(Rect.Top) + Rect.Bottom) / 2;
+    const double Cx = (double(Rect.Left) + Rect.Right) / 2,
+                 Cy = (double(Rect.Top) + Rect.Bottom) / 2;
     const double Rx = std::max(0.0, (std::fabs(double(Rect.Left) - Rect.Right) - 1) / 2);
     const double Ry = std::max(0.0, (std::fabs(double(Rect.Top) - Rect.Bottom) - 1) / 2);
     auto OnEllipse = [&](const TPoint& P) {
@@ -856,7 +912,8 @@ void TEMWParser::DrawBitmap(const TEmfRecord& R) {
   switch (R.Type) {
   case EMR_BITBLT:
   case EMR_STRETCHBLT: {
-    const int32_t DestX = R.Int32(24), DestY = R.Int32(28), DestW = R.Int32(32), DestH = R.Int32(36);
+    const int32_t DestX = R.Int32(24), DestY = R.Int32(28), DestW = R.Int32(32),
+                  DestH = R.Int32(36);
     const uint32_t Rop = R.UInt32(40);
     OffBmi = R.UInt32(84);
     CbBmi = R.UInt32(88);
@@ -892,9 +949,11 @@ void TEMWParser::DrawBitmap(const TEmfRecord& R) {
     } else {
       const int32_t DestX = R.Int32(24), DestY = R.Int32(28);
       TPDFPoint A, B;
-      CanvasBox(TRect{DestX, DestY, int32_t(std::clamp<int64_t>(int64_t(DestX) + R.Int32(72), INT32_MIN, INT32_MAX)),
-                      int32_t(std::clamp<int64_t>(int64_t(DestY) + R.Int32(76), INT32_MIN, INT32_MAX))},
-                A, B);
+      CanvasBox(
+          TRect{DestX, DestY,
+                int32_t(std::clamp<int64_t>(int64_t(DestX) + R.Int32(72), INT32_MIN, INT32_MAX)),
+                int32_t(std::clamp<int64_t>(int64_t(DestY) + R.Int32(76), INT32_MIN, INT32_MAX))},
+          A, B);
       X = A.X, Y = A.Y, W = B.X - A.X, H = B.Y - A.Y;
     }
     break;
@@ -941,8 +1000,11 @@ void TEMWParser::ApplyFont() {
   const TLogFont& F = FState->DC.Font;
   // Points: the character height in device pixels at the screen's resolution. A positive
   // (cell) height is taken as a character height too, never as a mirrored size.
-  const int32_t Height = F.lfHeight == 0 ? 16 : F.lfHeight == INT32_MIN ? INT32_MAX : std::abs(F.lfHeight);
-  const double Size = std::min(Finite(MulDiv(Height, 72, GetScreenPixelsPerInch()) * SizeY() / FK), 10000.0);
+  const int32_t Height = F.lfHeight == 0           ? 16
+                         : F.lfHeight == INT32_MIN ? INT32_MAX
+                                                   : std::abs(F.lfHeight);
+  const double Size =
+      std::min(Finite(MulDiv(Height, 72, GetScreenPixelsPerInch()) * SizeY() / FK), 10000.0);
   if (FFontApplied && !FFontChanged && SameFont(F, FFont) && Size == FFontSize)
     return;
   FFontChanged = false;
@@ -968,7 +1030,8 @@ void TEMWParser::ApplyFont() {
 }
 
 // The record's characters as single-byte text in the page font's encoding.
-std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_t Count, bool Wide) const {
+std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_t Count,
+                                   bool Wide) const {
   const uint8_t Charset = FState->DC.Font.lfCharSet;
   if (!Wide) {
     R.CheckRange(Offset, Count, 1);
@@ -1020,7 +1083,8 @@ TPDFPoint TEMWParser::PlaceText(TPoint Reference, double Advance) {
     X = DC.CurrentPosition.X;
     Y = DC.CurrentPosition.Y;
     if (Escapement != 0)
-      DC.CurrentPosition = TPoint{RoundToInt(X + std::cos(Esc) * Advance), RoundToInt(Y - std::sin(Esc) * Advance)};
+      DC.CurrentPosition =
+          TPoint{RoundToInt(X + std::cos(Esc) * Advance), RoundToInt(Y - std::sin(Esc) * Advance)};
     else
       DC.CurrentPosition = TPoint{RoundToInt(X + Advance), RoundToInt(Y)};
   }
@@ -1100,9 +1164,10 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
     int64_t Recorded = 0;
     for (int32_t D : Dx)
       Recorded += D;
-    const double Advance = Dx.empty() ? (SizeX() > 0 ? TextWidth(Text) / SizeX() : 0) : double(Recorded);
-    const bool Simple = FPage.Document().EMFSimpleText() && DC.Font.lfEscapement == 0 && !DC.Font.lfUnderline &&
-                        !DC.Font.lfStrikeOut && Dx.size() == Text.size();
+    const double Advance =
+        Dx.empty() ? (SizeX() > 0 ? TextWidth(Text) / SizeX() : 0) : double(Recorded);
+    const bool Simple = FPage.Document().EMFSimpleText() && DC.Font.lfEscapement == 0 &&
+                        !DC.Font.lfUnderline && !DC.Font.lfStrikeOut && Dx.size() == Text.size();
     const double N = double(Text.size());
     if (Simple) {
       FPage.SetCharacterSpacing(0);

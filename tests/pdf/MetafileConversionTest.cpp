@@ -29,7 +29,8 @@ namespace {
 // ---- building metafiles -----------------------------------------------------------------------
 
 // A whole metafile from its records: the header counts them and EMR_EOF ends them.
-std::string Emf(const std::vector<std::string>& Records, TRect Bounds = {0, 0, 199, 149}, uint16_t Handles = 8) {
+std::string Emf(const std::vector<std::string>& Records, TRect Bounds = {0, 0, 199, 149},
+                uint16_t Handles = 8) {
   TEmfHeader Header;
   Header.Bounds = Bounds;
   Header.Frame = TRect{0, 0, 5291, 3969};
@@ -55,9 +56,15 @@ std::string Pen(uint32_t Slot, int32_t Style, int32_t Width, uint32_t Color) {
 std::string Brush(uint32_t Slot, int32_t Style, uint32_t Color) {
   return Rec(EMR_CREATEBRUSHINDIRECT, {int32_t(Slot), Style, int32_t(Color), 0});
 }
-std::string Select(uint32_t Slot) { return Rec(EMR_SELECTOBJECT, {int32_t(Slot)}); }
-std::string Stock(uint32_t Number) { return Select(ENHMETA_STOCK_OBJECT | Number); }
-std::string Box(uint32_t Type, TRect R) { return Rec(Type, {R.Left, R.Top, R.Right, R.Bottom}); }
+std::string Select(uint32_t Slot) {
+  return Rec(EMR_SELECTOBJECT, {int32_t(Slot)});
+}
+std::string Stock(uint32_t Number) {
+  return Select(ENHMETA_STOCK_OBJECT | Number);
+}
+std::string Box(uint32_t Type, TRect R) {
+  return Rec(Type, {R.Left, R.Top, R.Right, R.Bottom});
+}
 std::string Poly16(uint32_t Type, std::initializer_list<TPoint> Points) {
   TEmfRecordBuilder B(Type);
   B.RectL(TRect{0, 0, 0, 0}).UInt32(uint32_t(Points.size()));
@@ -73,7 +80,8 @@ std::string Transform(uint32_t Type, TXForm X, int32_t Mode = 0) {
   return B.Finish();
 }
 // EMR_EXTCREATEFONTINDIRECTW with a LOGFONTW and the rest of the extended record left empty.
-std::string Font(uint32_t Slot, int32_t Height, int32_t Escapement, const std::u16string& Face, uint8_t Charset = 0) {
+std::string Font(uint32_t Slot, int32_t Height, int32_t Escapement, const std::u16string& Face,
+                 uint8_t Charset = 0) {
   TEmfRecordBuilder B(EMR_EXTCREATEFONTINDIRECTW);
   B.UInt32(Slot).Int32(Height).Int32(0).Int32(Escapement).Int32(Escapement).Int32(400);
   B.UInt8(0).UInt8(0).UInt8(0).UInt8(Charset).UInt8(0).UInt8(0).UInt8(0).UInt8(0);
@@ -82,8 +90,8 @@ std::string Font(uint32_t Slot, int32_t Height, int32_t Escapement, const std::u
   return B.Finish();
 }
 // EMR_EXTTEXTOUTW at (X, Y) with the advances given (none when empty).
-std::string TextW(int32_t X, int32_t Y, const std::u16string& Text, std::vector<int32_t> Dx, uint32_t Options = 0,
-                  TRect Rect = {}) {
+std::string TextW(int32_t X, int32_t Y, const std::u16string& Text, std::vector<int32_t> Dx,
+                  uint32_t Options = 0, TRect Rect = {}) {
   TEmfRecordBuilder B(EMR_EXTTEXTOUTW);
   B.RectL(TRect{0, 0, -1, -1}).UInt32(1).Float(1).Float(1);  // bounds, GM_COMPATIBLE, scales
   B.PointL(TPoint{X, Y}).UInt32(uint32_t(Text.size()));
@@ -164,147 +172,174 @@ void ExpectConversions(const std::string& File, const std::vector<TConversionCas
 TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
   const std::string RedPen = Pen(1, PS_SOLID, 2, 0x0000FF);
   const std::string BlueBrush = Brush(2, BS_SOLID, 0xFF0000);
-  ExpectConversions("shapes.pdf", {
-    {"rectangle: black pen, white brush, box rule B", Emf({Box(EMR_RECTANGLE, {10, 20, 50, 40})}),
-     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n7.5 827 29.25 -14.25 re\nB"},
-    {"null brush strokes, null pen and brush write n",
-     Emf({Stock(NULL_BRUSH), Box(EMR_RECTANGLE, {10, 20, 50, 40}), Stock(NULL_PEN), Box(EMR_RECTANGLE, {0, 0, 4, 4})}),
-     "0 0 0 RG\n[] 0 d\n0.75 w\n7.5 827 29.25 -14.25 re\nS\n0 842 2.25 -2.25 re\nn"},
-    {"a pen equal to the one in force writes nothing again",
-     Emf({RedPen, Select(1), Box(EMR_ELLIPSE, {0, 0, 20, 10}), Pen(3, PS_SOLID, 2, 0x0000FF), Select(3),
-          Stock(NULL_BRUSH), Box(EMR_ELLIPSE, {0, 0, 20, 10})}),
-     "1 1 1 rg\n1 0 0 RG\n[] 0 d\n1.5 w\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 834.5 c\n"
-     "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n"
-     "11.6421 842 15 840.3211 15 838.25 c\nB\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 834.5 c\n"
-     "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n11.6421 842 15 840.3211 15 838.25 c\nS"},
-    {"polygon: nothing for no points, B* with ALTERNATE, B with WINDING, dashes by pen style",
-     Emf({Poly16(EMR_POLYGON16, {}), BlueBrush, Select(2), Pen(1, PS_DASH, 1, 0), Select(1),
-          Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}}), Rec(EMR_SETPOLYFILLMODE, {WINDING}),
-          Pen(3, PS_DOT, 1, 0), Select(3), Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}})}),
-     "0 0 1 rg\n0 0 0 RG\n[8 8] 0 d\n0.75 w\n0 842 m\n30 842 l\n15 827 l\nh\nB*\n[2 2] 0 d\n0 842 m\n30 842 l\n"
-     "15 827 l\nh\nB"},
-    {"polyline and line to from the current position; stock brush colours as GDI has them",
-     Emf({Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}), Poly16(EMR_POLYLINETO16, {{8, 8}, {4, 8}}),
-          Stock(LTGRAY_BRUSH), Stock(NULL_PEN), Box(EMR_RECTANGLE, {0, 0, 4, 4})}),
-     "0 0 0 RG\n[] 0 d\n0.75 w\n3 839 m\n6 839 l\nS\n6 839 m\n6 836 l\n3 836 l\nS\n"
-     "0.7529 0.7529 0.7529 rg\n0 842 2.25 -2.25 re\nf"},
-    {"a path keeps figures through state and polyline records and is painted once",
-     Emf({Rec(EMR_BEGINPATH, {}), Poly16(EMR_POLYLINE16, {{0, 0}, {40, 0}}), BlueBrush, Select(2),
-          Rec(EMR_LINETO, {40, 40}), Poly16(EMR_POLYGON16, {{60, 60}, {80, 60}, {80, 80}}),
-          Rec(EMR_CLOSEFIGURE, {}), Rec(EMR_ENDPATH, {}), Box(EMR_RECTANGLE, {0, 0, 4, 4}),
-          Rec(EMR_STROKEANDFILLPATH, {0, 0, 0, 0})}),
-     "0 0 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB\n"
-     "0 842 m\n0 842 m\n30 842 l\n30 812 l\n45 797 m\n60 797 l\n60 782 l\nh\nh\nB*"},
-    {"an aborted path and a fill with the null brush paint nothing",
-     Emf({Rec(EMR_BEGINPATH, {}), Rec(EMR_LINETO, {4, 4}), Rec(EMR_ABORTPATH, {}), Rec(EMR_BEGINPATH, {}),
-          Rec(EMR_LINETO, {4, 4}), Rec(EMR_ENDPATH, {}), Stock(NULL_BRUSH), Rec(EMR_FILLPATH, {0, 0, 0, 0}),
-          Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
-     ""},
-    {"pixels are one device pixel in their own colour", Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}),
-     "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
-  });
+  ExpectConversions(
+      "shapes.pdf",
+      {
+          {"rectangle: black pen, white brush, box rule B",
+           Emf({Box(EMR_RECTANGLE, {10, 20, 50, 40})}),
+           "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n7.5 827 29.25 -14.25 re\nB"},
+          {"null brush strokes, null pen and brush write n",
+           Emf({Stock(NULL_BRUSH), Box(EMR_RECTANGLE, {10, 20, 50, 40}), Stock(NULL_PEN),
+                Box(EMR_RECTANGLE, {0, 0, 4, 4})}),
+           "0 0 0 RG\n[] 0 d\n0.75 w\n7.5 827 29.25 -14.25 re\nS\n0 842 2.25 -2.25 re\nn"},
+          {"a pen equal to the one in force writes nothing again",
+           Emf({RedPen, Select(1), Box(EMR_ELLIPSE, {0, 0, 20, 10}), Pen(3, PS_SOLID, 2, 0x0000FF),
+                Select(3), Stock(NULL_BRUSH), Box(EMR_ELLIPSE, {0, 0, 20, 10})}),
+           "1 1 1 rg\n1 0 0 RG\n[] 0 d\n1.5 w\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 834.5 c\n"
+           "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n"
+           "11.6421 842 15 840.3211 15 838.25 c\nB\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 "
+           "834.5 c\n"
+           "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n11.6421 842 15 "
+           "840.3211 15 838.25 c\nS"},
+          {"polygon: nothing for no points, B* with ALTERNATE, B with WINDING, dashes by pen style",
+           Emf({Poly16(EMR_POLYGON16, {}), BlueBrush, Select(2), Pen(1, PS_DASH, 1, 0), Select(1),
+                Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}}),
+                Rec(EMR_SETPOLYFILLMODE, {WINDING}), Pen(3, PS_DOT, 1, 0), Select(3),
+                Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}})}),
+           "0 0 1 rg\n0 0 0 RG\n[8 8] 0 d\n0.75 w\n0 842 m\n30 842 l\n15 827 l\nh\nB*\n[2 2] 0 "
+           "d\n0 842 m\n30 842 l\n"
+           "15 827 l\nh\nB"},
+          {"polyline and line to from the current position; stock brush colours as GDI has them",
+           Emf({Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
+                Poly16(EMR_POLYLINETO16, {{8, 8}, {4, 8}}), Stock(LTGRAY_BRUSH), Stock(NULL_PEN),
+                Box(EMR_RECTANGLE, {0, 0, 4, 4})}),
+           "0 0 0 RG\n[] 0 d\n0.75 w\n3 839 m\n6 839 l\nS\n6 839 m\n6 836 l\n3 836 l\nS\n"
+           "0.7529 0.7529 0.7529 rg\n0 842 2.25 -2.25 re\nf"},
+          {"a path keeps figures through state and polyline records and is painted once",
+           Emf({Rec(EMR_BEGINPATH, {}), Poly16(EMR_POLYLINE16, {{0, 0}, {40, 0}}), BlueBrush,
+                Select(2), Rec(EMR_LINETO, {40, 40}),
+                Poly16(EMR_POLYGON16, {{60, 60}, {80, 60}, {80, 80}}), Rec(EMR_CLOSEFIGURE, {}),
+                Rec(EMR_ENDPATH, {}), Box(EMR_RECTANGLE, {0, 0, 4, 4}),
+                Rec(EMR_STROKEANDFILLPATH, {0, 0, 0, 0})}),
+           "0 0 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB\n"
+           "0 842 m\n0 842 m\n30 842 l\n30 812 l\n45 797 m\n60 797 l\n60 782 l\nh\nh\nB*"},
+          {"an aborted path and a fill with the null brush paint nothing",
+           Emf({Rec(EMR_BEGINPATH, {}), Rec(EMR_LINETO, {4, 4}), Rec(EMR_ABORTPATH, {}),
+                Rec(EMR_BEGINPATH, {}), Rec(EMR_LINETO, {4, 4}), Rec(EMR_ENDPATH, {}),
+                Stock(NULL_BRUSH), Rec(EMR_FILLPATH, {0, 0, 0, 0}),
+                Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
+           ""},
+          {"pixels are one device pixel in their own colour",
+           Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}), "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
+      });
 }
 
 TEST(MetafileConversion, ClipsStateAndTextRuns) {
   const std::string Arial = Font(1, -16, 0, u"Arial");
-  ExpectConversions("clips.pdf", {
-    {"a second clip rectangle replaces the first",
-     Emf({Box(EMR_INTERSECTCLIPRECT, {0, 0, 40, 40}), Box(EMR_INTERSECTCLIPRECT, {4, 4, 8, 8})}),
-     "q\n0 842 30 -30 re\nW\nn\nQ\nq\n3 839 3 -3 re\nW\nn"},
-    {"a restore ends the clip; state comes back with it",
-     Emf({Rec(EMR_SAVEDC, {}), Box(EMR_INTERSECTCLIPRECT, {0, 0, 40, 40}), Stock(BLACK_BRUSH),
-          Box(EMR_RECTANGLE, {0, 0, 5, 5}), Rec(EMR_RESTOREDC, {-1}), Box(EMR_RECTANGLE, {0, 0, 5, 5})}),
-     "q\n0 842 30 -30 re\nW\nn\n0 0 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 3 -3 re\nB\nQ\n"
-     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 3 -3 re\nB"},
-    {"text runs share BT ET across colour changes, are written outside the clip and end at a line",
-     Emf({Arial, Select(1), Box(EMR_INTERSECTCLIPRECT, {0, 0, 100, 100}), TextW(0, 0, u"A", {}),
-          Rec(EMR_SETTEXTCOLOR, {0x0000FF}), TextW(0, 20, u"B", {}), Rec(EMR_LINETO, {5, 5})}),
-     "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\n"
-     "1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
-     "0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3.75 838.25 l\nS"},
-  });
+  ExpectConversions(
+      "clips.pdf",
+      {
+          {"a second clip rectangle replaces the first",
+           Emf({Box(EMR_INTERSECTCLIPRECT, {0, 0, 40, 40}),
+                Box(EMR_INTERSECTCLIPRECT, {4, 4, 8, 8})}),
+           "q\n0 842 30 -30 re\nW\nn\nQ\nq\n3 839 3 -3 re\nW\nn"},
+          {"a restore ends the clip; state comes back with it",
+           Emf({Rec(EMR_SAVEDC, {}), Box(EMR_INTERSECTCLIPRECT, {0, 0, 40, 40}), Stock(BLACK_BRUSH),
+                Box(EMR_RECTANGLE, {0, 0, 5, 5}), Rec(EMR_RESTOREDC, {-1}),
+                Box(EMR_RECTANGLE, {0, 0, 5, 5})}),
+           "q\n0 842 30 -30 re\nW\nn\n0 0 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 3 -3 re\nB\nQ\n"
+           "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 3 -3 re\nB"},
+          {"text runs share BT ET across colour changes, are written outside the clip and end at a "
+           "line",
+           Emf({Arial, Select(1), Box(EMR_INTERSECTCLIPRECT, {0, 0, 100, 100}),
+                TextW(0, 0, u"A", {}), Rec(EMR_SETTEXTCOLOR, {0x0000FF}), TextW(0, 20, u"B", {}),
+                Rec(EMR_LINETO, {5, 5})}),
+           "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 "
+           "Tm\n(A) Tj\n"
+           "1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
+           "0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3.75 838.25 l\nS"},
+      });
 }
 
 // Drawings as the recorder writes them (k = 1: a device pixel is a canvas unit, 0.75 points).
 TEST(MetafileConversion, RecordedDrawings) {
-  ExpectConversions("recorded.pdf", {
-    {"lines: pen colour and width, dash by style",
-     Recorded([](TCanvas& C) {
-       C.Pen().SetColor(0x0000FF);
-       C.Pen().SetWidth(3);
-       C.MoveTo(10, 10);
-       C.LineTo(50, 10);
-       C.Pen().SetWidth(1);
-       C.Pen().SetStyle(psDashDot);
-       C.LineTo(50, 50);
-     }),
-     "1 0 0 RG\n[] 0 d\n2.25 w\n7.5 834.5 m\n37.5 834.5 l\nS\n[8 2 2 2] 0 d\n0.75 w\n37.5 834.5 m\n37.5 804.5 l\nS"},
-    {"round rectangle filled, then pie, arc and chord with a clear brush",
-     Recorded([](TCanvas& C) {
-       C.Brush().SetColor(0x00FF00);
-       C.RoundRect(0, 0, 40, 30, 10, 10);
-       C.Brush().SetStyle(bsClear);
-       C.Pie(0, 0, 40, 40, 40, 20, 20, 0);
-       C.Arc(0, 0, 40, 40, 40, 20, 20, 0);
-       C.Chord(0, 0, 40, 40, 40, 20, 20, 0);
-     }),
-     "0 1 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n3.75 842 m\n26.25 842 l\n28.3211 842 30 840.3211 30 838.25 c\n"
-     "30 823.25 l\n30 821.1789 28.3211 819.5 26.25 819.5 c\n3.75 819.5 l\n1.6789 819.5 0 821.1789 0 823.25 c\n"
-     "0 838.25 l\n0 840.3211 1.6789 842 3.75 842 c\nh\nB\n"
-     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 827 l\n15 841.5 m\n15 827 l\nS\n"
-     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\nS\n"
-     "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 841.5 l\nh\nS"},
-    {"a fill rectangle is a pattern block in the brush colour",
-     Recorded([](TCanvas& C) {
-       C.Brush().SetColor(0x808080);
-       C.FillRect(TRect{0, 0, 10, 10});
-     }),
-     "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf"},
-    {"a picture fills its inclusive bounds: 10 x 20 pixels",
-     Recorded([](TCanvas& C) { C.DrawImageBits(TRect{10, 10, 20, 30}, Solid(2, 2, 0xFF336699), TRect{0, 0, 2, 2}); }),
-     "q\n1 0 0 1 7.5 819.5 cm\n7.5 0 0 15 0 0 cm\n/Im0 Do\nQ"},
-    {"anisotropic mapping scales shapes and pen widths per axis",
-     Recorded([](TCanvas& C) {
-       C.SetMapMode(MM_ANISOTROPIC);
-       C.SetWindowExt(100, 100);
-       C.SetViewportExt(50, 200);
-       C.SetViewportOrg(10, 10);
-       C.Rectangle(0, 0, 20, 20);
-     }),
-     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.375 w\n7.5 834.5 6.75 -29.25 re\nB"},
-    {"a clip lives until the restore; the state after it is written again",
-     Recorded([](TCanvas& C) {
-       C.SaveDC();
-       C.IntersectClipRect(0, 0, 30, 30);
-       C.Rectangle(0, 0, 40, 40);
-       C.RestoreDC(-1);
-       C.Rectangle(0, 0, 4, 4);
-     }),
-     "q\n0 842 22.5 -22.5 re\nW\nn\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 29.25 -29.25 re\nB\nQ\n"
-     "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB"},
-    {"centre and baseline alignment, then a font that differs only by its escapement turns the text",
-     Recorded([](TCanvas& C) {
-       C.Font().SetName("Arial");
-       C.Font().SetHeight(-16);
-       C.SetTextAlign(TA_CENTER | TA_BASELINE);
-       C.TextOut(100, 50, std::string("Mid"));
-       C.SetTextAlign(0);
-       C.Font().SetOrientation(900);
-       C.TextOut(50, 100, std::string("Up"));
-     }),
-     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 Tf\n-0.168 Tc\n"
-     "1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
-    {"with TA_UPDATECP the second text starts where the first one's advances end",
-     Recorded([](TCanvas& C) {
-       C.Font().SetName("Arial");
-       C.Font().SetHeight(-16);
-       C.SetTextAlign(TA_UPDATECP);
-       C.MoveTo(10, 10);
-       C.TextOut(0, 0, std::string("ab"));
-       C.TextOut(0, 0, std::string("cd"));
-     }),
-     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n1 0 0 1 21 823.7 Tm\n(cd) Tj\nET"},
-  });
+  ExpectConversions(
+      "recorded.pdf",
+      {
+          {"lines: pen colour and width, dash by style", Recorded([](TCanvas& C) {
+             C.Pen().SetColor(0x0000FF);
+             C.Pen().SetWidth(3);
+             C.MoveTo(10, 10);
+             C.LineTo(50, 10);
+             C.Pen().SetWidth(1);
+             C.Pen().SetStyle(psDashDot);
+             C.LineTo(50, 50);
+           }),
+           "1 0 0 RG\n[] 0 d\n2.25 w\n7.5 834.5 m\n37.5 834.5 l\nS\n[8 2 2 2] 0 d\n0.75 w\n37.5 "
+           "834.5 m\n37.5 804.5 l\nS"},
+          {"round rectangle filled, then pie, arc and chord with a clear brush",
+           Recorded([](TCanvas& C) {
+             C.Brush().SetColor(0x00FF00);
+             C.RoundRect(0, 0, 40, 30, 10, 10);
+             C.Brush().SetStyle(bsClear);
+             C.Pie(0, 0, 40, 40, 40, 20, 20, 0);
+             C.Arc(0, 0, 40, 40, 40, 20, 20, 0);
+             C.Chord(0, 0, 40, 40, 40, 20, 20, 0);
+           }),
+           "0 1 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n3.75 842 m\n26.25 842 l\n28.3211 842 30 840.3211 "
+           "30 838.25 c\n"
+           "30 823.25 l\n30 821.1789 28.3211 819.5 26.25 819.5 c\n3.75 819.5 l\n1.6789 819.5 0 "
+           "821.1789 0 823.25 c\n"
+           "0 838.25 l\n0 840.3211 1.6789 842 3.75 842 c\nh\nB\n"
+           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 827 l\n15 "
+           "841.5 m\n15 827 l\nS\n"
+           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\nS\n"
+           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 841.5 "
+           "l\nh\nS"},
+          {"a fill rectangle is a pattern block in the brush colour", Recorded([](TCanvas& C) {
+             C.Brush().SetColor(0x808080);
+             C.FillRect(TRect{0, 0, 10, 10});
+           }),
+           "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf"},
+          {"a picture fills its inclusive bounds: 10 x 20 pixels", Recorded([](TCanvas& C) {
+             C.DrawImageBits(TRect{10, 10, 20, 30}, Solid(2, 2, 0xFF336699), TRect{0, 0, 2, 2});
+           }),
+           "q\n1 0 0 1 7.5 819.5 cm\n7.5 0 0 15 0 0 cm\n/Im0 Do\nQ"},
+          {"anisotropic mapping scales shapes and pen widths per axis", Recorded([](TCanvas& C) {
+             C.SetMapMode(MM_ANISOTROPIC);
+             C.SetWindowExt(100, 100);
+             C.SetViewportExt(50, 200);
+             C.SetViewportOrg(10, 10);
+             C.Rectangle(0, 0, 20, 20);
+           }),
+           "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.375 w\n7.5 834.5 6.75 -29.25 re\nB"},
+          {"a clip lives until the restore; the state after it is written again",
+           Recorded([](TCanvas& C) {
+             C.SaveDC();
+             C.IntersectClipRect(0, 0, 30, 30);
+             C.Rectangle(0, 0, 40, 40);
+             C.RestoreDC(-1);
+             C.Rectangle(0, 0, 4, 4);
+           }),
+           "q\n0 842 22.5 -22.5 re\nW\nn\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 29.25 -29.25 "
+           "re\nB\nQ\n"
+           "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB"},
+          {"centre and baseline alignment, then a font that differs only by its escapement turns "
+           "the text",
+           Recorded([](TCanvas& C) {
+             C.Font().SetName("Arial");
+             C.Font().SetHeight(-16);
+             C.SetTextAlign(TA_CENTER | TA_BASELINE);
+             C.TextOut(100, 50, std::string("Mid"));
+             C.SetTextAlign(0);
+             C.Font().SetOrientation(900);
+             C.TextOut(50, 100, std::string("Up"));
+           }),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 "
+           "Tf\n-0.168 Tc\n"
+           "1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
+          {"with TA_UPDATECP the second text starts where the first one's advances end",
+           Recorded([](TCanvas& C) {
+             C.Font().SetName("Arial");
+             C.Font().SetHeight(-16);
+             C.SetTextAlign(TA_UPDATECP);
+             C.MoveTo(10, 10);
+             C.TextOut(0, 0, std::string("ab"));
+             C.TextOut(0, 0, std::string("cd"));
+           }),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n1 0 0 1 "
+           "21 823.7 Tm\n(cd) Tj\nET"},
+      });
 }
 
 // World transforms are applied before the window-to-viewport mapping, and nested calls compose
@@ -318,45 +353,55 @@ TEST(MetafileConversion, WorldTransformsComposeAsGdiDoes) {
     return TConversionCase{Name, Emf(Records), Lead + Shape};
   };
   std::vector<TConversionCase> Cases = {
-    Case("left multiply: (x + 5) x 2 + 10",
-         {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift), Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_LEFTMULTIPLY),
-          Rect10},
-         "15 842 14.25 -14.25 re\nB"),
-    Case("right multiply: x x 2 + 10 + 5",
-         {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift), Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_RIGHTMULTIPLY),
-          Rect10},
-         "11.25 842 14.25 -14.25 re\nB"),
-    Case("a turning transform draws the box through its corners",
-         {Transform(EMR_SETWORLDTRANSFORM, {0, 1, -1, 0, 100, 0}), Box(EMR_RECTANGLE, {0, 0, 40, 20})},
-         "75 842 m\n75 812 l\n60 812 l\n60 842 l\nh\nB"),
-    Case("the world transform comes before the window origin and the extents",
-         {Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}), Rec(EMR_SETWINDOWEXTEX, {10, 10}), Rec(EMR_SETVIEWPORTEXTEX, {20, 20}),
-          Rec(EMR_SETWINDOWORGEX, {5, 0}), Transform(EMR_SETWORLDTRANSFORM, Shift5), Rect10},
-         "0 842 14.25 -14.25 re\nB"),
-    Case("a restore brings the saved transform back",
-         {Rec(EMR_SAVEDC, {}), Transform(EMR_SETWORLDTRANSFORM, {3, 0, 0, 3, 0, 0}), Rec(EMR_RESTOREDC, {-1}), Rect10},
-         "0 842 6.75 -6.75 re\nB"),
+      Case("left multiply: (x + 5) x 2 + 10",
+           {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift),
+            Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_LEFTMULTIPLY), Rect10},
+           "15 842 14.25 -14.25 re\nB"),
+      Case("right multiply: x x 2 + 10 + 5",
+           {Transform(EMR_SETWORLDTRANSFORM, ScaleAndShift),
+            Transform(EMR_MODIFYWORLDTRANSFORM, Shift5, MWT_RIGHTMULTIPLY), Rect10},
+           "11.25 842 14.25 -14.25 re\nB"),
+      Case("a turning transform draws the box through its corners",
+           {Transform(EMR_SETWORLDTRANSFORM, {0, 1, -1, 0, 100, 0}),
+            Box(EMR_RECTANGLE, {0, 0, 40, 20})},
+           "75 842 m\n75 812 l\n60 812 l\n60 842 l\nh\nB"),
+      Case("the world transform comes before the window origin and the extents",
+           {Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}), Rec(EMR_SETWINDOWEXTEX, {10, 10}),
+            Rec(EMR_SETVIEWPORTEXTEX, {20, 20}), Rec(EMR_SETWINDOWORGEX, {5, 0}),
+            Transform(EMR_SETWORLDTRANSFORM, Shift5), Rect10},
+           "0 842 14.25 -14.25 re\nB"),
+      Case("a restore brings the saved transform back",
+           {Rec(EMR_SAVEDC, {}), Transform(EMR_SETWORLDTRANSFORM, {3, 0, 0, 3, 0, 0}),
+            Rec(EMR_RESTOREDC, {-1}), Rect10},
+           "0 842 6.75 -6.75 re\nB"),
   };
   ExpectConversions("transforms.pdf", Cases);
 }
 
 TEST(MetafileConversion, TextRecords) {
   const std::string Arial = Font(1, -16, 0, u"Arial");
-  ExpectConversions("text.pdf", {
-    {"opaque and clipped text: background, clip around the text, and a trailing blank's advance kept out",
-     Emf({Arial, Select(1), Rec(EMR_SETBKCOLOR, {0x00FFFF}),
-          TextW(0, 0, u"x ", {9, 4}, ETO_OPAQUE | ETO_CLIPPED, TRect{0, 0, 40, 20})}),
-     "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n0 0 0 rg\n0 Tc\n"
-     "1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
-    {"text without advances is spaced by -1 / nChars",
-     Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
-     "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\nET"},
-  });
-  ExpectConversions("simple-text.pdf", {
-    {"simple text puts every character where its advance says",
-     Emf({Arial, Select(1), TextW(0, 0, u"ab", {20, 8})}),
-     "BT\n/F0 12 Tf\n0 0 0 rg\n0 Tc\n1 0 0 1 0 830 Tm\n(a) Tj\n15 0 Td\n(b) Tj\nET"},
-  }, [](TPDFDocument& D) { D.SetEMFSimpleText(true); });
+  ExpectConversions(
+      "text.pdf",
+      {
+          {"opaque and clipped text: background, clip around the text, and a trailing blank's "
+           "advance kept out",
+           Emf({Arial, Select(1), Rec(EMR_SETBKCOLOR, {0x00FFFF}),
+                TextW(0, 0, u"x ", {9, 4}, ETO_OPAQUE | ETO_CLIPPED, TRect{0, 0, 40, 20})}),
+           "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n0 0 0 "
+           "rg\n0 Tc\n"
+           "1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
+          {"text without advances is spaced by -1 / nChars",
+           Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\nET"},
+      });
+  ExpectConversions(
+      "simple-text.pdf",
+      {
+          {"simple text puts every character where its advance says",
+           Emf({Arial, Select(1), TextW(0, 0, u"ab", {20, 8})}),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n0 Tc\n1 0 0 1 0 830 Tm\n(a) Tj\n15 0 Td\n(b) Tj\nET"},
+      },
+      [](TPDFDocument& D) { D.SetEMFSimpleText(true); });
 }
 
 // The bytes shown: code page 1251 for a Cyrillic font, the low byte of each unit for a symbol
@@ -364,15 +409,19 @@ TEST(MetafileConversion, TextRecords) {
 // list's business, so only the shown strings are compared.
 TEST(MetafileConversion, TextIsDecodedByTheFontsCharacterSet) {
   TempDir Dir;
-  WritePdf(Dir.File("charsets.pdf"), [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
-    const std::string Lines = Convert(
-        D, Emf({Font(1, -16, 0, u"Arial", 204), Select(1), TextW(0, 0, u"\u0416\u0443\u043a", {10, 10, 10}),
-                Font(2, -16, 0, u"Arial", SYMBOL_CHARSET), Select(2), TextW(0, 20, u"\uF041", {10}),
-                Font(3, -16, 0, u"Wingdings", 0), Select(3), TextW(0, 40, u"\uF04A", {10})}));
-    EXPECT_NE(Lines.find("(\xC6\xF3\xEA) Tj"), std::string::npos) << Lines;
-    EXPECT_NE(Lines.find("(A) Tj"), std::string::npos) << Lines;
-    EXPECT_NE(Lines.find("(J) Tj"), std::string::npos) << Lines;
-  });
+  WritePdf(
+      Dir.File("charsets.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
+      [](TPDFDocument& D) {
+        const std::string Lines =
+            Convert(D, Emf({Font(1, -16, 0, u"Arial", 204), Select(1),
+                            TextW(0, 0, u"\u0416\u0443\u043a", {10, 10, 10}),
+                            Font(2, -16, 0, u"Arial", SYMBOL_CHARSET), Select(2),
+                            TextW(0, 20, u"\uF041", {10}), Font(3, -16, 0, u"Wingdings", 0),
+                            Select(3), TextW(0, 40, u"\uF04A", {10})}));
+        EXPECT_NE(Lines.find("(\xC6\xF3\xEA) Tj"), std::string::npos) << Lines;
+        EXPECT_NE(Lines.find("(A) Tj"), std::string::npos) << Lines;
+        EXPECT_NE(Lines.find("(J) Tj"), std::string::npos) << Lines;
+      });
 }
 
 // Records whose fields do not fit in them. Each sits between two rectangles: the first is
@@ -389,8 +438,25 @@ std::vector<std::pair<const char*, std::string>> DamagedRecords() {
   auto StretchDib = [](uint32_t OffBmi, uint32_t CbBmi, uint32_t OffBits, uint32_t CbBits) {
     TEmfRecordBuilder B(EMR_STRETCHDIBITS);
     B.RectL(TRect{0, 0, 1, 1}).Int32(0).Int32(0).Int32(0).Int32(0).Int32(2).Int32(2);
-    B.UInt32(OffBmi).UInt32(CbBmi).UInt32(OffBits).UInt32(CbBits).UInt32(0).UInt32(SRCCOPY).Int32(2).Int32(2);
-    B.UInt32(40).Int32(2).Int32(2).UInt16(1).UInt16(24).UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
+    B.UInt32(OffBmi)
+        .UInt32(CbBmi)
+        .UInt32(OffBits)
+        .UInt32(CbBits)
+        .UInt32(0)
+        .UInt32(SRCCOPY)
+        .Int32(2)
+        .Int32(2);
+    B.UInt32(40)
+        .Int32(2)
+        .Int32(2)
+        .UInt16(1)
+        .UInt16(24)
+        .UInt32(0)
+        .UInt32(0)
+        .UInt32(0)
+        .UInt32(0)
+        .UInt32(0)
+        .UInt32(0);
     return B.Finish();
   };
   std::string LongDx = TextW(0, 0, u"abcd", {1, 1, 1, 1});
@@ -405,7 +471,8 @@ std::vector<std::pair<const char*, std::string>> DamagedRecords() {
       {"poly-draw without its point types", Raw(92 /* EMR_POLYDRAW16 */, {0, 0, 0, 0, 2, 0, 0})},
       {"text string beyond the record", FarString},
       {"text advances running past the record", LongDx},
-      {"small text with more characters than bytes", Raw(EMR_SMALLTEXTOUT, {0, 0, 50, 0x300, 1, 0, 0, 0})},
+      {"small text with more characters than bytes",
+       Raw(EMR_SMALLTEXTOUT, {0, 0, 50, 0x300, 1, 0, 0, 0})},
       {"bitmap header beyond the record", StretchDib(0x1000, 40, 120, 12)},
       {"bitmap bits of a huge size", StretchDib(80, 40, 120, 0xFFFFFFF0u)},
       {"font record cut short", Raw(EMR_EXTCREATEFONTINDIRECTW, {1, 0xFFFFFFF0u})},
@@ -415,17 +482,21 @@ std::vector<std::pair<const char*, std::string>> DamagedRecords() {
 
 TEST(MetafileConversion, DamagedRecordEndsThePictureOnly) {
   TempDir Dir;
-  WritePdf(Dir.File("damaged.pdf"), [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
-    for (const auto& [Name, Record] : DamagedRecords()) {
-      SCOPED_TRACE(Name);
-      const std::string Lines =
-          Convert(D, Emf({Box(EMR_RECTANGLE, {0, 0, 4, 4}), Record, Box(EMR_RECTANGLE, {8, 8, 12, 12})}));
-      EXPECT_EQ(Lines.rfind("1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB", 0), 0u) << Lines;
-      EXPECT_EQ(Lines.find("6 836"), std::string::npos) << Lines;  // the second rectangle
-      EXPECT_FALSE(D.CurrentPage()->InTextObject());
-      D.AddPage();
-    }
-  });
+  WritePdf(
+      Dir.File("damaged.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
+      [](TPDFDocument& D) {
+        for (const auto& [Name, Record] : DamagedRecords()) {
+          SCOPED_TRACE(Name);
+          const std::string Lines = Convert(D, Emf({Box(EMR_RECTANGLE, {0, 0, 4, 4}), Record,
+                                                    Box(EMR_RECTANGLE, {8, 8, 12, 12})}));
+          EXPECT_EQ(Lines.rfind("1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB", 0),
+                    0u)
+              << Lines;
+          EXPECT_EQ(Lines.find("6 836"), std::string::npos) << Lines;  // the second rectangle
+          EXPECT_FALSE(D.CurrentPage()->InTextObject());
+          D.AddPage();
+        }
+      });
 }
 
 // ---- against the metafile player's pixels ------------------------------------------------------
@@ -437,7 +508,8 @@ struct TInk {
   double X = 0, Y = 0;
   void Add(int32_t Px, int32_t Py) {
     ++Count;
-    Left = std::min(Left, Px), Top = std::min(Top, Py), Right = std::max(Right, Px), Bottom = std::max(Bottom, Py);
+    Left = std::min(Left, Px), Top = std::min(Top, Py), Right = std::max(Right, Px),
+    Bottom = std::max(Bottom, Py);
     X += Px, Y += Py;
   }
 };
@@ -464,9 +536,12 @@ TInk PlayerInk(const std::string& Bytes) {
 // The converted page rendered at 96 dpi, where a canvas unit is a pixel.
 TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
   const std::string Path = Dir.File("ink.pdf");
-  WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); }, [&](TPDFDocument& D) { Convert(D, Bytes); });
-  const ToolResult Render = RunTool({"pdftoppm", "-gray", "-r", "96", "-x", "0", "-y", "0", "-W",
-                                     std::to_string(InkWidth), "-H", std::to_string(InkHeight), Path, Dir.File("ink")});
+  WritePdf(
+      Path, [](TPDFDocument& D) { D.SetResolution(96); },
+      [&](TPDFDocument& D) { Convert(D, Bytes); });
+  const ToolResult Render =
+      RunTool({"pdftoppm", "-gray", "-r", "96", "-x", "0", "-y", "0", "-W",
+               std::to_string(InkWidth), "-H", std::to_string(InkHeight), Path, Dir.File("ink")});
   EXPECT_EQ(Render.ExitCode, 0) << Render.Errors;
   const std::string Pgm = ReadFileBytes(Dir.File("ink-1.pgm"));
   // "P5\n200 150\n255\n" and the gray bytes.
@@ -504,19 +579,21 @@ void ExpectSameInk(const std::string& Bytes) {
 TEST(MetafileConversion, NestedWorldTransformsLandWhereThePlayerDrawsThem) {
   MVX_REQUIRE_TOOL("pdftoppm");
   const float C = 0.8660254f, S = 0.5f;  // 30 degrees
-  ExpectSameInk(Emf({Stock(BLACK_BRUSH), Stock(NULL_PEN), Transform(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 10, 5}),
-                     Rec(EMR_SAVEDC, {}),
-                     Transform(EMR_MODIFYWORLDTRANSFORM, {C, S, -S, C, 0, 0}, MWT_LEFTMULTIPLY),
-                     Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 20, 10}, MWT_RIGHTMULTIPLY),
-                     Poly16(EMR_POLYGON16, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Rec(EMR_RESTOREDC, {-1}),
-                     Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 30, 0}, MWT_LEFTMULTIPLY),
-                     Box(EMR_RECTANGLE, {20, 20, 40, 40})}));
+  ExpectSameInk(
+      Emf({Stock(BLACK_BRUSH), Stock(NULL_PEN),
+           Transform(EMR_SETWORLDTRANSFORM, {2, 0, 0, 2, 10, 5}), Rec(EMR_SAVEDC, {}),
+           Transform(EMR_MODIFYWORLDTRANSFORM, {C, S, -S, C, 0, 0}, MWT_LEFTMULTIPLY),
+           Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 20, 10}, MWT_RIGHTMULTIPLY),
+           Poly16(EMR_POLYGON16, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Rec(EMR_RESTOREDC, {-1}),
+           Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 30, 0}, MWT_LEFTMULTIPLY),
+           Box(EMR_RECTANGLE, {20, 20, 40, 40})}));
 }
 
 TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFillsIt) {
   MVX_REQUIRE_TOOL("pdftoppm");
-  ExpectSameInk(Emf({Stock(NULL_PEN), Rec(EMR_BEGINPATH, {}), Poly16(EMR_POLYLINE16, {{20, 20}, {80, 20}, {80, 60}}),
-                     Stock(BLACK_BRUSH), Poly16(EMR_POLYGON16, {{100, 80}, {160, 80}, {160, 140}, {100, 140}}),
+  ExpectSameInk(Emf({Stock(NULL_PEN), Rec(EMR_BEGINPATH, {}),
+                     Poly16(EMR_POLYLINE16, {{20, 20}, {80, 20}, {80, 60}}), Stock(BLACK_BRUSH),
+                     Poly16(EMR_POLYGON16, {{100, 80}, {160, 80}, {160, 140}, {100, 140}}),
                      Rec(EMR_ENDPATH, {}), Rec(EMR_FILLPATH, {0, 0, 0, 0})}));
 }
 
@@ -525,14 +602,16 @@ TEST(MetafileConversion, ReaderFindsTheTextDrawnOnThePageCanvas) {
   MVX_REQUIRE_TOOL("pdftotext");
   TempDir Dir;
   const std::string Path = Dir.File("canvas-text.pdf");
-  WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); }, [](TPDFDocument& D) {
-    TCanvas& Canvas = *D.GetCanvas();
-    Canvas.Font().SetName("Arial");
-    Canvas.Font().SetHeight(-16);
-    Canvas.TextOut(96, 96, std::string("Converted metafile text"));
-    Canvas.SetTextAlign(TA_CENTER);
-    Canvas.TextOut(300, 160, std::string("centred below it"));
-  });
+  WritePdf(
+      Path, [](TPDFDocument& D) { D.SetResolution(96); },
+      [](TPDFDocument& D) {
+        TCanvas& Canvas = *D.GetCanvas();
+        Canvas.Font().SetName("Arial");
+        Canvas.Font().SetHeight(-16);
+        Canvas.TextOut(96, 96, std::string("Converted metafile text"));
+        Canvas.SetTextAlign(TA_CENTER);
+        Canvas.TextOut(300, 160, std::string("centred below it"));
+      });
   const ToolResult Text = RunTool({"pdftotext", Path, "-"});
   ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
   const size_t First = Text.Output.find("Converted metafile text");
