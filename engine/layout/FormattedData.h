@@ -358,6 +358,53 @@ public:
   void FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs, bool Exact);
   void UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift, int32_t YShift);
 
+  // --- Search and clipboard copy (Search.cpp, ClipboardCopy.cpp) ---
+  // The nested document (a table cell being edited) and the item that hold the selection; the
+  // viewer's data answers them, none here.
+  virtual TCustomMVFormattedData* GetSelectionSubData() const { return nullptr; }
+  virtual TCustomMVItemInfo* GetSelectionItem() const { return nullptr; }
+  // Whether a selection with two different ends exists, asked of the selection's nested
+  // document when there is one. DropEmpty: an empty selection is dropped (Deselect, no
+  // notification) unless a mouse selection is in progress. AskChosenItem: a chosen item counts
+  // as holding a selection of its own.
+  bool SelectionExists(bool DropEmpty, bool AskChosenItem);
+  // Selects Length characters of item ItemNo from Offs, the moving end at the range's end (at
+  // its start when Backward); the chosen item is released, the anchor's draw item scrolled into
+  // view, the view invalidated and the selection change notified. The editor does not scroll.
+  virtual void SelectItemRange(int32_t ItemNo, int32_t Offs, int32_t Length, bool Backward);
+  // Scrolls so that a rectangle in document coordinates comes into view.
+  virtual void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+  // The selection as plain text (selection only, text items only, lines of 80): single-byte, or
+  // UTF-16 bytes with Unicode. Empty without a selection or when the text writer fails.
+  std::string GetSelText(bool Unicode);
+  // The picture of a selection that covers exactly one non-text item, else null. Borrowed.
+  TGraphic* GetSelectedImage();
+
+  // Finds the next occurrence of Text (bytes, or UTF-16 bytes with UnicodeText) towards the end
+  // (Down) or the start, from the selection's moving end (from the first or last item with
+  // FromStart), inside text items, tab items and the cells of tables, and selects it. False,
+  // with the selection unchanged, when there is none. See Search.cpp.
+  bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool UnicodeText,
+                  const std::string& Text);
+  // Where a search starts; the editor answers its caret position.
+  virtual void GetSearchStartPos(bool Down, bool FromStart, int32_t& ItemNo, int32_t& Offs);
+
+  // Puts the selection on the clipboard (mvx::Clipboard) in the formats the mvoAutoCopy...
+  // options ask for, after the root's OnCopy; a cell being edited copies its own selection.
+  // Answers whether copying is enabled at all. The clipboard is left closed in every case;
+  // EMarrowViewError "No memory" when a format's block cannot be had (the formats placed before
+  // it stay), EClipboardException "Cannot open clipboard" while another program holds it
+  // (nothing is copied). See ClipboardCopy.cpp.
+  bool CopyToClipboard(TColor Color, const TMVBackground* Background);
+  void CopyMVF(TColor Color, const TMVBackground* Background);
+  void CopyText();
+  void CopyUnicodeText();
+  void CopyImage();
+  void CopyRTF(TColor Color, const TMVBackground* Background);
+  // The control's OnCopy, kept by the root document: runs with the clipboard open and may place
+  // formats of its own.
+  std::function<void(TCustomMVFormattedData& Sender)> OnCopy;
+
   // --- Layout fields (public: formatting, painting and positions all work on them) ---
   TMVCPInfo* LastVisibleCheckpoint = nullptr;
   TCustomMVItemInfo* XorDrawingOwner = nullptr;

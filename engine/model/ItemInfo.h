@@ -177,6 +177,8 @@ public:
   virtual void ApplyStyleConversion(TCustomMVData* Document, void* Params);
   // The sub-documents of an item that holds them (tables); none here.
   virtual TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind);
+  // Makes the sub-document at Position (answered by GetSubMVData) the edited one; nothing here.
+  virtual void ChooseSubMVData(const TMVSubDataPosition& /*Position*/) {}
   // The item in plain-text output: single-byte text, or UTF-16LE bytes when Unicode is asked
   // (only for items that answer mviqUnicodeText). LineWidth: the characters a line may hold;
   // Path: the folder of the output file (may be empty); Style: the document's style sheet (may
