@@ -106,6 +106,24 @@ std::string TextW(int32_t X, int32_t Y, const std::u16string& Text, std::vector<
   return B.Finish();
 }
 
+// EMR_STRETCHDIBITS of a 2 x 2 DIB (1 bit with a black and white palette, or 24 bits) drawn on
+// the destination (0, 0, 20, 10), with the given bounds.
+std::string StretchDib(TRect Bounds, uint16_t BitCount) {
+  const uint32_t Palette = BitCount == 1 ? 8 : 0;
+  const uint32_t CbBmi = 40 + Palette, CbBits = 8 * (BitCount == 1 ? 1 : 2);
+  TEmfRecordBuilder B(EMR_STRETCHDIBITS);
+  B.RectL(Bounds).Int32(0).Int32(0).Int32(0).Int32(0).Int32(2).Int32(2);  // dest, source
+  B.UInt32(80).UInt32(CbBmi).UInt32(80 + CbBmi).UInt32(CbBits);
+  B.UInt32(DIB_RGB_COLORS).UInt32(SRCCOPY).Int32(20).Int32(10);
+  B.UInt32(40).Int32(2).Int32(2).UInt16(1).UInt16(BitCount);  // BITMAPINFOHEADER
+  B.UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0).UInt32(0);
+  if (BitCount == 1)
+    B.UInt32(0).UInt32(0xFFFFFF);
+  for (uint32_t I = 0; I < CbBits; ++I)
+    B.UInt8(BitCount == 1 ? (I % 4 == 0 ? 0x40 : 0) : 0x80);
+  return B.Finish();
+}
+
 TImageBits Solid(int32_t Width, int32_t Height, uint32_t Pixel) {
   TImageBits Bits;
   Bits.Width = Width;
@@ -619,13 +637,73 @@ TEST(MetafileConversion, ReaderFindsTheTextDrawnOnThePageCanvas) {
   EXPECT_NE(Text.Output.find("centred below it", First), std::string::npos) << Text.Output;
 }
 
-TEST(MetafileConversion, MetafileWithoutRecordsOrLoadIsRefused) {
+// Every bitmap record adds an image: CCITT for 1 bit per pixel, JPEG or Flate by the document's
+// option otherwise. It fills the record's inclusive bounds (here 10 x 10 pixels), or the
+// destination when the bounds are empty.
+TEST(MetafileConversion, BitmapRecordsBecomeImages) {
+  for (const bool Jpeg : {false, true}) {
+    SCOPED_TRACE(Jpeg ? "EMFImageAsJpeg" : "Flate");
+    TempDir Dir;
+    WritePdf(
+        Dir.File("bitmaps.pdf"),
+        [&](TPDFDocument& D) {
+          D.SetResolution(96);
+          D.SetEMFImageAsJpeg(Jpeg);
+        },
+        [&](TPDFDocument& D) {
+          const std::string Colour = StretchDib({10, 10, 19, 19}, 24);
+          EXPECT_EQ(Convert(D, Emf({StretchDib({10, 10, 19, 19}, 1), Colour, Colour,
+                                    StretchDib({0, 0, -1, -1}, 24)})),
+                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im0 Do\nQ\n"
+                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im1 Do\nQ\n"
+                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im2 Do\nQ\n"
+                    "q\n1 0 0 1 0 834.5 cm\n15 0 0 7.5 0 0 cm\n/Im3 Do\nQ");
+          ASSERT_EQ(D.Images().Count(), 4);
+          EXPECT_EQ(D.Images().Image(0).Kind(), 4);
+          for (int32_t I = 1; I < 4; ++I)
+            EXPECT_EQ(D.Images().Image(I).Kind(), Jpeg ? 1 : 0);
+        });
+  }
+}
+
+TEST(MetafileConversion, FillsAndSmallTextInARunOfText) {
+  const std::string Arial = Font(1, -16, 0, u"Arial");
+  // EMR_BITBLT without a source: bounds, destination, PATCOPY, and no bitmap.
+  TEmfRecordBuilder Blt(EMR_BITBLT);
+  Blt.RectL(TRect{0, 0, 9, 9}).Int32(0).Int32(0).Int32(10).Int32(10).UInt32(PATCOPY);
+  for (int I = 0; I < 14; ++I)  // source point, transform, colour, usage, the bitmap's fields
+    Blt.Int32(I == 2 || I == 5 ? 0x3F800000 : 0);
+  // EMR_SMALLTEXTOUT of single-byte characters without a rectangle.
+  TEmfRecordBuilder Small(EMR_SMALLTEXTOUT);
+  Small.Int32(0).Int32(40).UInt32(2).UInt32(0x300).UInt32(1).Float(1).Float(1).UInt8('o').UInt8(
+      'k');
+  ExpectConversions("runs.pdf",
+                    {
+                        {"a pattern fill between text records closes and reopens the text object; "
+                         "small text is spaced to the measured width",
+                         Emf({Arial, Select(1), Stock(GRAY_BRUSH), TextW(0, 0, u"a", {9}),
+                              Blt.Finish(), TextW(0, 20, u"b", {9}), Small.Finish()}),
+                         "BT\n/F0 12 Tf\n0 0 0 rg\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n"
+                         "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf\nBT\n0 0 0 rg\n-0.672 Tc\n"
+                         "1 0 0 1 0 816.2 Tm\n(b) Tj\n-0.336 Tc\n1 0 0 1 0 801.2 Tm\n(ok) Tj\nET"},
+                    });
+}
+
+// The size is the bounds' right and bottom edges in canvas units plus one (here k = 72 / 96);
+// before a metafile is loaded there is none.
+TEST(MetafileConversion, SizeComesFromTheBoundsAndNeedsAMetafile) {
   TempDir Dir;
-  WritePdf(Dir.File("empty.pdf"), {}, [](TPDFDocument& D) {
+  WritePdf(Dir.File("size.pdf"), {}, [](TPDFDocument& D) {
     TEMWParser Parser(*D.CurrentPage());
     int32_t W = 0, H = 0;
     EXPECT_THROW(Parser.GetMetafileSize(W, H), TPDFException);
     EXPECT_THROW(Parser.Execute(), TPDFException);
+    TMetafile Metafile;
+    Metafile.SetEnhancedData(Emf({Box(EMR_RECTANGLE, {0, 0, 4, 4})}, TRect{0, 0, 199, 149}));
+    Parser.LoadMetafile(Metafile);
+    Parser.GetMetafileSize(W, H);
+    EXPECT_EQ(W, 150);  // Round(199 x 0.75) + 1
+    EXPECT_EQ(H, 113);  // Round(149 x 0.75) + 1
   });
 }
 
