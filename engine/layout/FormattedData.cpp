@@ -48,6 +48,8 @@ void TMVDrawLines::Insert(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawIt
     return;
   }
   // An insert away from the reusable range keeps the range on the same slots.
+  if (size_t(Index) < FItems.size())
+    ++TailMoves;
   FItems.insert(FItems.begin() + Index, std::move(DrawItem));
   if (FreeSlotCount > 0 && Index <= FreeSlotStart)
     ++FreeSlotStart;
@@ -60,6 +62,8 @@ void TMVDrawLines::Delete(int32_t Index) {
     ++FreeSlotCount;
     return;
   }
+  if (size_t(Index) + 1 < FItems.size())
+    ++TailMoves;
   FItems.erase(FItems.begin() + Index);
   if (FreeSlotCount > 0 && Index < FreeSlotStart)
     --FreeSlotStart;
@@ -79,6 +83,8 @@ void TMVDrawLines::RemoveFreeSlots() {
   if (FreeSlotCount == 0)
     return;
   const auto Begin = FItems.begin() + FreeSlotStart;
+  if (size_t(FreeSlotStart) + size_t(FreeSlotCount) < FItems.size())
+    ++TailMoves;
   FItems.erase(Begin, Begin + FreeSlotCount);
   FreeSlotCount = 0;
 }

@@ -53,6 +53,11 @@ inline constexpr uint32_t mvstDeselecting = 1u << 5;
 inline constexpr uint32_t mvstNoDeselect = 1u << 6;
 inline constexpr uint32_t mvstPlacingControls = 1u << 7;
 inline constexpr uint32_t mvstFirstParaContinuesList = 1u << 8;
+// Of partial reformatting (PartialReformat.cpp): a reformat of a range runs (set on the
+// absolute root), the background's palette copy is being updated, the soft page breaks stay.
+inline constexpr uint32_t mvstPartialReformatting = 1u << 24;
+inline constexpr uint32_t mvstUpdatingBackgroundPalette = 1u << 25;
+inline constexpr uint32_t mvstKeepSoftPageBreaks = 1u << 31;
 
 // One item, or one piece of a text item, on one screen line.
 class TMVDrawLineInfo {
@@ -124,6 +129,9 @@ public:
 
   int32_t FreeSlotStart = -1;
   int32_t FreeSlotCount = 0;
+  // How often the entries after an insert or removal were shifted (Insert and Delete outside
+  // the reusable range, RemoveFreeSlots): what a partial reformat costs beyond its range.
+  int64_t TailMoves = 0;
 
 private:
   std::vector<std::unique_ptr<TMVDrawLineInfo>> FItems;
@@ -357,6 +365,37 @@ public:
   // when none). A list marker leads to the start of the draw item after it.
   void FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs, bool Exact);
   void UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift, int32_t YShift);
+
+  // --- Partial reformatting and soft page breaks (PartialReformat.cpp) ---
+  // The draw items of whole paragraphs around FirstDrawNo..LastDrawNo: NewFirst the first draw
+  // item of the paragraph before FirstDrawNo's (of that one when it is the first), NewLast the
+  // last of the paragraph after LastDrawNo's (of that one when it is the last).
+  void ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t& NewFirst, int32_t& NewLast) const;
+  // Widens FirstDrawNo..LastDrawNo to whole line groups (from a line start to the next item
+  // that starts a line) and re-lays them with ReformatDrawRange.
+  void ReformatParasOfRange(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t ItemCountDelta, bool UpdateNow);
+  // Re-lays the items shown by draw items FirstDrawNo..LastDrawNo after an edit that inserted
+  // (ItemCountDelta > 0) or deleted items among them; the draw items after the range keep their
+  // old item numbers until here. The new draw items fill the old ones' slots, the rest of the
+  // document moves by the change in height, DocumentHeight and the scroller follow, and the
+  // changed part of the view is invalidated (repainted at once with UpdateNow).
+  void ReformatDrawRange(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t ItemCountDelta, bool ReformatFlag,
+                         bool UpdateNow);
+  // Lays item ItemNo out into State as a run over the whole document does (DisplayText is
+  // scratch space kept between calls).
+  void LayOutItem(int32_t ItemNo, TMVLineState& State, const TMVFormatScale& Scale, TCanvas& Canvas,
+                  std::string& DisplayText);
+  void SetFormattingState() { SetState(State() | mvstFormatting); }
+  void ClearFormattingState() { SetState(State() & ~mvstFormatting); }
+  // Brings the background's palette copy in line with the document's palette mode, with
+  // IsUpdatingBackgroundPalette true meanwhile.
+  void UpdateBackgroundPalette(TMVBackground& Background);
+  bool IsUpdatingBackgroundPalette() const;
+  // The selection is dropped before items go.
+  void DeleteItems(int32_t Index, int32_t Count) override;
+  // Frees the soft page breaks; false, and the list stays, while mvstKeepSoftPageBreaks is set
+  // or when there is none.
+  bool ClearSoftPageBreaks();
 
   // --- Search and clipboard copy (Search.cpp, ClipboardCopy.cpp) ---
   // The nested document (a table cell being edited) and the item that hold the selection; the
