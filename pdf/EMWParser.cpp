@@ -263,8 +263,9 @@ void TEMWParser::Execute() {
 }
 
 void TEMWParser::Dispatch(const TEmfRecord& R) {
-  // Step 2: a record that is not part of a run of text ends the run.
-  if (FTextMode && !KeepsTextMode(R.Type))
+  // Step 2: a record that is not part of a run of text ends the run; so does a move that adds
+  // to a path, since a path cannot be built inside a text object.
+  if (FTextMode && (!KeepsTextMode(R.Type) || (FPathMode && R.Type == EMR_MOVETOEX)))
     SetTextMode(false);
   // Step 3: a text record opens one.
   if (IsTextRecord(R.Type) && !FTextMode)
@@ -274,8 +275,10 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
   const size_t Mark = FPage.Content().size();
   if (FState->Apply(R))
     AfterState(R);
+  else if (R.Type == EMR_SMALLTEXTOUT)
+    DrawSmallText(R);
   else if (IsTextRecord(R.Type))
-    R.Type == EMR_SMALLTEXTOUT ? DrawSmallText(R) : DrawText(R);
+    DrawText(R);
   else
     DrawRecord(R);
   if (Builds) {

@@ -237,6 +237,12 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
                 Stock(NULL_BRUSH), Rec(EMR_FILLPATH, {0, 0, 0, 0}),
                 Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
            ""},
+          {"text inside a path is drawn as text; the move that goes on with the path ends it",
+           Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
+                TextW(0, 0, u"a", {9}), Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
+                Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
+           "BT\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n0 0 0 RG\n[] 0 d\n0.75 w\n"
+           "0 842 m\n3 839 m\n6 839 l\nS"},
           {"pixels are one device pixel in their own colour",
            Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}), "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
       });
