@@ -273,6 +273,7 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
   // Lines that a record adds to a path being built are kept apart until the path is painted.
   const bool Builds = (FPathMode || R.Type == EMR_BEGINPATH) && BuildsPath(R.Type);
   const size_t Mark = FPage.Content().size();
+  // FIXME: text inside a path is drawn as text; GDI would add the glyphs' outlines to the path.
   if (FState->Apply(R))
     AfterState(R);
   else if (R.Type == EMR_SMALLTEXTOUT)
@@ -468,7 +469,7 @@ void TEMWParser::Prepare(TRule Rule) {
     WritePen();
 }
 
-// The painting operator of a shape; nothing while a path is being built, which only collects.
+// The painting operator that ends a shape.
 void TEMWParser::Paint(TRule Rule) {
   const bool Pen = PenVisible();
   switch (Rule) {
@@ -773,6 +774,7 @@ void TEMWParser::DrawBox(const TEmfRecord& R) {
 
 // EMR_ARC, EMR_CHORD, EMR_PIE and EMR_ARCTO: the page draws counter-clockwise as seen on the
 // canvas, so a clockwise arc, or a mapping that mirrors one axis, swaps the end points.
+// FIXME: under a world transform that turns, the arc is drawn in the box of its turned corners.
 void TEMWParser::DrawArc(const TEmfRecord& R) {
   const TRect Rect = R.RectL(8);
   const TPoint StartL = R.PointL(24), EndL = R.PointL(32);

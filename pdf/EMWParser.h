@@ -15,7 +15,6 @@
 
 class TMetafile;
 class TPDFPage;
-class TFontHandle;
 
 namespace mvx::emf {
 struct TEmfRecord;
