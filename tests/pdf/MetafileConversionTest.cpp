@@ -205,18 +205,16 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
                 Select(3), Stock(NULL_BRUSH), Box(EMR_ELLIPSE, {0, 0, 20, 10})}),
            "1 1 1 rg\n1 0 0 RG\n[] 0 d\n1.5 w\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 834.5 c\n"
            "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n"
-           "11.6421 842 15 840.3211 15 838.25 c\nB\n15 838.25 m\n15 836.1789 11.6421 834.5 7.5 "
-           "834.5 c\n"
-           "3.3579 834.5 0 836.1789 0 838.25 c\n0 840.3211 3.3579 842 7.5 842 c\n11.6421 842 15 "
-           "840.3211 15 838.25 c\nS"},
+           "11.6421 842 15 840.3211 15 838.25 c\nB\n15 838.25 m\n"
+           "15 836.1789 11.6421 834.5 7.5 834.5 c\n3.3579 834.5 0 836.1789 0 838.25 c\n"
+           "0 840.3211 3.3579 842 7.5 842 c\n11.6421 842 15 840.3211 15 838.25 c\nS"},
           {"polygon: nothing for no points, B* with ALTERNATE, B with WINDING, dashes by pen style",
            Emf({Poly16(EMR_POLYGON16, {}), BlueBrush, Select(2), Pen(1, PS_DASH, 1, 0), Select(1),
                 Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}}),
                 Rec(EMR_SETPOLYFILLMODE, {WINDING}), Pen(3, PS_DOT, 1, 0), Select(3),
                 Poly16(EMR_POLYGON16, {{0, 0}, {40, 0}, {20, 20}})}),
-           "0 0 1 rg\n0 0 0 RG\n[8 8] 0 d\n0.75 w\n0 842 m\n30 842 l\n15 827 l\nh\nB*\n[2 2] 0 "
-           "d\n0 842 m\n30 842 l\n"
-           "15 827 l\nh\nB"},
+           "0 0 1 rg\n0 0 0 RG\n[8 8] 0 d\n0.75 w\n0 842 m\n30 842 l\n15 827 l\nh\nB*\n[2 2] 0 d\n"
+           "0 842 m\n30 842 l\n15 827 l\nh\nB"},
           {"polyline and line to from the current position; stock brush colours as GDI has them",
            Emf({Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
                 Poly16(EMR_POLYLINETO16, {{8, 8}, {4, 8}}), Stock(LTGRAY_BRUSH), Stock(NULL_PEN),
@@ -229,8 +227,8 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
                 Poly16(EMR_POLYGON16, {{60, 60}, {80, 60}, {80, 80}}), Rec(EMR_CLOSEFIGURE, {}),
                 Rec(EMR_ENDPATH, {}), Box(EMR_RECTANGLE, {0, 0, 4, 4}),
                 Rec(EMR_STROKEANDFILLPATH, {0, 0, 0, 0})}),
-           "0 0 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB\n"
-           "0 842 m\n0 842 m\n30 842 l\n30 812 l\n45 797 m\n60 797 l\n60 782 l\nh\nh\nB*"},
+           "0 0 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB\n0 842 m\n0 842 m\n"
+           "30 842 l\n30 812 l\n45 797 m\n60 797 l\n60 782 l\nh\nh\nB*"},
           {"an aborted path and a fill with the null brush paint nothing",
            Emf({Rec(EMR_BEGINPATH, {}), Rec(EMR_LINETO, {4, 4}), Rec(EMR_ABORTPATH, {}),
                 Rec(EMR_BEGINPATH, {}), Rec(EMR_LINETO, {4, 4}), Rec(EMR_ENDPATH, {}),
@@ -268,9 +266,8 @@ TEST(MetafileConversion, ClipsStateAndTextRuns) {
            Emf({Arial, Select(1), Box(EMR_INTERSECTCLIPRECT, {0, 0, 100, 100}),
                 TextW(0, 0, u"A", {}), Rec(EMR_SETTEXTCOLOR, {0x0000FF}), TextW(0, 20, u"B", {}),
                 Rec(EMR_LINETO, {5, 5})}),
-           "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 "
-           "Tm\n(A) Tj\n"
-           "1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
+           "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n"
+           "(A) Tj\n1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
            "0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3.75 838.25 l\nS"},
       });
 }
@@ -289,8 +286,8 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.Pen().SetStyle(psDashDot);
              C.LineTo(50, 50);
            }),
-           "1 0 0 RG\n[] 0 d\n2.25 w\n7.5 834.5 m\n37.5 834.5 l\nS\n[8 2 2 2] 0 d\n0.75 w\n37.5 "
-           "834.5 m\n37.5 804.5 l\nS"},
+           "1 0 0 RG\n[] 0 d\n2.25 w\n7.5 834.5 m\n37.5 834.5 l\nS\n[8 2 2 2] 0 d\n0.75 w\n"
+           "37.5 834.5 m\n37.5 804.5 l\nS"},
           {"round rectangle filled, then pie, arc and chord with a clear brush",
            Recorded([](TCanvas& C) {
              C.Brush().SetColor(0x00FF00);
@@ -300,16 +297,14 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.Arc(0, 0, 40, 40, 40, 20, 20, 0);
              C.Chord(0, 0, 40, 40, 40, 20, 20, 0);
            }),
-           "0 1 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n3.75 842 m\n26.25 842 l\n28.3211 842 30 840.3211 "
-           "30 838.25 c\n"
-           "30 823.25 l\n30 821.1789 28.3211 819.5 26.25 819.5 c\n3.75 819.5 l\n1.6789 819.5 0 "
-           "821.1789 0 823.25 c\n"
-           "0 838.25 l\n0 840.3211 1.6789 842 3.75 842 c\nh\nB\n"
-           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 827 l\n15 "
-           "841.5 m\n15 827 l\nS\n"
-           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\nS\n"
-           "14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 841.5 "
-           "l\nh\nS"},
+           "0 1 0 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n3.75 842 m\n26.25 842 l\n"
+           "28.3211 842 30 840.3211 30 838.25 c\n30 823.25 l\n"
+           "30 821.1789 28.3211 819.5 26.25 819.5 c\n3.75 819.5 l\n"
+           "1.6789 819.5 0 821.1789 0 823.25 c\n0 838.25 l\n0 840.3211 1.6789 842 3.75 842 c\nh\n"
+           "B\n14.9999 841.4999 m\n23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 827 l\n"
+           "15 841.5 m\n15 827 l\nS\n14.9999 841.4999 m\n"
+           "23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\nS\n14.9999 841.4999 m\n"
+           "23.008 841.4999 29.4999 835.008 29.4999 826.9999 c\n15 841.5 l\nh\nS"},
           {"a fill rectangle is a pattern block in the brush colour", Recorded([](TCanvas& C) {
              C.Brush().SetColor(0x808080);
              C.FillRect(TRect{0, 0, 10, 10});
@@ -335,9 +330,9 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.RestoreDC(-1);
              C.Rectangle(0, 0, 4, 4);
            }),
-           "q\n0 842 22.5 -22.5 re\nW\nn\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 29.25 -29.25 "
-           "re\nB\nQ\n"
-           "1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 2.25 -2.25 re\nB"},
+           "q\n0 842 22.5 -22.5 re\nW\nn\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n"
+           "0 842 29.25 -29.25 re\nB\nQ\n1 1 1 rg\n0 0 0 RG\n[] 0 d\n0.75 w\n"
+           "0 842 2.25 -2.25 re\nB"},
           {"centre and baseline alignment, then a font that differs only by its escapement turns "
            "the text",
            Recorded([](TCanvas& C) {
@@ -349,9 +344,8 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.Font().SetOrientation(900);
              C.TextOut(50, 100, std::string("Up"));
            }),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 "
-           "Tf\n-0.168 Tc\n"
-           "1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 Tf\n"
+           "-0.168 Tc\n1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
           {"with TA_UPDATECP the second text starts where the first one's advances end",
            Recorded([](TCanvas& C) {
              C.Font().SetName("Arial");
@@ -361,8 +355,8 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.TextOut(0, 0, std::string("ab"));
              C.TextOut(0, 0, std::string("cd"));
            }),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n1 0 0 1 "
-           "21 823.7 Tm\n(cd) Tj\nET"},
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n"
+           "1 0 0 1 21 823.7 Tm\n(cd) Tj\nET"},
       });
 }
 
@@ -404,16 +398,31 @@ TEST(MetafileConversion, WorldTransformsComposeAsGdiDoes) {
 
 TEST(MetafileConversion, TextRecords) {
   const std::string Arial = Font(1, -16, 0, u"Arial");
+  // EMR_BITBLT without a source: bounds, destination, PATCOPY, and no bitmap.
+  TEmfRecordBuilder Blt(EMR_BITBLT);
+  Blt.RectL(TRect{0, 0, 9, 9}).Int32(0).Int32(0).Int32(10).Int32(10).UInt32(PATCOPY);
+  for (int I = 0; I < 14; ++I)  // source point, transform, colour, usage, the bitmap's fields
+    Blt.Int32(I == 2 || I == 5 ? 0x3F800000 : 0);
+  // EMR_SMALLTEXTOUT of single-byte characters without a rectangle.
+  TEmfRecordBuilder Small(EMR_SMALLTEXTOUT);
+  Small.Int32(0).Int32(40).UInt32(2).UInt32(0x300).UInt32(1).Float(1).Float(1);
+  Small.UInt8('o').UInt8('k');
   ExpectConversions(
       "text.pdf",
       {
+          {"a pattern fill between text records closes and reopens the text object; small text "
+           "is spaced to the measured width",
+           Emf({Arial, Select(1), Stock(GRAY_BRUSH), TextW(0, 0, u"a", {9}), Blt.Finish(),
+                TextW(0, 20, u"b", {9}), Small.Finish()}),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n"
+           "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf\nBT\n0 0 0 rg\n-0.672 Tc\n"
+           "1 0 0 1 0 816.2 Tm\n(b) Tj\n-0.336 Tc\n1 0 0 1 0 801.2 Tm\n(ok) Tj\nET"},
           {"opaque and clipped text: background, clip around the text, and a trailing blank's "
            "advance kept out",
            Emf({Arial, Select(1), Rec(EMR_SETBKCOLOR, {0x00FFFF}),
                 TextW(0, 0, u"x ", {9, 4}, ETO_OPAQUE | ETO_CLIPPED, TRect{0, 0, 40, 20})}),
-           "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n0 0 0 "
-           "rg\n0 Tc\n"
-           "1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
+           "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n"
+           "0 0 0 rg\n0 Tc\n1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
           {"text without advances is spaced by -1 / nChars",
            Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
            "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\nET"},
@@ -660,39 +669,15 @@ TEST(MetafileConversion, BitmapRecordsBecomeImages) {
           const std::string Colour = StretchDib({10, 10, 19, 19}, 24);
           EXPECT_EQ(Convert(D, Emf({StretchDib({10, 10, 19, 19}, 1), Colour, Colour,
                                     StretchDib({0, 0, -1, -1}, 24)})),
-                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im0 Do\nQ\n"
-                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im1 Do\nQ\n"
-                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im2 Do\nQ\n"
-                    "q\n1 0 0 1 0 834.5 cm\n15 0 0 7.5 0 0 cm\n/Im3 Do\nQ");
+                    "q\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n/Im0 Do\nQ\nq\n1 0 0 1 7.5 827 cm\n"
+                    "7.5 0 0 7.5 0 0 cm\n/Im1 Do\nQ\nq\n1 0 0 1 7.5 827 cm\n7.5 0 0 7.5 0 0 cm\n"
+                    "/Im2 Do\nQ\nq\n1 0 0 1 0 834.5 cm\n15 0 0 7.5 0 0 cm\n/Im3 Do\nQ");
           ASSERT_EQ(D.Images().Count(), 4);
           EXPECT_EQ(D.Images().Image(0).Kind(), 4);
           for (int32_t I = 1; I < 4; ++I)
             EXPECT_EQ(D.Images().Image(I).Kind(), Jpeg ? 1 : 0);
         });
   }
-}
-
-TEST(MetafileConversion, FillsAndSmallTextInARunOfText) {
-  const std::string Arial = Font(1, -16, 0, u"Arial");
-  // EMR_BITBLT without a source: bounds, destination, PATCOPY, and no bitmap.
-  TEmfRecordBuilder Blt(EMR_BITBLT);
-  Blt.RectL(TRect{0, 0, 9, 9}).Int32(0).Int32(0).Int32(10).Int32(10).UInt32(PATCOPY);
-  for (int I = 0; I < 14; ++I)  // source point, transform, colour, usage, the bitmap's fields
-    Blt.Int32(I == 2 || I == 5 ? 0x3F800000 : 0);
-  // EMR_SMALLTEXTOUT of single-byte characters without a rectangle.
-  TEmfRecordBuilder Small(EMR_SMALLTEXTOUT);
-  Small.Int32(0).Int32(40).UInt32(2).UInt32(0x300).UInt32(1).Float(1).Float(1).UInt8('o').UInt8(
-      'k');
-  ExpectConversions("runs.pdf",
-                    {
-                        {"a pattern fill between text records closes and reopens the text object; "
-                         "small text is spaced to the measured width",
-                         Emf({Arial, Select(1), Stock(GRAY_BRUSH), TextW(0, 0, u"a", {9}),
-                              Blt.Finish(), TextW(0, 20, u"b", {9}), Small.Finish()}),
-                         "BT\n/F0 12 Tf\n0 0 0 rg\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n"
-                         "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf\nBT\n0 0 0 rg\n-0.672 Tc\n"
-                         "1 0 0 1 0 816.2 Tm\n(b) Tj\n-0.336 Tc\n1 0 0 1 0 801.2 Tm\n(ok) Tj\nET"},
-                    });
 }
 
 // The size is the bounds' right and bottom edges in canvas units plus one (here k = 72 / 96);
