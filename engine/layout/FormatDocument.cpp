@@ -285,30 +285,8 @@ void TCustomMVFormattedData::LayOutItems(bool OnlyTail, TCanvas& Canvas, const T
   S.FontCache = Cache;
   {
     std::string DisplayText;
-    for (int32_t ItemNo = FirstItemNo; ItemNo < ItemCount; ++ItemNo) {
-      TCustomMVItemInfo& Item = *GetItem(ItemNo);
-      const std::string& Text = GetItemTextRaw(ItemNo);
-      if (Item.StartsParagraph())
-        S.ParaFirstItemNo = ItemNo;
-      if (Item.StyleNo < 0) {
-        FormatItemPiece(Text, Text, S, Scale, Canvas, ItemNo, int32_t(Text.size()), 0);
-        continue;
-      }
-      if (Style.ParaStyles().Items(Item.ParaNo)->Alignment() == mvaJustify) {
-        FormatJustifiedTextItem(ItemNo, Canvas, S, Scale);
-        continue;
-      }
-      const TFontInfo& TextStyle = *Style.TextStyles().Items(GetActualStyleOfItem(Item));
-      if (!TextStyle.Unicode() && !TextStyle.StyleEx().Contains(mvfsAllCaps)) {
-        // Shown as stored.
-        FormatItemPiece(Text, Text, S, Scale, Canvas, ItemNo, GetItemLength(ItemNo), 0);
-        continue;
-      }
-      // Soft hyphens are laid out as zero-width spaces: whether special characters are shown
-      // (or a printer is measured) changes nothing in the line structure.
-      PrepareTextForDisplay(Text, TextStyle, false, false, false, DisplayText);
-      FormatItemPiece(DisplayText, Text, S, Scale, Canvas, ItemNo, GetItemLength(ItemNo), 0);
-    }
+    for (int32_t ItemNo = FirstItemNo; ItemNo < ItemCount; ++ItemNo)
+      LayOutItem(ItemNo, S, Scale, Canvas, DisplayText);
     FinishTab(S);
     FinishLine(Scale, S.LineWidth + S.LineStart, Canvas, S.NoLineYet, S.Extra, S.HasAbsAlign,
                (State() & mvstLastParaAborted) == 0, S.InsertAt);

@@ -142,6 +142,30 @@ TEST_F(FormatDocument, MinimalWidthOfItemRanges) {
   EXPECT_EQ(Doc.CalculateMinParaWidth(5), 8 * CharWidth);
 }
 
+// On a device of twice the screen's resolution the left and right margins and the text width
+// limits are converted; the top and bottom margins are taken as they are.
+TEST_F(FormatDocument, DeviceResolutionScalesSideMarginsAndLimits) {
+  QImage Image(16, 16, QImage::Format_RGB32);
+  TDeviceCaps Caps;
+  Caps.PixelsPerInchX = 192;
+  Caps.PixelsPerInchY = 192;
+  TQtCanvas Device(Image, Caps);
+  Doc.SetFormatCanvas(&Device);
+  Doc.ClientWidth = 1000;
+  Doc.MaxTextWidth = 300;
+  Doc.AddTextNoTag("text", 0, 0);
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 1000 - 2 * 20);
+  EXPECT_EQ(Doc.TextWidth, 600);
+  EXPECT_EQ(Doc.AreaWidth, 10 + Doc.DocumentWidth + 10);
+  ASSERT_EQ(Doc.DrawItems.Count(), 1);
+  EXPECT_EQ(Doc.DrawItems[0]->Left, 20);
+  EXPECT_EQ(Doc.DrawItems[0]->Top, 5);
+  Doc.MinTextWidth = 600;
+  Doc.Format(false);
+  EXPECT_EQ(Doc.DocumentWidth, 1200);
+}
+
 TEST_F(FormatDocument, MinTextWidthWidensBoth) {
   Doc.MinTextWidth = 300;
   Doc.AddTextNoTag("word", 0, 0);
