@@ -1,6 +1,7 @@
 #include "engine/layout/FormattedData.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
@@ -87,6 +88,30 @@ void TMVDrawLines::RemoveFreeSlots() {
     ++TailMoves;
   FItems.erase(Begin, Begin + FreeSlotCount);
   FreeSlotCount = 0;
+}
+
+void TMVDrawLines::MoveAppendedToFreeSlots(int32_t From, int32_t Index) {
+  const int32_t Slots = FreeSlotCount > 0 && FreeSlotStart == Index ? FreeSlotCount : 0;
+  From = std::min(From, Count());
+  const int32_t Appended = Count() - From;
+  const int32_t Filled = std::min(Slots, Appended);
+  for (int32_t I = 0; I < Filled; ++I)
+    FItems[size_t(Index + I)] = std::move(FItems[size_t(From + I)]);
+  std::vector<std::unique_ptr<TMVDrawLineInfo>> Rest(std::make_move_iterator(FItems.begin() + From + Filled),
+                                                     std::make_move_iterator(FItems.end()));
+  FItems.resize(size_t(From));
+  const bool HasTail = From > Index + Slots;
+  if (Filled < Slots) {
+    const auto Begin = FItems.begin() + Index + Filled;
+    FItems.erase(Begin, Begin + (Slots - Filled));
+  } else if (!Rest.empty()) {
+    FItems.insert(FItems.begin() + Index + Slots, std::make_move_iterator(Rest.begin()),
+                  std::make_move_iterator(Rest.end()));
+  }
+  if (HasTail && (Filled < Slots || !Rest.empty()))
+    ++TailMoves;
+  if (Slots > 0)
+    FreeSlotCount = 0;
 }
 
 void TMVDrawLines::Clear() {

@@ -115,6 +115,10 @@ public:
   void MarkForReuse(int32_t First, int32_t Last);
   // Removes the slots left over from MarkForReuse (the tail moves down once).
   void RemoveFreeSlots();
+  // Moves the draw items from From to the end to Index, where the reusable range (if any)
+  // starts: they fill its slots, slots left over go, and the entries between the range and From
+  // move once at most, however many draw items there are.
+  void MoveAppendedToFreeSlots(int32_t From, int32_t Index);
   // Frees every draw item and empties the list.
   void Clear();
   void Reserve(int32_t Capacity) { FItems.reserve(size_t(Capacity)); }

@@ -253,9 +253,11 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
   GetDeviceScale(*Canvas, Scale.Resolution);
   Scale.LeftMargin = ScreenToDeviceX(GetLeftMargin(), Scale.Resolution);
   Scale.RightMargin = ScreenToDeviceX(GetRightMargin(), Scale.Resolution);
+  // The new draw items are made after the last one and then take the old ones' slots, so the
+  // draw items after the range move once at most, however many lines the range gains.
   TMVLineState S;
   S.BaselineY = LineTop;
-  S.InsertAt = FirstDrawNo;
+  S.InsertAt = OldCount;
   S.MaxLength = GetMaxLength();
   S.ReformatFlagA = ReformatFlag;
   S.ReformatFlagB = false;
@@ -265,6 +267,12 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     DrawItems.MarkForReuse(FirstDrawNo, LastDrawNo);
 
   // 8-10.
+  const int32_t OldJumpCount = Jumps.Count();
+  auto PlaceNewDrawItems = [&] {
+    DrawItems.MoveAppendedToFreeSlots(OldCount, FirstDrawNo);
+    for (int32_t I = OldJumpCount; I < Jumps.Count(); ++I)
+      Jumps[I]->DrawItemNo += FirstDrawNo - OldCount;
+  };
   try {
     TRunFontCache FontCache(*this, *Canvas);
     S.FontCache = FontCache.Cache;
@@ -277,10 +285,16 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
                S.InsertAt);
   } catch (...) {
     // No empty slot is left among the draw items.
-    DrawItems.RemoveFreeSlots();
+    PlaceNewDrawItems();
     throw;
   }
-  DrawItems.RemoveFreeSlots();
+  const int32_t NewDrawCount = S.InsertAt - OldCount;
+  PlaceNewDrawItems();
+  const int32_t TailStart = FirstDrawNo + NewDrawCount;
+  if (!SharesItems())
+    for (int32_t DrawNo = FirstDrawNo; DrawNo < TailStart; ++DrawNo)
+      if (DrawNo == FirstDrawNo || DrawItems[DrawNo - 1]->ItemNo != DrawItems[DrawNo]->ItemNo)
+        GetItem(DrawItems[DrawNo]->ItemNo)->DrawItemNo = DrawNo;
 
   // 11. The bottom of the range, with the space the next line keeps from it.
   const int32_t NewBottom = S.BaselineY + S.PendingDescent + S.Extra + SpacingAfterItem(*this, *Style, LastItemNo, Scale);
@@ -289,7 +303,6 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
 
   // 13. The rest of the document moves by the change in height, and its draw items take the
   // items' numbers after the edit.
-  const int32_t TailStart = S.InsertAt;
   const int32_t Count = DrawItems.Count();
   if (ItemCountDelta != 0 || Count != OldCount || NewBottom != OldNextTop) {
     const int32_t Shift = TailStart < Count ? NewBottom - OldNextTop : 0;
