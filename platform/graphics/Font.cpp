@@ -237,7 +237,7 @@ const TCatalogFace* ChooseFace(TCatalog& Cat, const std::string& Family, int32_t
     if (!FaceHasFamily(Face, Wanted))
       continue;
     const int64_t Cost = (Face.Italic != Italic ? 100000 : 0) + int64_t(std::abs(Face.Width - 100)) * 1000 +
-                         std::abs(Face.Weight - Weight) * 10 + (Face.Weight < Weight ? 1 : 0);
+                         std::abs(int64_t(Face.Weight) - Weight) * 10 + (Face.Weight < Weight ? 1 : 0);
     if (!Best || Cost < BestCost) {
       Best = &Face;
       BestCost = Cost;
