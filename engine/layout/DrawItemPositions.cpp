@@ -238,15 +238,18 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
     }
   }
 
-  // Steps 3-4: the hit, in visual (left to right) order.
+  // Steps 3-4: the hit, in visual order: left to right, or right to left in right-to-left
+  // paragraphs. Without Exact, the last draw item in that order that begins at or before X
+  // (its left edge, or its right edge when mirrored), else the first.
   const int32_t ParaNo = GetItemParaNo(DrawItems[First]->ItemNo);
   const bool RightToLeft = GetParaBiDiMode(ParaNo) == mvbdRightToLeft;
   std::vector<int32_t> Visual;
   Visual.reserve(size_t(Last - First + 1));
   for (int32_t I = First; I <= Last; ++I)
     Visual.push_back(I);
-  std::stable_sort(Visual.begin(), Visual.end(), [this](int32_t A, int32_t B) {
-    return DrawItems[A]->Left < DrawItems[B]->Left;
+  std::stable_sort(Visual.begin(), Visual.end(), [this, RightToLeft](int32_t A, int32_t B) {
+    return RightToLeft ? DrawItems[A]->Left > DrawItems[B]->Left
+                       : DrawItems[A]->Left < DrawItems[B]->Left;
   });
   int32_t Hit = -1;
   if (Exact) {
@@ -257,9 +260,11 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
       }
   } else {
     Hit = Visual.front();
-    for (int32_t I : Visual)
-      if (DrawItems[I]->Left <= X)
+    for (int32_t I : Visual) {
+      const TMVDrawLineInfo& D = *DrawItems[I];
+      if (RightToLeft ? int64_t(D.Left) + D.Width >= X : D.Left <= X)
         Hit = I;
+    }
   }
   if (Hit < 0)
     return;

@@ -192,6 +192,36 @@ TEST_F(HandLaidPositions, PictureHalvesAreMirroredInRightToLeftParagraphs) {
   EXPECT_EQ(Offs, 0);
 }
 
+TEST(RightToLeftPositions, AGapBetweenDrawItemsBelongsToTheOneOnItsRight) {
+  TPaintDocument P;
+  const int32_t Rtl = P.AddPara();
+  P.Sheet.ParaStyles().Items(Rtl)->SetBiDiMode(mvbdRightToLeft);
+  P.AddPicture(20, 10, clRed, false);
+  P.AddPicture(20, 10, clRed, true);
+  P.Doc.GetItem(0)->ParaNo = P.Doc.GetItem(1)->ParaNo = Rtl;
+  // Reading order from the right: item 0 at 80..100, item 1 at 40..60.
+  P.Doc.DrawItems.Add(std::make_unique<TMVDrawLineInfo>(80, 0, 20, 10, 0, 255));
+  P.Doc.DrawItems.Add(std::make_unique<TMVDrawLineInfo>(40, 0, 20, 10, 1, 0));
+  P.Doc.GetItem(0)->DrawItemNo = 0;
+  P.Doc.GetItem(1)->DrawItemNo = 1;
+  struct TCase {
+    int32_t X, DrawNo, Offs;
+  };
+  constexpr TCase Cases[] = {
+      {70, 0, 1},   // in the gap: after (left of) the right-hand item
+      {120, 0, 0},  // right of the line: before the first item
+      {10, 1, 1},   // left of the line: after the last
+      {45, 1, 1},   // the left half of the left-hand item is its end
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.X);
+    int32_t DrawNo = -2, Offs = -2;
+    P.Doc.FindDrawItemAtPos(C.X, 5, DrawNo, Offs, false);
+    EXPECT_EQ(DrawNo, C.DrawNo);
+    EXPECT_EQ(Offs, C.Offs);
+  }
+}
+
 TEST_F(HandLaidPositions, ClickOnAListMarkerGivesTheStartOfTheTextAfterIt) {
   int32_t DrawNo = -2, Offs = -2;
   P.Doc.FindDrawItemAtPos(8, 40, DrawNo, Offs, false);
