@@ -18,6 +18,24 @@ bool HoldsPoint(const TMVDrawLineInfo& D, int32_t X, int32_t Y) {
          Y < int64_t(D.Top) + D.Height;
 }
 
+// The first draw item at or after 1 whose Top is at or below Y while the one before lies above
+// it; Count when every Top lies above Y. Tops grow from line to line, so halving finds it.
+int32_t FindFirstTopAtOrBelow(const TMVDrawLines& DrawItems, int32_t Y) {
+  int32_t Low = 1;
+  int32_t High = DrawItems.Count() - 1;
+  while (Low <= High) {
+    const int32_t Mid = Low + (High - Low) / 2;
+    if (DrawItems[Mid]->Top >= Y) {
+      if (DrawItems[Mid - 1]->Top < Y)
+        return Mid;
+      High = Mid - 1;
+    } else {
+      Low = Mid + 1;
+    }
+  }
+  return Low;
+}
+
 }  // namespace
 
 // --- Item positions and draw-item positions ------------------------------------------------
@@ -123,24 +141,6 @@ void TCustomMVFormattedData::GetLineDrawItemRange(int32_t DrawNo, int32_t& First
     --First;
   while (Last + 1 < DrawItems.Count() && !DrawItems[Last + 1]->StartsScreenLine())
     ++Last;
-}
-
-// The first draw item at or after 1 whose Top is at or below Y while the one before lies above
-// it; Count when every Top lies above Y. Tops grow from line to line, so halving finds it.
-static int32_t FindFirstTopAtOrBelow(const TMVDrawLines& DrawItems, int32_t Y) {
-  int32_t Low = 1;
-  int32_t High = DrawItems.Count() - 1;
-  while (Low <= High) {
-    const int32_t Mid = Low + (High - Low) / 2;
-    if (DrawItems[Mid]->Top >= Y) {
-      if (DrawItems[Mid - 1]->Top < Y)
-        return Mid;
-      High = Mid - 1;
-    } else {
-      Low = Mid + 1;
-    }
-  }
-  return Low;
 }
 
 int32_t TCustomMVFormattedData::FindDrawItemByY(int32_t Y, int32_t Mode) const {
