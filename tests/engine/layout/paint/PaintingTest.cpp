@@ -242,6 +242,23 @@ TEST_F(Painting, PictureSelectedFromOffset0To1IsFramedInTheSelectionColour) {
   EXPECT_EQ(Rgb(Image, D.Left + 5, D.Top + 5), Rgb(Red));
 }
 
+TEST_F(Painting, PrintFlagDrawsPicturesThroughABitmapAtTheSamePlace) {
+  P.Add("ab");
+  P.AddPicture(10, 6, Red, true);
+  P.FormatFor(200);
+  const TMVDrawLineInfo& D = *P.Doc.DrawItems[1];
+  for (const bool Print : {false, true}) {
+    SCOPED_TRACE(Print);
+    QImage Image(200, 60, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+      TQtCanvas Canvas(Image);
+      P.Doc.PaintTo(Canvas, TRect{0, 0, 200, 60}, false, false, false, Print);
+    }
+    EXPECT_EQ(BoxOf(Image, Rgb(Red)), (TRect{D.Left, D.Top, D.Left + 10, D.Top + 6}));
+  }
+}
+
 TEST_F(Painting, ParagraphMarksFollowTheLastDrawItemOfEachLine) {
   P.Add("ab");
   P.Add("cd");
