@@ -17,8 +17,8 @@ inline constexpr const char* SMVNoMemory = "No memory";
 
 // Writes the selection of Data as RTF into Stream with the document colour and background;
 // false when it fails.
-using TSelectionRTFWriter =
-    std::function<bool(TCustomMVFormattedData& Data, TStream& Stream, TColor Color, const TMVBackground* Background)>;
+using TSelectionRTFWriter = std::function<bool(TCustomMVFormattedData& Data, TStream& Stream,
+                                               TColor Color, const TMVBackground* Background)>;
 
 // Installed once by the RTF writer's start-up; until then the selection is copied without RTF.
 // An empty function removes it.

@@ -100,7 +100,9 @@ bool TMemoryClipboard::DoOpen() {
   return true;
 }
 
-void TMemoryClipboard::DoClose() { Events.emplace_back("close"); }
+void TMemoryClipboard::DoClose() {
+  Events.emplace_back("close");
+}
 
 void TMemoryClipboard::DoClear() {
   Events.emplace_back("clear");
@@ -123,7 +125,8 @@ std::string MimeTypeOfName(const std::string& Name) {
   if (Name.empty())
     return std::string();
   // Other programs know these two by their usual types.
-  if (QString::fromStdString(Name).compare(QStringLiteral("Rich Text Format"), Qt::CaseInsensitive) == 0)
+  if (QString::fromStdString(Name).compare(QStringLiteral("Rich Text Format"),
+                                           Qt::CaseInsensitive) == 0)
     return "text/rtf";
   if (QString::fromStdString(Name).compare(QStringLiteral("HTML Format"), Qt::CaseInsensitive) == 0)
     return "text/html";
@@ -155,19 +158,19 @@ TQtClipboard::~TQtClipboard() = default;
 
 std::string TQtClipboard::MimeTypeOf(uint32_t Format) const {
   switch (Format) {
-    case CF_TEXT:
-      return "text/plain;charset=windows-" + std::to_string(mvx::SystemCodePage());
-    case CF_UNICODETEXT:
-      return "text/plain;charset=utf-16le";
-    case CF_BITMAP:
-    case CF_DIB:
-      return "image/bmp";
-    case CF_ENHMETAFILE:
-      return "image/emf";
-    case CF_METAFILEPICT:
-      return "image/wmf";
-    default:
-      break;
+  case CF_TEXT:
+    return "text/plain;charset=windows-" + std::to_string(mvx::SystemCodePage());
+  case CF_UNICODETEXT:
+    return "text/plain;charset=utf-16le";
+  case CF_BITMAP:
+  case CF_DIB:
+    return "image/bmp";
+  case CF_ENHMETAFILE:
+    return "image/emf";
+  case CF_METAFILEPICT:
+    return "image/wmf";
+  default:
+    break;
   }
   if (Format < 0xC000 || !FNameOfFormat)
     return std::string();
@@ -223,7 +226,8 @@ bool TQtClipboard::DoSetBlock(uint32_t Format, std::string_view Bytes) {
   const std::string Type = MimeTypeOf(Format);
   if (Type.empty() || !FPending)
     return false;
-  FPending->setData(QString::fromStdString(Type), QByteArray(Bytes.data(), qsizetype(Bytes.size())));
+  FPending->setData(QString::fromStdString(Type),
+                    QByteArray(Bytes.data(), qsizetype(Bytes.size())));
   // What other programs read.
   if (Format == CF_UNICODETEXT) {
     std::u16string Units;
@@ -234,7 +238,8 @@ bool TQtClipboard::DoSetBlock(uint32_t Format, std::string_view Bytes) {
       Units.push_back(Unit);
     }
     FPending->setText(QString::fromUtf16(Units.data(), qsizetype(Units.size())));
-  } else if (Format == CF_TEXT && !FPending->hasFormat(QString::fromStdString(MimeTypeOf(CF_UNICODETEXT)))) {
+  } else if (Format == CF_TEXT &&
+             !FPending->hasFormat(QString::fromStdString(MimeTypeOf(CF_UNICODETEXT)))) {
     const std::string_view Text = Bytes.substr(0, Bytes.find('\0'));
     const WideString Wide = mvx::AnsiToWide(mvx::CP_ACP, Text);
     FPending->setText(QString::fromUtf16(Wide.data(), qsizetype(Wide.size())));

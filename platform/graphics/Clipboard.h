@@ -20,8 +20,8 @@ class TGraphic;
 MVX_DECLARE_EXCEPTION(EClipboardException, Exception);
 
 // Standard clipboard formats, by the system's numbers.
-inline constexpr uint32_t CF_TEXT = 1;          // single-byte text ending in a zero byte
-inline constexpr uint32_t CF_BITMAP = 2;        // here: the picture's BMP file
+inline constexpr uint32_t CF_TEXT = 1;    // single-byte text ending in a zero byte
+inline constexpr uint32_t CF_BITMAP = 2;  // here: the picture's BMP file
 inline constexpr uint32_t CF_METAFILEPICT = 3;
 inline constexpr uint32_t CF_DIB = 8;
 inline constexpr uint32_t CF_UNICODETEXT = 13;  // UTF-16 little-endian text ending in a zero unit
