@@ -1,5 +1,4 @@
-// Copying the selection to the clipboard in the formats the control's options ask for, and the
-// selection queries the copy rests on (whether there is a selection, its text, its picture).
+// Copying the selection to the clipboard in the formats the control's options ask for.
 #include "engine/layout/ClipboardCopy.h"
 
 #include <cstring>
@@ -52,64 +51,6 @@ private:
 void SetSelectionRTFWriter(TSelectionRTFWriter Writer) { RTFWriter() = std::move(Writer); }
 
 }  // namespace mvx
-
-// --- The selection ---------------------------------------------------------------------------
-
-bool TCustomMVFormattedData::SelectionExists(bool DropEmpty, bool AskChosenItem) {
-  if (TCustomMVFormattedData* Sub = GetSelectionSubData())
-    return Sub->SelectionExists(DropEmpty, AskChosenItem);
-  // A chosen item (a table with selected cells) holds the selection itself.
-  if (AskChosenItem && ChosenItem != nullptr)
-    return true;
-  if (SelStartDrawNo < 0 || SelEndDrawNo < 0)
-    return false;
-  if (SelStartDrawNo != SelEndDrawNo || SelStartOffs != SelEndOffs)
-    return true;
-  if (DropEmpty && (State() & mvstSelecting) == 0)
-    Deselect(ChosenItem, false);
-  return false;
-}
-
-std::string TCustomMVFormattedData::GetSelText(bool Unicode) {
-  if (TCustomMVFormattedData* Sub = GetSelectionSubData())
-    return Sub->GetSelText(Unicode);
-  if (!SelectionExists(false, false))
-    return std::string();
-  mvx::TMVTextRange Range;
-  GetSelectionBounds(Range.StartItem, Range.EndItem, Range.StartOffset, Range.EndOffset, true);
-  if (Range.StartItem < 0 || Range.EndItem < 0)
-    return std::string();
-  TMemoryStream Stream;
-  if (!mvx::SaveTextToStream(*this, std::string(), Stream, 80, &Range, true, Unicode, false))
-    return std::string();
-  return mvx::BytesOf(Stream);
-}
-
-TGraphic* TCustomMVFormattedData::GetSelectedImage() {
-  if (TCustomMVFormattedData* Sub = GetSelectionSubData())
-    return Sub->GetSelectedImage();
-  int32_t S = -1, E = -1, SO = 0, EO = 0;
-  GetSelectionBounds(S, E, SO, EO, true);
-  if (S < 0 || E < 0)
-    return nullptr;
-  auto First = [this](int32_t No) { return GetItem(No)->StyleNo >= 0 ? 1 : 0; };
-  auto Last = [this](int32_t No) { return GetItemEndOffset(No); };
-  int32_t Selected = -1;
-  if (E == S) {
-    if (SO == 0 && EO >= 1)
-      Selected = S;
-  } else if (E == S + 1 && SO > First(S)) {
-    if (SO == Last(S) && EO == Last(E))
-      Selected = E;
-  } else if (E == S + 1) {
-    if (SO == First(S) && EO == First(E) && EO < Last(E))
-      Selected = S;
-  } else if (E == S + 2) {
-    if (SO == Last(S) && EO <= First(E))
-      Selected = S + 1;
-  }
-  return Selected >= 0 ? GetItem(Selected)->GetGraphic() : nullptr;
-}
 
 // --- Copying ---------------------------------------------------------------------------------
 

@@ -187,6 +187,39 @@ struct TMVSoftPageBreakInfo {
 };
 using TMVSoftPageBreakList = TMVList<TMVSoftPageBreakInfo>;
 
+// --- Selection, mouse and hyperlinks (Selection.cpp, MouseHandling.cpp) ---
+// State bits of a mouse selection and a drag (mvstSelecting marks the selection in progress):
+// by lines (the press was in the left margin), a word just selected by a double click, the
+// cell editor released, a drag requested and not started, a drag running whose source goes
+// after a move, and one where nothing has been dropped yet.
+inline constexpr uint32_t mvstLineSelecting = 1u << 9;
+inline constexpr uint32_t mvstWordDblClicked = 1u << 17;
+inline constexpr uint32_t mvstInplaceReleased = 1u << 18;
+inline constexpr uint32_t mvstDragRequested = 1u << 26;
+inline constexpr uint32_t mvstDragMoveSource = 1u << 27;
+inline constexpr uint32_t mvstDragNothingDropped = 1u << 28;
+// Control flag bit of an editor's document.
+inline constexpr uint16_t mvflEditor = 128;
+
+// The platform's shift state of a mouse event.
+using TMVShiftState = uint16_t;
+inline constexpr TMVShiftState ssShift = 1;
+inline constexpr TMVShiftState ssAlt = 2;
+inline constexpr TMVShiftState ssCtrl = 4;
+inline constexpr TMVShiftState ssLeft = 8;
+inline constexpr TMVShiftState ssRight = 16;
+inline constexpr TMVShiftState ssMiddle = 32;
+inline constexpr TMVShiftState ssDouble = 64;
+inline constexpr int32_t mbLeft = 0;
+inline constexpr int32_t mbRight = 1;
+inline constexpr int32_t mbMiddle = 2;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+
+// When OnCheckpointVisible fires: never, for the checkpoint that opens the shown section, or for
+// the first checkpoint inside the view.
+enum TMVCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
 // The document container with a layout. Abstract: margins, client size, scrolling, canvas and
 // background belong to the owning control and are asked through the virtual operations below;
 // the viewer's data, table cells and printable data answer them their own way.
@@ -447,6 +480,134 @@ public:
   // The control's OnCopy, kept by the root document: runs with the clipboard open and may place
   // formats of its own.
   std::function<void(TCustomMVFormattedData& Sender)> OnCopy;
+
+  // --- Selection, mouse and hyperlinks (Selection.cpp, MouseHandling.cpp) ---
+  // SelectionExists, SelectItemRange, ShowRectangle, GetSelText and GetSelectedImage above are
+  // Selection.cpp's too. Queries that forward ask GetSelectionSubData first, so the innermost
+  // edited cell answers. Item positions: (item, offset in the item); draw positions: (draw item,
+  // offset in the draw item).
+  void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs);
+  void GetSelectionItemBounds(int32_t& StartItemNo, int32_t& StartItemOffs, int32_t& EndItemNo,
+                              int32_t& EndItemOffs, bool Normalize) const;
+  // The editor answers its caret for both ends when nothing is selected.
+  virtual void GetSelectionOrCaretBounds(int32_t& StartItemNo, int32_t& StartItemOffs, int32_t& EndItemNo,
+                                         int32_t& EndItemOffs, bool Normalize) const;
+  // The caret-move hook, then DoSetSelectionItemBounds: the chosen item and the inplace editor
+  // go, an end on a list marker moves to the start of the item after it, the ends become draw
+  // positions clamped into their draw items, and the change is notified (DoSelect too).
+  void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
+  void DoSetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
+  void ClampSelectionOffsets();
+  bool IsSelectionForward() const;
+  // Whether an item position lies in the selection (its ends count with Inclusive). A nested
+  // document whose holding item is selected whole in its parent counts as selected.
+  bool IsPosInSelection(int32_t ItemNo, int32_t Offs, bool Inclusive);
+  bool IsDrawPosInSelection(int32_t DrawNo, int32_t Offs, bool Inclusive);
+  bool IsMultiParaSelection() const;
+  // Widens the selection to whole paragraphs (only when it spans more than one with
+  // OnlyIfMultiPara); the anchor stays the anchor. False, and nothing changes, without a
+  // non-empty selection.
+  bool ExpandSelectionToParas(bool OnlyIfMultiPara);
+  // Widens the selection to whole screen lines; Collapse first brings the moving end to the
+  // anchor's draw item (the anchor then counts as the start).
+  void ExpandSelectionToLines(bool Collapse);
+  // Client coordinates of the owning control: the selected draw items' union clipped to the
+  // client area, or the client area without a selection.
+  void GetSelectionRect(TRect& R);
+  // The word under client point (X, Y), found in the innermost document there (Data): its
+  // item, the word's first position (Offs) and the item's resolved StyleNo. An empty word at a
+  // delimiter; a non-text item gives its text. False when no draw item is under the point.
+  bool GetWordAt(std::string& Word, int32_t X, int32_t Y, int32_t& StyleNo, int32_t& ItemNo, int32_t& Offs,
+                 TCustomMVFormattedData*& Data);
+  void SelectWordAt(int32_t X, int32_t Y);
+  // The item position at document point (X, Y) in the innermost nested document there (Data
+  // null and ItemNo -1 when nothing is there); AcceptsDrop: the item holds nested documents.
+  void FindItemAtPosDeep(int32_t X, int32_t Y, TCustomMVFormattedData*& Data, int32_t& ItemNo, int32_t& Offs,
+                         bool Exact, bool& AcceptsDrop);
+  bool IsInWord(int32_t DrawNo, int32_t Offs) const;
+  // WordStart: the offset before the word's first character, WordEnd the one after its last.
+  void GetWordBounds(int32_t DrawNo, int32_t Offs, int32_t& WordStart, int32_t& WordEnd) const;
+  bool GetItemCoords(int32_t ItemNo, int32_t& Left, int32_t& Top) const;
+  bool GetItemClientCoords(int32_t ItemNo, int32_t& Left, int32_t& Top);
+  // The viewer's data answers (0, vertical offset).
+  virtual void GetClientOrigin(int32_t& X, int32_t& Y);
+  bool IsDrawItemParaStart(int32_t DrawNo) const;
+  bool IsDrawItemItemStart(int32_t DrawNo) const;
+  bool IsDrawItemNewLineStart(int32_t DrawNo) const;
+  bool IsDrawItemParaEnd(int32_t DrawNo) const;
+  bool IsDrawItemLineStart(int32_t DrawNo) const;
+  bool IsWrappedLineEnd(int32_t DrawNo) const;
+  bool HasDroppedCharAfter(int32_t DrawNo) const;
+  int32_t GetDrawItemStyle(int32_t DrawNo) const;
+  // Keyboard focus of focusable items (controls, hyperlinks).
+  int32_t FindNextFocusableItem(int32_t FromItemNo, bool Forward, TCustomMVFormattedData*& Data);
+  void ClearFocus();
+  virtual void SetFocusedItemNo(int32_t ItemNo) { FocusedItemNo = ItemNo; }
+  // The chosen item (a table with a selection of its own) drops that selection and is
+  // forgotten unless it is Except; a cell editor other than Except's closes.
+  void UnassignChosenMVData(TCustomMVItemInfo* Except);
+  // After a mouse selection in a nested document: the parent's item opens its cell editor here.
+  void ActivateInParent();
+  // Hooks of the table-cell editor; the viewer's data implements them.
+  virtual void AssignInplaceEditor(void* /*Editor*/) {}
+  virtual void UnassignInplaceEditor(TCustomMVFormattedData* Data);
+  virtual void DestroyInplaceEditor() {}
+  virtual void* GetInplaceEditor() { return nullptr; }
+  // Insertion points of the editor.
+  bool ParaHasOption(int32_t ParaNo, int32_t Option) const;
+  bool IsItemParaReadOnly(int32_t ItemNo) const;
+  bool IsItemProtected(int32_t ItemNo, int32_t Option) const;
+  // Whether nothing may be inserted after item ItemNo (-1: before the first); beeps unless
+  // Silent.
+  bool ItemsStickTogether(int32_t ItemNo, bool Silent) const;
+  bool CanInsertAt(int32_t ItemNo, int32_t Offs) const;
+
+  // The mouse selection; X and Y in document coordinates. True when the selection changed.
+  bool ExtendMouseSelection(int32_t X, int32_t Y);
+  bool ExtendLineSelection(int32_t X, int32_t Y);
+  // The control's mouse events in client coordinates (Button: 0 left, 1 right, 2 middle).
+  virtual void MouseDown(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y);
+  virtual int32_t MouseMove(TMVShiftState Shift, int32_t X, int32_t Y);
+  virtual void MouseUp(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y);
+  // After a double click at client point (X, Y).
+  virtual void DblClick(int32_t X, int32_t Y);
+  // The owning control: its cursor, its keyboard focus, a posted request to start dragging.
+  virtual void SetCursor(TCursor /*Cursor*/) {}
+  virtual TCursor GetNormalCursor() { return crDefault; }
+  virtual void SetControlFocus() {}
+  virtual void PostStartDragging() {}
+  virtual bool CanStartDrag() { return false; }
+  // The absolute root's events (fired only when assigned). Hyperlink ids reach them with
+  // FirstJumpNo added.
+  void DoJump(int32_t Id) override;
+  void DoSelect();
+  void DoCheckpointVisible(TMVCPInfo* Checkpoint);
+  std::function<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
+  std::function<void(TCustomMVFormattedData& Sender)> OnSelect;
+  std::function<void(TCustomMVFormattedData& Sender, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
+                     int32_t X, int32_t Y)>
+      OnMVMouseDown, OnMVMouseUp;
+  std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)> OnMVDblClick;
+  std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
+                     int32_t Y)>
+      OnMVRightClick;
+  std::function<void(TCustomMVFormattedData& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
+  TMVCPEventKind CPEventKind = cpeNone;
+  // The item of hyperlink Id (counting from FirstJumpNo) and its document; -1 and null when
+  // there is none.
+  int32_t GetJumpItemNo(int32_t Id);
+  void GetJumpLocation(int32_t Id, TCustomMVFormattedData*& Data, int32_t& ItemNo);
+  // The document y of a checkpoint: DocumentHeight for the end-of-document checkpoint.
+  // EMarrowViewError "Parameter can't be NIL" for null, "Marrowlet must be formatted for this
+  // operation" when its item has no draw item.
+  int32_t GetCheckpointY(const TMVCPInfo* Checkpoint);
+  // After a vertical scroll: reports the checkpoint that came into view (OnCheckpointVisible).
+  void CheckCheckpointsVisibility();
+  // Item (a table) takes every mouse event of the document; Left and Top: its first draw item.
+  void SetMouseCapture(TCustomMVItemInfo* Item, int32_t& Left, int32_t& Top);
+  void ReleaseMouseCapture(TCustomMVItemInfo* Item);
+  // An item being freed loses the mouse capture first.
+  void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) override;
 
   // --- Layout fields (public: formatting, painting and positions all work on them) ---
   TMVCPInfo* LastVisibleCheckpoint = nullptr;

@@ -197,6 +197,9 @@ public:
   // existing one) with BackColor under pictures that are not bitmaps.
   virtual std::string DoSaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
                                    const std::string& ImagePrefix, int32_t& ImageSaveNo, TColor BackColor);
+  // A hyperlink was followed: Id counts from the view's FirstJumpNo. The formatted document
+  // fires the view's OnJump; nothing here.
+  virtual void DoJump(int32_t /*Id*/) {}
   // Item notifications; empty here, the control fires OnItemAction.
   virtual void DoItemAction(TMVItemAction, TCustomMVItemInfo*, const std::string&) {}
   // Control actions go to the absolute root, which fires the control's event.

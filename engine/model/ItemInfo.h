@@ -169,7 +169,34 @@ public:
   virtual void UpdatePaletteInfo(TMVPaletteAction, bool /*ForceRecreate*/, uintptr_t /*Palette*/) {}
   virtual void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document);
   virtual void MovingFromUndoList(int32_t, TCustomMVData*) {}
+  // Follows the item's hyperlink in Document (the document's DoJump); nothing here.
   virtual void ExecuteHyperlink(TCustomMVData*) {}
+  // Mouse events on the item, X and Y relative to its draw item's top-left corner: true when
+  // the item took the event. A move over a hyperlink item shows its cursor.
+  virtual bool MouseDown(int32_t /*Button*/, uint16_t /*Shift*/, int32_t /*X*/, int32_t /*Y*/,
+                         TCustomMVData* /*Document*/, int32_t /*ItemNo*/) {
+    return false;
+  }
+  virtual bool MouseMove(uint16_t /*Shift*/, int32_t /*X*/, int32_t /*Y*/, int32_t /*ItemNo*/,
+                         TCustomMVData* /*Document*/) {
+    return false;
+  }
+  virtual bool MouseUp(int32_t /*Button*/, uint16_t /*Shift*/, int32_t /*X*/, int32_t /*Y*/,
+                       TCustomMVData* /*Document*/, int32_t /*ItemNo*/) {
+    return false;
+  }
+  // The cursor (TCursor) over a non-text hyperlink item: the platform's hand.
+  virtual int16_t GetHypertextCursor() const { return -21; }
+  // The nested document under a point relative to the item's first draw item (a table cell);
+  // none here.
+  virtual TCustomMVData* GetSubDocumentAt(int32_t /*X*/, int32_t /*Y*/) { return nullptr; }
+  // A chosen item (a table) with a selection of its own, and dropping that selection.
+  virtual bool HasOwnSelection() const { return false; }
+  virtual void DropOwnSelection() {}
+  // Opens the cell editor on the sub-document at Location; nothing here.
+  virtual void ActivateSubDocument(const TMVParentLocation& /*Location*/) {}
+  // Whether Editor (a table-cell editor) edits one of the item's sub-documents.
+  virtual bool OwnsInplaceEditor(const void* /*Editor*/) const { return false; }
   virtual void FocusControl() {}
   virtual void UpdateForDocument(TCustomMVData*) {}
   // The editor converts text styles over a range; an item with a text style of its own

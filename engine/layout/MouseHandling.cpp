@@ -1,0 +1,541 @@
+// What a formatted document does with its control's mouse: a press starts a selection by
+// characters, words, lines or paragraphs (or asks for a drag of the selection), moves grow it
+// and hover hyperlinks, a release ends it and follows the hyperlink pressed; double clicks
+// select words. Also the events fired through the absolute root, hyperlink lookups, mouse
+// capture by an item and the checkpoints that scroll into view.
+#include <algorithm>
+
+#include "engine/layout/FormattedData.h"
+#include "engine/model/ItemInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/TextPrimitives.h"
+
+namespace {
+
+constexpr const char* SMVNotFormatted = "Marrowlet must be formatted for this operation";
+
+// Client point (X, Y) on a hyperlink rectangle shifted by the scroll positions, edges included.
+bool JumpHolds(const TMVJumpInfo& Jump, int32_t X, int32_t Y, int32_t HS, int32_t VS) {
+  const int64_t Left = int64_t(Jump.Left) - HS;
+  const int64_t Top = int64_t(Jump.Top) - VS;
+  return X >= Left && X <= Left + Jump.Width && Y >= Top && Y <= Top + Jump.Height;
+}
+
+TCustomMVFormattedData* AsFormatted(TCustomMVData* Data) { return dynamic_cast<TCustomMVFormattedData*>(Data); }
+
+}  // namespace
+
+// --- Events of the absolute root --------------------------------------------------------------
+
+namespace {
+TCustomMVFormattedData& EventRoot(TCustomMVFormattedData& Data) {
+  TCustomMVFormattedData* Root = AsFormatted(Data.GetAbsoluteRootData());
+  return Root != nullptr ? *Root : Data;
+}
+}  // namespace
+
+void TCustomMVFormattedData::DoJump(int32_t Id) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnJump)
+    Root.OnJump(Root, Id);
+}
+
+void TCustomMVFormattedData::DoSelect() {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnSelect)
+    Root.OnSelect(Root);
+}
+
+void TCustomMVFormattedData::DoCheckpointVisible(TMVCPInfo* Checkpoint) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnCheckpointVisible)
+    Root.OnCheckpointVisible(Root, Checkpoint);
+}
+
+// --- Mouse ------------------------------------------------------------------------------------
+
+void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  const int32_t HS = GetHScrollPos();
+  const int32_t VS = GetVScrollPos();
+  const bool Double = (Shift & ssDouble) != 0;
+
+  DoCaretMoved();
+  UpdateHoverDrawItem(X, Y, HS, VS);
+  PressedDrawNo = HoverDrawNo;
+
+  // Focus and nested editors.
+  int32_t ItemNo = -1;
+  if (HoverDrawNo < 0) {
+    DestroyInplaceEditor();
+    if (!Double)
+      SetControlFocus();
+  } else {
+    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+    ItemNo = D.ItemNo;
+    TCustomMVItemInfo* Item = GetItem(ItemNo);
+    if (Item != ChosenItem && Item != GetSelectionItem()) {
+      UnassignChosenMVData(nullptr);
+      if (!Double)
+        SetControlFocus();
+    }
+    if (void* Editor = GetInplaceEditor(); Editor != nullptr && !Item->OwnsInplaceEditor(Editor)) {
+      DestroyInplaceEditor();
+      if (!Double)
+        SetControlFocus();
+    }
+    Item->MouseDown(Button, Shift, X + HS - D.Left, Y + VS - D.Top, this, ItemNo);
+  }
+
+  const bool HasInplaceEditor = GetInplaceEditor() != nullptr;
+  if (!HasInplaceEditor && Root.OnMVMouseDown)
+    Root.OnMVMouseDown(Root, Button, Shift, ItemNo, X, Y);
+  if (!HasInplaceEditor && Button == mbLeft) {
+    PressedJumpId = -1;
+    for (int32_t I = 0; I < Jumps.Count(); ++I)
+      if (JumpHolds(*Jumps[I], X, Y, HS, VS)) {
+        PressedJumpId = Jumps[I]->Id;
+        break;
+      }
+  }
+
+  if (CapturedItem != nullptr || HasInplaceEditor) {
+    if (HoverDrawNo >= 0) {
+      SelStartDrawNo = SelEndDrawNo = HoverDrawNo;
+      SelStartOffs = SelEndOffs = 1;
+      DoSelectionChanged();
+    }
+    return;
+  }
+  if (Button != mbLeft || (State() & mvstWordDblClicked) != 0 || (Root.State() & mvstDragRequested) != 0)
+    return;
+
+  const TMVOptions Options = GetOptions();
+  if (Options.Contains(mvoSingleClick) && Root.OnMVDblClick) {
+    std::string Word;
+    int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
+    TCustomMVFormattedData* Data = nullptr;
+    if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data))
+      Root.OnMVDblClick(Root, Word, StyleNo);
+  }
+  if (!Options.Contains(mvoAllowSelection) || (Shift & ssLeft) == 0)
+    return;
+
+  SetState(State() & ~mvstLineSelecting);
+  UnassignChosenMVData(nullptr);
+  int32_t AnchorNo = -1, AnchorOffs = 0;
+  GetSelStartDrawPos(AnchorNo, AnchorOffs);
+  int32_t D = -1, O = -1;
+  FindDrawItemAtPos(X + HS, Y + VS, D, O, false);
+
+  // A press inside the selection may start dragging it instead (message 1040, posted).
+  if (D >= 0 && IsDrawPosInSelection(D, O, true)) {
+    int32_t ExactNo = -1, ExactOffs = -1;
+    FindDrawItemAtPos(X + HS, Y + VS, ExactNo, ExactOffs, true);
+    if (ExactNo >= 0 && (Shift & ssShift) == 0 && X + HS >= GetLeftMargin() &&
+        (Root.State() & mvstDragNothingDropped) == 0 && IsDrawPosInSelection(ExactNo, ExactOffs, true) &&
+        CanStartDrag()) {
+      Root.SetState(Root.State() | mvstDragRequested);
+      Root.PostStartDragging();
+      return;
+    }
+  }
+
+  SelEndDrawNo = D;
+  SelEndOffs = O;
+  if ((Shift & ssShift) == 0 || AnchorNo < 0) {
+    SelStartDrawNo = D;
+    SelStartOffs = O;
+  }
+  if (D < 0) {
+    SetState(State() & ~mvstSelecting);
+  } else {
+    SetState(State() | mvstSelecting);
+    SelectingInfo.reset();
+    const TMVStyle* Style = GetStyle();
+    if (Style != nullptr && Style->LineSelectCursor() != -1 && GetBiDiMode() != mvbdRightToLeft &&
+        X + HS < GetLeftMargin() && (Shift & ssShift) == 0) {
+      SetState(State() | mvstLineSelecting);
+      ExpandSelectionToLines(true);
+    } else if (Style != nullptr && Style->SelectionMode() != mvsmChar) {
+      SelectingInfo = std::make_unique<TMVSelectingInfo>();
+      TMVSelectingInfo& Info = *SelectingInfo;
+      Info.AnchorDrawNo = SelStartDrawNo;
+      Info.AnchorOffs = SelStartOffs;
+      Info.FocusOffs = SelStartOffs;
+      if (Style->SelectionMode() == mvsmParagraph) {
+        Info.InitFocus(3);
+        if ((Shift & ssShift) != 0)
+          ExtendMouseSelection(X + HS, Y + VS);
+      } else if (IsInWord(SelStartDrawNo, SelStartOffs)) {
+        GetWordBounds(SelStartDrawNo, SelStartOffs, Info.AnchorWordStart, Info.AnchorWordEnd);
+        Info.InitFocus(0);
+      } else {
+        Info.InitFocus(2);
+      }
+    }
+  }
+  DoSelectionChanged();
+  Invalidate();
+}
+
+int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_t Y) {
+  const TMVStyle* Style = GetStyle();
+  if (Style == nullptr)
+    return 0;
+  if ((State() & mvstSelecting) != 0 && (Shift & ssLeft) == 0) {
+    SetState(State() & ~(mvstSelecting | mvstLineSelecting));
+    SelectingInfo.reset();
+  }
+  if (XorDrawingShown != 0) {
+    ToggleXorDrawing();
+    XorDrawingShown = 0;
+  }
+  const int32_t HS = GetHScrollPos();
+  const int32_t VS = GetVScrollPos();
+  const TMVOptions Options = GetOptions();
+
+  auto MoveXor = [this, X, Y] {
+    XorDrawingX = X;
+    XorDrawingY = Y;
+    return 0;
+  };
+
+  if (CapturedItem != nullptr) {
+    int32_t Left = 0, Top = 0;
+    GetItemCoords(GetItemNo(CapturedItem), Left, Top);
+    CapturedItem->MouseMove(Shift, X + HS - Left, Y + VS - Top, GetItemNo(CapturedItem), this);
+    return MoveXor();
+  }
+
+  const bool Selecting = (State() & mvstSelecting) != 0;
+  if (Selecting) {
+    int32_t PX = X, PY = Y;
+    if ((GetControlFlags() & mvflMouseXYAlwaysValid) == 0) {
+      PX = std::clamp(PX, 0, std::max(GetWidth(), 0));
+      PY = std::clamp(PY, 0, std::max(GetHeight(), 0));
+    }
+    const bool ByLines = (State() & mvstLineSelecting) != 0;
+    bool Changed = false;
+    if (ByLines) {
+      Changed = ExtendLineSelection(PX + HS, PY + VS);
+      ExpandSelectionToLines(false);
+    } else {
+      Changed = ExtendMouseSelection(PX + HS, PY + VS);
+    }
+    if (Changed) {
+      DoSelectionChanged();
+      Refresh();
+    }
+  }
+
+  if (Style->LineSelectCursor() != -1 && !Selecting && GetBiDiMode() != mvbdRightToLeft &&
+      X + HS < GetLeftMargin() && Options.Contains(mvoAllowSelection)) {
+    SetCursor(Style->LineSelectCursor());
+    return MoveXor();
+  }
+
+  if ((GetControlFlags() & mvflBuildJumps) != 0) {
+    const TMVJumpInfo* Hovered = nullptr;
+    for (int32_t I = 0; I < Jumps.Count() && Hovered == nullptr; ++I)
+      if (JumpHolds(*Jumps[I], X, Y, HS, VS))
+        Hovered = Jumps[I];
+    if (Hovered != nullptr) {
+      TCustomMVFormattedData* Data = Hovered->MVData != nullptr ? Hovered->MVData : this;
+      SetCursor(Hovered->Cursor);
+      if (HoverMVData != Data || Data->HoverJumpId != Hovered->Id) {
+        if (HoverMVData != nullptr) {
+          HoverMVData->SetState(HoverMVData->State() & ~mvstHover);
+          HoverMVData->RepaintJump(HoverMVData->HoverJumpId);
+        }
+        Data->HoverJumpId = Hovered->Id;
+        HoverMVData = Data;
+        DoMVMouseMove(Hovered->Id + EventRoot(*this).FirstJumpNo);
+        if (Hovered->DrawItemNo >= 0 && Hovered->DrawItemNo < Data->DrawItems.Count()) {
+          const TMVDrawLineInfo& D = *Data->DrawItems[Hovered->DrawItemNo];
+          TCustomMVItemInfo* Item = Data->GetItem(D.ItemNo);
+          Item->MouseMove(Shift, X + HS - Hovered->Left, Y + VS - Hovered->Top, D.ItemNo, Data);
+          if (Item->GetBoolPropertyWithStyle(mvsqHoverChanges, Data->GetMVStyle())) {
+            Data->SetState(Data->State() | mvstHover);
+            Data->RepaintJump(Hovered->Id);
+          }
+        }
+      }
+      return MoveXor();
+    }
+    if (HoverMVData != nullptr) {
+      // The pressed hyperlink stays pressed: coming back over it before the release follows it.
+      HoverMVData->SetState(HoverMVData->State() & ~mvstHover);
+      HoverMVData->RepaintJump(HoverMVData->HoverJumpId);
+      HoverMVData->HoverJumpId = -1;
+      HoverMVData = nullptr;
+      DoMVMouseMove(-1);
+    }
+  }
+
+  UpdateHoverDrawItem(X, Y, HS, VS);
+  bool Taken = false;
+  if (HoverDrawNo < 0) {
+    if (Options.Contains(mvoShowItemHints))
+      ShowItemHint(std::string());
+  } else {
+    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+    TCustomMVItemInfo* Item = GetItem(D.ItemNo);
+    if (Options.Contains(mvoShowItemHints))
+      ShowItemHint(Item->Hint);
+    Taken = Item->MouseMove(Shift, X + HS - D.Left, Y + VS - D.Top, D.ItemNo, this);
+    if (!Taken && (Shift & ssShift) == 0 && CanStartDrag()) {
+      int32_t ExactNo = -1, ExactOffs = -1;
+      FindDrawItemAtPos(X + HS, Y + VS, ExactNo, ExactOffs, true);
+      if (ExactNo >= 0 && IsDrawPosInSelection(ExactNo, ExactOffs, true)) {
+        SetCursor(crArrow);
+        Taken = true;
+      }
+    }
+  }
+  if (!Taken)
+    SetCursor(GetNormalCursor());
+  return MoveXor();
+}
+
+void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  const bool HadSelection = SelectionExists(true, true);
+  const int32_t HS = GetHScrollPos();
+  const int32_t VS = GetVScrollPos();
+
+  if (CapturedItem == nullptr) {
+    SetState(State() & ~mvstWordDblClicked);
+    if ((State() & mvstSelecting) != 0 && Button == mbLeft) {
+      int32_t PX = X, PY = Y;
+      if ((GetControlFlags() & mvflMouseXYAlwaysValid) == 0) {
+        PX = std::clamp(PX, 0, std::max(GetWidth(), 0));
+        PY = std::clamp(PY, 0, std::max(GetHeight(), 0));
+      }
+      if ((State() & mvstLineSelecting) != 0)
+        ExtendLineSelection(PX + HS, PY + VS);
+      else
+        ExtendMouseSelection(PX + HS, PY + VS);
+      SetState(State() & ~(mvstSelecting | mvstLineSelecting));
+      SelectingInfo.reset();
+      UpdateHoverDrawItem(X, Y, HS, VS);
+      DoSelectionChanged();
+      if (SelectionExists(false, false))
+        ActivateInParent();
+      Invalidate();
+      DoSelect();
+    }
+    if (GetOptions().Contains(mvoRClickDeselects) && Button == mbRight) {
+      int32_t D = -1, O = -1;
+      FindDrawItemAtPos(X + HS, Y + VS, D, O, false);
+      int32_t StartNo, EndNo, StartOffs, EndOffs;
+      GetDrawSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+      const bool Before = D < StartNo || (D == StartNo && O < StartOffs);
+      const bool After = D > EndNo || (D == EndNo && O > EndOffs);
+      if (D >= 0 && (Before || After)) {
+        SelStartDrawNo = SelEndDrawNo = D;
+        SelStartOffs = SelEndOffs = O;
+        DoSelectionChanged();
+        Refresh();
+        DoSelect();
+      }
+    }
+  }
+
+  UpdateHoverDrawItem(X, Y, HS, VS);
+  int32_t ItemNo = -1;
+  if (HoverDrawNo >= 0) {
+    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+    ItemNo = D.ItemNo;
+    GetItem(ItemNo)->MouseUp(Button, Shift, X + HS - D.Left, Y + VS - D.Top, this, ItemNo);
+  }
+  if (CapturedItem != nullptr)
+    return;
+
+  if (Root.OnMVMouseUp)
+    Root.OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
+  if (Button == mbRight && Root.OnMVRightClick) {
+    std::string Word;
+    int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
+    TCustomMVFormattedData* Data = nullptr;
+    if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data))
+      Root.OnMVRightClick(Root, Word, StyleNo, X, Y);
+  }
+  // A hyperlink fires when the button goes down and up over it with nothing selected before.
+  if (Button == mbLeft && PressedJumpId != -1 && Root.OnJump && !HadSelection) {
+    for (int32_t I = 0; I < Jumps.Count(); ++I) {
+      const TMVJumpInfo& Jump = *Jumps[I];
+      if (Jump.Id == PressedJumpId && JumpHolds(Jump, X, Y, HS, VS)) {
+        PressedJumpId = -1;
+        DoJump(Jump.Id + Root.FirstJumpNo);
+        return;
+      }
+    }
+    PressedJumpId = -1;
+    PressedDrawNo = -1;
+  }
+}
+
+void TCustomMVFormattedData::DblClick(int32_t X, int32_t Y) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  const TMVOptions Options = GetOptions();
+  const bool SelectsWord = Options.Contains(mvoDblClickSelectsWord);
+  if (!SelectsWord && (Options.Contains(mvoSingleClick) || !Root.OnMVDblClick))
+    return;
+  std::string Word;
+  int32_t StyleNo = 0, ItemNo = -1, Offs = 0;
+  TCustomMVFormattedData* Data = nullptr;
+  if (!GetWordAt(Word, X, Y, StyleNo, ItemNo, Offs, Data) || Data == nullptr)
+    return;
+  if (SelectsWord && Options.Contains(mvoAllowSelection) && ItemNo >= 0) {
+    if (Data->GetItemStyleNo(ItemNo) < 0)
+      Data->SetSelectionBounds(ItemNo, ItemNo, 0, 1);
+    else
+      Data->SetSelectionBounds(ItemNo, ItemNo, Offs,
+                               Offs + ItemTextLength(Word, Data->GetItemOptions(ItemNo)));
+    Data->ActivateInParent();
+    Data->SetState((Data->State() | mvstWordDblClicked) & ~mvstSelecting);
+    Invalidate();
+    SetState(State() & ~mvstSelecting);
+    if (Root.OnMVDblClick)
+      Root.OnMVDblClick(Root, Word, StyleNo);
+    SetState(State() | mvstWordDblClicked);
+    return;
+  }
+  if (Root.OnMVDblClick)
+    Root.OnMVDblClick(Root, Word, StyleNo);
+}
+
+// --- Hyperlinks -------------------------------------------------------------------------------
+
+void TCustomMVFormattedData::GetJumpLocation(int32_t Id, TCustomMVFormattedData*& Data, int32_t& ItemNo) {
+  Data = nullptr;
+  ItemNo = -1;
+  if (TCustomMVFormattedData* Sub = GetSelectionSubData(); Sub != nullptr && Sub != this) {
+    Sub->GetJumpLocation(Id, Data, ItemNo);
+    if (ItemNo >= 0)
+      return;
+  }
+  const int32_t First = EventRoot(*this).FirstJumpNo;
+  for (int32_t I = 0; I < Jumps.Count(); ++I) {
+    const TMVJumpInfo& Jump = *Jumps[I];
+    if (Jump.Id + First != Id)
+      continue;
+    TCustomMVFormattedData* Holder = Jump.MVData != nullptr ? Jump.MVData : this;
+    if (Jump.DrawItemNo < 0 || Jump.DrawItemNo >= Holder->DrawItems.Count())
+      continue;
+    Data = Holder;
+    ItemNo = Holder->DrawItems[Jump.DrawItemNo]->ItemNo;
+    return;
+  }
+}
+
+int32_t TCustomMVFormattedData::GetJumpItemNo(int32_t Id) {
+  TCustomMVFormattedData* Data = nullptr;
+  int32_t ItemNo = -1;
+  GetJumpLocation(Id, Data, ItemNo);
+  return ItemNo;
+}
+
+// --- Checkpoints ------------------------------------------------------------------------------
+
+int32_t TCustomMVFormattedData::GetCheckpointY(const TMVCPInfo* Checkpoint) {
+  if (Checkpoint == nullptr)
+    throw EMarrowViewError(mvx::SMVParameterNil);
+  if (Checkpoint->ItemInfo == nullptr)
+    return DocumentHeight;
+  const int32_t DrawNo = Checkpoint->ItemInfo->DrawItemNo;
+  if (DrawNo < 0 || DrawNo >= DrawItems.Count() || GetItem(DrawItems[DrawNo]->ItemNo) != Checkpoint->ItemInfo)
+    throw EMarrowViewError(SMVNotFormatted);
+  return DrawItems[DrawNo]->Top;
+}
+
+void TCustomMVFormattedData::CheckCheckpointsVisibility() {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (!Root.OnCheckpointVisible || Root.CPEventKind == cpeNone)
+    return;
+  const int32_t Top = GetVScrollPos();
+  const int32_t Bottom = Top + GetHeight();
+  auto Report = [this](TMVCPInfo* Checkpoint) {
+    if (Checkpoint == LastVisibleCheckpoint)
+      return;
+    LastVisibleCheckpoint = Checkpoint;
+    DoCheckpointVisible(Checkpoint);
+  };
+  auto ClearReport = [this] {
+    if (LastVisibleCheckpoint == nullptr)
+      return;
+    LastVisibleCheckpoint = nullptr;
+    DoCheckpointVisible(nullptr);
+  };
+  // The y of a checkpoint's item; false when the item has not been formatted.
+  auto TopOf = [this](const TMVCPInfo& Checkpoint, int32_t& Y) {
+    const TCustomMVItemInfo* Item = Checkpoint.ItemInfo;
+    const int32_t DrawNo = Item != nullptr ? Item->DrawItemNo : -1;
+    if (DrawNo < 0 || DrawNo >= DrawItems.Count() || GetItem(DrawItems[DrawNo]->ItemNo) != Item)
+      return false;
+    Y = DrawItems[DrawNo]->Top;
+    return true;
+  };
+  TMVCPInfo* EndCheckpoint = PendingCheckpoint();
+  const bool EndVisible =
+      EndCheckpoint != nullptr && EndCheckpoint->RaiseEvent && DocumentHeight < Bottom;
+
+  TMVCPInfo* Above = nullptr;  // the last raising checkpoint above the view
+  for (TMVCPInfo* Checkpoint = FirstCheckpoint(); Checkpoint != nullptr; Checkpoint = Checkpoint->Next) {
+    if (!Checkpoint->RaiseEvent)
+      continue;
+    int32_t Y = 0;
+    if (!TopOf(*Checkpoint, Y))
+      return;
+    if (Y < Top) {
+      Above = Checkpoint;
+      continue;
+    }
+    const bool Inside = Y < Bottom;
+    if (Root.CPEventKind == cpeAsSectionStart) {
+      if (Inside)
+        Report(Checkpoint);
+      else if (Above != nullptr)
+        Report(Above);
+    } else if (Inside) {
+      Report(Checkpoint);
+    } else {
+      ClearReport();
+    }
+    return;
+  }
+  if (EndVisible)
+    Report(EndCheckpoint);
+  else if (Root.CPEventKind == cpeAsSectionStart && Above != nullptr)
+    Report(Above);
+  else if (Root.CPEventKind == cpeWhenVisible)
+    ClearReport();
+}
+
+// --- Mouse capture ----------------------------------------------------------------------------
+
+void TCustomMVFormattedData::SetMouseCapture(TCustomMVItemInfo* Item, int32_t& Left, int32_t& Top) {
+  CapturedItem = Item;
+  Left = 0;
+  Top = 0;
+  const int32_t ItemNo = GetItemNo(Item);
+  if (HoverDrawNo < 0 || HoverDrawNo >= DrawItems.Count() || DrawItems[HoverDrawNo]->ItemNo != ItemNo)
+    GetItemFirstDrawItem(ItemNo, HoverDrawNo);
+  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count()) {
+    Left = DrawItems[HoverDrawNo]->Left;
+    Top = DrawItems[HoverDrawNo]->Top;
+  }
+}
+
+void TCustomMVFormattedData::ReleaseMouseCapture(TCustomMVItemInfo* Item) {
+  if (CapturedItem == Item)
+    CapturedItem = nullptr;
+}
+
+void TCustomMVFormattedData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) {
+  if (Item != nullptr && Item.get() == CapturedItem)
+    CapturedItem = nullptr;
+  TCustomMVData::FreeItem(std::move(Item), Clearing);
+}

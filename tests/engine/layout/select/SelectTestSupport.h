@@ -1,0 +1,61 @@
+// Shared by the selection suites: a style sheet whose text styles are the fixed-metrics test
+// font at 9 points (12 pixels high; 7 pixels a character), a measuring canvas, and a formatted
+// document that records what it tells its control (selection changes, hovered hyperlinks,
+// cursors, jumps).
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/model/MVStyle.h"
+#include "platform/graphics/QtCanvas.h"
+
+namespace mvx::selecttest {
+
+inline constexpr int32_t CharWidth = 7;
+
+class TRecordingData : public TMVFixedAreaFormattedData {
+public:
+  using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
+  std::string GetDelimiters() const override { return " .;,:()\""; }
+  void DoSelectionChanged() override { ++SelectionChanges; }
+  void DoMVMouseMove(int32_t Id) override { Hovered.push_back(Id); }
+  void SetCursor(TCursor Cursor) override { LastCursor = Cursor; }
+  bool CanStartDrag() override { return DragAllowed; }
+  void PostStartDragging() override { ++DragRequests; }
+
+  int32_t SelectionChanges = 0;
+  std::vector<int32_t> Hovered;
+  TCursor LastCursor = 0;
+  bool DragAllowed = false;
+  int32_t DragRequests = 0;
+};
+
+class TSelectDocument {
+public:
+  TSelectDocument();
+  // Text in a new paragraph of style ParaNo, or (ParaNo -1) on the same line.
+  void Add(const std::string& Text, int32_t StyleNo = 0, int32_t ParaNo = 0);
+  void AddWide(std::u16string_view Text, int32_t StyleNo = 0, int32_t ParaNo = 0);
+  void AddPicture(int32_t Width, int32_t Height, bool SameLine);
+  // A new text style (a copy of style 0) that is a hyperlink, and its number.
+  int32_t AddJumpStyle();
+  // A new paragraph style (a copy of style 0) and its number.
+  int32_t AddPara();
+  void FormatFor(int32_t ClientWidth);
+  // A client y inside draw item DrawNo.
+  int32_t YOf(int32_t DrawNo) const;
+
+  TMVStyle Sheet;
+  QImage Image{16, 16, QImage::Format_RGB32};
+  TQtCanvas Canvas{Image};
+  TRecordingData Doc{&Sheet, &Canvas};
+};
+
+// The normalized selection as "StartItem:StartOffs-EndItem:EndOffs" ("none" without one).
+std::string ItemBounds(const TCustomMVFormattedData& Doc);
+
+}  // namespace mvx::selecttest
