@@ -48,7 +48,9 @@ private:
 };
 }  // namespace
 
-void SetSelectionRTFWriter(TSelectionRTFWriter Writer) { RTFWriter() = std::move(Writer); }
+void SetSelectionRTFWriter(TSelectionRTFWriter Writer) {
+  RTFWriter() = std::move(Writer);
+}
 
 }  // namespace mvx
 
@@ -63,7 +65,8 @@ bool TCustomMVFormattedData::CopyToClipboard(TColor Color, const TMVBackground* 
   const TMVOptions Options = GetOptions();
   auto* Root = dynamic_cast<TCustomMVFormattedData*>(GetRootData());
   const bool HasOnCopy = Root != nullptr && Root->OnCopy;
-  const bool Enabled = Options.Contains(mvoAutoCopyText) || Options.Contains(mvoAutoCopyUnicodeText) ||
+  const bool Enabled = Options.Contains(mvoAutoCopyText) ||
+                       Options.Contains(mvoAutoCopyUnicodeText) ||
                        Options.Contains(mvoAutoCopyRTF) || Options.Contains(mvoAutoCopyImage) ||
                        Options.Contains(mvoAutoCopyMVF) || HasOnCopy;
   if (!Enabled || !SelectionExists(true, true))
@@ -76,22 +79,23 @@ bool TCustomMVFormattedData::CopyToClipboard(TColor Color, const TMVBackground* 
   try {
     Clipboard.Clear();
     if (HasOnCopy)
-      Root->OnCopy(*Root);                                  // step 5
+      Root->OnCopy(*Root);  // step 5
     if (Options.Contains(mvoAutoCopyMVF))
-      CopyMVF(Color, Background);                           // step 6
+      CopyMVF(Color, Background);  // step 6
     // Step 7: where the wide calls exist, UTF-16 text alone stands for both text formats.
-    if (Options.Contains(mvoAutoCopyText) && !(WideApiAvailable && Options.Contains(mvoAutoCopyUnicodeText)))
+    if (Options.Contains(mvoAutoCopyText) &&
+        !(WideApiAvailable && Options.Contains(mvoAutoCopyUnicodeText)))
       CopyText();
     if (Options.Contains(mvoAutoCopyImage))
-      CopyImage();                                          // step 8
+      CopyImage();  // step 8
     if (Options.Contains(mvoAutoCopyUnicodeText))
-      CopyUnicodeText();                                    // step 9
+      CopyUnicodeText();  // step 9
     if (Options.Contains(mvoAutoCopyRTF))
-      CopyRTF(Color, Background);                           // step 10
+      CopyRTF(Color, Background);  // step 10
   } catch (const std::bad_alloc&) {
     throw EMarrowViewError(mvx::SMVNoMemory);
   }
-  return Enabled;                                           // step 11: closed by Open's end
+  return Enabled;  // step 11: closed by Open's end
 }
 
 void TCustomMVFormattedData::CopyMVF(TColor Color, const TMVBackground* Background) {

@@ -38,9 +38,9 @@ struct TSearchParams {
   bool WholeWord = false;
   bool FromStart = false;
   bool UnicodeText = false;
-  std::string Text;        // as the caller gave it (nested documents prepare it again)
-  std::string Single;      // prepared single-byte text (UnicodeText false)
-  std::u16string Wide;     // prepared UTF-16 text (UnicodeText true)
+  std::string Text;     // as the caller gave it (nested documents prepare it again)
+  std::string Single;   // prepared single-byte text (UnicodeText false)
+  std::u16string Wide;  // prepared UTF-16 text (UnicodeText true)
 
   int32_t Length() const { return UnicodeText ? int32_t(Wide.size()) : int32_t(Single.size()); }
 };
@@ -60,8 +60,9 @@ std::u16string PrepareWide(std::u16string Text, bool MatchCase) {
 // as neighbours. After an occurrence that does not count, the search goes on after its end, so
 // occurrences overlapping it are not tried. 0 when there is none.
 template <typename TChar, typename TIsDelimiter>
-int32_t FindInRange(std::basic_string_view<TChar> Sub, std::basic_string_view<TChar> S, bool WholeWord,
-                    int32_t From, int32_t Limit, bool Last, TIsDelimiter IsDelimiter) {
+int32_t FindInRange(std::basic_string_view<TChar> Sub, std::basic_string_view<TChar> S,
+                    bool WholeWord, int32_t From, int32_t Limit, bool Last,
+                    TIsDelimiter IsDelimiter) {
   if (Sub.empty() || From < 1)
     return 0;
   const int64_t SubLen = int64_t(Sub.size());
@@ -110,7 +111,8 @@ struct TFound {
 
 class TDocumentSearch {
 public:
-  TDocumentSearch(TCustomMVFormattedData& Data, const TSearchParams& Params) : FData(Data), FParams(Params) {}
+  TDocumentSearch(TCustomMVFormattedData& Data, const TSearchParams& Params)
+      : FData(Data), FParams(Params) {}
 
   bool Run();
 
@@ -189,13 +191,15 @@ bool TDocumentSearch::SearchNestedSelection(TCustomMVItemInfo*& Nested) {
   if (Nested == nullptr)
     return false;
   std::unique_ptr<TMVSubDataPosition> Position;
-  TCustomMVData* Document = Nested->GetSubMVData(Position, FParams.Down ? mvsdSelectionStart : mvsdSelectionEnd);
+  TCustomMVData* Document =
+      Nested->GetSubMVData(Position, FParams.Down ? mvsdSelectionStart : mvsdSelectionEnd);
   return Document != nullptr && SearchSubDocuments(*Nested, Position, Document);
 }
 
 // The sub-document search: Document, then the next (previous) ones of Item until one holds the
 // text; the item then makes that one the edited document.
-bool TDocumentSearch::SearchSubDocuments(TCustomMVItemInfo& Item, std::unique_ptr<TMVSubDataPosition>& Position,
+bool TDocumentSearch::SearchSubDocuments(TCustomMVItemInfo& Item,
+                                         std::unique_ptr<TMVSubDataPosition>& Position,
                                          TCustomMVData* Document) {
   while (Document != nullptr) {
     auto* Formatted = dynamic_cast<TCustomMVFormattedData*>(Document);
@@ -248,15 +252,16 @@ bool TDocumentSearch::FindInItem(int32_t ItemNo, int32_t From, int32_t Limit, TF
       return ItemUnicode ? int32_t(RawUnicodeToAnsi(CodePage, Prefix(Offs - 1)).size()) + 1 : Offs;
     };
     const std::string S = PrepareSingle(Converted, FParams.MatchCase);
-    const int32_t P = FindInRange<char>(FParams.Single, S, FParams.WholeWord, ToConverted(From), ToConverted(Limit),
-                                        !FParams.Down, IsDelimiterA);
+    const int32_t P = FindInRange<char>(FParams.Single, S, FParams.WholeWord, ToConverted(From),
+                                        ToConverted(Limit), !FParams.Down, IsDelimiterA);
     if (P == 0)
       return false;
     if (!ItemUnicode) {
       Found = {P, FParams.Length()};
       return true;
     }
-    Found.Offs = int32_t(AnsiToRawUnicode(CodePage, Converted.substr(0, size_t(P - 1))).size() / 2) + 1;
+    Found.Offs =
+        int32_t(AnsiToRawUnicode(CodePage, Converted.substr(0, size_t(P - 1))).size() / 2) + 1;
     Found.Length = int32_t(AnsiToRawUnicode(CodePage, FParams.Text).size() / 2);
     return true;
   }
@@ -264,18 +269,20 @@ bool TDocumentSearch::FindInItem(int32_t ItemNo, int32_t From, int32_t Limit, TF
   const uint32_t CodePage = FData.GetStyleCodePage(FData.GetActualStyleOfItem(Item));
   const std::string Converted = ItemUnicode ? Raw : AnsiToRawUnicode(CodePage, Raw);
   auto ToConverted = [&](int32_t Offs) {
-    return ItemUnicode ? Offs : int32_t(AnsiToRawUnicode(CodePage, Prefix(Offs - 1)).size() / 2) + 1;
+    return ItemUnicode ? Offs
+                       : int32_t(AnsiToRawUnicode(CodePage, Prefix(Offs - 1)).size() / 2) + 1;
   };
   const std::u16string S = PrepareWide(UnitsOf(Converted), FParams.MatchCase);
-  const int32_t P = FindInRange<char16_t>(FParams.Wide, S, FParams.WholeWord, ToConverted(From), ToConverted(Limit),
-                                          !FParams.Down, IsDelimiterW);
+  const int32_t P = FindInRange<char16_t>(FParams.Wide, S, FParams.WholeWord, ToConverted(From),
+                                          ToConverted(Limit), !FParams.Down, IsDelimiterW);
   if (P == 0)
     return false;
   if (ItemUnicode) {
     Found = {P, FParams.Length()};
     return true;
   }
-  Found.Offs = int32_t(RawUnicodeToAnsi(CodePage, Converted.substr(0, size_t(P - 1) * 2)).size()) + 1;
+  Found.Offs =
+      int32_t(RawUnicodeToAnsi(CodePage, Converted.substr(0, size_t(P - 1) * 2)).size()) + 1;
   Found.Length = int32_t(RawUnicodeToAnsi(CodePage, FParams.Text).size());
   return true;
 }
@@ -305,7 +312,8 @@ bool TCustomMVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
   return TDocumentSearch(*this, Params).Run();
 }
 
-void TCustomMVFormattedData::GetSearchStartPos(bool Down, bool FromStart, int32_t& ItemNo, int32_t& Offs) {
+void TCustomMVFormattedData::GetSearchStartPos(bool Down, bool FromStart, int32_t& ItemNo,
+                                               int32_t& Offs) {
   auto FirstOffsOf = [this](int32_t No) { return GetItem(No)->StyleNo >= 0 ? 1 : 0; };
   const int32_t Count = GetItemCount();
   if (Count == 0) {
