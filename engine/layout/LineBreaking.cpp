@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char16_t SoftHyphen = 0x00AD;
-constexpr TCursor HandPointCursor = -21;
 
 // The characters of item text as UTF-16 units (item text keeps them low byte first, which is
 // this platform's order).
@@ -361,7 +360,7 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText,
     const int32_t DrawNo = InsertDrawItem(*this, State, std::move(DrawItem), Item, true);
     if (Hypertext) {
       if (GetControlFlags() & mvflBuildJumps)
-        AddJump(*this, *DrawItems[DrawNo], DrawNo, NextJumpId, HandPointCursor);
+        AddJump(*this, *DrawItems[DrawNo], DrawNo, NextJumpId, Item.GetHypertextCursor());
       Item.JumpId = NextJumpId++;
     }
     return;

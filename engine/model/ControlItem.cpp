@@ -248,6 +248,11 @@ bool TMVHotspotItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const
   }
 }
 
+void TMVHotspotItemInfo::ExecuteHyperlink(TCustomMVData* Document) {
+  if (Document != nullptr)
+    Document->DoJump(JumpId + Document->GetAbsoluteRootData()->FirstJumpNo);
+}
+
 void TMVHotspotItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
   if (const auto* Other = dynamic_cast<const TMVHotspotItemInfo*>(&Source))
     HotImageIndex = Other->HotImageIndex;

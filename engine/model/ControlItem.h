@@ -101,6 +101,8 @@ public:
   int32_t GetImageIndex(bool Hot) const override { return Hot ? HotImageIndex : ImageIndex; }
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // Jumps: Document's DoJump with the view's FirstJumpNo added to the item's id.
+  void ExecuteHyperlink(TCustomMVData* Document) override;
 
   int32_t HotImageIndex = 0;
 };

@@ -250,6 +250,11 @@ bool TMVHotGraphicItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, co
   return TMVGraphicItemInfo::GetBoolPropertyWithStyle(Query, Style);
 }
 
+void TMVHotGraphicItemInfo::ExecuteHyperlink(TCustomMVData* Document) {
+  if (Document != nullptr)
+    Document->DoJump(JumpId + Document->GetAbsoluteRootData()->FirstJumpNo);
+}
+
 // Page splitting ----------------------------------------------------------------------------
 // S is the item's vertical spacing, M its minimal part height and H its image height, all in
 // screen pixels; heights handed in are device pixels.

@@ -70,6 +70,8 @@ public:
   TMVHotGraphicItemInfo(TCustomMVData* Document, std::unique_ptr<TGraphic> Picture, TMVVAlign VAlign);
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
+  // Jumps: Document's DoJump with the view's FirstJumpNo added to the item's id.
+  void ExecuteHyperlink(TCustomMVData* Document) override;
 };
 
 // One page part of a split picture or control.

@@ -37,6 +37,11 @@ bool TMVTextItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IM
   }
 }
 
+void TMVTextItemInfo::ExecuteHyperlink(TCustomMVData* Document) {
+  if (Document != nullptr && GetBoolPropertyWithStyle(mvsqHyperlink, Document->GetMVStyle()))
+    Document->DoJump(JumpId + Document->GetAbsoluteRootData()->FirstJumpNo);
+}
+
 void TMVTextItemInfo::MarkUsedStyles(TMVDeleteUnusedStylesData& Data) {
   TCustomMVItemInfo::MarkUsedStyles(Data);
   if (StyleNo != mvsDefStyle)

@@ -22,6 +22,8 @@ public:
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
   void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;
+  // Hyperlink text jumps (Document's DoJump with the view's FirstJumpNo added to its id).
+  void ExecuteHyperlink(TCustomMVData* Document) override;
 };
 
 // Horizontal line (StyleNo -1), a full-line item.

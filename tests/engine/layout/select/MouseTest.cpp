@@ -180,6 +180,12 @@ TEST_F(Hyperlinks, PressAndReleaseOverTheSameOneJumps) {
   EXPECT_EQ(T.Doc.GetJumpItemNo(10), 1);
   EXPECT_EQ(T.Doc.GetJumpItemNo(11), 3);
   EXPECT_EQ(T.Doc.GetJumpItemNo(0), -1);
+
+  // Followed without the mouse (the Enter key on a focused hyperlink): plain text does not jump.
+  Jumps.clear();
+  T.Doc.GetItem(3)->ExecuteHyperlink(&T.Doc);
+  T.Doc.GetItem(0)->ExecuteHyperlink(&T.Doc);
+  EXPECT_EQ(Jumps, std::vector<int32_t>{11});
 }
 
 TEST_F(Hyperlinks, HoverReportsTheHyperlinkUnderTheMouse) {
