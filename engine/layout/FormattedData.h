@@ -216,6 +216,18 @@ inline constexpr int32_t mbMiddle = 2;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crArrow = -2;
 
+// The caret shown where something dragged over an editor would be dropped: its x, top and
+// height in the coordinates of its document, the item position there and that document
+// (borrowed).
+struct TMVDragDropCaretInfo {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Height = 0;
+  int32_t ItemNo = -1;
+  int32_t Offs = 0;
+  TCustomMVFormattedData* MVData = nullptr;
+};
+
 // When OnCheckpointVisible fires: never, for the checkpoint that opens the shown section, or for
 // the first checkpoint inside the view.
 enum TMVCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -524,6 +536,9 @@ public:
   // null and ItemNo -1 when nothing is there); AcceptsDrop: the item holds nested documents.
   void FindItemAtPosDeep(int32_t X, int32_t Y, TCustomMVFormattedData*& Data, int32_t& ItemNo, int32_t& Offs,
                          bool Exact, bool& AcceptsDrop);
+  // Selects the control item holding Control whole, searched in order here and in the nested
+  // documents of the items; false when none holds it.
+  bool SelectControl(const void* Control);
   bool IsInWord(int32_t DrawNo, int32_t Offs) const;
   // WordStart: the offset before the word's first character, WordEnd the one after its last.
   void GetWordBounds(int32_t DrawNo, int32_t Offs, int32_t& WordStart, int32_t& WordEnd) const;
@@ -608,6 +623,24 @@ public:
   void ReleaseMouseCapture(TCustomMVItemInfo* Item);
   // An item being freed loses the mouse capture first.
   void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) override;
+  // Dragging the selection (on message 1040): the view makes the drop source (InitDragging,
+  // with the allowed effects) and runs the platform's drag loop (DoDragDrop, answering the
+  // effect: 0 none, 2 move); a drag that dropped nothing counts as a click at the cursor.
+  void StartDragging();
+  virtual bool InitDragging(int32_t& /*Effects*/) { return false; }
+  virtual int32_t DoDragDrop(int32_t /*Effects*/) { return 0; }
+  virtual void DoneDragging(bool /*Moved*/) {}
+  // The mouse cursor in client coordinates; false without a control.
+  virtual bool GetCursorClientPos(int32_t& /*X*/, int32_t& /*Y*/) { return false; }
+  // The drop caret of the editor receiving a drag (asked of the absolute root; none here).
+  virtual TMVDragDropCaretInfo* GetDragDropCaretInfo();
+  // Client point (X, Y): the caret goes to the item position there, in the innermost document.
+  void MoveDragDropCaret(int32_t X, int32_t Y);
+  void EraseDragDropCaret();
+  void SetDragDropCaretPos(int32_t ItemNo, int32_t Offs);
+  // Drawn inverted: drawing it twice erases it. Another document's caret is drawn on its own
+  // canvas unless Nested.
+  void DrawDragDropCaret(TCanvas& Canvas, bool Nested);
 
   // --- Layout fields (public: formatting, painting and positions all work on them) ---
   TMVCPInfo* LastVisibleCheckpoint = nullptr;

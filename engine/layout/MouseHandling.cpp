@@ -2,7 +2,8 @@
 // characters, words, lines or paragraphs (or asks for a drag of the selection), moves grow it
 // and hover hyperlinks, a release ends it and follows the hyperlink pressed; double clicks
 // select words. Also the events fired through the absolute root, hyperlink lookups, mouse
-// capture by an item and the checkpoints that scroll into view.
+// capture by an item, the checkpoints that scroll into view, dragging the selection and the
+// caret shown where a drag would drop.
 #include <algorithm>
 
 #include "engine/layout/FormattedData.h"
@@ -10,6 +11,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextPrimitives.h"
+#include "platform/graphics/Canvas.h"
 
 namespace {
 
@@ -538,4 +540,132 @@ void TCustomMVFormattedData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, b
   if (Item != nullptr && Item.get() == CapturedItem)
     CapturedItem = nullptr;
   TCustomMVData::FreeItem(std::move(Item), Clearing);
+}
+
+// --- Dragging ---------------------------------------------------------------------------------
+
+void TCustomMVFormattedData::StartDragging() {
+  SetState((State() & ~mvstDragRequested) | mvstDragMoveSource | mvstDragNothingDropped);
+  int32_t Effects = 0;
+  int32_t Effect = 0;
+  if (InitDragging(Effects)) {
+    Effect = DoDragDrop(Effects);
+    DoneDragging(Effect == 2 && (State() & mvstDragMoveSource) != 0);
+  }
+  int32_t X = 0, Y = 0;
+  if (Effect == 0 && (State() & mvstDragNothingDropped) != 0 && GetCursorClientPos(X, Y)) {
+    // Nothing was dropped anywhere: the press was a click inside the selection.
+    TCustomMVFormattedData* Data = nullptr;
+    int32_t ItemNo = -1, Offs = 0;
+    bool AcceptsDrop = false;
+    FindItemAtPosDeep(X + GetHScrollPos(), Y + GetVScrollPos(), Data, ItemNo, Offs, false, AcceptsDrop);
+    if (Data != nullptr && ItemNo >= 0) {
+      Data->SetSelectionBounds(ItemNo, ItemNo, Offs, Offs);
+      Data->Invalidate();
+    }
+  }
+  SetState(State() & ~(mvstDragMoveSource | mvstDragNothingDropped));
+}
+
+TMVDragDropCaretInfo* TCustomMVFormattedData::GetDragDropCaretInfo() {
+  TCustomMVFormattedData* Root = AsFormatted(GetAbsoluteRootData());
+  return Root != nullptr && Root != this ? Root->GetDragDropCaretInfo() : nullptr;
+}
+
+void TCustomMVFormattedData::SetDragDropCaretPos(int32_t ItemNo, int32_t Offs) {
+  TMVDragDropCaretInfo* Info = GetDragDropCaretInfo();
+  if (Info == nullptr)
+    return;
+  Info->MVData = this;
+  Info->ItemNo = ItemNo;
+  Info->Offs = Offs;
+  int32_t DrawNo = -1, DrawOffs = 0;
+  ItemPosToDrawItemPos(ItemNo, Offs, DrawNo, DrawOffs);
+  if (DrawNo < 0)
+    return;
+  const TMVDrawLineInfo& D = *DrawItems[DrawNo];
+  Info->Y = D.Top;
+  Info->Height = D.Height;
+  TCanvas* Canvas = GetFormatCanvas();
+  TMVStyle* Style = GetStyle();
+  const int32_t StyleNo = GetItemStyleNo(ItemNo);
+  if (StyleNo < 0 || D.CharCount <= 0 || Canvas == nullptr || Style == nullptr) {
+    Info->X = Offs > (StyleNo >= 0 ? 1 : 0) ? D.Left + D.Width : D.Left;
+    return;
+  }
+  Style->ApplyStyle(*Canvas, StyleNo, GetParaBiDiMode(GetItemParaNo(ItemNo)),
+                    (GetControlFlags() & mvflStyleResolution) != 0, nullptr, false);
+  std::string Shown;
+  PrepareTextForDisplay(DrawItems.GetDrawItemText(DrawNo, *this), *Style->TextStyles().Items(StyleNo),
+                        IsWrappedLineEnd(DrawNo), GetOptions().Contains(mvoShowSpecialCharacters), false, Shown);
+  const uint8_t Options = GetItemOptions(ItemNo);
+  const int32_t K = std::clamp(DrawOffs, 1, D.CharCount + 1) - 1;  // characters before the caret
+  std::vector<int32_t> Positions;
+  if (GetItemBiDiMode(ItemNo) == mvbdRightToLeft &&
+      GetBiDiCaretPositions(*Canvas, Shown, Positions, Options, D.Width - D.JustifyExtra) &&
+      size_t(K) < Positions.size()) {
+    Info->X = D.Left + D.JustifyExtra + Positions[size_t(K)];
+    return;
+  }
+  // The text is drawn after the space justification put in front of it.
+  int32_t Extent = 0;
+  if (K > 0) {
+    int32_t Fit = 0;
+    std::vector<int32_t> Extents;
+    ItemTextExtentEx(*Canvas, Shown, 10 * std::max(D.Width, 1), Fit, &Extents, Options);
+    if (!Extents.empty())
+      Extent = Extents[size_t(std::min<int32_t>(K, int32_t(Extents.size())) - 1)];
+  }
+  Info->X = D.Left + D.JustifyExtra + Extent;
+}
+
+void TCustomMVFormattedData::DrawDragDropCaret(TCanvas& Canvas, bool Nested) {
+  TMVDragDropCaretInfo* Info = GetDragDropCaretInfo();
+  if (Info == nullptr || Info->MVData == nullptr)
+    return;
+  if (Info->MVData != this) {
+    if (!Nested)
+      if (TCanvas* Own = Info->MVData->GetFormatCanvas(); Own != nullptr)
+        Info->MVData->DrawDragDropCaret(*Own, true);
+    return;
+  }
+  int32_t OX = 0, OY = 0;
+  GetOrigin(OX, OY);
+  OY -= GetVertOffset();
+  if (TCustomMVFormattedData* Root = AsFormatted(GetRootData()); Root != nullptr) {
+    OX -= Root->GetHScrollPos();
+    OY -= Root->GetVScrollPos();
+  }
+  Canvas.Pen().SetMode(pmNot);
+  Canvas.Pen().SetWidth(1);
+  Canvas.Brush().SetStyle(bsClear);
+  Canvas.Pen().SetStyle(psDot);
+  const int32_t X = Info->X + OX;
+  for (int32_t Row = Info->Y + OY; Row <= Info->Y + OY + Info->Height; ++Row) {
+    if (Row % 2 != 0)
+      continue;
+    Canvas.MoveTo(X, Row);
+    Canvas.LineTo(X + 2, Row);
+  }
+  Canvas.Pen().SetStyle(psSolid);
+  Canvas.Pen().SetMode(pmCopy);
+}
+
+void TCustomMVFormattedData::EraseDragDropCaret() {
+  if (TCanvas* Canvas = GetFormatCanvas(); Canvas != nullptr)
+    DrawDragDropCaret(*Canvas, false);
+}
+
+void TCustomMVFormattedData::MoveDragDropCaret(int32_t X, int32_t Y) {
+  EraseDragDropCaret();
+  TCustomMVFormattedData* Data = nullptr;
+  int32_t ItemNo = -1, Offs = 0;
+  bool AcceptsDrop = false;
+  FindItemAtPosDeep(X + GetHScrollPos(), Y + GetVScrollPos(), Data, ItemNo, Offs, false, AcceptsDrop);
+  if (Data != nullptr && ItemNo >= 0)
+    Data->SetDragDropCaretPos(ItemNo, Offs);
+  EraseDragDropCaret();  // drawn again at the new place
+  TMVDragDropCaretInfo* Info = GetDragDropCaretInfo();
+  if (Data != nullptr && Info != nullptr && !AcceptsDrop)
+    Data->ShowRectangle(Info->X, Info->Y, 1, Info->Height);
 }

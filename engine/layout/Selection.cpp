@@ -434,6 +434,22 @@ void TCustomMVFormattedData::FindItemAtPosDeep(int32_t X, int32_t Y, TCustomMVFo
   AcceptsDrop = InnerAccepts;
 }
 
+bool TCustomMVFormattedData::SelectControl(const void* Control) {
+  for (int32_t I = 0; I < GetItemCount(); ++I) {
+    if (GetItem(I)->OwnsControl(Control)) {
+      SetSelectionBounds(I, I, 0, 1);
+      Invalidate();
+      return true;
+    }
+    if (GetItemStyleNo(I) >= 0)
+      continue;
+    for (TCustomMVData* Sub : SubDocumentsOf(I))
+      if (TCustomMVFormattedData* Nested = AsFormatted(Sub); Nested != nullptr && Nested->SelectControl(Control))
+        return true;
+  }
+  return false;
+}
+
 bool TCustomMVFormattedData::IsInWord(int32_t DrawNo, int32_t Offs) const {
   if (DrawNo < 0 || DrawNo >= DrawItems.Count() || GetItemStyleNo(DrawItems[DrawNo]->ItemNo) < 0)
     return false;

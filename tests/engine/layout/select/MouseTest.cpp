@@ -134,6 +134,62 @@ TEST_F(MouseSelection, DoubleClickSelectsTheWord) {
   EXPECT_EQ(ItemBounds(T.Doc), "0:2-0:2");
 }
 
+TEST_F(MouseSelection, DropCaretFollowsTheMouse) {
+  T.Doc.HasCaret = true;
+  struct {
+    int32_t ItemNo, Offs, X, DrawNo;
+  } const Cases[] = {
+      {0, 1, Margin, 0},
+      {0, 4, Margin + 3 * CharWidth, 0},
+      {0, 12, Margin + 11 * CharWidth, 0},
+      {1, 8, Margin + 7 * CharWidth, 1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.ItemNo << ":" << C.Offs);
+    T.Doc.SetDragDropCaretPos(C.ItemNo, C.Offs);
+    EXPECT_EQ(T.Doc.Caret.MVData, &T.Doc);
+    EXPECT_EQ(T.Doc.Caret.X, C.X);
+    EXPECT_EQ(T.Doc.Caret.Y, T.Doc.DrawItems[C.DrawNo]->Top);
+    EXPECT_EQ(T.Doc.Caret.Height, T.Doc.DrawItems[C.DrawNo]->Height);
+  }
+  T.Doc.MoveDragDropCaret(Margin + 24, T.YOf(1));
+  EXPECT_EQ(T.Doc.Caret.ItemNo, 1);
+  EXPECT_EQ(T.Doc.Caret.Offs, 4);
+  EXPECT_EQ(T.Doc.Caret.X, Margin + 3 * CharWidth);
+}
+
+TEST_F(MouseSelection, DraggingTheSelection) {
+  struct {
+    const char* What;
+    bool DropSource;
+    int32_t Effect;
+    bool DropSideMoves;
+    std::vector<bool> Done;
+    const char* Result;
+  } const Cases[] = {
+      {"nothing dropped: a click at the cursor", true, 0, false, {false}, "0:4-0:4"},
+      {"moved: the source is deleted by the view", true, 2, false, {true}, "0:2-0:7"},
+      {"moved by the drop side itself", true, 2, true, {false}, "0:2-0:7"},
+      {"copied", true, 1, false, {false}, "0:2-0:7"},
+      {"no drop source: a click at the cursor", false, 0, false, {}, "0:4-0:4"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    T.Doc.SetSelectionItemBounds(0, 2, 0, 7);
+    T.Doc.Done.clear();
+    T.Doc.HasDropSource = C.DropSource;
+    T.Doc.DropEffect = C.Effect;
+    T.Doc.DropSideMoves = C.DropSideMoves;
+    T.Doc.CursorX = Margin + 24;
+    T.Doc.CursorY = T.YOf(0);
+    T.Doc.SetState(T.Doc.State() | mvstDragRequested);
+    T.Doc.StartDragging();
+    EXPECT_EQ(T.Doc.Done, C.Done);
+    EXPECT_EQ(ItemBounds(T.Doc), C.Result);
+    EXPECT_EQ(T.Doc.State() & (mvstDragRequested | mvstDragMoveSource | mvstDragNothingDropped), 0u);
+  }
+}
+
 // "see link and other" on one line; "link" and "other" are hyperlinks 0 and 1, shown to the
 // view as 10 and 11.
 class Hyperlinks : public ::testing::Test {

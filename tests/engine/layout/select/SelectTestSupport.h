@@ -26,12 +26,39 @@ public:
   void SetCursor(TCursor Cursor) override { LastCursor = Cursor; }
   bool CanStartDrag() override { return DragAllowed; }
   void PostStartDragging() override { ++DragRequests; }
+  TMVDragDropCaretInfo* GetDragDropCaretInfo() override { return HasCaret ? &Caret : nullptr; }
+  bool InitDragging(int32_t& Effects) override {
+    Effects = 3;
+    return HasDropSource;
+  }
+  // The drag loop: a drop clears "nothing dropped", and a drop side that moves the data itself
+  // clears "move source".
+  int32_t DoDragDrop(int32_t) override {
+    if (DropEffect != 0)
+      SetState(State() & ~mvstDragNothingDropped);
+    if (DropSideMoves)
+      SetState(State() & ~mvstDragMoveSource);
+    return DropEffect;
+  }
+  void DoneDragging(bool Moved) override { Done.push_back(Moved); }
+  bool GetCursorClientPos(int32_t& X, int32_t& Y) override {
+    X = CursorX;
+    Y = CursorY;
+    return true;
+  }
 
   int32_t SelectionChanges = 0;
   std::vector<int32_t> Hovered;
   TCursor LastCursor = 0;
   bool DragAllowed = false;
   int32_t DragRequests = 0;
+  bool HasCaret = false;
+  TMVDragDropCaretInfo Caret;
+  bool HasDropSource = false;
+  int32_t DropEffect = 0;
+  bool DropSideMoves = false;
+  std::vector<bool> Done;
+  int32_t CursorX = 0, CursorY = 0;
 };
 
 class TSelectDocument {
