@@ -7,6 +7,8 @@
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
 #include "engine/model/ParaInfo.h"
+#include "engine/model/PictureItem.h"
+#include "platform/pictures/Bitmap.h"
 
 using namespace mvx::selecttest;
 
@@ -331,6 +333,125 @@ TEST_F(Selection, ShowRectangleScrollsOnlyWhatIsOutOfView) {
     T.Doc.VScrollPos = C.Scroll;
     T.Doc.ShowRectangle(0, C.Top, 10, C.Height);
     EXPECT_EQ(T.Doc.VScrollPos, C.Expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell: a document of its own laid out at (Left, Top) inside its parent, held by item
+// ItemNo there.
+class TCellData : public TRecordingData {
+public:
+  using TRecordingData::TRecordingData;
+  TCustomMVData* GetParentData() const override { return Parent; }
+  int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override {
+    Location.reset();
+    return ItemNo;
+  }
+  void GetOrigin(int32_t& X, int32_t& Y) override {
+    X = Left;
+    Y = Top;
+  }
+  TCustomMVData* Parent = nullptr;
+  int32_t ItemNo = -1, Left = 0, Top = 0;
+};
+
+// A picture standing for a table: the cell is its nested document everywhere on it.
+class TCellHolder : public TMVGraphicItemInfo {
+public:
+  TCellHolder(TCustomMVData* Document, std::unique_ptr<TGraphic> Picture, TCustomMVData* Cell)
+      : TMVGraphicItemInfo(Document, std::move(Picture), mvvaBaseline), FCell(Cell) {}
+  TCustomMVData* GetSubDocumentAt(int32_t, int32_t) override { return FCell; }
+  bool GetBoolProperty(TMVItemQuery Query) const override {
+    return Query == mviqHasSubDocuments || TMVGraphicItemInfo::GetBoolProperty(Query);
+  }
+
+private:
+  TCustomMVData* FCell;
+};
+
+// "ab" then the holder (70 x 24) on one line, then "cd"; the cell holds "xyz uvw".
+class NestedSelection : public ::testing::Test {
+protected:
+  void SetUp() override {
+    T.Add("ab");
+    auto Holder = std::make_unique<TCellHolder>(&T.Doc, std::make_unique<TBitmap>(70, 24), &Cell);
+    Holder->Spacing = 0;
+    Holder->ParaNo = -1;
+    T.Doc.AddItem("", std::move(Holder));
+    T.Add("cd");
+    T.FormatFor(300);
+    const TMVDrawLineInfo& D = *T.Doc.DrawItems[1];
+    Cell.Parent = &T.Doc;
+    Cell.ItemNo = 1;
+    Cell.Left = D.Left;
+    Cell.Top = D.Top;
+    Cell.ClientWidth = 70;
+    Cell.ClientHeight = 24;
+    Cell.SetOptions(TMVOptions{mvoAllowSelection, mvoClientTextWidth});
+    Cell.AddTextNoTag("xyz uvw", 0, 0);
+    Cell.Format(false);
+  }
+  TSelectDocument T;
+  TCellData Cell{&T.Sheet, &T.Canvas};
+};
+
+TEST_F(NestedSelection, PointsReachTheCell) {
+  const TMVDrawLineInfo& D = *T.Doc.DrawItems[1];
+  TCustomMVFormattedData* Data = nullptr;
+  int32_t ItemNo = -1, Offs = -1;
+  bool AcceptsDrop = false;
+  T.Doc.FindItemAtPosDeep(D.Left + 2 * CharWidth, D.Top + 2, Data, ItemNo, Offs, false, AcceptsDrop);
+  EXPECT_EQ(Data, &Cell);
+  EXPECT_EQ(ItemNo, 0);
+  EXPECT_EQ(Offs, 3);
+  T.Doc.FindItemAtPosDeep(3, 2, Data, ItemNo, Offs, false, AcceptsDrop);
+  EXPECT_EQ(Data, &T.Doc);
+}
+
+TEST_F(NestedSelection, ACellIsSelectedWhenItsTableIs) {
+  struct {
+    const char* What;
+    int32_t S, SO, E, EO;
+    bool CellSelected;
+  } const Cases[] = {
+      {"the table whole", 0, 2, 2, 2, true},
+      {"from just before the table", 1, 0, 2, 2, true},
+      {"up to just before the table", 0, 1, 1, 0, false},
+      {"from just after the table", 1, 1, 2, 3, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    T.Doc.SetSelectionItemBounds(C.S, C.SO, C.E, C.EO);
+    EXPECT_EQ(Cell.IsPosInSelection(0, 2, false), C.CellSelected);
+  }
+  // The cell's own selection answers when the table is not selected.
+  T.Doc.Deselect(nullptr, false);
+  Cell.SetSelectionItemBounds(0, 1, 0, 4);
+  EXPECT_TRUE(Cell.IsPosInSelection(0, 2, false));
+  EXPECT_FALSE(Cell.IsPosInSelection(0, 6, false));
+}
+
+TEST_F(NestedSelection, FocusableItemsInOrder) {
+  // Items: "ab" 0, the holder 1 (not focusable), "cd" 2; then a hyperlink 3 and a hyperlink 4.
+  const int32_t Jump = T.AddJumpStyle();
+  T.Add("link", Jump, -1);
+  T.Add("more", Jump, -1);
+  T.FormatFor(300);
+  struct {
+    int32_t From;
+    bool Forward;
+    int32_t Found;
+  } const Cases[] = {
+      {0, true, 3}, {3, true, 4}, {4, true, -1}, {-1, false, 4}, {4, false, 3}, {3, false, -1}, {2, false, -1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.From << (C.Forward ? " forward" : " backward"));
+    TCustomMVFormattedData* Data = nullptr;
+    EXPECT_EQ(T.Doc.FindNextFocusableItem(C.From, C.Forward, Data), C.Found);
+    EXPECT_EQ(Data, &T.Doc);
   }
 }
 
