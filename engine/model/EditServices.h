@@ -48,29 +48,77 @@ public:
   virtual void SetFocus() = 0;
 };
 
-// A step the editing layer can take back. Performing it on the document it was recorded in
-// undoes the change; while it is performed, the reverse record goes to the redo list.
+class TMVUndoList;
+
+// The kind byte of every undo record; the undo list recognises typing records by it.
+enum TMVUndoRecordKind : uint8_t {
+  mvurkOther,
+  mvurkItemDeleted,
+  mvurkItemsDeleted,
+  mvurkTextDeleted,
+  mvurkItemInserted,
+  mvurkItemsInserted,
+  mvurkTextInserted,
+  mvurkSameAsPrevChanged,
+  mvurkLineBreakChanged,
+  mvurkParaStyleChanged,
+  mvurkPageBreakChanged,
+  mvurkTyping,
+  mvurkTagChanged,
+  mvurkStyleChanged,
+  mvurkCheckpointChanged,
+  mvurkItemModified,
+  mvurkTextReplaced
+};
+
+// A step the editing layer can take back (the base of every undo record; the record classes
+// are the editing layer's). Performing it on the document of its list undoes the change;
+// while it is performed, the reverse record goes to the opposite list. A record refers to the
+// document by item indices and keeps copies (or the very objects it took out of it), never
+// pointers into items that stay in the document.
 class TMVUndoInfo {
 public:
   virtual ~TMVUndoInfo() = default;
-  virtual void Undo(TCustomMVData& Document) = 0;
+  virtual void Undo(TCustomMVData& /*Document*/) {}
+  // The items to lay out again: records that know them narrow or widen First..Last.
+  virtual void GetAffectedItemRange(int32_t& /*First*/, int32_t& /*Last*/, TCustomMVData& /*Document*/) const {}
+  // Asked before and after performing: the whole document must be laid out again.
+  virtual bool RequiresFullReformatBefore(TCustomMVData& /*Document*/) { return false; }
+  virtual bool RequiresFullReformatAfter(TCustomMVData& /*Document*/) { return false; }
   // Whether performing the record changes the layout.
   virtual bool RequiresFormat() const { return true; }
-  // What kind of change the record takes back.
-  int32_t Action = 0;
+  virtual bool RequiresRootReformat() const { return false; }
+  virtual bool RequiresFormattedDocument() const { return false; }
+  // Items performing adds (negative: removes).
+  virtual int32_t ItemsAdded() const { return 0; }
+  // Whether the item indices the record refers to exist in a document of ItemCount items
+  // (insertion places may be one past the last). A group is checked with it before it is
+  // performed, so a damaged history fails before the document changes.
+  virtual bool RefersWithin(int32_t /*ItemCount*/) const { return true; }
+
+  TMVUndoRecordKind Kind = mvurkOther;
+  TMVUndoList* List = nullptr;  // the list whose group holds the record; borrowed
 };
 
-// A record about one item of the document.
+// A record about one item of the document (and the last item its change reaches, -1: itself).
 class TMVUndoItemNoInfo : public TMVUndoInfo {
 public:
+  void GetAffectedItemRange(int32_t& First, int32_t& Last, TCustomMVData& /*Document*/) const override {
+    if (ItemNo < 0)
+      return;
+    First = ItemNo;
+    Last = LastAffectedItemNo == -1 ? ItemNo : LastAffectedItemNo;
+  }
+  bool RefersWithin(int32_t ItemCount) const override {
+    return ItemNo >= 0 && ItemNo < ItemCount && LastAffectedItemNo >= -1 && LastAffectedItemNo < ItemCount;
+  }
+
   int32_t ItemNo = 0;
   int32_t LastAffectedItemNo = -1;
 };
 
 // Undo group types the model begins.
 inline constexpr int32_t mvutItemProperty = 13;  // item or table property
-// Record actions the model makes.
-inline constexpr int32_t mvuaChangeDoc = 15;  // a note's document was replaced
 
 // The editor's undo lists as the model sees them, set on the root document
 // (TCustomMVData::SetUndoSink). Without one, changes are made without records.

@@ -148,7 +148,7 @@ bool TCustomMVNoteItemInfo::ReplaceDocument(TStream* Stream, int32_t ItemNo) {
     if (ItemNo >= 0 && Sink->HasActiveUndoList()) {
       auto Info = std::make_unique<TMVUndoChangeDocInfo>();
       Info->ItemNo = ItemNo;
-      Info->Action = mvuaChangeDoc;
+      Info->Kind = mvurkItemModified;
       // The record keeps the items only: the styles they use stay in the shared style sheet.
       // An empty note is saved too, so undo gives back exactly what was there.
       Info->SavedDocument = std::make_unique<TMemoryStream>();

@@ -99,7 +99,7 @@ TEST_F(NoteUndoFixture, ReplaceUndoRedo) {
   auto* Info = dynamic_cast<TMVUndoChangeDocInfo*>(Sink.UndoList[0].get());
   ASSERT_NE(Info, nullptr);
   EXPECT_EQ(Info->ItemNo, 1);
-  EXPECT_EQ(Info->Action, mvuaChangeDoc);
+  EXPECT_EQ(Info->Kind, mvurkItemModified);
   EXPECT_FALSE(Info->RequiresFormat());
   ASSERT_NE(Info->SavedDocument, nullptr);
 
