@@ -1,0 +1,187 @@
+#include "engine/edit/ControlData.h"
+
+#include "engine/model/EditServices.h"
+#include "engine/model/MarrowViewError.h"
+#include "platform/Exception.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
+
+TMVControlData::TMVControlData() = default;
+
+void TMVControlData::SetFocusedItemNo(TCustomMVFormattedData* Document, int32_t ItemNo) {
+  if (FocusedItemData != nullptr && FocusedItem >= 0 && FocusedItem < FocusedItemData->GetItemCount())
+    FocusedItemData->ClearFocus();
+  TCustomMVFormattedData::SetFocusedItemNo(ItemNo);
+  FocusedItem = ItemNo;
+  FocusedItemData = ItemNo < 0 ? nullptr : Document;
+}
+
+void TMVControlData::ResetFormatting() {
+  // The layout goes, and with it the draw items the focus frame is drawn around.
+  FocusedItem = -1;
+  FocusedItemData = nullptr;
+  TCustomMVFormattedData::ResetFormatting();
+}
+
+void TMVControlData::Deselect(TCustomMVItemInfo* NewChosen, bool Notify) {
+  if (!FDeselecting) {
+    FDeselecting = true;
+    try {
+      const bool HadFocus = FocusedItemNo >= 0;
+      ClearFocus();
+      if (HadFocus)
+        Invalidate();
+      FocusedItem = -1;
+      FocusedItemData = nullptr;
+    } catch (...) {
+      FDeselecting = false;
+      throw;
+    }
+    FDeselecting = false;
+  }
+  TCustomMVFormattedData::Deselect(NewChosen, Notify);
+}
+
+void TMVControlData::MouseUp(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) {
+  EraseOrDrawFocusFrame();
+  TCustomMVFormattedData::MouseUp(Button, Shift, X, Y);
+  EraseOrDrawFocusFrame();
+}
+
+void TMVControlData::EraseOrDrawFocusFrame() {
+  if (TCanvas* Canvas = GetControlCanvas())
+    DrawFocusRectangle(*Canvas);
+}
+
+void TMVControlData::MoveFocus(bool Backward, IMVControl* Control) {
+  // 1. A one-shot request to skip this move.
+  if (SkipNextFocusMove) {
+    SkipNextFocusMove = false;
+    return;
+  }
+  // 3. With a focused item the move comes from the focused item's own control.
+  const bool NoFocus = FocusedItemNo < 0;
+  if (!NoFocus && Control == nullptr)
+    return;
+  // 4. A control embedded in an item gives the item to start from.
+  if (Control != nullptr && Control != GetControl()) {
+    int32_t ItemNo = FocusedItemNo >= 0 && FocusedItemNo < GetItemCount() && GetItem(FocusedItemNo)->OwnsControl(Control)
+                         ? FocusedItemNo
+                         : FindControlItemNo(Control);
+    if (ItemNo >= 0) {
+      EraseOrDrawFocusFrame();
+      FocusedItemNo = ItemNo;
+      if (GetItem(ItemNo)->GetBoolPropertyWithStyle(mvsqFocusable, GetMVStyle())) {
+        FocusedItem = ItemNo;
+        FocusedItemData = this;
+      }
+      EraseOrDrawFocusFrame();
+    }
+  }
+  // 5. The next focusable item.
+  EraseOrDrawFocusFrame();
+  TCustomMVFormattedData* Data = this;
+  const int32_t Found = FindNextFocusableItem(FocusedItemNo, !Backward, Data);
+  if (Found < 0) {
+    FocusedItem = -1;
+    FocusedItemData = nullptr;
+  }
+  // 6. Nothing more to focus in a document that had none: the control itself takes the focus.
+  if (Control != GetControl() && Found < 0 && FocusedItemNo < 0) {
+    SetControlFocus();
+    return;
+  }
+  // 7.
+  FocusedItemNo = Found;
+  if (Found >= 0) {
+    FocusedItem = Found;
+    FocusedItemData = Data;
+    Data->GetItem(Found)->FocusControl();
+    EraseOrDrawFocusFrame();
+    int32_t DrawNo = -1;
+    Data->GetItemFirstDrawItem(Found, DrawNo);
+    if (DrawNo >= 0 && DrawNo < Data->DrawItems.Count()) {
+      const TMVDrawLineInfo& DrawItem = *Data->DrawItems[DrawNo];
+      Data->ShowRectangle(DrawItem.Left, DrawItem.Top, DrawItem.Width, DrawItem.Height);
+    }
+    return;
+  }
+  const bool Moved = OnFocusNextControl && OnFocusNextControl(Backward);
+  if (!Moved && !NoFocus)
+    MoveFocus(Backward, GetControl());
+}
+
+void TMVControlData::ExecuteFocusedItem() {
+  if (FocusedItemData == nullptr || FocusedItem < 0 || FocusedItem >= FocusedItemData->GetItemCount())
+    return;
+  FocusedItemData->GetItem(FocusedItem)->ExecuteHyperlink(FocusedItemData);
+}
+
+void TMVControlData::DrawFocusRectangle(TCanvas& Canvas) {
+  if (FocusedItemData == nullptr || FocusedItem < 0 || FocusedItem >= FocusedItemData->GetItemCount())
+    return;
+  if (!FocusedItemData->GetItem(FocusedItem)->GetBoolPropertyWithStyle(mvsqFocusFrame, GetMVStyle()))
+    return;
+  Canvas.Font().SetColor(0);  // clBlack
+  Canvas.Brush().SetStyle(bsSolid);
+  int32_t OriginX = 0, OriginY = 0, DataX = 0, DataY = 0;
+  GetOrigin(OriginX, OriginY);
+  FocusedItemData->GetOrigin(DataX, DataY);
+  const int32_t ShiftX = (FocusedItemData == this ? 0 : DataX) - GetHScrollPos();
+  const int32_t ShiftY = (FocusedItemData == this ? 0 : DataY) - GetVScrollPos();
+  int32_t DrawNo = -1;
+  FocusedItemData->GetItemFirstDrawItem(FocusedItem, DrawNo);
+  for (; DrawNo >= 0 && DrawNo < FocusedItemData->DrawItems.Count(); ++DrawNo) {
+    const TMVDrawLineInfo& DrawItem = *FocusedItemData->DrawItems[DrawNo];
+    if (DrawItem.ItemNo != FocusedItem)
+      break;
+    const TRect R{DrawItem.Left + ShiftX - 1, DrawItem.Top + ShiftY - 1, DrawItem.Left + DrawItem.Width + ShiftX + 1,
+                  DrawItem.Top + DrawItem.Height + ShiftY + 1};
+    Canvas.DrawFocusRect(R);
+  }
+}
+
+void TMVControlData::PaintBuffered(TCanvas& Canvas) {
+  // 1.
+  if (PaintingDisabled)
+    return;
+  if (const TCustomMVData* Root = GetRootData(); Root != nullptr && (Root->State() & mvstFormatting) != 0)
+    return;
+  // 2. Both XOR drawings go while the buffer is copied over them.
+  const TRect Clip = Canvas.ClipRect();
+  DrawFocusRectangle(Canvas);
+  EraseDragDropCaret(Canvas);
+  // 3.-4. The background and the contents into a bitmap of the clip rectangle.
+  TBitmap Buffer;
+  Buffer.SetSize(Clip.Right - Clip.Left, Clip.Bottom - Clip.Top);
+  TCanvas& Memory = Buffer.Canvas();
+  const TRect Local{0, 0, Clip.Right - Clip.Left, Clip.Bottom - Clip.Top};
+  std::string Error;
+  bool Failed = false;
+  PaintBackground(Memory, Local);
+  PaintHookAfterBackground(Memory, Local);
+  PaintHookBeforeContents(Memory, Local);
+  try {
+    PaintTo(Memory, Clip, false, false, false, false);
+  } catch (const Exception& E) {
+    Failed = true;
+    Error = E.Message();
+  }
+  PaintHookAfterContents(Memory, Local);
+  // 5.
+  Canvas.Draw(Clip.Left, Clip.Top, Buffer);
+  // 6. What was drawn stays, with the error at the top-left corner.
+  if (Failed) {
+    TFont& Font = Canvas.Font();
+    Font.SetName("Arial");
+    Font.SetSize(10);
+    Font.SetColor(0x0000FF);  // clRed
+    Font.SetStyle({});
+    Canvas.Brush().SetColor(0xFFFFFF);  // clWhite
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.TextOut(0, 0, std::string_view("Error:" + Error));
+  }
+  // 7.
+  DrawDragDropCaret(Canvas);
+  DrawFocusRectangle(Canvas);
+}

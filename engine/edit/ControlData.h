@@ -1,0 +1,78 @@
+// TMVControlData: the layer of document data between the formatted data and the data of a
+// viewer or editor control. It gives items of the document the keyboard focus (Tab among
+// embedded controls and hyperlinks, a focus frame, Enter to activate) and paints the document
+// through an off-screen bitmap, showing a red error line when painting fails.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/layout/FormattedData.h"
+
+class IMVControl;
+class TCanvas;
+
+// The data of a document shown in a control. Owns nothing beyond the formatted data; the
+// focused document is borrowed (this one or a nested one, such as a table cell).
+class TMVControlData : public TCustomMVFormattedData {
+public:
+  TMVControlData();
+  std::string ClassName() const override { return "TMVControlData"; }
+
+  // The focused item of Document (-1: none). The item that had the focus is told to drop it
+  // first, when its index is still valid in its document.
+  void SetFocusedItemNo(TCustomMVFormattedData* Document, int32_t ItemNo);
+  using TCustomMVFormattedData::SetFocusedItemNo;
+  // A formatted document forgets its focused item before the layout goes.
+  void ResetFormatting() override;
+  // Drops the focus as well; does nothing more while a deselect of this document runs.
+  void Deselect(TCustomMVItemInfo* NewChosen, bool Notify) override;
+  // The focus frame is erased around the mouse-up and drawn again after it.
+  void MouseUp(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) override;
+
+  // Tab navigation among the focusable items of the document (controls embedded in items,
+  // hyperlinks, items of nested documents). Control: the window control that has the focus
+  // now, or null. When no further item takes the focus, OnFocusNextControl is asked to move
+  // it to the next control of the form (the control's side of the tab order).
+  void MoveFocus(bool Backward, IMVControl* Control);
+  // The focused item runs what a click on it would run (Enter in the viewer).
+  void ExecuteFocusedItem();
+  // XOR frame around every draw item of the focused item, grown by 1 pixel on each side, in
+  // client coordinates; drawing twice erases it.
+  void DrawFocusRectangle(TCanvas& Canvas);
+
+  // The paint of the document control: through an off-screen bitmap of the clip rectangle of
+  // Canvas. An Exception raised by the paint is caught; the part drawn so far is shown with
+  // "Error:" and the message in red at the top-left corner. Nothing while painting is disabled
+  // (PaintingDisabled) or the root document formats.
+  virtual void PaintBuffered(TCanvas& Canvas);
+  // Hooks of the buffered paint, around PaintTo; nothing here.
+  virtual void PaintHookAfterBackground(TCanvas& /*Canvas*/, const TRect& /*R*/) {}
+  virtual void PaintHookBeforeContents(TCanvas& /*Canvas*/, const TRect& /*R*/) {}
+  virtual void PaintHookAfterContents(TCanvas& /*Canvas*/, const TRect& /*R*/) {}
+  // The drag-and-drop caret, XOR-drawn by the editor; nothing here.
+  virtual void EraseDragDropCaret(TCanvas& /*Canvas*/) {}
+  virtual void DrawDragDropCaret(TCanvas& /*Canvas*/) {}
+  // The canvas the control paints the focus frame on outside a paint; null without one.
+  virtual TCanvas* GetControlCanvas() { return nullptr; }
+  // The control's own window control (the focus target of the document); null without one.
+  IMVControl* GetControl() const override { return FControl; }
+  void SetControl(IMVControl* Value) { FControl = Value; }
+
+  // The form's next control after the document's control in tab order (backwards with
+  // Backward) takes the focus; false when there is none.
+  std::function<bool(bool Backward)> OnFocusNextControl;
+
+  int32_t FocusedItem = -1;                         // in FocusedItemData; -1: none
+  TCustomMVFormattedData* FocusedItemData = nullptr;  // borrowed
+  bool Navigation = true;
+  bool PaintingDisabled = false;
+  bool SkipNextFocusMove = false;  // one shot: the next MoveFocus only clears it
+
+private:
+  void EraseOrDrawFocusFrame();
+
+  IMVControl* FControl = nullptr;  // borrowed
+  bool FDeselecting = false;
+};

@@ -1,0 +1,263 @@
+// TMVEditMVData: the document data of an editor (and of an editor inside a table cell). Adds to
+// the formatted data what editing needs: the current text and paragraph styles, the caret (a
+// draw item and an index into the measured caret positions of its screen line), the undo and
+// redo lists and the bracket every change runs in, and the undoable primitives through which
+// every change of the item list goes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/edit/ControlData.h"
+#include "engine/model/EditServices.h"
+
+class TBitmap;
+class TMVIntegerList;
+class TMVRedoList;
+class TMVUndoInfo;
+class TMVUndoInsertItemsInfo;
+class TMVUndoList;
+
+// TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
+// (engine/model/EditServices.h).
+
+// Where the editable data puts new undo records.
+enum TMVUndoRecording : uint8_t { mvurNone, mvurUndo, mvurRedo };
+
+// One caret position of the caret's screen line.
+class TMVCharPos {
+public:
+  // Copies CaretX, DrawItemIndex and CharOffset; EdgeShift stays.
+  void Assign(const TMVCharPos& Source);
+
+  int32_t CaretX = 0;          // document x of the caret at this position
+  int32_t DrawItemIndex = -1;  // the draw item the position belongs to
+  // Inside the draw item: text 1 (before its first character) .. length + 1; a non-text draw
+  // item 0 (before) and 1 (after).
+  int32_t CharOffset = -1;
+  // How far right of CaretX the caret is drawn, plus one: 1 ordinarily, 2 at the right edge of
+  // a non-text item, 0 for positions measured in right-to-left text.
+  int32_t EdgeShift = 1;
+};
+
+// The caret positions of one screen line, left to right.
+class TMVCharPosCollection {
+public:
+  int32_t Count() const { return int32_t(FItems.size()); }
+  // Index must be in 0..Count-1.
+  TMVCharPos& Items(int32_t Index) { return FItems.at(size_t(Index)); }
+  const TMVCharPos& Items(int32_t Index) const { return FItems.at(size_t(Index)); }
+  TMVCharPos& Add() { return FItems.emplace_back(); }
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<TMVCharPos> FItems;
+};
+
+// Engine-wide caret settings (one value for every editor).
+namespace mvx {
+int32_t CaretWidth();                 // 1: the system caret's width in pixels
+void SetCaretWidth(int32_t Value);
+int32_t CaretVerticalMargin();        // 0: pixels added above and below the caret
+void SetCaretVerticalMargin(int32_t Value);
+int32_t MaxCaretHeight();             // 1000: the caret is never taller
+void SetMaxCaretHeight(int32_t Value);
+}  // namespace mvx
+
+// The editable document. Owns its caret positions and its undo and redo lists (bound to the
+// absolute root document data); abstract like the formatted data: the owning control answers
+// sizes, scrolling and the canvas, and shows the system caret (the caret hooks below).
+//
+// Recording names the list that receives the records of the undoable primitives: it changes
+// only in BeginUndoGroup, BeginCaptionedUndoGroup and BeginRedoGroup. Performing an undo group
+// first begins a redo group, so that the records its primitives make go to the redo list, and
+// performing a redo group begins an undo group.
+class TMVEditMVData : public TMVControlData {
+public:
+  TMVEditMVData();
+  ~TMVEditMVData() override;
+  std::string ClassName() const override { return "TMVEditMVData"; }
+
+  // Clears as the formatted data does, both undo lists too; the styles start at 0 again (the
+  // owning editor reports their change) and the next format takes the caret item's styles.
+  void Clear() override;
+
+  // --- Undo bracket ---
+  // Begins a group of UndoType (with an empty caption, at the caret) in the undo list, first
+  // telling the document it is about to change when NotifyChanging. Recording becomes mvurUndo
+  // when the list began or reused a group, mvurNone when it refused (limit 0). Returns whether
+  // a group was begun.
+  bool BeginUndoGroup(int32_t UndoType, bool NotifyChanging);
+  // The same with a caption (performing a redo group).
+  bool BeginCaptionedUndoGroup(int32_t UndoType, const std::string& Caption, bool NotifyChanging);
+  // Begins a group in the redo list (performing an undo group); Recording becomes mvurRedo, or
+  // mvurNone when refused.
+  bool BeginRedoGroup(int32_t UndoType, const std::string& Caption);
+  // The list that receives records now: the undo list while recording into it (none when its
+  // limit is 0), the redo list while an undo is performed, else none. Borrowed.
+  TMVUndoList* GetActiveUndoList() const;
+  // Appends Record to the last group of the active list; nothing (Record freed) without one.
+  // The list raises its own errors without a group.
+  void AddUndoInfo(std::unique_ptr<TMVUndoInfo> Record);
+  // Enter: +1 on the undo list's group-mode counter (records join the current group); leave -1.
+  void SetUndoGroupMode(bool Enter);
+  // The chosen item (whose nested editor is active), or the item holding this document, is
+  // told the document is about to change. Nothing while notifications are off.
+  void NotifyNestedChanging();
+  // Terminator records around a run of property changes of item ItemNo (tables).
+  void AddUndoModifyTerminator(int32_t ItemNo, bool Opening);
+  // A record that only widens (or, with FullReformat, forces) the reformatting of its range.
+  void AddUndoReformatRange(int32_t ItemNo, int32_t LastItemNo, bool FullReformat);
+  // The owning editor's change report after an edit: the redo list is cleared when ClearRedo,
+  // so a redo never replays onto a changed document. Editors extend it (Modified, OnChange).
+  virtual void Change(bool ClearRedo);
+  // Asked of the item holding this document (a cell editor's document); none here.
+  virtual TCustomMVItemInfo* GetOwnerItem() const { return nullptr; }
+  // The document-is-about-to-change hook of an item with a nested editor; the table item
+  // moves its cell editor's undo history into this document's lists. Nothing here.
+  std::function<void(TMVEditMVData& Sender, TCustomMVItemInfo& Item)> OnItemChanging;
+  bool NoNotifications = false;  // NotifyNestedChanging does nothing while set
+
+  // --- Caret positions and caret display (CaretPositions.cpp) ---
+  // Rebuilds CaretPositions for the screen line of CaretDrawItem (set it first) and chooses
+  // CaretPosIndex. Hint: the wanted CharOffset in CaretDrawItem minus 2 (-1 asks for offset 1;
+  // below -1 for the start of the draw item).
+  void BuildCaretPositions(int32_t Hint);
+  // Shows, moves or hides the system caret at the current entry, takes the current styles from
+  // the caret item (unless KeepStyles), highlights hyperlinks under the caret, scrolls the caret
+  // into view (ScrollToCaret) and fires the caret-move event. An index outside CaretPositions
+  // puts the caret on the first draw item and raises EMarrowViewError "Invalid caret position.
+  // Please contact the developer, if you can reproduce this problem".
+  void UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool RefreshFirst);
+  // The caret as an item position: the item of CaretDrawItem (-1 without a caret) and the
+  // offset in it. An empty document first gets its empty text item.
+  int32_t GetCaretItemNo();
+  int32_t GetCaretOffset();
+  // The caret at the first position of CaretDrawItem (never on a list marker), positions
+  // rebuilt, caret updated with scrolling.
+  void PlaceCaretAtDrawItemStart();
+  // An empty document with a style sheet gets an empty text item in the current styles and is
+  // formatted, with the caret on it.
+  void EnsureNotEmpty();
+  // The current text style taken from the caret item (tabs and labels answer their own).
+  void UpdateCurrentTextStyle();
+  // The hyperlink JumpId is drawn hovered while the caret is in it; Unhighlight clears it.
+  void HighlightCaretJump(int32_t JumpId);
+  void UnhighlightCaretJump();
+
+  // The owning control's caret; nothing here. Create makes a system caret Width x Height,
+  // SetPos puts its top-left corner at a client point.
+  virtual void CreateSystemCaret(int32_t /*Width*/, int32_t /*Height*/) {}
+  virtual void SetSystemCaretPos(int32_t /*X*/, int32_t /*Y*/) {}
+  virtual void ShowSystemCaret() {}
+  virtual void HideSystemCaret() {}
+  virtual void DestroySystemCaret() {}
+  // The owning editor's settings and events; defaults of an editor without a control.
+  virtual bool IsReadOnly() const { return false; }
+  virtual bool HidesReadOnlyCaret() const { return false; }        // mvoHideReadOnlyCaret
+  virtual bool NoCaretHighlightJumps() const { return false; }     // mvoNoCaretHighlightJumps
+  virtual int32_t GetCustomCaretInterval() const { return 0; }     // custom caret blink; 0: system caret
+  virtual bool IsDragDropCaretShown() const { return false; }
+  // Fired by UpdateCaret; the editor's OnCaretMove.
+  virtual void FireCaretMove() {}
+  // The current styles set through the owning editor, which reports a change.
+  virtual void SetCurrentTextStyle(int32_t StyleNo) { CurrentTextStyle = StyleNo; }
+  virtual void SetCurrentParaStyle(int32_t ParaNo) { CurrentParaStyle = ParaNo; }
+
+  // --- Formatting ---
+  // Keeps the caret on the same item and offset across a screen format (see EditMVData.cpp).
+  void FormatDocument(bool KeepPosition, bool FullFormat, bool ReformatFlagA, bool ReformatFlagB, bool OnlyTail,
+                      TCanvas* Canvas, int32_t Depth, bool NoScroll) override;
+  // The caret goes with the layout; the pending tag is dropped.
+  void ResetFormatting() override;
+
+  // --- Undoable primitives (UndoablePrimitives.cpp) ---
+  // Each changes the document as the plain model would and, while GetActiveUndoList answers a
+  // list, first adds to its last group a record that takes the change back. FullReformat tells
+  // the caller that the whole document must be formatted again, not only the touched
+  // paragraphs.
+  void UndoableDeleteItem(int32_t ItemNo, bool& FullReformat);
+  void UndoableDeleteItems(int32_t First, int32_t Last, bool& FullReformat);
+  void UndoableInsertItem(int32_t ItemNo, std::string Text, bool& FullReformat, bool FromUndo,
+                          std::unique_ptr<TCustomMVItemInfo> Item);
+  TMVUndoInsertItemsInfo* AddUndoInsertItems(int32_t ItemNo, int32_t Count);
+  void FinishInsertItemsUndo(int32_t ItemNo, int32_t Count, bool& FullReformat, TMVUndoInsertItemsInfo* Record);
+  void UndoableDeleteSubstring(int32_t ItemNo, int32_t Index, int32_t Count);
+  void UndoableInsertSubstring(int32_t ItemNo, int32_t Index, const std::string& Text);
+  void UndoableChangeText(int32_t ItemNo, const std::string& Text);
+  void UndoableModifyItem(int32_t ItemNo, const std::string& Text, std::unique_ptr<TCustomMVItemInfo> NewItem);
+  void UndoableReplaceItem(int32_t ItemNo, std::unique_ptr<TCustomMVItemInfo> NewItem);
+  bool ChangeParaStyleOfRange(int32_t First, int32_t Last, bool& FullReformat, int32_t ParaNo);
+  bool UndoableSetParaStyle(int32_t First, int32_t Last, bool& FullReformat, int32_t ParaNo);
+  bool UndoableSetParaStyles(int32_t ItemNo, const TMVIntegerList& List, bool& FullReformat);
+  void UndoableSetSameAsPrev(int32_t ItemNo, bool SameAsPrev, bool& FullReformat, int32_t ParaNo);
+  void UndoableSetLineBreak(int32_t ItemNo, bool LineBreak, bool& FullReformat);
+  void UndoableSetPageBreak(int32_t ItemNo, bool PageBreak);
+  void UndoableSetStyleNo(int32_t ItemNo, int32_t StyleNo);
+  void UndoableSetOwnTextStyle(int32_t ItemNo, int32_t StyleNo);
+  void UndoableSetTag(int32_t ItemNo, const TMVTag& Tag, bool TakeOwnership);
+  void UndoableAddCheckpoint(int32_t ItemNo, TMVCPInfo* Checkpoint);
+  void UndoableDeleteCheckpoint(int32_t ItemNo);
+  void UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo);
+  void UndoableSetExtraIntProperty(int32_t ItemNo, TMVExtraItemProperty Prop, int32_t Value);
+  void UndoableSetExtraStrProperty(int32_t ItemNo, TMVExtraItemStrProperty Prop, const std::string& Value);
+  void UndoableResizeControl(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height);
+  // The last item of the paragraph of item ItemNo.
+  int32_t GetParaLastItem(int32_t ItemNo) const;
+  // --- End of the undoable primitives ---
+
+  // --- Fields ---
+  int32_t LastSwitchableTextStyle = 0;
+  TMVTag PendingTag = int32_t(0);
+  bool KeepPendingTag = false;        // the pending tag survives the next change
+  bool JustCleared = false;           // the next format takes the caret item's styles
+  bool SkipNextFormat = false;        // one shot: the next FormatDocument does nothing
+  bool NoFormatting = false;          // FormatDocument does nothing while set
+  bool CaretHidden = false;           // no system caret while set
+  bool InsertedWhileReading = false;
+  IMVControl* ControlBeingResized = nullptr;  // borrowed
+  bool CustomCaretTimerOn = false;
+  TRect CustomCaretRect{};
+  int32_t CustomCaretSavedOriginX = 0;
+  int32_t CustomCaretSavedOriginY = 0;
+  std::unique_ptr<TBitmap> CustomCaretBackground;
+  int32_t CurrentTextStyle = 0;
+  int32_t CurrentParaStyle = 0;
+  std::unique_ptr<TMVUndoList> UndoHistory;
+  std::unique_ptr<TMVRedoList> RedoHistory;
+  TMVUndoRecording Recording = mvurNone;
+  int32_t CaretDrawItem = -1;
+  int32_t CaretPosIndex = -1;
+  TMVCharPosCollection CaretPositions;
+  int32_t CaretHeight = 0;
+  // The item drawn highlighted while the caret is at it (pictures, image-list items); borrowed.
+  TCustomMVItemInfo* HighlightedCaretItem = nullptr;
+
+private:
+  // The model's view of the undo lists (SetUndoSink on this document).
+  class TUndoSink : public IMVUndoSink {
+  public:
+    explicit TUndoSink(TMVEditMVData& Owner) : FOwner(Owner) {}
+    void BeginUndoGroup(int32_t UndoType, bool Notify) override { FOwner.BeginUndoGroup(UndoType, Notify); }
+    bool HasActiveUndoList() const override { return FOwner.GetActiveUndoList() != nullptr; }
+    void AddUndoInfo(std::unique_ptr<TMVUndoInfo> Info) override { FOwner.AddUndoInfo(std::move(Info)); }
+    void NotifyChangeClearRedo() override { FOwner.Change(true); }
+
+  private:
+    TMVEditMVData& FOwner;
+  };
+
+  // BuildCaretPositions' steps (CaretPositions.cpp).
+  void MeasureDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem);
+  bool MeasureBiDiDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem);
+  void AddNonTextPositions(int32_t DrawNo, bool Leading, int32_t Hint, bool IsCaretItem);
+  // The caret entry is chosen while the caret draw item's entries are added.
+  void ChooseEntry(int32_t Index, int32_t CharOffset, int32_t Hint, bool Trailing);
+  // Moves CaretDrawItem off a leading list marker; Hint follows.
+  void SkipListMarker(int32_t& Hint);
+
+  TUndoSink FUndoSink{*this};
+  bool FChanging = false;  // NotifyNestedChanging runs
+};
