@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/model/CustomMVData.h"
+#include "engine/model/DocParameters.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/Labels.h"
@@ -388,7 +389,16 @@ bool TMVFReader::ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_vi
     if (!NextLine(Block && Binary ? lkBinary : lkText, Line, Block ? Name : "a line of the extra data")) return false;
     if (!Block) {
       if (Kind == mvfxDocProperties && FProperties) FProperties->push_back(MVFUnescapeLineBreaks(Line));
-      if (Kind == mvfxDocParameters && FParameters) FParameters->emplace_back(Line);
+      if (Kind == mvfxDocParameters) {
+        // A page-parameter value that does not convert or lies outside its enumeration
+        // makes the file damaged; it is never kept.
+        try {
+          TMVDocParameters().ReadMVFLine(Line);
+        } catch (const EConvertError& E) {
+          return Fail("a page parameter does not read: " + E.Message());
+        }
+        if (FParameters) FParameters->emplace_back(Line);
+      }
       continue;
     }
     std::string Decoded;
