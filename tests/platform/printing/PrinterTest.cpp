@@ -1,0 +1,155 @@
+// The printer object: a job's states and errors, the fake printer's metrics and sheets, and
+// QPrinter's PDF output with the page count, page size and title pdfinfo reports.
+#include "platform/printing/Printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <regex>
+#include <string>
+
+#include "platform/Color.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(Printer, JobStatesAndErrors) {
+  TMVFakePrinter P(100, 100, 850, 1100, 25, 30);
+  EXPECT_FALSE(P.Printing());
+  EXPECT_THROW(P.Canvas(), EPrinter);
+  EXPECT_THROW(P.NewPage(), EPrinter);
+  EXPECT_THROW(P.EndDoc(), EPrinter);
+  P.Abort();  // nothing to abort
+  EXPECT_FALSE(P.Aborted());
+
+  P.SetTitle("one");
+  P.BeginDoc();
+  EXPECT_TRUE(P.Printing());
+  EXPECT_EQ(P.PageNumber(), 1);
+  EXPECT_THROW(P.BeginDoc(), EPrinter);
+  P.NewPage();
+  EXPECT_EQ(P.PageNumber(), 2);
+  P.EndDoc();
+  EXPECT_FALSE(P.Printing());
+  EXPECT_EQ(P.PageNumber(), 0);
+  ASSERT_EQ(P.Sheets.size(), 2u);
+  EXPECT_EQ(P.Sheets[0].Title, "one");
+
+  // An aborted job leaves no sheets and says so until the next job starts.
+  P.BeginDoc();
+  P.NewPage();
+  P.Abort();
+  EXPECT_TRUE(P.Aborted());
+  EXPECT_FALSE(P.Printing());
+  EXPECT_EQ(P.Sheets.size(), 2u);
+  EXPECT_EQ(P.JobsAborted, 1);
+  P.BeginDoc();
+  EXPECT_FALSE(P.Aborted());
+  P.EndDoc();
+  EXPECT_EQ(P.Sheets.size(), 3u);
+  EXPECT_EQ(P.JobsEnded, 2);
+
+  P.SetCopies(0);
+  EXPECT_EQ(P.Copies(), 1);
+}
+
+TEST(Printer, FakeMetricsReachItsCanvasesAndSheetsKeepWhatWasDrawn) {
+  TMVFakePrinter P(300, 200, 2550, 2200, 50, 40, 2400, 2100);
+  const TDeviceCaps Caps = P.DeviceCaps();
+  EXPECT_EQ(P.PageWidth(), 2400);
+  EXPECT_EQ(P.PageHeight(), 2100);
+  EXPECT_EQ(Caps.PhysicalOffsetX, 50);
+  EXPECT_EQ(Caps.PhysicalOffsetY, 40);
+  auto Info = P.CreateInfoCanvas();
+  EXPECT_EQ(Info->GetDeviceCaps(LOGPIXELSX), 300);
+  EXPECT_EQ(Info->GetDeviceCaps(LOGPIXELSY), 200);
+  EXPECT_EQ(Info->GetDeviceCaps(PHYSICALWIDTH), 2550);
+  EXPECT_EQ(Info->GetDeviceCaps(PHYSICALOFFSETY), 40);
+  EXPECT_EQ(Info->GetDeviceCaps(HORZRES), 2400);
+  EXPECT_EQ(Info->GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+
+  TMVFakePrinter Small(96, 96, 120, 100, 10, 10);
+  EXPECT_EQ(Small.PageWidth(), 100);
+  EXPECT_EQ(Small.PageHeight(), 80);
+  Small.KeepImages = true;
+  Small.BeginDoc();
+  EXPECT_EQ(Small.Canvas().GetDeviceCaps(HORZRES), 100);
+  Small.Canvas().Brush().SetColor(clBlack);
+  Small.Canvas().FillRect(TRect{0, 0, 10, 10});
+  Small.NewPage();
+  Small.Canvas().Brush().SetColor(clBlack);
+  Small.Canvas().FillRect(TRect{90, 70, 100, 80});
+  Small.EndDoc();
+  ASSERT_EQ(Small.Sheets.size(), 2u);
+  const QImage& First = *Small.Sheets[0].Image;
+  const QImage& Second = *Small.Sheets[1].Image;
+  EXPECT_EQ(First.size(), QSize(100, 80));
+  EXPECT_EQ(qGray(First.pixel(5, 5)), 0);
+  EXPECT_EQ(qGray(First.pixel(95, 75)), 255);
+  EXPECT_EQ(qGray(Second.pixel(5, 5)), 255);
+  EXPECT_EQ(qGray(Second.pixel(95, 75)), 0);
+}
+
+// The value of a "Name:  value" line of pdfinfo's report.
+std::string InfoField(const std::string& Report, const std::string& Name) {
+  std::smatch M;
+  if (std::regex_search(Report, M, std::regex(Name + ":\\s*([^\\n]*)")))
+    return M[1];
+  return {};
+}
+
+TEST(Printer, QtPrinterWritesThePagesToPDF) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("job.pdf");
+  TMVQtPrinter P;
+  P.SetOutputFileName(File);
+  P.SetPageSize(210, 297, false);
+  P.SetUnprintableMargins(5, 5, 5, 5);
+  P.SetResolution(300);
+  const TDeviceCaps Caps = P.DeviceCaps();
+  EXPECT_EQ(Caps.PixelsPerInchX, 300);
+  EXPECT_NEAR(Caps.PhysicalWidth, 2480, 1);
+  EXPECT_NEAR(Caps.PhysicalHeight, 3508, 1);
+  EXPECT_NEAR(Caps.PhysicalOffsetX, 59, 1);
+  EXPECT_NEAR(Caps.Width, 2480 - 2 * 59, 2);
+
+  P.SetTitle("three sheets");
+  P.BeginDoc();
+  for (int Page = 1; Page <= 3; ++Page) {
+    if (Page > 1)
+      P.NewPage();
+    TCanvas& C = P.Canvas();
+    C.Font().SetName("Liberation Sans");
+    C.Font().SetSize(12);
+    C.TextOut(100, 100, "sheet number " + std::to_string(Page));
+  }
+  P.EndDoc();
+
+  const auto Info = mvx::test::RunTool({"pdfinfo", File});
+  ASSERT_EQ(Info.ExitCode, 0) << Info.Errors;
+  EXPECT_EQ(InfoField(Info.Output, "Pages"), "3");
+  EXPECT_NE(InfoField(Info.Output, "Page size").find("595"), std::string::npos) << Info.Output;
+  EXPECT_NE(InfoField(Info.Output, "Page size").find("842"), std::string::npos) << Info.Output;
+  EXPECT_EQ(InfoField(Info.Output, "Title"), "three sheets");
+}
+
+TEST(Printer, QtPrinterLandscapeAndAbort) {
+  mvx::test::TempDir Dir;
+  TMVQtPrinter P;
+  P.SetOutputFileName(Dir.File("landscape.pdf"));
+  P.SetPageSize(210, 297, true);
+  P.SetUnprintableMargins(0, 0, 0, 0);
+  P.SetResolution(100);
+  const TDeviceCaps Caps = P.DeviceCaps();
+  EXPECT_NEAR(Caps.PhysicalWidth, 1169, 1);
+  EXPECT_NEAR(Caps.PhysicalHeight, 827, 1);
+  EXPECT_EQ(Caps.PhysicalOffsetX, 0);
+  P.BeginDoc();
+  P.Canvas().TextOut(10, 10, "x");
+  P.Abort();
+  EXPECT_TRUE(P.Aborted());
+  EXPECT_FALSE(P.Printing());
+}
+
+}  // namespace
