@@ -216,6 +216,10 @@ inline constexpr int32_t mbMiddle = 2;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crArrow = -2;
 
+// Draws (or, drawn again, erases) an item's XOR overlay on Data at (X, Y); Flags is 0.
+using TMVXorDrawingProc = void (*)(TCustomMVItemInfo& Owner, TCustomMVFormattedData& Data, uint8_t Flags,
+                                   int32_t X, int32_t Y);
+
 // The caret shown where something dragged over an editor would be dropped: its x, top and
 // height in the coordinates of its document, the item position there and that document
 // (borrowed).
@@ -269,8 +273,9 @@ public:
   virtual TMVBackground* GetBackground() = 0;
   // The canvas text is measured on (the root document's); null without one.
   virtual TCanvas* GetFormatCanvas();
-  // The XOR overlay of table resizing; nothing here.
-  virtual void ToggleXorDrawing() {}
+  // The XOR overlay of table resizing (MouseHandling.cpp): the stored callback draws it at
+  // XorDrawingX, XorDrawingY; drawing it twice erases it.
+  virtual void ToggleXorDrawing();
   // The style sheet as the layout uses it (GetMVStyle seen as the full TMVStyle); null without
   // one.
   TMVStyle* GetStyle() const;
@@ -621,6 +626,15 @@ public:
   // Item (a table) takes every mouse event of the document; Left and Top: its first draw item.
   void SetMouseCapture(TCustomMVItemInfo* Item, int32_t& Left, int32_t& Top);
   void ReleaseMouseCapture(TCustomMVItemInfo* Item);
+  // The XOR overlay: assigning erases a shown one first; unassigning (only by the stored
+  // callback) erases it too. MoveXorDrawing draws it at (X, Y) and answers 1 when it was drawn;
+  // ClearXorDrawing erases it and answers whether it was shown.
+  void AssignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner);
+  void UnassignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner);
+  bool UsesXorDrawing(TMVXorDrawingProc Callback) const { return Callback != nullptr && Callback == XorDrawingCallback; }
+  int32_t MoveXorDrawing(int32_t X, int32_t Y);
+  bool ClearXorDrawing();
+  TMVXorDrawingProc XorDrawingCallback = nullptr;
   // An item being freed loses the mouse capture first.
   void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) override;
   // Dragging the selection (on message 1040): the view makes the drop source (InitDragging,

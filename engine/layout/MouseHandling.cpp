@@ -190,19 +190,12 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
     SetState(State() & ~(mvstSelecting | mvstLineSelecting));
     SelectingInfo.reset();
   }
-  if (XorDrawingShown != 0) {
-    ToggleXorDrawing();
-    XorDrawingShown = 0;
-  }
+  ClearXorDrawing();
   const int32_t HS = GetHScrollPos();
   const int32_t VS = GetVScrollPos();
   const TMVOptions Options = GetOptions();
 
-  auto MoveXor = [this, X, Y] {
-    XorDrawingX = X;
-    XorDrawingY = Y;
-    return 0;
-  };
+  auto MoveXor = [this, X, Y] { return MoveXorDrawing(X, Y); };
 
   if (CapturedItem != nullptr) {
     int32_t Left = 0, Top = 0;
@@ -540,6 +533,43 @@ void TCustomMVFormattedData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, b
   if (Item != nullptr && Item.get() == CapturedItem)
     CapturedItem = nullptr;
   TCustomMVData::FreeItem(std::move(Item), Clearing);
+}
+
+// --- The XOR overlay -------------------------------------------------------------------------
+
+void TCustomMVFormattedData::ToggleXorDrawing() {
+  if (XorDrawingCallback == nullptr || XorDrawingOwner == nullptr)
+    return;
+  XorDrawingCallback(*XorDrawingOwner, *this, 0, XorDrawingX, XorDrawingY);
+  XorDrawingShown = XorDrawingShown != 0 ? 0 : 1;
+}
+
+void TCustomMVFormattedData::AssignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner) {
+  ClearXorDrawing();
+  XorDrawingCallback = Callback;
+  XorDrawingOwner = Owner;
+}
+
+void TCustomMVFormattedData::UnassignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo*) {
+  if (!UsesXorDrawing(Callback))
+    return;
+  ClearXorDrawing();
+  XorDrawingCallback = nullptr;
+  XorDrawingOwner = nullptr;
+}
+
+int32_t TCustomMVFormattedData::MoveXorDrawing(int32_t X, int32_t Y) {
+  XorDrawingX = X;
+  XorDrawingY = Y;
+  ToggleXorDrawing();
+  return XorDrawingShown != 0 ? 1 : 0;
+}
+
+bool TCustomMVFormattedData::ClearXorDrawing() {
+  if (XorDrawingShown == 0)
+    return false;
+  ToggleXorDrawing();
+  return true;
 }
 
 // --- Dragging ---------------------------------------------------------------------------------

@@ -335,3 +335,27 @@ TEST(Checkpoints, YOfACheckpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> XorDrawn;
+void DrawXor(TCustomMVItemInfo&, TCustomMVFormattedData&, uint8_t, int32_t X, int32_t Y) { XorDrawn.emplace_back(X, Y); }
+void OtherXor(TCustomMVItemInfo&, TCustomMVFormattedData&, uint8_t, int32_t, int32_t) {}
+
+// The overlay follows the mouse: each move erases it at the old point and draws it at the new.
+TEST_F(MouseSelection, XorOverlayFollowsTheMouse) {
+  XorDrawn.clear();
+  T.Doc.AssignXorDrawing(DrawXor, T.Doc.GetItem(0));
+  EXPECT_TRUE(T.Doc.UsesXorDrawing(DrawXor));
+  EXPECT_EQ(T.Doc.MouseMove(0, 10, 5), 1);
+  EXPECT_EQ(T.Doc.MouseMove(0, 20, 6), 1);
+  T.Doc.UnassignXorDrawing(OtherXor, nullptr);  // not the stored callback: nothing happens
+  EXPECT_EQ(T.Doc.XorDrawingShown, 1);
+  T.Doc.UnassignXorDrawing(DrawXor, T.Doc.GetItem(0));
+  EXPECT_EQ(XorDrawn, (std::vector<std::pair<int32_t, int32_t>>{{10, 5}, {10, 5}, {20, 6}, {20, 6}}));
+  EXPECT_EQ(T.Doc.XorDrawingShown, 0);
+  EXPECT_EQ(T.Doc.MouseMove(0, 30, 6), 0);
+  EXPECT_EQ(XorDrawn.size(), 4u);
+}
+
+}  // namespace
