@@ -19,15 +19,17 @@ function(mvx_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# mvx_test_suite(<target> [QT] [LIBS <targets...>])
+# mvx_test_suite(<target> [QT | WIDGETS] [LIBS <targets...>])
 # One GoogleTest executable made of the .cpp files of the calling folder, registered with CTest.
 # QT: the suite needs fonts or painting; its main starts a QGuiApplication on the offscreen
-# platform.
+# platform. WIDGETS: the suite drives widgets (with QTest); its main starts a QApplication there.
 function(mvx_test_suite target)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
-  if(ARG_QT)
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE mvx_test_main_widgets)
+  elseif(ARG_QT)
     target_link_libraries(${target} PRIVATE mvx_test_main_qt)
   else()
     target_link_libraries(${target} PRIVATE mvx_test_main)

@@ -1,0 +1,567 @@
+#include "platform/controls/QtHost.h"
+
+#include <atomic>
+#include <map>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include "platform/graphics/DeviceResolution.h"
+#include "platform/graphics/QtCanvas.h"
+
+namespace {
+
+// The event that tells the widget that records wait in the control's queue.
+constexpr QEvent::Type WakeUpEvent = QEvent::Type(QEvent::User + 0x4D56);
+
+TShiftState ShiftFrom(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+  TShiftState Shift = 0;
+  if (Modifiers & Qt::ShiftModifier)
+    Shift |= mvx::ShiftShift;
+  if (Modifiers & Qt::AltModifier)
+    Shift |= mvx::ShiftAlt;
+  if (Modifiers & Qt::ControlModifier)
+    Shift |= mvx::ShiftCtrl;
+  if (Buttons & Qt::LeftButton)
+    Shift |= mvx::ShiftLeft;
+  if (Buttons & Qt::RightButton)
+    Shift |= mvx::ShiftRight;
+  if (Buttons & Qt::MiddleButton)
+    Shift |= mvx::ShiftMiddle;
+  return Shift;
+}
+
+bool ButtonFrom(Qt::MouseButton Button, TMouseButton& Result) {
+  switch (Button) {
+    case Qt::LeftButton: Result = mbLeftButton; return true;
+    case Qt::RightButton: Result = mbRightButton; return true;
+    case Qt::MiddleButton: Result = mbMiddleButton; return true;
+    default: return false;
+  }
+}
+
+// The virtual key of a Qt key, 0 for keys the views do not know.
+TKey KeyFrom(int Key) {
+  if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9))
+    return TKey(Key);  // letters and digits have the same codes
+  if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
+    return TKey(VK_F1 + (Key - Qt::Key_F1));
+  switch (Key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+// The arrow pointing up and right, shown in the left margin where a click selects lines.
+QCursor FlipArrowCursor() {
+  QPixmap Pixmap(32, 32);
+  Pixmap.fill(Qt::transparent);
+  {
+    QPainter Painter(&Pixmap);
+    const QPolygon Arrow({QPoint(15, 0), QPoint(15, 15), QPoint(12, 12), QPoint(9, 18), QPoint(7, 17),
+                          QPoint(10, 11), QPoint(5, 11)});
+    Painter.setPen(Qt::white);
+    Painter.setBrush(Qt::black);
+    Painter.drawPolygon(Arrow);
+  }
+  return QCursor(Pixmap, 15, 0);
+}
+
+QCursor QtCursor(TCursorShape Shape) {
+  switch (Shape) {
+    case cshArrow: return QCursor(Qt::ArrowCursor);
+    case cshNone: return QCursor(Qt::BlankCursor);
+    case cshCross: return QCursor(Qt::CrossCursor);
+    case cshIBeam: return QCursor(Qt::IBeamCursor);
+    case cshSizeNS: return QCursor(Qt::SizeVerCursor);
+    case cshSizeWE: return QCursor(Qt::SizeHorCursor);
+    case cshSizeAll: return QCursor(Qt::SizeAllCursor);
+    case cshWait: return QCursor(Qt::WaitCursor);
+    case cshDrag: return QCursor(Qt::DragMoveCursor);
+    case cshNoDrop: return QCursor(Qt::ForbiddenCursor);
+    case cshForbidden: return QCursor(Qt::ForbiddenCursor);
+    case cshHand: return QCursor(Qt::PointingHandCursor);
+    case cshFlipArrow: return FlipArrowCursor();
+  }
+  return QCursor(Qt::ArrowCursor);
+}
+
+TRect RectFrom(const QRect& R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+
+}  // namespace
+
+// The widget: a scroll area whose viewport is the control's client area. It does no scrolling of
+// its own; the control decides every position.
+class TQtControlWidget : public QAbstractScrollArea {
+public:
+  TQtControlWidget(TQtControlHost::TImpl& Impl, QWidget* Parent);
+
+protected:
+  bool event(QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  void timerEvent(QTimerEvent* Event) override;
+  bool focusNextPrevChild(bool Next) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+  void scrollContentsBy(int, int) override {}
+
+private:
+  TQtControlHost::TImpl& FImpl;
+};
+
+struct TQtControlHost::TImpl {
+  TCustomControl* Control = nullptr;
+  TQtControlWidget* Widget = nullptr;  // owned; deleted by the host's destructor
+  std::map<int, uint32_t> QtTimers;    // Qt's timer id -> the control's
+  std::map<uint32_t, int> TimerIds;    // the control's -> Qt's
+  QRegion Pending;                     // invalidated and not painted yet
+  std::atomic<bool> WakeUpPosted = false;
+  bool SyncingBars = false;            // the host itself moves a bar
+  std::unique_ptr<QImage> MeasureImage;
+  std::unique_ptr<TQtCanvas> MeasureCanvas;
+
+  QScrollBar* Bar(TScrollBarKind Kind) const {
+    return Kind == sbVertical ? Widget->verticalScrollBar() : Widget->horizontalScrollBar();
+  }
+
+  void ScrollAction(TScrollBarKind Kind, int Action) {
+    if (!Control || SyncingBars)
+      return;
+    QScrollBar* ScrollBar = Bar(Kind);
+    uint16_t Code = SB_ENDSCROLL;
+    switch (Action) {
+      case QAbstractSlider::SliderSingleStepSub: Code = SB_LINEUP; break;
+      case QAbstractSlider::SliderSingleStepAdd: Code = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: Code = SB_PAGEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: Code = SB_PAGEDOWN; break;
+      case QAbstractSlider::SliderToMinimum: Code = SB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: Code = SB_BOTTOM; break;
+      case QAbstractSlider::SliderMove:
+        // A dragged thumb stays where the mouse has it; the control follows only when tracking.
+        Control->HostScroll(Kind, SB_THUMBTRACK, ScrollBar->sliderPosition());
+        return;
+      default: return;
+    }
+    Control->HostScroll(Kind, Code, 0);
+    // The bar's own move is replaced by the position the control chose.
+    if (Control)
+      ScrollBar->setSliderPosition(Control->ScrollBar(Kind).Pos);
+  }
+
+  void ThumbReleased(TScrollBarKind Kind) {
+    if (!Control || SyncingBars)
+      return;
+    Control->HostScroll(Kind, SB_THUMBPOSITION, Bar(Kind)->sliderPosition());
+    if (Control)
+      Control->HostScroll(Kind, SB_ENDSCROLL, 0);
+    if (Control)
+      SyncBar(Kind);
+  }
+
+  void SyncBar(TScrollBarKind Kind) {
+    const TScrollBarState& State = Control->ScrollBar(Kind);
+    QScrollBar* ScrollBar = Bar(Kind);
+    SyncingBars = true;
+    ScrollBar->setRange(State.Min, State.MaxPos());
+    ScrollBar->setPageStep(std::max(State.Page, 1));
+    ScrollBar->setSingleStep(1);
+    if (!ScrollBar->isSliderDown())
+      ScrollBar->setValue(State.Pos);
+    ScrollBar->setEnabled(State.Enabled);
+    SyncingBars = false;
+    const Qt::ScrollBarPolicy Policy = State.Visible ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (Kind == sbVertical)
+      Widget->setVerticalScrollBarPolicy(Policy);
+    else
+      Widget->setHorizontalScrollBarPolicy(Policy);
+  }
+
+  void Resized() {
+    if (Control)
+      Control->HostResized(Widget->width(), Widget->height(), Widget->viewport()->width(),
+                           Widget->viewport()->height());
+  }
+};
+
+TQtControlWidget::TQtControlWidget(TQtControlHost::TImpl& Impl, QWidget* Parent)
+    : QAbstractScrollArea(Parent), FImpl(Impl) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  viewport()->setMouseTracking(true);
+  // Painting covers the whole client area; nothing is erased first.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAutoFillBackground(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool TQtControlWidget::event(QEvent* Event) {
+  if (Event->type() == WakeUpEvent) {
+    FImpl.WakeUpPosted = false;
+    if (FImpl.Control)
+      FImpl.Control->Queue().Pump();
+    return true;
+  }
+  return QAbstractScrollArea::event(Event);
+}
+
+void TQtControlWidget::paintEvent(QPaintEvent* Event) {
+  FImpl.Pending -= Event->region();
+  if (!FImpl.Control)
+    return;
+  TDeviceCaps Caps;
+  Caps.Width = viewport()->width();
+  Caps.Height = viewport()->height();
+  Caps.PixelsPerInchX = GetScreenPixelsPerInch();
+  Caps.PixelsPerInchY = GetScreenPixelsPerInch();
+  TQtCanvas Canvas(*viewport(), Caps);
+  const TRect R = RectFrom(Event->region().boundingRect());
+  Canvas.IntersectClipRect(R.Left, R.Top, R.Right, R.Bottom);
+  FImpl.Control->HostPaint(Canvas);
+  if (FImpl.Control && FImpl.Control->CaretShown()) {
+    // The caret inverts what lies under it.
+    const TRect C = FImpl.Control->CaretRect();
+    QPainter& Painter = Canvas.Painter();
+    Painter.setClipping(false);
+    Painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    Painter.fillRect(QRect(C.Left, C.Top, C.Width(), C.Height()), Qt::white);
+  }
+}
+
+void TQtControlWidget::resizeEvent(QResizeEvent* Event) {
+  QAbstractScrollArea::resizeEvent(Event);
+  FImpl.Resized();
+}
+
+void TQtControlWidget::keyPressEvent(QKeyEvent* Event) {
+  if (!FImpl.Control)
+    return;
+  TKey Key = KeyFrom(Event->key());
+  // Key events carry the modifier keys only, not the mouse buttons.
+  const TShiftState Shift = ShiftFrom(Event->modifiers(), Qt::NoButton);
+  if (Key != 0)
+    FImpl.Control->KeyDown(Key, Shift);
+  // Typed characters follow their key, as the platform sends them after the key-down.
+  const QString Text = Event->text();
+  for (QChar Char : Text) {
+    if (!FImpl.Control)
+      break;
+    char16_t Unit = Char.unicode();
+    if (Unit >= 0x20 || Unit == u'\r' || Unit == u'\t' || Unit == u'\b' || Unit == 0x1B)
+      FImpl.Control->KeyPress(Unit);
+  }
+  Event->accept();
+}
+
+void TQtControlWidget::keyReleaseEvent(QKeyEvent* Event) {
+  TKey Key = KeyFrom(Event->key());
+  if (FImpl.Control && Key != 0)
+    FImpl.Control->KeyUp(Key, ShiftFrom(Event->modifiers(), Qt::NoButton));
+  Event->accept();
+}
+
+void TQtControlWidget::mousePressEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
+    return;
+  if (FImpl.Control->CanFocus() && FImpl.Control->TabStop() && !hasFocus())
+    setFocus(Qt::MouseFocusReason);
+  const QPoint P = Event->position().toPoint();
+  FImpl.Control->MouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+}
+
+void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
+    return;
+  const QPoint P = Event->position().toPoint();
+  FImpl.Control->MouseUp(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+}
+
+void TQtControlWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
+    return;
+  // The second press of a double click: the double click, then a press marked double.
+  const QPoint P = Event->position().toPoint();
+  if (Button == mbLeftButton)
+    FImpl.Control->DblClick();
+  if (FImpl.Control)
+    FImpl.Control->MouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()) | mvx::ShiftDouble, P.x(),
+                             P.y());
+}
+
+void TQtControlWidget::mouseMoveEvent(QMouseEvent* Event) {
+  if (!FImpl.Control)
+    return;
+  const QPoint P = Event->position().toPoint();
+  FImpl.Control->MouseMove(ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+}
+
+void TQtControlWidget::wheelEvent(QWheelEvent* Event) {
+  const int Delta = Event->angleDelta().y();
+  const QPoint P = Event->position().toPoint();
+  if (FImpl.Control && Delta != 0 &&
+      FImpl.Control->HostMouseWheel(ShiftFrom(Event->modifiers(), Event->buttons()), Delta, TPoint{P.x(), P.y()}))
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+void TQtControlWidget::focusInEvent(QFocusEvent* Event) {
+  QAbstractScrollArea::focusInEvent(Event);
+  if (FImpl.Control)
+    FImpl.Control->HostFocusChanged(true);
+}
+
+void TQtControlWidget::focusOutEvent(QFocusEvent* Event) {
+  QAbstractScrollArea::focusOutEvent(Event);
+  if (FImpl.Control)
+    FImpl.Control->HostFocusChanged(false);
+}
+
+void TQtControlWidget::leaveEvent(QEvent* Event) {
+  QAbstractScrollArea::leaveEvent(Event);
+  if (FImpl.Control)
+    FImpl.Control->MouseLeave();
+}
+
+void TQtControlWidget::timerEvent(QTimerEvent* Event) {
+  auto It = FImpl.QtTimers.find(Event->timerId());
+  if (It == FImpl.QtTimers.end() || !FImpl.Control) {
+    QAbstractScrollArea::timerEvent(Event);
+    return;
+  }
+  FImpl.Control->HostTimer(It->second);
+}
+
+bool TQtControlWidget::focusNextPrevChild(bool Next) {
+  // A control that wants Tab gets it as a key.
+  if (FImpl.Control && (FImpl.Control->GetDlgCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
+    return false;
+  return QAbstractScrollArea::focusNextPrevChild(Next);
+}
+
+QVariant TQtControlWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
+  if (Query == Qt::ImCursorRectangle && FImpl.Control && FImpl.Control->CaretExists()) {
+    const TRect C = FImpl.Control->CaretRect();
+    return QRect(C.Left, C.Top, C.Width(), C.Height()).translated(viewport()->pos());
+  }
+  return QAbstractScrollArea::inputMethodQuery(Query);
+}
+
+TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Widget = new TQtControlWidget(*FImpl, Parent);
+  FImpl->Control = &Control;
+  QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::actionTriggered,
+                   [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbVertical, Action); });
+  QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::actionTriggered,
+                   [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbHorizontal, Action); });
+  QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::sliderReleased,
+                   [Impl = FImpl.get()] { Impl->ThumbReleased(sbVertical); });
+  QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::sliderReleased,
+                   [Impl = FImpl.get()] { Impl->ThumbReleased(sbHorizontal); });
+  if (Control.Width() > 0 && Control.Height() > 0)
+    FImpl->Widget->resize(Control.Width(), Control.Height());
+  FImpl->Resized();
+  Control.AttachHost(*this);
+  Control.Queue().SetWakeUp([Impl = FImpl.get()] {
+    // Runs under the queue's lock on any thread; one wake-up event waits at a time.
+    if (!Impl->WakeUpPosted.exchange(true))
+      QCoreApplication::postEvent(Impl->Widget, new QEvent(WakeUpEvent));
+  });
+  if (Control.Queue().Pending() > 0)
+    QCoreApplication::postEvent(FImpl->Widget, new QEvent(WakeUpEvent));
+}
+
+TQtControlHost::~TQtControlHost() {
+  if (FImpl->Control) {
+    // No thread may post a wake-up to the widget once it is gone.
+    FImpl->Control->Queue().SetWakeUp(nullptr);
+    FImpl->Control->DetachHost();
+  }
+  delete FImpl->Widget;
+}
+
+TCustomControl* TQtControlHost::Control() const { return FImpl->Control; }
+QAbstractScrollArea& TQtControlHost::Widget() const { return *FImpl->Widget; }
+QWidget& TQtControlHost::Viewport() const { return *FImpl->Widget->viewport(); }
+
+void TQtControlHost::Invalidate(const TRect* R) {
+  QWidget* Viewport = FImpl->Widget->viewport();
+  const QRect Area = R ? QRect(R->Left, R->Top, R->Width(), R->Height()) & Viewport->rect() : Viewport->rect();
+  if (Area.isEmpty())
+    return;
+  FImpl->Pending += Area;
+  Viewport->update(Area);
+}
+
+void TQtControlHost::Update() {
+  if (FImpl->Pending.isEmpty())
+    return;
+  const QRegion Region = FImpl->Pending;
+  FImpl->Widget->viewport()->repaint(Region);
+}
+
+void TQtControlHost::ScrollClient(int32_t DX, int32_t DY) {
+  QWidget* Viewport = FImpl->Widget->viewport();
+  // With a rectangle, the children stay; the control moves them itself.
+  Viewport->scroll(DX, DY, Viewport->rect());
+  QRegion Uncovered(Viewport->rect());
+  Uncovered -= QRegion(Viewport->rect().translated(DX, DY));
+  FImpl->Pending = FImpl->Pending.translated(DX, DY) + Uncovered;
+}
+
+void TQtControlHost::ScrollBarChanged(TScrollBarKind Bar) {
+  if (FImpl->Control)
+    FImpl->SyncBar(Bar);
+}
+
+void TQtControlHost::FrameChanged() {
+  if (!FImpl->Control)
+    return;
+  TQtControlWidget* Widget = FImpl->Widget;
+  QPalette Palette = Widget->palette();
+  switch (FImpl->Control->Frame()) {
+    case cfNone:
+      Widget->setFrameStyle(QFrame::NoFrame);
+      break;
+    case cfSingle:
+      Palette.setColor(QPalette::WindowText, Qt::black);
+      Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
+      Widget->setLineWidth(1);
+      break;
+    case cfSunken:
+      Widget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      Widget->setLineWidth(2);
+      break;
+    case cfThemed:
+      // The edit border of the visual style: a flat line in the style's frame colour.
+      Palette.setColor(QPalette::WindowText, Palette.color(QPalette::Mid));
+      Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
+      Widget->setLineWidth(1);
+      break;
+  }
+  Widget->setPalette(Palette);
+  FImpl->Resized();
+}
+
+void TQtControlHost::BoundsChanged() {
+  if (FImpl->Control)
+    FImpl->Widget->setGeometry(FImpl->Control->Left(), FImpl->Control->Top(), FImpl->Control->Width(),
+                               FImpl->Control->Height());
+}
+
+void TQtControlHost::CursorChanged() {
+  if (FImpl->Control)
+    FImpl->Widget->viewport()->setCursor(QtCursor(FImpl->Control->CursorShape(FImpl->Control->Cursor())));
+}
+
+void TQtControlHost::CaretChanged() {
+  // The caret is painted over the control's drawing; repaint where it was and where it is.
+  FImpl->Widget->viewport()->update();
+  if (QGuiApplication::inputMethod())
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void TQtControlHost::SetFocus() { FImpl->Widget->setFocus(Qt::OtherFocusReason); }
+
+bool TQtControlHost::Focused() const { return FImpl->Widget->hasFocus(); }
+
+void TQtControlHost::SetMouseCapture(bool Capture) {
+  if (Capture)
+    FImpl->Widget->viewport()->grabMouse();
+  else
+    FImpl->Widget->viewport()->releaseMouse();
+}
+
+void TQtControlHost::StartTimer(uint32_t Id, uint32_t Interval) {
+  StopTimer(Id);
+  const int QtId = FImpl->Widget->startTimer(int(std::max<uint32_t>(Interval, 1)));
+  if (QtId == 0)
+    return;
+  FImpl->QtTimers[QtId] = Id;
+  FImpl->TimerIds[Id] = QtId;
+}
+
+void TQtControlHost::StopTimer(uint32_t Id) {
+  auto It = FImpl->TimerIds.find(Id);
+  if (It == FImpl->TimerIds.end())
+    return;
+  FImpl->Widget->killTimer(It->second);
+  FImpl->QtTimers.erase(It->second);
+  FImpl->TimerIds.erase(It);
+}
+
+TPoint TQtControlHost::CursorPos() const {
+  const QPoint P = FImpl->Widget->viewport()->mapFromGlobal(QCursor::pos());
+  return TPoint{P.x(), P.y()};
+}
+
+TShiftState TQtControlHost::KeyboardState() const {
+  return ShiftFrom(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
+}
+
+int32_t TQtControlHost::WheelScrollLines() const { return QApplication::wheelScrollLines(); }
+
+TCanvas& TQtControlHost::MeasureCanvas() {
+  if (!FImpl->MeasureCanvas) {
+    FImpl->MeasureImage = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    FImpl->MeasureCanvas = std::make_unique<TQtCanvas>(*FImpl->MeasureImage);
+  }
+  return *FImpl->MeasureCanvas;
+}
+
+void TQtControlHost::Detached() {
+  for (const auto& [QtId, Id] : FImpl->QtTimers)
+    FImpl->Widget->killTimer(QtId);
+  FImpl->QtTimers.clear();
+  FImpl->TimerIds.clear();
+  if (FImpl->Control)
+    FImpl->Control->Queue().SetWakeUp(nullptr);
+  FImpl->Control = nullptr;
+}

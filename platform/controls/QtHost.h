@@ -1,0 +1,51 @@
+// TQtControlHost: gives a control a window on a Qt scroll-area widget. Qt's paint, resize,
+// mouse, wheel, key, focus and timer events become the control's operations; the scroll bars
+// show the control's scroll-bar state and send its commands with full 32-bit positions.
+#pragma once
+
+#include <memory>
+
+#include "platform/controls/Control.h"
+
+class QAbstractScrollArea;
+class QWidget;
+
+// Owns the widget; attaches itself to the control (creating its window) and detaches in its
+// destructor. Either the host or the control may go first.
+class TQtControlHost : public TControlHost {
+public:
+  explicit TQtControlHost(TCustomControl& Control, QWidget* Parent = nullptr);
+  ~TQtControlHost() override;
+  TQtControlHost(const TQtControlHost&) = delete;
+  TQtControlHost& operator=(const TQtControlHost&) = delete;
+
+  TCustomControl* Control() const;
+  // The scroll area; its viewport is the control's client area.
+  QAbstractScrollArea& Widget() const;
+  QWidget& Viewport() const;
+
+  // TControlHost
+  void Invalidate(const TRect* R) override;
+  void Update() override;
+  void ScrollClient(int32_t DX, int32_t DY) override;
+  void ScrollBarChanged(TScrollBarKind Bar) override;
+  void FrameChanged() override;
+  void BoundsChanged() override;
+  void CursorChanged() override;
+  void CaretChanged() override;
+  void SetFocus() override;
+  bool Focused() const override;
+  void SetMouseCapture(bool Capture) override;
+  void StartTimer(uint32_t Id, uint32_t Interval) override;
+  void StopTimer(uint32_t Id) override;
+  TPoint CursorPos() const override;
+  TShiftState KeyboardState() const override;
+  int32_t WheelScrollLines() const override;
+  TCanvas& MeasureCanvas() override;
+  void Detached() override;
+
+  struct TImpl;
+
+private:
+  std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,179 @@
+// The control base on a real widget (offscreen platform): painting through the canvas, Qt's
+// input turned into the control's operations, timers and posted records through the event loop,
+// scroll-bar commands with 32-bit positions.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "platform/controls/QtHost.h"
+#include "platform/graphics/Canvas.h"
+
+namespace {
+
+// Paints a fixed picture and writes down what reaches it.
+class TRecordingControl : public TCustomControl {
+public:
+  std::vector<std::string> Log;
+  uint32_t DlgCode = 0;
+
+  void KeyDown(TKey& Key, TShiftState Shift) override {
+    Log.push_back("down " + std::to_string(Key) + " " + std::to_string(Shift));
+  }
+  void KeyPress(char16_t& Key) override { Log.push_back("char " + std::to_string(int(Key))); }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
+    Log.push_back("press " + std::to_string(Button) + " " + std::to_string(Shift) + " " + std::to_string(X) + "," +
+                  std::to_string(Y));
+  }
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
+    Log.push_back("release " + std::to_string(Button) + " " + std::to_string(X) + "," + std::to_string(Y));
+  }
+  uint32_t GetDlgCode() override { return DlgCode; }
+
+protected:
+  void Paint() override {
+    TCanvas& C = *Canvas();
+    C.Brush().SetColor(0x00FFFFFF);
+    C.FillRect(ClientRect());
+    C.Brush().SetColor(0x000000FF);  // red
+    C.FillRect(TRect{10, 5, 30, 25});
+  }
+  void WMVScroll(uint16_t Code, int32_t Pos) override {
+    Log.push_back("vscroll " + std::to_string(Code) + " " + std::to_string(Pos));
+  }
+  void Timer(uint32_t Id) override { Log.push_back("timer " + std::to_string(Id)); }
+  void HandleMessage(TControlMessage& Message) override {
+    if (Message.Msg == WM_USER + 16) {
+      Log.push_back("posted");
+      return;
+    }
+    TCustomControl::HandleMessage(Message);
+  }
+  void WMSetFocus() override { Log.push_back("focus in"); }
+  void WMKillFocus() override { Log.push_back("focus out"); }
+};
+
+struct QtHostFixture : testing::Test {
+  QtHostFixture() {
+    Control.SetBounds(0, 0, 120, 80);
+    Host = std::make_unique<TQtControlHost>(Control);
+    Host->Widget().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Host->Widget()));
+    Control.Log.clear();
+  }
+  QWidget& Viewport() { return Host->Viewport(); }
+
+  TRecordingControl Control;
+  std::unique_ptr<TQtControlHost> Host;
+};
+
+TEST_F(QtHostFixture, PaintsTheControlsCanvasOntoTheWidget) {
+  EXPECT_EQ(Control.ClientWidth(), Viewport().width());
+  EXPECT_EQ(Control.ClientHeight(), Viewport().height());
+  QImage Shown = Viewport().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage Expected(Shown.size(), QImage::Format_RGB32);
+  Expected.fill(Qt::white);
+  QPainter(&Expected).fillRect(QRect(10, 5, 20, 20), Qt::red);
+  EXPECT_EQ(Shown, Expected);
+}
+
+TEST_F(QtHostFixture, KeysBecomeVirtualKeysAndCharacters) {
+  QTest::keyClick(&Host->Widget(), Qt::Key_PageDown);
+  QTest::keyClick(&Host->Widget(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&Host->Widget(), 'a');
+  // The modifier's own key comes first, as on the platform.
+  EXPECT_EQ(Control.Log, (std::vector<std::string>{"down 34 0", "down 17 4", "down 36 4", "down 65 0", "char 97"}));
+}
+
+TEST(QtHost, TabIsAKeyOnlyForControlsThatWantIt) {
+  QWidget Form;
+  TRecordingControl Control;
+  TQtControlHost Host(Control, &Form);
+  QLineEdit Next(&Form);
+  Next.move(0, 100);
+  Form.show();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  for (const uint32_t Code : {0u, uint32_t(DLGC_WANTTAB)}) {
+    SCOPED_TRACE(Code);
+    Control.DlgCode = Code;
+    Control.Log.clear();
+    Host.Widget().setFocus();
+    QTRY_VERIFY(Host.Widget().hasFocus());
+    QTest::keyClick(&Host.Widget(), Qt::Key_Tab);
+    const bool GotTab = std::count(Control.Log.begin(), Control.Log.end(), "down 9 0") == 1;
+    EXPECT_EQ(GotTab, Code != 0) << testing::PrintToString(Control.Log);
+    EXPECT_EQ(Next.hasFocus(), Code == 0);
+  }
+}
+
+TEST_F(QtHostFixture, MouseButtonsAndPositionsInClientCoordinates) {
+  QTest::mousePress(&Viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(15, 20));
+  QTest::mouseRelease(&Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 22));
+  QTest::mousePress(&Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, 4));
+  QTest::mouseRelease(&Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, 4));
+  ASSERT_GE(Control.Log.size(), 3u);
+  EXPECT_EQ(Control.Log[0], "press 0 9 15,20");  // shift + left
+  EXPECT_EQ(Control.Log[1], "release 0 40,22");
+  EXPECT_EQ(Control.Log[2], "press 1 16 3,4");
+}
+
+TEST_F(QtHostFixture, WheelNotchesReachTheControl) {
+  int32_t Downs = 0;
+  Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) { ++Downs, Handled = true; };
+  QWheelEvent Wheel(QPointF(20, 20), Viewport().mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&Viewport(), &Wheel);
+  EXPECT_EQ(Downs, 2);
+  EXPECT_TRUE(Wheel.isAccepted());
+}
+
+TEST_F(QtHostFixture, FocusEventsReachTheControl) {
+  Control.SetFocus();
+  QTRY_VERIFY(Control.Focused());
+  EXPECT_EQ(Control.Log.front(), "focus in");
+}
+
+TEST_F(QtHostFixture, TimersAndPostedRecordsArriveThroughTheEventLoop) {
+  Control.SetTimer(2, 10);
+  std::thread Poster([Target = Control.PostTarget()] { Target.Post(std::make_unique<TControlMessage>(WM_USER + 16)); });
+  Poster.join();
+  QTRY_VERIFY(std::count(Control.Log.begin(), Control.Log.end(), "timer 2") >= 2 &&
+              std::count(Control.Log.begin(), Control.Log.end(), "posted") == 1);
+  Control.KillTimer(2);
+  const auto Ticks = std::count(Control.Log.begin(), Control.Log.end(), "timer 2");
+  QTest::qWait(50);
+  EXPECT_EQ(std::count(Control.Log.begin(), Control.Log.end(), "timer 2"), Ticks);
+}
+
+TEST_F(QtHostFixture, ScrollBarActionsBecomeCommandsWithFullPositions) {
+  Control.SetScrollInfo(sbVertical, TScrollInfo{SIF_ALL, 0, 999999, 8, 0, 0}, true);
+  QScrollBar& Bar = *Host->Widget().verticalScrollBar();
+  EXPECT_TRUE(Bar.isVisible());
+  EXPECT_EQ(Bar.maximum(), 999992);
+  Bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+  Bar.triggerAction(QAbstractSlider::SliderToMaximum);
+  // The control did not move, so the bar stays where the control has it.
+  EXPECT_EQ(Bar.value(), 0);
+  // The thumb dragged and let go beyond 16 bits.
+  Bar.setSliderDown(true);
+  Bar.setSliderPosition(700000);
+  Bar.setSliderDown(false);
+  EXPECT_EQ(Control.Log, (std::vector<std::string>{"vscroll 1 0", "vscroll 2 0", "vscroll 7 0", "vscroll 5 700000",
+                                                   "vscroll 4 700000", "vscroll 8 0"}));
+}
+
+}  // namespace
