@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/edit/ControlData.h"
@@ -50,6 +51,8 @@ public:
   TMVCharPos& Items(int32_t Index) { return FItems.at(size_t(Index)); }
   const TMVCharPos& Items(int32_t Index) const { return FItems.at(size_t(Index)); }
   TMVCharPos& Add() { return FItems.emplace_back(); }
+  // Drops the entries from Count on.
+  void Resize(int32_t Count) { FItems.resize(size_t(Count)); }
   void Clear() { FItems.clear(); }
 
 private:
@@ -184,6 +187,10 @@ public:
                           std::unique_ptr<TCustomMVItemInfo> Item);
   TMVUndoInsertItemsInfo* AddUndoInsertItems(int32_t ItemNo, int32_t Count);
   void FinishInsertItemsUndo(int32_t ItemNo, int32_t Count, bool& FullReformat, TMVUndoInsertItemsInfo* Record);
+  // Inserts a run taken out by UndoableDeleteItems (its items from the last to the first) at
+  // ItemNo; the items move out of List.
+  void UndoableInsertItems(int32_t ItemNo, std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>>& List,
+                           bool& FullReformat, bool FromUndo);
   void UndoableDeleteSubstring(int32_t ItemNo, int32_t Index, int32_t Count);
   void UndoableInsertSubstring(int32_t ItemNo, int32_t Index, const std::string& Text);
   void UndoableChangeText(int32_t ItemNo, const std::string& Text);
@@ -191,13 +198,14 @@ public:
   void UndoableReplaceItem(int32_t ItemNo, std::unique_ptr<TCustomMVItemInfo> NewItem);
   bool ChangeParaStyleOfRange(int32_t First, int32_t Last, bool& FullReformat, int32_t ParaNo);
   bool UndoableSetParaStyle(int32_t First, int32_t Last, bool& FullReformat, int32_t ParaNo);
-  bool UndoableSetParaStyles(int32_t ItemNo, const TMVIntegerList& List, bool& FullReformat);
+  bool UndoableSetParaStyles(int32_t ItemNo, const std::vector<int32_t>& List, bool& FullReformat);
   void UndoableSetSameAsPrev(int32_t ItemNo, bool SameAsPrev, bool& FullReformat, int32_t ParaNo);
   void UndoableSetLineBreak(int32_t ItemNo, bool LineBreak, bool& FullReformat);
   void UndoableSetPageBreak(int32_t ItemNo, bool PageBreak);
   void UndoableSetStyleNo(int32_t ItemNo, int32_t StyleNo);
   void UndoableSetOwnTextStyle(int32_t ItemNo, int32_t StyleNo);
   void UndoableSetTag(int32_t ItemNo, const TMVTag& Tag, bool TakeOwnership);
+  // Takes Checkpoint over (freed when it raises "Checkpoint error").
   void UndoableAddCheckpoint(int32_t ItemNo, TMVCPInfo* Checkpoint);
   void UndoableDeleteCheckpoint(int32_t ItemNo);
   void UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo);
@@ -232,8 +240,6 @@ public:
   int32_t CaretPosIndex = -1;
   TMVCharPosCollection CaretPositions;
   int32_t CaretHeight = 0;
-  // The item drawn highlighted while the caret is at it (pictures, image-list items); borrowed.
-  TCustomMVItemInfo* HighlightedCaretItem = nullptr;
 
 private:
   // The model's view of the undo lists (SetUndoSink on this document).
@@ -250,8 +256,10 @@ private:
   };
 
   // BuildCaretPositions' steps (CaretPositions.cpp).
-  void MeasureDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem);
-  bool MeasureBiDiDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem);
+  // Leading: the draw item starts the line's positions. False from the right-to-left
+  // measuring when the platform's placement fails (the caller measures left to right).
+  void MeasureDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem, bool Leading);
+  bool MeasureBiDiDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem, bool Leading);
   void AddNonTextPositions(int32_t DrawNo, bool Leading, int32_t Hint, bool IsCaretItem);
   // The caret entry is chosen while the caret draw item's entries are added.
   void ChooseEntry(int32_t Index, int32_t CharOffset, int32_t Hint, bool Trailing);
