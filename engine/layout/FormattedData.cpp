@@ -191,7 +191,12 @@ TCustomMVFormattedData::~TCustomMVFormattedData() {
 }
 
 void TCustomMVFormattedData::AssignChosenMVData(TCustomMVFormattedData*, TCustomMVItemInfo* Item) {
+  if (Item == ChosenItem)
+    return;
+  // The chosen item holds the selection now: this document's own goes.
+  Deselect(Item, true);
   ChosenItem = Item;
+  DoSelect();
 }
 
 void TCustomMVFormattedData::GetDeviceScale(TCanvas& Canvas, TMVDeviceResolution& Resolution) {

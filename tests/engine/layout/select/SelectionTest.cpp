@@ -456,3 +456,44 @@ TEST_F(NestedSelection, FocusableItemsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table with selected cells of its own.
+class TChoosableItem : public TMVGraphicItemInfo {
+public:
+  using TMVGraphicItemInfo::TMVGraphicItemInfo;
+  bool HasOwnSelection() const override { return Selected; }
+  void DropOwnSelection() override { Selected = false; }
+  bool Selected = true;
+};
+
+TEST(ChosenItem, HoldsTheSelectionUntilReleased) {
+  TSelectDocument T;
+  T.Add("ab");
+  auto Owned = std::make_unique<TChoosableItem>(&T.Doc, std::make_unique<TBitmap>(14, 14), mvvaBaseline);
+  TChoosableItem* Item = Owned.get();
+  T.Doc.AddItem("", std::move(Owned));
+  T.FormatFor(200);
+  int32_t Selects = 0;
+  T.Doc.OnSelect = [&](TCustomMVFormattedData&) { ++Selects; };
+  T.Doc.SetSelectionItemBounds(0, 1, 0, 3);
+  ASSERT_EQ(Selects, 1);
+
+  T.Doc.AssignChosenMVData(nullptr, Item);
+  EXPECT_EQ(T.Doc.ChosenItem, Item);
+  EXPECT_EQ(Selects, 2);
+  EXPECT_EQ(ItemBounds(T.Doc), "none");  // the document's own selection went
+  EXPECT_TRUE(T.Doc.SelectionExists(false, true));
+  EXPECT_FALSE(T.Doc.SelectionExists(false, false));
+  T.Doc.AssignChosenMVData(nullptr, Item);  // already chosen: nothing
+  EXPECT_EQ(Selects, 2);
+
+  // Selecting in the document releases it, and it drops its cells' selection.
+  T.Doc.SetSelectionItemBounds(0, 1, 0, 2);
+  EXPECT_EQ(T.Doc.ChosenItem, nullptr);
+  EXPECT_FALSE(Item->Selected);
+  EXPECT_EQ(ItemBounds(T.Doc), "0:1-0:2");
+}
+
+}  // namespace
