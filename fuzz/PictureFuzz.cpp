@@ -40,16 +40,40 @@ void FromStream(TGraphic& Graphic, const std::string& Bytes) {
 
 // A GIF's canvas is copied for every frame whatever the frames hold, and a few bytes declare
 // 65535 x 65535 pixels and a frame every ten bytes. Larger work runs the same code over more
-// pixels; left in, it took most of the run time. The frames are counted from above by the image
-// separators (0x2C) among the bytes.
+// pixels; left in, it took most of the run time. A canvas of no size takes the first frame's
+// extent, as the loader does; the frames are counted from above by the image separators (0x2C)
+// among the bytes.
 constexpr uint64_t MaxCanvasCopies = uint64_t(1) << 22;
 
+uint64_t Get16(const uint8_t* P) { return uint64_t(P[0] | P[1] << 8); }
+
+// The extent of the first frame (left + width by top + height), or 0 when none is found.
+uint64_t FirstFrameExtent(const uint8_t* Data, size_t Size) {
+  size_t At = 13;
+  if (Data[10] & 0x80)
+    At += size_t(3) << ((Data[10] & 7) + 1);
+  while (At < Size) {
+    if (Data[At] == 0x2C)
+      return At + 9 <= Size ? (Get16(Data + At + 1) + Get16(Data + At + 5)) *
+                                  (Get16(Data + At + 3) + Get16(Data + At + 7))
+                            : 0;
+    if (Data[At] != 0x21)
+      return 0;
+    At += 2;  // the extension's label, then its sub-blocks up to an empty one
+    while (At < Size && Data[At] != 0)
+      At += size_t(Data[At]) + 1;
+    ++At;
+  }
+  return 0;
+}
+
 bool CanvasTooLarge(const uint8_t* Data, size_t Size) {
-  if (Size < 10 || std::memcmp(Data, "GIF", 3) != 0)
+  if (Size < 13 || std::memcmp(Data, "GIF", 3) != 0)
     return false;
-  const uint64_t Width = Data[6] | Data[7] << 8, Height = Data[8] | Data[9] << 8;
-  const uint64_t Frames = 1 + uint64_t(std::count(Data + 10, Data + Size, uint8_t(0x2C)));
-  return Width * Height * Frames > MaxCanvasCopies;
+  const uint64_t Width = Get16(Data + 6), Height = Get16(Data + 8);
+  const uint64_t Canvas = Width > 0 && Height > 0 ? Width * Height : FirstFrameExtent(Data, Size);
+  const uint64_t Frames = 1 + uint64_t(std::count(Data + 13, Data + Size, uint8_t(0x2C)));
+  return Canvas * Frames > MaxCanvasCopies;
 }
 
 }  // namespace
