@@ -531,6 +531,8 @@ public:
   // Client coordinates of the owning control: the selected draw items' union clipped to the
   // client area, or the client area without a selection.
   void GetSelectionRect(TRect& R);
+  // GetSelectionRect in screen coordinates (the owning control's ClientToScreen).
+  void GetSelectionScreenRect(TRect& R);
   // The word under client point (X, Y), found in the innermost document there (Data): its
   // item, the word's first position (Offs) and the item's resolved StyleNo. An empty word at a
   // delimiter; a non-text item gives its text. False when no draw item is under the point.
@@ -593,6 +595,8 @@ public:
   virtual void DblClick(int32_t X, int32_t Y);
   // The owning control: its cursor, its keyboard focus, a posted request to start dragging.
   virtual void SetCursor(TCursor /*Cursor*/) {}
+  // Client to screen coordinates of the owning control; unchanged without one.
+  virtual void ClientToScreen(int32_t& /*X*/, int32_t& /*Y*/) {}
   virtual TCursor GetNormalCursor() { return crDefault; }
   virtual void SetControlFocus() {}
   virtual void PostStartDragging() {}
@@ -608,6 +612,7 @@ public:
                      int32_t X, int32_t Y)>
       OnMVMouseDown, OnMVMouseUp;
   std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)> OnMVDblClick;
+  // The word under a right click, with the point in screen coordinates.
   std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
                      int32_t Y)>
       OnMVRightClick;

@@ -354,8 +354,11 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
     std::string Word;
     int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
     TCustomMVFormattedData* Data = nullptr;
-    if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data))
-      Root.OnMVRightClick(Root, Word, StyleNo, X, Y);
+    if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data)) {
+      int32_t ScreenX = X, ScreenY = Y;
+      ClientToScreen(ScreenX, ScreenY);
+      Root.OnMVRightClick(Root, Word, StyleNo, ScreenX, ScreenY);
+    }
   }
   // A hyperlink fires when the button goes down and up over it with nothing selected before.
   if (Button == mbLeft && PressedJumpId != -1 && Root.OnJump && !HadSelection) {

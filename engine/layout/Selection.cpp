@@ -258,6 +258,13 @@ void TCustomMVFormattedData::GetSelectionRect(TRect& R) {
   R = TRect{U.Left + OX, U.Top + OY, U.Right + OX, U.Bottom + OY};
 }
 
+void TCustomMVFormattedData::GetSelectionScreenRect(TRect& R) {
+  GetSelectionRect(R);
+  int32_t X = 0, Y = 0;
+  ClientToScreen(X, Y);
+  R = TRect{R.Left + X, R.Top + Y, R.Right + X, R.Bottom + Y};
+}
+
 std::string TCustomMVFormattedData::GetSelText(bool Unicode) {
   if (TCustomMVFormattedData* Sub = GetSelectionSubData(); Sub != nullptr && Sub != this)
     return Sub->GetSelText(Unicode);

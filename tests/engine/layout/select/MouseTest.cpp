@@ -134,6 +134,24 @@ TEST_F(MouseSelection, DoubleClickSelectsTheWord) {
   EXPECT_EQ(ItemBounds(T.Doc), "0:2-0:2");
 }
 
+TEST_F(MouseSelection, ClickEventsNameTheItemAndWord) {
+  std::vector<std::string> Events;
+  T.Doc.OnMVMouseDown = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState, int32_t ItemNo, int32_t, int32_t) {
+    Events.push_back("down " + std::to_string(Button) + " item " + std::to_string(ItemNo));
+  };
+  T.Doc.OnMVMouseUp = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState, int32_t ItemNo, int32_t, int32_t) {
+    Events.push_back("up " + std::to_string(Button) + " item " + std::to_string(ItemNo));
+  };
+  T.Doc.OnMVRightClick = [&](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo, int32_t, int32_t) {
+    Events.push_back("right click " + Word + " " + std::to_string(StyleNo));
+  };
+  Run({{'R', 30, 0, 0}, {'D', 10, 1, 0}, {'U', 10, 1, 0}});
+  T.Doc.MouseDown(mbLeft, ssLeft, 300, 100);  // below the text
+  T.Doc.MouseUp(mbLeft, 0, 300, 100);
+  EXPECT_EQ(Events, (std::vector<std::string>{"down 1 item 0", "up 1 item 0", "right click def 0", "down 0 item 1",
+                                              "up 0 item 1", "down 0 item -1", "up 0 item -1"}));
+}
+
 TEST_F(MouseSelection, DropCaretFollowsTheMouse) {
   T.Doc.HasCaret = true;
   struct {
