@@ -599,6 +599,11 @@ public:
   virtual void ClientToScreen(int32_t& /*X*/, int32_t& /*Y*/) {}
   virtual TCursor GetNormalCursor() { return crDefault; }
   virtual void SetControlFocus() {}
+  // Whether a click on a focusable item gives it the focus (the view's setting, asked of the
+  // root document); false here.
+  virtual bool ClickFocusesItems() { return false; }
+  // After a mouse selection ends; the editor selects a clicked non-text item here.
+  virtual void AfterMouseSelection() {}
   virtual void PostStartDragging() {}
   virtual bool CanStartDrag() { return false; }
   // The absolute root's events (fired only when assigned). Hyperlink ids reach them with

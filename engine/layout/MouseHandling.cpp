@@ -315,6 +315,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       SetState(State() & ~(mvstSelecting | mvstLineSelecting));
       SelectingInfo.reset();
       UpdateHoverDrawItem(X, Y, HS, VS);
+      AfterMouseSelection();
       DoSelectionChanged();
       if (SelectionExists(false, false))
         ActivateInParent();
@@ -348,6 +349,13 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
   if (CapturedItem != nullptr)
     return;
 
+  TCustomMVFormattedData* Own = AsFormatted(GetRootData());
+  if (!HadSelection && (Button == mbLeft || Button == mbRight) && ItemNo >= 0 &&
+      GetItem(ItemNo)->GetBoolPropertyWithStyle(mvsqFocusable, GetMVStyle()) && Own != nullptr &&
+      Own->ClickFocusesItems()) {
+    SetFocusedItemNo(ItemNo);
+    GetItem(ItemNo)->FocusedByClick();
+  }
   if (Root.OnMVMouseUp)
     Root.OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
   if (Button == mbRight && Root.OnMVRightClick) {

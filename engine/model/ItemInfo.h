@@ -197,6 +197,8 @@ public:
   virtual void ActivateSubDocument(const TMVParentLocation& /*Location*/) {}
   // Whether Editor (a table-cell editor) edits one of the item's sub-documents.
   virtual bool OwnsInplaceEditor(const void* /*Editor*/) const { return false; }
+  // A click gave the item the keyboard focus; nothing here.
+  virtual void FocusedByClick() {}
   virtual void FocusControl() {}
   virtual void UpdateForDocument(TCustomMVData*) {}
   // The editor converts text styles over a range; an item with a text style of its own

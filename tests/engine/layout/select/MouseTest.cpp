@@ -262,6 +262,22 @@ TEST_F(Hyperlinks, PressAndReleaseOverTheSameOneJumps) {
   EXPECT_EQ(Jumps, std::vector<int32_t>{11});
 }
 
+TEST_F(Hyperlinks, AClickFocusesAHyperlinkWhenTheViewSaysSo) {
+  struct {
+    bool FocusOnClick;
+    int32_t X;
+    int32_t Focused;
+  } const Cases[] = {{true, 30, 1}, {true, 100, 3}, {true, 10, -1}, {false, 30, -1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.FocusOnClick << " " << C.X);
+    T.Doc.FocusOnClick = C.FocusOnClick;
+    T.Doc.Deselect(nullptr, false);
+    T.Doc.MouseDown(mbLeft, ssLeft, C.X, 1);
+    T.Doc.MouseUp(mbLeft, 0, C.X, 1);
+    EXPECT_EQ(T.Doc.FocusedItemNo, C.Focused);
+  }
+}
+
 TEST_F(Hyperlinks, HoverReportsTheHyperlinkUnderTheMouse) {
   for (const int32_t X : {30, 40, 100, 70, 10})
     T.Doc.MouseMove(0, X, 1);

@@ -41,6 +41,7 @@ public:
     return DropEffect;
   }
   void DoneDragging(bool Moved) override { Done.push_back(Moved); }
+  bool ClickFocusesItems() override { return FocusOnClick; }
   bool GetCursorClientPos(int32_t& X, int32_t& Y) override {
     X = CursorX;
     Y = CursorY;
@@ -52,6 +53,7 @@ public:
   TCursor LastCursor = 0;
   bool DragAllowed = false;
   int32_t DragRequests = 0;
+  bool FocusOnClick = false;
   bool HasCaret = false;
   TMVDragDropCaretInfo Caret;
   bool HasDropSource = false;
