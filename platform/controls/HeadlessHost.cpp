@@ -35,6 +35,7 @@ THeadlessHost::THeadlessHost(TCustomControl& Control, int32_t ClientWidth, int32
   // size when it is first shown.
   Control.HostResized(ClientWidth, ClientHeight, ClientWidth, ClientHeight);
   Control.AttachHost(*this);
+  Invalidate(nullptr);  // a new window is painted whole
 }
 
 THeadlessHost::~THeadlessHost() {
