@@ -47,6 +47,8 @@ struct TDoc {
     Data.ClientWidth = PageWidth + 20;
     Data.ClientHeight = 900;
     Data.LeftMargin = Data.RightMargin = Data.TopMargin = Data.BottomMargin = 10;
+    // Lines wrap at the page width, a word wider than the line included.
+    Data.SetOptions(TMVOptions{mvoClientTextWidth});
   }
 };
 
@@ -81,7 +83,8 @@ std::unique_ptr<TDoc> Generate(int64_t Paragraphs, bool FullMiddle) {
       for (int W = 0; W < Length; ++W)
         (Text += Words[Random() % 16]) += ' ';
     }
-    Doc->Data.AddTextNoTag(Text, int32_t(Random() % 2), 0);
+    const int32_t StyleNo = int32_t(Random() % 2);
+    Doc->Data.AddTextNoTag(Text, P == Paragraphs / 2 ? 0 : StyleNo, 0);
   }
   Doc->Data.Format(false);
   return Doc;
@@ -93,6 +96,17 @@ TDoc& Sample(int64_t Paragraphs, bool FullMiddle) {
   if (!S)
     S = Generate(Paragraphs, FullMiddle);
   return *S;
+}
+
+// Re-lays the draw items of item ItemNo, found as the editor finds them: from the item's first
+// draw item.
+void ReformatItem(TMVFixedAreaFormattedData& Data, int32_t ItemNo) {
+  int32_t First = 0;
+  Data.GetItemFirstDrawItem(ItemNo, First);
+  int32_t Last = First;
+  while (Last + 1 < Data.DrawItems.Count() && Data.DrawItems[Last + 1]->ItemNo == ItemNo)
+    ++Last;
+  Data.ReformatParasOfRange(First, Last, 0, false);
 }
 
 void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
@@ -107,18 +121,12 @@ void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
   for (auto _ : State) {
     Data.SetItemTextRaw(ItemNo, Insert ? Changed : Original);
     Insert = !Insert;
-    const int32_t First = Data.FindItemFirstDrawItem(ItemNo);
-    int32_t Last = 0, Offs = 0;
-    Data.GetItemEndDrawPos(ItemNo, Last, Offs);
-    Data.ReformatParasOfRange(First, Last, 0, false);
+    ReformatItem(Data, ItemNo);
     benchmark::DoNotOptimize(Data.DocumentHeight);
   }
   if (!Insert) {  // leave the sample as it was made
     Data.SetItemTextRaw(ItemNo, Original);
-    const int32_t First = Data.FindItemFirstDrawItem(ItemNo);
-    int32_t Last = 0, Offs = 0;
-    Data.GetItemEndDrawPos(ItemNo, Last, Offs);
-    Data.ReformatParasOfRange(First, Last, 0, false);
+    ReformatItem(Data, ItemNo);
   }
   State.SetComplexityN(Paragraphs);
   State.counters["draw_items"] = double(Data.DrawItems.Count());

@@ -308,12 +308,14 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     const int32_t Shift = TailStart < Count ? NewBottom - OldNextTop : 0;
     const bool SetFirstDrawItems = !SharesItems() && (ItemCountDelta != 0 || Count != OldCount);
     int32_t PrevItemNo = TailStart > 0 ? DrawItems[TailStart - 1]->ItemNo : -1;
+    auto& Items = Entries();
     for (int32_t DrawNo = TailStart; DrawNo < Count; ++DrawNo) {
       TMVDrawLineInfo& D = *DrawItems[DrawNo];
       D.Top += Shift;
       D.ItemNo += ItemCountDelta;
+      // The draw items after the range show items that exist after the edit.
       if (SetFirstDrawItems && D.ItemNo != PrevItemNo)
-        GetItem(D.ItemNo)->DrawItemNo = DrawNo;
+        Items[size_t(D.ItemNo)].Item->DrawItemNo = DrawNo;
       PrevItemNo = D.ItemNo;
     }
     // The document's bottom moves with its last line; a range that reaches the end makes it.
