@@ -86,6 +86,8 @@ public:
   // Clears as the formatted data does, both undo lists too; the styles start at 0 again (the
   // owning editor reports their change) and the next format takes the caret item's styles.
   void Clear() override;
+  // Empties both undo lists (the editor's ClearUndo); records holding items free them.
+  void ClearUndoLists();
 
   // --- Undo bracket ---
   // Begins a group of UndoType (with an empty caption, at the caret) in the undo list, first
@@ -211,7 +213,6 @@ public:
   void UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo);
   void UndoableSetExtraIntProperty(int32_t ItemNo, TMVExtraItemProperty Prop, int32_t Value);
   void UndoableSetExtraStrProperty(int32_t ItemNo, TMVExtraItemStrProperty Prop, const std::string& Value);
-  void UndoableResizeControl(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height);
   // The last item of the paragraph of item ItemNo.
   int32_t GetParaLastItem(int32_t ItemNo) const;
   // --- End of the undoable primitives ---

@@ -261,4 +261,22 @@ int32_t MVGetLinearCaretPos(TMVEditMVData& Editor) {
   return ToPublicPosition(Editor, Editor, ItemNo, Offs, Pos) ? Pos : 0;
 }
 
-void MVSetLinearCaretPos(TMVEditMVData& Editor, int32_t Pos) { MVSetLinearSelection(Editor, Pos, 0); }
+void MVSetLinearCaretPos(TMVEditMVData& Editor, int32_t Pos) {
+  int32_t Offset = 0, ItemNo = -1;
+  TCustomMVData* Found = nullptr;
+  if (Pos < 0 || !MVLinearToItemPos(Editor, Pos, Offset, ItemNo, Found))
+    return;
+  auto* Data = dynamic_cast<TMVEditMVData*>(Found);
+  if (Data == nullptr)
+    return;
+  Data->SetSelectionItemBounds(ItemNo, Offset, ItemNo, Offset);
+  // The caret stands where the empty selection is.
+  int32_t DrawNo = -1, DrawOffs = 0;
+  Data->ItemPosToDrawItemPos(ItemNo, Offset, DrawNo, DrawOffs);
+  if (DrawNo >= 0) {
+    Data->CaretDrawItem = DrawNo;
+    Data->BuildCaretPositions(DrawOffs - 2);
+    Data->UpdateCaret(true, false, false);
+  }
+  Data->Invalidate();
+}
