@@ -27,9 +27,10 @@ void EnsureApplication() {
   static int Argc = 1;
   static char Name[] = "bench_reformat";
   static char* Argv[] = {Name, nullptr};
-  static QGuiApplication* App = QGuiApplication::instance() != nullptr
-                                    ? nullptr
-                                    : new QGuiApplication(Argc, Argv);  // lives until the process ends
+  static QGuiApplication* App =
+      QGuiApplication::instance() != nullptr
+          ? nullptr
+          : new QGuiApplication(Argc, Argv);  // lives until the process ends
   (void)App;
 }
 
@@ -69,8 +70,9 @@ std::string FullLine() {
 // Paragraphs of one to three lines in two text styles; the middle one is short ("SameLines") or
 // a line exactly full ("NewLine").
 std::unique_ptr<TDoc> Generate(int64_t Paragraphs, bool FullMiddle) {
-  static const char* const Words[] = {"the", "document", "table", "page", "style", "paragraph", "and", "margin",
-                                      "header", "picture", "with", "text", "bookmark", "note", "column", "bold"};
+  static const char* const Words[] = {
+      "the",    "document", "table", "page", "style",    "paragraph", "and",    "margin",
+      "header", "picture",  "with",  "text", "bookmark", "note",      "column", "bold"};
   auto Doc = std::make_unique<TDoc>();
   std::mt19937 Random(11);
   Doc->Data.ReserveItems(int32_t(Paragraphs));
@@ -115,7 +117,8 @@ void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
   TMVFixedAreaFormattedData& Data = Sample(Paragraphs, FullMiddle).Data;
   const int32_t ItemNo = int32_t(Paragraphs / 2);
   const std::string Original = Data.GetItemTextRaw(ItemNo);
-  const std::string Changed = Original.substr(0, Original.size() / 2) + "m" + Original.substr(Original.size() / 2);
+  const std::string Changed =
+      Original.substr(0, Original.size() / 2) + "m" + Original.substr(Original.size() / 2);
   const int64_t MovesBefore = Data.DrawItems.TailMoves;
   bool Insert = true;
   for (auto _ : State) {
@@ -130,14 +133,23 @@ void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
   }
   State.SetComplexityN(Paragraphs);
   State.counters["draw_items"] = double(Data.DrawItems.Count());
-  State.counters["tail_moves"] =
-      double(Data.DrawItems.TailMoves - MovesBefore) / double(std::max<int64_t>(State.iterations(), 1));
+  State.counters["tail_moves"] = double(Data.DrawItems.TailMoves - MovesBefore) /
+                                 double(std::max<int64_t>(State.iterations(), 1));
 }
 
-void SameLines(benchmark::State& State) { ReformatAfterOneCharacter(State, false); }
-void NewLine(benchmark::State& State) { ReformatAfterOneCharacter(State, true); }
+void SameLines(benchmark::State& State) {
+  ReformatAfterOneCharacter(State, false);
+}
+void NewLine(benchmark::State& State) {
+  ReformatAfterOneCharacter(State, true);
+}
 
-BENCHMARK(SameLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(SameLines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 BENCHMARK(NewLine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace

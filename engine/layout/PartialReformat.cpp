@@ -22,7 +22,8 @@ namespace {
 // exception leaves; a bit that was set before stays set.
 class TStateBit {
 public:
-  TStateBit(TCustomMVData& Data, uint32_t Bit) : FData(Data), FBit(Bit), FWasSet((Data.State() & Bit) != 0) {
+  TStateBit(TCustomMVData& Data, uint32_t Bit)
+      : FData(Data), FBit(Bit), FWasSet((Data.State() & Bit) != 0) {
     FData.SetState(FData.State() | FBit);
   }
   ~TStateBit() {
@@ -60,8 +61,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Choosing the range
 
-void TCustomMVFormattedData::ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t& NewFirst,
-                                                    int32_t& NewLast) const {
+void TCustomMVFormattedData::ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t LastDrawNo,
+                                                    int32_t& NewFirst, int32_t& NewLast) const {
   const int32_t Count = DrawItems.Count();
   if (Count == 0) {
     NewFirst = 0;
@@ -71,12 +72,15 @@ void TCustomMVFormattedData::ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t
   FirstDrawNo = std::clamp(FirstDrawNo, 0, Count - 1);
   LastDrawNo = std::clamp(LastDrawNo, 0, Count - 1);
   const int32_t ItemCount = GetItemCount();
-  auto InItems = [&](int32_t DrawNo) { return DrawItems[DrawNo]->ItemNo >= 0 && DrawItems[DrawNo]->ItemNo < ItemCount; };
+  auto InItems = [&](int32_t DrawNo) {
+    return DrawItems[DrawNo]->ItemNo >= 0 && DrawItems[DrawNo]->ItemNo < ItemCount;
+  };
   auto ContinuesPara = [&](int32_t DrawNo) {
     return InItems(DrawNo) && !GetItem(DrawItems[DrawNo]->ItemNo)->StartsParagraph();
   };
   auto ToParaStart = [&](int32_t DrawNo) {
-    while (DrawNo > 0 && (ContinuesPara(DrawNo) || DrawItems[DrawNo - 1]->ItemNo == DrawItems[DrawNo]->ItemNo))
+    while (DrawNo > 0 &&
+           (ContinuesPara(DrawNo) || DrawItems[DrawNo - 1]->ItemNo == DrawItems[DrawNo]->ItemNo))
       --DrawNo;
     return DrawNo;
   };
@@ -105,8 +109,8 @@ void TCustomMVFormattedData::ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t
   NewLast = DrawNo - 1;
 }
 
-void TCustomMVFormattedData::ReformatParasOfRange(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t ItemCountDelta,
-                                                  bool UpdateNow) {
+void TCustomMVFormattedData::ReformatParasOfRange(int32_t FirstDrawNo, int32_t LastDrawNo,
+                                                  int32_t ItemCountDelta, bool UpdateNow) {
   const int32_t Count = DrawItems.Count();
   if (Count == 0) {
     ReformatDrawRange(0, -1, ItemCountDelta, false, UpdateNow);
@@ -119,7 +123,8 @@ void TCustomMVFormattedData::ReformatParasOfRange(int32_t FirstDrawNo, int32_t L
   // keep their numbers.
   while (FirstDrawNo > 0) {
     const int32_t ItemNo = DrawItems[FirstDrawNo]->ItemNo;
-    const bool StartsLine = ItemNo >= 0 && ItemNo < ItemCount && !GetItem(ItemNo)->GetSameLineFlag();
+    const bool StartsLine =
+        ItemNo >= 0 && ItemNo < ItemCount && !GetItem(ItemNo)->GetSameLineFlag();
     if (StartsLine && DrawItems[FirstDrawNo - 1]->ItemNo != ItemNo)
       break;
     --FirstDrawNo;
@@ -141,8 +146,9 @@ void TCustomMVFormattedData::ReformatParasOfRange(int32_t FirstDrawNo, int32_t L
 // ---------------------------------------------------------------------------------------------
 // Re-laying a range
 
-void TCustomMVFormattedData::LayOutItem(int32_t ItemNo, TMVLineState& State, const TMVFormatScale& Scale,
-                                        TCanvas& Canvas, std::string& DisplayText) {
+void TCustomMVFormattedData::LayOutItem(int32_t ItemNo, TMVLineState& State,
+                                        const TMVFormatScale& Scale, TCanvas& Canvas,
+                                        std::string& DisplayText) {
   TMVStyle& Style = *GetStyle();
   TCustomMVItemInfo& Item = *GetItem(ItemNo);
   const std::string& Text = GetItemTextRaw(ItemNo);
@@ -194,16 +200,17 @@ int32_t SpacingAfterItem(const TCustomMVFormattedData& Data, TMVStyle& Style, in
 
 }  // namespace
 
-void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t ItemCountDelta,
-                                               bool ReformatFlag, bool UpdateNow) {
+void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t LastDrawNo,
+                                               int32_t ItemCountDelta, bool ReformatFlag,
+                                               bool UpdateNow) {
   TCanvas* Canvas = GetFormatCanvas();
   TMVStyle* Style = GetStyle();
   if (Canvas == nullptr || Style == nullptr)
     return;
-  // 1.
+  // Marked on the absolute root until the end, however the re-lay ends.
   TStateBit Running(*GetAbsoluteRootData(), mvstPartialReformatting);
 
-  // 2. The items to lay out. Draw items after the range still hold the numbers before the edit.
+  // The items to lay out. Draw items after the range still hold the numbers before the edit.
   const int32_t ItemCount = GetItemCount();
   const int32_t OldCount = DrawItems.Count();
   int32_t FirstItemNo = 0, LastItemNo = ItemCount - 1;
@@ -224,7 +231,7 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     LastItemNo = std::clamp(LastItemNo, FirstItemNo, ItemCount - 1);
   }
 
-  // 3. Where the first line goes: below the line before the range.
+  // Where the first line goes: below the line before the range.
   int32_t LineTop = GetTopMargin();
   if (FirstDrawNo > 0) {
     int32_t Bottom = LineTop;
@@ -236,19 +243,20 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     }
     LineTop = Bottom;
   }
-  // 4. Where the line after the range starts now.
+  // Where the line after the range starts now.
   int32_t OldNextTop = -1;
   if (LastDrawNo + 1 < OldCount) {
     OldNextTop = DrawItems[LastDrawNo + 1]->Top;
-    for (int32_t DrawNo = LastDrawNo + 2; DrawNo < OldCount && !DrawItems[DrawNo]->StartsLine; ++DrawNo)
+    for (int32_t DrawNo = LastDrawNo + 2; DrawNo < OldCount && !DrawItems[DrawNo]->StartsLine;
+         ++DrawNo)
       OldNextTop = std::min(OldNextTop, DrawItems[DrawNo]->Top);
   }
-  // 5, 6.
+  // The part of the view to repaint starts 10 pixels above the first line.
   const int32_t OldDocumentHeight = DocumentHeight;
   const int32_t VScrollPos = GetVScrollPos();
   TRect Invalid{0, LineTop - VScrollPos - 10, GetWidth(), 0};
 
-  // 7. The line state of a run that starts at a line of its own.
+  // The line state of a run that starts at a line of its own.
   TMVFormatScale Scale;
   GetDeviceScale(*Canvas, Scale.Resolution);
   Scale.LeftMargin = ScreenToDeviceX(GetLeftMargin(), Scale.Resolution);
@@ -266,7 +274,8 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
   if (OldCount > 0)
     DrawItems.MarkForReuse(FirstDrawNo, LastDrawNo);
 
-  // 8-10.
+  // Lay the items out, finish the last line, and put the new draw items in place (also when an
+  // item fails: no empty slot is left among the draw items).
   const int32_t OldJumpCount = Jumps.Count();
   auto PlaceNewDrawItems = [&] {
     DrawItems.MoveAppendedToFreeSlots(OldCount, FirstDrawNo);
@@ -281,10 +290,9 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       LayOutItem(ItemNo, S, Scale, *Canvas, DisplayText);
     FinishTab(S);
     const bool ParaEnd = LastItemNo + 1 < ItemCount || (State() & mvstLastParaAborted) == 0;
-    FinishLine(Scale, S.LineWidth + S.LineStart, *Canvas, S.NoLineYet, S.Extra, S.HasAbsAlign, ParaEnd,
-               S.InsertAt);
+    FinishLine(Scale, S.LineWidth + S.LineStart, *Canvas, S.NoLineYet, S.Extra, S.HasAbsAlign,
+               ParaEnd, S.InsertAt);
   } catch (...) {
-    // No empty slot is left among the draw items.
     PlaceNewDrawItems();
     throw;
   }
@@ -296,12 +304,12 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       if (DrawNo == FirstDrawNo || DrawItems[DrawNo - 1]->ItemNo != DrawItems[DrawNo]->ItemNo)
         GetItem(DrawItems[DrawNo]->ItemNo)->DrawItemNo = DrawNo;
 
-  // 11. The bottom of the range, with the space the next line keeps from it.
-  const int32_t NewBottom = S.BaselineY + S.PendingDescent + S.Extra + SpacingAfterItem(*this, *Style, LastItemNo, Scale);
-  // 12.
+  // The bottom of the range, with the space the next line keeps from it.
+  const int32_t NewBottom =
+      S.BaselineY + S.PendingDescent + S.Extra + SpacingAfterItem(*this, *Style, LastItemNo, Scale);
   Invalid.Bottom = NewBottom - VScrollPos + 10;
 
-  // 13. The rest of the document moves by the change in height, and its draw items take the
+  // The rest of the document moves by the change in height, and its draw items take the
   // items' numbers after the edit.
   const int32_t Count = DrawItems.Count();
   if (ItemCountDelta != 0 || Count != OldCount || NewBottom != OldNextTop) {
@@ -319,20 +327,28 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       PrevItemNo = D.ItemNo;
     }
     // The document's bottom moves with its last line; a range that reaches the end makes it.
-    const int32_t DocBottom = TailStart < Count ? OldDocumentHeight - GetBottomMargin() + Shift : NewBottom;
-    Invalid.Bottom = std::min(std::max(DocBottom, OldDocumentHeight - GetBottomMargin()) - VScrollPos + 10, GetHeight());
+    const int32_t DocBottom =
+        TailStart < Count ? OldDocumentHeight - GetBottomMargin() + Shift : NewBottom;
+    Invalid.Bottom = std::min(
+        std::max(DocBottom, OldDocumentHeight - GetBottomMargin()) - VScrollPos + 10, GetHeight());
     if (GetBottomMargin() + DocBottom != DocumentHeight) {
       DocumentHeight = GetBottomMargin() + DocBottom;
       AdjustVSmallStep();
+      // A FormatDocument the scroller runs meanwhile does nothing.
       InAreaResize = 1;
-      SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
+      try {
+        SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight,
+                            false);
+      } catch (...) {
+        InAreaResize = 0;
+        throw;
+      }
       InAreaResize = 0;
       if (GetVScrollPos() != VScrollPos)
         Invalid = TRect{0, 0, GetWidth(), GetHeight()};
     }
   }
 
-  // 14-16.
   AdjustControlPlacement();
   LastFormattedItemNo = ItemCount - 1;
   InvalidateRect(Invalid);

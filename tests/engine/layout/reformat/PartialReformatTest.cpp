@@ -25,7 +25,8 @@ void FillDocument(TReformatDocument& Doc) {
   Doc.InsertText(-1, "Short first paragraph.");
   Doc.InsertText(-1, "A paragraph long enough to wrap over more than one line", 0, 1);
   Doc.InsertText(-1, " and a second item.", 1, -1);
-  Doc.InsertText(-1, "Justified text that runs over several lines so that the gaps widen evenly.", 0, 2);
+  Doc.InsertText(-1, "Justified text that runs over several lines so that the gaps widen evenly.",
+                 0, 2);
   Doc.InsertLineBreak(-1, "a new line in the same paragraph that wraps as well");
   Doc.InsertText(-1, "Centred and spaced out over two lines of text.", 0, 3);
   Doc.InsertText(-1, "Middle.");
@@ -48,12 +49,17 @@ void AppendText(TReformatDocument& Doc, int32_t ItemNo, const std::string& Text)
 
 const TEditCase EditCases[] = {
     {"text longer, same lines", 6, 6, false, 0, [](auto& D) { AppendText(D, 6, "!"); }},
-    {"text longer by a line", 0, 0, false, 0, [](auto& D) { AppendText(D, 0, " Now it takes a second line."); }},
+    {"text longer by a line", 0, 0, false, 0,
+     [](auto& D) { AppendText(D, 0, " Now it takes a second line."); }},
     {"text shorter by a line", 8, 8, false, 0, [](auto& D) { D.SetItemTextRaw(8, "Another."); }},
     {"justified text shorter", 3, 3, false, 0,
-     [](auto& D) { D.SetItemTextRaw(3, "Justified text that runs over lines so the gaps widen."); }},
-    {"taller text style on the same line", 1, 2, false, 0, [](auto& D) { D.GetItem(2)->StyleNo = 2; }},
-    {"spacing of the paragraph before a horizontal line", 6, 6, false, 0, [](auto& D) { D.GetItem(6)->ParaNo = 1; }},
+     [](auto& D) {
+       D.SetItemTextRaw(3, "Justified text that runs over lines so the gaps widen.");
+     }},
+    {"taller text style on the same line", 1, 2, false, 0,
+     [](auto& D) { D.GetItem(2)->StyleNo = 2; }},
+    {"spacing of the paragraph before a horizontal line", 6, 6, false, 0,
+     [](auto& D) { D.GetItem(6)->ParaNo = 1; }},
     {"style of a paragraph with a line break item", 3, 4, false, 0,
      [](auto& D) { D.GetItem(3)->ParaNo = D.GetItem(4)->ParaNo = 1; }},
     {"paragraph split", 8, 8, false, 1,
@@ -66,11 +72,14 @@ const TEditCase EditCases[] = {
        AppendText(D, 8, D.GetItemTextRaw(9));
        D.DeleteItems(9, 1);
      }},
-    {"paragraph inserted at the start", 0, 0, false, 1, [](auto& D) { D.InsertText(0, "A new first paragraph."); }},
+    {"paragraph inserted at the start", 0, 0, false, 1,
+     [](auto& D) { D.InsertText(0, "A new first paragraph."); }},
     {"paragraph inserted in the middle", 6, 6, false, 1,
      [](auto& D) { D.InsertText(6, "Inserted before the middle one.", 0, 1); }},
-    {"item inserted on a line", 1, 2, false, 1, [](auto& D) { D.InsertText(2, " inserted", 0, -1); }},
-    {"paragraph appended", 9, 9, false, 1, [](auto& D) { D.InsertText(-1, "Appended paragraph.", 0, 1); }},
+    {"item inserted on a line", 1, 2, false, 1,
+     [](auto& D) { D.InsertText(2, " inserted", 0, -1); }},
+    {"paragraph appended", 9, 9, false, 1,
+     [](auto& D) { D.InsertText(-1, "Appended paragraph.", 0, 1); }},
     {"three paragraphs inserted", 6, 6, false, 3,
      [](auto& D) {
        for (int I = 0; I < 3; ++I)
@@ -187,10 +196,8 @@ TEST_F(PartialReformatView, ExpandsToTheNeighbouringParagraphs) {
     int32_t FirstItem, LastItem, ExpectedFirstItem, ExpectedLastItem;
   };
   const TCase Cases[] = {
-      {"a paragraph in the middle", 6, 6, 5, 7},
-      {"the first paragraph", 0, 0, 0, 2},
-      {"the last paragraph", 9, 9, 8, 9},
-      {"the line break item of a paragraph", 4, 4, 1, 5},
+      {"a paragraph in the middle", 6, 6, 5, 7}, {"the first paragraph", 0, 0, 0, 2},
+      {"the last paragraph", 9, 9, 8, 9},        {"the line break item of a paragraph", 4, 4, 1, 5},
       {"the second item of a line", 2, 2, 0, 4},
   };
   for (const TCase& C : Cases) {
@@ -213,6 +220,7 @@ TEST_F(PartialReformatView, AFailureLeavesNoReformatStateAndNoEmptySlot) {
   AppendText(Doc, 0, " Now it takes a second line.");
   EXPECT_THROW(Doc.ReformatParasOfRange(First, Last, 0, false), std::runtime_error);
   EXPECT_EQ(Doc.State() & mvstPartialReformatting, 0u);
+  EXPECT_EQ(Doc.InAreaResize, 0);  // the next FormatDocument is not swallowed
   for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I)
     ASSERT_NE(Doc.DrawItems[I], nullptr) << I;
 }
@@ -240,7 +248,8 @@ TEST_F(PartialReformatView, SoftPageBreaksAreClearedUnlessKept) {
     Doc.SoftPageBreaks.reset();
     if (C.HasList)
       Doc.SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
-    Doc.SetState(C.Keep ? Doc.State() | mvstKeepSoftPageBreaks : Doc.State() & ~mvstKeepSoftPageBreaks);
+    Doc.SetState(C.Keep ? Doc.State() | mvstKeepSoftPageBreaks
+                        : Doc.State() & ~mvstKeepSoftPageBreaks);
     EXPECT_EQ(Doc.ClearSoftPageBreaks(), C.Result);
     EXPECT_EQ(Doc.GetSoftPageBreaks() != nullptr, C.ListStays);
   }

@@ -50,11 +50,13 @@ TReformatDocument::TReformatDocument(TReformatSheet& Sheet)
 }
 
 void TReformatDocument::NotifyItemsFormatted(int32_t First, int32_t Last, bool Partial) {
-  Notified.push_back(std::to_string(First) + " " + std::to_string(Last) + (Partial ? " partial" : " full"));
+  Notified.push_back(std::to_string(First) + " " + std::to_string(Last) +
+                     (Partial ? " partial" : " full"));
   StateWhenNotified = State();
 }
 
-void TReformatDocument::InsertText(int32_t Index, const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
+void TReformatDocument::InsertText(int32_t Index, const std::string& Text, int32_t StyleNo,
+                                   int32_t ParaNo) {
   auto Item = std::make_unique<TMVTextItemInfo>(this);
   Item->StyleNo = StyleNo;
   if (Index < 0)
@@ -89,13 +91,14 @@ std::vector<std::string> LayoutLines(const TCustomMVFormattedData& Doc) {
   for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I) {
     const TMVDrawLineInfo& D = *Doc.DrawItems[I];
     std::string Line = "draw " + std::to_string(I) + ":";
-    for (int32_t Value : {D.ItemNo, D.FirstChar, D.CharCount, D.Left, D.Top, D.Width, D.Height, D.JustifyExtra,
-                          D.LineGap, int32_t(D.StartsLine)})
+    for (int32_t Value : {D.ItemNo, D.FirstChar, D.CharCount, D.Left, D.Top, D.Width, D.Height,
+                          D.JustifyExtra, D.LineGap, int32_t(D.StartsLine)})
       Line += " " + std::to_string(Value);
     Lines.push_back(Line);
   }
   for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
-    Lines.push_back("item " + std::to_string(I) + " first draw item " + std::to_string(Doc.GetItem(I)->DrawItemNo));
+    Lines.push_back("item " + std::to_string(I) + " first draw item " +
+                    std::to_string(Doc.GetItem(I)->DrawItemNo));
   Lines.push_back("height " + std::to_string(Doc.DocumentHeight));
   return Lines;
 }

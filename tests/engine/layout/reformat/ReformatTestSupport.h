@@ -34,7 +34,8 @@ public:
   void InsertText(int32_t Index, const std::string& Text, int32_t StyleNo = 0, int32_t ParaNo = 0);
   void InsertLineBreak(int32_t Index, const std::string& Text);
   // The draw items of items FirstItem..LastItem.
-  void DrawRangeOfItems(int32_t FirstItem, int32_t LastItem, int32_t& FirstDrawNo, int32_t& LastDrawNo) const;
+  void DrawRangeOfItems(int32_t FirstItem, int32_t LastItem, int32_t& FirstDrawNo,
+                        int32_t& LastDrawNo) const;
 
   std::vector<TRect> Invalidated;
   std::vector<std::string> Notified;  // "First Last partial|full"
