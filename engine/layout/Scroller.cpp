@@ -15,9 +15,14 @@ int32_t Moved(int32_t Pos, int64_t Step) {
 
 }  // namespace
 
-TMVScroller::TMVScroller() { SetTabStop(true); }
+TMVScroller::TMVScroller() {
+  SetTabStop(true);
+}
 
-TMVScroller::~TMVScroller() = default;
+TMVScroller::~TMVScroller() {
+  // The window goes while this class's DestroyWnd can still run.
+  DetachHost();
+}
 
 // --- Window ---
 
@@ -66,9 +71,13 @@ TControlFrame TMVScroller::Frame() const {
   return TCustomControl::Frame();
 }
 
-void TMVScroller::CreateThemeData() { FThemeData = FUseXPThemes && HandleAllocated(); }
+void TMVScroller::CreateThemeData() {
+  FThemeData = FUseXPThemes && HandleAllocated();
+}
 
-void TMVScroller::FreeThemeData() { FThemeData = false; }
+void TMVScroller::FreeThemeData() {
+  FThemeData = false;
+}
 
 // --- Properties ---
 
@@ -149,13 +158,16 @@ int32_t TMVScroller::GetVScrollMax() const {
   return int32_t(int64_t(FVScrollMax) - FVScrollPage + 1);
 }
 
-void TMVScroller::UpdateScrollBars(int32_t XSize, int32_t YSize, bool UpdateHorizontal, bool AllowDisableNoScroll) {
+void TMVScroller::UpdateScrollBars(int32_t XSize, int32_t YSize, bool UpdateHorizontal,
+                                   bool AllowDisableNoScroll) {
   if (FUpdatingScrollBars || !HandleAllocated())
     return;
+  // Cleared again at the end, also when an exception passes.
+  FUpdatingScrollBars = true;
   struct TGuard {
     bool& Flag;
     ~TGuard() { Flag = false; }
-  } Guard{FUpdatingScrollBars = true};
+  } Guard{FUpdatingScrollBars};
   // A bar that must not show gets a range smaller than its page, which hides it.
   const auto HideBar = [this](TScrollBarKind Bar) {
     SetScrollInfo(Bar, TScrollInfo{SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1, 2, 0, 0}, true);
@@ -171,7 +183,8 @@ void TMVScroller::UpdateScrollBars(int32_t XSize, int32_t YSize, bool UpdateHori
         FHPos = Last;
       if (FHPos < 0)
         FHPos = 0;
-      SetScrollInfo(sbHorizontal, TScrollInfo{SIF_ALL, 0, FHScrollMax, ClientWidth(), FHPos, 0}, true);
+      SetScrollInfo(sbHorizontal, TScrollInfo{SIF_ALL, 0, FHScrollMax, ClientWidth(), FHPos, 0},
+                    true);
     } else {
       HideBar(sbHorizontal);
     }
@@ -205,7 +218,9 @@ void TMVScroller::SetDocumentAreaSize(int32_t Width, int32_t Height, bool Update
 
 // --- Positions ---
 
-void TMVScroller::ScrollTo(int32_t Y, bool Redraw) { SetVPos(Y / FVSmallStep, Redraw); }
+void TMVScroller::ScrollTo(int32_t Y, bool Redraw) {
+  SetVPos(Y / FVSmallStep, Redraw);
+}
 
 void TMVScroller::SetVPos(int32_t Pos, bool Redraw) {
   if (!HandleAllocated())
@@ -222,7 +237,8 @@ void TMVScroller::SetVPos(int32_t Pos, bool Redraw) {
     return;
   AfterScroll();
   const int64_t Delta = (int64_t(Old) - FVPos) * FVSmallStep;
-  const int32_t ChildDelta = int32_t(std::clamp<int64_t>(Delta, -(int64_t(1) << 30), int64_t(1) << 30));
+  const int32_t ChildDelta =
+      int32_t(std::clamp<int64_t>(Delta, -(int64_t(1) << 30), int64_t(1) << 30));
   if (!Redraw) {
     ScrollChildren(0, ChildDelta);
     DoVScrolled();
@@ -255,7 +271,8 @@ void TMVScroller::SetHPos(int32_t Pos) {
     return;
   AfterScroll();
   const int64_t Delta = int64_t(Old) - FHPos;
-  const int32_t ChildDelta = int32_t(std::clamp<int64_t>(Delta, -(int64_t(1) << 30), int64_t(1) << 30));
+  const int32_t ChildDelta =
+      int32_t(std::clamp<int64_t>(Delta, -(int64_t(1) << 30), int64_t(1) << 30));
   if (FFullRedraw || Delta >= ClientWidth() || -Delta >= ClientWidth()) {
     ScrollChildren(ChildDelta, 0);
     Refresh();
@@ -283,7 +300,9 @@ int32_t TMVScroller::GetControlTopFromTag(const TCustomControl& Control) {
   return std::clamp(Control.Tag(), -10000, 10000);
 }
 
-void TMVScroller::UpdateControlTop(TCustomControl& Control) { Control.SetTop(GetControlTopFromTag(Control)); }
+void TMVScroller::UpdateControlTop(TCustomControl& Control) {
+  Control.SetTop(GetControlTopFromTag(Control));
+}
 
 void TMVScroller::ScrollChildren(int32_t DX, int32_t DY) {
   if (DX == 0 && DY == 0)
@@ -306,19 +325,34 @@ void TMVScroller::ScrollChildren(int32_t DX, int32_t DY) {
 void TMVScroller::WMHScroll(uint16_t Code, int32_t Pos) {
   int32_t NewPos = FHPos;
   switch (Code) {
-    case SB_LINELEFT: NewPos = Moved(FHPos, -int64_t(FVSmallStep) * FLineStep); break;
-    case SB_LINERIGHT: NewPos = Moved(FHPos, int64_t(FVSmallStep) * FLineStep); break;
-    case SB_PAGELEFT: NewPos = Moved(FHPos, -int64_t(ClientWidth())); break;
-    case SB_PAGERIGHT: NewPos = Moved(FHPos, ClientWidth()); break;
-    case SB_THUMBTRACK:
-      if (!FTracking)
-        return;
-      NewPos = Pos;
-      break;
-    case SB_THUMBPOSITION: NewPos = Pos; break;
-    case SB_LEFT: NewPos = 0; break;
-    case SB_RIGHT: NewPos = FXSize; break;
-    default: return;
+  case SB_LINELEFT:
+    NewPos = Moved(FHPos, -int64_t(FVSmallStep) * FLineStep);
+    break;
+  case SB_LINERIGHT:
+    NewPos = Moved(FHPos, int64_t(FVSmallStep) * FLineStep);
+    break;
+  case SB_PAGELEFT:
+    NewPos = Moved(FHPos, -int64_t(ClientWidth()));
+    break;
+  case SB_PAGERIGHT:
+    NewPos = Moved(FHPos, ClientWidth());
+    break;
+  case SB_THUMBTRACK:
+    if (!FTracking)
+      return;
+    NewPos = Pos;
+    break;
+  case SB_THUMBPOSITION:
+    NewPos = Pos;
+    break;
+  case SB_LEFT:
+    NewPos = 0;
+    break;
+  case SB_RIGHT:
+    NewPos = FXSize;
+    break;
+  default:
+    return;
   }
   SetHPos(NewPos);
 }
@@ -327,19 +361,34 @@ void TMVScroller::WMVScroll(uint16_t Code, int32_t Pos) {
   int32_t NewPos = FVPos;
   const int32_t Page = ClientHeight() / FVSmallStep;
   switch (Code) {
-    case SB_LINEUP: NewPos = Moved(FVPos, -int64_t(FLineStep)); break;
-    case SB_LINEDOWN: NewPos = Moved(FVPos, FLineStep); break;
-    case SB_PAGEUP: NewPos = Moved(FVPos, -int64_t(Page)); break;
-    case SB_PAGEDOWN: NewPos = Moved(FVPos, Page); break;
-    case SB_THUMBTRACK:
-      if (!FTracking)
-        return;
-      NewPos = Pos;
-      break;
-    case SB_THUMBPOSITION: NewPos = Pos; break;
-    case SB_TOP: NewPos = 0; break;
-    case SB_BOTTOM: NewPos = FYSize; break;
-    default: return;
+  case SB_LINEUP:
+    NewPos = Moved(FVPos, -int64_t(FLineStep));
+    break;
+  case SB_LINEDOWN:
+    NewPos = Moved(FVPos, FLineStep);
+    break;
+  case SB_PAGEUP:
+    NewPos = Moved(FVPos, -int64_t(Page));
+    break;
+  case SB_PAGEDOWN:
+    NewPos = Moved(FVPos, Page);
+    break;
+  case SB_THUMBTRACK:
+    if (!FTracking)
+      return;
+    NewPos = Pos;
+    break;
+  case SB_THUMBPOSITION:
+    NewPos = Pos;
+    break;
+  case SB_TOP:
+    NewPos = 0;
+    break;
+  case SB_BOTTOM:
+    NewPos = FYSize;
+    break;
+  default:
+    return;
   }
   ScrollToVPos(NewPos);
 }
@@ -350,15 +399,32 @@ void TMVScroller::KeyDown(TKey& Key, TShiftState Shift) {
   if (!FKeyboardScroll)
     return;
   switch (Key) {
-    case VK_PRIOR: WMVScroll(SB_PAGEUP, 0); break;
-    case VK_NEXT: WMVScroll(SB_PAGEDOWN, 0); break;
-    case VK_END: WMVScroll(SB_BOTTOM, 0); break;
-    case VK_HOME: WMVScroll(SB_TOP, 0); break;
-    case VK_UP: WMVScroll(SB_LINEUP, 0); break;
-    case VK_DOWN: WMVScroll(SB_LINEDOWN, 0); break;
-    case VK_LEFT: WMHScroll(SB_LINELEFT, 0); break;
-    case VK_RIGHT: WMHScroll(SB_LINERIGHT, 0); break;
-    default: break;
+  case VK_PRIOR:
+    WMVScroll(SB_PAGEUP, 0);
+    break;
+  case VK_NEXT:
+    WMVScroll(SB_PAGEDOWN, 0);
+    break;
+  case VK_END:
+    WMVScroll(SB_BOTTOM, 0);
+    break;
+  case VK_HOME:
+    WMVScroll(SB_TOP, 0);
+    break;
+  case VK_UP:
+    WMVScroll(SB_LINEUP, 0);
+    break;
+  case VK_DOWN:
+    WMVScroll(SB_LINEDOWN, 0);
+    break;
+  case VK_LEFT:
+    WMHScroll(SB_LINELEFT, 0);
+    break;
+  case VK_RIGHT:
+    WMHScroll(SB_LINERIGHT, 0);
+    break;
+  default:
+    break;
   }
 }
 

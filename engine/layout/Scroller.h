@@ -31,7 +31,8 @@ public:
   // The largest vertical position.
   int32_t GetVScrollMax() const;
   // Stores the document size (width in pixels, height in units) and sets the bars.
-  void UpdateScrollBars(int32_t XSize, int32_t YSize, bool UpdateHorizontal, bool AllowDisableNoScroll);
+  void UpdateScrollBars(int32_t XSize, int32_t YSize, bool UpdateHorizontal,
+                        bool AllowDisableNoScroll);
   // The document's size in pixels after formatting: the height is rounded up to whole units.
   void SetDocumentAreaSize(int32_t Width, int32_t Height, bool UpdateHorizontal);
 

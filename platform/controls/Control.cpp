@@ -8,7 +8,8 @@ int32_t TScrollBarState::MaxPos() const {
 }
 
 TCustomControl::TCustomControl()
-    : FQueue(std::make_shared<TMessageQueue>([this](TControlMessage& Message) { HandleMessage(Message); })) {}
+    : FQueue(std::make_shared<TMessageQueue>(
+          [this](TControlMessage& Message) { HandleMessage(Message); })) {}
 
 TCustomControl::~TCustomControl() {
   SetComponentState(csDestroying);
@@ -23,7 +24,9 @@ TCustomControl::~TCustomControl() {
 
 // --- Window ---
 
-void TCustomControl::CreateParams(TCreateParams& Params) { Params = TCreateParams{}; }
+void TCustomControl::CreateParams(TCreateParams& Params) {
+  Params = TCreateParams{};
+}
 
 TControlFrame TCustomControl::Frame() const {
   if (FParams.ExStyle & WS_EX_CLIENTEDGE)
@@ -109,7 +112,8 @@ void TCustomControl::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t
     FHost->BoundsChanged();
 }
 
-void TCustomControl::HostResized(int32_t Width, int32_t Height, int32_t ClientWidth, int32_t ClientHeight) {
+void TCustomControl::HostResized(int32_t Width, int32_t Height, int32_t ClientWidth,
+                                 int32_t ClientHeight) {
   FWidth = Width;
   FHeight = Height;
   if (ClientWidth == FClientWidth && ClientHeight == FClientHeight)
@@ -180,18 +184,30 @@ void TCustomControl::SetCursor(TCursor Value) {
 
 TCursorShape TCustomControl::CursorShape(TCursor Value) const {
   switch (Value) {
-    case mvx::CursorNone: return cshNone;
-    case mvx::CursorCross: return cshCross;
-    case mvx::CursorIBeam: return cshIBeam;
-    case mvx::CursorSizeNS: return cshSizeNS;
-    case mvx::CursorSizeWE: return cshSizeWE;
-    case mvx::CursorSizeAll: return cshSizeAll;
-    case mvx::CursorHourGlass: return cshWait;
-    case mvx::CursorDrag: return cshDrag;
-    case mvx::CursorNoDrop: return cshNoDrop;
-    case mvx::CursorNo: return cshForbidden;
-    case mvx::CursorHandPoint: return cshHand;
-    default: return cshArrow;
+  case mvx::CursorNone:
+    return cshNone;
+  case mvx::CursorCross:
+    return cshCross;
+  case mvx::CursorIBeam:
+    return cshIBeam;
+  case mvx::CursorSizeNS:
+    return cshSizeNS;
+  case mvx::CursorSizeWE:
+    return cshSizeWE;
+  case mvx::CursorSizeAll:
+    return cshSizeAll;
+  case mvx::CursorHourGlass:
+    return cshWait;
+  case mvx::CursorDrag:
+    return cshDrag;
+  case mvx::CursorNoDrop:
+    return cshNoDrop;
+  case mvx::CursorNo:
+    return cshForbidden;
+  case mvx::CursorHandPoint:
+    return cshHand;
+  default:
+    return cshArrow;
   }
 }
 
@@ -351,7 +367,9 @@ bool TCustomControl::KillTimer(uint32_t Id) {
   return Running;
 }
 
-bool TCustomControl::PostMessage(std::unique_ptr<TControlMessage> Message) { return FQueue->Post(std::move(Message)); }
+bool TCustomControl::PostMessage(std::unique_ptr<TControlMessage> Message) {
+  return FQueue->Post(std::move(Message));
+}
 
 void TCustomControl::HandleMessage(TControlMessage& Message) {
   if (Message.Msg != WM_TIMER)

@@ -136,16 +136,27 @@ inline constexpr uint32_t DLGC_WANTALLKEYS = 0x0004;
 
 // The frame a host draws around the client area.
 enum TControlFrame {
-  cfNone,     // no frame
-  cfSingle,   // WS_BORDER: a one-pixel line in the window-frame colour
-  cfSunken,   // WS_EX_CLIENTEDGE: a two-pixel sunken edge
-  cfThemed,   // the visual style's border of an edit field: a flat one-pixel line
+  cfNone,    // no frame
+  cfSingle,  // WS_BORDER: a one-pixel line in the window-frame colour
+  cfSunken,  // WS_EX_CLIENTEDGE: a two-pixel sunken edge
+  cfThemed,  // the visual style's border of an edit field: a flat one-pixel line
 };
 
 // Cursor shapes a host can show.
 enum TCursorShape {
-  cshArrow, cshNone, cshCross, cshIBeam, cshSizeNS, cshSizeWE, cshSizeAll, cshWait, cshDrag,
-  cshNoDrop, cshForbidden, cshHand, cshFlipArrow
+  cshArrow,
+  cshNone,
+  cshCross,
+  cshIBeam,
+  cshSizeNS,
+  cshSizeWE,
+  cshSizeAll,
+  cshWait,
+  cshDrag,
+  cshNoDrop,
+  cshForbidden,
+  cshHand,
+  cshFlipArrow
 };
 
 // The border of a control.
@@ -161,8 +172,8 @@ struct TCreateParams {
 class TControlHost {
 public:
   virtual ~TControlHost() = default;
-  virtual void Invalidate(const TRect* R) = 0;       // null: the whole client area
-  virtual void Update() = 0;                         // paints the invalid part now
+  virtual void Invalidate(const TRect* R) = 0;            // null: the whole client area
+  virtual void Update() = 0;                              // paints the invalid part now
   virtual void ScrollClient(int32_t DX, int32_t DY) = 0;  // moves the pixels, invalidates the rest
   virtual void ScrollBarChanged(TScrollBarKind Bar) = 0;
   virtual void FrameChanged() = 0;
@@ -174,16 +185,17 @@ public:
   virtual void SetMouseCapture(bool Capture) = 0;
   virtual void StartTimer(uint32_t Id, uint32_t Interval) = 0;
   virtual void StopTimer(uint32_t Id) = 0;
-  virtual TPoint CursorPos() const = 0;                // the mouse pointer in client coordinates
-  virtual TShiftState KeyboardState() const = 0;       // keys and buttons held now
-  virtual int32_t WheelScrollLines() const = 0;        // lines per wheel notch; negative: a page
-  virtual TCanvas& MeasureCanvas() = 0;                // a screen canvas outside painting
-  virtual void Detached() = 0;                         // the control has left (or is destroyed)
+  virtual TPoint CursorPos() const = 0;           // the mouse pointer in client coordinates
+  virtual TShiftState KeyboardState() const = 0;  // keys and buttons held now
+  virtual int32_t WheelScrollLines() const = 0;   // lines per wheel notch; negative: a page
+  virtual TCanvas& MeasureCanvas() = 0;           // a screen canvas outside painting
+  virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
 // The windowed control. It owns its queue; it borrows its host, its parent and its children
 // (a child removes itself from the parent when destroyed). The host makes the window
-// (AttachHost: CreateParams, then CreateWnd) and destroys it (DetachHost: DestroyWnd).
+// (AttachHost: CreateParams, then CreateWnd) and destroys it (DetachHost: DestroyWnd). A class
+// whose DestroyWnd must run when it is destroyed calls DetachHost in its own destructor.
 class TCustomControl : public TComponent {
 public:
   TCustomControl();
@@ -255,7 +267,9 @@ public:
   void SetCaretPos(int32_t X, int32_t Y);
   bool CaretExists() const { return FCaretExists; }
   bool CaretShown() const { return FCaretExists && FCaretShown; }
-  TRect CaretRect() const { return TRect{FCaretX, FCaretY, FCaretX + FCaretWidth, FCaretY + FCaretHeight}; }
+  TRect CaretRect() const {
+    return TRect{FCaretX, FCaretY, FCaretX + FCaretWidth, FCaretY + FCaretHeight};
+  }
 
   // --- Scroll bars ---
   // Sets the parts named by Info.Mask; answers the position after clamping.
@@ -281,14 +295,22 @@ public:
   std::function<void(TCustomControl& Sender, TKey& Key, TShiftState Shift)> OnKeyDown;
   std::function<void(TCustomControl& Sender, TKey& Key, TShiftState Shift)> OnKeyUp;
   std::function<void(TCustomControl& Sender, char16_t& Key)> OnKeyPress;
-  std::function<void(TCustomControl& Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)> OnMouseDown;
-  std::function<void(TCustomControl& Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)> OnMouseUp;
+  std::function<void(TCustomControl& Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                     int32_t Y)>
+      OnMouseDown;
+  std::function<void(TCustomControl& Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                     int32_t Y)>
+      OnMouseUp;
   std::function<void(TCustomControl& Sender, TShiftState Shift, int32_t X, int32_t Y)> OnMouseMove;
   std::function<void(TCustomControl& Sender)> OnDblClick;
   // Wheel events: Handled starts false.
-  std::function<void(TCustomControl& Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos, bool& Handled)> OnMouseWheel;
-  std::function<void(TCustomControl& Sender, TShiftState Shift, TPoint MousePos, bool& Handled)> OnMouseWheelDown;
-  std::function<void(TCustomControl& Sender, TShiftState Shift, TPoint MousePos, bool& Handled)> OnMouseWheelUp;
+  std::function<void(TCustomControl& Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
+                     bool& Handled)>
+      OnMouseWheel;
+  std::function<void(TCustomControl& Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>
+      OnMouseWheelDown;
+  std::function<void(TCustomControl& Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>
+      OnMouseWheelUp;
   std::function<void(TCustomControl& Sender)> OnEnter;
   std::function<void(TCustomControl& Sender)> OnExit;
 

@@ -28,7 +28,8 @@ TRect IntersectRect(const TRect& A, const TRect& B) {
 
 THeadlessHost::THeadlessHost(TCustomControl& Control, int32_t ClientWidth, int32_t ClientHeight)
     : FControl(&Control),
-      FImage(std::make_unique<QImage>(std::max(ClientWidth, 1), std::max(ClientHeight, 1), QImage::Format_RGB32)),
+      FImage(std::make_unique<QImage>(std::max(ClientWidth, 1), std::max(ClientHeight, 1),
+                                      QImage::Format_RGB32)),
       FMeasureImage(std::make_unique<QImage>(1, 1, QImage::Format_RGB32)) {
   FImage->fill(Qt::white);
   // The window exists at its size before the control hears of it, as a created window has a
@@ -44,7 +45,8 @@ THeadlessHost::~THeadlessHost() {
 }
 
 void THeadlessHost::SetClientSize(int32_t Width, int32_t Height) {
-  auto Image = std::make_unique<QImage>(std::max(Width, 1), std::max(Height, 1), QImage::Format_RGB32);
+  auto Image =
+      std::make_unique<QImage>(std::max(Width, 1), std::max(Height, 1), QImage::Format_RGB32);
   Image->fill(Qt::white);
   {
     QPainter Painter(Image.get());
@@ -65,8 +67,9 @@ void THeadlessHost::AdvanceTime(uint32_t Milliseconds) {
   const uint64_t End = FNow + Milliseconds;
   for (;;) {
     ProcessMessages();
-    auto Next = std::min_element(FTimers.begin(), FTimers.end(),
-                                 [](const auto& A, const auto& B) { return A.second.Due < B.second.Due; });
+    auto Next = std::min_element(FTimers.begin(), FTimers.end(), [](const auto& A, const auto& B) {
+      return A.second.Due < B.second.Due;
+    });
     if (Next == FTimers.end() || Next->second.Due > End)
       break;
     FNow = Next->second.Due;
@@ -112,8 +115,9 @@ void THeadlessHost::ScrollClient(int32_t DX, int32_t DY) {
   }
   // The waiting invalid part moves with the pixels; the uncovered strips become invalid.
   if (!FInvalid.IsEmpty())
-    FInvalid = IntersectRect(TRect{FInvalid.Left + DX, FInvalid.Top + DY, FInvalid.Right + DX, FInvalid.Bottom + DY},
-                             TRect{0, 0, W, H});
+    FInvalid = IntersectRect(
+        TRect{FInvalid.Left + DX, FInvalid.Top + DY, FInvalid.Right + DX, FInvalid.Bottom + DY},
+        TRect{0, 0, W, H});
   const auto InvalidateStrip = [this](TRect Strip) { Invalidate(&Strip); };
   if (DY > 0)
     InvalidateStrip(TRect{0, 0, W, DY});
@@ -147,7 +151,9 @@ void THeadlessHost::StartTimer(uint32_t Id, uint32_t Interval) {
   FTimers[Id] = TTimer{Interval, FNow + std::max<uint32_t>(Interval, 1)};
 }
 
-void THeadlessHost::StopTimer(uint32_t Id) { FTimers.erase(Id); }
+void THeadlessHost::StopTimer(uint32_t Id) {
+  FTimers.erase(Id);
+}
 
 TCanvas& THeadlessHost::MeasureCanvas() {
   if (!FMeasureCanvas)

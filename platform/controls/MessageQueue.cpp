@@ -99,4 +99,6 @@ bool TPostTarget::Post(std::unique_ptr<TControlMessage> Message) const {
   return Queue->Post(std::move(Message));
 }
 
-bool TPostTarget::Expired() const { return FQueue.expired(); }
+bool TPostTarget::Expired() const {
+  return FQueue.expired();
+}

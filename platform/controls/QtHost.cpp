@@ -48,10 +48,17 @@ TShiftState ShiftFrom(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons)
 
 bool ButtonFrom(Qt::MouseButton Button, TMouseButton& Result) {
   switch (Button) {
-    case Qt::LeftButton: Result = mbLeftButton; return true;
-    case Qt::RightButton: Result = mbRightButton; return true;
-    case Qt::MiddleButton: Result = mbMiddleButton; return true;
-    default: return false;
+  case Qt::LeftButton:
+    Result = mbLeftButton;
+    return true;
+  case Qt::RightButton:
+    Result = mbRightButton;
+    return true;
+  case Qt::MiddleButton:
+    Result = mbMiddleButton;
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -62,27 +69,46 @@ TKey KeyFrom(int Key) {
   if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
     return TKey(VK_F1 + (Key - Qt::Key_F1));
   switch (Key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+  case Qt::Key_Backspace:
+    return VK_BACK;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return VK_TAB;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return VK_RETURN;
+  case Qt::Key_Shift:
+    return VK_SHIFT;
+  case Qt::Key_Control:
+    return VK_CONTROL;
+  case Qt::Key_Alt:
+    return VK_MENU;
+  case Qt::Key_Escape:
+    return VK_ESCAPE;
+  case Qt::Key_Space:
+    return VK_SPACE;
+  case Qt::Key_PageUp:
+    return VK_PRIOR;
+  case Qt::Key_PageDown:
+    return VK_NEXT;
+  case Qt::Key_End:
+    return VK_END;
+  case Qt::Key_Home:
+    return VK_HOME;
+  case Qt::Key_Left:
+    return VK_LEFT;
+  case Qt::Key_Up:
+    return VK_UP;
+  case Qt::Key_Right:
+    return VK_RIGHT;
+  case Qt::Key_Down:
+    return VK_DOWN;
+  case Qt::Key_Insert:
+    return VK_INSERT;
+  case Qt::Key_Delete:
+    return VK_DELETE;
+  default:
+    return 0;
   }
 }
 
@@ -92,8 +118,8 @@ QCursor FlipArrowCursor() {
   Pixmap.fill(Qt::transparent);
   {
     QPainter Painter(&Pixmap);
-    const QPolygon Arrow({QPoint(15, 0), QPoint(15, 15), QPoint(12, 12), QPoint(9, 18), QPoint(7, 17),
-                          QPoint(10, 11), QPoint(5, 11)});
+    const QPolygon Arrow({QPoint(15, 0), QPoint(15, 15), QPoint(12, 12), QPoint(9, 18),
+                          QPoint(7, 17), QPoint(10, 11), QPoint(5, 11)});
     Painter.setPen(Qt::white);
     Painter.setBrush(Qt::black);
     Painter.drawPolygon(Arrow);
@@ -103,24 +129,39 @@ QCursor FlipArrowCursor() {
 
 QCursor QtCursor(TCursorShape Shape) {
   switch (Shape) {
-    case cshArrow: return QCursor(Qt::ArrowCursor);
-    case cshNone: return QCursor(Qt::BlankCursor);
-    case cshCross: return QCursor(Qt::CrossCursor);
-    case cshIBeam: return QCursor(Qt::IBeamCursor);
-    case cshSizeNS: return QCursor(Qt::SizeVerCursor);
-    case cshSizeWE: return QCursor(Qt::SizeHorCursor);
-    case cshSizeAll: return QCursor(Qt::SizeAllCursor);
-    case cshWait: return QCursor(Qt::WaitCursor);
-    case cshDrag: return QCursor(Qt::DragMoveCursor);
-    case cshNoDrop: return QCursor(Qt::ForbiddenCursor);
-    case cshForbidden: return QCursor(Qt::ForbiddenCursor);
-    case cshHand: return QCursor(Qt::PointingHandCursor);
-    case cshFlipArrow: return FlipArrowCursor();
+  case cshArrow:
+    return QCursor(Qt::ArrowCursor);
+  case cshNone:
+    return QCursor(Qt::BlankCursor);
+  case cshCross:
+    return QCursor(Qt::CrossCursor);
+  case cshIBeam:
+    return QCursor(Qt::IBeamCursor);
+  case cshSizeNS:
+    return QCursor(Qt::SizeVerCursor);
+  case cshSizeWE:
+    return QCursor(Qt::SizeHorCursor);
+  case cshSizeAll:
+    return QCursor(Qt::SizeAllCursor);
+  case cshWait:
+    return QCursor(Qt::WaitCursor);
+  case cshDrag:
+    return QCursor(Qt::DragMoveCursor);
+  case cshNoDrop:
+    return QCursor(Qt::ForbiddenCursor);
+  case cshForbidden:
+    return QCursor(Qt::ForbiddenCursor);
+  case cshHand:
+    return QCursor(Qt::PointingHandCursor);
+  case cshFlipArrow:
+    return FlipArrowCursor();
   }
   return QCursor(Qt::ArrowCursor);
 }
 
-TRect RectFrom(const QRect& R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+TRect RectFrom(const QRect& R) {
+  return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
+}
 
 }  // namespace
 
@@ -160,7 +201,7 @@ struct TQtControlHost::TImpl {
   std::map<uint32_t, int> TimerIds;    // the control's -> Qt's
   QRegion Pending;                     // invalidated and not painted yet
   std::atomic<bool> WakeUpPosted = false;
-  bool SyncingBars = false;            // the host itself moves a bar
+  bool SyncingBars = false;  // the host itself moves a bar
   std::unique_ptr<QImage> MeasureImage;
   std::unique_ptr<TQtCanvas> MeasureCanvas;
 
@@ -174,17 +215,30 @@ struct TQtControlHost::TImpl {
     QScrollBar* ScrollBar = Bar(Kind);
     uint16_t Code = SB_ENDSCROLL;
     switch (Action) {
-      case QAbstractSlider::SliderSingleStepSub: Code = SB_LINEUP; break;
-      case QAbstractSlider::SliderSingleStepAdd: Code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: Code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: Code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderToMinimum: Code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: Code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove:
-        // A dragged thumb stays where the mouse has it; the control follows only when tracking.
-        Control->HostScroll(Kind, SB_THUMBTRACK, ScrollBar->sliderPosition());
-        return;
-      default: return;
+    case QAbstractSlider::SliderSingleStepSub:
+      Code = SB_LINEUP;
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      Code = SB_LINEDOWN;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      Code = SB_PAGEUP;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      Code = SB_PAGEDOWN;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      Code = SB_TOP;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      Code = SB_BOTTOM;
+      break;
+    case QAbstractSlider::SliderMove:
+      // A dragged thumb stays where the mouse has it; the control follows only when tracking.
+      Control->HostScroll(Kind, SB_THUMBTRACK, ScrollBar->sliderPosition());
+      return;
+    default:
+      return;
     }
     Control->HostScroll(Kind, Code, 0);
     // The bar's own move is replaced by the position the control chose.
@@ -213,7 +267,8 @@ struct TQtControlHost::TImpl {
       ScrollBar->setValue(State.Pos);
     ScrollBar->setEnabled(State.Enabled);
     SyncingBars = false;
-    const Qt::ScrollBarPolicy Policy = State.Visible ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy Policy =
+        State.Visible ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
     if (Kind == sbVertical)
       Widget->setVerticalScrollBarPolicy(Policy);
     else
@@ -331,8 +386,8 @@ void TQtControlWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Button == mbLeftButton)
     FImpl.Control->DblClick();
   if (FImpl.Control)
-    FImpl.Control->MouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()) | mvx::ShiftDouble, P.x(),
-                             P.y());
+    FImpl.Control->MouseDown(
+        Button, ShiftFrom(Event->modifiers(), Event->buttons()) | mvx::ShiftDouble, P.x(), P.y());
 }
 
 void TQtControlWidget::mouseMoveEvent(QMouseEvent* Event) {
@@ -346,7 +401,8 @@ void TQtControlWidget::wheelEvent(QWheelEvent* Event) {
   const int Delta = Event->angleDelta().y();
   const QPoint P = Event->position().toPoint();
   if (FImpl.Control && Delta != 0 &&
-      FImpl.Control->HostMouseWheel(ShiftFrom(Event->modifiers(), Event->buttons()), Delta, TPoint{P.x(), P.y()}))
+      FImpl.Control->HostMouseWheel(ShiftFrom(Event->modifiers(), Event->buttons()), Delta,
+                                    TPoint{P.x(), P.y()}))
     Event->accept();
   else
     Event->ignore();
@@ -394,7 +450,8 @@ QVariant TQtControlWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
   return QAbstractScrollArea::inputMethodQuery(Query);
 }
 
-TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent) : FImpl(std::make_unique<TImpl>()) {
+TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent)
+    : FImpl(std::make_unique<TImpl>()) {
   FImpl->Widget = new TQtControlWidget(*FImpl, Parent);
   FImpl->Control = &Control;
   QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::actionTriggered,
@@ -427,13 +484,20 @@ TQtControlHost::~TQtControlHost() {
   delete FImpl->Widget;
 }
 
-TCustomControl* TQtControlHost::Control() const { return FImpl->Control; }
-QAbstractScrollArea& TQtControlHost::Widget() const { return *FImpl->Widget; }
-QWidget& TQtControlHost::Viewport() const { return *FImpl->Widget->viewport(); }
+TCustomControl* TQtControlHost::Control() const {
+  return FImpl->Control;
+}
+QAbstractScrollArea& TQtControlHost::Widget() const {
+  return *FImpl->Widget;
+}
+QWidget& TQtControlHost::Viewport() const {
+  return *FImpl->Widget->viewport();
+}
 
 void TQtControlHost::Invalidate(const TRect* R) {
   QWidget* Viewport = FImpl->Widget->viewport();
-  const QRect Area = R ? QRect(R->Left, R->Top, R->Width(), R->Height()) & Viewport->rect() : Viewport->rect();
+  const QRect Area =
+      R ? QRect(R->Left, R->Top, R->Width(), R->Height()) & Viewport->rect() : Viewport->rect();
   if (Area.isEmpty())
     return;
   FImpl->Pending += Area;
@@ -467,38 +531,43 @@ void TQtControlHost::FrameChanged() {
   TQtControlWidget* Widget = FImpl->Widget;
   QPalette Palette = Widget->palette();
   switch (FImpl->Control->Frame()) {
-    case cfNone:
-      Widget->setFrameStyle(QFrame::NoFrame);
-      break;
-    case cfSingle:
-      Palette.setColor(QPalette::WindowText, Qt::black);
-      Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
-      Widget->setLineWidth(1);
-      break;
-    case cfSunken:
-      Widget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      Widget->setLineWidth(2);
-      break;
-    case cfThemed:
-      // The edit border of the visual style: a flat line in the style's frame colour.
-      Palette.setColor(QPalette::WindowText, Palette.color(QPalette::Mid));
-      Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
-      Widget->setLineWidth(1);
-      break;
+  case cfNone:
+    Widget->setFrameStyle(QFrame::NoFrame);
+    break;
+  case cfSingle:
+    Palette.setColor(QPalette::WindowText, Qt::black);
+    Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Widget->setLineWidth(1);
+    break;
+  case cfSunken:
+    Widget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Widget->setLineWidth(2);
+    break;
+  case cfThemed:
+    // The edit border of the visual style: a flat line in the style's frame colour.
+    Palette.setColor(QPalette::WindowText, Palette.color(QPalette::Mid));
+    Widget->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Widget->setLineWidth(1);
+    break;
   }
   Widget->setPalette(Palette);
+  // The vertical bar on the left; the horizontal bar keeps its direction.
+  const bool LeftBar = FImpl->Control->Params().ExStyle & WS_EX_LEFTSCROLLBAR;
+  Widget->setLayoutDirection(LeftBar ? Qt::RightToLeft : Qt::LeftToRight);
+  Widget->horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
   FImpl->Resized();
 }
 
 void TQtControlHost::BoundsChanged() {
   if (FImpl->Control)
-    FImpl->Widget->setGeometry(FImpl->Control->Left(), FImpl->Control->Top(), FImpl->Control->Width(),
-                               FImpl->Control->Height());
+    FImpl->Widget->setGeometry(FImpl->Control->Left(), FImpl->Control->Top(),
+                               FImpl->Control->Width(), FImpl->Control->Height());
 }
 
 void TQtControlHost::CursorChanged() {
   if (FImpl->Control)
-    FImpl->Widget->viewport()->setCursor(QtCursor(FImpl->Control->CursorShape(FImpl->Control->Cursor())));
+    FImpl->Widget->viewport()->setCursor(
+        QtCursor(FImpl->Control->CursorShape(FImpl->Control->Cursor())));
 }
 
 void TQtControlHost::CaretChanged() {
@@ -508,9 +577,13 @@ void TQtControlHost::CaretChanged() {
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
-void TQtControlHost::SetFocus() { FImpl->Widget->setFocus(Qt::OtherFocusReason); }
+void TQtControlHost::SetFocus() {
+  FImpl->Widget->setFocus(Qt::OtherFocusReason);
+}
 
-bool TQtControlHost::Focused() const { return FImpl->Widget->hasFocus(); }
+bool TQtControlHost::Focused() const {
+  return FImpl->Widget->hasFocus();
+}
 
 void TQtControlHost::SetMouseCapture(bool Capture) {
   if (Capture)
@@ -546,7 +619,9 @@ TShiftState TQtControlHost::KeyboardState() const {
   return ShiftFrom(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
 }
 
-int32_t TQtControlHost::WheelScrollLines() const { return QApplication::wheelScrollLines(); }
+int32_t TQtControlHost::WheelScrollLines() const {
+  return QApplication::wheelScrollLines();
+}
 
 TCanvas& TQtControlHost::MeasureCanvas() {
   if (!FImpl->MeasureCanvas) {

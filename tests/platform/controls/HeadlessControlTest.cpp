@@ -17,7 +17,8 @@ constexpr uint32_t WM_PROBE = WM_USER + 15;
 
 // A record that counts its own destruction, so tests see that the queue freed it.
 struct TProbeMessage : TControlMessage {
-  TProbeMessage(int32_t Value, std::atomic<int>& Freed) : TControlMessage(WM_PROBE), Value(Value), Freed(Freed) {}
+  TProbeMessage(int32_t Value, std::atomic<int>& Freed)
+      : TControlMessage(WM_PROBE), Value(Value), Freed(Freed) {}
   ~TProbeMessage() override { ++Freed; }
   int32_t Value;
   std::atomic<int>& Freed;
@@ -128,8 +129,8 @@ TEST(ControlTimers, TicksComeThroughTheQueueInTimeOrder) {
   Host.AdvanceTime(99);
   EXPECT_TRUE(Control.Log.empty());
   Host.AdvanceTime(451);  // now 550: timer 1 at 100..500, timer 2 at 250 and 500
-  EXPECT_EQ(Control.Log, (std::vector<std::string>{"timer 1", "timer 1", "timer 2", "timer 1", "timer 1",
-                                                   "timer 1", "timer 2"}));
+  EXPECT_EQ(Control.Log, (std::vector<std::string>{"timer 1", "timer 1", "timer 2", "timer 1",
+                                                   "timer 1", "timer 1", "timer 2"}));
 }
 
 TEST(ControlTimers, AKilledTimerDeliversNothingMore) {
@@ -198,8 +199,10 @@ TEST(ControlScrollBars, PositionAloneIsClampedByTheStoredRange) {
   TProbeControl Control;
   THeadlessHost Host(Control, 100, 50);
   Control.SetScrollInfo(sbHorizontal, TScrollInfo{SIF_ALL, 0, 199999, 1000, 0, 0}, true);
-  EXPECT_EQ(Control.SetScrollInfo(sbHorizontal, TScrollInfo{SIF_POS, 0, 0, 0, 150000, 0}, true), 150000);
-  EXPECT_EQ(Control.SetScrollInfo(sbHorizontal, TScrollInfo{SIF_POS, 0, 0, 0, 300000, 0}, true), 199000);
+  EXPECT_EQ(Control.SetScrollInfo(sbHorizontal, TScrollInfo{SIF_POS, 0, 0, 0, 150000, 0}, true),
+            150000);
+  EXPECT_EQ(Control.SetScrollInfo(sbHorizontal, TScrollInfo{SIF_POS, 0, 0, 0, 300000, 0}, true),
+            199000);
 }
 
 TEST(ControlWheel, PartsOfANotchAddUpAndTheEventMayTakeTheWheel) {
@@ -207,15 +210,21 @@ TEST(ControlWheel, PartsOfANotchAddUpAndTheEventMayTakeTheWheel) {
   THeadlessHost Host(Control, 100, 50);
   int32_t Ups = 0;
   int32_t Downs = 0;
-  Control.OnMouseWheelUp = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) { ++Ups, Handled = true; };
-  Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) { ++Downs, Handled = true; };
+  Control.OnMouseWheelUp = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) {
+    ++Ups, Handled = true;
+  };
+  Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) {
+    ++Downs, Handled = true;
+  };
   EXPECT_FALSE(Control.HostMouseWheel(0, 40, {}));
   EXPECT_FALSE(Control.HostMouseWheel(0, 40, {}));
   EXPECT_TRUE(Control.HostMouseWheel(0, 40, {}));
   EXPECT_EQ(Ups, 1);
   EXPECT_TRUE(Control.HostMouseWheel(0, -360, {}));
   EXPECT_EQ(Downs, 3);
-  Control.OnMouseWheel = [](TCustomControl&, TShiftState, int32_t, TPoint, bool& Handled) { Handled = true; };
+  Control.OnMouseWheel = [](TCustomControl&, TShiftState, int32_t, TPoint, bool& Handled) {
+    Handled = true;
+  };
   EXPECT_TRUE(Control.HostMouseWheel(0, 120, {}));
   EXPECT_EQ(Ups, 1);
 }

@@ -34,11 +34,12 @@ public:
   }
   void KeyPress(char16_t& Key) override { Log.push_back("char " + std::to_string(int(Key))); }
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
-    Log.push_back("press " + std::to_string(Button) + " " + std::to_string(Shift) + " " + std::to_string(X) + "," +
-                  std::to_string(Y));
+    Log.push_back("press " + std::to_string(Button) + " " + std::to_string(Shift) + " " +
+                  std::to_string(X) + "," + std::to_string(Y));
   }
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override {
-    Log.push_back("release " + std::to_string(Button) + " " + std::to_string(X) + "," + std::to_string(Y));
+    Log.push_back("release " + std::to_string(Button) + " " + std::to_string(X) + "," +
+                  std::to_string(Y));
   }
   uint32_t GetDlgCode() override { return DlgCode; }
 
@@ -94,7 +95,8 @@ TEST_F(QtHostFixture, KeysBecomeVirtualKeysAndCharacters) {
   QTest::keyClick(&Host->Widget(), Qt::Key_Home, Qt::ControlModifier);
   QTest::keyClick(&Host->Widget(), 'a');
   // The modifier's own key comes first, as on the platform.
-  EXPECT_EQ(Control.Log, (std::vector<std::string>{"down 34 0", "down 17 4", "down 36 4", "down 65 0", "char 97"}));
+  EXPECT_EQ(Control.Log, (std::vector<std::string>{"down 34 0", "down 17 4", "down 36 4",
+                                                   "down 65 0", "char 97"}));
 }
 
 TEST(QtHost, TabIsAKeyOnlyForControlsThatWantIt) {
@@ -132,9 +134,11 @@ TEST_F(QtHostFixture, MouseButtonsAndPositionsInClientCoordinates) {
 
 TEST_F(QtHostFixture, WheelNotchesReachTheControl) {
   int32_t Downs = 0;
-  Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) { ++Downs, Handled = true; };
-  QWheelEvent Wheel(QPointF(20, 20), Viewport().mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) {
+    ++Downs, Handled = true;
+  };
+  QWheelEvent Wheel(QPointF(20, 20), Viewport().mapToGlobal(QPointF(20, 20)), QPoint(),
+                    QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&Viewport(), &Wheel);
   EXPECT_EQ(Downs, 2);
   EXPECT_TRUE(Wheel.isAccepted());
@@ -148,7 +152,9 @@ TEST_F(QtHostFixture, FocusEventsReachTheControl) {
 
 TEST_F(QtHostFixture, TimersAndPostedRecordsArriveThroughTheEventLoop) {
   Control.SetTimer(2, 10);
-  std::thread Poster([Target = Control.PostTarget()] { Target.Post(std::make_unique<TControlMessage>(WM_USER + 16)); });
+  std::thread Poster([Target = Control.PostTarget()] {
+    Target.Post(std::make_unique<TControlMessage>(WM_USER + 16));
+  });
   Poster.join();
   QTRY_VERIFY(std::count(Control.Log.begin(), Control.Log.end(), "timer 2") >= 2 &&
               std::count(Control.Log.begin(), Control.Log.end(), "posted") == 1);
@@ -172,8 +178,9 @@ TEST_F(QtHostFixture, ScrollBarActionsBecomeCommandsWithFullPositions) {
   Bar.setSliderDown(true);
   Bar.setSliderPosition(700000);
   Bar.setSliderDown(false);
-  EXPECT_EQ(Control.Log, (std::vector<std::string>{"vscroll 1 0", "vscroll 2 0", "vscroll 7 0", "vscroll 5 700000",
-                                                   "vscroll 4 700000", "vscroll 8 0"}));
+  EXPECT_EQ(Control.Log,
+            (std::vector<std::string>{"vscroll 1 0", "vscroll 2 0", "vscroll 7 0",
+                                      "vscroll 5 700000", "vscroll 4 700000", "vscroll 8 0"}));
 }
 
 }  // namespace

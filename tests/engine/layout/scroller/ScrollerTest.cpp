@@ -120,9 +120,9 @@ TEST_F(ScrollerFixture, NavigationKeysScroll) {
     int32_t VPos;
     int32_t HPos;
   };
-  const TCase Cases[] = {{VK_NEXT, 50010, 100}, {VK_PRIOR, 49990, 100}, {VK_END, 99990, 100},
-                         {VK_HOME, 0, 100},     {VK_DOWN, 50001, 100},  {VK_UP, 49999, 100},
-                         {VK_RIGHT, 50000, 110}, {VK_LEFT, 50000, 90},  {VK_RETURN, 50000, 100}};
+  const TCase Cases[] = {{VK_NEXT, 50010, 100},  {VK_PRIOR, 49990, 100}, {VK_END, 99990, 100},
+                         {VK_HOME, 0, 100},      {VK_DOWN, 50001, 100},  {VK_UP, 49999, 100},
+                         {VK_RIGHT, 50000, 110}, {VK_LEFT, 50000, 90},   {VK_RETURN, 50000, 100}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Key);
     Start(50000, 100);
@@ -256,12 +256,13 @@ TEST(Scroller, BorderFollowsStyleCtl3DAndThemes) {
     TControlFrame Frame;
   };
   const TCase Cases[] = {
-      {bsNone, true, true, cfNone},          {bsSingle, true, true, cfThemed},
-      {bsSingle, false, true, cfThemed},     {bsSingle, true, false, cfSunken},
-      {bsSingle, false, false, cfSingle},    {bsNone, false, false, cfNone},
+      {bsNone, true, true, cfNone},       {bsSingle, true, true, cfThemed},
+      {bsSingle, false, true, cfThemed},  {bsSingle, true, false, cfSunken},
+      {bsSingle, false, false, cfSingle}, {bsNone, false, false, cfNone},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::to_string(Case.Border) + std::to_string(Case.Ctl3D) + std::to_string(Case.Themes));
+    SCOPED_TRACE(std::to_string(Case.Border) + std::to_string(Case.Ctl3D) +
+                 std::to_string(Case.Themes));
     TMVScroller Scroller;
     THeadlessHost Host(Scroller, 100, 100);
     Scroller.SetBorderStyle(Case.Border);

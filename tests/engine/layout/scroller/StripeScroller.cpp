@@ -15,7 +15,8 @@ void PaintStripes(TCanvas& Canvas, const TRect& Client, int32_t X, int32_t Y, in
     const int64_t Top = Unit * UnitHeight - Y;
     if (Top >= Client.Bottom)
       break;
-    Canvas.Brush().SetColor(TColor(((Unit * 37) % 200 + 40) | (((Unit * 91) % 200 + 40) << 8) | (0x80 << 16)));
+    Canvas.Brush().SetColor(
+        TColor(((Unit * 37) % 200 + 40) | (((Unit * 91) % 200 + 40) << 8) | (0x80 << 16)));
     Canvas.FillRect(TRect{Client.Left, int32_t(std::max<int64_t>(Top, 0)), Client.Right,
                           int32_t(Top + UnitHeight)});
   }

@@ -47,8 +47,8 @@ struct WidgetScrollerFixture : testing::Test {
 
   void Wheel(int Delta) {
     const QPointF At(20, 20);
-    QWheelEvent Event(At, Viewport().mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent Event(At, Viewport().mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Viewport(), &Event);
   }
   // What the screen shows of the client area once pending paints are done.
@@ -72,7 +72,8 @@ TEST_F(WidgetScrollerFixture, TheWindowShowsTheDocumentAtItsPosition) {
   EXPECT_TRUE(VBar().isVisible());
   EXPECT_TRUE(HBar().isVisible());
   EXPECT_EQ(VBar().maximum(), DocUnits - Page());
-  EXPECT_EQ(Shown(), mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(), 0, 0, 10));
+  EXPECT_EQ(Shown(),
+            mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(), 0, 0, 10));
 }
 
 TEST_F(WidgetScrollerFixture, WheelKeysAndScrollBarsMoveTheView) {
@@ -91,8 +92,10 @@ TEST_F(WidgetScrollerFixture, WheelKeysAndScrollBarsMoveTheView) {
       {"wheel up", [&] { Wheel(120); }, Last - 2, 0},
       {"home", [&] { QTest::keyClick(&Host->Widget(), Qt::Key_Home); }, 0, 0},
       {"key right", [&] { QTest::keyClick(&Host->Widget(), Qt::Key_Right); }, 0, 10},
-      {"line down arrow", [&] { VBar().triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1, 10},
-      {"page below the thumb", [&] { VBar().triggerAction(QAbstractSlider::SliderPageStepAdd); }, 1 + Page(), 10},
+      {"line down arrow", [&] { VBar().triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1,
+       10},
+      {"page below the thumb", [&] { VBar().triggerAction(QAbstractSlider::SliderPageStepAdd); },
+       1 + Page(), 10},
       {"bottom", [&] { VBar().triggerAction(QAbstractSlider::SliderToMaximum); }, Last, 10},
       {"top", [&] { VBar().triggerAction(QAbstractSlider::SliderToMinimum); }, 0, 10},
       {"thumb dragged past 65535",
@@ -113,8 +116,8 @@ TEST_F(WidgetScrollerFixture, WheelKeysAndScrollBarsMoveTheView) {
     EXPECT_EQ(Scroller.VPos(), Step.VPos);
     EXPECT_EQ(Scroller.HPos(), Step.HPos);
     EXPECT_EQ(VBar().value(), Step.VPos);
-    EXPECT_EQ(Shown(), mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(), Step.HPos,
-                                               Step.VPos * 10, 10));
+    EXPECT_EQ(Shown(), mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(),
+                                               Step.HPos, Step.VPos * 10, 10));
   }
 }
 
@@ -126,7 +129,28 @@ TEST_F(WidgetScrollerFixture, ADraggedThumbWithoutTrackingMovesTheViewOnRelease)
   EXPECT_EQ(VBar().sliderPosition(), 66000);  // the thumb stays under the mouse
   VBar().setSliderDown(false);
   EXPECT_EQ(Scroller.VPos(), 66000);
-  EXPECT_EQ(Shown(), mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(), 0, 660000, 10));
+  EXPECT_EQ(Shown(), mvx::test::StripesImage(Scroller.ClientWidth(), Scroller.ClientHeight(), 0,
+                                             660000, 10));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WidgetScroller, RightToLeftPutsTheVerticalBarOnTheLeft) {
+  TStripeScroller Scroller;
+  Scroller.SetBounds(0, 0, 200, 120);
+  TQtControlHost Host(Scroller);
+  Host.Widget().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Host.Widget()));
+  Scroller.UpdateScrollBars(1000, 1000, true, true);
+  Scroller.SetBiDiMode(mvbdRightToLeft);
+  Scroller.UpdateScrollBars(1000, 1000, true, true);
+  QApplication::processEvents();
+  QScrollBar& VBar = *Host.Widget().verticalScrollBar();
+  ASSERT_TRUE(VBar.isVisible());
+  EXPECT_LT(VBar.geometry().left(), Host.Viewport().geometry().left());
+  EXPECT_EQ(Host.Widget().horizontalScrollBar()->layoutDirection(), Qt::LeftToRight);
 }
 
 }  // namespace
