@@ -127,6 +127,34 @@ TEST(PartialReformat, GivesTheLayoutOfAFullReformatAndMovesTheTailOnce) {
   }
 }
 
+TEST(PartialReformat, ReachesAnEmptyDocumentAndLeavesOne) {
+  struct TCase {
+    const char* Name;
+    bool StartEmpty;
+  };
+  for (const TCase& C :
+       {TCase{"typing into an empty document", true}, TCase{"deleting everything", false}}) {
+    SCOPED_TRACE(C.Name);
+    TReformatSheet Sheet;
+    TReformatDocument Doc(Sheet);
+    if (!C.StartEmpty)
+      FillDocument(Doc);
+    Doc.Format(false);
+    const int32_t Last = Doc.DrawItems.Count() - 1;
+    const int32_t Delta = C.StartEmpty ? 2 : -Doc.GetItemCount();
+    if (C.StartEmpty) {
+      Doc.InsertText(-1, "The first words of a new document, long enough for two lines.");
+      Doc.InsertText(-1, "And a second paragraph.", 0, 1);
+    } else {
+      Doc.DeleteItems(0, Doc.GetItemCount());
+    }
+    Doc.ReformatParasOfRange(0, Last, Delta, false);
+    const std::vector<std::string> Partial = LayoutLines(Doc);
+    Doc.Format(false);
+    EXPECT_EQ(Partial, LayoutLines(Doc));
+  }
+}
+
 // Fixture of the tests below: the document above, formatted.
 class PartialReformatView : public ::testing::Test {
 protected:
