@@ -183,4 +183,41 @@ TEST_F(QtHostFixture, ScrollBarActionsBecomeCommandsWithFullPositions) {
                                       "vscroll 5 700000", "vscroll 4 700000", "vscroll 8 0"}));
 }
 
+TEST_F(QtHostFixture, TheCaretInvertsWhatLiesUnderItAndTellsTheInputMethodWhereItIs) {
+  Control.CreateCaret(2, 10);
+  Control.SetCaretPos(12, 8);  // half over the red square, half over white
+  Control.ShowCaret();
+  const QImage Shown = Viewport().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Shown.pixel(12, 8), qRgb(0, 255, 255));  // red inverted
+  EXPECT_EQ(Shown.pixel(13, 17), qRgb(0, 255, 255));
+  EXPECT_EQ(Shown.pixel(12, 18), qRgb(255, 0, 0));  // below the caret
+  EXPECT_EQ(Shown.pixel(14, 8), qRgb(255, 0, 0));   // right of it
+  const QRect Reported = Host->Widget().inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_EQ(Reported, QRect(Viewport().pos() + QPoint(12, 8), QSize(2, 10)));
+  Control.HideCaret();
+  EXPECT_EQ(Viewport().grab().toImage().pixel(12, 8), qRgb(255, 0, 0));
+}
+
+// A control with a cursor of its own beside the standard ones.
+class TCursorControl : public TRecordingControl {
+public:
+  TCursorShape CursorShape(TCursor Value) const override {
+    return Value == 106 ? cshFlipArrow : TRecordingControl::CursorShape(Value);
+  }
+};
+
+TEST(QtHost, CursorNumbersBecomeShapes) {
+  TCursorControl Control;
+  TQtControlHost Host(Control);
+  const std::pair<TCursor, Qt::CursorShape> Cases[] = {{mvx::CursorHandPoint, Qt::PointingHandCursor},
+                                                      {mvx::CursorIBeam, Qt::IBeamCursor},
+                                                      {106, Qt::BitmapCursor},
+                                                      {mvx::CursorDefault, Qt::ArrowCursor}};
+  for (const auto& [Cursor, Shape] : Cases) {
+    SCOPED_TRACE(Cursor);
+    Control.SetCursor(Cursor);
+    EXPECT_EQ(Host.Viewport().cursor().shape(), Shape);
+  }
+}
+
 }  // namespace
