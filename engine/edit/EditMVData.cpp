@@ -3,6 +3,7 @@
 #include "engine/edit/UndoList.h"
 #include "engine/edit/UndoRecords.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/model/DeleteUnusedStylesData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextItem.h"
 #include "platform/pictures/Bitmap.h"
@@ -57,6 +58,26 @@ void TMVEditMVData::Clear() {
 void TMVEditMVData::ClearUndoLists() {
   UndoHistory->Clear();
   RedoHistory->Clear();
+}
+
+void TMVEditMVData::RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data) {
+  TMVControlData::RemoveUnusedStyles(Data);
+  FDeletingStyles = &Data;
+}
+
+void TMVEditMVData::AfterDeleteStyles() {
+  if (const TMVDeleteUnusedStylesData* Data = FDeletingStyles) {
+    FDeletingStyles = nullptr;
+    if (Data->Cleans(mvskText)) {
+      LastSwitchableTextStyle = Data->Mark(mvskText, LastSwitchableTextStyle) < 1
+                                    ? 0
+                                    : Data->Renumber(mvskText, LastSwitchableTextStyle);
+      CurrentTextStyle = Data->Renumber(mvskText, CurrentTextStyle);
+    }
+    if (Data->Cleans(mvskPara))
+      CurrentParaStyle = Data->Renumber(mvskPara, CurrentParaStyle);
+  }
+  TMVControlData::AfterDeleteStyles();
 }
 
 // --- Undo bracket -----------------------------------------------------------------------------

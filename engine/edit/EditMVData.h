@@ -15,6 +15,7 @@
 #include "engine/model/EditServices.h"
 
 class TBitmap;
+class TMVDeleteUnusedStylesData;
 class TMVIntegerList;
 class TMVRedoList;
 class TMVUndoInfo;
@@ -88,6 +89,11 @@ public:
   void Clear() override;
   // Empties both undo lists (the editor's ClearUndo); records holding items free them.
   void ClearUndoLists();
+
+  // The current styles and the last switchable one follow the renumbering after unused styles
+  // were deleted; a last switchable style that went becomes 0.
+  void RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data) override;
+  void AfterDeleteStyles() override;
 
   // --- Undo bracket ---
   // Begins a group of UndoType (with an empty caption, at the caret) in the undo list, first
@@ -268,5 +274,7 @@ private:
   void SkipListMarker(int32_t& Hint);
 
   TUndoSink FUndoSink{*this};
+  // The usage record of a deletion of unused styles, between the marking and the renumbering.
+  const TMVDeleteUnusedStylesData* FDeletingStyles = nullptr;
   bool FChanging = false;  // NotifyNestedChanging runs
 };
