@@ -1,0 +1,458 @@
+// Pagination: the page step that fills one page record at a time, the choice of the first
+// draw item of the next page when one does not fit (kept lines, paragraphs kept with the
+// next one, page breaks before items), and the run that places footnotes at the page bottoms
+// and lays endnotes out after the main text.
+//
+// A page step always places at least one draw item: a line taller than the page, or a block
+// held together that cannot fit even on an empty page, is placed anyway and overflows the
+// page's bottom. Only a text that starts below the page top may leave that page empty, and
+// only when the next page starts higher.
+#include "engine/layout/Pagination.h"
+
+#include <algorithm>
+
+#include "engine/model/ItemInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
+#include "engine/model/ParaInfo.h"
+#include "platform/graphics/DeviceResolution.h"
+
+// ---------------------------------------------------------------------------------------------
+// Line geometry
+
+int32_t TCustomMultiPagePtblMVData::DrawParaNo(int32_t DrawNo) const {
+  return GetItem(DrawItems[DrawNo]->ItemNo)->ParaNo;
+}
+
+int32_t TCustomMultiPagePtblMVData::SpaceBefore(int32_t DrawNo) const {
+  return ScreenToDeviceY(GetStyle()->ParaStyles().Items(DrawParaNo(DrawNo))->SpaceBefore(), Resolution);
+}
+
+int32_t TCustomMultiPagePtblMVData::SpaceAfter(int32_t DrawNo) const {
+  return ScreenToDeviceY(GetStyle()->ParaStyles().Items(DrawParaNo(DrawNo))->SpaceAfter(), Resolution);
+}
+
+bool TCustomMultiPagePtblMVData::ParaKeeps(int32_t ParaNo) const {
+  const TMVParaOptions Options = GetStyle()->ParaStyles().Items(ParaNo)->Options();
+  return Options.Contains(mvpaoKeepLinesTogether) || Options.Contains(mvpaoKeepWithNext);
+}
+
+bool TCustomMultiPagePtblMVData::ParaKeepsWithNext(int32_t ParaNo) const {
+  return GetStyle()->ParaStyles().Items(ParaNo)->Options().Contains(mvpaoKeepWithNext);
+}
+
+int32_t TCustomMultiPagePtblMVData::LineBottom(int32_t DrawNo) {
+  if (DrawNo < 0)
+    return 0;
+  int32_t Bottom = 0;
+  for (int32_t J = DrawNo; J >= 0; --J) {
+    const TMVDrawLineInfo& D = *DrawItems[J];
+    Bottom = J == DrawNo ? D.Top + D.Height : std::max(Bottom, D.Top + D.Height);
+    if (D.StartsScreenLine())
+      break;
+  }
+  return Bottom + SpaceAfter(DrawNo);
+}
+
+int32_t TCustomMultiPagePtblMVData::LineTop(int32_t DrawNo) {
+  int32_t Top = DrawItems[DrawNo]->Top;
+  for (int32_t J = DrawNo + 1; J < DrawItems.Count() && !DrawItems[J]->StartsScreenLine(); ++J)
+    Top = std::min(Top, DrawItems[J]->Top);
+  return Top - SpaceBefore(DrawNo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page step
+
+void TCustomMultiPagePtblMVData::AttachFootnotes(TMVPaginationState& State, int32_t PageNo) {
+  if (IsInNote() || dynamic_cast<TCustomMainPtblMVData*>(this) == nullptr)
+    return;
+  Pages.Items(PageNo - 1).Footnotes = std::move(State.FootnoteList);
+  PlaceFootnotes(PageNo);
+}
+
+void TCustomMultiPagePtblMVData::CollectFootnote(TMVPaginationState& State, int32_t DrawNo) {
+  auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(DrawItems[DrawNo]->ItemNo));
+  if (Note == nullptr)
+    return;
+  TMVFootnotePtblMVData* Footnote = FindFootnoteData(Note);
+  if (Footnote == nullptr || (State.FootnoteList && State.FootnoteList->IndexOfNote(Note) >= 0))
+    return;
+  Footnote->ReferenceData = this;
+  Footnote->ReferenceDrawNo = DrawNo;
+  if (State.FootnotesReduceHeight)
+    State.PageHeight -= Footnote->DocumentHeight;
+  if (!State.FootnoteList) {
+    State.FootnoteList = std::make_unique<TMVFootnoteRefList>();
+    if (State.FootnotesReduceHeight)
+      State.PageHeight -= GetNoteSeparatorHeight();
+  }
+  State.FootnoteList->push_back(Footnote);
+}
+
+void TCustomMultiPagePtblMVData::FormatNextPage(TMVPaginationState& S) {
+  if (Pages.Count() == 0) {
+    TMVPageInfo& First = Pages.Add();
+    First.TopY = 0;
+    First.FirstDrawNo = 0;
+    S.PageTopY = 0;
+    S.DrawNo = 0;
+    S.StartY = GetFirstPageStartY();
+    S.Splitting = false;
+  }
+  const int32_t P = Pages.Count();
+  const int32_t Count = DrawItems.Count();
+  bool PageAdded = false;
+  while (S.DrawNo < Count) {
+    const TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
+    const int32_t ParaNo = DrawParaNo(S.DrawNo);
+    const bool ForcedBreak = S.DrawNo > 0 && D.ItemNo != DrawItems[S.DrawNo - 1]->ItemNo &&
+                             GetItem(D.ItemNo)->GetPageBreakFlag() && Pages.Items(P - 1).FirstDrawNo != S.DrawNo;
+    // The fit test is strict: the bottom plus the space after may reach the area's end.
+    S.CurBottom = D.Top + D.Height + SpaceAfter(S.DrawNo);
+    if (S.PageTopY + S.PageHeight - S.StartY < S.CurBottom || ForcedBreak) {
+      FindBreak(S, P, true, ParaNo, PageAdded);
+      break;
+    }
+    if (!IsInNote()) {
+      CollectFootnote(S, S.DrawNo);
+      if (S.PageTopY + S.PageHeight - S.StartY < S.CurBottom) {
+        FindBreak(S, P, false, ParaNo, PageAdded);
+        break;
+      }
+    }
+    ++S.DrawNo;
+  }
+  if (!PageAdded)
+    AttachFootnotes(S, P);
+  TMVPageInfo& Page = Pages.Items(P - 1);
+  Page.UsedHeight = LineBottom(S.DrawNo - 1) - (Page.FirstPartNo > 0 ? Page.PartTopY : Page.TopY);
+  SetLastPageEndY(Page.UsedHeight);
+  AdjustLastPageEndY(P);
+  DoFormatting(P);
+}
+
+bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, bool ItemNotCounted, int32_t ParaNo,
+                                           bool& PageAdded) {
+  const int32_t Count = DrawItems.Count();
+  const int32_t PageFirst = Pages.Items(P - 1).FirstDrawNo;
+  const auto NextLineStart = [&](int32_t From) {
+    int32_t J = From + 1;
+    while (J < Count && !DrawItems[J]->StartsScreenLine())
+      ++J;
+    return J;
+  };
+  int32_t C = S.DrawNo;
+  int32_t Candidate = -1;
+  int32_t Para = ParaNo;
+  int32_t B = C;
+  while (true) {
+    // Back to the line start, or to the paragraph start of a paragraph kept together.
+    int32_t L = -1;
+    B = C;
+    for (int32_t J = C; J >= 0; --J) {
+      if (!DrawItems[J]->StartsScreenLine())
+        continue;
+      if (L < 0)
+        L = J;
+      if (!ParaKeeps(Para) || IsDrawItemParaStart(J)) {
+        B = J;
+        break;
+      }
+    }
+    if (S.StartY <= 0 && L >= 0 && B <= PageFirst) {
+      // The page would be empty: the earliest paragraph of a kept chain that leaves something
+      // on it, or the line that did not fit.
+      if (Candidate >= 0) {
+        B = Candidate;
+        break;
+      }
+      B = L;
+    }
+    if (B != 0 && (S.StartY > 0 || B > PageFirst) && IsDrawItemParaStart(B) && ParaKeepsWithNext(DrawParaNo(B - 1))) {
+      if (GetItem(DrawItems[B]->ItemNo)->GetPageBreakFlag())
+        break;
+      // The previous paragraph goes to the next page with this one.
+      Candidate = B;
+      C = B - 1;
+      Para = DrawParaNo(B - 1);
+      continue;
+    }
+    break;
+  }
+
+  // Every step places something, unless the text starts below the page top and the next page
+  // starts higher, where it finds more room.
+  const bool MayStayEmpty = S.StartY > 0 && CanLeavePageEmpty() && GetNextPageStartY() < S.StartY;
+  if (MayStayEmpty) {
+    B = std::max(B, PageFirst);
+  } else {
+    // A page that would stay empty takes the lines before the one that did not fit, or that
+    // one line. A kept block that began on an earlier page never sends the break back there.
+    if (B <= PageFirst) {
+      int32_t Line = S.DrawNo;
+      while (Line > 0 && !DrawItems[Line]->StartsScreenLine())
+        --Line;
+      B = Line > PageFirst ? Line : NextLineStart(PageFirst);
+    }
+    if (B < S.DrawNo && !IsDrawItemParaStart(B)) {
+      // A block cut by the fallback ends before the last line of its paragraph on the page.
+      for (int32_t J = B + 1; J <= S.DrawNo; ++J)
+        if (IsDrawItemParaStart(J)) {
+          int32_t LineStart = J - 1;
+          while (LineStart > B && !DrawItems[LineStart]->StartsScreenLine())
+            --LineStart;
+          B = LineStart;
+          break;
+        }
+    }
+  }
+
+  // Footnotes follow their references: those moved on leave the page's list; those the
+  // fallback keeps on the page join it.
+  if (!IsInNote()) {
+    if (S.FootnoteList) {
+      for (int32_t J = S.DrawNo; J >= B; --J) {
+        if (J == S.DrawNo && ItemNotCounted)
+          continue;
+        auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(DrawItems[J]->ItemNo));
+        const int32_t Index = Note != nullptr ? S.FootnoteList->IndexOfNote(Note) : -1;
+        if (Index >= 0)
+          S.FootnoteList->erase(S.FootnoteList->begin() + Index);
+      }
+      if (S.FootnoteList->empty())
+        S.FootnoteList.reset();
+    }
+    for (int32_t J = S.DrawNo + (ItemNotCounted ? 0 : 1); J < B; ++J)
+      CollectFootnote(S, J);
+  }
+
+  if (B != Count) {
+    S.PageTopY = LineTop(B);
+    TMVPageInfo& New = Pages.Add();
+    New.FirstDrawNo = B;
+    New.TopY = S.PageTopY;
+    PageAdded = true;
+    AttachFootnotes(S, P);
+    S.StartY = GetNextPageStartY();
+    S.Splitting = false;
+    TMVPageInfo& Page = Pages.Items(P - 1);
+    Page.UsedHeight = LineBottom(B - 1) - (Page.FirstPartNo > 0 ? Page.PartTopY : Page.TopY);
+  }
+  const bool Changed = S.DrawNo != B;
+  S.DrawNo = B;
+  return Changed;
+}
+
+bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartOnly, bool FootnotesReduceHeight,
+                                                bool SeparatorCounted) {
+  const int32_t Count = DrawItems.Count();
+  if (Count == 0)
+    return true;
+  if (LineStartOnly) {
+    for (int32_t J = 1; J < Count; ++J)
+      if (DrawItems[J]->StartsScreenLine())
+        return true;
+    return false;
+  }
+  int32_t Para = DrawParaNo(0);
+  int32_t SA = SpaceAfter(0);
+  const auto Fits = [&](int32_t J) {
+    const TMVDrawLineInfo& D = *DrawItems[J];
+    const int32_t Bottom = D.Top + D.Height + D.LineGap + SA;
+    if (Bottom >= Height)
+      return false;
+    if (FootnotesReduceHeight && !IsInNote()) {
+      if (auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(D.ItemNo))) {
+        if (TMVFootnotePtblMVData* Footnote = FindFootnoteData(Note)) {
+          Height -= Footnote->DocumentHeight;
+          if (!SeparatorCounted) {
+            Height -= GetNoteSeparatorHeight();
+            SeparatorCounted = true;
+          }
+        }
+      }
+      if (Bottom >= Height)
+        return false;
+    }
+    return true;
+  };
+  if (!Fits(0))
+    return false;
+  for (int32_t J = 1; J < Count; ++J) {
+    if (DrawItems[J]->StartsScreenLine()) {
+      if (IsDrawItemParaStart(J)) {
+        if (!ParaKeepsWithNext(Para) || GetItem(DrawItems[J]->ItemNo)->GetPageBreakFlag())
+          return true;
+        Para = DrawParaNo(J);
+        SA = SpaceAfter(J);
+      } else if (!ParaKeeps(Para)) {
+        return true;
+      }
+    }
+    if (!Fits(J))
+      return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMVPageLayout
+
+TMVPageLayout::TMVPageLayout(TCustomMainPtblMVData& Main) : FMain(Main) { FMain.Layout = this; }
+
+TMVPageLayout::~TMVPageLayout() {
+  Clear();
+  if (FMain.Layout == this)
+    FMain.Layout = nullptr;
+}
+
+void TMVPageLayout::Clear() {
+  // The pages' lists point at the footnote data.
+  for (int32_t I = 0; I < FMain.Pages.Count(); ++I)
+    FMain.Pages.Items(I).Footnotes.reset();
+  Footnotes.clear();
+  Endnotes.clear();
+  EndnotePages.clear();
+  HasEndnoteList = false;
+  LastPageEndY = 0;
+}
+
+TMVFootnotePtblMVData* TMVPageLayout::FindFootnoteData(const TMVFootnoteItemInfo* Note) const {
+  const auto It = std::lower_bound(Footnotes.begin(), Footnotes.end(), Note,
+                                   [](const std::unique_ptr<TMVFootnotePtblMVData>& F, const TMVFootnoteItemInfo* N) {
+                                     return std::less<const TMVFootnoteItemInfo*>()(&F->Note(), N);
+                                   });
+  return It != Footnotes.end() && &(*It)->Note() == Note ? It->get() : nullptr;
+}
+
+void TMVPageLayout::PrepareFootnotes() {
+  Footnotes.clear();
+  TCanvas* Canvas = FMain.GetFormatCanvas();
+  if (Canvas == nullptr)
+    return;
+  SeparatorHeight = Canvas->TextExtent(std::string_view("-")).cy;
+  SeparatorLineWidth = ScreenToDeviceY(1, FMain.Resolution);
+  for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
+    auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(FMain.GetItem(I));
+    if (Note == nullptr || !Note->Document)
+      continue;
+    auto Footnote = std::make_unique<TMVFootnotePtblMVData>(FMain, *Note);
+    Footnote->Left = FMain.Left;
+    Footnote->ClientWidth = FMain.PrinterPageWidth - FMain.Left - FMain.Right;
+    Footnote->ClientHeight = 1;
+    Footnote->Top = 0;
+    Footnote->Format(false);
+    Footnotes.push_back(std::move(Footnote));
+  }
+  std::sort(Footnotes.begin(), Footnotes.end(), [](const auto& A, const auto& B) {
+    return std::less<const TMVFootnoteItemInfo*>()(&A->Note(), &B->Note());
+  });
+}
+
+void TMVPageLayout::MoveOverlappingFootnotesDown() {
+  for (int32_t I = 0; I < FMain.Pages.Count(); ++I) {
+    TMVPageInfo& Page = FMain.Pages.Items(I);
+    if (!Page.Footnotes || Page.Footnotes->empty())
+      continue;
+    const int32_t TextEnd = FMain.Top + FMain.TmpTop + Page.UsedHeight + SeparatorHeight;
+    const int32_t Shift = TextEnd - Page.Footnotes->front()->Top;
+    if (Shift > 0)
+      for (TMVFootnotePtblMVData* F : *Page.Footnotes)
+        F->Top += Shift;
+  }
+}
+
+int32_t TMVPageLayout::FormatEndnotes() {
+  Endnotes.clear();
+  EndnotePages.clear();
+  HasEndnoteList = false;
+  if (FMain.Pages.Count() == 0)
+    return 0;
+  const int32_t FullHeight =
+      FMain.PrinterPageHeight - (FMain.TmpTop + FMain.TmpBottom + FMain.Top + FMain.Bottom);
+  const TMVPageInfo& Last = FMain.Pages.Items(FMain.Pages.Count() - 1);
+  const bool LastHasFootnotes = Last.Footnotes && !Last.Footnotes->empty();
+  int32_t Room = LastHasFootnotes ? Last.Footnotes->front()->Top - SeparatorHeight - FMain.Top -
+                                        (FMain.TmpTop + FMain.TmpBottom)
+                                  : FullHeight;
+  std::vector<TMVEndnoteItemInfo*> Notes;
+  if (!IgnoreEndnotes)
+    for (int32_t I = 0; I < FMain.GetItemCount(); ++I)
+      if (auto* Note = dynamic_cast<TMVEndnoteItemInfo*>(FMain.GetItem(I)); Note != nullptr && Note->Document)
+        Notes.push_back(Note);
+  if (Notes.empty()) {
+    if (LastHasFootnotes)
+      LastPageEndY = FullHeight;
+    return 0;
+  }
+  int32_t Start = SeparatorHeight + LastPageEndY;
+  HasEndnoteList = true;
+  TMVEndnotePage Pending{0, 1};
+  bool HasPending = true;
+  for (TMVEndnoteItemInfo* Note : Notes) {
+    auto Endnote = std::make_unique<TMVEndnotePtblMVData>(FMain, *Note);
+    Endnote->Layout = this;
+    Endnote->Format(false);
+    int32_t Height = Room - Start;
+    if (!Endnote->FirstBlockFits(Height, false, false, false)) {
+      Room = FullHeight;
+      Start = SeparatorHeight;
+      Endnote->StartsNewPage = true;
+      if (HasPending)
+        EndnotePages.push_back({-1, -1});  // the last main page holds no endnote
+      Pending = {int32_t(Endnotes.size()), 1};
+      HasPending = true;
+    }
+    if (HasPending)
+      EndnotePages.push_back(Pending);
+    Endnote->FirstPageStart = Start;
+    Endnote->NextPagesStart = SeparatorHeight;
+    Endnote->EndY = Start;
+    TMVPaginationState S;
+    S.FootnotesReduceHeight = false;
+    for (int32_t I = 1; S.DrawNo < Endnote->DrawItems.Count(); ++I) {
+      if (I > 1) {
+        Room = FullHeight;
+        EndnotePages.push_back({int32_t(Endnotes.size()), I});
+      }
+      S.FootnoteList.reset();
+      S.PageHeight = Room;
+      Endnote->FormatNextPage(S);
+    }
+    Start = Endnote->EndY;
+    Endnotes.push_back(std::move(Endnote));
+    HasPending = false;
+  }
+  LastPageEndY = Start;
+  return int32_t(EndnotePages.size()) - 1;
+}
+
+int32_t TMVPageLayout::GetPagesCount() const {
+  return FMain.Pages.Count() + (HasEndnoteList ? int32_t(EndnotePages.size()) - 1 : 0);
+}
+
+int32_t TCustomMainPtblMVData::PaginateMainText() {
+  for (int32_t I = 0; I < Pages.Count(); ++I)
+    Pages.Items(I).Footnotes.reset();
+  Pages.Clear();
+  if (DrawItems.Empty())
+    return 0;
+  TMVPaginationState S;
+  S.FootnotesReduceHeight = true;
+  while (S.DrawNo < DrawItems.Count()) {
+    S.FootnoteList.reset();
+    S.PageHeight = GetHeight() - TmpTop - TmpBottom;
+    FormatNextPage(S);
+  }
+  return Pages.Count();
+}
+
+int32_t TMVPageLayout::Paginate() {
+  Clear();
+  PrepareFootnotes();
+  FMain.PaginateMainText();
+  MoveOverlappingFootnotesDown();
+  FormatEndnotes();
+  return GetPagesCount();
+}

@@ -1,0 +1,239 @@
+#include "engine/layout/PrintableData.h"
+
+#include <algorithm>
+
+#include "engine/layout/Pagination.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/Notes.h"
+#include "platform/Numbers.h"
+#include "platform/graphics/DeviceResolution.h"
+
+// ---------------------------------------------------------------------------------------------
+// Page records
+
+int32_t TMVFootnoteRefList::IndexOfNote(const TMVFootnoteItemInfo* Note) const {
+  for (int32_t I = int32_t(size()) - 1; I >= 0; --I)
+    if (&(*this)[size_t(I)]->Note() == Note)
+      return I;
+  return -1;
+}
+
+void TMVPageInfo::Assign(const TMVPageInfo& Source) {
+  if (&Source == this)
+    return;
+  TopY = Source.TopY;
+  FirstDrawNo = Source.FirstDrawNo;
+  FirstPartNo = Source.FirstPartNo;
+  PartTopY = Source.PartTopY;
+  UsedHeight = Source.UsedHeight;
+  Footnotes = Source.Footnotes ? std::make_unique<TMVFootnoteRefList>(*Source.Footnotes) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomPrintableMVData
+
+TCustomPrintableMVData::TCustomPrintableMVData(TMVStyle* Style, TCanvas* Canvas)
+    : TMVFixedAreaFormattedData(Style, Canvas) {
+  SetControlFlags(mvflPrintableView);
+}
+
+TCustomPrintableMVData::~TCustomPrintableMVData() = default;
+
+void TCustomPrintableMVData::GetPageDrawItems(int32_t, int32_t& First, int32_t& FirstPart, int32_t& Last) {
+  First = 0;
+  FirstPart = -1;
+  Last = DrawItems.Count() - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomMultiPagePtblMVData
+
+int32_t TCustomMultiPagePtblMVData::GetPageTopY(int32_t PageNo) { return Pages.Items(PageNo - 1).TopY; }
+
+int32_t TCustomMultiPagePtblMVData::GetPagePartTopY(int32_t PageNo) { return Pages.Items(PageNo - 1).PartTopY; }
+
+bool TCustomMultiPagePtblMVData::PageExists(int32_t PageNo) {
+  return PageNo >= 1 && (PageNo <= Pages.Count() || (Pages.Count() == 0 && PageNo < 2));
+}
+
+void TCustomMultiPagePtblMVData::GetPageDrawItems(int32_t PageNo, int32_t& First, int32_t& FirstPart,
+                                                  int32_t& Last) {
+  const TMVPageInfo& Page = Pages.Items(PageNo - 1);
+  First = Page.FirstDrawNo;
+  FirstPart = Page.FirstPartNo - 1;
+  if (PageNo >= Pages.Count()) {
+    Last = DrawItems.Count() - 1;
+    return;
+  }
+  const TMVPageInfo& Next = Pages.Items(PageNo);
+  Last = Next.FirstDrawNo - 1 + (Next.FirstPartNo > 1 ? 1 : 0);
+}
+
+TMVFootnotePtblMVData* TCustomMultiPagePtblMVData::FindFootnoteData(const TMVFootnoteItemInfo* Note) const {
+  return Layout != nullptr ? Layout->FindFootnoteData(Note) : nullptr;
+}
+
+int32_t TCustomMultiPagePtblMVData::GetNoteSeparatorHeight() const {
+  return Layout != nullptr ? Layout->SeparatorHeight : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomMainPtblMVData
+
+TCustomMainPtblMVData::TCustomMainPtblMVData(TMVStyle* Style, TCanvas* Canvas)
+    : TCustomMultiPagePtblMVData(Style, Canvas) {}
+
+TCustomMainPtblMVData::~TCustomMainPtblMVData() = default;
+
+void TCustomMainPtblMVData::GetDeviceScale(TCanvas&, TMVDeviceResolution& R) { R = Resolution; }
+
+int32_t TCustomMainPtblMVData::GetPageTopY(int32_t PageNo) {
+  return TCustomMultiPagePtblMVData::GetPageTopY(PageNo) - Top - TmpTop;
+}
+
+int32_t TCustomMainPtblMVData::GetPagePartTopY(int32_t PageNo) {
+  return TCustomMultiPagePtblMVData::GetPagePartTopY(PageNo) - Top - TmpTop;
+}
+
+int32_t TCustomMainPtblMVData::GetPrintAreaLeft(int32_t PageNo) {
+  return MirrorMargins && PageNo % 2 == 0 ? EvenLeft : Left;
+}
+
+void TCustomMainPtblMVData::CheckPageNo(int32_t PageNo) {
+  if (PageNo < 1 || PageNo > Pages.Count())
+    throw EMarrowViewError("Invalid page number is specified for printing");
+}
+
+void TCustomMainPtblMVData::SetLastPageEndY(int32_t Y) {
+  if (Layout != nullptr)
+    Layout->LastPageEndY = Y;
+}
+
+TMVMarkerList* TCustomMainPtblMVData::GetPrevMarkers() const {
+  if (!FPrevMarkers)
+    FPrevMarkers = std::make_unique<TMVMarkerList>();
+  return FPrevMarkers.get();
+}
+
+void TCustomMainPtblMVData::Clear() {
+  TCustomMultiPagePtblMVData::Clear();
+  Pages.Clear();
+  FPrevMarkers.reset();
+}
+
+void TCustomMainPtblMVData::PlaceFootnotes(int32_t PageNo) {
+  TMVPageInfo& Page = Pages.Items(PageNo - 1);
+  if (!Page.Footnotes)
+    return;
+  TMVFootnoteRefList& List = *Page.Footnotes;
+  std::stable_sort(List.begin(), List.end(), [](const TMVFootnotePtblMVData* A, const TMVFootnotePtblMVData* B) {
+    return A->Note().Counter < B->Note().Counter;
+  });
+  int32_t Y = PrinterPageHeight - Bottom;
+  for (int32_t I = int32_t(List.size()) - 1; I >= 0; --I) {
+    TMVFootnotePtblMVData& F = *List[size_t(I)];
+    Y -= F.DocumentHeight;
+    F.Top = Y;
+    F.Left = GetPrintAreaLeft(PageNo) + ScreenToDeviceX(GetLeftMargin(), Resolution);
+    F.NumberOnPage = I + 1;
+  }
+}
+
+void TCustomMainPtblMVData::InitPrinterMetrics(TCanvas& PrinterCanvas, int32_t LeftMM, int32_t TopMM,
+                                               int32_t RightMM, int32_t BottomMM) {
+  InitDeviceResolution(Resolution, PrinterCanvas);
+  TmpTop = ScreenToDeviceY(SourceTopMargin, Resolution);
+  TmpBottom = ScreenToDeviceY(SourceBottomMargin, Resolution);
+  PrinterCanvas.Font().SetPixelsPerInch(Resolution.DevicePixelsPerInchY);
+
+  const int32_t DpiX = PrinterCanvas.GetDeviceCaps(LOGPIXELSX);
+  const int32_t DpiY = PrinterCanvas.GetDeviceCaps(LOGPIXELSY);
+  PhysicalOffsetX = PrinterCanvas.GetDeviceCaps(PHYSICALOFFSETX);
+  PhysicalOffsetY = PrinterCanvas.GetDeviceCaps(PHYSICALOFFSETY);
+  PrinterPageWidth = PrinterCanvas.GetDeviceCaps(HORZRES);
+  PrinterPageHeight = PrinterCanvas.GetDeviceCaps(VERTRES);
+  RightStrip = PrinterCanvas.GetDeviceCaps(PHYSICALWIDTH) - PrinterPageWidth - PhysicalOffsetX;
+  BottomStrip = PrinterCanvas.GetDeviceCaps(PHYSICALHEIGHT) - PrinterPageHeight - PhysicalOffsetY;
+
+  const auto FromMM = [](int32_t MM, int32_t Dpi) { return MulDiv(MM, Dpi * 5, 127); };
+  Left = FromMM(LeftMM, DpiX) - PhysicalOffsetX;
+  Top = FromMM(TopMM, DpiY) - PhysicalOffsetY;
+  Right = FromMM(RightMM, DpiX) - RightStrip;
+  Bottom = FromMM(BottomMM, DpiY) - BottomStrip;
+  EvenLeft = FromMM(RightMM, DpiX) - PhysicalOffsetX;
+  if (FixMarginsMode == mvfmmAutoCorrect) {
+    if (Left < 0) {
+      Right += Left;
+      Left = 0;
+    }
+    if (Top < 0) {
+      Bottom += Top;
+      Top = 0;
+    }
+    Right = std::max(Right, 0);
+    Bottom = std::max(Bottom, 0);
+    EvenLeft = std::max(EvenLeft, 0);
+  }
+  ClientWidth = PrinterPageWidth - Left - Right;
+  ClientHeight = PrinterPageHeight - Top - Bottom;
+}
+
+void TCustomMainPtblMVData::FormatForPrinter(TCanvas& PrinterCanvas, int32_t LeftMM, int32_t TopMM, int32_t RightMM,
+                                             int32_t BottomMM) {
+  SetFormatCanvas(&PrinterCanvas);
+  InitPrinterMetrics(PrinterCanvas, LeftMM, TopMM, RightMM, BottomMM);
+  // The text area holds the document's side margins; top and bottom ones go round the pages.
+  TopMargin = 0;
+  BottomMargin = 0;
+  MaxTextWidth = DeviceToScreenX(ClientWidth, Resolution) - GetLeftMargin() - GetRightMargin();
+  Format(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rectangle, footnote and endnote data
+
+TRectPtblMVData::TRectPtblMVData(TCustomMainPtblMVData& Owner, TCustomMVData& Source)
+    : TCustomMultiPagePtblMVData(Owner.GetStyle(), Owner.GetFormatCanvas()), FOwner(Owner), FSource(Source) {
+  SetOptions(Owner.GetOptions());
+  ShareItemsFrom(&Source);
+  Resolution = Owner.Resolution;
+}
+
+void TRectPtblMVData::GetDeviceScale(TCanvas&, TMVDeviceResolution& R) { R = FOwner.Resolution; }
+
+int32_t TRectPtblMVData::GetPageTopY(int32_t PageNo) {
+  int32_t Y = -Top;
+  if (PageNo >= 1 && PageNo <= Pages.Count())
+    Y += Pages.Items(PageNo - 1).TopY;
+  return Y;
+}
+
+TMVFootnotePtblMVData::TMVFootnotePtblMVData(TCustomMainPtblMVData& Owner, TMVFootnoteItemInfo& Note)
+    : TRectPtblMVData(Owner, *Note.Document), FNote(Note) {
+  Transparent = true;
+}
+
+TMVEndnotePtblMVData::TMVEndnotePtblMVData(TCustomMainPtblMVData& Main, TMVEndnoteItemInfo& Note)
+    : TCustomMultiPagePtblMVData(Main.GetStyle(), Main.GetFormatCanvas()), FMain(Main), FNote(Note) {
+  SetOptions(Main.GetOptions());
+  ShareItemsFrom(Note.Document.get());
+  Resolution = Main.Resolution;
+  Transparent = true;
+  ClientWidth = Main.ClientWidth;
+  ClientHeight = Main.ClientHeight;
+  LeftMargin = Main.GetLeftMargin();
+  RightMargin = Main.GetRightMargin();
+  MaxTextWidth = Main.MaxTextWidth;
+}
+
+void TMVEndnotePtblMVData::GetDeviceScale(TCanvas&, TMVDeviceResolution& R) { R = FMain.Resolution; }
+
+int32_t TMVEndnotePtblMVData::GetPageTopY(int32_t PageNo) {
+  return TCustomMultiPagePtblMVData::GetPageTopY(PageNo) - FMain.Top - FMain.TmpTop -
+         (PageNo == 1 ? FirstPageStart : NextPagesStart);
+}
+
+void TMVEndnotePtblMVData::AdjustLastPageEndY(int32_t PageCount) {
+  EndY += PageCount == 1 ? FirstPageStart : NextPagesStart;
+}
