@@ -320,6 +320,77 @@ void TMVScroller::ScrollChildren(int32_t DX, int32_t DY) {
   }
 }
 
+// --- Inplace editor ---
+
+void TMVScroller::SetChosenData(TCustomMVFormattedData* MVData, TCustomMVItemInfo* Item) {
+  if (MVData != FChosenMVData) {
+    DestroyInplaceEditor();
+    UnassignChosenData(FChosenMVData);
+    FChosenMVData = MVData;
+    FChosenItem = Item;
+  }
+  if (TCustomControl* Editor = GetInplaceEditor())
+    Editor->SetTag(Editor->Top());  // scrolling moves it by its unclamped top
+}
+
+void TMVScroller::SetChosenDataDirect(TCustomMVFormattedData* MVData) {
+  FChosenMVData = MVData;
+  if (!MVData)
+    FChosenItem = nullptr;
+}
+
+void TMVScroller::UnassignChosenData(TCustomMVFormattedData* MVData) {
+  if (!MVData || !FChosenMVData || (MVData != FChosenMVData && MVData != GetChosenMVData()))
+    return;
+  if (!(ComponentState() & csDestroying))
+    if (TCustomMVFormattedData* Data = GetChosenMVData())
+      Data->Deselect(nullptr, false);
+  FChosenMVData = nullptr;
+  // Cleared before the item hears of it: the item may ask the view again.
+  TCustomMVItemInfo* Item = FChosenItem;
+  FChosenItem = nullptr;
+  if (Item)
+    Item->DropOwnSelection();
+}
+
+TCustomControl* TMVScroller::GetInplaceEditor() const {
+  return FChosenMVData ? static_cast<TCustomControl*>(FChosenMVData->GetInplaceEditor()) : nullptr;
+}
+
+TCustomMVFormattedData* TMVScroller::GetChosenMVData() const {
+  return FChosenMVData ? dynamic_cast<TCustomMVFormattedData*>(FChosenMVData->GetMVData())
+                       : nullptr;
+}
+
+void TMVScroller::DestroyInplaceEditor() {
+  if (FChosenMVData && GetInplaceEditor())
+    FChosenMVData->DestroyInplaceEditor();
+}
+
+bool TMVScroller::IsFocusedOrEditor(const TCustomControl* Control) {
+  while (Control) {
+    if (Control->Focused())
+      return true;
+    const auto* Scroller = dynamic_cast<const TMVScroller*>(Control);
+    if (!Scroller)
+      return false;
+    Control = Scroller->GetInplaceEditor();
+  }
+  return false;
+}
+
+void TMVScroller::WMSetFocus() {
+  TCustomControl::WMSetFocus();
+  // The focus goes on to the cell being edited, unless this view or a scroller it sits in is
+  // going away.
+  for (const TCustomControl* Control = this; dynamic_cast<const TMVScroller*>(Control);
+       Control = Control->Parent())
+    if (Control->ComponentState() & csDestroying)
+      return;
+  if (TCustomControl* Editor = GetInplaceEditor())
+    Editor->SetFocus();
+}
+
 // --- Commands ---
 
 void TMVScroller::WMHScroll(uint16_t Code, int32_t Pos) {

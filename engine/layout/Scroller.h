@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/layout/FormattedData.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/StyleSeam.h"
 #include "platform/controls/Control.h"
@@ -79,6 +80,27 @@ public:
   std::function<void(TMVScroller& Sender)> OnVScrolled;
   std::function<void(TMVScroller& Sender)> OnHScrolled;
 
+  // --- The inplace editor of a nested document (a table cell edited in the view) ---
+  // The item (a table) owning the document edited in place, and that document; both borrowed.
+  TCustomMVItemInfo* ChosenItem() const { return FChosenItem; }
+  TCustomMVFormattedData* ChosenMVData() const { return FChosenMVData; }
+  // A different document: the current inplace editor is freed and its document released first.
+  // The editor's Tag then holds its unclamped top.
+  void SetChosenData(TCustomMVFormattedData* MVData, TCustomMVItemInfo* Item);
+  // Stores MVData only; none also clears the chosen item.
+  void SetChosenDataDirect(TCustomMVFormattedData* MVData);
+  // Releases MVData when it is the chosen document (or the one it stands for): deselected (not
+  // while the view is destroyed) and the chosen item told that it lost its chosen cell.
+  void UnassignChosenData(TCustomMVFormattedData* MVData);
+  // The editor control the chosen document reports (its data hands it out as a TCustomControl),
+  // or none.
+  TCustomControl* GetInplaceEditor() const;
+  // The document data the chosen document stands for, or none.
+  TCustomMVFormattedData* GetChosenMVData() const;
+  void DestroyInplaceEditor();
+  // Whether Control has the focus, or (for scrollers) its inplace editor down the chain.
+  static bool IsFocusedOrEditor(const TCustomControl* Control);
+
   // --- Child controls placed in the document ---
   // The child's Tag (its unclamped top) limited to -10000..10000.
   static int32_t GetControlTopFromTag(const TCustomControl& Control);
@@ -99,6 +121,7 @@ protected:
   void DestroyWnd() override;
   void WMHScroll(uint16_t Code, int32_t Pos) override;
   void WMVScroll(uint16_t Code, int32_t Pos) override;
+  void WMSetFocus() override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
 
@@ -145,4 +168,6 @@ private:
   bool FThemeData = false;
   int32_t FLineStep = 1;
   int32_t FWheelStep = 2;
+  TCustomMVItemInfo* FChosenItem = nullptr;
+  TCustomMVFormattedData* FChosenMVData = nullptr;
 };
