@@ -3,6 +3,7 @@
 #include "engine/model/EditServices.h"
 #include "engine/model/MarrowViewError.h"
 #include "platform/Exception.h"
+#include "platform/PropertyRegistry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
 
@@ -158,10 +159,10 @@ void TMVControlData::PaintBuffered(TCanvas& Canvas) {
   const TRect Local{0, 0, Clip.Right - Clip.Left, Clip.Bottom - Clip.Top};
   std::string Error;
   bool Failed = false;
-  PaintBackground(Memory, Local);
-  PaintHookAfterBackground(Memory, Local);
-  PaintHookBeforeContents(Memory, Local);
   try {
+    PaintBackground(Memory, Local);
+    PaintHookAfterBackground(Memory, Local);
+    PaintHookBeforeContents(Memory, Local);
     PaintTo(Memory, Clip, false, false, false, false);
   } catch (const Exception& E) {
     Failed = true;
@@ -184,4 +185,85 @@ void TMVControlData::PaintBuffered(TCanvas& Canvas) {
   // 7.
   DrawDragDropCaret(Canvas);
   DrawFocusRectangle(Canvas);
+}
+
+// --- Smart-popup settings ---------------------------------------------------------------------
+
+const TTypeInfo& TMVSmartPopupProperties::StaticType() {
+  using T = TMVSmartPopupProperties;
+  return mvx::DefineType<T, TPersistent>("TMVSmartPopupProperties", [](auto& B) {
+    B.Integer("ImageIndex", &T::ImageIndex, &T::SetImageIndex, 0);
+    B.Color("Color", &T::Color, &T::SetColor, clWindow);
+    B.Color("HoverLineColor", &T::HoverLineColor, &T::SetHoverLineColor, clInfoText);
+    B.Color("LineColor", &T::LineColor, &T::SetLineColor, clHighlight);
+    B.Color("HoverColor", &T::HoverColor, &T::SetHoverColor, clInfoBk);
+    TPropInfo& Hint = B.String("Hint", &T::Hint, &T::SetHint);
+    Hint.Stored = [](const TPersistent& O) { return !static_cast<const T&>(O).Hint().empty(); };
+    B.Integer("ShortCut", &T::ShortCut, &T::SetShortCut, 24616);
+    B.Enumeration("ButtonType", {"mvsptDropDown", "mvsptShowDialog", "mvsptSimple"}, &T::ButtonType,
+                  &T::SetButtonType, mvsptDropDown);
+    B.Enumeration("Position", {"mvsppTopLeft", "mvsppTopRight", "mvsppBottomRight", "mvsppBottomLeft"},
+                  &T::Position, &T::SetPosition, mvsppBottomRight);
+  });
+}
+
+void TMVSmartPopupProperties::Assign(const TPersistent* Source) {
+  const auto* From = dynamic_cast<const TMVSmartPopupProperties*>(Source);
+  if (From == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FImageIndex = From->FImageIndex;
+  FImageList = From->FImageList;
+  FColor = From->FColor;
+  FHoverLineColor = From->FHoverLineColor;
+  FLineColor = From->FLineColor;
+  FHoverColor = From->FHoverColor;
+  FMenu = From->FMenu;
+  FShortCut = From->FShortCut;
+  FButtonType = From->FButtonType;
+  FPosition = From->FPosition;
+  SetHint(From->FHint);
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::RepaintButton() {
+  if (Button != nullptr)
+    Button->Repaint();
+}
+
+void TMVSmartPopupProperties::SetImageIndex(int32_t Value) {
+  FImageIndex = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetImageList(TCustomImageList* Value) {
+  FImageList = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetColor(TColor Value) {
+  FColor = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetHoverLineColor(TColor Value) {
+  FHoverLineColor = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetLineColor(TColor Value) {
+  FLineColor = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetHoverColor(TColor Value) {
+  FHoverColor = Value;
+  RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetHint(const std::string& Value) {
+  FHint = Value;
+  if (Button != nullptr)
+    Button->SetHint(Value);
 }

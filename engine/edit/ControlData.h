@@ -9,9 +9,12 @@
 #include <string>
 
 #include "engine/layout/FormattedData.h"
+#include "platform/Persistent.h"
 
 class IMVControl;
 class TCanvas;
+class TCustomImageList;
+class TPopupMenu;
 
 // The data of a document shown in a control. Owns nothing beyond the formatted data; the
 // focused document is borrowed (this one or a nested one, such as a table cell).
@@ -75,4 +78,68 @@ private:
 
   IMVControl* FControl = nullptr;  // borrowed
   bool FDeselecting = false;
+};
+
+// The smart-popup button the viewer shows at an item, as its settings see it.
+class IMVSmartPopupButton {
+public:
+  virtual ~IMVSmartPopupButton() = default;
+  virtual void Repaint() = 0;
+  virtual void SetHint(const std::string& Hint) = 0;
+};
+
+enum TMVSmartPopupType { mvsptDropDown, mvsptShowDialog, mvsptSimple };
+// The corner of the item where the button sits.
+enum TMVSmartPopupPosition { mvsppTopLeft, mvsppTopRight, mvsppBottomRight, mvsppBottomLeft };
+
+// The settings of the smart-popup button, with their defaults. Settings that change the
+// button's look repaint the button shown now; the hint is copied to it. The image list and
+// the menu are borrowed references to other components and are not published here.
+class TMVSmartPopupProperties : public TPersistent {
+public:
+  std::string ClassName() const override { return "TMVSmartPopupProperties"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+  void Assign(const TPersistent* Source) override;
+
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t Value);
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TColor HoverLineColor() const { return FHoverLineColor; }
+  void SetHoverLineColor(TColor Value);
+  TColor LineColor() const { return FLineColor; }
+  void SetLineColor(TColor Value);
+  TColor HoverColor() const { return FHoverColor; }
+  void SetHoverColor(TColor Value);
+  TPopupMenu* Menu() const { return FMenu; }
+  void SetMenu(TPopupMenu* Value) { FMenu = Value; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value);
+  uint16_t ShortCut() const { return FShortCut; }
+  void SetShortCut(uint16_t Value) { FShortCut = Value; }
+  TMVSmartPopupType ButtonType() const { return FButtonType; }
+  void SetButtonType(TMVSmartPopupType Value) { FButtonType = Value; }
+  TMVSmartPopupPosition Position() const { return FPosition; }
+  void SetPosition(TMVSmartPopupPosition Value) { FPosition = Value; }
+
+  // The button shown now (borrowed; null when none).
+  IMVSmartPopupButton* Button = nullptr;
+
+private:
+  void RepaintButton();
+
+  int32_t FImageIndex = 0;
+  TCustomImageList* FImageList = nullptr;  // borrowed
+  TColor FColor = clWindow;
+  TColor FHoverLineColor = clInfoText;
+  TColor FLineColor = clHighlight;
+  TColor FHoverColor = clInfoBk;
+  TPopupMenu* FMenu = nullptr;  // borrowed
+  std::string FHint;
+  uint16_t FShortCut = 24616;  // Ctrl+Shift+Down
+  TMVSmartPopupType FButtonType = mvsptDropDown;
+  TMVSmartPopupPosition FPosition = mvsppBottomRight;
 };
