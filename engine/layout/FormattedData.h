@@ -58,6 +58,7 @@ inline constexpr uint32_t mvstFirstParaContinuesList = 1u << 8;
 inline constexpr uint32_t mvstPartialReformatting = 1u << 24;
 inline constexpr uint32_t mvstUpdatingBackgroundPalette = 1u << 25;
 inline constexpr uint32_t mvstKeepSoftPageBreaks = 1u << 31;
+class TCustomMultiPagePtblMVData;
 
 // One item, or one piece of a text item, on one screen line.
 class TMVDrawLineInfo {
@@ -450,6 +451,13 @@ public:
   // Frees the soft page breaks; false, and the list stays, while mvstKeepSoftPageBreaks is set
   // or when there is none.
   bool ClearSoftPageBreaks();
+  // The page starts of MainData's print layout of this document (pages 2 on) become the soft
+  // page breaks; nothing while they are kept. The view is invalidated when it shows them.
+  void RebuildSoftPageBreaks(TCustomMultiPagePtblMVData& MainData);
+  // Appends the start of page PageNo of PrintableData (a printed copy sharing this document's
+  // items): its first item, the offset in it and, for a page that begins inside a split draw
+  // item, how far below that draw item's top.
+  void AddSoftPageBreak(TCustomMultiPagePtblMVData& PrintableData, int32_t PageNo);
 
   // --- Search and clipboard copy (Search.cpp, ClipboardCopy.cpp) ---
   // The nested document (a table cell being edited) and the item that hold the selection; the

@@ -3,11 +3,13 @@
 // down by the change in height. Also the state helpers that bracket formatting, the background's
 // palette update and the soft page breaks of a print layout.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/layout/FontInfoCache.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/layout/LineState.h"
+#include "engine/layout/PrintableData.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
@@ -382,4 +384,34 @@ bool TCustomMVFormattedData::ClearSoftPageBreaks() {
     return false;
   SoftPageBreaks.reset();
   return true;
+}
+
+void TCustomMVFormattedData::RebuildSoftPageBreaks(TCustomMultiPagePtblMVData& MainData) {
+  if ((State() & mvstKeepSoftPageBreaks) != 0)
+    return;
+  ClearSoftPageBreaks();
+  SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  for (int32_t PageNo = 2; PageNo <= MainData.Pages.Count(); ++PageNo)
+    AddSoftPageBreak(MainData, PageNo);
+  if (GetOptions().Contains(mvoShowPageBreaks))
+    Invalidate();
+}
+
+void TCustomMVFormattedData::AddSoftPageBreak(TCustomMultiPagePtblMVData& PrintableData,
+                                              int32_t PageNo) {
+  if (PageNo < 1 || PageNo > PrintableData.Pages.Count())
+    return;
+  const TMVPageInfo& Page = PrintableData.Pages.Items(PageNo - 1);
+  if (Page.FirstDrawNo < 0 || Page.FirstDrawNo >= PrintableData.DrawItems.Count())
+    return;
+  if (SoftPageBreaks == nullptr)
+    SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  const TMVDrawLineInfo& First = *PrintableData.DrawItems[Page.FirstDrawNo];
+  auto Break = std::make_unique<TMVSoftPageBreakInfo>();
+  Break->ItemNo = First.ItemNo;
+  // A page that begins at a later line of a text item begins at that line's first character.
+  Break->ItemOffs =
+      PrintableData.GetItemStyleNo(First.ItemNo) >= 0 ? std::max(First.FirstChar, 1) : 0;
+  Break->ExtraData = Page.FirstPartNo > 0 ? Page.TopY - First.Top : -1;
+  SoftPageBreaks->Add(std::move(Break));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ReformatTestSupport.h"
+#include "engine/layout/PrintableData.h"
 #include "engine/model/ItemInfo.h"
 
 namespace {
@@ -281,6 +282,46 @@ TEST_F(PartialReformatView, SoftPageBreaksAreClearedUnlessKept) {
     EXPECT_EQ(Doc.ClearSoftPageBreaks(), C.Result);
     EXPECT_EQ(Doc.GetSoftPageBreaks() != nullptr, C.ListStays);
   }
+}
+
+// The soft page breaks of a print layout: a copy sharing the document's items, with pages set
+// where pagination would put them.
+TEST_F(PartialReformatView, SoftPageBreaksAreThePageStartsAfterTheFirst) {
+  TCustomMultiPagePtblMVData Print(&Sheet.Sheet, &Sheet.Canvas);
+  Print.ShareItemsFrom(&Doc);
+  Print.SetOptions(TMVOptions{mvoClientTextWidth});
+  Print.ClientWidth = 200;
+  Print.Format(false);
+  int32_t SecondLine = 0, Unused = 0, Rule = 0;
+  Print.ItemPosToDrawItemPos(1, 30, SecondLine, Unused);  // a later line of item 1
+  ASSERT_GT(Print.DrawItems[SecondLine]->FirstChar, 1);
+  Rule = Print.FindItemFirstDrawItem(7);  // the horizontal line, as if split over two pages
+
+  Print.Pages.Add().FirstDrawNo = 0;
+  Doc.RebuildSoftPageBreaks(Print);
+  ASSERT_NE(Doc.GetSoftPageBreaks(), nullptr);
+  EXPECT_EQ(Doc.GetSoftPageBreaks()->Count(), 0);  // one page: no break
+
+  Print.Pages.Add().FirstDrawNo = SecondLine;
+  TMVPageInfo& Third = Print.Pages.Add();
+  Third.FirstDrawNo = Rule;
+  Third.FirstPartNo = 2;
+  Third.TopY = Print.DrawItems[Rule]->Top + 3;
+  Doc.RebuildSoftPageBreaks(Print);
+  std::vector<std::string> Breaks;
+  for (int32_t I = 0; I < Doc.GetSoftPageBreaks()->Count(); ++I) {
+    const TMVSoftPageBreakInfo& B = *Doc.GetSoftPageBreaks()->Items(I);
+    Breaks.push_back(std::to_string(B.ItemNo) + " " + std::to_string(B.ItemOffs) + " " +
+                     std::to_string(B.ExtraData));
+  }
+  EXPECT_EQ(Breaks,
+            (std::vector<std::string>{
+                "1 " + std::to_string(Print.DrawItems[SecondLine]->FirstChar) + " -1", "7 0 3"}));
+
+  Doc.SetState(Doc.State() | mvstKeepSoftPageBreaks);
+  Print.Pages.Clear();
+  Doc.RebuildSoftPageBreaks(Print);
+  EXPECT_EQ(Doc.GetSoftPageBreaks()->Count(), 2);  // kept
 }
 
 }  // namespace
