@@ -204,10 +204,7 @@ void TMVEditMVData::FormatDocument(bool KeepPosition, bool FullFormat, bool Refo
   int32_t CaretItemNo = -1, CaretOffs = 0;
   if (KeepCaret) {
     const TMVCharPos& Pos = CaretPositions.Items(CaretPosIndex);
-    int32_t DrawOffs = Pos.CharOffset;
-    if (Pos.DrawItemIndex < DrawItems.Count() && DrawItems[Pos.DrawItemIndex]->CharCount > 0)
-      DrawOffs = Pos.CharOffset;
-    DrawItemPosToItemPos(Pos.DrawItemIndex, DrawOffs, CaretItemNo, CaretOffs);
+    DrawItemPosToItemPos(Pos.DrawItemIndex, Pos.CharOffset, CaretItemNo, CaretOffs);
   }
   TMVControlData::FormatDocument(KeepPosition, FullFormat, ReformatFlagA, ReformatFlagB, OnlyTail, Canvas, Depth,
                                  NoScroll);
