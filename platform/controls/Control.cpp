@@ -412,6 +412,26 @@ void TCustomControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     OnMouseMove(*this, Shift, X, Y);
 }
 
+void TCustomControl::Click() {
+  if (OnClick)
+    OnClick(*this);
+}
+
+void TCustomControl::HostMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (Button == mbLeftButton)
+    FClicked = !(Shift & mvx::ShiftDouble);
+  MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomControl::HostMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  const bool Clicked = Button == mbLeftButton && FClicked;
+  if (Button == mbLeftButton)
+    FClicked = false;
+  MouseUp(Button, Shift, X, Y);
+  if (Clicked && X >= 0 && Y >= 0 && X < FClientWidth && Y < FClientHeight)
+    Click();
+}
+
 void TCustomControl::DblClick() {
   if (OnDblClick)
     OnDblClick(*this);

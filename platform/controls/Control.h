@@ -303,6 +303,7 @@ public:
       OnMouseUp;
   std::function<void(TCustomControl& Sender, TShiftState Shift, int32_t X, int32_t Y)> OnMouseMove;
   std::function<void(TCustomControl& Sender)> OnDblClick;
+  std::function<void(TCustomControl& Sender)> OnClick;
   // Wheel events: Handled starts false.
   std::function<void(TCustomControl& Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
                      bool& Handled)>
@@ -324,6 +325,9 @@ public:
   // The host's wheel event: answers whether it was handled.
   bool HostMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos);
   void HostFocusChanged(bool Focused);
+  // Mouse buttons: a left press and release inside the client area make a click after MouseUp.
+  void HostMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void HostMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
 
   // Input: each fires its event; overrides call the base where the event should fire.
   virtual void KeyDown(TKey& Key, TShiftState Shift);
@@ -333,6 +337,7 @@ public:
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   virtual void DblClick();
+  virtual void Click();
   virtual void MouseLeave() {}
   virtual uint32_t GetDlgCode() { return 0; }
 
@@ -385,5 +390,6 @@ private:
   TScrollBarState FScrollBars[2];
   std::map<uint32_t, uint32_t> FTimers;  // id -> interval
   int32_t FWheelAccumulator = 0;
+  bool FClicked = false;  // a left press waits for its release
   std::shared_ptr<TMessageQueue> FQueue;
 };

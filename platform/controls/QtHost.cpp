@@ -366,7 +366,8 @@ void TQtControlWidget::mousePressEvent(QMouseEvent* Event) {
   if (FImpl.Control->CanFocus() && FImpl.Control->TabStop() && !hasFocus())
     setFocus(Qt::MouseFocusReason);
   const QPoint P = Event->position().toPoint();
-  FImpl.Control->MouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+  FImpl.Control->HostMouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(),
+                               P.y());
 }
 
 void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
@@ -374,7 +375,7 @@ void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
   if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
     return;
   const QPoint P = Event->position().toPoint();
-  FImpl.Control->MouseUp(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+  FImpl.Control->HostMouseUp(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
 }
 
 void TQtControlWidget::mouseDoubleClickEvent(QMouseEvent* Event) {

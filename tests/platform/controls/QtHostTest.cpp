@@ -132,6 +132,26 @@ TEST_F(QtHostFixture, MouseButtonsAndPositionsInClientCoordinates) {
   EXPECT_EQ(Control.Log[2], "press 1 16 3,4");
 }
 
+TEST_F(QtHostFixture, APressAndReleaseInsideIsAClick) {
+  int32_t Clicks = 0;
+  int32_t DblClicks = 0;
+  Control.OnClick = [&](TCustomControl&) { ++Clicks; };
+  Control.OnDblClick = [&](TCustomControl&) { ++DblClicks; };
+  QTest::mouseClick(&Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(Clicks, 1);
+  QTest::mousePress(&Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseRelease(&Viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(10, 500));  // let go outside
+  QTest::mouseClick(&Viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_EQ(Clicks, 1);
+  QTest::mouseDClick(&Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  EXPECT_EQ(DblClicks, 1);
+  const auto Presses =
+      std::count_if(Control.Log.begin(), Control.Log.end(),
+                    [](const std::string& Line) { return Line.starts_with("press 0 72 "); });
+  EXPECT_EQ(Presses, 1);  // the second press of a double click is marked double (8 | 64)
+}
+
 TEST_F(QtHostFixture, WheelNotchesReachTheControl) {
   int32_t Downs = 0;
   Control.OnMouseWheelDown = [&](TCustomControl&, TShiftState, TPoint, bool& Handled) {
@@ -209,10 +229,11 @@ public:
 TEST(QtHost, CursorNumbersBecomeShapes) {
   TCursorControl Control;
   TQtControlHost Host(Control);
-  const std::pair<TCursor, Qt::CursorShape> Cases[] = {{mvx::CursorHandPoint, Qt::PointingHandCursor},
-                                                      {mvx::CursorIBeam, Qt::IBeamCursor},
-                                                      {106, Qt::BitmapCursor},
-                                                      {mvx::CursorDefault, Qt::ArrowCursor}};
+  const std::pair<TCursor, Qt::CursorShape> Cases[] = {
+      {mvx::CursorHandPoint, Qt::PointingHandCursor},
+      {mvx::CursorIBeam, Qt::IBeamCursor},
+      {106, Qt::BitmapCursor},
+      {mvx::CursorDefault, Qt::ArrowCursor}};
   for (const auto& [Cursor, Shape] : Cases) {
     SCOPED_TRACE(Cursor);
     Control.SetCursor(Cursor);
