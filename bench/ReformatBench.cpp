@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -127,14 +128,14 @@ void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
     ReformatItem(Data, ItemNo);
     benchmark::DoNotOptimize(Data.DocumentHeight);
   }
-  if (!Insert) {  // leave the sample as it was made
-    Data.SetItemTextRaw(ItemNo, Original);
-    ReformatItem(Data, ItemNo);
-  }
   State.SetComplexityN(Paragraphs);
   State.counters["draw_items"] = double(Data.DrawItems.Count());
   State.counters["tail_moves"] = double(Data.DrawItems.TailMoves - MovesBefore) /
                                  double(std::max<int64_t>(State.iterations(), 1));
+  if (!Insert) {  // leave the sample as it was made
+    Data.SetItemTextRaw(ItemNo, Original);
+    ReformatItem(Data, ItemNo);
+  }
 }
 
 void SameLines(benchmark::State& State) {
