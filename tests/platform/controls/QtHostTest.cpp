@@ -241,4 +241,30 @@ TEST(QtHost, CursorNumbersBecomeShapes) {
   }
 }
 
+TEST(QtHost, EitherTheControlOrTheHostMayGoFirst) {
+  {
+    auto Control = std::make_unique<TRecordingControl>();
+    TQtControlHost Host(*Control);
+    Host.Widget().show();
+    Control->SetTimer(1, 1);
+    Control->PostMessage(
+        std::make_unique<TControlMessage>(WM_USER + 16));  // its wake-up is pending
+    Control.reset();
+    EXPECT_EQ(Host.Control(), nullptr);
+    QTest::qWait(20);  // the timer and the wake-up find no control
+    Host.Widget().update();
+    QApplication::processEvents();
+  }
+  TRecordingControl Control;
+  {
+    TQtControlHost Host(Control);
+    Control.SetTimer(1, 1);
+  }
+  EXPECT_FALSE(Control.HandleAllocated());
+  EXPECT_FALSE(Control.TimerRunning(1));
+  EXPECT_TRUE(Control.PostMessage(std::make_unique<TControlMessage>(WM_USER + 16)));
+  TQtControlHost Again(Control);  // a record posted without a window arrives once there is one
+  QTRY_COMPARE(std::count(Control.Log.begin(), Control.Log.end(), "posted"), 1);
+}
+
 }  // namespace
