@@ -179,6 +179,13 @@ void TMVEditMVData::ResetFormatting() {
   TMVControlData::ResetFormatting();
 }
 
+void TMVEditMVData::AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item) {
+  const TCustomMVItemInfo* Before = ChosenItem;
+  TMVControlData::AssignChosenMVData(Data, Item);
+  if (ChosenItem != Before)
+    FireCaretMove();
+}
+
 void TMVEditMVData::FormatDocument(bool KeepPosition, bool FullFormat, bool ReformatFlagA, bool ReformatFlagB,
                                    bool OnlyTail, TCanvas* Canvas, int32_t Depth, bool NoScroll) {
   if (NoFormatting)

@@ -183,6 +183,9 @@ public:
                       TCanvas* Canvas, int32_t Depth, bool NoScroll) override;
   // The caret goes with the layout; the pending tag is dropped.
   void ResetFormatting() override;
+  // A change of the chosen item (a table whose cell is edited) moves the caret out of this
+  // document: the caret-move event fires.
+  void AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item) override;
 
   // --- Undoable primitives (UndoablePrimitives.cpp) ---
   // Each changes the document as the plain model would and, while GetActiveUndoList answers a
