@@ -424,7 +424,8 @@ public:
   // --- Partial reformatting and soft page breaks (PartialReformat.cpp) ---
   // The draw items of whole paragraphs around FirstDrawNo..LastDrawNo: NewFirst the first draw
   // item of the paragraph before FirstDrawNo's (of that one when it is the first), NewLast the
-  // last of the paragraph after LastDrawNo's (of that one when it is the last).
+  // last of the paragraph after LastDrawNo's (of that one when it is the last). Asked before an
+  // edit, while the draw items still match the items.
   void ExpandToNeighbourParas(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t& NewFirst, int32_t& NewLast) const;
   // Widens FirstDrawNo..LastDrawNo to whole line groups (from a line start to the next item
   // that starts a line) and re-lays them with ReformatDrawRange.
