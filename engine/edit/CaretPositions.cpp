@@ -219,12 +219,15 @@ int32_t TMVEditMVData::GetCaretItemNo() {
     return GetItemNo(ChosenItem);
   if (CaretDrawItem < 0 || CaretDrawItem >= DrawItems.Count())
     return -1;
+  int32_t DrawNo = CaretDrawItem;
   if (CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count()) {
-    const int32_t DrawNo = CaretPositions.Items(CaretPosIndex).DrawItemIndex;
-    if (DrawNo >= 0 && DrawNo < DrawItems.Count())
-      return DrawItems[DrawNo]->ItemNo;
+    const int32_t EntryDrawNo = CaretPositions.Items(CaretPosIndex).DrawItemIndex;
+    if (EntryDrawNo >= 0 && EntryDrawNo < DrawItems.Count())
+      DrawNo = EntryDrawNo;
   }
-  return DrawItems[CaretDrawItem]->ItemNo;
+  // Draw items not laid out again since items went answer no caret.
+  const int32_t ItemNo = DrawItems[DrawNo]->ItemNo;
+  return ItemNo < GetItemCount() ? ItemNo : -1;
 }
 
 int32_t TMVEditMVData::GetCaretOffset() {
@@ -243,6 +246,8 @@ int32_t TMVEditMVData::GetCaretOffset() {
     }
   }
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
+  if (D.ItemNo >= GetItemCount())
+    return 0;
   if (GetItemStyleNo(D.ItemNo) < 0)
     return CharOffset;
   return D.FirstChar + CharOffset - 1;
