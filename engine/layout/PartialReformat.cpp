@@ -323,8 +323,8 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       TMVDrawLineInfo& D = *DrawItems[DrawNo];
       D.Top += Shift;
       D.ItemNo += ItemCountDelta;
-      // The draw items after the range show items that exist after the edit.
-      if (SetFirstDrawItems && D.ItemNo != PrevItemNo)
+      // A wrong ItemCountDelta from the caller must not reach outside the items.
+      if (SetFirstDrawItems && D.ItemNo != PrevItemNo && D.ItemNo >= 0 && D.ItemNo < ItemCount)
         Items[size_t(D.ItemNo)].Item->DrawItemNo = DrawNo;
       PrevItemNo = D.ItemNo;
     }
