@@ -1,0 +1,464 @@
+// Page drawing: one page of printable data onto a canvas, and the pages of a printing run.
+//
+// A draw item at document position (x, y) is drawn at (x + GetPrintAreaLeft(page),
+// y - GetPageTopY(page)); after a split item that begins the page, GetPagePartTopY replaces
+// the page's TopY. Sizes held in screen pixels are converted with the data's resolution record.
+#include "engine/layout/PageDrawing.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/layout/ItemLayoutDrawing.h"
+#include "engine/model/ItemInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/ParaInfo.h"
+#include "engine/model/TextPrimitives.h"
+#include "platform/Color.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/DeviceResolution.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/pictures/Bitmap.h"
+
+namespace mvx {
+
+TColor PrintableColor(TColor Color, TMVColorMode ColorMode) {
+  switch (ColorMode) {
+  case mvcmColor:
+    return Color;
+  case mvcmPrinterColor:
+    return SysColorToPrintColor(Color);
+  case mvcmGrayScale:
+    return ColorToGray(SysColorToPrintColor(Color));
+  case mvcmBlackAndWhite:
+  case mvcmBlackOnWhite:
+    return clWhite;
+  }
+  return Color;
+}
+
+}  // namespace mvx
+
+namespace {
+
+void FillSolid(TCanvas& Canvas, const TRect& R, TColor Color) {
+  Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Brush().SetColor(TColor(ColorToRGB(Color)));
+  Canvas.FillRect(R);
+}
+
+// Puts the canvas's font resolution back when the page is done (or drawing raises).
+class TFontResolutionGuard {
+public:
+  TFontResolutionGuard(TCanvas& Canvas, int32_t PixelsPerInch)
+      : FCanvas(Canvas), FSaved(Canvas.Font().PixelsPerInch()) {
+    Canvas.Font().SetPixelsPerInch(PixelsPerInch);
+  }
+  ~TFontResolutionGuard() { FCanvas.Font().SetPixelsPerInch(FSaved); }
+  TFontResolutionGuard(const TFontResolutionGuard&) = delete;
+  TFontResolutionGuard& operator=(const TFontResolutionGuard&) = delete;
+
+private:
+  TCanvas& FCanvas;
+  int32_t FSaved;
+};
+
+// Restores the canvas's clip (and the rest of its state) as it was before the page.
+class TSavedState {
+public:
+  explicit TSavedState(TCanvas& Canvas) : FCanvas(Canvas), FSaved(Canvas.SaveDC()) {}
+  ~TSavedState() { Restore(); }
+  void Restore() {
+    if (FSaved != 0)
+      FCanvas.RestoreDC(FSaved);
+    FSaved = 0;
+  }
+  TSavedState(const TSavedState&) = delete;
+  TSavedState& operator=(const TSavedState&) = delete;
+
+private:
+  TCanvas& FCanvas;
+  int32_t FSaved;
+};
+
+// The run of one page: what its steps share.
+class TPageRun {
+public:
+  TPageRun(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+           const TMVPageDrawing& Drawing, TMVStyle& Style)
+      : FData(Data), FPageNo(PageNo), FCanvas(Canvas), FPreview(Preview), FCorrection(Correction),
+        FDrawing(Drawing), FStyle(Style), FItems(Data.DrawItems) {
+    Data.GetDeviceScale(Canvas, FRes);
+  }
+
+  const TMVDeviceResolution& Resolution() const { return FRes; }
+
+  // Step 3: the page background, in screen pixels drawn into a bitmap and stretched onto the
+  // text area, or the page colour as the colour mode prints it.
+  void PaintPageBackground() {
+    const int32_t AreaLeft = FData.GetPrintAreaLeft(FPageNo);
+    const int32_t AreaTop = FData.GetPrintAreaTop();
+    const TMVBackground* Background = FData.GetBackground();
+    const TColor Color = FData.GetColor();
+    if (Background != nullptr && Background->HasImage()) {
+      const int32_t W = DeviceToScreenX(FData.GetWidth(), FRes);
+      const int32_t H = DeviceToScreenY(FData.GetHeight(), FRes);
+      if (W > 0 && H > 0) {
+        FPageBitmap = std::make_unique<TBitmap>(W, H);
+        // A background that scrolls with the text prints tiled from the page's corner; it is
+        // drawn from a copy so that the document's own background keeps its style.
+        const TMVBackground* Shown = Background;
+        std::unique_ptr<TMVBackground> Local;
+        if (Background->Style == bsTiledAndScrolled) {
+          Local = std::make_unique<TMVBackground>();
+          Local->Style = bsTiled;
+          Local->Picture = Background->Picture->Clone();
+          Shown = Local.get();
+        }
+        Shown->Draw(FPageBitmap->Canvas(), TRect{0, 0, W, H}, 0, 0, 0, 0, W, H, Color, false, true);
+        FCanvas.StretchDraw(TRect{AreaLeft, AreaTop, AreaLeft + FData.GetWidth(), AreaTop + FData.GetHeight()},
+                            *FPageBitmap);
+      }
+    } else if (!FData.Transparent && Color != clNone) {
+      FCanvas.Pen().SetStyle(psClear);
+      FillSolid(FCanvas, TRect{AreaLeft, AreaTop, AreaLeft + FData.GetWidth(), AreaTop + FData.GetHeight()},
+                mvx::PrintableColor(Color, FDrawing.ColorMode));
+      FCanvas.Pen().SetStyle(psSolid);
+    }
+    FCanvas.Brush().SetStyle(bsClear);
+  }
+
+  // Steps 5 to 8: the page's paragraph decoration, then its draw items.
+  void PaintItems() {
+    auto* Paged = dynamic_cast<TCustomMultiPagePtblMVData*>(&FData);
+    FHasPages = Paged == nullptr || Paged->Pages.Count() > 0;
+    if (FHasPages) {
+      FData.GetPageDrawItems(FPageNo, FFirst, FFirstPart, FLast);
+    } else {
+      // A text laid out in a rectangle (a footnote) is one page without a record.
+      FFirst = 0;
+      FFirstPart = -1;
+      FLast = FItems.Count() - 1;
+    }
+    FLast = std::min(FLast, FItems.Count() - 1);
+    if (FFirst < 0 || FFirst > FLast)
+      return;
+    FX0 = FData.GetPrintAreaLeft(FPageNo);
+    FBeginsInPart = FFirstPart > 0;
+    for (int32_t D = FFirst; D <= FLast; ++D)
+      if (D == FFirst || (ShowsOtherItem(D) && FData.StartsParagraphAt(FItems[D]->ItemNo)))
+        PaintParagraph(D);
+    FTopY = FData.GetPageTopY(FPageNo);
+    for (int32_t D = FFirst; D <= FLast; ++D) {
+      const int32_t Part = PartOf(D);
+      PaintDrawItem(D, Part);
+      if (Part != -1 && D == FFirst && FHasPages)
+        FTopY = FData.GetPagePartTopY(FPageNo);
+    }
+  }
+
+private:
+  bool ShowsOtherItem(int32_t D) const { return D == 0 || FItems[D - 1]->ItemNo != FItems[D]->ItemNo; }
+
+  // The part of a split item a draw item shows on this page: FirstPart for the page's first, 0
+  // for a split last one (its first part is here), -1 for all others.
+  int32_t PartOf(int32_t D) const {
+    if (D == FFirst)
+      return FFirstPart;
+    if (D == FLast && mvx::PrintSplitInfoOf(*FItems[D]) != nullptr)
+      return 0;
+    return -1;
+  }
+
+  // Where a draw item's top is drawn.
+  int32_t PageY(int32_t D, int32_t Part) const {
+    if (Part > 0 || (Part == 0 && D == FFirst))
+      return -FTopY;
+    return FItems[D]->Top - FTopY;
+  }
+
+  TMVBiDiMode ParaBiDi(int32_t D) const { return FData.GetParaBiDiMode(FData.GetItemParaNo(FItems[D]->ItemNo)); }
+
+  // The background and border of the paragraph whose first draw item on the page is A.
+  void PaintParagraph(int32_t A) {
+    const int32_t ItemNo = FItems[A]->ItemNo;
+    if (FData.GetItem(ItemNo)->StyleNo == mvsBreak)
+      return;
+    const TParaInfo& Para = *FStyle.ParaStyles().Items(FData.GetItemParaNo(ItemNo));
+    if (Para.Border().Style() == mvbNone && Para.Background().Color() == clNone && !FStyle.OnDrawParaBack)
+      return;
+    const int32_t TextWidth = FData.TextWidth;
+    int32_t Left = ScreenToDeviceX(FData.GetLeftMargin() + Para.LeftIndent(), FRes) + FX0;
+    if (Para.FirstIndent() < 0)
+      Left += ScreenToDeviceX(Para.FirstIndent(), FRes);
+    const int32_t Right = ScreenToDeviceX(FData.GetLeftMargin() - Para.RightIndent(), FRes) + FX0 + TextWidth;
+    int32_t Top = FItems[A]->Top;
+    int32_t Bottom = Top + FItems[A]->Height + FItems[A]->LineGap;
+    if (A == FFirst && FBeginsInPart) {
+      Top = FItems[A]->Top;
+      Bottom = Top + FItems[A]->Height;
+    }
+    for (int32_t D = A + 1; D <= FLast; ++D) {
+      if (ShowsOtherItem(D) && FData.StartsParagraphAt(FItems[D]->ItemNo))
+        break;
+      Top = std::min(Top, FItems[D]->Top);
+      Bottom = std::max(Bottom, FItems[D]->Top + FItems[D]->Height + FItems[D]->LineGap);
+    }
+    const int32_t TopY = FData.GetPageTopY(FPageNo);
+    const TRect Rect{Left, Top - TopY, Right, Bottom - TopY};
+    TRect Back = Rect;
+    Para.Background().PrepareDrawScaled(Back, FRes);
+    FStyle.CurrentItemNo = ItemNo;
+    FStyle.CurrentMVData = &FData;
+    FStyle.DrawParaBack(FCanvas, FData.GetItemParaNo(ItemNo), Back, true, FDrawing.ColorMode);
+    Para.Border().DrawScaled(Rect, FCanvas, FRes, FDrawing.ColorMode);
+    FCanvas.Brush().SetStyle(bsClear);
+    FCurStyleNo = -1;
+  }
+
+  void PaintDrawItem(int32_t D, int32_t Part) {
+    const TMVDrawLineInfo& DI = *FItems[D];
+    TCustomMVItemInfo& Item = *FData.GetItem(DI.ItemNo);
+    const int32_t StyleNo = FData.GetItemStyleNo(DI.ItemNo);
+    const bool IsText = StyleNo >= 0;
+    const bool Jump = IsText ? FStyle.IsJump(StyleNo) : Item.GetBoolPropertyWithStyle(mvsqHyperlink, &FStyle);
+    if (Jump && FDrawing.OnItemRect)
+      FDrawing.OnItemRect(FData, DI.ItemNo,
+                          TRect{FX0 + DI.Left, DI.Top - FTopY, FX0 + DI.Left + DI.Width, DI.Top - FTopY + DI.Height});
+    if (Item.Checkpoint != nullptr && ShowsOtherItem(D) && Part < 1) {
+      const int32_t Y = PageY(D, Part);
+      if (FDrawing.OnCheckpointPos)
+        FDrawing.OnCheckpointPos(FData, DI.ItemNo, DI.Left + FX0, Y);
+      if (FDrawing.ShowCheckpoints) {
+        FStyle.DrawCheckpoint(FCanvas, DI.Left + FX0, Y, DI.ItemNo, 0, Item.Checkpoint->RaiseEvent, nullptr, &FData);
+        FCurStyleNo = -1;
+      }
+    }
+    if (IsText)
+      PaintText(D, StyleNo);
+    else
+      PaintNonText(D, Item, Part);
+  }
+
+  void PaintText(int32_t D, int32_t StyleNo) {
+    const TMVDrawLineInfo& DI = *FItems[D];
+    const TFontInfo& TextStyle = *FStyle.TextStyles().Items(StyleNo);
+    FStyle.ApplyStyleColor(FCanvas, StyleNo, TMVTextDrawStates(), true, FDrawing.ColorMode);
+    if (StyleNo != FCurStyleNo) {
+      FStyle.ApplyStyle(FCanvas, StyleNo, ParaBiDi(D), FDrawing.UseStylesPPI, nullptr, false);
+      FCurStyleNo = StyleNo;
+    }
+    const bool Spaced = TextStyle.BiDiMode() == mvbdUnspecified && ParaBiDi(D) == mvbdUnspecified &&
+                        TextStyle.CharSpacing() != 0;
+    if (Spaced)
+      FCanvas.SetTextCharacterExtra(ScreenToDeviceX(TextStyle.CharSpacing(), FRes));
+    if (FStyle.OnDrawTextBack)
+      FStyle.DrawTextBack(FCanvas, DI.ItemNo, StyleNo, &FData, FX0 + DI.Left, DI.Top - FTopY, DI.Width, DI.Height,
+                          TMVTextDrawStates());
+    const bool WrappedEnd = D + 1 < FItems.Count() && FItems[D + 1]->StartsScreenLine() &&
+                            FItems[D + 1]->ItemNo == DI.ItemNo;
+    std::string Shown;
+    PrepareTextForDisplay(FItems.GetDrawItemText(D, FData), TextStyle, WrappedEnd, false, false, Shown);
+    FStyle.DrawStyleText(Shown, FCanvas, DI.ItemNo, DI.FirstChar, StyleNo, &FData, DI.JustifyExtra, FX0 + DI.Left,
+                         DI.Top - FTopY, DI.Width, DI.Height, TMVTextDrawStates(), true, FPreview && FCorrection,
+                         FDrawing.ColorMode, ParaBiDi(D));
+    if (Spaced)
+      FCanvas.SetTextCharacterExtra(0);
+  }
+
+  void PaintNonText(int32_t D, TCustomMVItemInfo& Item, int32_t Part) {
+    const TMVDrawLineInfo& DI = *FItems[D];
+    const int32_t Y = PageY(D, Part);
+    const bool FullLine = Item.GetBoolProperty(mviqFullLine);
+    if (Item.GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &FStyle)) {
+      const int32_t H = Item.GetImageHeight(&FStyle);
+      const int32_t W = FullLine ? DeviceToScreenX(FData.GetWidth() - ScreenToDeviceX(FData.GetRightMargin(), FRes) -
+                                                       DI.Left,
+                                                   FRes)
+                                 : Item.GetImageWidth(&FStyle);
+      if (W > 0 && H > 0) {
+        TBitmap Work(W, H, pf32bit);
+        FillItemBackground(Work, DeviceToScreenX(DI.Left, FRes) + Item.GetSpacingX(),
+                           DeviceToScreenY(Y - FData.GetPrintAreaTop(), FRes) + Item.GetSpacingY(), D);
+        if (Item.DrawToBitmapForPrint(Work, FPreview, Part, mvx::PrintSplitInfoOf(DI))) {
+          const int32_t X = ScreenToDeviceX(Item.GetSpacingX(), FRes) + DI.Left + FX0;
+          const int32_t Top = ScreenToDeviceY(Item.GetSpacingY(), FRes) + Y;
+          FCanvas.StretchDraw(
+              TRect{X, Top, X + ScreenToDeviceX(W, FRes), Top + ScreenToDeviceY(H, FRes)}, Work);
+        }
+      }
+    } else {
+      const int32_t Right = FullLine ? ScreenToDeviceX(FData.GetLeftMargin(), FRes) + FX0 + FData.TextWidth : 0;
+      Item.DrawOnPrinter(FCanvas, DI.Left + FX0, Y, Right, FDrawing.ColorMode, FRes, &FStyle);
+    }
+    FCurStyleNo = -1;
+  }
+
+  // What lies under an item drawn through a bitmap: the page background bitmap when the
+  // paragraph has no colour of its own, else the paragraph's colour, the page's, or white.
+  void FillItemBackground(TBitmap& Bitmap, int32_t X, int32_t Y, int32_t D) {
+    const TColor ParaColor =
+        FStyle.ParaStyles().Items(FData.GetItemParaNo(FItems[D]->ItemNo))->Background().Color();
+    const TRect All{0, 0, Bitmap.Width(), Bitmap.Height()};
+    if (ParaColor == clNone && FPageBitmap != nullptr) {
+      Bitmap.Canvas().CopyRect(All, FPageBitmap->Canvas(), TRect{X, Y, X + Bitmap.Width(), Y + Bitmap.Height()});
+      return;
+    }
+    TColor Color = ParaColor != clNone ? ParaColor : FData.GetColor();
+    if (Color == clNone)
+      Color = clWhite;
+    FillSolid(Bitmap.Canvas(), All, Color);
+  }
+
+  TCustomPrintableMVData& FData;
+  int32_t FPageNo;
+  TCanvas& FCanvas;
+  bool FPreview;
+  bool FCorrection;
+  const TMVPageDrawing& FDrawing;
+  TMVStyle& FStyle;
+  const TMVDrawLines& FItems;
+  TMVDeviceResolution FRes;
+  std::unique_ptr<TBitmap> FPageBitmap;  // alive while the page is drawn
+  int32_t FFirst = 0, FFirstPart = -1, FLast = -1;
+  int32_t FX0 = 0;
+  int32_t FTopY = 0;
+  bool FBeginsInPart = false;
+  bool FHasPages = true;
+  int32_t FCurStyleNo = -1;
+};
+
+// The main data of a printing run, when Data is one.
+TCustomMainPtblMVData* RunMain(TCustomPrintableMVData& Data) {
+  auto* Main = dynamic_cast<TCustomMainPtblMVData*>(&Data);
+  return Main != nullptr && Main->Layout != nullptr && !Main->IsInNote() ? Main : nullptr;
+}
+
+void SheetRects(TCustomMainPtblMVData& Main, int32_t PageNo, TRect& PageRect, TRect& PrintAreaRect) {
+  const int32_t Left = Main.GetPrintAreaLeft(PageNo);
+  const int32_t Top = Main.GetPrintAreaTop();
+  PrintAreaRect = TRect{Left, Top, Left + Main.GetWidth(), Top + Main.GetHeight()};
+  PageRect = TRect{0, 0, Main.GetWidth() + Main.Left + Main.Right, Main.GetHeight() + Main.Top + Main.Bottom};
+}
+
+// The footnotes of a main page under their short separator.
+void DrawFootnotes(TCustomMainPtblMVData& Main, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                   const TMVPageDrawing& Drawing) {
+  if (PageNo < 1 || PageNo > Main.Pages.Count())
+    return;
+  const TMVPageInfo& Page = Main.Pages.Items(PageNo - 1);
+  if (!Page.Footnotes || Page.Footnotes->empty())
+    return;
+  for (TMVFootnotePtblMVData* Note : *Page.Footnotes)
+    mvx::DrawDataPage(*Note, 1, Canvas, Preview, Correction, Drawing);
+  mvx::DrawNoteSeparator(*Main.Layout, PageNo, Page.Footnotes->front()->Top, false, Canvas);
+}
+
+}  // namespace
+
+namespace mvx {
+
+void DrawDataPage(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                  const TMVPageDrawing& Drawing) {
+  TMVStyle* Style = Data.GetStyle();
+  if (Style == nullptr)
+    throw EMarrowViewError("Style of printable Marrowlet component is not assigned");
+  TPageRun Run(Data, PageNo, Canvas, Preview, Correction, Drawing, *Style);
+  TFontResolutionGuard FontResolution(Canvas, Run.Resolution().DevicePixelsPerInchY);
+  Canvas.Brush().SetStyle(bsClear);
+  Run.PaintPageBackground();
+
+  TCustomMainPtblMVData* Main = RunMain(Data);
+  TRect PageRect, PrintAreaRect;
+  if (Main != nullptr) {
+    SheetRects(*Main, PageNo, PageRect, PrintAreaRect);
+    if (Drawing.OnPagePrepaint)
+      Drawing.OnPagePrepaint(PageNo, Canvas, Preview, PageRect, PrintAreaRect);
+  }
+  const auto Postpaint = [&] {
+    if (Main != nullptr && Drawing.OnPagePostpaint)
+      Drawing.OnPagePostpaint(PageNo, Canvas, Preview, PageRect, PrintAreaRect);
+  };
+  try {
+    {
+      TSavedState Clip(Canvas);
+      if (Main != nullptr && Drawing.ClipMargins)
+        Canvas.IntersectClipRect(PrintAreaRect.Left, PrintAreaRect.Top, PrintAreaRect.Right, PrintAreaRect.Bottom);
+      if (Data.PageExists(PageNo) && !Data.DrawItems.Empty())
+        Run.PaintItems();
+    }
+    if (Main != nullptr)
+      DrawFootnotes(*Main, PageNo, Canvas, Preview, Correction, Drawing);
+  } catch (...) {
+    // The post-paint event comes however drawing the page ends.
+    Postpaint();
+    throw;
+  }
+  Postpaint();
+}
+
+void DrawNoteSeparator(TMVPageLayout& Layout, int32_t PageNo, int32_t Y, bool Full, TCanvas& Canvas) {
+  TCustomMainPtblMVData& Main = Layout.Main();
+  Canvas.Pen().SetWidth(Layout.SeparatorLineWidth);
+  Canvas.Pen().SetStyle(psInsideFrame);
+  Canvas.Pen().SetColor(TColor(0x808080));
+  const int32_t H = Layout.SeparatorHeight / 2;
+  const int32_t X = Main.GetPrintAreaLeft(PageNo) + ScreenToDeviceX(Main.GetLeftMargin(), Main.Resolution);
+  int32_t W = Main.GetWidth() - ScreenToDeviceX(Main.GetLeftMargin() + Main.GetRightMargin(), Main.Resolution);
+  if (!Full)
+    W /= 3;
+  Canvas.MoveTo(X + H, Y - H);
+  Canvas.LineTo(X + W - Layout.SeparatorHeight, Y - H);
+  Canvas.Pen().SetStyle(psSolid);
+}
+
+void DrawPrintedPage(TMVPageLayout& Layout, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                     const TMVPageDrawing& Drawing) {
+  TCustomMainPtblMVData& Main = Layout.Main();
+  DrawDataPage(Main, PageNo, Canvas, Preview, Correction, Drawing);
+  const int32_t MainPages = Main.Pages.Count();
+  if (!Layout.HasEndnoteList || PageNo < MainPages)
+    return;
+  const int32_t E = PageNo - MainPages;
+  if (E < 0 || E >= int32_t(Layout.EndnotePages.size()))
+    return;
+  const TMVEndnotePage& R = Layout.EndnotePages[size_t(E)];
+  if (R.NoteIndex < 0 || R.NoteIndex >= int32_t(Layout.Endnotes.size()))
+    return;
+  TMVEndnotePtblMVData& Note = *Layout.Endnotes[size_t(R.NoteIndex)];
+  if (E == 0 || R.NotePageNo > 1 || Note.StartsNewPage) {
+    const bool Full = R.NotePageNo > 1 || Note.StartsNewPage;
+    const int32_t Y = Main.Top + Main.TmpTop + (R.NotePageNo > 1 ? Note.NextPagesStart : Note.FirstPageStart);
+    DrawNoteSeparator(Layout, PageNo, Y, Full, Canvas);
+  }
+  DrawDataPage(Note, R.NotePageNo, Canvas, Preview, Correction, Drawing);
+  if (R.NotePageNo != Note.Pages.Count())
+    return;
+  // The endnotes that follow on the same page.
+  for (size_t I = size_t(R.NoteIndex) + 1; I < Layout.Endnotes.size(); ++I) {
+    TMVEndnotePtblMVData& Next = *Layout.Endnotes[I];
+    if (Next.StartsNewPage)
+      break;
+    DrawDataPage(Next, 1, Canvas, Preview, Correction, Drawing);
+    if (Next.Pages.Count() > 1)
+      break;
+  }
+}
+
+void DrawPreview(TMVPageLayout& Layout, int32_t PageNo, TCanvas& Canvas, const TRect& Rect, bool Correction,
+                 const TMVPageDrawing& Drawing) {
+  TCustomMainPtblMVData& Main = Layout.Main();
+  TSavedState Saved(Canvas);
+  Canvas.SetMapMode(MM_TEXT);
+  Canvas.Pen().SetColor(clWhite);
+  FillSolid(Canvas, Rect, clWhite);
+  Canvas.SetMapMode(MM_ANISOTROPIC);
+  Canvas.SetWindowExt(Main.GetWidth() + Main.Left + Main.Right, Main.GetHeight() + Main.Top + Main.Bottom);
+  Canvas.SetViewportExt(Rect.Width(), Rect.Height());
+  Canvas.SetViewportOrg(Rect.Left, Rect.Top);
+  DrawPrintedPage(Layout, PageNo, Canvas, true, Correction, Drawing);
+}
+
+}  // namespace mvx
