@@ -64,6 +64,13 @@ int32_t TCustomMultiPagePtblMVData::LineTop(int32_t DrawNo) {
 // ---------------------------------------------------------------------------------------------
 // The page step
 
+namespace {
+// The footnote an item is, or null; the style number spares a cast per draw item.
+TMVFootnoteItemInfo* AsFootnote(TCustomMVItemInfo* Item) {
+  return Item->StyleNo == mvsFootnote ? dynamic_cast<TMVFootnoteItemInfo*>(Item) : nullptr;
+}
+}  // namespace
+
 void TCustomMultiPagePtblMVData::AttachFootnotes(TMVPaginationState& State, int32_t PageNo) {
   if (IsInNote() || dynamic_cast<TCustomMainPtblMVData*>(this) == nullptr)
     return;
@@ -72,7 +79,7 @@ void TCustomMultiPagePtblMVData::AttachFootnotes(TMVPaginationState& State, int3
 }
 
 void TCustomMultiPagePtblMVData::CollectFootnote(TMVPaginationState& State, int32_t DrawNo) {
-  auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(DrawItems[DrawNo]->ItemNo));
+  auto* Note = AsFootnote(GetItem(DrawItems[DrawNo]->ItemNo));
   if (Note == nullptr)
     return;
   TMVFootnotePtblMVData* Footnote = FindFootnoteData(Note);
@@ -215,7 +222,7 @@ bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, boo
       for (int32_t J = S.DrawNo; J >= B; --J) {
         if (J == S.DrawNo && ItemNotCounted)
           continue;
-        auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(DrawItems[J]->ItemNo));
+        auto* Note = AsFootnote(GetItem(DrawItems[J]->ItemNo));
         const int32_t Index = Note != nullptr ? S.FootnoteList->IndexOfNote(Note) : -1;
         if (Index >= 0)
           S.FootnoteList->erase(S.FootnoteList->begin() + Index);
@@ -263,7 +270,7 @@ bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartO
     if (Bottom >= Height)
       return false;
     if (FootnotesReduceHeight && !IsInNote()) {
-      if (auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(GetItem(D.ItemNo))) {
+      if (auto* Note = AsFootnote(GetItem(D.ItemNo))) {
         if (TMVFootnotePtblMVData* Footnote = FindFootnoteData(Note)) {
           Height -= Footnote->DocumentHeight;
           if (!SeparatorCounted) {
@@ -334,7 +341,7 @@ void TMVPageLayout::PrepareFootnotes() {
   SeparatorHeight = Canvas->TextExtent(std::string_view("-")).cy;
   SeparatorLineWidth = ScreenToDeviceY(1, FMain.Resolution);
   for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
-    auto* Note = dynamic_cast<TMVFootnoteItemInfo*>(FMain.GetItem(I));
+    auto* Note = AsFootnote(FMain.GetItem(I));
     if (Note == nullptr || !Note->Document)
       continue;
     auto Footnote = std::make_unique<TMVFootnotePtblMVData>(FMain, *Note);
@@ -378,9 +385,12 @@ int32_t TMVPageLayout::FormatEndnotes() {
                                   : FullHeight;
   std::vector<TMVEndnoteItemInfo*> Notes;
   if (!IgnoreEndnotes)
-    for (int32_t I = 0; I < FMain.GetItemCount(); ++I)
-      if (auto* Note = dynamic_cast<TMVEndnoteItemInfo*>(FMain.GetItem(I)); Note != nullptr && Note->Document)
+    for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
+      TCustomMVItemInfo* Item = FMain.GetItem(I);
+      auto* Note = Item->StyleNo == mvsEndnote ? dynamic_cast<TMVEndnoteItemInfo*>(Item) : nullptr;
+      if (Note != nullptr && Note->Document)
         Notes.push_back(Note);
+    }
   if (Notes.empty()) {
     if (LastHasFootnotes)
       LastPageEndY = FullHeight;
