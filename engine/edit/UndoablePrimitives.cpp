@@ -449,6 +449,10 @@ void TMVEditMVData::UndoableSetLineBreak(int32_t ItemNo, bool LineBreak, bool& F
   const bool Current = (Item->ItemOptions & (mvioSameAsPrev | mvioBR)) != 0;
   if (Current == LineBreak)
     return;
+  // Setting the line break clears the page break: that goes first through its own record, so
+  // the undo gives it back.
+  if (LineBreak && Item->GetPageBreakFlag() && !(ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == mvsListMarker))
+    UndoableSetPageBreak(ItemNo, false);
   if (auto* Kept = Record(GetActiveUndoList(), Make<TMVUndoBRInfo>(mvurkLineBreakChanged, ItemNo)))
     Kept->LineBreak = Item->GetNewLineFlag();
   const int32_t OldWidth = GetMinParaWidth(ItemNo);
@@ -469,6 +473,11 @@ void TMVEditMVData::UndoableSetPageBreak(int32_t ItemNo, bool PageBreak) {
   const bool Current = (Item->ItemOptions & (mvioSameAsPrev | mvioPageBreakBefore)) != 0;
   if (Current == PageBreak)
     return;
+  // Setting the page break clears the line break: that goes first through its own record.
+  if (PageBreak && Item->GetNewLineFlag()) {
+    bool Ignored = false;
+    UndoableSetLineBreak(ItemNo, false, Ignored);
+  }
   if (auto* Kept = Record(GetActiveUndoList(), Make<TMVUndoPageBreakInfo>(mvurkPageBreakChanged, ItemNo)))
     Kept->PageBreak = Item->GetPageBreakFlag();
   if (PageBreak)

@@ -1,0 +1,181 @@
+// Every undoable primitive, undone and redone over a real document: the native save after the
+// undo is the one before the change, and after the redo the one after it.
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "UndoTestSupport.h"
+#include "engine/edit/UndoList.h"
+#include "engine/edit/UndoRecords.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/TextItem.h"
+#include "platform/pictures/Bitmap.h"
+
+using namespace mvx::undotest;
+
+namespace {
+
+struct TPrimitiveCase {
+  const char* Name;
+  uint8_t UndoType;
+  std::function<void(TUndoDocument& Doc)> Change;
+};
+
+bool Ignored = false;
+
+const TPrimitiveCase PrimitiveCases[] = {
+    {"DeleteItem with its checkpoint", mvutDelete, [](TUndoDocument& D) { D.UndoableDeleteItem(5, Ignored); }},
+    {"DeleteItem of a picture", mvutDelete, [](TUndoDocument& D) { D.UndoableDeleteItem(6, Ignored); }},
+    {"DeleteItems of a run with a checkpoint", mvutDelete,
+     [](TUndoDocument& D) { D.UndoableDeleteItems(3, 6, Ignored); }},
+    {"InsertItem starting a paragraph before a continuing item", mvutInsert,
+     [](TUndoDocument& D) {
+       auto Item = std::make_unique<TMVTextItemInfo>(&D);
+       Item->ParaNo = 1;
+       D.UndoableInsertItem(1, "new", Ignored, false, std::move(Item));
+     }},
+    {"InsertItem carrying a checkpoint", mvutInsert,
+     [](TUndoDocument& D) {
+       auto Item = std::make_unique<TMVTextItemInfo>(&D);
+       Item->Checkpoint = new TMVCPInfo;
+       Item->Checkpoint->Name = "carried";
+       D.UndoableInsertItem(10, "tail", Ignored, false, std::move(Item));
+     }},
+    {"DeleteSubstring", mvutDelete, [](TUndoDocument& D) { D.UndoableDeleteSubstring(0, 3, 4); }},
+    {"DeleteSubstring to the end", mvutDelete, [](TUndoDocument& D) { D.UndoableDeleteSubstring(5, 7, -1); }},
+    {"InsertSubstring", mvutInsert, [](TUndoDocument& D) { D.UndoableInsertSubstring(3, 6, "XYZ"); }},
+    {"ChangeText", mvutModifyItem, [](TUndoDocument& D) { D.UndoableChangeText(7, "changed text"); }},
+    {"ModifyItem", mvutModifyItem,
+     [](TUndoDocument& D) {
+       auto Item = std::make_unique<TMVTextItemInfo>(&D);
+       Item->StyleNo = 1;
+       D.UndoableModifyItem(5, "other", std::move(Item));
+     }},
+    {"ReplaceItem: picture to hot picture", mvutModifyItem,
+     [](TUndoDocument& D) {
+       D.UndoableReplaceItem(6, std::make_unique<TMVHotGraphicItemInfo>(&D, std::make_unique<TBitmap>(4, 3),
+                                                                       mvvaBaseline));
+     }},
+    {"SetParaStyle over a protected paragraph", mvutParaStyle,
+     [](TUndoDocument& D) { D.UndoableSetParaStyle(5, 9, Ignored, 1); }},
+    {"SetParaStyles", mvutParaStyle,
+     [](TUndoDocument& D) { D.UndoableSetParaStyles(0, {1, 1, 1, 1}, Ignored); }},
+    {"SetSameAsPrev joining", mvutLineBreak, [](TUndoDocument& D) { D.UndoableSetSameAsPrev(9, true, Ignored, -1); }},
+    {"SetSameAsPrev splitting", mvutLineBreak,
+     [](TUndoDocument& D) { D.UndoableSetSameAsPrev(8, false, Ignored, 1); }},
+    {"SetLineBreak on a page break", mvutLineBreak,
+     [](TUndoDocument& D) { D.UndoableSetLineBreak(7, true, Ignored); }},
+    {"SetPageBreak", mvutInsertPageBreak, [](TUndoDocument& D) { D.UndoableSetPageBreak(5, true); }},
+    // Each option clears the other: undoing gives the cleared one back.
+    {"SetPageBreak on a line break", mvutInsertPageBreak, [](TUndoDocument& D) { D.UndoableSetPageBreak(9, true); }},
+    {"SetStyleNo into a UTF-16 style", mvutTextStyle, [](TUndoDocument& D) { D.UndoableSetStyleNo(8, 2); }},
+    {"SetOwnTextStyle of a tab", mvutTextStyle, [](TUndoDocument& D) { D.UndoableSetOwnTextStyle(2, 1); }},
+    {"SetTag", mvutTag, [](TUndoDocument& D) { D.UndoableSetTag(0, int32_t(77), false); }},
+    {"AddCheckpoint", mvutAddCheckpoint,
+     [](TUndoDocument& D) {
+       auto* CP = new TMVCPInfo;
+       CP->Name = "added";
+       CP->Persistent = true;
+       D.UndoableAddCheckpoint(3, CP);
+     }},
+    {"DeleteCheckpoint", mvutRemoveCheckpoint, [](TUndoDocument& D) { D.UndoableDeleteCheckpoint(5); }},
+    {"DeleteCheckpoint of the pending place", mvutRemoveCheckpoint,
+     [](TUndoDocument& D) { D.UndoableDeleteCheckpoint(-1); }},
+    {"MoveCheckpoint", mvutModifyCheckpoint, [](TUndoDocument& D) { D.UndoableMoveCheckpoint(5, 0); }},
+    {"SetExtraIntProperty", mvutModifyItem,
+     [](TUndoDocument& D) { D.UndoableSetExtraIntProperty(6, mvepSpacing, 7); }},
+    {"SetExtraStrProperty", mvutModifyItem,
+     [](TUndoDocument& D) { D.UndoableSetExtraStrProperty(6, mvespAlt, "a picture"); }},
+};
+
+class PrimitiveUndo : public ::testing::Test {
+protected:
+  PrimitiveUndo() { BuildSample(Doc); }
+  TUndoSheet Sheet;
+  TUndoDocument Doc{Sheet};
+};
+
+}  // namespace
+
+TEST_F(PrimitiveUndo, UndoGivesBackTheDocumentAndRedoTheChangedOne) {
+  for (const TPrimitiveCase& Case : PrimitiveCases) {
+    SCOPED_TRACE(Case.Name);
+    TUndoDocument D{Sheet};
+    BuildSample(D);
+    const std::string Before = D.Native();
+    ASSERT_TRUE(D.BeginUndoGroup(Case.UndoType, false));
+    Case.Change(D);
+    const std::string After = D.Native();
+    ASSERT_NE(After, Before) << "the case changes nothing";
+    ASSERT_EQ(D.UndoHistory->Count(), 1);
+    EXPECT_GT(D.UndoHistory->LastGroup()->Count(), 0);
+
+    D.UndoHistory->Undo(D);
+    EXPECT_EQ(D.Native(), Before);
+    EXPECT_EQ(D.UndoHistory->Count(), 0);
+    ASSERT_EQ(D.RedoHistory->Count(), 1);
+    EXPECT_EQ(D.RedoHistory->GetLastUndoType(), Case.UndoType);
+
+    D.RedoHistory->Redo(D);
+    EXPECT_EQ(D.Native(), After);
+    EXPECT_EQ(D.RedoHistory->Count(), 0);
+    D.UndoHistory->Undo(D);
+    EXPECT_EQ(D.Native(), Before);
+  }
+}
+
+TEST_F(PrimitiveUndo, PrimitivesThatChangeNothingRecordNothing) {
+  const std::string Before = Doc.Native();
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutModifyItem, false));
+  Doc.UndoableDeleteSubstring(0, 12, -1);  // one past the end
+  Doc.UndoableInsertSubstring(0, 1, "");
+  Doc.UndoableChangeText(0, "Hello world");
+  Doc.UndoableSetLineBreak(1, true, Ignored);  // continues the line already
+  Doc.UndoableSetStyleNo(4, 1);                // not a text item
+  Doc.UndoableSetTag(0, int32_t(5), false);
+  Doc.UndoableSetExtraIntProperty(0, mvepSpacing, 3);  // text has no such property
+  Doc.UndoableDeleteItems(4, 3, Ignored);
+  EXPECT_EQ(Doc.UndoHistory->LastGroup()->Count(), 0);
+  EXPECT_EQ(Doc.Native(), Before);
+}
+
+TEST_F(PrimitiveUndo, RecordsKeepWhatTheyNeed) {
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutDelete, false));
+  Doc.UndoableDeleteItems(3, 5, Ignored);
+  const TMVUndoInfos& Group = *Doc.UndoHistory->LastGroup();
+  // The checkpoint's own record comes first, then the run from its last item to its first.
+  ASSERT_EQ(Group.Count(), 2);
+  EXPECT_EQ(Group.Items(0)->Kind, mvurkCheckpointChanged);
+  auto* Run = dynamic_cast<TMVUndoDeleteItemsInfo*>(Group.Items(1));
+  ASSERT_NE(Run, nullptr);
+  EXPECT_EQ(Run->Kind, mvurkItemsDeleted);
+  ASSERT_EQ(Run->Items.size(), 3u);
+  EXPECT_EQ(Run->Items[0].first, "second para");
+  EXPECT_EQ(Run->Items[2].first, "after tab");
+  EXPECT_EQ(Run->Items[0].second->Checkpoint, nullptr);
+  EXPECT_EQ(Run->List, Doc.UndoHistory.get());
+}
+
+TEST_F(PrimitiveUndo, CheckpointErrors) {
+  const std::string Before = Doc.Native();
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutAddCheckpoint, false));
+  EXPECT_THROW(Doc.UndoableAddCheckpoint(5, new TMVCPInfo), EMarrowViewError);
+  EXPECT_THROW(Doc.UndoableAddCheckpoint(-1, new TMVCPInfo), EMarrowViewError);
+  EXPECT_THROW(Doc.UndoableDeleteCheckpoint(0), EMarrowViewError);
+  EXPECT_THROW(Doc.UndoableInsertSubstring(4, 1, "x"), EMarrowViewError);  // not a text item
+  EXPECT_EQ(Doc.Native(), Before);
+  EXPECT_EQ(Doc.UndoHistory->LastGroup()->Count(), 0);
+}
+
+TEST_F(PrimitiveUndo, WithoutRecordingADeletedItemIsFreedAtOnce) {
+  Doc.UndoHistory->Limit = 0;
+  EXPECT_FALSE(Doc.BeginUndoGroup(mvutDelete, false));
+  EXPECT_EQ(Doc.GetActiveUndoList(), nullptr);
+  const int32_t Count = Doc.GetItemCount();
+  Doc.Actions.clear();
+  Doc.UndoableDeleteItem(6, Ignored);
+  EXPECT_EQ(Doc.GetItemCount(), Count - 1);
+  EXPECT_EQ(Doc.Actions, std::vector<TMVItemAction>{mviaDestroying});
+  EXPECT_EQ(Doc.UndoHistory->Count(), 0);
+  EXPECT_EQ(Doc.RedoHistory->Count(), 0);
+}

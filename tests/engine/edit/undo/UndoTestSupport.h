@@ -1,0 +1,52 @@
+// An editable document of the fixed-metrics test font for undo tests, its native save as the
+// measure of "the same document", and a small generated document for property tests.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/edit/FixedAreaEditData.h"
+#include "engine/model/MVStyle.h"
+#include "platform/graphics/QtCanvas.h"
+
+namespace mvx::undotest {
+
+// Text styles: 0 regular, 1 a second style, 2 a UTF-16 style. Paragraph styles: 0, 1 spaced,
+// 2 style-protected.
+struct TUndoSheet {
+  TUndoSheet();
+  TMVStyle Sheet;
+  QImage Image{16, 16, QImage::Format_RGB32};
+  TQtCanvas Canvas{Image};
+};
+
+class TUndoDocument : public TMVFixedAreaEditData {
+public:
+  explicit TUndoDocument(TUndoSheet& Sheet);
+  // Item Index's text item (style StyleNo, paragraph ParaNo), appended; ParaNo -1 continues the
+  // line of the item before.
+  void AddTextItem(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
+  void AddTab(int32_t ParaNo);
+  void AddPicture(int32_t ParaNo);
+  // The whole document in the native format.
+  std::string Native();
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override {
+    Actions.push_back(Action);
+    TMVFixedAreaEditData::DoItemAction(Action, Item, Text);
+  }
+  std::vector<TMVItemAction> Actions;
+};
+
+// 0 "Hello world" (tag 5) | 1 " bold" (style 1) | 2 tab | 3 "after tab" | 4 line | 5 "second
+// para" (paragraph 1, checkpoint "cp") | 6 picture | 7 "third" (paragraph 2, protected, page break) | 8
+// "more" | 9 "last" (new line) and the pending checkpoint "end"; formatted.
+void BuildSample(TUndoDocument& Doc);
+
+// A document of Paragraphs paragraphs of text, tab, picture and line items drawn from Random;
+// formatted.
+void BuildRandom(TUndoDocument& Doc, std::mt19937& Random, int32_t Paragraphs);
+
+}  // namespace mvx::undotest
