@@ -237,7 +237,7 @@ int32_t TMVEditMVData::GetCaretOffset() {
   if (CaretDrawItem < 0 || CaretDrawItem >= DrawItems.Count())
     return 0;
   int32_t DrawNo = CaretDrawItem;
-  int32_t CharOffset = GetDrawItemStartOffs(DrawNo);
+  int32_t CharOffset = -1;
   if (CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count()) {
     const TMVCharPos& Pos = CaretPositions.Items(CaretPosIndex);
     if (Pos.DrawItemIndex >= 0 && Pos.DrawItemIndex < DrawItems.Count()) {
@@ -246,8 +246,11 @@ int32_t TMVEditMVData::GetCaretOffset() {
     }
   }
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
+  // Draw items not laid out again since items went answer no caret.
   if (D.ItemNo >= GetItemCount())
     return 0;
+  if (CharOffset < 0)
+    CharOffset = GetDrawItemStartOffs(DrawNo);
   if (GetItemStyleNo(D.ItemNo) < 0)
     return CharOffset;
   return D.FirstChar + CharOffset - 1;

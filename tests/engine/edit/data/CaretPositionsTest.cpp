@@ -220,4 +220,19 @@ TEST(CaretDisplay, CurrentTextStyleFollowsSwitchableStyles) {
   EXPECT_EQ(T.Doc.LastSwitchableTextStyle, Other);
 }
 
+// Items removed without a new layout leave draw items behind: the caret on one of them is no
+// caret, never a read past the items.
+TEST(CaretPositions, LeftOverDrawItemsGiveNoCaretItem) {
+  TEditDocument T;
+  T.Add("ab");
+  T.Add("cd");
+  T.FormatFor();
+  T.Doc.CaretDrawItem = 1;
+  T.Doc.BuildCaretPositions(0);
+  T.Doc.DeleteItems(1, 1);
+  ASSERT_EQ(T.Doc.DrawItems.Count(), 2);
+  EXPECT_EQ(T.Doc.GetCaretItemNo(), -1);
+  EXPECT_EQ(T.Doc.GetCaretOffset(), 0);
+}
+
 }  // namespace
