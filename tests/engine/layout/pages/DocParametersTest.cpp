@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
@@ -78,6 +81,21 @@ TEST(DocParameters, OrdinalsOutsideTheirEnumerationAndBadNumbersAreRefused) {
     EXPECT_TRUE(P.IsDefault()) << C.Line;
     EXPECT_FALSE(Reason.empty());
   }
+}
+
+TEST(DocParameters, NumbersUseAPointWhateverTheLocale) {
+  const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+    GTEST_SKIP() << "no locale with a decimal comma";
+  TMVDocParameters P;
+  P.LeftMargin = 2.5;
+  const Lines Written = P.GetMVFLines();
+  TMVDocParameters Read;
+  const bool Ok = Read.LoadFromMVFLines(Written);
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+  EXPECT_EQ(Written, (Lines{"LeftMargin=2.5"}));
+  ASSERT_TRUE(Ok);
+  EXPECT_EQ(Read.LeftMargin, 2.5L);
 }
 
 TEST(DocParameters, TwipsAndRTFKeywords) {
