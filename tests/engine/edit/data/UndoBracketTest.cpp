@@ -132,6 +132,27 @@ TEST_F(UndoBracket, ClearEmptiesBothLists) {
   EXPECT_TRUE(T.Doc.JustCleared);
 }
 
+// Beginning a group with notification tells the chosen item (whose nested editor is active)
+// that the document is about to change, unless notifications are off.
+TEST_F(UndoBracket, NotifiesTheChosenItemBeforeAChange) {
+  int Told = 0;
+  T.Doc.OnItemChanging = [&](TMVEditMVData&, TCustomMVItemInfo& Item) {
+    EXPECT_EQ(&Item, T.Doc.GetItem(1));
+    ++Told;
+  };
+  T.Doc.BeginUndoGroup(mvutInsert, true);  // nothing chosen
+  EXPECT_EQ(Told, 0);
+  T.Doc.ChosenItem = T.Doc.GetItem(1);
+  T.Doc.BeginUndoGroup(mvutInsert, false);
+  EXPECT_EQ(Told, 0);
+  T.Doc.BeginUndoGroup(mvutInsert, true);
+  EXPECT_EQ(Told, 1);
+  T.Doc.NoNotifications = true;
+  T.Doc.BeginUndoGroup(mvutInsert, true);
+  EXPECT_EQ(Told, 1);
+  T.Doc.ChosenItem = nullptr;
+}
+
 TEST(EditDataStyles, CurrentStylesFollowTheRenumbering) {
   TEditDocument T;
   const int32_t Unused = T.AddTextStyle();
