@@ -384,15 +384,30 @@ bool TMVEditMVData::UndoableSetParaStyles(int32_t ItemNo, const std::vector<int3
   const int32_t Last = ItemNo + int32_t(List.size()) - 1;
   CheckIndex(ItemNo);
   CheckIndex(Last);
-  if (auto* Kept = Record(GetActiveUndoList(), Make<TMVUndoParaInfo>(mvurkParaStyleChanged, ItemNo))) {
-    Kept->Count = int32_t(List.size());
-    // One style stands for the range: that of its first item that is not a full-line one.
-    Kept->ParaNo = GetItem(ItemNo)->ParaNo;
+  if (TMVUndoList* Active = GetActiveUndoList()) {
+    // One style stands for the range (that of its first item that is not a full-line one)
+    // only when the range has no other: a style-protected paragraph the range kept would
+    // otherwise take it on redo. A mixed range keeps every item's style.
+    int32_t ParaNo = GetItem(ItemNo)->ParaNo;
     for (int32_t I = ItemNo; I <= Last; ++I)
       if (!GetItem(I)->GetBoolProperty(mviqFullLine)) {
-        Kept->ParaNo = GetItem(I)->ParaNo;
+        ParaNo = GetItem(I)->ParaNo;
         break;
       }
+    bool Uniform = true;
+    for (int32_t I = ItemNo; I <= Last && Uniform; ++I)
+      Uniform = GetItem(I)->ParaNo == ParaNo;
+    if (Uniform) {
+      auto* Kept = Record(Active, Make<TMVUndoParaInfo>(mvurkParaStyleChanged, ItemNo));
+      Kept->Count = int32_t(List.size());
+      Kept->ParaNo = ParaNo;
+    } else {
+      auto* Kept = Record(Active, std::make_unique<TMVUndoParaListInfo>());
+      Kept->Kind = mvurkParaStyleChanged;
+      Kept->FirstItemNo = ItemNo;
+      for (int32_t I = ItemNo; I <= Last; ++I)
+        Kept->List.push_back(GetItem(I)->ParaNo);
+    }
   }
   const int32_t OldWidth = CalculateMinParasWidth(ItemNo, Last);
   bool Changed = false;

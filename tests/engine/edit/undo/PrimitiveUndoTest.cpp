@@ -57,7 +57,7 @@ const TPrimitiveCase PrimitiveCases[] = {
                                                                        mvvaBaseline));
      }},
     {"SetParaStyle over a protected paragraph", mvutParaStyle,
-     [](TUndoDocument& D) { D.UndoableSetParaStyle(5, 9, Ignored, 1); }},
+     [](TUndoDocument& D) { D.UndoableSetParaStyle(0, 9, Ignored, 1); }},
     {"SetParaStyles", mvutParaStyle,
      [](TUndoDocument& D) { D.UndoableSetParaStyles(0, {1, 1, 1, 1}, Ignored); }},
     {"SetSameAsPrev joining", mvutLineBreak, [](TUndoDocument& D) { D.UndoableSetSameAsPrev(9, true, Ignored, -1); }},
@@ -178,4 +178,88 @@ TEST_F(PrimitiveUndo, WithoutRecordingADeletedItemIsFreedAtOnce) {
   EXPECT_EQ(Doc.Actions, std::vector<TMVItemAction>{mviaDestroying});
   EXPECT_EQ(Doc.UndoHistory->Count(), 0);
   EXPECT_EQ(Doc.RedoHistory->Count(), 0);
+}
+
+TEST_F(PrimitiveUndo, WhatThePrimitivesChange) {
+  struct TEffectCase {
+    const char* Name;
+    std::function<void(TUndoDocument& D)> Change;
+    std::function<void(TUndoDocument& D)> Check;
+  };
+  const TEffectCase Cases[] = {
+      {"a protected paragraph keeps its style; its continuation follows an item already changed",
+       [](TUndoDocument& D) {
+         D.GetItem(7)->ParaNo = 1;  // "third" is no longer protected; "more" still is
+         D.UndoableSetParaStyle(7, 8, Ignored, 0);
+       },
+       [](TUndoDocument& D) {
+         EXPECT_EQ(D.GetItemParaNo(7), 0);
+         EXPECT_EQ(D.GetItemParaNo(8), 0);
+         EXPECT_EQ(D.GetItemParaNo(9), 2);  // starts a line of its own
+       }},
+      {"a protected paragraph start keeps its style",
+       [](TUndoDocument& D) { D.UndoableSetParaStyle(7, 9, Ignored, 1); },
+       [](TUndoDocument& D) {
+         for (int32_t I = 7; I <= 9; ++I)
+           EXPECT_EQ(D.GetItemParaNo(I), 2);
+       }},
+      {"a paragraph start inserted before continuing items gives them its style",
+       [](TUndoDocument& D) {
+         auto Item = std::make_unique<TMVTextItemInfo>(&D);
+         Item->ParaNo = 1;
+         D.UndoableInsertItem(1, "new", Ignored, false, std::move(Item));
+       },
+       [](TUndoDocument& D) {
+         for (int32_t I = 1; I <= 4; ++I)
+           EXPECT_EQ(D.GetItemParaNo(I), 1) << I;
+         EXPECT_EQ(D.GetItemParaNo(0), 0);
+       }},
+      {"the page break of the item after a list marker is the marker's",
+       [](TUndoDocument& D) {
+         D.SetListMarker(5, 0, 0, 1, 1, false);
+         const int32_t Marker = D.GetItemStyleNo(5) == mvsListMarker ? 5 : 4;
+         ASSERT_EQ(D.GetItemStyleNo(Marker), mvsListMarker);
+         D.UndoableSetPageBreak(Marker + 1, true);
+       },
+       [](TUndoDocument& D) {
+         const int32_t Marker = D.GetItemStyleNo(5) == mvsListMarker ? 5 : 4;
+         EXPECT_TRUE(D.HasPageBreakAt(Marker));
+         EXPECT_FALSE(D.GetItem(Marker + 1)->GetPageBreakFlag());
+       }},
+      {"a UTF-16 style sets the item's UTF-16 option and a single-byte one clears it",
+       [](TUndoDocument& D) { D.UndoableSetStyleNo(8, 2); },
+       [](TUndoDocument& D) {
+         EXPECT_TRUE(D.GetItem(8)->IsUnicode());
+         D.UndoableSetStyleNo(8, 1);
+         EXPECT_FALSE(D.GetItem(8)->IsUnicode());
+       }},
+      {"joining takes the previous item's paragraph style and clears the page break",
+       [](TUndoDocument& D) {
+         for (int32_t I = 7; I <= 9; ++I)
+           D.GetItem(I)->ParaNo = 0;  // not protected
+         D.UndoableSetSameAsPrev(7, true, Ignored, -1);
+       },
+       [](TUndoDocument& D) {
+         EXPECT_TRUE(D.GetItem(7)->GetSameLineFlag());
+         EXPECT_FALSE(D.GetItem(7)->GetPageBreakFlag());
+         for (int32_t I = 7; I <= 9; ++I)
+           EXPECT_EQ(D.GetItemParaNo(I), 1) << I;
+       }},
+      {"a moved checkpoint keeps its name",
+       [](TUndoDocument& D) { D.UndoableMoveCheckpoint(5, -1); },
+       [](TUndoDocument& D) {
+         EXPECT_EQ(D.GetItemCheckpoint(5), nullptr);
+         ASSERT_NE(D.PendingCheckpoint(), nullptr);
+         EXPECT_EQ(D.PendingCheckpoint()->Name, "cp");
+         EXPECT_EQ(D.CheckpointCount(), 1);
+       }},
+  };
+  for (const TEffectCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TUndoDocument D{Sheet};
+    BuildSample(D);
+    ASSERT_TRUE(D.BeginUndoGroup(mvutModifyItem, false));
+    Case.Change(D);
+    Case.Check(D);
+  }
 }

@@ -27,13 +27,12 @@ TUndoSheet::TUndoSheet() {
     Sheet.TextStyles().Items(I)->SetSize(9);
   }
   Sheet.TextStyles().Items(2)->SetUnicode(true);
-  auto AddPara = [&] {
-    TParaInfo* P = Sheet.ParaStyles().Add();
-    P->Assign(Sheet.ParaStyles().Items(0));
-    return P;
-  };
-  AddPara()->SetSpaceBefore(4);
-  AddPara()->SetOptions(TMVParaOptions{mvpaoStyleProtect});
+  // The sheet starts with two paragraph styles; the second becomes the spaced one.
+  Sheet.ParaStyles().Items(1)->Assign(Sheet.ParaStyles().Items(0));
+  Sheet.ParaStyles().Items(1)->SetSpaceBefore(4);
+  while (Sheet.ParaStyles().Count() < 3)
+    Sheet.ParaStyles().Add()->Assign(Sheet.ParaStyles().Items(0));
+  Sheet.ParaStyles().Items(2)->SetOptions(TMVParaOptions{mvpaoStyleProtect});
 }
 
 TUndoDocument::TUndoDocument(TUndoSheet& Sheet) : TMVFixedAreaEditData(&Sheet.Sheet, &Sheet.Canvas) {
