@@ -1,0 +1,385 @@
+// Printing and page drawing: a real print run to a PDF file, copies and collation on the fake
+// printer, a job that fails while a page is drawn, the report helper drawing every page of a
+// long document onto an image and onto the metafile recorder, and the page background.
+//
+// The fake printer and the report helper use the fixed-metrics test font (9 points: 12 pixels
+// a line) at the screen's resolution, so a text area 100 pixels high holds eight lines.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/PageDrawing.h"
+#include "engine/layout/PrintComponent.h"
+#include "engine/layout/ReportHelper.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeDocument.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/QtCanvas.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCanvas.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/printing/Printer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void RegisterFixedFont() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
+    if (!RegisterFontFile(Path))
+      throw std::runtime_error("cannot register " + Path);
+  });
+}
+
+std::string Number(int32_t N, int32_t Digits) {
+  std::string S = std::to_string(N);
+  return std::string(size_t(std::max<int32_t>(Digits - int32_t(S.size()), 0)), '0') + S;
+}
+
+// The texts of the text records of a recording, in order.
+std::vector<std::string> RecordedTexts(const TMetafile& Meta) {
+  std::vector<std::string> Texts;
+  if (Meta.Empty())
+    return Texts;
+  const mvx::emf::TEmfReader Reader(Meta.EnhancedData());
+  for (const mvx::emf::TEmfRecord& R : Reader.Records()) {
+    if (R.Type != mvx::emf::EMR_EXTTEXTOUTW)
+      continue;
+    const uint32_t Count = R.UInt32(44), At = R.UInt32(48);
+    std::string Text;
+    for (uint32_t I = 0; I < Count; ++I)
+      Text += char(R.UInt16(At + 2 * I));
+    Texts.push_back(Text);
+  }
+  return Texts;
+}
+
+// The first row and column holding a dark pixel; (-1, -1) on a blank image.
+TPoint FirstInk(const QImage& Image) {
+  TPoint P{-1, -1};
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (qGray(Image.pixel(X, Y)) < 128) {
+        if (P.Y < 0)
+          P.Y = Y;
+        if (P.X < 0 || X < P.X)
+          P.X = X;
+      }
+  return P;
+}
+
+class Printing : public testing::Test {
+protected:
+  Printing() {
+    RegisterFixedFont();
+    SetFont("MVX Fixed Test", 9);
+  }
+  void SetFont(const std::string& Name, int32_t Size) {
+    for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
+      Sheet.TextStyles().Items(I)->SetFontName(Name);
+      Sheet.TextStyles().Items(I)->SetSize(Size);
+    }
+  }
+  // Lines paragraphs of one line each: "Line 0001", "Line 0002", ...
+  void AddLines(TCustomMVData& Doc, int32_t Lines) {
+    for (int32_t I = 1; I <= Lines; ++I)
+      Doc.AddTextNoTag("Line " + Number(I, 4), 0, 0);
+  }
+
+  TMVStyle Sheet;
+  TMVFixedAreaFormattedData Source{&Sheet, nullptr};
+};
+
+// --- A real print run -----------------------------------------------------------------------
+
+TEST_F(Printing, PrintsAMultiPageDocumentToAPdfFile) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftoppm");
+  SetFont("Liberation Sans", 12);
+  AddLines(Source, 130);
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("lines.pdf");
+  TMVQtPrinter Printer;
+  Printer.SetOutputFileName(File);
+  Printer.SetPageSize(210, 297, false);
+  Printer.SetResolution(300);
+  TMVPrint Print(Printer);
+  Print.AssignSource(Source);
+  const int32_t Pages = Print.FormatPages();
+  ASSERT_GE(Pages, 3);
+  Print.Print("Lines", 1, false);
+  EXPECT_FALSE(Printer.Printing());
+
+  const mvx::test::ToolResult Info = mvx::test::RunTool({"pdfinfo", File});
+  ASSERT_EQ(Info.ExitCode, 0) << Info.Errors;
+  EXPECT_NE(Info.Output.find("Pages:           " + std::to_string(Pages) + "\n"), std::string::npos) << Info.Output;
+  EXPECT_NE(Info.Output.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << Info.Output;
+
+  // Each page shows its own lines: as many bands of ink, top to bottom, as the page has lines.
+  // (The canvas draws glyph outlines, so the file holds no text to extract.)
+  const mvx::test::ToolResult Raster =
+      mvx::test::RunTool({"pdftoppm", "-r", "72", "-gray", "-png", File, Dir.File("page")});
+  ASSERT_EQ(Raster.ExitCode, 0) << Raster.Errors;
+  TCustomMainPtblMVData& Main = Print.MainData();
+  for (int32_t P = 1; P <= Pages; ++P) {
+    QImage Image;
+    ASSERT_TRUE(Image.load(QString::fromStdString(Dir.File("page-" + std::to_string(P) + ".png")))) << P;
+    EXPECT_EQ(Image.width(), 595);
+    int32_t Bands = 0;
+    bool InBand = false;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+      bool Ink = false;
+      for (int X = 0; X < Image.width() && !Ink; ++X)
+        Ink = qGray(Image.pixel(X, Y)) < 160;
+      Bands += Ink && !InBand ? 1 : 0;
+      InBand = Ink;
+    }
+    int32_t First = 0, Part = 0, Last = 0;
+    Main.GetPageDrawItems(P, First, Part, Last);
+    EXPECT_EQ(Bands, Last - First + 1) << "page " << P;
+  }
+}
+
+// --- Copies, collation, ranges and errors on the fake printer --------------------------------
+
+class FakePrinting : public Printing {
+protected:
+  FakePrinting() {
+    Printer.KeepImages = true;
+    // Three pages. The test font draws every character as the same box: lines of different
+    // lengths tell the pages apart.
+    for (int32_t I = 1; I <= 24; ++I)
+      Source.AddTextNoTag(std::string(size_t(I), 'x'), 0, 0);
+    Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+    Print.AssignSource(Source);
+    Print.FormatPages();
+    Print.OnSendingToPrinter = [this](TMVPrint&, int32_t Page, TMVPrintingStep Step) {
+      Events += (Events.empty() ? "" : " ") + std::string(Step == mvpsStarting ? "s" : Step == mvpsFinished ? "f" : "") +
+                (Step == mvpsProceeding ? std::to_string(Page) : "");
+    };
+  }
+  // The page number each kept sheet shows, found among the sheets of one plain run.
+  std::string SheetPages(const std::vector<TMVFakePrinter::TSheet>& Reference) const {
+    std::string S;
+    for (const TMVFakePrinter::TSheet& Sheet : Printer.Sheets) {
+      int32_t Found = 0;
+      for (size_t I = 0; I < Reference.size(); ++I)
+        if (*Reference[I].Image == *Sheet.Image)
+          Found = int32_t(I) + 1;
+      S += (S.empty() ? "" : " ") + std::to_string(Found);
+    }
+    return S;
+  }
+
+  TMVFakePrinter Printer{96, 96, 200, 100, 0, 0};
+  TMVPrint Print{Printer};
+  std::string Events;
+};
+
+TEST_F(FakePrinting, CopiesAndCollationGiveThePagesInOrder) {
+  ASSERT_EQ(Print.GetPagesCount(), 3);
+  Print.PrintPages(1, 3, "reference", 1, false);
+  const std::vector<TMVFakePrinter::TSheet> Reference = Printer.Sheets;
+  ASSERT_EQ(Reference.size(), 3u);
+  ASSERT_FALSE(*Reference[0].Image == *Reference[1].Image);
+
+  const struct {
+    int32_t First, Last, Copies;
+    bool Collate, DeviceCopies;
+    const char* Pages;  // the sheets sent
+    int32_t SheetCopies;
+    const char* Events;
+  } Cases[] = {
+      {1, 3, 2, true, false, "1 2 3 1 2 3", 1, "s 1 2 3 1 2 3 f"},
+      {1, 2, 3, false, false, "1 1 1 2 2 2", 1, "s 1 1 1 2 2 2 f"},
+      {1, 3, 2, true, true, "1 2 3", 2, "s 1 2 3 f"},
+      {2, 3, 2, false, true, "2 2 3 3", 1, "s 2 2 3 3 f"},
+      {3, 2, 2, true, false, "", 0, ""},
+  };
+  for (const auto& C : Cases) {
+    const std::string Name = std::to_string(C.First) + ".." + std::to_string(C.Last) + " x" + std::to_string(C.Copies) +
+                             (C.Collate ? " collated" : "") + (C.DeviceCopies ? " by the device" : "");
+    Printer.Sheets.clear();
+    Printer.DeviceCopies = C.DeviceCopies;
+    Printer.SetCopies(7);
+    Events.clear();
+    Print.PrintPages(C.First, C.Last, "job", C.Copies, C.Collate);
+    EXPECT_EQ(SheetPages(Reference), C.Pages) << Name;
+    for (const TMVFakePrinter::TSheet& Sheet : Printer.Sheets) {
+      EXPECT_EQ(Sheet.Copies, C.SheetCopies) << Name;
+      EXPECT_EQ(Sheet.Title, "job") << Name;
+    }
+    EXPECT_EQ(Events, C.Events) << Name;
+    EXPECT_EQ(Printer.Copies(), 7) << Name;
+  }
+}
+
+TEST_F(FakePrinting, AnErrorWhileDrawingAPageEndsTheJobAndKeepsTheCopyCount) {
+  Print.OnPagePrepaint = [](TCustomMVPrint&, int32_t PageNo, TCanvas&, bool, const TRect&, const TRect&) {
+    if (PageNo == 2)
+      throw EMarrowViewError("no ink");
+  };
+  Printer.SetCopies(4);
+  EXPECT_THROW(Print.PrintPages(1, 3, "job", 3, false), EMarrowViewError);
+  EXPECT_FALSE(Printer.Printing());
+  EXPECT_TRUE(Printer.Aborted());
+  EXPECT_EQ(Printer.JobsAborted, 1);
+  EXPECT_EQ(Printer.JobsEnded, 0);
+  EXPECT_TRUE(Printer.Sheets.empty());
+  EXPECT_EQ(Printer.Copies(), 4);
+
+  // A range outside the pages is refused before a job starts.
+  EXPECT_THROW(Print.PrintPages(2, 4, "job", 1, false), EMarrowViewError);
+  EXPECT_EQ(Printer.JobsAborted, 1);
+
+  // The printer is free for the next job.
+  Print.OnPagePrepaint = nullptr;
+  Print.Print("job", 1, false);
+  EXPECT_EQ(Printer.JobsEnded, 1);
+  EXPECT_EQ(Printer.Sheets.size(), 3u);
+  EXPECT_EQ(Printer.Copies(), 4);
+}
+
+// --- The report helper ----------------------------------------------------------------------
+
+class Report : public Printing {
+protected:
+  Report() { Helper.MarrowView().SetStyle(&Sheet); }
+  // Init on the format image, then page steps of Height until the document is finished.
+  int32_t Layout(int32_t Width, int32_t Height) {
+    Helper.Init(FormatCanvas, Width);
+    int32_t Steps = 0;
+    while (Helper.FormatNextPage(Height))
+      ++Steps;
+    return Steps;
+  }
+  QImage DrawnPage(int32_t PageNo, int32_t X = 0, int32_t Y = 0) {
+    QImage Image(400, 200, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    {
+      TQtCanvas Canvas(Image);
+      Helper.DrawPageAt(X, Y, PageNo, Canvas, false, 100);
+      EXPECT_EQ(Canvas.ViewportOrg().X, 0);
+      EXPECT_EQ(Canvas.ViewportOrg().Y, 0);
+    }
+    return Image;
+  }
+
+  TMVReportHelper Helper;
+  QImage FormatImage{16, 16, QImage::Format_RGB32};
+  TQtCanvas FormatCanvas{FormatImage};
+};
+
+TEST_F(Report, DrawsEveryPageOfALongDocumentOntoAnImageAndAMetafile) {
+  AddLines(Helper.MarrowView(), 1600);
+  EXPECT_EQ(Layout(300, 100), 200);
+  EXPECT_TRUE(Helper.Finished());
+  ASSERT_EQ(Helper.GetPagesCount(), 200);
+  for (int32_t P = 1; P <= 200; ++P) {
+    TMetafile Meta;
+    {
+      TMetafileCanvas Canvas(Meta, &FormatCanvas);
+      Helper.DrawPage(P, Canvas, false, 100);
+    }
+    std::vector<std::string> Expected;
+    for (int32_t L = 1; L <= 8; ++L)
+      Expected.push_back("Line " + Number((P - 1) * 8 + L, 4));
+    ASSERT_EQ(RecordedTexts(Meta), Expected) << "page " << P;
+
+    // The first line starts at the top of the text area.
+    ASSERT_EQ(FirstInk(DrawnPage(P)).Y, FirstInk(DrawnPage(1)).Y) << "page " << P;
+  }
+}
+
+TEST_F(Report, EmptyDocumentsPagesOfTheirOwnHeightAndPlacedPages) {
+  // Nothing to lay out: finished at once, no page.
+  EXPECT_EQ(Layout(300, 100), 0);
+  EXPECT_TRUE(Helper.Finished());
+  EXPECT_EQ(Helper.GetPagesCount(), 0);
+
+  // Each page step takes its own height: 8, 2 and 8 lines.
+  AddLines(Helper.MarrowView(), 20);
+  Helper.Init(FormatCanvas, 300);
+  EXPECT_FALSE(Helper.Finished());
+  EXPECT_TRUE(Helper.FormatNextPage(100));
+  EXPECT_TRUE(Helper.FormatNextPage(30));
+  EXPECT_TRUE(Helper.FormatNextPage(100));
+  EXPECT_TRUE(Helper.FormatNextPage(100));
+  EXPECT_FALSE(Helper.FormatNextPage(100));
+  const TCustomMainPtblMVData& Main = Helper.MainData();
+  ASSERT_EQ(Main.Pages.Count(), 4);
+  EXPECT_EQ(Main.Pages.Items(1).FirstDrawNo, 8);
+  EXPECT_EQ(Main.Pages.Items(2).FirstDrawNo, 10);
+  EXPECT_EQ(Main.Pages.Items(3).FirstDrawNo, 18);
+
+  // DrawPageAt moves the whole page and puts the origin back; pages outside the layout draw
+  // no text.
+  const TPoint AtOrigin = FirstInk(DrawnPage(1));
+  ASSERT_GE(AtOrigin.Y, 0);
+  const TPoint Moved = FirstInk(DrawnPage(1, 100, 50));
+  EXPECT_EQ(Moved.X, AtOrigin.X + 100);
+  EXPECT_EQ(Moved.Y, AtOrigin.Y + 50);
+  EXPECT_EQ(FirstInk(DrawnPage(5)).Y, -1);
+  EXPECT_EQ(FirstInk(DrawnPage(0)).Y, -1);
+}
+
+TEST_F(Report, WithoutAStyleSheetNothingIsLaidOut) {
+  Helper.MarrowView().SetStyle(nullptr);
+  EXPECT_THROW(Helper.Init(FormatCanvas, 300), EMarrowViewError);
+}
+
+// --- The page background --------------------------------------------------------------------
+
+TEST_F(Report, PageBackgroundKeepsTheDocumentsStyleAndPrintsByTheColorMode) {
+  AddLines(Helper.MarrowView(), 2);
+  Layout(300, 100);
+  const QRgb Yellow = qRgb(255, 255, 0);
+  const QRgb White = qRgb(255, 255, 255);
+  const struct {
+    TMVColorMode Mode;
+    QRgb Expected;
+  } Modes[] = {{mvcmColor, Yellow}, {mvcmPrinterColor, Yellow}, {mvcmBlackAndWhite, White}, {mvcmBlackOnWhite, White}};
+  Helper.MarrowViewColor = clYellow;
+  for (const auto& C : Modes) {
+    Helper.ColorMode = C.Mode;
+    Layout(300, 100);
+    EXPECT_EQ(DrawnPage(1).pixel(250, 90), C.Expected) << int(C.Mode);
+  }
+
+  // A background that scrolls with the text prints tiled from the page's corner, and the
+  // document's background keeps its style, also when drawing the page fails.
+  TMVBackground Background;
+  auto Tile = std::make_unique<TBitmap>(4, 4);
+  Tile->Canvas().Brush().SetColor(clRed);
+  Tile->Canvas().FillRect(TRect{0, 0, 4, 4});
+  Background.Picture = std::move(Tile);
+  Background.Style = bsTiledAndScrolled;
+  Helper.MarrowView().Background = &Background;
+  Helper.ColorMode = mvcmColor;
+  Layout(300, 100);
+  const QImage Page = DrawnPage(1);
+  EXPECT_EQ(Page.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(Page.pixel(299, 99), qRgb(255, 0, 0));
+  EXPECT_EQ(Page.pixel(350, 150), White);
+  EXPECT_EQ(Background.Style, bsTiledAndScrolled);
+  Helper.OnPagePrepaint = [](TCustomMVPrint&, int32_t, TCanvas&, bool, const TRect&, const TRect&) {
+    throw EMarrowViewError("stop");
+  };
+  QImage Image(300, 100, QImage::Format_RGB32);
+  TQtCanvas Canvas(Image);
+  EXPECT_THROW(Helper.DrawPage(1, Canvas, false, 100), EMarrowViewError);
+  EXPECT_EQ(Background.Style, bsTiledAndScrolled);
+  Helper.MarrowView().Background = nullptr;
+}
+
+}  // namespace
