@@ -20,6 +20,9 @@ class TMVIntegerList;
 class TMVRedoList;
 class TMVUndoInfo;
 class TMVUndoInsertItemsInfo;
+class TMVUndoModifyItemIntProperties;
+class TMVUndoModifyItemIntProperty;
+class TMVUndoModifyItemStrProperty;
 class TMVUndoList;
 
 // TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
@@ -222,6 +225,22 @@ public:
   void UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo);
   void UndoableSetExtraIntProperty(int32_t ItemNo, TMVExtraItemProperty Prop, int32_t Value);
   void UndoableSetExtraStrProperty(int32_t ItemNo, TMVExtraItemStrProperty Prop, const std::string& Value);
+  // A published property (found by name in the type information) of item ItemNo, or of the
+  // part of it Record->SubObjectOf answers, set to Value. Record, of the class the caller
+  // wants, is filled with the old value and added; the answer is it, or null when the value
+  // was equal or nothing records. EPropertyError for a property the object does not publish.
+  TMVUndoModifyItemIntProperty* SetItemIntPropertyWithUndo(int32_t ItemNo,
+                                                           std::unique_ptr<TMVUndoModifyItemIntProperty> Record,
+                                                           bool AffectsSize, bool AffectsWidth, int32_t Value,
+                                                           const std::string& PropName);
+  TMVUndoModifyItemStrProperty* SetItemStrPropertyWithUndo(int32_t ItemNo,
+                                                           std::unique_ptr<TMVUndoModifyItemStrProperty> Record,
+                                                           const std::string& Value, const std::string& PropName);
+  // Several ordinal properties (name, new value), set from the last to the first; the record
+  // keeps those that changed (none: no record, null).
+  TMVUndoModifyItemIntProperties* SetItemIntPropertiesWithUndo(
+      int32_t ItemNo, std::unique_ptr<TMVUndoModifyItemIntProperties> Record, bool AffectsSize, bool AffectsWidth,
+      const std::vector<std::pair<std::string, int32_t>>& Properties);
   // The last item of the paragraph of item ItemNo.
   int32_t GetParaLastItem(int32_t ItemNo) const;
   // --- End of the undoable primitives ---

@@ -289,3 +289,24 @@ bool TMVUndoModifyItemProps::RequiresFullReformatAfter(TCustomMVData& Document) 
 void TMVUndoModifyItemTerminator::Undo(TCustomMVData& Document) {
   UndoDocument(Document).AddUndoModifyTerminator(ItemNo, !Opening);
 }
+
+void TMVUndoModifyItemIntProperty::Undo(TCustomMVData& Document) {
+  TMVUndoModifyItemIntProperty* Reverse = UndoDocument(Document).SetItemIntPropertyWithUndo(
+      ItemNo, MakeReverseRecord(), AffectsSize, AffectsWidth, Value, PropName);
+  if (Reverse != nullptr)
+    InitReverseRecord(*Reverse);
+}
+
+void TMVUndoModifyItemStrProperty::Undo(TCustomMVData& Document) {
+  TMVUndoModifyItemStrProperty* Reverse =
+      UndoDocument(Document).SetItemStrPropertyWithUndo(ItemNo, MakeReverseRecord(), Value, PropName);
+  if (Reverse != nullptr)
+    InitReverseRecord(*Reverse);
+}
+
+void TMVUndoModifyItemIntProperties::Undo(TCustomMVData& Document) {
+  TMVUndoModifyItemIntProperties* Reverse = UndoDocument(Document).SetItemIntPropertiesWithUndo(
+      ItemNo, MakeReverseRecord(), AffectsSize, AffectsWidth, Properties);
+  if (Reverse != nullptr)
+    InitReverseRecord(*Reverse);
+}

@@ -296,6 +296,51 @@ public:
   int32_t SavedWidth = 0;
 };
 
+// A published property of item ItemNo (or of a part of it, found by SubObjectOf) changed by
+// name; Value is the old value. Performing sets it back through the editable data, which
+// records a reverse record made by MakeReverseRecord; InitReverseRecord copies more into it.
+class TMVUndoModifyItemIntProperty : public TMVUndoModifyItemProps {
+public:
+  TMVUndoModifyItemIntProperty() { Kind = mvurkItemModified; }
+  void Undo(TCustomMVData& Document) override;
+  // The object whose property changed: the item here; a table's records answer a cell by its
+  // row and column.
+  virtual TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const { return &Item; }
+  virtual std::unique_ptr<TMVUndoModifyItemIntProperty> MakeReverseRecord() const {
+    return std::make_unique<TMVUndoModifyItemIntProperty>();
+  }
+  virtual void InitReverseRecord(TMVUndoModifyItemIntProperty& /*Reverse*/) const {}
+  std::string PropName;
+  int32_t Value = 0;
+};
+
+// The same for a string property.
+class TMVUndoModifyItemStrProperty : public TMVUndoModifyItemProps {
+public:
+  TMVUndoModifyItemStrProperty() { Kind = mvurkItemModified; }
+  void Undo(TCustomMVData& Document) override;
+  virtual TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const { return &Item; }
+  virtual std::unique_ptr<TMVUndoModifyItemStrProperty> MakeReverseRecord() const {
+    return std::make_unique<TMVUndoModifyItemStrProperty>();
+  }
+  virtual void InitReverseRecord(TMVUndoModifyItemStrProperty& /*Reverse*/) const {}
+  std::string PropName;
+  std::string Value;
+};
+
+// Several ordinal properties changed at once: (name, old value) pairs.
+class TMVUndoModifyItemIntProperties : public TMVUndoModifyItemProps {
+public:
+  TMVUndoModifyItemIntProperties() { Kind = mvurkItemModified; }
+  void Undo(TCustomMVData& Document) override;
+  virtual TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const { return &Item; }
+  virtual std::unique_ptr<TMVUndoModifyItemIntProperties> MakeReverseRecord() const {
+    return std::make_unique<TMVUndoModifyItemIntProperties>();
+  }
+  virtual void InitReverseRecord(TMVUndoModifyItemIntProperties& /*Reverse*/) const {}
+  std::vector<std::pair<std::string, int32_t>> Properties;
+};
+
 // Opens (Opening) or closes a run of property changes of item ItemNo; performing records the
 // mirrored terminator, so the reverse run is bracketed the same way.
 class TMVUndoModifyItemTerminator : public TMVUndoModifyItemProps {

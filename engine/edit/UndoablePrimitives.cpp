@@ -6,6 +6,7 @@
 #include "engine/edit/UndoRecords.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ParaInfo.h"
+#include "platform/PropertyRegistry.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextPrimitives.h"
 
@@ -622,4 +623,75 @@ void TMVEditMVData::UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo)
     UndoableDeleteCheckpoint(ToItemNo);
   UndoableAddCheckpoint(ToItemNo, new TMVCPInfo(Copy));
   UndoableDeleteCheckpoint(FromItemNo);
+}
+
+// --- Published properties by name -------------------------------------------------------------
+
+namespace {
+const TPropInfo& PublishedProperty(const TPersistent& Object, const std::string& PropName, bool Ordinal) {
+  const TPropInfo* Info = Object.Type().FindProperty(PropName);
+  if (Info == nullptr || (Ordinal ? !Info->IsOrdinal() : Info->Kind != pkString))
+    throw EPropertyError("Property " + PropName + " does not exist");
+  return *Info;
+}
+}  // namespace
+
+TMVUndoModifyItemIntProperty* TMVEditMVData::SetItemIntPropertyWithUndo(
+    int32_t ItemNo, std::unique_ptr<TMVUndoModifyItemIntProperty> Made, bool AffectsSize, bool AffectsWidth,
+    int32_t Value, const std::string& PropName) {
+  TPersistent* Object = Made->SubObjectOf(*GetItem(ItemNo));
+  const TPropInfo& Info = PublishedProperty(*Object, PropName, true);
+  const int64_t Old = Info.GetOrd(*Object);
+  if (Old == Value)
+    return nullptr;
+  Made->Kind = mvurkItemModified;
+  Made->ItemNo = ItemNo;
+  Made->PropName = PropName;
+  Made->Value = int32_t(Old);
+  Made->AffectsSize = AffectsSize;
+  Made->AffectsWidth = AffectsWidth;
+  TMVUndoModifyItemIntProperty* Kept = Record(GetActiveUndoList(), std::move(Made));
+  Info.SetOrd(*Object, Value);
+  return Kept;
+}
+
+TMVUndoModifyItemStrProperty* TMVEditMVData::SetItemStrPropertyWithUndo(
+    int32_t ItemNo, std::unique_ptr<TMVUndoModifyItemStrProperty> Made, const std::string& Value,
+    const std::string& PropName) {
+  TPersistent* Object = Made->SubObjectOf(*GetItem(ItemNo));
+  const TPropInfo& Info = PublishedProperty(*Object, PropName, false);
+  const AnsiString Old = Info.GetStr(*Object);
+  if (Old == Value)
+    return nullptr;
+  Made->Kind = mvurkItemModified;
+  Made->ItemNo = ItemNo;
+  Made->PropName = PropName;
+  Made->Value = Old;
+  TMVUndoModifyItemStrProperty* Kept = Record(GetActiveUndoList(), std::move(Made));
+  Info.SetStr(*Object, Value);
+  return Kept;
+}
+
+TMVUndoModifyItemIntProperties* TMVEditMVData::SetItemIntPropertiesWithUndo(
+    int32_t ItemNo, std::unique_ptr<TMVUndoModifyItemIntProperties> Made, bool AffectsSize, bool AffectsWidth,
+    const std::vector<std::pair<std::string, int32_t>>& Properties) {
+  TPersistent* Object = Made->SubObjectOf(*GetItem(ItemNo));
+  // Every name is checked before anything changes.
+  std::vector<const TPropInfo*> Infos;
+  for (const auto& [Name, NewValue] : Properties)
+    Infos.push_back(&PublishedProperty(*Object, Name, true));
+  Made->Kind = mvurkItemModified;
+  Made->ItemNo = ItemNo;
+  Made->AffectsSize = AffectsSize;
+  Made->AffectsWidth = AffectsWidth;
+  for (size_t I = Properties.size(); I-- > 0;) {
+    const int64_t Old = Infos[I]->GetOrd(*Object);
+    if (Old == Properties[I].second)
+      continue;
+    Made->Properties.emplace_back(Properties[I].first, int32_t(Old));
+    Infos[I]->SetOrd(*Object, Properties[I].second);
+  }
+  if (Made->Properties.empty())
+    return nullptr;
+  return Record(GetActiveUndoList(), std::move(Made));
 }
