@@ -263,3 +263,17 @@ TEST_F(PrimitiveUndo, WhatThePrimitivesChange) {
     Case.Check(D);
   }
 }
+
+TEST_F(PrimitiveUndo, ADeletedItemGoesBackAndForthAsTheSameObject) {
+  TCustomMVItemInfo* Picture = Doc.GetItem(6);
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutDelete, false));
+  Doc.Actions.clear();
+  Doc.UndoableDeleteItem(6, Ignored);
+  EXPECT_EQ(Doc.Actions, std::vector<TMVItemAction>{mviaMovingToUndoList});
+  Doc.UndoHistory->Undo(Doc);
+  EXPECT_EQ(Doc.GetItem(6), Picture);
+  Doc.RedoHistory->Redo(Doc);
+  auto* Held = dynamic_cast<TMVUndoDeleteItemInfo*>(Doc.UndoHistory->LastGroup()->Items(0));
+  ASSERT_NE(Held, nullptr);
+  EXPECT_EQ(Held->Item.get(), Picture);
+}
