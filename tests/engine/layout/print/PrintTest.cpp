@@ -21,6 +21,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/metafile/EmfRecords.h"
@@ -62,6 +63,26 @@ std::vector<std::string> RecordedTexts(const TMetafile& Meta) {
     Texts.push_back(Text);
   }
   return Texts;
+}
+
+// The lines of a recording, "x1,y1-x2,y2" each (a move and the line from it).
+std::vector<std::string> RecordedLines(const TMetafile& Meta) {
+  std::vector<std::string> Lines;
+  if (Meta.Empty())
+    return Lines;
+  const mvx::emf::TEmfReader Reader(Meta.EnhancedData());
+  TPoint From{0, 0};
+  for (const mvx::emf::TEmfRecord& R : Reader.Records()) {
+    if (R.Type == mvx::emf::EMR_MOVETOEX) {
+      From = R.PointL(8);
+    } else if (R.Type == mvx::emf::EMR_LINETO) {
+      const TPoint To = R.PointL(8);
+      Lines.push_back(std::to_string(From.X) + "," + std::to_string(From.Y) + "-" + std::to_string(To.X) + "," +
+                      std::to_string(To.Y));
+      From = To;
+    }
+  }
+  return Lines;
 }
 
 // The first row and column holding a dark pixel; (-1, -1) on a blank image.
@@ -248,6 +269,51 @@ TEST_F(FakePrinting, AnErrorWhileDrawingAPageEndsTheJobAndKeepsTheCopyCount) {
   EXPECT_EQ(Printer.JobsEnded, 1);
   EXPECT_EQ(Printer.Sheets.size(), 3u);
   EXPECT_EQ(Printer.Copies(), 4);
+}
+
+TEST_F(FakePrinting, FootnotesAndEndnotePagesAreDrawnUnderTheirSeparators) {
+  // Two lines, a footnote reference after them, and an endnote of ten lines: the endnote does
+  // not fit under the text and takes two pages of its own.
+  Source.Clear();
+  Source.AddTextNoTag("first", 0, 0);
+  Source.AddTextNoTag("second", 0, 0);
+  auto Footnote = std::make_unique<TMVFootnoteItemInfo>(&Source);
+  Footnote->Document->AddTextNoTag("footnote", 0, 0);
+  Footnote->ItemOptions |= mvioSameAsPrev;
+  Footnote->Counter = 1;
+  Source.AddItem("", std::move(Footnote));
+  auto Endnote = std::make_unique<TMVEndnoteItemInfo>(&Source);
+  for (int32_t I = 1; I <= 10; ++I)
+    Endnote->Document->AddTextNoTag("end" + std::to_string(I), 0, 0);
+  Endnote->ItemOptions |= mvioSameAsPrev;
+  Source.AddItem("", std::move(Endnote));
+  ASSERT_EQ(Print.FormatPages(), 3);
+  ASSERT_EQ(Print.Layout().SeparatorHeight, 12);
+  std::vector<std::vector<std::string>> Texts, Lines;
+  for (int32_t P = 1; P <= 3; ++P) {
+    TMetafile Meta;
+    {
+      std::unique_ptr<TCanvas> Reference = Printer.CreateInfoCanvas();
+      TMetafileCanvas Canvas(Meta, Reference.get());
+      mvx::DrawPrintedPage(Print.Layout(), P, Canvas, false, false, TMVPageDrawing());
+    }
+    std::vector<std::string> Shown;
+    for (const std::string& T : RecordedTexts(Meta))
+      if (!T.empty())
+        Shown.push_back(T);
+    Texts.push_back(Shown);
+    Lines.push_back(RecordedLines(Meta));
+  }
+  // Page 1: the text; the footnote at the page's bottom under a separator a third of the text
+  // width long; the endnote's first line below the text under a short separator. The endnote's
+  // own pages: a separator across the text width at their top. (The note references have no
+  // number text here.)
+  EXPECT_EQ(Texts[0], (std::vector<std::string>{"first", "second", "footnote", "end1"}));
+  EXPECT_EQ(Lines[0], (std::vector<std::string>{"6,82-54,82", "6,54-54,54"}));
+  EXPECT_EQ(Texts[1], (std::vector<std::string>{"end2", "end3", "end4", "end5", "end6", "end7", "end8"}));
+  EXPECT_EQ(Lines[1], (std::vector<std::string>{"6,6-188,6"}));
+  EXPECT_EQ(Texts[2], (std::vector<std::string>{"end9", "end10"}));
+  EXPECT_EQ(Lines[2], (std::vector<std::string>{"6,6-188,6"}));
 }
 
 // --- The report helper ----------------------------------------------------------------------
