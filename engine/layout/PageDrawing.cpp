@@ -245,11 +245,12 @@ private:
   void PaintText(int32_t D, int32_t StyleNo) {
     const TMVDrawLineInfo& DI = *FItems[D];
     const TFontInfo& TextStyle = *FStyle.TextStyles().Items(StyleNo);
-    FStyle.ApplyStyleColor(FCanvas, StyleNo, TMVTextDrawStates(), true, FDrawing.ColorMode);
     if (StyleNo != FCurStyleNo) {
       FStyle.ApplyStyle(FCanvas, StyleNo, ParaBiDi(D), FDrawing.UseStylesPPI, nullptr, false);
       FCurStyleNo = StyleNo;
     }
+    // The colours of the colour mode go over whatever the font brought.
+    FStyle.ApplyStyleColor(FCanvas, StyleNo, TMVTextDrawStates(), true, FDrawing.ColorMode);
     const bool Spaced = TextStyle.BiDiMode() == mvbdUnspecified && ParaBiDi(D) == mvbdUnspecified &&
                         TextStyle.CharSpacing() != 0;
     if (Spaced)

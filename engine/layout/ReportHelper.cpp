@@ -9,7 +9,11 @@ TMVReportHelper::TMVReportHelper() : TCustomMVPrint(std::make_unique<TReportMVDa
   FView.SetControlFlags(FView.GetControlFlags() & ~mvflBuildJumps);
 }
 
-TMVReportHelper::~TMVReportHelper() = default;
+TMVReportHelper::~TMVReportHelper() {
+  // The footnote and endnote texts share the notes of the helper's own document, which goes
+  // before the base's layout does.
+  FLayout.Clear();
+}
 
 void TMVReportHelper::SetPageHeight(int32_t Height) {
   TReportMVData& D = Data();

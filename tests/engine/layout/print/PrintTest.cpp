@@ -316,6 +316,43 @@ TEST_F(FakePrinting, FootnotesAndEndnotePagesAreDrawnUnderTheirSeparators) {
   EXPECT_EQ(Lines[2], (std::vector<std::string>{"6,6-188,6"}));
 }
 
+TEST_F(Printing, MarginsInMillimetresLessThePhysicalOffsetPlaceTheTextAndThePreview) {
+  // 300 pixels an inch, 30 pixels the printer cannot print on each side: 20 mm margins are
+  // MulDiv(20, 1500, 127) = 236 pixels of paper, 206 of the printable area.
+  TMVFakePrinter Printer{300, 300, 900, 900, 30, 30};
+  Printer.KeepImages = true;
+  AddLines(Source, 2);
+  TMVPrint Print(Printer);
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 1);
+  EXPECT_EQ(Print.MainData().Left, 206);
+  EXPECT_EQ(Print.MainData().Top, 206);
+  Print.Print("margins", 1, false);
+  ASSERT_EQ(Printer.Sheets.size(), 1u);
+  const TPoint Printed = FirstInk(*Printer.Sheets[0].Image);
+  EXPECT_GE(Printed.X, 206);
+  EXPECT_LE(Printed.X, 206 + 8);
+  EXPECT_GE(Printed.Y, 206);
+  EXPECT_LE(Printed.Y, 206 + 12);
+
+  // The preview maps the printable sheet onto its rectangle: at a third of the size the text
+  // starts at a third of the distance, and the canvas's mapping is put back.
+  QImage Image(300, 310, QImage::Format_RGB32);
+  Image.fill(Qt::black);
+  {
+    TQtCanvas Canvas(Image);
+    Print.DrawPreview(1, Canvas, TRect{10, 20, 290, 300});
+    EXPECT_EQ(Canvas.MapMode(), MM_TEXT);
+    EXPECT_EQ(Canvas.ViewportOrg().X, 0);
+  }
+  EXPECT_EQ(Image.pixel(5, 5), qRgb(0, 0, 0));    // outside the rectangle
+  EXPECT_EQ(Image.pixel(12, 22), qRgb(255, 255, 255));  // the sheet's margin
+  QImage Inside = Image.copy(10, 20, 280, 280);
+  const TPoint Previewed = FirstInk(Inside);
+  EXPECT_NEAR(Previewed.X, Printed.X / 3, 2);
+  EXPECT_NEAR(Previewed.Y, Printed.Y / 3, 2);
+}
+
 // --- The report helper ----------------------------------------------------------------------
 
 class Report : public Printing {
