@@ -37,6 +37,8 @@ bool TMVUndoInfos::IsExhausted() const {
     return Typing->Length == 0;
   if (const auto* Typing = dynamic_cast<const TMVRedoTypingInfo*>(Items(0)))
     return Typing->Text.empty();
+  if (const auto* Composite = dynamic_cast<const TMVCompositeUndo*>(Items(0)))
+    return Composite->UndoList == nullptr || Composite->UndoList->Count() == 0;
   return true;
 }
 
@@ -282,6 +284,9 @@ void TMVUndoList::PerformLast(TMVEditMVData& Data, bool Redoing) {
       Opposite.DeleteEmptyLastGroup();
       throw;
     }
+    // A group whose records recorded nothing (a nested history records into its own lists)
+    // leaves no empty step behind in the opposite list.
+    Opposite.DeleteEmptyLastGroup();
     AfterPerform();
     if (!Typing || Count() < GroupCount)
       return;

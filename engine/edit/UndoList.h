@@ -34,8 +34,9 @@ class TMVUndoInfos : public TMVList<TMVUndoInfo> {
 public:
   // Every record refers to List from now on.
   void BindToList(TMVUndoList* List);
-  // Nothing is left to perform: no records; or a typing group whose characters are all taken
-  // out (put back, for the redo list). Any other group is performed whole.
+  // Nothing is left to perform: no records; a typing group whose characters are all taken
+  // out (put back, for the redo list); a nested history with no group left. Any other group
+  // is performed whole.
   bool IsExhausted() const;
   // The first record is a typing record.
   bool IsTypingGroup() const;

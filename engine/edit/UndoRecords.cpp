@@ -310,3 +310,12 @@ void TMVUndoModifyItemIntProperties::Undo(TCustomMVData& Document) {
   if (Reverse != nullptr)
     InitReverseRecord(*Reverse);
 }
+
+TMVCompositeUndo::TMVCompositeUndo() = default;
+TMVCompositeUndo::~TMVCompositeUndo() = default;
+
+void TMVCompositeUndo::Undo(TCustomMVData&) {
+  if (UndoList == nullptr || UndoList->Document == nullptr)
+    throw EMarrowViewError("Undo error");
+  UndoList->Undo(*UndoList->Document);
+}

@@ -341,6 +341,18 @@ public:
   std::vector<std::pair<std::string, int32_t>> Properties;
 };
 
+// A nested document's own undo history (a table cell's, handed over when its editing ended) as
+// one record of item ItemNo: each performing takes back the last group of the nested list, on
+// the nested list's document.
+class TMVCompositeUndo : public TMVUndoItemNoInfo {
+public:
+  TMVCompositeUndo();
+  ~TMVCompositeUndo() override;
+  void Undo(TCustomMVData& Document) override;
+  bool RequiresFormat() const override { return false; }
+  std::unique_ptr<TMVUndoList> UndoList;
+};
+
 // Opens (Opening) or closes a run of property changes of item ItemNo; performing records the
 // mirrored terminator, so the reverse run is bracketed the same way.
 class TMVUndoModifyItemTerminator : public TMVUndoModifyItemProps {

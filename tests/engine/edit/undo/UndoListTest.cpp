@@ -226,3 +226,31 @@ TEST_F(UndoList, DroppedGroupsFreeTheItemsTheyHold) {
   // Every held item is told it goes (the sanitizer build checks nothing leaks).
   EXPECT_EQ(std::count(Doc.Actions.begin(), Doc.Actions.end(), mviaDestroying), 3);
 }
+
+TEST_F(UndoList, ANestedHistoryIsUndoneOneGroupAtATime) {
+  // A second document stands for a cell whose own history became one record here.
+  TUndoDocument Cell{Sheet};
+  BuildSample(Cell);
+  const std::string CellBefore = Cell.Native();
+  for (int32_t ItemNo : {0, 3}) {
+    Cell.BeginUndoGroup(mvutDelete, false);
+    Cell.UndoableDeleteSubstring(ItemNo, 1, 1);
+  }
+  auto Composite = std::make_unique<TMVCompositeUndo>();
+  Composite->ItemNo = 2;
+  Composite->UndoList = std::move(Cell.UndoHistory);
+  Cell.UndoHistory = std::make_unique<TMVUndoList>(&Cell);
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutModifyItem, false));
+  Doc.AddUndoInfo(std::move(Composite));
+
+  const std::string Before = Doc.Native();
+  Doc.UndoHistory->Undo(Doc);
+  EXPECT_EQ(Doc.UndoHistory->Count(), 1);  // one nested group is left
+  EXPECT_NE(Cell.Native(), CellBefore);
+  Doc.UndoHistory->Undo(Doc);
+  EXPECT_EQ(Doc.UndoHistory->Count(), 0);
+  EXPECT_EQ(Cell.Native(), CellBefore);
+  EXPECT_EQ(Doc.Native(), Before);
+  EXPECT_EQ(Doc.RedoHistory->Count(), 0);  // the cell's redo steps are the cell's
+  EXPECT_EQ(Cell.RedoHistory->Count(), 2);
+}
