@@ -1,0 +1,482 @@
+#include "engine/layout/MarrowView.h"
+
+#include <exception>
+
+#include "engine/model/DocParameters.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/PlainText.h"
+#include "platform/Exception.h"
+#include "platform/PropertyRegistry.h"
+#include "platform/StringList.h"
+#include "platform/graphics/Canvas.h"
+
+namespace mvx {
+
+TMVDocumentWriters& ViewerDocumentWriters() {
+  static TMVDocumentWriters Writers;
+  return Writers;
+}
+
+TMVLinearTextServices& ViewerLinearText() {
+  static TMVLinearTextServices Services;
+  return Services;
+}
+
+}  // namespace mvx
+
+namespace {
+
+constexpr uint64_t DefaultOptions = 326949;
+constexpr uint64_t DefaultMVFOptions = 49219;
+constexpr uint64_t DefaultRTFOptions = 14;
+
+}  // namespace
+
+// --- Construction ---
+
+TCustomMarrowView::TCustomMarrowView()
+    : FOptions(TMVOptions::FromBits(DefaultOptions)),
+      FRTFOptions(TMVRTFOptions::FromBits(DefaultRTFOptions)),
+      FDelimiters(DefaultDelimiters()),
+      FMVFOptions(TMVFOptions::FromBits(DefaultMVFOptions)),
+      FDocProperties(std::make_unique<TStringList>()),
+      FBackground(std::make_unique<TMVBackground>(true)),
+      FMVData(std::make_unique<TMarrowViewMVData>(*this)) {
+  SetBorderStyle(bsSingle);
+  SetBounds(0, 0, 100, 40);
+}
+
+TCustomMarrowView::~TCustomMarrowView() {
+  SetComponentState(csDestroying);
+  StopAutoScrollTimer();
+  // The window goes while the document can still answer.
+  DetachHost();
+  FMVData->Clear();
+  FMVData.reset();
+}
+
+const std::string& TCustomMarrowView::DefaultDelimiters() {
+  static const std::string Delimiters =
+      " .;,:(){}\"/\\<>!?[]\x91\x92\x93\x94-+*=\xA0\x84";
+  return Delimiters;
+}
+
+// --- Properties ---
+
+void TCustomMarrowView::SetAnimationMode(TMVAnimationMode Value) {
+  FAnimationMode = Value;
+  if (Value != mvaniDisabled)
+    return;
+  // Disabled: the animated pictures go altogether.
+  StopAnimation();
+  FMVData->Animators.reset();
+}
+
+void TCustomMarrowView::SetBackgroundStyle(TBackgroundStyle Value) {
+  FBackground->Style = Value;
+  BackgroundChanged();
+}
+
+void TCustomMarrowView::BackgroundChanged() {
+  if (FMVData->IsUpdatingBackgroundPalette())
+    return;
+  SetFullRedraw(!FBackground->IsEmpty() && FBackground->Style != bsNoBitmap &&
+                FBackground->Style != bsTiledAndScrolled);
+  if (FOptions.Contains(mvoFormatInvalidate))
+    Invalidate();
+  if (FMVData->Animators)
+    FMVData->Animators->Reset();
+}
+
+void TCustomMarrowView::SetBiDiMode(TMVBiDiMode Value) {
+  if (Value == BiDiMode())
+    return;
+  TMVScroller::SetBiDiMode(Value);
+  Deselect();
+  if (!FMVData->ApplyingLayout)
+    Format();
+}
+
+void TCustomMarrowView::SetColor(TColor Value) {
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  if (FMVData->Animators)
+    FMVData->Animators->Reset();
+  Invalidate();
+}
+
+void TCustomMarrowView::SetCursor(TCursor Value) {
+  FTextCursor = Value;
+  TCustomControl::SetCursor(Value);
+}
+
+void TCustomMarrowView::SetStyle(TMVStyle* Value) {
+  FStyle = Value;
+  if (FOptions.Contains(mvoFormatInvalidate))
+    Invalidate();
+}
+
+void TCustomMarrowView::SetAllowSelection(bool Value) {
+  if (Value)
+    FOptions.Include(mvoAllowSelection);
+  else
+    FOptions.Exclude(mvoAllowSelection);
+}
+
+void TCustomMarrowView::SetSingleClick(bool Value) {
+  if (Value)
+    FOptions.Include(mvoSingleClick);
+  else
+    FOptions.Exclude(mvoSingleClick);
+}
+
+TMVDocParameters* TCustomMarrowView::DocParameters() {
+  if (!FDocParameters)
+    FDocParameters = std::make_unique<TMVDocParameters>();
+  return FDocParameters.get();
+}
+
+void TCustomMarrowView::SetDocParameters(const TMVDocParameters* Value) {
+  if (Value == nullptr) {
+    FDocParameters.reset();
+    return;
+  }
+  if (Value != FDocParameters.get())
+    DocParameters()->Assign(Value);
+}
+
+void TCustomMarrowView::SetVSmallStep(int32_t Value) {
+  // The vertical range stays at or below 32000 units.
+  if (Value <= 0)
+    return;
+  if (FMVData && VScrollVisible() && FMVData->DocumentHeight / Value > 32000)
+    return;
+  TMVScroller::SetVSmallStep(Value);
+}
+
+TColor TCustomMarrowView::GetBackgroundColor() const {
+  if (FColor != clNone)
+    return FColor;
+  if (FStyle != nullptr)
+    return FStyle->Color();
+  return clWindow;
+}
+
+// --- Formatting ---
+
+void TCustomMarrowView::Format() {
+  DoFormat(false, true, false, true, false);
+  if (FOptions.Contains(mvoFormatInvalidate))
+    Invalidate();
+  if (FAnimationMode == mvaniOnFormat)
+    StartAnimation();
+}
+
+void TCustomMarrowView::Reformat() {
+  DoFormat(true, true, false, true, true);
+  if (FOptions.Contains(mvoFormatInvalidate))
+    Invalidate();
+}
+
+void TCustomMarrowView::DoFormat(bool KeepPosition, bool FullFormat, bool OnlyTail, bool ReformatFlagA,
+                                 bool ReformatFlagB) {
+  if (!FMVData)
+    return;
+  FMVData->FormatDocument(KeepPosition, FullFormat, ReformatFlagA, ReformatFlagB, OnlyTail, Canvas(), 0,
+                          false);
+}
+
+void TCustomMarrowView::ResetFormatting() {
+  StopAutoScrollTimer();
+  FMVData->ResetFormatting();
+}
+
+void TCustomMarrowView::Clear() {
+  ResetFormatting();
+  FMVData->Clear();
+}
+
+// --- Content and queries ---
+
+void TCustomMarrowView::AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
+  FMVData->AddTextNoTag(Text, StyleNo, ParaNo);
+}
+
+bool TCustomMarrowView::AddTextLines(const std::string& Text, int32_t StyleNo, int32_t FirstParaNo,
+                                     int32_t ParaNo) {
+  return mvx::AddTextLines(*FMVData, Text, StyleNo, FirstParaNo, ParaNo);
+}
+
+void TCustomMarrowView::AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item) {
+  FMVData->AddItem(Text, std::move(Item));
+}
+
+int32_t TCustomMarrowView::GetItemCount() const { return FMVData->GetItemCount(); }
+
+void TCustomMarrowView::Deselect() { FMVData->Deselect(nullptr, true); }
+
+void TCustomMarrowView::SelectAll() { FMVData->SelectAllDrawItems(); }
+
+bool TCustomMarrowView::SelectionExists() { return FMVData->SelectionExists(true, true); }
+
+std::string TCustomMarrowView::GetSelText() { return FMVData->GetSelText(false); }
+
+void TCustomMarrowView::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles) {
+  FMVData->DeleteUnusedStyles(TextStyles, ParaStyles, ListStyles);
+}
+
+bool TCustomMarrowView::CopyToClipboard() {
+  try {
+    return FMVData->CopyToClipboard(GetBackgroundColor(), FBackground.get());
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool TCustomMarrowView::IsCopyShortcut(TShiftState Shift, TKey Key) {
+  return (Shift & mvx::ShiftCtrl) != 0 && (Shift & mvx::ShiftAlt) == 0 && (Key == 'C' || Key == VK_INSERT);
+}
+
+bool TCustomMarrowView::IsCutShortcut(TShiftState Shift, TKey Key) {
+  if ((Shift & mvx::ShiftCtrl) != 0 && (Shift & mvx::ShiftAlt) == 0 && Key == 'X')
+    return true;
+  return Shift == mvx::ShiftShift && Key == VK_DELETE;
+}
+
+bool TCustomMarrowView::IsPasteShortcut(TShiftState Shift, TKey Key) {
+  if ((Shift & mvx::ShiftCtrl) != 0 && (Shift & mvx::ShiftAlt) == 0 && Key == 'V')
+    return true;
+  return Shift == mvx::ShiftShift && Key == VK_INSERT;
+}
+
+// --- Native format, text, RTF and HTML ---
+
+TMVLayoutInfo TCustomMarrowView::CreateLayoutInfo() const {
+  TMVLayoutInfo Info;
+  Info.LeftMargin = FLeftMargin;
+  Info.RightMargin = FRightMargin;
+  Info.TopMargin = FTopMargin;
+  Info.BottomMargin = FBottomMargin;
+  Info.MinTextWidth = FMinTextWidth;
+  Info.MaxTextWidth = FMaxTextWidth;
+  Info.BiDiMode = uint8_t(BiDiMode());
+  return Info;
+}
+
+void TCustomMarrowView::ApplyLayoutInfo(const TMVLayoutInfo& Info) {
+  FLeftMargin = Info.LeftMargin;
+  FRightMargin = Info.RightMargin;
+  FTopMargin = Info.TopMargin;
+  FBottomMargin = Info.BottomMargin;
+  FMinTextWidth = Info.MinTextWidth;
+  FMaxTextWidth = Info.MaxTextWidth;
+  // The caller formats: the BiDiMode change must not.
+  FMVData->ApplyingLayout = true;
+  try {
+    SetBiDiMode(Info.BiDiMode <= mvbdRightToLeft ? TMVBiDiMode(Info.BiDiMode) : mvbdUnspecified);
+  } catch (...) {
+    FMVData->ApplyingLayout = false;
+    throw;
+  }
+  FMVData->ApplyingLayout = false;
+}
+
+bool TCustomMarrowView::InsertMVFFromStream(TStream& Stream, int32_t Index) {
+  TColor Color = FColor;
+  const bool Result =
+      mvx::InsertMVFFromStreamAt(*FMVData, Stream, Index, false, nullptr, FBackground.get(), Color);
+  FColor = Color;
+  return Result;
+}
+
+bool TCustomMarrowView::LoadMVFFromStream(TStream& Stream) {
+  TColor Color = FColor;
+  TMVLayoutInfo Layout;
+  const bool Result = mvx::LoadMVFFromStream(*FMVData, Stream, Color, &Layout, FBackground.get());
+  if (Layout.Loaded)
+    ApplyLayoutInfo(Layout);
+  FColor = Color;
+  return Result;
+}
+
+bool TCustomMarrowView::LoadMVF(const std::string& FileName) {
+  TColor Color = FColor;
+  TMVLayoutInfo Layout;
+  const bool Result = mvx::LoadMVFFromFile(*FMVData, FileName, Color, &Layout, FBackground.get());
+  if (Layout.Loaded)
+    ApplyLayoutInfo(Layout);
+  FColor = Color;
+  return Result;
+}
+
+bool TCustomMarrowView::SaveMVFToStream(TStream& Stream, bool SelectionOnly) {
+  const TMVLayoutInfo Layout = CreateLayoutInfo();
+  return mvx::SaveMVFToStream(*FMVData, Stream, SelectionOnly, FColor, FBackground.get(), &Layout);
+}
+
+bool TCustomMarrowView::SaveMVF(const std::string& FileName, bool SelectionOnly) {
+  const TMVLayoutInfo Layout = CreateLayoutInfo();
+  return mvx::SaveMVFToFile(*FMVData, FileName, SelectionOnly, FColor, FBackground.get(), &Layout);
+}
+
+bool TCustomMarrowView::LoadText(const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                                 bool AsSingleParagraph) {
+  return mvx::LoadTextFromFile(*FMVData, FileName, StyleNo, ParaNo, AsSingleParagraph);
+}
+
+bool TCustomMarrowView::LoadTextW(const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
+                                  bool AsSingleParagraph) {
+  return mvx::LoadUnicodeTextFromFile(*FMVData, FileName, StyleNo, ParaNo, AsSingleParagraph);
+}
+
+bool TCustomMarrowView::SaveText(const std::string& FileName, int32_t LineWidth) {
+  return mvx::SaveTextToFile(*FMVData, FileName, LineWidth, false);
+}
+
+bool TCustomMarrowView::SaveTextW(const std::string& FileName, int32_t LineWidth) {
+  return mvx::SaveTextToFile(*FMVData, FileName, LineWidth, true);
+}
+
+namespace {
+
+bool SaveTextOf(TCustomMVFormattedData& Data, const std::string& Path, TStream& Stream, int32_t LineWidth,
+                bool SelectionOnly, bool TextOnly, bool Unicode) {
+  if (!SelectionOnly)
+    return mvx::SaveTextToStream(Data, Path, Stream, LineWidth, nullptr, TextOnly, Unicode, false);
+  if (!Data.SelectionExists(false, false))
+    return true;  // an empty selection writes nothing
+  mvx::TMVTextRange Range;
+  Data.GetSelectionItemBounds(Range.StartItem, Range.StartOffset, Range.EndItem, Range.EndOffset, true);
+  return mvx::SaveTextToStream(Data, Path, Stream, LineWidth, &Range, TextOnly, Unicode, false);
+}
+
+}  // namespace
+
+bool TCustomMarrowView::SaveTextToStream(const std::string& Path, TStream& Stream, int32_t LineWidth,
+                                         bool SelectionOnly, bool TextOnly) {
+  return SaveTextOf(*FMVData, Path, Stream, LineWidth, SelectionOnly, TextOnly, false);
+}
+
+bool TCustomMarrowView::SaveTextToStreamW(const std::string& Path, TStream& Stream, int32_t LineWidth,
+                                          bool SelectionOnly, bool TextOnly) {
+  return SaveTextOf(*FMVData, Path, Stream, LineWidth, SelectionOnly, TextOnly, true);
+}
+
+// RTF and HTML go through the writers the formats library installs.
+bool TCustomMarrowView::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
+  const auto& Writer = mvx::ViewerDocumentWriters().SaveRTF;
+  if (!Writer)
+    return false;
+  try {
+    return Writer(*this, Stream, SelectionOnly);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TCustomMarrowView::LoadRTFFromStream(TStream& Stream) {
+  const auto& Reader = mvx::ViewerDocumentWriters().LoadRTF;
+  if (!Reader)
+    return false;
+  try {
+    return Reader(*this, Stream);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TCustomMarrowView::SaveHTML(const std::string& FileName, const std::string& Title,
+                                 const std::string& ImagesPrefix, uint32_t SaveOptions) {
+  const auto& Writer = mvx::ViewerDocumentWriters().SaveHTML;
+  if (!Writer)
+    return false;
+  try {
+    return Writer(*this, FileName, Title, ImagesPrefix, SaveOptions);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// --- Cursors ---
+
+TCursorShape TCustomMarrowView::CursorShape(TCursor Value) const {
+  if (Value == crJump)
+    return cshHand;
+  if (Value == crLineSelect)
+    return cshFlipArrow;
+  return TMVScroller::CursorShape(Value);
+}
+
+// --- Published properties ---
+
+const TTypeInfo& TCustomMarrowView::StaticType() {
+  using T = TCustomMarrowView;
+  return mvx::DefineType<T, TComponent>("TCustomMarrowView", [](auto& B) {
+    B.Enumeration("AnimationMode", {"mvaniDisabled", "mvaniManualStart", "mvaniOnFormat"}, &T::AnimationMode,
+                  &T::SetAnimationMode, mvaniManualStart);
+    B.Enumeration("BackgroundStyle",
+                  {"bsNoBitmap", "bsStretched", "bsTiled", "bsTiledAndScrolled", "bsCentered", "bsTopLeft",
+                   "bsTopRight", "bsBottomLeft", "bsBottomRight"},
+                  &T::BackgroundStyle, &T::SetBackgroundStyle, bsNoBitmap);
+    B.Enumeration("BiDiMode", {"mvbdUnspecified", "mvbdLeftToRight", "mvbdRightToLeft"}, &T::BiDiMode,
+                  &T::SetBiDiMode, mvbdUnspecified);
+    B.Enumeration("BorderStyle", {"bsNone", "bsSingle"}, &T::BorderStyle, &T::SetBorderStyle, bsSingle);
+    B.Integer("BottomMargin", &T::BottomMargin, &T::SetBottomMargin, 5);
+    B.Color("Color", &T::Color, &T::SetColor, clNone);
+    B.Enumeration("CPEventKind", {"cpeNone", "cpeAsSectionStart", "cpeWhenVisible"}, &T::CPEventKind,
+                  &T::SetCPEventKind, cpeNone);
+    B.Cursor("Cursor", &T::Cursor, &T::SetCursor, 0);
+    TPropInfo& Delimiters = B.String("Delimiters", &T::Delimiters, &T::SetDelimiters);
+    Delimiters.Stored = [](const TPersistent& O) {
+      return static_cast<const T&>(O).Delimiters() != DefaultDelimiters();
+    };
+    B.Enumeration("DoInPaletteMode",
+                  {"mvpaDoNothing", "mvpaAssignPalette", "mvpaCreateCopies", "mvpaCreateCopiesEx"},
+                  &T::DoInPaletteMode, &T::SetDoInPaletteMode, mvpaCreateCopies);
+    B.Integer("FirstJumpNo", &T::FirstJumpNo, &T::SetFirstJumpNo, 0);
+    B.Boolean("HScrollVisible", &T::HScrollVisible, &T::SetHScrollVisible, true);
+    B.Integer("LeftMargin", &T::LeftMargin, &T::SetLeftMargin, 5);
+    B.Integer("MaxLength", &T::MaxLength, &T::SetMaxLength, 0);
+    B.Integer("MaxTextWidth", &T::MaxTextWidth, &T::SetMaxTextWidth, 0);
+    B.Integer("MinTextWidth", &T::MinTextWidth, &T::SetMinTextWidth, 0);
+    B.Set("Options",
+          {"mvoAllowSelection", "mvoSingleClick", "mvoScrollToEnd", "mvoClientTextWidth", "mvoShowCheckpoints",
+           "mvoShowPageBreaks", "mvoShowSpecialCharacters", "mvoTagsArePChars", "mvoAutoCopyText",
+           "mvoAutoCopyUnicodeText", "mvoAutoCopyMVF", "mvoAutoCopyImage", "mvoAutoCopyRTF",
+           "mvoFormatInvalidate", "mvoDblClickSelectsWord", "mvoRClickDeselects", "mvoDisallowDrag",
+           "mvoShowItemHints", "mvoFastFormatting"},
+          &T::Options, &T::SetOptions, int64_t(DefaultOptions));
+    B.Set("RTFOptions",
+          {"mvrtfSaveStyleSheet", "mvrtfDuplicateUnicode", "mvrtfSaveEMFAsWMF", "mvrtfSaveJpegAsJpeg",
+           "mvrtfSaveBitmapDefault", "mvrtfSaveEMFDefault", "mvrtfSavePicturesBinary", "mvrtfPNGInsteadOfBitmap",
+           "mvrtfSaveDocParameters"},
+          &T::RTFOptions, &T::SetRTFOptions, int64_t(DefaultRTFOptions));
+    B.Set("MVFOptions",
+          {"mvfoSavePicturesBody", "mvfoSaveControlsBody", "mvfoIgnoreUnknownPicFmt", "mvfoIgnoreUnknownCtrls",
+           "mvfoConvUnknownStylesToZero", "mvfoConvLargeImageIdxToZero", "mvfoSaveBinary", "mvfoUseStyleNames",
+           "mvfoSaveBack", "mvfoLoadBack", "mvfoSaveTextStyles", "mvfoSaveParaStyles", "mvfoSaveLayout",
+           "mvfoLoadLayout", "mvfoSaveDocProperties", "mvfoLoadDocProperties"},
+          &T::MVFOptions, &T::SetMVFOptions, int64_t(DefaultMVFOptions));
+    B.Enumeration("MVFParaStylesReadMode", {"mvf_sIgnore", "mvf_sInsertMap", "mvf_sInsertMerge"},
+                  &T::MVFParaStylesReadMode, &T::SetMVFParaStylesReadMode, mvf_sInsertMerge);
+    B.Enumeration("MVFTextStylesReadMode", {"mvf_sIgnore", "mvf_sInsertMap", "mvf_sInsertMerge"},
+                  &T::MVFTextStylesReadMode, &T::SetMVFTextStylesReadMode, mvf_sInsertMerge);
+    B.Integer("RightMargin", &T::RightMargin, &T::SetRightMargin, 5);
+    B.Enumeration("TabNavigation", {"mvtnNone", "mvtnTab", "mvtnCtrlTab"}, &T::TabNavigation,
+                  &T::SetTabNavigation, mvtnTab);
+    B.Integer("TopMargin", &T::TopMargin, &T::SetTopMargin, 5);
+    B.Boolean("Tracking", &T::Tracking, &T::SetTracking, true);
+    B.Boolean("UseXPThemes", &T::UseXPThemes, &T::SetUseXPThemes, true);
+    B.Enumeration("VAlign", {"tlTop", "tlCenter", "tlBottom"}, &T::VAlign, &T::SetVAlign, tlTop);
+    B.Boolean("VScrollVisible", &T::VScrollVisible, &T::SetVScrollVisible, true);
+    B.Integer("WheelStep", &T::WheelStep, &T::SetWheelStep, 2);
+    B.Boolean("WordWrap", &T::WordWrap, &T::SetWordWrap, true);
+  });
+}
+
+const TTypeInfo& TMarrowView::StaticType() {
+  return mvx::DefineType<TMarrowView, TCustomMarrowView>("TMarrowView", [](auto&) {});
+}

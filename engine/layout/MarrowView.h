@@ -1,0 +1,336 @@
+// TCustomMarrowView: the read-only document view. A scrolling control that owns one document
+// (TMarrowViewMVData, or the class a descendant names), a background and the settings every
+// document nested in it reads through its root; it formats, loads and saves that document and
+// answers its window messages, timers and the posted records of nested editors
+// (ViewerMessages.cpp). TMarrowView publishes the properties for the component stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/layout/Scroller.h"
+#include "engine/layout/ViewerData.h"
+#include "engine/layout/ViewerMessages.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/NativeDocument.h"
+
+class TBitmap;
+class TCustomMVItemInfo;
+class TMVDocParameters;
+class TMVStyle;
+class TStream;
+class TStringList;
+
+enum TMVAnimationMode { mvaniDisabled, mvaniManualStart, mvaniOnFormat };
+enum TMVLiveSpellingMode { mvlspManualStart, mvlspOnChange };
+enum TMVTabNavigationType { mvtnNone, mvtnTab, mvtnCtrlTab };
+// Vertical placement of a document shorter than the window.
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+// The viewer's control flag set: build hyperlink rectangles, drop the space at line breaks,
+// the main document, text-style resolution, window-text messages.
+inline constexpr uint16_t mvflAnswersWindowText = 0x800;
+inline constexpr uint16_t mvViewerFlagsDefault = 0x0D03;
+
+// Writers the engine does not hold: the formats library installs them. Each answers a success
+// flag; none installed makes the save or load fail.
+struct TMVDocumentWriters {
+  std::function<bool(TCustomMarrowView& View, TStream& Stream, bool SelectionOnly)> SaveRTF;
+  std::function<bool(TCustomMarrowView& View, TStream& Stream)> LoadRTF;
+  std::function<bool(TCustomMarrowView& View, const std::string& FileName, const std::string& Title,
+                     const std::string& ImagesPrefix, uint32_t SaveOptions)>
+      SaveHTML;
+};
+
+// Linear character positions of the editing library (a paragraph break counts as two
+// characters), through which the window-text and selection messages work. The editing library
+// installs them; without them those messages answer 0.
+struct TMVLinearTextServices {
+  std::function<int32_t(TCustomMVFormattedData& Data)> TextLength;
+  std::function<std::string(TCustomMVFormattedData& Data, int32_t Start, int32_t Length)> TextRange;
+  std::function<void(TCustomMVFormattedData& Data, int32_t& SelStart, int32_t& SelLength)> GetSelection;
+  std::function<void(TCustomMVFormattedData& Data, int32_t SelStart, int32_t SelLength)> SetSelection;
+};
+
+namespace mvx {
+// Process-wide seams, set by start-up code (and by test fixtures).
+TMVDocumentWriters& ViewerDocumentWriters();
+TMVLinearTextServices& ViewerLinearText();
+}  // namespace mvx
+
+// The view owns its data, its background and its lists of document properties; the style sheet
+// is borrowed (a component of the form) and must outlive the view or be reset first.
+class TCustomMarrowView : public TMVScroller {
+public:
+  TCustomMarrowView();
+  ~TCustomMarrowView() override;
+  std::string ClassName() const override { return "TCustomMarrowView"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+
+  TMarrowViewMVData& MVData() const { return *FMVData; }
+
+  // --- Properties ---
+  TMVAnimationMode AnimationMode() const { return FAnimationMode; }
+  void SetAnimationMode(TMVAnimationMode Value);
+  TBackgroundStyle BackgroundStyle() const { return FBackground->Style; }
+  void SetBackgroundStyle(TBackgroundStyle Value);
+  TMVBackground& Background() const { return *FBackground; }
+  void SetBiDiMode(TMVBiDiMode Value) override;
+  int32_t LeftMargin() const { return FLeftMargin; }
+  void SetLeftMargin(int32_t Value) { FLeftMargin = Value; }
+  int32_t RightMargin() const { return FRightMargin; }
+  void SetRightMargin(int32_t Value) { FRightMargin = Value; }
+  int32_t TopMargin() const { return FTopMargin; }
+  void SetTopMargin(int32_t Value) { FTopMargin = Value; }
+  int32_t BottomMargin() const { return FBottomMargin; }
+  void SetBottomMargin(int32_t Value) { FBottomMargin = Value; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TMVCPEventKind CPEventKind() const { return FMVData->CPEventKind; }
+  void SetCPEventKind(TMVCPEventKind Value) { FMVData->CPEventKind = Value; }
+  // The cursor over ordinary text; the control shows others over hyperlinks and margins.
+  TCursor Cursor() const { return FTextCursor; }
+  void SetCursor(TCursor Value);
+  const std::string& Delimiters() const { return FDelimiters; }
+  void SetDelimiters(const std::string& Value) { FDelimiters = Value; }
+  static const std::string& DefaultDelimiters();
+  int32_t FirstJumpNo() const { return FMVData->FirstJumpNo; }
+  void SetFirstJumpNo(int32_t Value) { FMVData->FirstJumpNo = Value; }
+  int32_t MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int32_t Value) { FMaxLength = Value; }
+  int32_t MaxTextWidth() const { return FMaxTextWidth; }
+  void SetMaxTextWidth(int32_t Value) { FMaxTextWidth = Value; }
+  int32_t MinTextWidth() const { return FMinTextWidth; }
+  void SetMinTextWidth(int32_t Value) { FMinTextWidth = Value; }
+  TMVOptions Options() const { return FOptions; }
+  void SetOptions(TMVOptions Value) { FOptions = Value; }
+  TMVRTFOptions RTFOptions() const { return FRTFOptions; }
+  void SetRTFOptions(TMVRTFOptions Value) { FRTFOptions = Value; }
+  TMVFOptions MVFOptions() const { return FMVFOptions; }
+  void SetMVFOptions(TMVFOptions Value) { FMVFOptions = Value; }
+  TMVFReaderStyleMode MVFTextStylesReadMode() const { return FMVFTextStylesReadMode; }
+  void SetMVFTextStylesReadMode(TMVFReaderStyleMode Value) { FMVFTextStylesReadMode = Value; }
+  TMVFReaderStyleMode MVFParaStylesReadMode() const { return FMVFParaStylesReadMode; }
+  void SetMVFParaStylesReadMode(TMVFReaderStyleMode Value) { FMVFParaStylesReadMode = Value; }
+  uint8_t ReadWarnings() const { return FReadWarnings; }
+  void SetReadWarnings(uint8_t Value) { FReadWarnings = Value; }
+  TMVStyle* Style() const { return FStyle; }
+  virtual void SetStyle(TMVStyle* Value);
+  TMVTabNavigationType TabNavigation() const { return FTabNavigation; }
+  void SetTabNavigation(TMVTabNavigationType Value) { FTabNavigation = Value; }
+  TTextLayout VAlign() const { return FVAlign; }
+  void SetVAlign(TTextLayout Value) { FVAlign = Value; }
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value) { FWordWrap = Value; }
+  bool AllowSelection() const { return FOptions.Contains(mvoAllowSelection); }
+  void SetAllowSelection(bool Value);
+  bool SingleClick() const { return FOptions.Contains(mvoSingleClick); }
+  void SetSingleClick(bool Value);
+  TMVLiveSpellingMode LiveSpellingMode() const { return FLiveSpellingMode; }
+  void SetLiveSpellingMode(TMVLiveSpellingMode Value) { FLiveSpellingMode = Value; }
+  const std::string& NoteText() const { return FNoteText; }
+  void SetNoteText(const std::string& Value) { FNoteText = Value; }
+  uint16_t ViewerFlags() const { return FViewerFlags; }
+  void SetViewerFlags(uint16_t Value) { FViewerFlags = Value; }
+  TStringList& DocProperties() const { return *FDocProperties; }
+  // Created on first use; setting none frees it, another value is copied.
+  TMVDocParameters* DocParameters();
+  void SetDocParameters(const TMVDocParameters* Value);
+  bool HasDocParameters() const { return FDocParameters != nullptr; }
+  void SetVSmallStep(int32_t Value) override;
+  // The colour the document is painted on: Color, the style sheet's, or clWindow.
+  TColor GetBackgroundColor() const;
+
+  // --- Events (Sender is the viewer) ---
+  std::function<void(TCustomMarrowView& Sender, int32_t Id)> OnJump;
+  std::function<void(TCustomMarrowView& Sender, int32_t Id)> OnMVMouseMove;
+  std::function<void(TCustomMarrowView& Sender, int32_t Id, std::string& Url)> OnURLNeeded;
+  std::function<void(TCustomMarrowView& Sender, TMouseButton Button, TShiftState Shift, int32_t ItemNo,
+                     int32_t X, int32_t Y)>
+      OnMVMouseDown, OnMVMouseUp;
+  std::function<void(TCustomMarrowView& Sender, const std::string& ClickedWord, int32_t Style)> OnMVDblClick;
+  std::function<void(TCustomMarrowView& Sender, const std::string& ClickedWord, int32_t Style, int32_t X,
+                     int32_t Y)>
+      OnMVRightClick;
+  std::function<void(TCustomMarrowView& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
+  std::function<void(TCustomMarrowView& Sender)> OnCopy;
+  std::function<void(TCustomMarrowView& Sender)> OnSelect;
+  std::function<void(TCustomMarrowView& Sender, TCanvas& Canvas, bool Prepaint)> OnPaint;
+  // Something was dropped on a nested editor, a drag started there ended (root coordinates).
+  std::function<void(TCustomMarrowView& Sender, void* Source, int32_t X, int32_t Y)> OnDragDrop;
+  std::function<void(TCustomMarrowView& Sender, void* Target, int32_t X, int32_t Y)> OnEndDrag;
+
+  // --- Formatting ---
+  // The whole document anew; invalidates with mvoFormatInvalidate and starts the animations
+  // with mvaniOnFormat.
+  void Format();
+  // Again, keeping the scroll position and the selection.
+  void Reformat();
+  void DoFormat(bool KeepPosition, bool FullFormat, bool OnlyTail, bool ReformatFlagA, bool ReformatFlagB);
+  virtual void ResetFormatting();
+  void Clear();
+  int32_t GetDocumentHeight() const { return FMVData->DocumentHeight; }
+
+  // --- Content and queries ---
+  void AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
+  bool AddTextLines(const std::string& Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo);
+  void AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  int32_t GetItemCount() const;
+  int32_t GetJumpItemNo(int32_t JumpId) { return FMVData->GetJumpItemNo(JumpId); }
+  void Deselect();
+  void SelectAll();
+  bool SelectionExists();
+  std::string GetSelText();
+  void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  bool CopyToClipboard();
+  static bool IsCopyShortcut(TShiftState Shift, TKey Key);
+  static bool IsCutShortcut(TShiftState Shift, TKey Key);
+  static bool IsPasteShortcut(TShiftState Shift, TKey Key);
+
+  // --- Native format, text, RTF and HTML (each answers a success flag) ---
+  bool InsertMVFFromStream(TStream& Stream, int32_t Index);
+  bool LoadMVFFromStream(TStream& Stream);
+  bool LoadMVF(const std::string& FileName);
+  bool SaveMVFToStream(TStream& Stream, bool SelectionOnly);
+  bool SaveMVF(const std::string& FileName, bool SelectionOnly);
+  bool LoadText(const std::string& FileName, int32_t StyleNo, int32_t ParaNo, bool AsSingleParagraph);
+  bool LoadTextW(const std::string& FileName, int32_t StyleNo, int32_t ParaNo, bool AsSingleParagraph);
+  bool SaveText(const std::string& FileName, int32_t LineWidth);
+  bool SaveTextW(const std::string& FileName, int32_t LineWidth);
+  bool SaveTextToStream(const std::string& Path, TStream& Stream, int32_t LineWidth, bool SelectionOnly,
+                        bool TextOnly);
+  bool SaveTextToStreamW(const std::string& Path, TStream& Stream, int32_t LineWidth, bool SelectionOnly,
+                         bool TextOnly);
+  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly);
+  bool LoadRTFFromStream(TStream& Stream);
+  bool SaveHTML(const std::string& FileName, const std::string& Title, const std::string& ImagesPrefix,
+                uint32_t SaveOptions);
+  // The viewer's layout block: margins, text widths and BiDiMode.
+  TMVLayoutInfo CreateLayoutInfo() const;
+  // Copies a loaded layout block into the viewer without formatting (the caller formats).
+  virtual void ApplyLayoutInfo(const TMVLayoutInfo& Info);
+
+  // --- Window messages (ViewerMessages.cpp) ---
+  // The selection as linear positions, the smaller end first.
+  void EMGetSel(int32_t& Start, int32_t& End);
+  // Start -1: deselect; (0, -1): select everything; else the linear range; then Invalidate.
+  void EMSetSel(int32_t Start, int32_t End);
+  // The linear text First..Last (Last < 0: to the end) into Buffer of BufferSize bytes with its
+  // terminating zero. The range is cut to the document and the copy to BufferSize - 1
+  // characters; answers the characters copied (0 without a buffer).
+  int32_t EMGetTextRange(int32_t First, int32_t Last, char* Buffer, int32_t BufferSize);
+  // With mvflAnswersWindowText: the whole text, at most BufferSize - 1 characters and a zero.
+  // Answers the characters copied, or -1 when the viewer does not answer (default handling).
+  int32_t WMGetText(char* Buffer, int32_t BufferSize);
+  int32_t WMGetTextLength();
+  // Text of Size bytes including its terminating zero; reads nothing past Size or the first
+  // zero. Replaces the document (style 0, paragraphs 0) and formats; 0 and no change with
+  // Size <= 0 or no text.
+  int32_t WMSetText(const char* Text, int32_t Size);
+  void WMCopy();
+  // Starts the auto-scroll timer (1): 300 ms when Slow, else 100 ms.
+  void StartAutoScrollTimer(bool Slow);
+  void StopAutoScrollTimer();
+  bool AutoScrollTimerRunning() const { return FAutoScrollTimerRunning; }
+  int32_t AutoScrollDX() const { return FScrollDX; }
+  int32_t AutoScrollDY() const { return FScrollDY; }
+  // The animation timer (2) with the shortest interval of the animated pictures.
+  void StartAnimation();
+  void StopAnimation();
+  // A mouse move at the pointer's place when it lies inside the client area.
+  void GenerateMouseMove();
+  // Posts message 1040 to the viewer that owns the root document.
+  void BeginOleDrag();
+
+  // --- Control operations ---
+  TCursorShape CursorShape(TCursor Value) const override;
+  void KeyDown(TKey& Key, TShiftState Shift) override;
+  uint32_t GetDlgCode() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void DblClick() override;
+  void MouseLeave() override;
+  // Something dropped on a nested editor, and the end of a drag that started there.
+  virtual void DragDrop(void* Source, int32_t X, int32_t Y);
+  virtual void DoEndDrag(void* Target, int32_t X, int32_t Y);
+
+  // The live-spelling hand-back: what the spelling thread reads while it runs (a recheck
+  // position and flags) is written by the window thread under this lock only.
+  struct TLiveSpellingShared {
+    TCustomMVData* RecheckData = nullptr;
+    int32_t RecheckItemNo = -1;
+    int32_t RecheckOffs = 0;
+    bool CellRemoved = false;
+    bool ModifiedWord = false;
+    bool CheckUnchecked = false;
+  };
+  void LiveSpellingSetBack(TCustomMVData& Data, int32_t ItemNo, int32_t Offs);
+  void LiveSpellingForgetMVData(TCustomMVData& Cell);
+  // A copy taken under the lock (what the thread works from).
+  TLiveSpellingShared LiveSpellingState() const;
+
+protected:
+  void Paint() override;
+  void Resize() override;
+  void HandleMessage(TControlMessage& Message) override;
+  void Timer(uint32_t Id) override;
+  void WMSetFocus() override;
+  void WMKillFocus() override;
+  void DestroyWnd() override;
+  void DoVScrolled() override;
+  void DoHScrolled() override;
+  void InitScrollPositions() override;
+  void InitScrollBars() override;
+  // A posted record of a nested editor (message 1039).
+  void HandleEditorRecord(TMVMessageData& Record);
+
+private:
+  void BackgroundChanged();
+
+  std::string FNoteText = "?";
+  TCursor FTextCursor = 0;
+  TMVOptions FOptions;
+  TMVRTFOptions FRTFOptions;
+  bool FAutoScrollTimerRunning = false;
+  std::string FDelimiters;
+  int32_t FMaxLength = 0;
+  int32_t FMaxTextWidth = 0;
+  int32_t FMinTextWidth = 0;
+  int32_t FLeftMargin = 5;
+  int32_t FRightMargin = 5;
+  int32_t FTopMargin = 5;
+  int32_t FBottomMargin = 5;
+  TMVFOptions FMVFOptions;
+  uint8_t FReadWarnings = 0;
+  bool FWordWrap = true;
+  std::unique_ptr<TMVDocParameters> FDocParameters;
+  TMVFReaderStyleMode FMVFTextStylesReadMode = mvf_sInsertMerge;
+  TMVFReaderStyleMode FMVFParaStylesReadMode = mvf_sInsertMerge;
+  std::unique_ptr<TStringList> FDocProperties;
+  TMVLiveSpellingMode FLiveSpellingMode = mvlspManualStart;
+  TMVAnimationMode FAnimationMode = mvaniManualStart;
+  TTextLayout FVAlign = tlTop;
+  TMVTabNavigationType FTabNavigation = mvtnTab;
+  int32_t FScrollDY = 0;
+  int32_t FScrollDX = 0;
+  TMVStyle* FStyle = nullptr;  // borrowed
+  TColor FColor = clNone;
+  uint16_t FViewerFlags = mvViewerFlagsDefault;
+  std::unique_ptr<TMVBackground> FBackground;
+  std::unique_ptr<TMarrowViewMVData> FMVData;
+  mutable std::mutex FSpellingLock;
+  TLiveSpellingShared FSpelling;
+};
+
+// The viewer as the form designer and the component stream see it.
+class TMarrowView : public TCustomMarrowView {
+public:
+  std::string ClassName() const override { return "TMarrowView"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+};

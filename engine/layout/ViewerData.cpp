@@ -1,0 +1,200 @@
+#include "engine/layout/ViewerData.h"
+
+#include <algorithm>
+
+#include "engine/layout/MarrowView.h"
+#include "engine/model/MVStyle.h"
+
+TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
+  // Nested documents fire these through their absolute root: they reach the viewer's events.
+  OnJump = [this](TCustomMVFormattedData&, int32_t Id) {
+    if (FMarrowView.OnJump)
+      FMarrowView.OnJump(FMarrowView, Id);
+  };
+  OnSelect = [this](TCustomMVFormattedData&) {
+    if ((FMarrowView.ComponentState() & csDestroying) != 0 || !FMarrowView.HandleAllocated())
+      return;
+    if (FMarrowView.OnSelect)
+      FMarrowView.OnSelect(FMarrowView);
+  };
+  OnMVMouseDown = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
+                         int32_t X, int32_t Y) {
+    if (FMarrowView.OnMVMouseDown)
+      FMarrowView.OnMVMouseDown(FMarrowView, TMouseButton(Button), Shift, ItemNo, X, Y);
+  };
+  OnMVMouseUp = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
+                       int32_t X, int32_t Y) {
+    if (FMarrowView.OnMVMouseUp)
+      FMarrowView.OnMVMouseUp(FMarrowView, TMouseButton(Button), Shift, ItemNo, X, Y);
+  };
+  OnMVDblClick = [this](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo) {
+    if (FMarrowView.OnMVDblClick)
+      FMarrowView.OnMVDblClick(FMarrowView, Word, StyleNo);
+  };
+  OnMVRightClick = [this](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo, int32_t X,
+                          int32_t Y) {
+    if (FMarrowView.OnMVRightClick)
+      FMarrowView.OnMVRightClick(FMarrowView, Word, StyleNo, X, Y);
+  };
+  OnCheckpointVisible = [this](TCustomMVFormattedData&, TMVCPInfo* Checkpoint) {
+    if (FMarrowView.OnCheckpointVisible)
+      FMarrowView.OnCheckpointVisible(FMarrowView, Checkpoint);
+  };
+  OnCopy = [this](TCustomMVFormattedData&) {
+    if (FMarrowView.OnCopy)
+      FMarrowView.OnCopy(FMarrowView);
+  };
+}
+
+TMarrowViewMVData::~TMarrowViewMVData() {
+  FMarrowView.StopAnimation();
+}
+
+bool TMarrowViewMVData::IsMainDocument() const {
+  return (FMarrowView.ViewerFlags() & mvflRoot) != 0;
+}
+
+// --- Settings answered from the viewer ---
+
+bool TMarrowViewMVData::GetWordWrap() const {
+  return IsMainDocument() ? FMarrowView.WordWrap() : TCustomMVFormattedData::GetWordWrap();
+}
+TMVOptions TMarrowViewMVData::GetOptions() const { return FMarrowView.Options(); }
+void TMarrowViewMVData::SetOptions(TMVOptions Value) { FMarrowView.SetOptions(Value); }
+TMVFOptions TMarrowViewMVData::GetMVFOptions() const { return FMarrowView.MVFOptions(); }
+void TMarrowViewMVData::SetMVFOptions(TMVFOptions Value) { FMarrowView.SetMVFOptions(Value); }
+TMVRTFOptions TMarrowViewMVData::GetRTFOptions() const { return FMarrowView.RTFOptions(); }
+void TMarrowViewMVData::SetRTFOptions(TMVRTFOptions Value) { FMarrowView.SetRTFOptions(Value); }
+uint8_t TMarrowViewMVData::GetByteSetting() const { return FMarrowView.ReadWarnings(); }
+void TMarrowViewMVData::SetByteSetting(uint8_t Value) { FMarrowView.SetReadWarnings(Value); }
+TMVFReaderStyleMode TMarrowViewMVData::GetMVFTextStylesReadMode() const {
+  return FMarrowView.MVFTextStylesReadMode();
+}
+TMVFReaderStyleMode TMarrowViewMVData::GetMVFParaStylesReadMode() const {
+  return FMarrowView.MVFParaStylesReadMode();
+}
+uint16_t TMarrowViewMVData::GetControlFlags() const { return FMarrowView.ViewerFlags(); }
+void TMarrowViewMVData::SetControlFlags(uint16_t Value) { FMarrowView.SetViewerFlags(Value); }
+int32_t TMarrowViewMVData::GetMaxLength() const {
+  return IsMainDocument() ? FMarrowView.MaxLength() : TCustomMVFormattedData::GetMaxLength();
+}
+IMVStyleSheet* TMarrowViewMVData::GetMVStyle() const { return FMarrowView.Style(); }
+TMVPaletteAction TMarrowViewMVData::GetDoInPaletteMode() const { return FMarrowView.DoInPaletteMode(); }
+TMVBiDiMode TMarrowViewMVData::GetBiDiMode() const { return FMarrowView.BiDiMode(); }
+std::string TMarrowViewMVData::GetDelimiters() const { return FMarrowView.Delimiters(); }
+
+TColor TMarrowViewMVData::GetColor() const {
+  if (FMarrowView.Color() != clNone || FMarrowView.Style() == nullptr)
+    return FMarrowView.Color();
+  return FMarrowView.Style()->Color();
+}
+
+// --- Geometry and scrolling ---
+
+int32_t TMarrowViewMVData::GetVertOffset() {
+  const int32_t Space = FMarrowView.ClientHeight() - DocumentHeight;
+  int32_t Offset = 0;
+  switch (FMarrowView.VAlign()) {
+  case tlTop:
+    return 0;
+  case tlCenter:
+    Offset = Space / 2;
+    break;
+  case tlBottom:
+    Offset = Space;
+    break;
+  }
+  return std::max(Offset, 0);
+}
+
+void TMarrowViewMVData::GetOrigin(int32_t& X, int32_t& Y) {
+  X = 0;
+  Y = GetVertOffset();
+}
+
+void TMarrowViewMVData::GetClientOrigin(int32_t& X, int32_t& Y) {
+  X = 0;
+  Y = GetVertOffset();
+}
+
+int32_t TMarrowViewMVData::GetAreaWidth() { return FMarrowView.XSize(); }
+int32_t TMarrowViewMVData::GetAreaHeight() { return FMarrowView.YSize(); }
+int32_t TMarrowViewMVData::GetLeftMargin() { return FMarrowView.LeftMargin(); }
+int32_t TMarrowViewMVData::GetRightMargin() { return FMarrowView.RightMargin(); }
+int32_t TMarrowViewMVData::GetTopMargin() { return FMarrowView.TopMargin(); }
+int32_t TMarrowViewMVData::GetBottomMargin() { return FMarrowView.BottomMargin(); }
+int32_t TMarrowViewMVData::GetMinTextWidth() { return FMarrowView.MinTextWidth(); }
+int32_t TMarrowViewMVData::GetMaxTextWidth() { return FMarrowView.MaxTextWidth(); }
+int32_t TMarrowViewMVData::GetWidth() { return FMarrowView.ClientWidth(); }
+int32_t TMarrowViewMVData::GetHeight() { return FMarrowView.ClientHeight(); }
+int32_t TMarrowViewMVData::GetHScrollPos() { return FMarrowView.HPos(); }
+
+int32_t TMarrowViewMVData::GetVScrollPos() {
+  return int32_t(int64_t(FMarrowView.VPos()) * FMarrowView.VSmallStep() - GetVertOffset());
+}
+
+int32_t TMarrowViewMVData::GetVSmallStep() { return FMarrowView.VSmallStep(); }
+TMVBackground* TMarrowViewMVData::GetBackground() { return &FMarrowView.Background(); }
+TCanvas* TMarrowViewMVData::GetFormatCanvas() { return FMarrowView.Canvas(); }
+
+void TMarrowViewMVData::SetDocumentAreaSize(int32_t Width, int32_t Height, bool UpdateHorizontal) {
+  FMarrowView.SetDocumentAreaSize(Width, Height, UpdateHorizontal);
+}
+
+void TMarrowViewMVData::ScrollTo(int32_t Y, bool Redraw) { FMarrowView.ScrollTo(Y, Redraw); }
+void TMarrowViewMVData::HScrollTo(int32_t X) { FMarrowView.SetHPos(X); }
+
+void TMarrowViewMVData::AdjustVSmallStep() {
+  constexpr int32_t MaxUnits = 32000;
+  const int32_t Height = DocumentHeight;
+  const int32_t Step = FMarrowView.VSmallStep();
+  if (FMarrowView.VScrollVisible() && Step > 0 && Height / Step > MaxUnits) {
+    int32_t NewStep = Height / MaxUnits;
+    if (Height / NewStep > MaxUnits)
+      ++NewStep;
+    FMarrowView.SetVSmallStep(NewStep);
+    return;
+  }
+  if (Step > 10 && Height / 10 <= MaxUnits)
+    FMarrowView.SetVSmallStep(10);
+}
+
+// --- The control's window ---
+
+void TMarrowViewMVData::Invalidate() { FMarrowView.Invalidate(); }
+void TMarrowViewMVData::Refresh() { FMarrowView.Refresh(); }
+void TMarrowViewMVData::UpdateView() { FMarrowView.Update(); }
+void TMarrowViewMVData::InvalidateRect(const TRect& R) { FMarrowView.InvalidateRect(R); }
+// The shown cursor, not the viewer's text cursor (its Cursor property).
+void TMarrowViewMVData::SetCursor(TCursor Cursor) { FMarrowView.TCustomControl::SetCursor(Cursor); }
+TCursor TMarrowViewMVData::GetNormalCursor() { return FMarrowView.Cursor(); }
+
+bool TMarrowViewMVData::GetCursorClientPos(int32_t& X, int32_t& Y) {
+  if (!FMarrowView.HandleAllocated())
+    return false;
+  const TPoint P = FMarrowView.Host()->CursorPos();
+  X = P.X;
+  Y = P.Y;
+  return true;
+}
+
+bool TMarrowViewMVData::IsControlFocused() { return TMVScroller::IsFocusedOrEditor(&FMarrowView); }
+
+void TMarrowViewMVData::PostStartDragging() { FMarrowView.BeginOleDrag(); }
+
+bool TMarrowViewMVData::CanStartDrag() {
+  if (GetOptions().Contains(mvoDisallowDrag))
+    return false;
+  return (State() & (mvstDragMoveSource | mvstDragNothingDropped)) == 0;
+}
+
+void TMarrowViewMVData::DoMVMouseMove(int32_t Id) {
+  if (FMarrowView.OnMVMouseMove)
+    FMarrowView.OnMVMouseMove(FMarrowView, Id);
+}
+
+void TMarrowViewMVData::Clear() {
+  if (FMarrowView.AnimationMode() == mvaniOnFormat)
+    FMarrowView.StopAnimation();
+  TCustomMVFormattedData::Clear();
+}

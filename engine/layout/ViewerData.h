@@ -1,0 +1,129 @@
+// TMarrowViewMVData: the root document of a viewer. It answers every document-wide setting
+// from its control's properties (options, margins, client size, scroll position, colour,
+// style sheet) and fires the control's events for the whole tree of nested documents.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/layout/FormattedData.h"
+
+class TCustomMarrowView;
+
+// The animated pictures of a viewer, as its animation timer drives them. The items that
+// animate fill it in; the viewer's data owns it.
+class TMVAnimatorList {
+public:
+  virtual ~TMVAnimatorList() = default;
+  virtual int32_t Count() const = 0;
+  // The shortest interval (ms) among the animations.
+  virtual uint32_t MinInterval() const = 0;
+  // One step of every animation that is due.
+  virtual void Tick() = 0;
+  // Every animation starts again (the colour or the background changed).
+  virtual void Reset() {}
+
+  bool Active = false;            // the viewer's timer runs for it
+  uint32_t LastMinInterval = 0;   // the interval the timer was set with
+};
+
+// Created by its viewer (GetDataClass) and destroyed by it; it borrows the viewer for its whole
+// life. The control-data layer (item focus, Tab navigation, buffered paint) sits above the
+// layout in the editing library, so this data derives from the formatted data directly and
+// paints through PaintTo.
+class TMarrowViewMVData : public TCustomMVFormattedData {
+public:
+  explicit TMarrowViewMVData(TCustomMarrowView& Owner);
+  ~TMarrowViewMVData() override;
+  std::string ClassName() const override { return "TMarrowViewMVData"; }
+
+  TCustomMarrowView& MarrowView() const { return FMarrowView; }
+
+  // --- Settings answered from the viewer ---
+  bool GetWordWrap() const override;
+  TMVOptions GetOptions() const override;
+  void SetOptions(TMVOptions Value) override;
+  TMVFOptions GetMVFOptions() const override;
+  void SetMVFOptions(TMVFOptions Value) override;
+  TMVRTFOptions GetRTFOptions() const override;
+  void SetRTFOptions(TMVRTFOptions Value) override;
+  uint8_t GetByteSetting() const override;
+  void SetByteSetting(uint8_t Value) override;
+  TMVFReaderStyleMode GetMVFTextStylesReadMode() const override;
+  TMVFReaderStyleMode GetMVFParaStylesReadMode() const override;
+  uint16_t GetControlFlags() const override;
+  void SetControlFlags(uint16_t Value) override;
+  int32_t GetMaxLength() const override;
+  IMVStyleSheet* GetMVStyle() const override;
+  TMVPaletteAction GetDoInPaletteMode() const override;
+  TMVBiDiMode GetBiDiMode() const override;
+  std::string GetDelimiters() const override;
+  // The viewer's Color; clNone gives the style sheet's.
+  TColor GetColor() const override;
+
+  // --- The control's geometry and scrolling ---
+  // By VAlign: 0 at the top; half, or all, of the space the document leaves in the window;
+  // never negative.
+  int32_t GetVertOffset() override;
+  void GetOrigin(int32_t& X, int32_t& Y) override;
+  void GetClientOrigin(int32_t& X, int32_t& Y) override;
+  int32_t GetAreaWidth() override;
+  int32_t GetAreaHeight() override;
+  int32_t GetLeftMargin() override;
+  int32_t GetRightMargin() override;
+  int32_t GetTopMargin() override;
+  int32_t GetBottomMargin() override;
+  int32_t GetMinTextWidth() override;
+  int32_t GetMaxTextWidth() override;
+  int32_t GetWidth() override;
+  int32_t GetHeight() override;
+  int32_t GetHScrollPos() override;
+  // VPos x VSmallStep less the vertical offset.
+  int32_t GetVScrollPos() override;
+  int32_t GetVSmallStep() override;
+  TMVBackground* GetBackground() override;
+  TCanvas* GetFormatCanvas() override;
+  void SetDocumentAreaSize(int32_t Width, int32_t Height, bool UpdateHorizontal) override;
+  void ScrollTo(int32_t Y, bool Redraw) override;
+  void HScrollTo(int32_t X) override;
+  // Keeps the vertical range at or below 32000 units: a taller document gets a larger unit,
+  // and the 10-pixel unit comes back as soon as it fits.
+  void AdjustVSmallStep() override;
+
+  // --- The control's window ---
+  void Invalidate() override;
+  void Refresh() override;
+  void UpdateView() override;
+  void InvalidateRect(const TRect& R) override;
+  void SetCursor(TCursor Cursor) override;
+  TCursor GetNormalCursor() override;
+  bool GetCursorClientPos(int32_t& X, int32_t& Y) override;
+  bool IsControlFocused() override;
+  // Posts message 1040 to the viewer: the drag starts once the mouse event is over.
+  void PostStartDragging() override;
+  // False with mvoDisallowDrag, else while no drag runs.
+  bool CanStartDrag() override;
+
+  // --- Events of the viewer ---
+  // The formatted data's events of the whole tree (OnJump, OnSelect, OnMVMouseDown, ...) are
+  // set by the constructor to fire the viewer's; OnSelect not while the viewer is being
+  // destroyed or has no window.
+  void DoMVMouseMove(int32_t Id) override;
+
+  // Stops the animations that run only after formatting, then clears the document.
+  void Clear() override;
+
+  // Whether the data is applying a loaded layout block (a BiDiMode change then does not
+  // format).
+  bool ApplyingLayout = false;
+  // The viewer's animations are running (new animated pictures start at once).
+  bool AnimationsStarted = false;
+  // Made with the first animated picture.
+  std::unique_ptr<TMVAnimatorList> Animators;
+
+private:
+  bool IsMainDocument() const;
+
+  TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
+};
