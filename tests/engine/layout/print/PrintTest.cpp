@@ -22,6 +22,7 @@
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/Notes.h"
+#include "engine/model/PictureItem.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/metafile/EmfRecords.h"
@@ -351,6 +352,33 @@ TEST_F(Printing, MarginsInMillimetresLessThePhysicalOffsetPlaceTheTextAndThePrev
   const TPoint Previewed = FirstInk(Inside);
   EXPECT_NEAR(Previewed.X, Printed.X / 3, 2);
   EXPECT_NEAR(Previewed.Y, Printed.Y / 3, 2);
+}
+
+TEST_F(Printing, ClippedMarginsCutAPictureWiderThanTheTextArea) {
+  // 10 mm margins at 96 pixels an inch are 38 pixels; the picture reaches 280 pixels into the
+  // 224 of the text area, past the right margin's start at 262.
+  auto Picture = std::make_unique<TBitmap>(280, 20);
+  Picture->Canvas().Brush().SetColor(clRed);
+  Picture->Canvas().FillRect(TRect{0, 0, 280, 20});
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&Source, std::move(Picture), mvvaBaseline);
+  Item->Spacing = 0;
+  Item->ParaNo = 0;
+  Source.AddItem("", std::move(Item));
+  TMVFakePrinter Printer{96, 96, 300, 200, 0, 0};
+  Printer.KeepImages = true;
+  TMVPrint Print(Printer);
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 10;
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 1);
+  for (const bool Clip : {false, true}) {
+    Print.ClipMargins = Clip;
+    Printer.Sheets.clear();
+    Print.Print("picture", 1, false);
+    ASSERT_EQ(Printer.Sheets.size(), 1u);
+    const QImage& Sheet = *Printer.Sheets[0].Image;
+    EXPECT_EQ(Sheet.pixel(100, 48), qRgb(255, 0, 0)) << Clip;
+    EXPECT_EQ(Sheet.pixel(280, 48), Clip ? qRgb(255, 255, 255) : qRgb(255, 0, 0)) << Clip;
+  }
 }
 
 // --- The report helper ----------------------------------------------------------------------
