@@ -18,6 +18,7 @@
 #include "engine/layout/PageDrawing.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/ReportHelper.h"
+#include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeDocument.h"
@@ -462,6 +463,28 @@ TEST_F(Report, EmptyDocumentsPagesOfTheirOwnHeightAndPlacedPages) {
   EXPECT_EQ(Moved.Y, AtOrigin.Y + 50);
   EXPECT_EQ(FirstInk(DrawnPage(5)).Y, -1);
   EXPECT_EQ(FirstInk(DrawnPage(0)).Y, -1);
+}
+
+TEST_F(Report, HyperlinksAreReportedWithTheirRectangleOnThePageDrawn) {
+  TFontInfo& Link = *Sheet.TextStyles().Add();
+  Link.Assign(Sheet.TextStyles().Items(0));
+  Link.SetJump(true);
+  const int32_t LinkStyle = Sheet.TextStyles().Count() - 1;
+  AddLines(Helper.MarrowView(), 9);
+  Helper.MarrowView().AddTextNoTag("link", LinkStyle, 0);
+  Layout(300, 100);
+  ASSERT_EQ(Helper.GetPagesCount(), 2);
+  std::vector<std::string> Reported;
+  Helper.OnDrawHyperlink = [&](TMVReportHelper&, TCustomMVData& Data, int32_t ItemNo, const TRect& R) {
+    Reported.push_back(std::string(&Data == &Helper.MainData() ? "main " : "other ") + std::to_string(ItemNo) + " " +
+                       std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
+                       std::to_string(R.Bottom));
+  };
+  DrawnPage(1);
+  EXPECT_TRUE(Reported.empty());
+  DrawnPage(2);
+  // The second line of page 2, four characters of 7 pixels.
+  EXPECT_EQ(Reported, std::vector<std::string>{"main 9 0,12,28,24"});
 }
 
 TEST_F(Report, WithoutAStyleSheetNothingIsLaidOut) {
