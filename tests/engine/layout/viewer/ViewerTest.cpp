@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "ViewerTestSupport.h"
@@ -350,6 +352,22 @@ TEST(ViewerLoading, GivesTheDocumentTheModelsReadersGive) {
   }
   TMarrowView View;
   EXPECT_FALSE(View.LoadMVF(mvx::test::DataPath("native/no-such-file.mvd")));
+}
+
+TEST(ViewerPainting, WithoutAStyleSheetTheWindowSaysSo) {
+  TMarrowView View;
+  View.SetName("Viewer1");
+  View.AddTextNoTag("never laid out", 0, 0);
+  THeadlessHost Host(View, 300, 100);
+  View.Format();
+  EXPECT_TRUE(View.MVData().DrawItems.Empty());
+  View.Invalidate();
+  Host.Update();
+  int32_t Dark = 0;
+  for (int Y = 0; Y < Host.Image().height(); ++Y)
+    for (int X = 0; X < Host.Image().width(); ++X)
+      Dark += qGray(Host.Image().pixel(X, Y)) < 128;
+  EXPECT_GT(Dark, 50);  // the message text
 }
 
 // --- Answers of the viewer data ---

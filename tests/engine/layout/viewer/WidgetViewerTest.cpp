@@ -117,6 +117,20 @@ TEST_F(WidgetViewerFixture, WheelAndKeysScrollTheDocument) {
   EXPECT_EQ(Shown(), Expected());  // the end of the document, as painting it there gives
   QTest::keyClick(&Viewport(), Qt::Key_Home);
   EXPECT_EQ(View.VPos(), 0);
+
+  // Scroll-bar commands: line, page, thumb, bottom and top.
+  const int32_t Page = View.ClientHeight() / View.VSmallStep();
+  const std::pair<uint16_t, int32_t> Commands[] = {
+      {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 1 + Page}, {SB_LINEUP, Page}, {SB_PAGEUP, 0},
+      {SB_BOTTOM, View.GetVScrollMax()}, {SB_TOP, 0},
+  };
+  for (const auto& [Code, Pos] : Commands) {
+    View.HostScroll(sbVertical, Code, 0);
+    EXPECT_EQ(View.VPos(), Pos) << Code;
+  }
+  View.HostScroll(sbVertical, SB_THUMBPOSITION, 17);
+  EXPECT_EQ(View.VPos(), 17);
+  EXPECT_EQ(Shown(), Expected());
 }
 
 TEST_F(WidgetViewerFixture, AClickOnAHyperlinkFiresOnJumpWithItsIdAndTheCursorShowsIt) {
