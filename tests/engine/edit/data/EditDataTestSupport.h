@@ -3,21 +3,19 @@
 // with a measuring canvas, and ways to fill it.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/edit/FixedAreaEditData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::edittest {
 
-inline constexpr int32_t CharWidth = 7;
-inline constexpr int32_t LineHeight = 12;
+inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
+inline constexpr int32_t LineHeight = mvx::test::FixedLineHeight;
 
-class TEditDocument {
+class TEditDocument : public mvx::test::TFixedFontDocument<TMVFixedAreaEditData> {
 public:
   TEditDocument();
   // Lays the document out for a client ClientWidth wide.
@@ -31,16 +29,8 @@ public:
   void AddTab(int32_t ParaNo = -1);
   // A text item that starts a new line inside the paragraph of the item before.
   void AddLineBreak(const std::string& Text);
-  TParaInfo& Para(int32_t ParaNo);
-  // A new paragraph style (a copy of style 0) and its number.
-  int32_t AddPara();
   // A new text style (a copy of style 0) and its number.
   int32_t AddTextStyle();
-
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TMVFixedAreaEditData Doc{&Sheet, &Canvas};
 };
 
 }  // namespace mvx::edittest

@@ -3,26 +3,16 @@
 // with a settable area on them.
 #pragma once
 
-#include <QImage>
 #include <memory>
 #include <string>
 
-#include "engine/layout/FixedAreaFormattedData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::coretest {
 
-inline constexpr int32_t CharWidth = 7;
+inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
 
-class TLayoutDocument {
-public:
-  TLayoutDocument();
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TMVFixedAreaFormattedData Doc{&Sheet, &Canvas};
-};
+using TLayoutDocument = mvx::test::TFixedFontDocument<>;
 
 // The draw items of Doc as one line each: "item first count left top width height starts".
 std::string DescribeDrawItems(const TCustomMVFormattedData& Doc, int32_t From = 0);

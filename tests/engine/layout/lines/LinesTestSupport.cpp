@@ -1,36 +1,10 @@
 #include "LinesTestSupport.h"
 
-#include <mutex>
-#include <stdexcept>
-
 #include <QString>
-
-#include "engine/model/ParaInfo.h"
-#include "engine/model/TextItem.h"
-#include "platform/graphics/Font.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::linestest {
 
-namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
-
-}  // namespace
-
 TLinesDocument::TLinesDocument() {
-  RegisterFixedFont();
-  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-    Sheet.TextStyles().Items(I)->SetSize(9);
-  }
   // Lines wrap at the client width, however wide an unbreakable word is.
   Doc.SetOptions(TMVOptions{mvoClientTextWidth});
 }
@@ -46,26 +20,11 @@ void TLinesDocument::Add(const std::string& Text, int32_t StyleNo, int32_t ParaN
 }
 
 void TLinesDocument::AddWide(std::u16string_view Text, int32_t StyleNo, int32_t ParaNo) {
-  Sheet.TextStyles().Items(StyleNo)->SetUnicode(true);
-  Doc.AddTextW(WideString(Text), StyleNo, ParaNo, int32_t(0));
+  mvx::test::AddWideText(Sheet, Doc, Text, StyleNo, ParaNo);
 }
 
 void TLinesDocument::AddLineBreak(const std::string& Text, int32_t StyleNo) {
-  auto Item = std::make_unique<TMVTextItemInfo>(&Doc);
-  Item->StyleNo = StyleNo;
-  Item->ParaNo = Doc.GetItemCount() > 0 ? Doc.GetItem(Doc.GetItemCount() - 1)->ParaNo : 0;
-  Item->ItemOptions = mvioBR;
-  Doc.AddItem(Text, std::move(Item));
-}
-
-TParaInfo& TLinesDocument::Para(int32_t ParaNo) {
-  return *Sheet.ParaStyles().Items(ParaNo);
-}
-
-int32_t TLinesDocument::AddPara() {
-  TParaInfo* P = Sheet.ParaStyles().Add();
-  P->Assign(Sheet.ParaStyles().Items(0));
-  return Sheet.ParaStyles().Count() - 1;
+  mvx::test::AddLineBreakText(Doc, Text, StyleNo);
 }
 
 std::vector<std::string> ScreenLines(const TCustomMVFormattedData& Doc) {

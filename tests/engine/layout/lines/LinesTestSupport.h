@@ -3,20 +3,17 @@
 // measuring canvas, a document with a settable area on them, and ways to read its lines back.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/layout/FixedAreaFormattedData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::linestest {
 
-inline constexpr int32_t CharWidth = 7;
+inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
 
-class TLinesDocument {
+class TLinesDocument : public mvx::test::TFixedFontDocument<> {
 public:
   TLinesDocument();
   // Lays the document out for a client ClientWidth wide (no margins unless set before).
@@ -27,14 +24,6 @@ public:
   void AddWide(std::u16string_view Text, int32_t StyleNo = 0, int32_t ParaNo = 0);
   // A text item that starts a new line inside the current paragraph.
   void AddLineBreak(const std::string& Text, int32_t StyleNo = 0);
-  TParaInfo& Para(int32_t ParaNo);
-  // A new paragraph style (a copy of style 0) and its number.
-  int32_t AddPara();
-
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TMVFixedAreaFormattedData Doc{&Sheet, &Canvas};
 };
 
 // The shown text of every screen line, pieces joined with "|" (a non-text draw item is "#").

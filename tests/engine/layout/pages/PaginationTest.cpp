@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,20 +16,12 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/Notes.h"
 #include "engine/model/ParaInfo.h"
-#include "platform/graphics/Font.h"
 #include "platform/printing/Printer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace {
 
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
+using mvx::test::RegisterFixedFont;
 
 // Paragraph styles: 0 plain, 1 lines kept together, 2 kept with the next; text style 1 is
 // 90 points (120 pixels a line, taller than the page).
@@ -58,11 +48,7 @@ std::string Words(int32_t Lines, char C, bool Big = false) {
 class Pagination : public testing::Test {
 protected:
   Pagination() {
-    RegisterFixedFont();
-    for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-      Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-      Sheet.TextStyles().Items(I)->SetSize(9);
-    }
+    mvx::test::UseFixedFont(Sheet);
     Sheet.TextStyles().Add()->Assign(Sheet.TextStyles().Items(0));
     Sheet.TextStyles().Items(Sheet.TextStyles().Count() - 1)->SetSize(90);
     BigStyle = Sheet.TextStyles().Count() - 1;

@@ -1,38 +1,15 @@
 #include "PaintTestSupport.h"
 
-#include <mutex>
-#include <stdexcept>
-
 #include "engine/layout/DocumentBackground.h"
-#include "engine/model/ParaInfo.h"
 #include "engine/model/PictureItem.h"
 #include "platform/Color.h"
-#include "platform/graphics/Font.h"
 #include "platform/pictures/Bitmap.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::painttest {
 
-namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
-
-}  // namespace
-
 TPaintDocument::TPaintDocument() {
-  RegisterFixedFont();
-  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-    Sheet.TextStyles().Items(I)->SetSize(9);
+  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I)
     Sheet.TextStyles().Items(I)->SetColor(clBlack);
-  }
   Doc.ClientHeight = 400;
 }
 
@@ -46,12 +23,6 @@ void TPaintDocument::AddPicture(int32_t Width, int32_t Height, TColor Color, boo
   Item->Spacing = 0;
   Item->ParaNo = SameLine ? -1 : 0;
   Doc.AddItem("", std::move(Item));
-}
-
-int32_t TPaintDocument::AddPara() {
-  TParaInfo* P = Sheet.ParaStyles().Add();
-  P->Assign(Sheet.ParaStyles().Items(0));
-  return Sheet.ParaStyles().Count() - 1;
 }
 
 void TPaintDocument::FormatFor(int32_t ClientWidth) {

@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout/FixedAreaFormattedData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 class TBitmap;
 
 namespace mvx::painttest {
 
-inline constexpr int32_t CharWidth = 7;
-inline constexpr int32_t LineHeight = 12;
+inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
+inline constexpr int32_t LineHeight = mvx::test::FixedLineHeight;
 
 // The document with a colour of its own (the view's colour, clNone by default).
 class TColoredData : public TMVFixedAreaFormattedData {
@@ -28,22 +26,15 @@ public:
   TColor Color = clNone;
 };
 
-class TPaintDocument {
+class TPaintDocument : public mvx::test::TFixedFontDocument<TColoredData> {
 public:
   TPaintDocument();
   // Text in a new paragraph of style ParaNo, or (ParaNo -1) on the same line.
   void Add(const std::string& Text, int32_t ParaNo = 0);
   // A picture Width x Height of one colour, in a new paragraph or on the same line.
   void AddPicture(int32_t Width, int32_t Height, TColor Color, bool SameLine);
-  // A new paragraph style (a copy of style 0) and its number.
-  int32_t AddPara();
   // Lays the document out for a client ClientWidth wide.
   void FormatFor(int32_t ClientWidth);
-
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TColoredData Doc{&Sheet, &Canvas};
 };
 
 // A bitmap of one colour.

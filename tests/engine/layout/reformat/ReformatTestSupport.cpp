@@ -1,27 +1,15 @@
 #include "ReformatTestSupport.h"
 
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 
 #include "engine/model/ParaInfo.h"
 #include "engine/model/TextItem.h"
-#include "platform/graphics/Font.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::reformattest {
 
 TReformatSheet::TReformatSheet() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-    Sheet.TextStyles().Items(I)->SetSize(I == 2 ? 18 : 9);
-  }
+  mvx::test::UseFixedFont(Sheet);
+  Sheet.TextStyles().Items(2)->SetSize(18);
   auto AddPara = [&] {
     TParaInfo* P = Sheet.ParaStyles().Add();
     P->Assign(Sheet.ParaStyles().Items(0));

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout/FixedAreaFormattedData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::reformattest {
 

@@ -1,33 +1,10 @@
 #include "SearchTestSupport.h"
 
-#include <mutex>
-#include <stdexcept>
-
 #include "engine/model/TextItem.h"
-#include "platform/graphics/Font.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::searchtest {
 
 namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
-
-void UseFixedFont(TMVStyle& Sheet) {
-  RegisterFixedFont();
-  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-    Sheet.TextStyles().Items(I)->SetSize(9);
-  }
-  Sheet.TextStyles().Items(UnicodeStyleNo)->SetUnicode(true);
-}
 
 class TCellPosition : public TMVSubDataPosition {
 public:
@@ -38,7 +15,7 @@ public:
 }  // namespace
 
 TSearchDocument::TSearchDocument() {
-  UseFixedFont(Sheet);
+  Sheet.TextStyles().Items(UnicodeStyleNo)->SetUnicode(true);
   Doc.ClientWidth = 400;
   Doc.ClientHeight = 400;
 }

@@ -2,15 +2,12 @@
 // and a table stand-in whose cells are documents of their own.
 #pragma once
 
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/ItemInfo.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::searchtest {
 
@@ -28,7 +25,7 @@ public:
   TCustomMVFormattedData* SelectionSubData = nullptr;
 };
 
-class TSearchDocument {
+class TSearchDocument : public mvx::test::TFixedFontDocument<TSearchData> {
 public:
   TSearchDocument();
   // Appends text in style StyleNo; SameLine continues the paragraph of the item before.
@@ -40,11 +37,6 @@ public:
   std::string Selection() const;
   // A new formatted document on the same style sheet and canvas (a table cell).
   std::unique_ptr<TSearchData> NewCell() const;
-
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TSearchData Doc{&Sheet, &Canvas};
 };
 
 std::string SelectionOf(const TCustomMVFormattedData& Doc);

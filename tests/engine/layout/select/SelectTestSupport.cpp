@@ -1,33 +1,11 @@
 #include "SelectTestSupport.h"
 
-#include <mutex>
-#include <stdexcept>
-
-#include "engine/model/ParaInfo.h"
 #include "engine/model/PictureItem.h"
-#include "platform/graphics/Font.h"
 #include "platform/pictures/Bitmap.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::selecttest {
 
-namespace {
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
-}  // namespace
-
 TSelectDocument::TSelectDocument() {
-  RegisterFixedFont();
-  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
-    Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
-    Sheet.TextStyles().Items(I)->SetSize(9);
-  }
   Doc.ClientHeight = 400;
   Doc.SetOptions(TMVOptions{mvoAllowSelection, mvoClientTextWidth});
 }
@@ -37,8 +15,7 @@ void TSelectDocument::Add(const std::string& Text, int32_t StyleNo, int32_t Para
 }
 
 void TSelectDocument::AddWide(std::u16string_view Text, int32_t StyleNo, int32_t ParaNo) {
-  Sheet.TextStyles().Items(StyleNo)->SetUnicode(true);
-  Doc.AddTextW(WideString(Text), StyleNo, ParaNo, int32_t(0));
+  mvx::test::AddWideText(Sheet, Doc, Text, StyleNo, ParaNo);
 }
 
 void TSelectDocument::AddPicture(int32_t Width, int32_t Height, bool SameLine) {
@@ -50,16 +27,9 @@ void TSelectDocument::AddPicture(int32_t Width, int32_t Height, bool SameLine) {
 }
 
 int32_t TSelectDocument::AddJumpStyle() {
-  TFontInfo* Style = Sheet.TextStyles().Add();
-  Style->Assign(Sheet.TextStyles().Items(0));
-  Style->SetJump(true);
-  return Sheet.TextStyles().Count() - 1;
-}
-
-int32_t TSelectDocument::AddPara() {
-  TParaInfo* P = Sheet.ParaStyles().Add();
-  P->Assign(Sheet.ParaStyles().Items(0));
-  return Sheet.ParaStyles().Count() - 1;
+  const int32_t StyleNo = mvx::test::AddTextStyle(Sheet);
+  Sheet.TextStyles().Items(StyleNo)->SetJump(true);
+  return StyleNo;
 }
 
 void TSelectDocument::FormatFor(int32_t ClientWidth) {

@@ -4,18 +4,15 @@
 // cursors, jumps).
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/layout/FixedAreaFormattedData.h"
-#include "engine/model/MVStyle.h"
-#include "platform/graphics/QtCanvas.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::selecttest {
 
-inline constexpr int32_t CharWidth = 7;
+inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
 
 class TRecordingData : public TMVFixedAreaFormattedData {
 public:
@@ -63,7 +60,7 @@ public:
   int32_t CursorX = 0, CursorY = 0;
 };
 
-class TSelectDocument {
+class TSelectDocument : public mvx::test::TFixedFontDocument<TRecordingData> {
 public:
   TSelectDocument();
   // Text in a new paragraph of style ParaNo, or (ParaNo -1) on the same line.
@@ -72,16 +69,9 @@ public:
   void AddPicture(int32_t Width, int32_t Height, bool SameLine);
   // A new text style (a copy of style 0) that is a hyperlink, and its number.
   int32_t AddJumpStyle();
-  // A new paragraph style (a copy of style 0) and its number.
-  int32_t AddPara();
   void FormatFor(int32_t ClientWidth);
   // A client y inside draw item DrawNo.
   int32_t YOf(int32_t DrawNo) const;
-
-  TMVStyle Sheet;
-  QImage Image{16, 16, QImage::Format_RGB32};
-  TQtCanvas Canvas{Image};
-  TRecordingData Doc{&Sheet, &Canvas};
 };
 
 // The normalized selection as "StartItem:StartOffs-EndItem:EndOffs" ("none" without one).

@@ -1,0 +1,57 @@
+#include "LayoutFixture.h"
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "engine/model/ParaInfo.h"
+#include "engine/model/TextItem.h"
+#include "platform/graphics/Font.h"
+#include "tests/support/TestSupport.h"
+
+namespace mvx::test {
+
+void RegisterFixedFont() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    const std::string Path = DataPath("graphics/MVXFixedTest.ttf");
+    if (!RegisterFontFile(Path))
+      throw std::runtime_error("cannot register " + Path);
+  });
+}
+
+void UseFixedFont(TMVStyle& Sheet, int32_t Size) {
+  RegisterFixedFont();
+  for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
+    Sheet.TextStyles().Items(I)->SetFontName(FixedFontName);
+    Sheet.TextStyles().Items(I)->SetSize(Size);
+  }
+}
+
+int32_t AddParaStyle(TMVStyle& Sheet) {
+  TParaInfo* P = Sheet.ParaStyles().Add();
+  P->Assign(Sheet.ParaStyles().Items(0));
+  return Sheet.ParaStyles().Count() - 1;
+}
+
+int32_t AddTextStyle(TMVStyle& Sheet) {
+  TFontInfo* F = Sheet.TextStyles().Add();
+  F->Assign(Sheet.TextStyles().Items(0));
+  return Sheet.TextStyles().Count() - 1;
+}
+
+void AddWideText(TMVStyle& Sheet, TCustomMVData& Doc, std::u16string_view Text, int32_t StyleNo,
+                 int32_t ParaNo) {
+  Sheet.TextStyles().Items(StyleNo)->SetUnicode(true);
+  Doc.AddTextW(WideString(Text), StyleNo, ParaNo, int32_t(0));
+}
+
+void AddLineBreakText(TCustomMVData& Doc, const std::string& Text, int32_t StyleNo) {
+  auto Item = std::make_unique<TMVTextItemInfo>(&Doc);
+  Item->StyleNo = StyleNo;
+  Item->ParaNo = Doc.GetItemCount() > 0 ? Doc.GetItem(Doc.GetItemCount() - 1)->ParaNo : 0;
+  Item->ItemOptions = mvioBR;
+  Doc.AddItem(Text, std::move(Item));
+}
+
+}  // namespace mvx::test
