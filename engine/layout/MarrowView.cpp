@@ -165,6 +165,30 @@ TColor TCustomMarrowView::GetBackgroundColor() const {
   return clWindow;
 }
 
+void TCustomMarrowView::Loaded() {
+  TMVScroller::Loaded();
+  UpdatePaletteInfo();
+  Format();
+}
+
+void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
+  OnURLNeeded = Source.OnURLNeeded;
+  OnSelect = Source.OnSelect;
+  OnMVRightClick = Source.OnMVRightClick;
+  OnMVDblClick = Source.OnMVDblClick;
+  OnJump = Source.OnJump;
+  OnMVMouseMove = Source.OnMVMouseMove;
+  OnCopy = Source.OnCopy;
+  OnMVMouseDown = Source.OnMVMouseDown;
+  OnMVMouseUp = Source.OnMVMouseUp;
+  OnClick = Source.OnClick;
+  OnKeyDown = Source.OnKeyDown;
+  OnKeyUp = Source.OnKeyUp;
+  OnKeyPress = Source.OnKeyPress;
+  OnDblClick = Source.OnDblClick;
+  FMVData->OnSaveItemToFile = Source.FMVData->OnSaveItemToFile;
+}
+
 // --- Formatting ---
 
 void TCustomMarrowView::Format() {

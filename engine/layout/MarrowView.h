@@ -164,6 +164,11 @@ public:
   std::function<void(TCustomMarrowView& Sender, void* Source, int32_t X, int32_t Y)> OnDragDrop;
   std::function<void(TCustomMarrowView& Sender, void* Target, int32_t X, int32_t Y)> OnEndDrag;
 
+  // After the component stream was read: the document is formatted.
+  void Loaded() override;
+  // Takes the event handlers of Source (the note and cell editors behave like the main view).
+  void AssignEvents(const TCustomMarrowView& Source);
+
   // --- Formatting ---
   // The whole document anew; invalidates with mvoFormatInvalidate and starts the animations
   // with mvaniOnFormat.

@@ -1,9 +1,11 @@
 // The viewer without a display: timers through the pumped queue, the posted records of nested
 // editors, the window-text messages, the published properties in the component stream, the
 // loading wrappers against the model's readers, and the answers of the viewer data.
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -173,6 +175,31 @@ TEST_F(ViewerFixture, RecordsForAViewerThatHasGoneAreDropped) {
   EXPECT_FALSE(Target.Post(std::make_unique<TMVJumpMessageData>()));
   GoneHost.ProcessMessages();
   EXPECT_FALSE(Fired);
+}
+
+// --- The live-spelling hand-back ---
+
+TEST_F(ViewerFixture, TheSpellingThreadNeverSeesAHalfWrittenRecheckPosition) {
+  std::atomic<bool> Done{false};
+  std::atomic<int32_t> Torn{0};
+  std::thread Reader([&] {
+    while (!Done) {
+      const auto State = View.LiveSpellingState();
+      if (State.RecheckItemNo != State.RecheckOffs && State.RecheckData != nullptr)
+        ++Torn;
+    }
+  });
+  for (int32_t I = 0; I < 20000; ++I)
+    View.LiveSpellingSetBack(View.MVData(), I, I);
+  Done = true;
+  Reader.join();
+  EXPECT_EQ(Torn, 0);
+  const auto State = View.LiveSpellingState();
+  EXPECT_EQ(State.RecheckData, &View.MVData());
+  EXPECT_EQ(State.RecheckItemNo, 19999);
+  View.LiveSpellingForgetMVData(View.MVData());
+  EXPECT_TRUE(View.LiveSpellingState().CellRemoved);
+  EXPECT_EQ(View.LiveSpellingState().RecheckData, nullptr);
 }
 
 // --- Window-text and selection messages ---
