@@ -3,6 +3,7 @@
 #include "engine/edit/UndoList.h"
 #include "engine/edit/UndoRecords.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/DeleteUnusedStylesData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/TextItem.h"
@@ -234,4 +235,40 @@ void TMVEditMVData::FormatDocument(bool KeepPosition, bool FullFormat, bool Refo
   }
   UpdateCaret(false, !JustCleared, false);
   JustCleared = false;
+}
+
+// --- Control items ----------------------------------------------------------------------------
+
+void TMVEditMVData::SetControlSize(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height) {
+  CheckItemClass(ItemNo, TMVControlItemInfo::ClassInfo);
+  IMVControl* Control = static_cast<TMVControlItemInfo*>(GetItem(ItemNo))->Control.get();
+  if (Control == nullptr || (Control->Width() == Width && Control->Height() == Height))
+    return;
+  {
+    // The control's own size notification must not start a second adjustment.
+    struct TResizing {
+      IMVControl*& Slot;
+      ~TResizing() { Slot = nullptr; }
+    } Resizing{ControlBeingResized};
+    ControlBeingResized = Control;
+    Control->SetWidth(Width);
+    Control->SetHeight(Height);
+  }
+  const int32_t DrawNo = Reformat && GetFormatCanvas() != nullptr ? FindItemFirstDrawItem(ItemNo) : -1;
+  if (DrawNo < 0)
+    return;
+  // The paragraphs of the item are laid out again; the caret stays on its item position.
+  const bool KeepCaret = CaretDrawItem >= 0 && CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count();
+  int32_t CaretItemNo = -1, CaretOffs = 0;
+  if (KeepCaret) {
+    const TMVCharPos& Pos = CaretPositions.Items(CaretPosIndex);
+    DrawItemPosToItemPos(Pos.DrawItemIndex, Pos.CharOffset, CaretItemNo, CaretOffs);
+  }
+  ReformatParasOfRange(DrawNo, DrawNo, 0, false);
+  if (KeepCaret && CaretItemNo >= 0 && CaretItemNo < GetItemCount()) {
+    int32_t CaretDrawNo = -1, DrawOffs = 0;
+    ItemPosToDrawItemPos(CaretItemNo, CaretOffs, CaretDrawNo, DrawOffs);
+    CaretDrawItem = CaretDrawNo;
+    BuildCaretPositions(DrawOffs - 2);
+  }
 }

@@ -190,6 +190,13 @@ public:
   // document: the caret-move event fires.
   void AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item) override;
 
+  // --- Control items ---
+  // Sets the bounds of control item ItemNo's control to Width x Height (left and top kept)
+  // while ControlBeingResized holds it, then, with Reformat, lays the item's paragraphs out
+  // again. Nothing when the control has that size. EMarrowViewError when ItemNo is no control
+  // item.
+  void SetControlSize(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height);
+
   // --- Undoable primitives (UndoablePrimitives.cpp) ---
   // Each changes the document as the plain model would and, while GetActiveUndoList answers a
   // list, first adds to its last group a record that takes the change back. FullReformat tells
@@ -225,6 +232,9 @@ public:
   void UndoableMoveCheckpoint(int32_t FromItemNo, int32_t ToItemNo);
   void UndoableSetExtraIntProperty(int32_t ItemNo, TMVExtraItemProperty Prop, int32_t Value);
   void UndoableSetExtraStrProperty(int32_t ItemNo, TMVExtraItemStrProperty Prop, const std::string& Value);
+  // The control of control item ItemNo becomes Width x Height through SetControlSize; nothing
+  // when it has that size already. EMarrowViewError when ItemNo is no control item.
+  void UndoableResizeControl(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height);
   // A published property (found by name in the type information) of item ItemNo, or of the
   // part of it Record->SubObjectOf answers, set to Value. Record, of the class the caller
   // wants, is filled with the old value and added; the answer is it, or null when the value

@@ -49,6 +49,16 @@ void TMVUndoReformateRange::Undo(TCustomMVData& Document) {
   UndoDocument(Document).AddUndoReformatRange(ItemNo, LastAffectedItemNo, FullReformat);
 }
 
+void TMVUndoResizeInfo::Undo(TCustomMVData& Document) {
+  TMVEditMVData& Data = UndoDocument(Document);
+  SavedWidth = ParaWidthOf(Data, ItemNo);
+  // The undo list reformats the range afterwards.
+  Data.UndoableResizeControl(ItemNo, Width, false, Height);
+}
+bool TMVUndoResizeInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
+  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
+}
+
 void TMVUndoChangeTextInfo::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
   SavedWidth = ParaWidthOf(Data, ItemNo);

@@ -37,6 +37,16 @@ public:
   bool FullReformat = false;
 };
 
+// The control of control item ItemNo was Width x Height.
+class TMVUndoResizeInfo : public TMVUndoItemNoInfo {
+public:
+  void Undo(TCustomMVData& Document) override;
+  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t SavedWidth = 0;
+};
+
 class TMVUndoStringInfo : public TMVUndoItemNoInfo {
 public:
   std::string Text;  // bytes as the item stores them

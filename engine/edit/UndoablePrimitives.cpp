@@ -4,6 +4,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
 #include "engine/edit/UndoRecords.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ParaInfo.h"
 #include "platform/PropertyRegistry.h"
@@ -574,6 +575,18 @@ void TMVEditMVData::UndoableSetExtraStrProperty(int32_t ItemNo, TMVExtraItemStrP
     Kept->Value = Old;
   }
   Item->SetExtraStrProperty(Prop, Value);
+}
+
+void TMVEditMVData::UndoableResizeControl(int32_t ItemNo, int32_t Width, bool Reformat, int32_t Height) {
+  CheckItemClass(ItemNo, TMVControlItemInfo::ClassInfo);
+  const IMVControl* Control = static_cast<TMVControlItemInfo*>(GetItem(ItemNo))->Control.get();
+  if (Control == nullptr || (Control->Width() == Width && Control->Height() == Height))
+    return;
+  if (auto* Kept = Record(GetActiveUndoList(), Make<TMVUndoResizeInfo>(mvurkItemModified, ItemNo))) {
+    Kept->Width = Control->Width();
+    Kept->Height = Control->Height();
+  }
+  SetControlSize(ItemNo, Width, Reformat, Height);
 }
 
 // --- Checkpoints (item -1: the pending checkpoint after the last item) ------------------------

@@ -36,6 +36,7 @@ public:
   virtual int32_t Width() const = 0;
   virtual void SetWidth(int32_t Value) = 0;
   virtual int32_t Height() const = 0;
+  virtual void SetHeight(int32_t Value) = 0;
   // The unclamped document y the viewer places the control by.
   virtual int32_t Tag() const = 0;
   virtual void SetTag(int32_t Value) = 0;

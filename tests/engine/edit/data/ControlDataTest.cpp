@@ -83,6 +83,7 @@ public:
   int32_t Width() const override { return 10; }
   void SetWidth(int32_t) override {}
   int32_t Height() const override { return 10; }
+  void SetHeight(int32_t) override {}
   int32_t Tag() const override { return 0; }
   void SetTag(int32_t) override {}
   bool Visible() const override { return true; }

@@ -1,11 +1,14 @@
 // Every undoable primitive, undone and redone over a real document: the native save after the
-// undo is the one before the change, and after the redo the one after it.
+// undo is the one before the change, and after the redo the one after it (with what the native
+// save leaves out, such as a control's size, compared as well).
 #include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "UndoTestSupport.h"
 #include "engine/edit/UndoList.h"
 #include "engine/edit/UndoRecords.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
@@ -19,9 +22,38 @@ struct TPrimitiveCase {
   const char* Name;
   uint8_t UndoType;
   std::function<void(TUndoDocument& Doc)> Change;
+  // Run on the sample before the change (none: the sample as it is).
+  std::function<void(TUndoDocument& Doc)> Setup = {};
+  // What the native save does not hold, compared with it.
+  std::function<std::string(TUndoDocument& Doc)> State = {};
 };
 
 bool Ignored = false;
+
+// Item 10: a control of 40 x 12 continuing the last line of the sample.
+constexpr int32_t ControlItemNo = 10;
+void AddSampleControl(TUndoDocument& D) {
+  D.AddControl(40, 12, -1);
+  D.Format(false);
+}
+
+TUndoControl& ControlOf(TUndoDocument& D, int32_t ItemNo) {
+  auto* Item = dynamic_cast<TMVControlItemInfo*>(D.GetItem(ItemNo));
+  if (Item == nullptr || dynamic_cast<TUndoControl*>(Item->Control.get()) == nullptr)
+    throw std::logic_error("no test control at this item");
+  return *static_cast<TUndoControl*>(Item->Control.get());
+}
+
+// The control's size and the size of its draw item (the control and a 1-pixel margin).
+std::string ControlSizes(TUndoDocument& D) {
+  const TUndoControl& Control = ControlOf(D, ControlItemNo);
+  const int32_t DrawNo = D.FindItemFirstDrawItem(ControlItemNo);
+  std::string Result = std::to_string(Control.Width()) + "x" + std::to_string(Control.Height());
+  if (DrawNo >= 0)
+    Result += " drawn " + std::to_string(D.DrawItems[DrawNo]->Width) + "x" +
+              std::to_string(D.DrawItems[DrawNo]->Height);
+  return Result;
+}
 
 const TPrimitiveCase PrimitiveCases[] = {
     {"DeleteItem with its checkpoint", mvutDelete, [](TUndoDocument& D) { D.UndoableDeleteItem(5, Ignored); }},
@@ -86,7 +118,18 @@ const TPrimitiveCase PrimitiveCases[] = {
      [](TUndoDocument& D) { D.UndoableSetExtraIntProperty(6, mvepSpacing, 7); }},
     {"SetExtraStrProperty", mvutModifyItem,
      [](TUndoDocument& D) { D.UndoableSetExtraStrProperty(6, mvespAlt, "a picture"); }},
+    {"ResizeControl", mvutModifyItem,
+     [](TUndoDocument& D) { D.UndoableResizeControl(ControlItemNo, 60, true, 25); }, AddSampleControl,
+     ControlSizes},
+    {"ResizeControl: the height only", mvutModifyItem,
+     [](TUndoDocument& D) { D.UndoableResizeControl(ControlItemNo, 40, true, 30); }, AddSampleControl,
+     ControlSizes},
 };
+
+// The native save and what the case adds to it.
+std::string Snapshot(const TPrimitiveCase& Case, TUndoDocument& D) {
+  return Case.State ? D.Native() + "\n" + Case.State(D) : D.Native();
+}
 
 class PrimitiveUndo : public ::testing::Test {
 protected:
@@ -102,29 +145,33 @@ TEST_F(PrimitiveUndo, UndoGivesBackTheDocumentAndRedoTheChangedOne) {
     SCOPED_TRACE(Case.Name);
     TUndoDocument D{Sheet};
     BuildSample(D);
-    const std::string Before = D.Native();
+    if (Case.Setup)
+      Case.Setup(D);
+    const std::string Before = Snapshot(Case, D);
     ASSERT_TRUE(D.BeginUndoGroup(Case.UndoType, false));
     Case.Change(D);
-    const std::string After = D.Native();
+    const std::string After = Snapshot(Case, D);
     ASSERT_NE(After, Before) << "the case changes nothing";
     ASSERT_EQ(D.UndoHistory->Count(), 1);
     EXPECT_GT(D.UndoHistory->LastGroup()->Count(), 0);
 
     D.UndoHistory->Undo(D);
-    EXPECT_EQ(D.Native(), Before);
+    EXPECT_EQ(Snapshot(Case, D), Before);
     EXPECT_EQ(D.UndoHistory->Count(), 0);
     ASSERT_EQ(D.RedoHistory->Count(), 1);
     EXPECT_EQ(D.RedoHistory->GetLastUndoType(), Case.UndoType);
 
     D.RedoHistory->Redo(D);
-    EXPECT_EQ(D.Native(), After);
+    EXPECT_EQ(Snapshot(Case, D), After);
     EXPECT_EQ(D.RedoHistory->Count(), 0);
     D.UndoHistory->Undo(D);
-    EXPECT_EQ(D.Native(), Before);
+    EXPECT_EQ(Snapshot(Case, D), Before);
   }
 }
 
 TEST_F(PrimitiveUndo, PrimitivesThatChangeNothingRecordNothing) {
+  TUndoControl& Control = Doc.AddControl(40, 12, -1);
+  Control.Watched = &Doc;
   const std::string Before = Doc.Native();
   ASSERT_TRUE(Doc.BeginUndoGroup(mvutModifyItem, false));
   Doc.UndoableDeleteSubstring(0, 12, -1);  // one past the end
@@ -135,8 +182,10 @@ TEST_F(PrimitiveUndo, PrimitivesThatChangeNothingRecordNothing) {
   Doc.UndoableSetTag(0, int32_t(5), false);
   Doc.UndoableSetExtraIntProperty(0, mvepSpacing, 3);  // text has no such property
   Doc.UndoableDeleteItems(4, 3, Ignored);
+  Doc.UndoableResizeControl(ControlItemNo, 40, true, 12);  // its size already
   EXPECT_EQ(Doc.UndoHistory->LastGroup()->Count(), 0);
   EXPECT_EQ(Doc.Native(), Before);
+  EXPECT_EQ(Control.SetsWhileHeld + Control.SetsNotHeld, 0);
 }
 
 TEST_F(PrimitiveUndo, RecordsKeepWhatTheyNeed) {
@@ -154,6 +203,28 @@ TEST_F(PrimitiveUndo, RecordsKeepWhatTheyNeed) {
   EXPECT_EQ(Run->Items[2].first, "after tab");
   EXPECT_EQ(Run->Items[0].second->Checkpoint, nullptr);
   EXPECT_EQ(Run->List, Doc.UndoHistory.get());
+}
+
+TEST_F(PrimitiveUndo, AResizeRecordKeepsTheOldSize) {
+  AddSampleControl(Doc);
+  ASSERT_TRUE(Doc.BeginUndoGroup(mvutModifyItem, false));
+  Doc.UndoableResizeControl(ControlItemNo, 60, false, 25);
+  ASSERT_EQ(Doc.UndoHistory->LastGroup()->Count(), 1);
+  auto* Resize = dynamic_cast<TMVUndoResizeInfo*>(Doc.UndoHistory->LastGroup()->Items(0));
+  ASSERT_NE(Resize, nullptr);
+  EXPECT_EQ(Resize->Kind, mvurkItemModified);
+  EXPECT_EQ(Resize->ItemNo, ControlItemNo);
+  EXPECT_EQ(Resize->Width, 40);
+  EXPECT_EQ(Resize->Height, 12);
+  // Its reverse record keeps the size the undo took back.
+  Doc.UndoHistory->Undo(Doc);
+  ASSERT_EQ(Doc.RedoHistory->LastGroup()->Count(), 1);
+  auto* Reverse = dynamic_cast<TMVUndoResizeInfo*>(Doc.RedoHistory->LastGroup()->Items(0));
+  ASSERT_NE(Reverse, nullptr);
+  EXPECT_EQ(Reverse->Width, 60);
+  EXPECT_EQ(Reverse->Height, 25);
+  // Only control items have a control to resize.
+  EXPECT_THROW(Doc.UndoableResizeControl(6, 60, false, 25), EMarrowViewError);
 }
 
 TEST_F(PrimitiveUndo, CheckpointErrors) {
@@ -245,6 +316,25 @@ TEST_F(PrimitiveUndo, WhatThePrimitivesChange) {
          for (int32_t I = 7; I <= 9; ++I)
            EXPECT_EQ(D.GetItemParaNo(I), 1) << I;
        }},
+      {"a resized control is the control being resized while its bounds are set; its line is laid out again",
+       [](TUndoDocument& D) {
+         AddSampleControl(D);
+         ControlOf(D, ControlItemNo).Watched = &D;
+         D.UndoableResizeControl(ControlItemNo, 60, true, 25);
+       },
+       [](TUndoDocument& D) {
+         const TUndoControl& Control = ControlOf(D, ControlItemNo);
+         EXPECT_EQ(Control.SetsWhileHeld, 2);
+         EXPECT_EQ(Control.SetsNotHeld, 0);
+         EXPECT_EQ(D.ControlBeingResized, nullptr);
+         EXPECT_EQ(ControlSizes(D), "60x25 drawn 62x27");
+       }},
+      {"without reformatting a resized control keeps its old draw item",
+       [](TUndoDocument& D) {
+         AddSampleControl(D);
+         D.UndoableResizeControl(ControlItemNo, 60, false, 25);
+       },
+       [](TUndoDocument& D) { EXPECT_EQ(ControlSizes(D), "60x25 drawn 42x14"); }},
       {"a moved checkpoint keeps its name",
        [](TUndoDocument& D) { D.UndoableMoveCheckpoint(5, -1); },
        [](TUndoDocument& D) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/model/ControlItem.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/PictureItem.h"
@@ -58,6 +59,15 @@ void TUndoDocument::AddPicture(int32_t ParaNo) {
   auto Item = std::make_unique<TMVGraphicItemInfo>(this, std::make_unique<TBitmap>(4, 3), mvvaBaseline);
   Item->ParaNo = ParaNo;
   AddItem("picture", std::move(Item));
+}
+
+TUndoControl& TUndoDocument::AddControl(int32_t Width, int32_t Height, int32_t ParaNo) {
+  auto Control = std::make_unique<TUndoControl>(Width, Height);
+  TUndoControl& Result = *Control;
+  auto Item = std::make_unique<TMVControlItemInfo>(this, std::move(Control), mvvaBaseline);
+  Item->ParaNo = ParaNo;
+  AddItem("control", std::move(Item));
+  return Result;
 }
 
 std::string TUndoDocument::Native() {

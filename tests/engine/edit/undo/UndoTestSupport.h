@@ -23,6 +23,48 @@ struct TUndoSheet {
   TQtCanvas Canvas{Image};
 };
 
+// A control that is only a rectangle. Each time its width or height is set it counts whether
+// Watched (when set) held it as the control being resized.
+class TUndoControl : public IMVControl {
+public:
+  TUndoControl(int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {}
+  int32_t Left() const override { return FLeft; }
+  void SetLeft(int32_t Value) override { FLeft = Value; }
+  int32_t Top() const override { return FTop; }
+  void SetTop(int32_t Value) override { FTop = Value; }
+  int32_t Width() const override { return FWidth; }
+  void SetWidth(int32_t Value) override {
+    NoteSizeSet();
+    FWidth = Value;
+  }
+  int32_t Height() const override { return FHeight; }
+  void SetHeight(int32_t Value) override {
+    NoteSizeSet();
+    FHeight = Value;
+  }
+  int32_t Tag() const override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+  bool Visible() const override { return FVisible; }
+  void SetVisible(bool Value) override { FVisible = Value; }
+  IMVControl* Parent() const override { return FParent; }
+  void SetParent(IMVControl* Value) override { FParent = Value; }
+  bool CanTakeFocus() const override { return false; }
+  void SetFocus() override {}
+
+  const TMVEditMVData* Watched = nullptr;
+  int32_t SetsWhileHeld = 0;
+  int32_t SetsNotHeld = 0;
+
+private:
+  void NoteSizeSet() {
+    if (Watched != nullptr)
+      ++(Watched->ControlBeingResized == this ? SetsWhileHeld : SetsNotHeld);
+  }
+  int32_t FLeft = 0, FTop = 0, FWidth, FHeight, FTag = 0;
+  bool FVisible = true;
+  IMVControl* FParent = nullptr;
+};
+
 class TUndoDocument : public TMVFixedAreaEditData {
 public:
   explicit TUndoDocument(TUndoSheet& Sheet);
@@ -31,6 +73,8 @@ public:
   void AddTextItem(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
   void AddTab(int32_t ParaNo);
   void AddPicture(int32_t ParaNo);
+  // A control item holding a TUndoControl of Width x Height; the control is answered.
+  TUndoControl& AddControl(int32_t Width, int32_t Height, int32_t ParaNo);
   // The whole document in the native format.
   std::string Native();
   void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override {

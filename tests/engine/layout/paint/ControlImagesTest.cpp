@@ -29,6 +29,7 @@ public:
   int32_t Width() const override { return FWidth; }
   void SetWidth(int32_t Value) override { FWidth = Value; }
   int32_t Height() const override { return FHeight; }
+  void SetHeight(int32_t Value) override { FHeight = Value; }
   int32_t Tag() const override { return 0; }
   void SetTag(int32_t) override {}
   bool Visible() const override { return true; }

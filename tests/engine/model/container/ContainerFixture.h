@@ -164,6 +164,7 @@ public:
   int32_t Width() const override { return FWidth; }
   void SetWidth(int32_t V) override { FWidth = V; }
   int32_t Height() const override { return FHeight; }
+  void SetHeight(int32_t V) override { FHeight = V; }
   int32_t Tag() const override { return FTag; }
   void SetTag(int32_t V) override { FTag = V; }
   bool Visible() const override { return FVisible; }
