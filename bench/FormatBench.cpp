@@ -6,13 +6,13 @@
 // linearly.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <map>
 #include <memory>
 #include <random>
-#include <string>
 
+#include "BenchApplication.h"
+#include "BenchDocuments.h"
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/MVStyle.h"
 #include "platform/graphics/QtCanvas.h"
@@ -21,17 +21,6 @@ namespace {
 
 constexpr int64_t BaseParagraphs = 10000;
 constexpr int32_t PageWidth = 624;  // 6.5 inches at 96 pixels an inch
-
-// Fonts need a GUI application; the benchmark main does not make one.
-void EnsureApplication() {
-  static int Argc = 1;
-  static char Name[] = "bench_format";
-  static char* Argv[] = {Name, nullptr};
-  static QGuiApplication* App = QGuiApplication::instance() != nullptr
-                                    ? nullptr
-                                    : new QGuiApplication(Argc, Argv);  // lives until the process ends
-  (void)App;
-}
 
 struct TDoc {
   TMVStyle Style;
@@ -64,25 +53,10 @@ struct TDoc {
 };
 
 std::unique_ptr<TDoc> Generate(int64_t Paragraphs) {
-  static const char* const Words[] = {"the", "document", "table", "page", "style", "paragraph", "and", "margin",
-                                      "header", "picture", "with", "text", "bookmark", "note", "column", "bold"};
   auto Doc = std::make_unique<TDoc>();
   std::mt19937 Random(7);
-  for (int64_t P = 0; P < Paragraphs; ++P) {
-    const int Items = 1 + int(Random() % 4);
-    for (int I = 0; I < Items; ++I) {
-      std::string Text;
-      const int Length = 2 + int(Random() % 20);
-      for (int W = 0; W < Length; ++W)
-        (Text += Words[Random() % 16]) += ' ';
-      const int32_t StyleNo = int32_t(Random() % 6);
-      const int32_t ParaNo = I == 0 ? int32_t(Random() % 2) : -1;
-      if (StyleNo == 3)
-        Doc->Data.AddTextW(std::u16string(Text.begin(), Text.end()) + u"\u00e9\u0416 ", StyleNo, ParaNo, int32_t(0));
-      else
-        Doc->Data.AddTextNoTag(Text, StyleNo, ParaNo);
-    }
-  }
+  mvx::bench::AddMixedParagraphs(Doc->Data, Paragraphs, Random,
+                                 {.MaxItems = 4, .MinWords = 2, .WordRange = 20, .WideTail = u"\u00e9\u0416 "});
   for (int32_t I = 0; I < Doc->Data.GetItemCount(); ++I)
     Doc->TextBytes += int64_t(Doc->Data.GetItemTextRaw(I).size());
   return Doc;
@@ -106,7 +80,7 @@ int64_t LayoutBytes(const TCustomMVFormattedData& Data) {
 }
 
 void FormatWholeDocument(benchmark::State& State) {
-  EnsureApplication();
+  mvx::bench::EnsureApplication("bench_format");
   const int64_t Paragraphs = BaseParagraphs * State.range(0);
   TDoc& Doc = Sample(Paragraphs);
   for (auto _ : State) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDocuments.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
@@ -28,24 +29,10 @@ struct TDoc {
 };
 
 std::unique_ptr<TDoc> Generate(int64_t Paragraphs) {
-  static const char* const Words[] = {"the", "document", "table", "page", "style", "paragraph", "and", "margin",
-                                      "header", "picture", "with", "text", "bookmark", "note", "column", "bold"};
   auto Doc = std::make_unique<TDoc>();
   std::mt19937 Random(7);
-  for (int64_t P = 0; P < Paragraphs; ++P) {
-    const int Items = 1 + int(Random() % 3);
-    for (int I = 0; I < Items; ++I) {
-      std::string Text;
-      const int Length = 3 + int(Random() % 12);
-      for (int W = 0; W < Length; ++W) (Text += Words[Random() % 16]) += ' ';
-      const int32_t StyleNo = int32_t(Random() % 6);
-      const int32_t ParaNo = I == 0 ? int32_t(Random() % 2) : -1;
-      if (StyleNo == 3)
-        Doc->Data.AddTextW(std::u16string(Text.begin(), Text.end()) + u"\u00e9\u0416", StyleNo, ParaNo, int32_t(0));
-      else
-        Doc->Data.AddTextNoTag(Text, StyleNo, ParaNo);
-    }
-  }
+  mvx::bench::AddMixedParagraphs(Doc->Data, Paragraphs, Random,
+                                 {.MaxItems = 3, .MinWords = 3, .WordRange = 12, .WideTail = u"\u00e9\u0416"});
   return Doc;
 }
 

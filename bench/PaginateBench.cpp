@@ -5,12 +5,13 @@
 // sizes shows whether time grows linearly.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "BenchApplication.h"
+#include "BenchDocuments.h"
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/layout/Pagination.h"
 #include "engine/model/MVStyle.h"
@@ -22,16 +23,6 @@ namespace {
 
 // Tenths of paragraphs that make about one page at this size.
 constexpr int64_t ParagraphTenthsPerPage = 103;
-
-void EnsureApplication() {
-  static int Argc = 1;
-  static char Name[] = "bench_paginate";
-  static char* Argv[] = {Name, nullptr};
-  static QGuiApplication* App = QGuiApplication::instance() != nullptr
-                                    ? nullptr
-                                    : new QGuiApplication(Argc, Argv);  // lives until the process ends
-  (void)App;
-}
 
 struct TDoc {
   TMVStyle Style;
@@ -65,8 +56,6 @@ struct TDoc {
 };
 
 std::unique_ptr<TDoc> Generate(int64_t Pages) {
-  static const char* const Words[] = {"the", "document", "table", "page", "style", "paragraph", "and", "margin",
-                                      "header", "picture", "with", "text", "bookmark", "note", "column", "bold"};
   auto Doc = std::make_unique<TDoc>();
   std::mt19937 Random(11);
   const int64_t Paragraphs = Pages * ParagraphTenthsPerPage / 10;
@@ -75,11 +64,8 @@ std::unique_ptr<TDoc> Generate(int64_t Pages) {
       Doc->Source.AddTextNoTag("Heading " + std::to_string(P / 12 + 1), 1, 1);
       continue;
     }
-    std::string Text;
     const int Length = 30 + int(Random() % 60);
-    for (int W = 0; W < Length; ++W)
-      (Text += Words[Random() % 16]) += ' ';
-    Doc->Source.AddTextNoTag(Text, 0, 0);
+    Doc->Source.AddTextNoTag(mvx::bench::RandomWords(Random, Length), 0, 0);
     if (P % 40 == 7) {
       auto Note = std::make_unique<TMVFootnoteItemInfo>(&Doc->Source);
       Note->Document->AddTextNoTag("A footnote of a few words on the page of its reference.", 0, 0);
@@ -109,7 +95,7 @@ void Report(benchmark::State& State, const TDoc& Doc, int32_t PageCount) {
 }
 
 void FormatAndPaginate(benchmark::State& State) {
-  EnsureApplication();
+  mvx::bench::EnsureApplication("bench_paginate");
   TDoc& Doc = Sample(State.range(0));
   int32_t PageCount = 0;
   for (auto _ : State) {
@@ -120,7 +106,7 @@ void FormatAndPaginate(benchmark::State& State) {
 }
 
 void PaginateOnly(benchmark::State& State) {
-  EnsureApplication();
+  mvx::bench::EnsureApplication("bench_paginate");
   TDoc& Doc = Sample(State.range(0));
   int32_t PageCount = Doc.FormatAndPaginate();
   for (auto _ : State) {

@@ -7,7 +7,6 @@
 // after the paragraph was shifted, per reformat.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <map>
@@ -16,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "BenchApplication.h"
+#include "BenchDocuments.h"
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/MVStyle.h"
 #include "platform/graphics/QtCanvas.h"
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr int32_t PageWidth = 624;  // 6.5 inches at 96 pixels an inch
-
-void EnsureApplication() {
-  static int Argc = 1;
-  static char Name[] = "bench_reformat";
-  static char* Argv[] = {Name, nullptr};
-  static QGuiApplication* App =
-      QGuiApplication::instance() != nullptr
-          ? nullptr
-          : new QGuiApplication(Argc, Argv);  // lives until the process ends
-  (void)App;
-}
 
 struct TDoc {
   TMVStyle Style;
@@ -71,9 +61,6 @@ std::string FullLine() {
 // Paragraphs of one to three lines in two text styles; the middle one is short ("SameLines") or
 // a line exactly full ("NewLine").
 std::unique_ptr<TDoc> Generate(int64_t Paragraphs, bool FullMiddle) {
-  static const char* const Words[] = {
-      "the",    "document", "table", "page", "style",    "paragraph", "and",    "margin",
-      "header", "picture",  "with",  "text", "bookmark", "note",      "column", "bold"};
   auto Doc = std::make_unique<TDoc>();
   std::mt19937 Random(11);
   Doc->Data.ReserveItems(int32_t(Paragraphs));
@@ -83,8 +70,7 @@ std::unique_ptr<TDoc> Generate(int64_t Paragraphs, bool FullMiddle) {
       Text = FullMiddle ? FullLine() : "The middle paragraph.";
     } else {
       const int Length = 3 + int(Random() % 30);
-      for (int W = 0; W < Length; ++W)
-        (Text += Words[Random() % 16]) += ' ';
+      Text = mvx::bench::RandomWords(Random, Length);
     }
     const int32_t StyleNo = int32_t(Random() % 2);
     Doc->Data.AddTextNoTag(Text, P == Paragraphs / 2 ? 0 : StyleNo, 0);
@@ -113,7 +99,7 @@ void ReformatItem(TMVFixedAreaFormattedData& Data, int32_t ItemNo) {
 }
 
 void ReformatAfterOneCharacter(benchmark::State& State, bool FullMiddle) {
-  EnsureApplication();
+  mvx::bench::EnsureApplication("bench_reformat");
   const int64_t Paragraphs = State.range(0);
   TMVFixedAreaFormattedData& Data = Sample(Paragraphs, FullMiddle).Data;
   const int32_t ItemNo = int32_t(Paragraphs / 2);
