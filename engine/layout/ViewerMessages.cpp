@@ -98,7 +98,8 @@ void TCustomMarrowView::InitScrollPositions() {
 }
 
 void TCustomMarrowView::InitScrollBars() {
-  if (FMVData && FMVData->GetItemCount() > 0) {
+  // A window recreated for the BiDiMode of a loaded layout block: the caller formats.
+  if (FMVData && FMVData->GetItemCount() > 0 && !FMVData->ApplyingLayout) {
     DoFormat(true, false, false, false, false);
     return;
   }

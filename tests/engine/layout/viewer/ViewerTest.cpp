@@ -397,6 +397,40 @@ TEST(ViewerPainting, WithoutAStyleSheetTheWindowSaysSo) {
   EXPECT_GT(Dark, 50);  // the message text
 }
 
+TEST(ViewerLoading, ALayoutBlockAndColourComeBackWithoutFormatting) {
+  TMVStyle Sheet;
+  PrepareSheet(Sheet);
+  auto WithLayout = [](TMarrowView& View) {
+    View.SetMVFOptions(View.MVFOptions().Include(mvfoSaveLayout).Include(mvfoLoadLayout).Include(mvfoSaveBack)
+                           .Include(mvfoLoadBack));
+  };
+  TMarrowView Source;
+  Source.SetStyle(&Sheet);
+  WithLayout(Source);
+  Source.AddTextNoTag("laid out", 0, 0);
+  Source.SetLeftMargin(20);
+  Source.SetMaxTextWidth(400);
+  Source.SetBiDiMode(mvbdRightToLeft);
+  Source.SetColor(clRed);
+  TMemoryStream Stream;
+  ASSERT_TRUE(Source.SaveMVFToStream(Stream, false));
+
+  TMarrowView Target;
+  Target.SetStyle(&Sheet);
+  WithLayout(Target);
+  THeadlessHost Host(Target, 300, 100);
+  Stream.SetPosition(0);
+  ASSERT_TRUE(Target.LoadMVFFromStream(Stream));
+  EXPECT_EQ(Target.LeftMargin(), 20);
+  EXPECT_EQ(Target.MaxTextWidth(), 400);
+  EXPECT_EQ(Target.BiDiMode(), mvbdRightToLeft);
+  EXPECT_EQ(Target.Color(), clRed);
+  // The BiDiMode change recreated the window without laying the document out: the caller does.
+  EXPECT_TRUE(Target.MVData().DrawItems.Empty());
+  Target.Format();
+  EXPECT_FALSE(Target.MVData().DrawItems.Empty());
+}
+
 // --- Answers of the viewer data ---
 
 TEST_F(ViewerFixture, TheScrollUnitKeepsTheRangeWithin32000Units) {
