@@ -141,8 +141,12 @@ void TCustomMarrowView::WMKillFocus() {
 
 uint32_t TCustomMarrowView::GetDlgCode() {
   uint32_t Code = DLGC_WANTARROWS;
-  if (FTabNavigation != mvtnNone)
-    Code |= DLGC_WANTTAB;
+  if (FTabNavigation == mvtnNone)
+    return Code;
+  Code |= DLGC_WANTTAB;
+  // An item with the keyboard focus takes every key (Enter runs it).
+  if (FMVData->FocusedItemNo >= 0)
+    Code |= DLGC_WANTALLKEYS;
   return Code;
 }
 
