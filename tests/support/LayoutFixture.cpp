@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/model/ParaInfo.h"
+#include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
 #include "platform/graphics/Font.h"
 #include "tests/support/TestSupport.h"
@@ -52,6 +53,13 @@ void AddLineBreakText(TCustomMVData& Doc, const std::string& Text, int32_t Style
   Item->ParaNo = Doc.GetItemCount() > 0 ? Doc.GetItem(Doc.GetItemCount() - 1)->ParaNo : 0;
   Item->ItemOptions = mvioBR;
   Doc.AddItem(Text, std::move(Item));
+}
+
+void AddPictureItem(TCustomMVData& Doc, std::unique_ptr<TGraphic> Picture, int32_t ParaNo) {
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::move(Picture), mvvaBaseline);
+  Item->Spacing = 0;
+  Item->ParaNo = ParaNo;
+  Doc.AddItem("", std::move(Item));
 }
 
 }  // namespace mvx::test

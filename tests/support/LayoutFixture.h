@@ -5,12 +5,15 @@
 
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/MVStyle.h"
 #include "platform/graphics/QtCanvas.h"
+
+class TGraphic;
 
 namespace mvx::test {
 
@@ -36,6 +39,9 @@ void AddWideText(TMVStyle& Sheet, TCustomMVData& Doc, std::u16string_view Text, 
 // A text item that starts a new line inside the paragraph of the last item (paragraph style 0
 // in an empty document).
 void AddLineBreakText(TCustomMVData& Doc, const std::string& Text, int32_t StyleNo = 0);
+// Picture as an item without spacing on the baseline, in paragraph style ParaNo or (-1) on the
+// line of the item before.
+void AddPictureItem(TCustomMVData& Doc, std::unique_ptr<TGraphic> Picture, int32_t ParaNo);
 
 // The style sheet (every text style the fixed font at 9 points), a 16x16 canvas to measure
 // with, and Doc, a TData on both. The members are public for the suites to set up directly.

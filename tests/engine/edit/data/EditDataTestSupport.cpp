@@ -1,6 +1,5 @@
 #include "EditDataTestSupport.h"
 
-#include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
 #include "platform/pictures/Bitmap.h"
 
@@ -25,11 +24,7 @@ void TEditDocument::AddWide(std::u16string_view Text, int32_t ParaNo, int32_t St
 }
 
 void TEditDocument::AddPicture(int32_t Width, int32_t Height, int32_t ParaNo) {
-  auto Bitmap = std::make_unique<TBitmap>(Width, Height);
-  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::move(Bitmap), mvvaBaseline);
-  Item->Spacing = 0;
-  Item->ParaNo = ParaNo;
-  Doc.AddItem("", std::move(Item));
+  mvx::test::AddPictureItem(Doc, std::make_unique<TBitmap>(Width, Height), ParaNo);
 }
 
 void TEditDocument::AddTab(int32_t ParaNo) {

@@ -1,7 +1,6 @@
 #include "PaintTestSupport.h"
 
 #include "engine/layout/DocumentBackground.h"
-#include "engine/model/PictureItem.h"
 #include "platform/Color.h"
 #include "platform/pictures/Bitmap.h"
 
@@ -18,11 +17,7 @@ void TPaintDocument::Add(const std::string& Text, int32_t ParaNo) {
 }
 
 void TPaintDocument::AddPicture(int32_t Width, int32_t Height, TColor Color, bool SameLine) {
-  auto Item =
-      std::make_unique<TMVGraphicItemInfo>(&Doc, SolidBitmap(Width, Height, Color), mvvaBaseline);
-  Item->Spacing = 0;
-  Item->ParaNo = SameLine ? -1 : 0;
-  Doc.AddItem("", std::move(Item));
+  mvx::test::AddPictureItem(Doc, SolidBitmap(Width, Height, Color), SameLine ? -1 : 0);
 }
 
 void TPaintDocument::FormatFor(int32_t ClientWidth) {

@@ -1,6 +1,5 @@
 #include "SelectTestSupport.h"
 
-#include "engine/model/PictureItem.h"
 #include "platform/pictures/Bitmap.h"
 
 namespace mvx::selecttest {
@@ -19,11 +18,7 @@ void TSelectDocument::AddWide(std::u16string_view Text, int32_t StyleNo, int32_t
 }
 
 void TSelectDocument::AddPicture(int32_t Width, int32_t Height, bool SameLine) {
-  auto Bitmap = std::make_unique<TBitmap>(Width, Height);
-  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::move(Bitmap), mvvaBaseline);
-  Item->Spacing = 0;
-  Item->ParaNo = SameLine ? -1 : 0;
-  Doc.AddItem("", std::move(Item));
+  mvx::test::AddPictureItem(Doc, std::make_unique<TBitmap>(Width, Height), SameLine ? -1 : 0);
 }
 
 int32_t TSelectDocument::AddJumpStyle() {
