@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
+#include <string>
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegion>
@@ -109,6 +115,60 @@ Qt::BrushStyle HatchOf(TBrushStyle Style) {
       return Qt::NoBrush;
   }
   return Qt::NoBrush;
+}
+
+// Whether the painter writes a document (PDF, a printer) rather than pixels.
+bool WritesDocument(QPainter& P) {
+  const QPaintDevice* Device = P.device();
+  if (Device && Device->devType() == QInternal::Printer)
+    return true;
+  return P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+// The handle's face as a raw font that the font database knows by name, so that a PDF engine
+// embeds it and writes its character map instead of drawing the glyphs as outlines (a raw font
+// loaded from bytes has no such identity). The file is registered once; the result has the same
+// glyph indexes as Handle.RawFont(), checked on the font header; invalid when the face cannot
+// be found that way.
+QRawFont DocumentRawFont(const TFontHandle& Handle, const QRawFont& Plain) {
+  static std::mutex Lock;
+  static std::map<std::string, QStringList> Registered;  // face -> the families it registered
+  static std::map<std::string, QRawFont> Found;          // face and style -> the matched font
+  TOutlineTextMetric Outline;
+  Handle.GetOutlineTextMetrics(Outline);
+  const std::string Face = Handle.FileName() + "#" + std::to_string(Handle.FaceIndex());
+  const std::string Key = Face + "#" + Outline.StyleName;
+  std::lock_guard<std::mutex> Guard(Lock);
+  if (auto Hit = Found.find(Key); Hit != Found.end())
+    return Hit->second;
+  auto Families = Registered.find(Face);
+  if (Families == Registered.end()) {
+    const AnsiString Data = Handle.FontData();
+    QStringList Names;
+    if (!Data.empty()) {
+      const int Id = QFontDatabase::addApplicationFontFromData(QByteArray(Data.data(), qsizetype(Data.size())));
+      if (Id >= 0)
+        Names = QFontDatabase::applicationFontFamilies(Id);
+    }
+    Families = Registered.emplace(Face, Names).first;
+  }
+  QRawFont Result;
+  const QByteArray Header = Plain.fontTable("head");
+  for (const QString& Family : Families->second) {
+    QFont Font(Family);
+    Font.setStyleName(QString::fromStdString(Outline.StyleName));
+    Font.setPixelSize(std::max(1, int(std::lround(Handle.PixelSize()))));
+    Font.setKerning(false);
+    Font.setHintingPreference(QFont::PreferNoHinting);
+    Font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    QRawFont Candidate = QRawFont::fromFont(Font);
+    if (Candidate.isValid() && !Header.isEmpty() && Candidate.fontTable("head") == Header) {
+      Result = Candidate;
+      break;
+    }
+  }
+  Found.emplace(Key, Result);
+  return Result;
 }
 
 }  // namespace
@@ -619,6 +679,12 @@ bool TQtCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* 
     P.fillRect(QRect(Left, DeviceOrigin.Y - Ascent, Right - Left, Ascent + Descent), ToQColor(BkColor()));
 
   QRawFont Raw = Handle->RawFont();
+  if (Raw.isValid() && WritesDocument(P)) {
+    // A document keeps its text: the same glyphs at the same places, from a font it can embed.
+    const QRawFont Named = DocumentRawFont(*Handle, Raw);
+    if (Named.isValid())
+      Raw = Named;
+  }
   if (Raw.isValid()) {
     const double DevicePixelSize = Handle->PixelSize() * std::abs(ScaleY());
     Raw.setPixelSize(DevicePixelSize);

@@ -1,11 +1,13 @@
 // The printer object: a job's states and errors, the fake printer's metrics and sheets, and
-// QPrinter's PDF output with the page count, page size and title pdfinfo reports.
+// QPrinter's PDF output with the page count, page size and title pdfinfo reports, and text that
+// stays text there (embedded fonts, extractable in order).
 #include "platform/printing/Printer.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "platform/Color.h"
@@ -132,6 +134,53 @@ TEST(Printer, QtPrinterWritesThePagesToPDF) {
   EXPECT_NE(InfoField(Info.Output, "Page size").find("595"), std::string::npos) << Info.Output;
   EXPECT_NE(InfoField(Info.Output, "Page size").find("842"), std::string::npos) << Info.Output;
   EXPECT_EQ(InfoField(Info.Output, "Title"), "three sheets");
+}
+
+TEST(Printer, QtPrinterKeepsTheTextWithEmbeddedFonts) {
+  MVX_REQUIRE_TOOL("pdffonts");
+  MVX_REQUIRE_TOOL("pdftotext");
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("text.pdf");
+  TMVQtPrinter P;
+  P.SetOutputFileName(File);
+  P.SetPageSize(210, 297, false);
+  P.SetUnprintableMargins(5, 5, 5, 5);
+  P.SetResolution(300);
+  P.BeginDoc();
+  TCanvas& C = P.Canvas();
+  C.Font().SetName("Liberation Sans");
+  C.Font().SetSize(12);
+  C.TextOut(100, 100, "Quartz glyphs stay text");
+  C.Font().SetName("Liberation Serif");
+  C.Font().SetStyle({fsBold});
+  C.TextOut(100, 300, "second line bold");
+  P.EndDoc();
+
+  // Every font is listed and embedded.
+  const auto Fonts = mvx::test::RunTool({"pdffonts", File});
+  ASSERT_EQ(Fonts.ExitCode, 0) << Fonts.Errors;
+  std::vector<std::string> Rows;
+  std::istringstream Lines(Fonts.Output);
+  for (std::string Line; std::getline(Lines, Line);)
+    if (!Line.empty() && Line.rfind("name", 0) != 0 && Line.rfind("---", 0) != 0)
+      Rows.push_back(Line);
+  ASSERT_EQ(Rows.size(), 2u) << Fonts.Output;
+  for (const std::string& Row : Rows) {
+    std::smatch M;
+    ASSERT_TRUE(std::regex_search(Row, M, std::regex("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s"))) << Row;
+    EXPECT_EQ(M[1], "yes") << "not embedded: " << Row;
+  }
+  EXPECT_NE(Fonts.Output.find("LiberationSans"), std::string::npos) << Fonts.Output;
+  EXPECT_NE(Fonts.Output.find("LiberationSerif-Bold"), std::string::npos) << Fonts.Output;
+
+  // The text comes back, line by line in the order drawn.
+  const auto Text = mvx::test::RunTool({"pdftotext", "-layout", File, "-"});
+  ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
+  const size_t First = Text.Output.find("Quartz glyphs stay text");
+  const size_t Second = Text.Output.find("second line bold");
+  ASSERT_NE(First, std::string::npos) << Text.Output;
+  ASSERT_NE(Second, std::string::npos) << Text.Output;
+  EXPECT_LT(First, Second);
 }
 
 TEST(Printer, QtPrinterLandscapeAndAbort) {

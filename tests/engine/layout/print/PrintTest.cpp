@@ -1,6 +1,7 @@
-// Printing and page drawing: a real print run to a PDF file, copies and collation on the fake
-// printer, a job that fails while a page is drawn, the report helper drawing every page of a
-// long document onto an image and onto the metafile recorder, and the page background.
+// Printing and page drawing: a real print run to a PDF file that keeps its text, copies and
+// collation on the fake printer, a job that fails while a page is drawn, the report helper
+// drawing every page of a long document onto an image and onto the metafile recorder, and the
+// page background.
 //
 // The fake printer and the report helper use the fixed-metrics test font (9 points: 12 pixels
 // a line) at the screen's resolution, so a text area 100 pixels high holds eight lines.
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +130,7 @@ protected:
 TEST_F(Printing, PrintsAMultiPageDocumentToAPdfFile) {
   MVX_REQUIRE_TOOL("pdfinfo");
   MVX_REQUIRE_TOOL("pdftoppm");
+  MVX_REQUIRE_TOOL("pdftotext");
   SetFont("Liberation Sans", 12);
   AddLines(Source, 130);
   mvx::test::TempDir Dir;
@@ -149,7 +152,6 @@ TEST_F(Printing, PrintsAMultiPageDocumentToAPdfFile) {
   EXPECT_NE(Info.Output.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << Info.Output;
 
   // Each page shows its own lines: as many bands of ink, top to bottom, as the page has lines.
-  // (The canvas draws glyph outlines, so the file holds no text to extract.)
   const mvx::test::ToolResult Raster =
       mvx::test::RunTool({"pdftoppm", "-r", "72", "-gray", "-png", File, Dir.File("page")});
   ASSERT_EQ(Raster.ExitCode, 0) << Raster.Errors;
@@ -170,6 +172,20 @@ TEST_F(Printing, PrintsAMultiPageDocumentToAPdfFile) {
     int32_t First = 0, Part = 0, Last = 0;
     Main.GetPageDrawItems(P, First, Part, Last);
     EXPECT_EQ(Bands, Last - First + 1) << "page " << P;
+
+    // And they are text: the page's lines come back in order, and nothing else.
+    const std::string Page = std::to_string(P);
+    const mvx::test::ToolResult Text = mvx::test::RunTool({"pdftotext", "-f", Page, "-l", Page, File, "-"});
+    ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
+    std::string Expected;
+    for (int32_t Item = First; Item <= Last; ++Item)
+      Expected += "Line " + Number(Item + 1, 4) + "\n";
+    std::string Got;
+    std::istringstream Lines(Text.Output);
+    for (std::string Line; std::getline(Lines, Line);)
+      if (Line.find_first_not_of(" \f") != std::string::npos)
+        Got += Line + "\n";
+    EXPECT_EQ(Got, Expected) << "page " << P;
   }
 }
 
