@@ -1,25 +1,12 @@
 #include "LayoutFixture.h"
 
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 
 #include "engine/model/ParaInfo.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
-#include "platform/graphics/Font.h"
-#include "tests/support/TestSupport.h"
 
 namespace mvx::test {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
 
 void UseFixedFont(TMVStyle& Sheet, int32_t Size) {
   RegisterFixedFont();

@@ -12,18 +12,15 @@
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/MVStyle.h"
 #include "platform/graphics/QtCanvas.h"
+#include "tests/support/FixedFont.h"
 
 class TGraphic;
 
 namespace mvx::test {
 
-inline constexpr const char* FixedFontName = "MVX Fixed Test";
+inline constexpr const char* FixedFontName = FixedFontFamily;
 inline constexpr int32_t FixedCharWidth = 7;   // at 9 points
 inline constexpr int32_t FixedLineHeight = 12;  // at 9 points
-
-// Registers the fixed-metrics test font with the font back end, once a process; throws when
-// the font file cannot be registered.
-void RegisterFixedFont();
 
 // Registers the font and makes every text style of Sheet that font at Size points.
 void UseFixedFont(TMVStyle& Sheet, int32_t Size = 9);

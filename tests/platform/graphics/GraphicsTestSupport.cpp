@@ -1,23 +1,11 @@
 #include "GraphicsTestSupport.h"
 
 #include <cstdlib>
-#include <mutex>
-#include <stdexcept>
 
 #include "platform/graphics/Font.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::test {
-
-std::string FixedFontPath() { return DataPath("graphics/MVXFixedTest.ttf"); }
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    if (!RegisterFontFile(FixedFontPath()))
-      throw std::runtime_error("cannot register " + FixedFontPath());
-  });
-}
 
 QImage WhiteImage(int Width, int Height) {
   QImage Image(Width, Height, QImage::Format_RGB32);

@@ -5,14 +5,9 @@
 
 #include <QImage>
 
-namespace mvx::test {
+#include "tests/support/FixedFont.h"
 
-// "MVX Fixed Test": every character advances 0.6 em, win ascent 0.8 em, win descent 0.2 em;
-// spaces are empty and every other character is a box from 0.1 to 0.5 em wide, 0 to 0.7 em
-// high. Registered once per process.
-inline constexpr const char* FixedFontFamily = "MVX Fixed Test";
-void RegisterFixedFont();
-std::string FixedFontPath();
+namespace mvx::test {
 
 // A white RGB32 image.
 QImage WhiteImage(int Width, int Height);

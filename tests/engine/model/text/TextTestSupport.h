@@ -4,14 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/FixedFont.h"
+
 class TCanvas;
 
 namespace mvx::texttest {
 
 // "MVX Fixed Test": every glyph (the missing glyph too) advances 600/1000 of the em, ascent 800,
 // descent 200. Registered once per process.
-inline constexpr const char* FixedFamily = "MVX Fixed Test";
-void RegisterFixedFont();
+inline constexpr const char* FixedFamily = mvx::test::FixedFontFamily;
+using mvx::test::RegisterFixedFont;
 // Puts the fixed font at Height -10 (6 pixels a character) on Canvas.
 void UseFixedFont(TCanvas& Canvas, int Height = -10);
 // UTF-16 text as item bytes (low byte first).
