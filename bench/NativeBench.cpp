@@ -1,9 +1,12 @@
-// Save and load speed of the native format in memory for a generated document of 100,000
-// paragraphs of mixed text styles (single-byte and UTF-16 items, several items a paragraph),
-// at 1x, 4x and 16x that size. "MB/s" counts the bytes of the saved stream; the complexity
+// Save and load speed of the native format, in memory and to a file on /dev/shm, for a
+// generated document of 100,000 paragraphs of mixed text styles (single-byte and UTF-16 items,
+// several items a paragraph), at 1x, 4x and 16x that size. "MB/s" counts the bytes of the saved stream; the complexity
 // fit over the three sizes shows whether the time grows linearly.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -71,6 +74,22 @@ void NativeSave(benchmark::State& State) {
   State.counters["bytes"] = double(S.Saved.size());
 }
 
+// The path a user's save takes: through the atomic file stream to a file, here on /dev/shm so
+// that the disk does not enter the figures.
+void NativeSaveFile(benchmark::State& State) {
+  const int64_t Paragraphs = BaseParagraphs * State.range(0);
+  TSample& S = Sample(Paragraphs, State.range(1) != 0);
+  const std::string FileName = "/dev/shm/bench_native_" + std::to_string(::getpid()) + ".mvd";
+  for (auto _ : State) {
+    if (!mvx::SaveMVFToFile(S.Doc->Data, FileName, false, clNone, nullptr, nullptr))
+      return State.SkipWithError("save to file failed");
+  }
+  std::remove(FileName.c_str());
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Saved.size()));
+  State.SetComplexityN(Paragraphs);
+  State.counters["bytes"] = double(S.Saved.size());
+}
+
 void NativeLoad(benchmark::State& State) {
   const int64_t Paragraphs = BaseParagraphs * State.range(0);
   TSample& S = Sample(Paragraphs, State.range(1) != 0);
@@ -105,12 +124,22 @@ BENCHMARK(NativeSave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Complexity(benchmark::oN);
+BENCHMARK(NativeSaveFile)
+    ->ArgsProduct({{1, 4, 16}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
 BENCHMARK(NativeLoad)
     ->ArgsProduct({{1, 4, 16}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Complexity(benchmark::oN);
 BENCHMARK(NativeSave)
+    ->ArgsProduct({{1, 4, 16}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(NativeSaveFile)
     ->ArgsProduct({{1, 4, 16}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

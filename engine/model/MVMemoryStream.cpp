@@ -1,5 +1,6 @@
 #include "engine/model/MVMemoryStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,17 @@ void TMVMemoryStream::Clear() {
   SetCapacity(0);
   FSize = 0;
   FPosition = 0;
+}
+
+void TMVMemoryStream::SetCapacityFor(int64_t Bytes) {
+  int64_t Wanted = std::max(Bytes, FSize);
+  if (Wanted > 0) {
+    if (Wanted > std::numeric_limits<int64_t>::max() - (MemoryDelta - 1))
+      throw EStreamError(mvx::SMemoryStreamError);
+    Wanted = (Wanted + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
+  }
+  if (Wanted != FCapacity)
+    SetCapacity(Wanted);
 }
 
 void* TMVMemoryStream::ResizeBlock(void* Block, int64_t Bytes) {

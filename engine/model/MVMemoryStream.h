@@ -19,6 +19,10 @@ public:
 
   // Capacity 0 (block freed), size 0, position 0.
   void Clear() override;
+  // Sets the capacity to Bytes, or to the size when that is more, rounded up to a MemoryDelta
+  // step; size, position and contents stay. A writer that knows much more is coming grows the
+  // block in a few large steps instead of many small ones, and gives back what it did not use.
+  void SetCapacityFor(int64_t Bytes);
 
 protected:
   void* Realloc(int64_t& NewCapacity) final { return ReallocCapacity(NewCapacity); }

@@ -69,7 +69,7 @@ private:
   void MapListNo(int32_t& ListNo);
   void MapThroughListMap(int32_t& ListNo);
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
-  void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered);
   // One data line of a text record as an item like Header; the last line of the record takes
   // Header itself (Last), the others a copy.
   bool StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat, std::string_view Line,
@@ -301,10 +301,8 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
   return true;
 }
 
-void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
-  const bool Numbered = Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) || Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
-  TStagedItem Staged{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered};
-  FItems.push_back(std::move(Staged));
+void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered) {
+  FItems.push_back(TStagedItem{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered});
 }
 
 bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat,
@@ -318,8 +316,9 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
     Item->StyleNo = Header->StyleNo;
     Item->ParaNo = Header->ParaNo;
     Item->ItemOptions = Header->ItemOptions;
-    Item->Tag = Header->Tag;
-    Item->Hint = Header->Hint;
+    // Most records have neither tag nor hint; the new item's defaults stand for them.
+    if (!(Item->Tag == Header->Tag)) Item->Tag = Header->Tag;
+    if (!Header->Hint.empty()) Item->Hint = Header->Hint;
   }
   std::string Text;
   if (Item->IsUnicode() && SaveFormat == mvfsfUnicodeHex) {
@@ -353,7 +352,7 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
       FWarnings |= mvfwConvertedToUnicode;
     }
   }
-  Stage(std::move(Text), std::move(Item));
+  Stage(std::move(Text), std::move(Item), false);  // text is never numbered
   return true;
 }
 
@@ -599,7 +598,8 @@ bool TMVFReader::ReadRecord() {
   }
   if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo)) MapListNo(static_cast<TMVMarkerItemInfo&>(*Item).ListNo);
   if (!Item->GetBoolProperty(mviqValid)) return true;
-  Stage(State.Name, std::move(Item));
+  const bool Numbered = Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) || Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
+  Stage(State.Name, std::move(Item), Numbered);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/MarrowViewError.h"
 #include "platform/Exception.h"
 #include "platform/Stream.h"
@@ -392,12 +393,45 @@ void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout) {
 
 // --- Buffered writing -----------------------------------------------------------------------
 
+TMVFWriteBuffer::TMVFWriteBuffer(TStream& Target) : FTarget(Target), FMemory(dynamic_cast<TMVMemoryStream*>(&Target)) {
+  if (FMemory != nullptr) FCapacityBefore = FMemory->Capacity();
+}
+
+TMVFWriteBuffer::~TMVFWriteBuffer() {
+  try {
+    ReleaseSpare();
+  } catch (...) {
+    // The block stays larger than needed; its contents are whole.
+  }
+}
+
+void TMVFWriteBuffer::WriteThrough(const void* Buffer, int64_t Count) {
+  if (FMemory != nullptr) {
+    const int64_t At = std::max<int64_t>(FMemory->Position(), 0);
+    const int64_t Capacity = FMemory->Capacity();
+    if (Count > std::numeric_limits<int64_t>::max() - At) throw EWriteError(mvx::SWriteError);
+    const int64_t End = At + Count;
+    if (End > Capacity)
+      FMemory->SetCapacityFor(Capacity > std::numeric_limits<int64_t>::max() / 2 ? End : std::max(End, 2 * Capacity));
+  }
+  FTarget.WriteBuffer(Buffer, Count);
+}
+
+void TMVFWriteBuffer::ReleaseSpare() {
+  if (FMemory == nullptr) return;
+  constexpr int64_t Step = TMVMemoryStream::MemoryDelta;
+  const int64_t Size = FMemory->Size();
+  const int64_t Used = Size > std::numeric_limits<int64_t>::max() - (Step - 1) ? Size : (Size + (Step - 1)) & ~(Step - 1);
+  const int64_t Keep = std::max(FCapacityBefore, Used);
+  if (FMemory->Capacity() > Keep) FMemory->SetCapacityFor(Keep);
+}
+
 int64_t TMVFWriteBuffer::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
   if (FBuffer.size() + size_t(Count) > Capacity) {
     Flush();
     if (size_t(Count) >= Capacity) {
-      FTarget.WriteBuffer(Buffer, Count);
+      WriteThrough(Buffer, Count);
       return Count;
     }
   }
@@ -411,7 +445,7 @@ void TMVFWriteBuffer::Flush() {
   // Emptied first: a target that fails must not see the same bytes again from a later flush.
   std::string Pending;
   Pending.swap(FBuffer);
-  FTarget.WriteBuffer(Pending.data(), int64_t(Pending.size()));
+  WriteThrough(Pending.data(), int64_t(Pending.size()));
   Pending.clear();
   FBuffer.swap(Pending);
 }

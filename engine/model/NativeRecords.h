@@ -13,6 +13,7 @@
 #include "platform/Types.h"
 
 class TMVMarkerList;
+class TMVMemoryStream;
 
 // Record types of the format that are not item kinds (see also ItemInfo.h).
 inline constexpr int32_t mvfVersionMajor = 1;
@@ -131,9 +132,13 @@ void MVFReadLayout(std::string_view Bytes, TMVLayoutInfo& Layout);
 // Size and SetSize hand over what is collected first. Flush() must be called when the writing
 // is done; the destructor drops what is left (a failed save has nothing to keep). Target is
 // borrowed. Errors of Target (EWriteError) come out of the write or the flush that met them.
+// A TMVMemoryStream target is grown ahead of the writes, doubling its capacity each time, so a
+// long save does not move its block once per 256 KB step; what is left unused is given back
+// when the buffer is destroyed, leaving the capacity the stream's own steps would have given.
 class TMVFWriteBuffer : public TStream {
 public:
-  explicit TMVFWriteBuffer(TStream& Target) : FTarget(Target) {}
+  explicit TMVFWriteBuffer(TStream& Target);
+  ~TMVFWriteBuffer() override;
   TMVFWriteBuffer(const TMVFWriteBuffer&) = delete;
   TMVFWriteBuffer& operator=(const TMVFWriteBuffer&) = delete;
 
@@ -146,7 +151,14 @@ public:
 
 private:
   static constexpr size_t Capacity = size_t(1) << 16;
+  // Hands Count bytes to the target, first making room in a memory target.
+  void WriteThrough(const void* Buffer, int64_t Count);
+  // Gives a memory target back the room made for it and not used.
+  void ReleaseSpare();
+
   TStream& FTarget;
+  TMVMemoryStream* FMemory = nullptr;  // the target, when it is a memory stream
+  int64_t FCapacityBefore = 0;         // its capacity before the first write
   std::string FBuffer;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MarrowViewError.h"
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/ComponentStream.h"
@@ -416,12 +417,13 @@ void TMVFWriter::Write(TMVRangeKind Kind, const TMVStoreRange& Range, TColor Col
 // Records why a save failed when nothing nearer to the fault did.
 void RecordWriteFailure(const char* What) { RecordFailureReason(What); }
 
-// Runs a save through a write buffer unless Stream is in memory already, and answers whether it
-// succeeded; no exception escapes.
+// Runs a save through a write buffer, and answers whether it succeeded; no exception escapes.
+// A file gets large writes; a TMVMemoryStream gets them too and is grown ahead of them (see
+// TMVFWriteBuffer). Any other stream in memory is written directly.
 template <class TSave>
 bool Save(TStream& Stream, TSave&& Write) {
   try {
-    if (dynamic_cast<TCustomMemoryStream*>(&Stream) != nullptr) {
+    if (dynamic_cast<TCustomMemoryStream*>(&Stream) != nullptr && dynamic_cast<TMVMemoryStream*>(&Stream) == nullptr) {
       Write(Stream);
       return true;
     }

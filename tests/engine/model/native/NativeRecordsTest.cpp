@@ -226,4 +226,44 @@ TEST(NativeLayout, BlockLengthsAndRejections) {
   }
 }
 
+// A memory stream written through the buffer is grown ahead of the writes and keeps, in the
+// end, the capacity its own 256 KB steps give; the bytes are those written, in order.
+TEST(NativeWriteBuffer, MemoryStreamEndsWithItsOwnCapacity) {
+  TMVMemoryStream Stream;
+  Stream.WriteString("head");
+  std::string Expected = "head";
+  {
+    TMVFWriteBuffer Buffer(Stream);
+    for (int I = 0; I < 30000; ++I) {
+      const std::string Piece = std::to_string(I) + std::string(size_t(I % 97), char('a' + I % 26)) + "\r\n";
+      Buffer.WriteBuffer(Piece.data(), int64_t(Piece.size()));
+      Expected += Piece;
+    }
+    const std::string Large(200000, 'z');  // more than the buffer holds: written through at once
+    Buffer.WriteBuffer(Large.data(), int64_t(Large.size()));
+    Expected += Large;
+    Buffer.Flush();
+  }
+  EXPECT_EQ(Stream.Bytes(), Expected);
+  EXPECT_EQ(Stream.Position(), int64_t(Expected.size()));
+  const int64_t Step = TMVMemoryStream::MemoryDelta;
+  EXPECT_EQ(Stream.Capacity(), (int64_t(Expected.size()) + Step - 1) / Step * Step);
+}
+
+// A stream whose block was already larger than the save needs keeps it.
+TEST(NativeWriteBuffer, MemoryStreamKeepsALargerBlock) {
+  TMVMemoryStream Stream;
+  Stream.WriteString(std::string(3 * TMVMemoryStream::MemoryDelta, 'x'));
+  Stream.SetPosition(0);
+  const int64_t Before = Stream.Capacity();
+  {
+    TMVFWriteBuffer Buffer(Stream);
+    Buffer.WriteBuffer("abc", 3);
+    Buffer.Flush();
+  }
+  EXPECT_EQ(Stream.Capacity(), Before);
+  EXPECT_EQ(Stream.Size(), 3 * TMVMemoryStream::MemoryDelta);
+  EXPECT_EQ(Stream.Bytes().substr(0, 4), "abcx");
+}
+
 }  // namespace
