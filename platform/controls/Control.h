@@ -189,6 +189,9 @@ public:
   virtual TShiftState KeyboardState() const = 0;  // keys and buttons held now
   virtual int32_t WheelScrollLines() const = 0;   // lines per wheel notch; negative: a page
   virtual TCanvas& MeasureCanvas() = 0;           // a screen canvas outside painting
+  // The thickness of a scroll bar of this window: the vertical bar's width, the horizontal bar's
+  // height.
+  virtual int32_t ScrollBarExtent(TScrollBarKind Bar) const { return 16; }
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
@@ -278,6 +281,8 @@ public:
   // Shows or hides the bar whatever its range.
   void ShowScrollBar(TScrollBarKind Bar, bool Show);
   const TScrollBarState& ScrollBar(TScrollBarKind Bar) const { return FScrollBars[Bar]; }
+  // The host's thickness of the bar (16 without a window).
+  int32_t ScrollBarExtent(TScrollBarKind Bar) const { return FHost ? FHost->ScrollBarExtent(Bar) : 16; }
 
   // --- Timers and posted messages ---
   // Starts (or restarts with the new interval) timer Id; its ticks arrive through the queue.

@@ -18,6 +18,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -622,6 +623,11 @@ TShiftState TQtControlHost::KeyboardState() const {
 
 int32_t TQtControlHost::WheelScrollLines() const {
   return QApplication::wheelScrollLines();
+}
+
+int32_t TQtControlHost::ScrollBarExtent(TScrollBarKind Bar) const {
+  const QScrollBar* ScrollBar = FImpl->Bar(Bar);
+  return ScrollBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBar);
 }
 
 TCanvas& TQtControlHost::MeasureCanvas() {

@@ -42,6 +42,7 @@ public:
   TShiftState KeyboardState() const override;
   int32_t WheelScrollLines() const override;
   TCanvas& MeasureCanvas() override;
+  int32_t ScrollBarExtent(TScrollBarKind Bar) const override;
   void Detached() override;
 
   struct TImpl;
