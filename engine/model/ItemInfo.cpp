@@ -62,8 +62,9 @@ bool TCustomMVItemInfo::GetBoolProperty(TMVItemQuery Query) const {
   return true;  // ids beyond the known queries
 }
 
-bool TCustomMVItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery, const IMVStyleSheet*) const {
-  return false;
+bool TCustomMVItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet*) const {
+  // Items print through a bitmap unless they can draw onto the printer canvas themselves.
+  return Query == mvsqPrintAsBitmap;
 }
 
 void TCustomMVItemInfo::Inserting(TCustomMVData* Document, std::string& Text, bool) {

@@ -120,6 +120,12 @@ bool TMVLabelItemInfo::GetBoolProperty(TMVItemQuery Query) const {
   }
 }
 
+bool TMVLabelItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const {
+  if (Query == mvsqPrintAsBitmap)
+    return false;
+  return TMVRectItemInfo::GetBoolPropertyWithStyle(Query, Style);
+}
+
 namespace {
 
 const TMVStyle* SheetOf(const TCustomMVData* Document) {

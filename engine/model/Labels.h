@@ -40,6 +40,8 @@ public:
   // TextStyleNo, Text, ProtectTextStyleNo, MinWidth, Alignment and Cursor.
   void AssignProperties(const TCustomMVItemInfo& Source) override;
   bool GetBoolProperty(TMVItemQuery Query) const override;
+  // A label's text is drawn straight onto the printer canvas.
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   // The own text style is used and renumbered too.
   void MarkUsedStyles(TMVDeleteUnusedStylesData& Data) override;
   void RenumberStyles(const TMVDeleteUnusedStylesData& Data) override;

@@ -12,6 +12,7 @@
 #include "platform/Stream.h"
 #include "platform/Unicode.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/Picture.h"
 
 namespace {
 
@@ -426,4 +427,27 @@ bool TMVMarkerItemInfo::DrawToBitmapForPrint(TBitmap& Bitmap, TMVColorMode Color
 
 bool TMVMarkerItemInfo::DrawToBitmapForPrint(TBitmap&, bool, int32_t, const TMVMultiImagePrintInfo*) {
   return false;
+}
+
+bool TMVMarkerItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const {
+  if (Query != mvsqPrintAsBitmap)
+    return TMVRectItemInfo::GetBoolPropertyWithStyle(Query, Style);
+  const auto* Sheet = dynamic_cast<const TMVStyle*>(Style);
+  if (Sheet == nullptr)
+    return false;
+  const TMVListLevel* Level = GetLevelInfo(Sheet->ListStyles());
+  if (Level == nullptr)
+    return false;
+  switch (Level->ListType()) {
+  case mvlstImageList:
+  case mvlstImageListCounter:
+    return true;
+  case mvlstPicture: {
+    const TPicture* Picture = Level->PictureOrNull();
+    const TGraphic* Graphic = Picture != nullptr ? Picture->Graphic() : nullptr;
+    return Graphic != nullptr && Graphic->ClassName() != "TMetafile";
+  }
+  default:
+    return false;
+  }
 }

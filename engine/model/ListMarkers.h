@@ -44,6 +44,9 @@ public:
                                                      int32_t StartFrom, bool Reset);
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
 
+  // Image-list markers and markers of a picture that is not a metafile print through a bitmap;
+  // text markers (and a marker whose level cannot be found) draw onto the printer canvas.
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
   // ListNo, Level, StartFrom, Reset and NoHTMLImageSize (not Counter or DisplayText).
   void AssignProperties(const TCustomMVItemInfo& Source) override;
   // Id 12 ("nohtmlsize"): any non-zero value sets NoHTMLImageSize.

@@ -8,9 +8,13 @@
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
+#include "engine/model/ControlItem.h"
+#include "engine/model/TextItem.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
+#include "platform/pictures/Picture.h"
+#include "platform/metafile/Metafile.h"
 
 namespace {
 
@@ -142,4 +146,53 @@ TEST(LabelInserted, TakesTheDocumentAndItsResolutionFlag) {
   EXPECT_EQ(Item.OwnerData, &Plain);
   // A label made for a document takes the flag from the start.
   EXPECT_TRUE(TMVLabelItemInfo(&UsesSheetResolution, "x", 0).UseStyleResolution);
+}
+
+// Which items the printer gets through a bitmap: everything that cannot draw onto the printer
+// canvas itself; lines, tabs, labels and text markers can.
+TEST(PrintAsBitmap, ItemsAnswerByKind) {
+  TMVStyle Sheet;
+  TImageList Images(4, 4);
+  TBitmap Tile(4, 4, pf24bit);
+  TMetafile Drawing;
+  Drawing.SetWidth(10);
+  Drawing.SetHeight(10);
+  TPicture BitmapPicture, MetafilePicture;
+  BitmapPicture.SetGraphic(&Tile);
+  MetafilePicture.SetGraphic(&Drawing);
+  TMVListInfo& List = *Sheet.ListStyles().Add();
+  const struct {
+    TMVListType Type;
+    const TPicture* Picture;
+    bool Expected;
+  } Levels[] = {
+      {mvlstDecimal, nullptr, false},       {mvlstBullet, nullptr, false},
+      {mvlstImageList, nullptr, true},      {mvlstImageListCounter, nullptr, true},
+      {mvlstPicture, &BitmapPicture, true}, {mvlstPicture, &MetafilePicture, false},
+      {mvlstPicture, nullptr, false},
+  };
+  for (const auto& Case : Levels) {
+    TMVListLevel& Level = *List.Levels().Add();
+    Level.SetListType(Case.Type);
+    if (Case.Type == mvlstImageList || Case.Type == mvlstImageListCounter)
+      Level.SetImageList(&Images);
+    if (Case.Picture != nullptr)
+      Level.SetPicture(Case.Picture);
+  }
+  for (int32_t I = 0; I < int32_t(std::size(Levels)); ++I) {
+    auto Marker = TMVMarkerItemInfo::CreateEx(nullptr, 0, I, 0, false);
+    EXPECT_EQ(Marker->GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet), Levels[I].Expected) << "level " << I;
+  }
+  // A marker whose list or level does not exist, or asked without a style sheet.
+  EXPECT_FALSE(TMVMarkerItemInfo::CreateEx(nullptr, 5, 0, 0, false)->GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  EXPECT_FALSE(TMVMarkerItemInfo::CreateEx(nullptr, 0, 2, 0, false)->GetBoolPropertyWithStyle(mvsqPrintAsBitmap, nullptr));
+
+  EXPECT_TRUE(TMVBulletItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  EXPECT_TRUE(TMVHotspotItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  EXPECT_FALSE(TMVLabelItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  EXPECT_FALSE(TMVBreakItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  EXPECT_FALSE(TMVTabItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
+  // The other style questions keep their base answer.
+  EXPECT_FALSE(TMVLabelItemInfo(nullptr).GetBoolPropertyWithStyle(mvsqFocusable, &Sheet));
+  Sheet.ListStyles().Clear();
 }
