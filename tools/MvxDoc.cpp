@@ -1,14 +1,22 @@
 // mvx-doc: dumps and converts documents. A developer utility, not part of the user's program.
 #include <malloc.h>
 
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/layout/ReportHelper.h"
+#include "engine/model/DocParameters.h"
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
@@ -21,7 +29,10 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FailureReason.h"
+#include "pdf/PDFDocument.h"
 #include "platform/Stream.h"
+#include "platform/graphics/QtCanvas.h"
+#include "platform/metafile/MetafileCanvas.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace {
@@ -42,6 +53,8 @@ void PrintUsage() {
       "  .txt        plain text; UTF-16 with a byte-order mark is recognised, otherwise the\n"
       "              bytes are in --codepage, 65001 UTF-8 by default (1200: UTF-16)\n"
       "  .pdb, .prc  a Palm DOC e-book; its text is in --codepage, 1252 by default\n"
+      "  .pdf        output only: the document paginated for the page setup it carries (A4\n"
+      "              with the default margins when it has none)\n"
       "Text is written as UTF-8.");
 }
 
@@ -114,11 +127,15 @@ std::string Extension(const std::string& Name) {
 }
 
 const char* const UnknownTypeReason = "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)";
+const char* const UnknownOutputReason =
+    "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc and .pdf)";
 
 bool KnownType(const std::string& Name) {
   const std::string Ext = Extension(Name);
   return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc";
 }
+
+bool KnownOutputType(const std::string& Name) { return KnownType(Name) || Extension(Name) == "pdf"; }
 
 // What is said when a load or save failed without a reason of its own.
 std::string FallbackReason(const std::string& Name, bool Loading) {
@@ -344,11 +361,91 @@ int Dump(const std::string& Name, const TOptions& Options) {
   return 0;
 }
 
+// The PDF canvas has 96 units an inch, the screen's, so the layout's device pixels are canvas
+// units as they are.
+constexpr int32_t PdfResolution = 96;
+
+// The document's page setup in canvas units: the sheet and the margins round the text.
+struct TPdfPageSetup {
+  int32_t Width = 0, Height = 0;
+  int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+TPdfPageSetup PdfPageSetup(TMVStandaloneData& Data) {
+  TMVDocParameters Parameters;
+  std::string Reason;
+  if (!Data.DocParameters().empty() && !Parameters.LoadFromMVFLines(Data.DocParameters(), &Reason))
+    throw Exception("page setup: " + Reason);
+  const long double PerUnit = PdfResolution / TMVDocParameters::GetUnitsPerInch(Parameters.Units);
+  const auto Units = [&](long double Length) { return int32_t(std::lround(double(Length * PerUnit))); };
+  TPdfPageSetup Setup{Units(Parameters.PageWidth),  Units(Parameters.PageHeight), Units(Parameters.LeftMargin),
+                      Units(Parameters.RightMargin), Units(Parameters.TopMargin), Units(Parameters.BottomMargin)};
+  // A landscape sheet given with its portrait sizes is turned.
+  if (Parameters.Orientation == poLandscape && Setup.Width < Setup.Height) std::swap(Setup.Width, Setup.Height);
+  if (Setup.Width - Setup.Left - Setup.Right < 1 || Setup.Height - Setup.Top - Setup.Bottom < 1)
+    throw Exception("page setup: the margins leave no room for text");
+  return Setup;
+}
+
+// Lays the document out page by page for its page setup and writes one PDF page for each. The
+// writer builds the file beside Out and renames it into place when it is finished, so a
+// failure leaves an earlier file as it was.
+bool SavePdf(TMVStandaloneData& Data, const std::string& Out, TColor Color) {
+  const TPdfPageSetup Setup = PdfPageSetup(Data);
+  const int32_t TextWidth = Setup.Width - Setup.Left - Setup.Right;
+  const int32_t TextHeight = Setup.Height - Setup.Top - Setup.Bottom;
+
+  // The report helper lays out its own copy of the document, taken through the native format.
+  TMVReportHelper Helper;
+  Helper.MarrowView().SetStyle(Data.Style());
+  {
+    TMVMemoryStream Native;
+    if (!mvx::SaveMVFToStream(Data, Native, false, Color, nullptr, nullptr)) return false;
+    Native.SetPosition(0);
+    TColor Unused = clNone;
+    if (Native.Size() > 0 && !mvx::LoadMVFFromStream(Helper.MarrowView(), Native, Unused, nullptr, nullptr))
+      return false;
+  }
+  Helper.MarrowViewColor = Color;
+  QImage FormatImage(16, 16, QImage::Format_RGB32);
+  const int DotsPerMeter = int(std::lround(PdfResolution / 0.0254));
+  FormatImage.setDotsPerMeterX(DotsPerMeter);
+  FormatImage.setDotsPerMeterY(DotsPerMeter);
+  TQtCanvas FormatCanvas(FormatImage);
+  Helper.Init(FormatCanvas, TextWidth);
+  while (Helper.FormatNextPage(TextHeight)) {
+  }
+  const int32_t Pages = std::max<int32_t>(Helper.GetPagesCount(), 1);  // an empty document is a blank page
+
+  TPDFDocument Pdf;
+  Pdf.SetFileName(Out);
+  Pdf.SetResolution(PdfResolution);
+  Pdf.SetCompression(ctFlate);
+  Pdf.DocumentInfo().SetTitle(Stem(Out));
+  Pdf.StartDocument();
+  try {
+    for (int32_t PageNo = 1; PageNo <= Pages; ++PageNo) {
+      if (PageNo > 1) Pdf.AddPage();
+      Pdf.CurrentPage()->SetWidth(Setup.Width);
+      Pdf.CurrentPage()->SetHeight(Setup.Height);
+      if (PageNo <= Helper.GetPagesCount())
+        Helper.DrawPageAt(Setup.Left, Setup.Top, PageNo, *Pdf.GetCanvas(), false, TextHeight);
+    }
+    Pdf.FinishDocument();
+  } catch (...) {
+    if (Pdf.Active()) Pdf.CancelDocument();
+    throw;
+  }
+  std::fprintf(stderr, "mvx-doc: %s: %d page%s\n", Out.c_str(), int(Pages), Pages == 1 ? "" : "s");
+  return true;
+}
+
 bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Options, const TMVLayoutInfo& Layout,
           TColor Color) {
   const std::string Ext = Extension(Out);
   const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
   if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
+  if (Ext == "pdf") return SavePdf(Data, Out, Color);
   if (Ext == "mvc") {
     TMVMemoryStream Native;
     if (!mvx::SaveMVFToStream(Data, Native, false, Color, nullptr, SavedLayout)) return false;
@@ -390,8 +487,8 @@ int Convert(const std::string& In, const std::string& Out, const TOptions& Optio
   TMVLayoutInfo Layout;
   TColor Color = clNone;
   // An output the tool cannot write is said before the input is read.
-  if (!KnownType(Out)) {
-    std::fprintf(stderr, "mvx-doc: %s: %s\n", Out.c_str(), UnknownTypeReason);
+  if (!KnownOutputType(Out)) {
+    std::fprintf(stderr, "mvx-doc: %s: %s\n", Out.c_str(), UnknownOutputReason);
     return 1;
   }
   if (!Attempt(In, true, [&] { return Load(Data, In, Options, Layout, Color); })) return 1;
@@ -428,6 +525,13 @@ int main(int argc, char** argv) {
       throw TUsageError{Command + " takes " + (FileCount == 1 ? "one file" : "two files") + ", not " +
                             std::to_string(Files.size()),
                         Usage};
+    // Only a PDF is laid out, which needs the fonts of a GUI application; no window is ever
+    // shown, so the offscreen platform serves unless another is asked for.
+    std::optional<QGuiApplication> Gui;
+    if (Command == "convert" && Extension(Files[1]) == "pdf") {
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      Gui.emplace(argc, argv);
+    }
     return Command == "dump" ? Dump(Files[0], Options) : Convert(Files[0], Files[1], Options);
   } catch (const TUsageError& E) {
     std::fprintf(stderr, "mvx-doc: %s\n", E.Message.c_str());

@@ -1,12 +1,23 @@
-// The document tool run as a program: text conversion judged by iconv, and a dump of the
-// bundled sample that must not drift.
+// The document tool run as a program: text conversion judged by iconv, a dump of the bundled
+// sample that must not drift, and PDF output judged by the poppler tools and qpdf.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QImage>
+
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/ReportHelper.h"
+#include "engine/model/EngineRegistration.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/StandaloneMVData.h"
+#include "platform/graphics/QtCanvas.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx::test;
@@ -115,7 +126,9 @@ const std::vector<FailureCase>& FailureCases() {
       {{"convert", "@/a.txt", "@/nowhere/b.txt"}, 1, "mvx-doc: @/nowhere/b.txt: No such file or directory\n"},
       {{"convert", "@/a.txt", "@/folder.txt"}, 1, "mvx-doc: @/folder.txt: Is a directory\n"},
       {{"convert", "@/a.txt", "@/b.xyz"}, 1,
-       "mvx-doc: @/b.xyz: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
+       "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc and .pdf)\n"},
+      {{"convert", "@/b.pdf", "@/c.txt"}, 1,
+       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
       // Files whose contents are wrong.
       {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
@@ -297,3 +310,111 @@ TEST(MvxDoc, ContainersHoldTheNativeDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words joined by single spaces, whatever white space was between them.
+std::string Words(const std::string& Text) {
+  std::istringstream In(Text);
+  std::string Word, Result;
+  while (In >> Word)
+    Result += (Result.empty() ? "" : " ") + Word;
+  return Result;
+}
+
+// The "Pages:" line of pdfinfo.
+int PdfPages(const std::string& File) {
+  const ToolResult R = RunTool({"pdfinfo", File});
+  EXPECT_EQ(R.ExitCode, 0) << R.Errors;
+  const size_t At = R.Output.find("Pages:");
+  return At == std::string::npos ? -1 : std::stoi(R.Output.substr(At + 6));
+}
+
+}  // namespace
+
+// A document of some twenty letter-size pages, paragraphs of three text styles, converted to
+// PDF: as many pages as the report helper lays out for the same page setup, a file qpdf finds
+// nothing wrong with, and the text in reading order.
+TEST(MvxDoc, ConvertsADocumentToAPdfOfItsPages) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftotext");
+  MVX_REQUIRE_TOOL("qpdf");
+  mvx::RegisterEngineItemClasses();
+  TempDir Dir;
+  const std::string In = Dir.File("report.mvd");
+  const std::string Out = Dir.File("report.pdf");
+  std::string Expected;
+  {
+    TMVStyle Sheet;
+    Sheet.TextStyles().Items(0)->SetSize(11);
+    TFontInfo& Heading = *Sheet.TextStyles().Add();
+    Heading.SetSize(18);
+    Heading.SetStyle(TFontStyles{fsBold});
+    TFontInfo& Small = *Sheet.TextStyles().Add();
+    Small.SetSize(8);
+    Small.SetStyle(TFontStyles{fsItalic});
+    TMVStandaloneData Doc(&Sheet);
+    // Letter paper, one-inch side margins and three-quarter-inch top and bottom ones.
+    Doc.DocParameters() = {"PageWidth=8.5", "PageHeight=11",  "LeftMargin=1",
+                           "RightMargin=1", "TopMargin=0.75", "BottomMargin=0.75"};
+    const char* const Vocabulary[] = {"amber", "birch", "cedar", "delta", "ember", "fjord", "grove",
+                                      "harbor", "inlet", "juniper", "kelp", "lagoon", "meadow"};
+    uint32_t Seed = 12345;
+    for (int32_t P = 1; P <= 480; ++P) {
+      const int32_t Style = P % 11 == 1 ? 1 : P % 7 == 3 ? 2 : 0;
+      std::string Text = (Style == 1 ? "Section " : "P") + std::to_string(P);
+      Seed = Seed * 1103515245u + 12345u;
+      const int32_t Count = Style == 1 ? 2 : 4 + int32_t((Seed >> 16) % 40);
+      for (int32_t W = 0; W < Count; ++W) {
+        Seed = Seed * 1103515245u + 12345u;
+        Text += std::string(" ") + Vocabulary[(Seed >> 16) % 13];
+      }
+      Doc.AddTextNoTag(Text, Style, 0);
+      Expected += (Expected.empty() ? "" : " ") + Text;
+    }
+    ASSERT_TRUE(mvx::SaveMVFToFile(Doc, In, false, clNone, nullptr, nullptr));
+  }
+
+  const ToolResult R = MvxDoc({"convert", In, Out});
+  ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+
+  // The same layout made here: the text area at 96 pixels an inch inside the margins.
+  int32_t Pages = 0;
+  {
+    TMVStyle Sheet;
+    TMVReportHelper Helper;
+    Helper.MarrowView().SetStyle(&Sheet);
+    TColor Color = clNone;
+    ASSERT_TRUE(mvx::LoadMVFFromFile(Helper.MarrowView(), In, Color, nullptr, nullptr));
+    QImage Image(16, 16, QImage::Format_RGB32);
+    Image.setDotsPerMeterX(3780);
+    Image.setDotsPerMeterY(3780);
+    TQtCanvas Canvas(Image);
+    Helper.Init(Canvas, 816 - 2 * 96);
+    while (Helper.FormatNextPage(1056 - 2 * 72)) {
+    }
+    Pages = Helper.GetPagesCount();
+  }
+  EXPECT_GE(Pages, 15);
+  EXPECT_LE(Pages, 30);
+  EXPECT_EQ(PdfPages(Out), Pages);
+  EXPECT_NE(R.Errors.find(" " + std::to_string(Pages) + " pages\n"), std::string::npos) << R.Errors;
+  const ToolResult Info = RunTool({"pdfinfo", Out});
+  EXPECT_NE(Info.Output.find("612 x 792 pts"), std::string::npos) << Info.Output;
+
+  const ToolResult Check = RunTool({"qpdf", "--check", Out});
+  EXPECT_EQ(Check.ExitCode, 0) << Check.Output << Check.Errors;
+  EXPECT_EQ(Check.Output.find("WARNING"), std::string::npos) << Check.Output;
+  EXPECT_TRUE(Check.Errors.empty()) << Check.Errors;
+
+  const ToolResult Text = RunTool({"pdftotext", "-layout", Out, "-"});
+  ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
+  EXPECT_EQ(Words(Text.Output), Expected);
+
+  // A PDF that cannot be written is said as the other formats say it, and leaves nothing.
+  const std::string Nowhere = Dir.File("nowhere/report.pdf");
+  const ToolResult Failed = MvxDoc({"convert", In, Nowhere});
+  EXPECT_EQ(Failed.ExitCode, 1);
+  EXPECT_NE(Failed.Errors.find("mvx-doc: " + Nowhere + ": No such file or directory\n"), std::string::npos)
+      << Failed.Errors;
+}
