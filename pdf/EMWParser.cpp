@@ -1013,15 +1013,7 @@ void TEMWParser::ApplyFont() {
   if (FFontApplied && !FFontChanged && SameFont(F, FFont) && Size == FFontSize)
     return;
   FFontChanged = false;
-  TFontStyles Style;
-  if (F.lfWeight >= 600)
-    Style.Include(fsBold);
-  if (F.lfItalic)
-    Style.Include(fsItalic);
-  if (F.lfUnderline)
-    Style.Include(fsUnderline);
-  if (F.lfStrikeOut)
-    Style.Include(fsStrikeOut);
+  const TFontStyles Style = mvx::FontStylesOf(F);
   FWingdings = SameText(F.lfFaceName, "WINGDINGS");
   const bool Kept = SameText(F.lfFaceName, "ZAPFDINGBATS") || SameText(F.lfFaceName, "SYMBOL") ||
                     IsTrueTypeFont(F.lfFaceName);

@@ -18,6 +18,19 @@
 #include "platform/graphics/SfntFile.h"
 
 namespace mvx {
+
+TFontStyles FontStylesOf(const TLogFont& Log) {
+  TFontStyles Style;
+  if (Log.lfWeight >= 600)
+    Style.Include(fsBold);
+  if (Log.lfItalic)
+    Style.Include(fsItalic);
+  if (Log.lfUnderline)
+    Style.Include(fsUnderline);
+  if (Log.lfStrikeOut)
+    Style.Include(fsStrikeOut);
+  return Style;
+}
 namespace {
 
 // Number * Numerator / Denominator rounded half away from zero; -1 for a zero divisor.
@@ -654,16 +667,7 @@ void TFont::SetHandle(std::shared_ptr<TFontHandle> Value) {
   FHeight = Log.lfHeight;
   FWidth = Log.lfWidth;
   FOrientation = Log.lfEscapement;
-  TFontStyles Style;
-  if (Log.lfWeight >= 600)
-    Style.Include(fsBold);
-  if (Log.lfItalic)
-    Style.Include(fsItalic);
-  if (Log.lfUnderline)
-    Style.Include(fsUnderline);
-  if (Log.lfStrikeOut)
-    Style.Include(fsStrikeOut);
-  FStyle = Style;
+  FStyle = mvx::FontStylesOf(Log);
   FCharset = Log.lfCharSet;
   const uint8_t Pitch = Log.lfPitchAndFamily & 3;
   FPitch = Pitch == FIXED_PITCH ? fpFixed : Pitch == VARIABLE_PITCH ? fpVariable : fpDefault;

@@ -240,6 +240,11 @@ struct TFontStyles {
   friend bool operator==(const TFontStyles&, const TFontStyles&) = default;
 };
 
+namespace mvx {
+// The styles a logical font asks for: bold from a weight of 600 on, italic, underline, strike-out.
+TFontStyles FontStylesOf(const TLogFont& Log);
+}  // namespace mvx
+
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
 // The canvas's font: a value-like object whose properties make up a logical font. Height is

@@ -134,16 +134,7 @@ private:
     const int32_t Height = Clamp32(F.lfHeight * SizeY());
     Font.SetHeight(Height == 0 && F.lfHeight != 0 ? (F.lfHeight < 0 ? -1 : 1) : Height);
     Font.SetWidth(Clamp32(F.lfWidth * SizeX()));
-    TFontStyles Style;
-    if (F.lfWeight >= 600)
-      Style.Include(fsBold);
-    if (F.lfItalic)
-      Style.Include(fsItalic);
-    if (F.lfUnderline)
-      Style.Include(fsUnderline);
-    if (F.lfStrikeOut)
-      Style.Include(fsStrikeOut);
-    Font.SetStyle(Style);
+    Font.SetStyle(mvx::FontStylesOf(F));
     Font.SetCharset(F.lfCharSet);
     Font.SetOrientation(F.lfEscapement);
     const uint8_t Pitch = F.lfPitchAndFamily & 3;
