@@ -130,6 +130,11 @@ std::string MimeTypeOfName(const std::string& Name) {
     return "text/rtf";
   if (QString::fromStdString(Name).compare(QStringLiteral("HTML Format"), Qt::CaseInsensitive) == 0)
     return "text/html";
+  // Pictures other programs place in their own file formats.
+  if (QString::fromStdString(Name).compare(QStringLiteral("PNG"), Qt::CaseInsensitive) == 0)
+    return "image/png";
+  if (QString::fromStdString(Name).compare(QStringLiteral("JFIF"), Qt::CaseInsensitive) == 0)
+    return "image/jpeg";
   std::string Type = "application/x-mvx-";
   bool Separated = false;
   for (const char Char : Name) {
@@ -156,7 +161,7 @@ TQtClipboard::TQtClipboard(std::function<std::string(uint32_t)> NameOfFormat)
 
 TQtClipboard::~TQtClipboard() = default;
 
-std::string TQtClipboard::MimeTypeOf(uint32_t Format) const {
+std::string mvx::ClipboardMimeType(uint32_t Format, const std::function<std::string(uint32_t)>& NameOfFormat) {
   switch (Format) {
   case CF_TEXT:
     return "text/plain;charset=windows-" + std::to_string(mvx::SystemCodePage());
@@ -169,12 +174,18 @@ std::string TQtClipboard::MimeTypeOf(uint32_t Format) const {
     return "image/emf";
   case CF_METAFILEPICT:
     return "image/wmf";
+  case CF_HDROP:
+    return "text/uri-list";
   default:
     break;
   }
-  if (Format < 0xC000 || !FNameOfFormat)
+  if (Format < 0xC000 || !NameOfFormat)
     return std::string();
-  return MimeTypeOfName(FNameOfFormat(Format));
+  return MimeTypeOfName(NameOfFormat(Format));
+}
+
+std::string TQtClipboard::MimeTypeOf(uint32_t Format) const {
+  return mvx::ClipboardMimeType(Format, FNameOfFormat);
 }
 
 const QMimeData* TQtClipboard::Current() const {

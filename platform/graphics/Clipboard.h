@@ -26,8 +26,16 @@ inline constexpr uint32_t CF_METAFILEPICT = 3;
 inline constexpr uint32_t CF_DIB = 8;
 inline constexpr uint32_t CF_UNICODETEXT = 13;  // UTF-16 little-endian text ending in a zero unit
 inline constexpr uint32_t CF_ENHMETAFILE = 14;  // here: the picture's metafile file
+inline constexpr uint32_t CF_HDROP = 15;  // here: a list of file URIs, one a line ("text/uri-list")
 
 namespace mvx {
+// The MIME type of a format: "text/rtf" for "Rich Text Format", "text/html" for "HTML Format",
+// "image/png" for "PNG", "image/jpeg" for "JFIF", "application/x-mvx-" and the lower-cased name
+// with "-" for every run of other characters for other names; the standard formats have types
+// of their own. NameOfFormat gives the registered name of a format from 0xC000 up. "" for an
+// unknown number.
+std::string ClipboardMimeType(uint32_t Format, const std::function<std::string(uint32_t)>& NameOfFormat);
+
 inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
 inline constexpr const char* SUnsupportedClipboardFormat = "Unsupported clipboard format";
 }  // namespace mvx
@@ -111,9 +119,7 @@ public:
 
   bool HasFormat(uint32_t Format) const override;
   std::string GetBlock(uint32_t Format) const override;
-  // The MIME type of a format: "text/rtf" for "Rich Text Format", "text/html" for "HTML Format",
-  // "application/x-mvx-" and the lower-cased name with "-" for every run of other characters
-  // for other names; the standard formats have types of their own. "" for an unknown number.
+  // mvx::ClipboardMimeType with this clipboard's names.
   std::string MimeTypeOf(uint32_t Format) const;
 
 protected:

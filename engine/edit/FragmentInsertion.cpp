@@ -1,0 +1,262 @@
+#include "engine/edit/FragmentInsertion.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/ItemRegistry.h"
+#include "engine/model/TextItem.h"
+#include "engine/model/TextPrimitives.h"
+
+namespace mvx {
+
+namespace {
+
+bool IsText(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItem(ItemNo)->StyleNo >= 0; }
+
+int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) { return IsText(Data, ItemNo) ? 1 : 0; }
+
+// The paragraph style of the paragraph that holds item ItemNo.
+int32_t ParaNoAt(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItem(ItemNo)->ParaNo; }
+
+// Runs Body inside one undo group of UndoType with group mode on; the group mode is left again
+// however Body ends.
+template <class TBody>
+void InUndoGroup(TMVEditMVData& Data, int32_t UndoType, TBody Body) {
+  Data.BeginUndoGroup(UndoType, true);
+  Data.SetUndoGroupMode(true);
+  try {
+    Body();
+  } catch (...) {
+    Data.SetUndoGroupMode(false);
+    throw;
+  }
+  Data.SetUndoGroupMode(false);
+}
+
+}  // namespace
+
+bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End) {
+  const int32_t Count = Fragment.GetItemCount();
+  if (Count == 0)
+    return false;
+  bool Full = false;
+  // Where the fragment goes: Insert is the index of its first item; AtParaStart tells whether
+  // it takes over the start of a paragraph; HasFollower whether the item at Insert + Count
+  // afterwards is what followed At (and so joins the fragment's last paragraph).
+  int32_t Insert = 0;
+  bool AtParaStart = true;
+  bool HasFollower = false;
+  int32_t TargetParaNo = Fragment.GetItem(0)->ParaNo;
+  uint8_t ParaStartOptions = 0;  // a page break before the paragraph taken over stays with it
+  if (Data.GetItemCount() > 0) {
+    const int32_t ItemNo = At.ItemNo;
+    TargetParaNo = ParaNoAt(Data, ItemNo);
+    if (IsText(Data, ItemNo) && Data.GetItemLength(ItemNo) == 0) {
+      // An empty text item (an empty paragraph, a fresh document) gives way.
+      AtParaStart = Data.StartsParagraphAt(ItemNo) || ItemNo == 0;
+      ParaStartOptions = Data.GetItem(ItemNo)->ItemOptions & (mvioPageBreakBefore | mvioBR);
+      const bool NextJoins = ItemNo + 1 < Data.GetItemCount() && !Data.StartsParagraphAt(ItemNo + 1);
+      Data.UndoableDeleteItem(ItemNo, Full);
+      Insert = ItemNo;
+      HasFollower = NextJoins;
+    } else if (At.Offs <= StartOffs(Data, ItemNo)) {
+      Insert = ItemNo;
+      AtParaStart = Data.StartsParagraphAt(ItemNo) || ItemNo == 0;
+      ParaStartOptions = Data.GetItem(ItemNo)->ItemOptions & mvioPageBreakBefore;
+      HasFollower = true;
+    } else if (At.Offs >= Data.GetItemEndOffset(ItemNo)) {
+      Insert = ItemNo + 1;
+      AtParaStart = false;
+      HasFollower = Insert < Data.GetItemCount() && !Data.StartsParagraphAt(Insert);
+    } else {
+      // Inside a text item: its tail becomes an item of its own that continues the line.
+      TCustomMVItemInfo* Item = Data.GetItem(ItemNo);
+      const int32_t Length = Data.GetItemLength(ItemNo);
+      std::string Tail;
+      ItemTextCopy(Data.GetItemTextRaw(ItemNo), At.Offs, Length - At.Offs + 1, Item->ItemOptions, Tail);
+      std::unique_ptr<TCustomMVItemInfo> TailItem = CloneItemInfo(*Item, &Data, false);
+      TailItem->ItemOptions = uint8_t((TailItem->ItemOptions & mvioUnicode) | mvioSameAsPrev);
+      TailItem->Checkpoint = nullptr;
+      Data.UndoableDeleteSubstring(ItemNo, At.Offs, Length - At.Offs + 1);
+      Data.UndoableInsertItem(ItemNo + 1, std::move(Tail), Full, false, std::move(TailItem));
+      Insert = ItemNo + 1;
+      AtParaStart = false;
+      HasFollower = true;
+    }
+  }
+
+  // The fragment's first paragraph joins the paragraph at the insertion point.
+  int32_t LastParaNo = TargetParaNo;
+  bool InFirstPara = true;
+  for (int32_t I = 0; I < Count; ++I) {
+    const TCustomMVItemInfo& Source = *Fragment.GetItem(I);
+    std::unique_ptr<TCustomMVItemInfo> Item = CloneItemInfo(Source, &Data, true);
+    if (I > 0 && Source.StartsParagraph())
+      InFirstPara = false;
+    if (InFirstPara) {
+      Item->ParaNo = TargetParaNo;
+      if (I == 0) {
+        Item->ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR | mvioPageBreakBefore));
+        Item->ItemOptions |= AtParaStart ? ParaStartOptions : mvioSameAsPrev;
+      }
+    }
+    LastParaNo = Item->ParaNo;
+    Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full, false, std::move(Item));
+  }
+  const int32_t Next = Insert + Count;
+  if (HasFollower && Next < Data.GetItemCount() && !Data.GetItem(Next)->GetSameLineFlag()) {
+    Data.UndoableSetSameAsPrev(Next, true, Full, LastParaNo);
+  }
+  End.ItemNo = Next - 1;
+  End.Offs = Data.GetItemEndOffset(End.ItemNo);
+  return true;
+}
+
+TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
+  bool Full = false;
+  const int32_t First = From.ItemNo, Last = To.ItemNo;
+  if (First == Last && IsText(Data, First)) {
+    const int32_t Length = Data.GetItemLength(First);
+    const bool Whole = From.Offs <= 1 && To.Offs > Length && Length > 0;
+    if (!Whole) {
+      if (To.Offs > From.Offs)
+        Data.UndoableDeleteSubstring(First, From.Offs, To.Offs - From.Offs);
+      return From;
+    }
+  }
+  if (First == Last && !IsText(Data, First) && !(From.Offs <= 0 && To.Offs >= 1))
+    return From;
+
+  // What stays of the first and the last item.
+  const bool KeepHead = IsText(Data, First) ? From.Offs > 1 : From.Offs >= 1;
+  const bool KeepTail = First != Last && (IsText(Data, Last) ? To.Offs <= Data.GetItemLength(Last) : To.Offs <= 0);
+  const bool HeadStartsPara = Data.StartsParagraphAt(First) || First == 0;
+  const int32_t HeadParaNo = ParaNoAt(Data, First);
+  const uint8_t HeadOptions = Data.GetItem(First)->ItemOptions & mvioPageBreakBefore;
+
+  // From the last index to the first, so that lower indices stay valid.
+  if (First != Last) {
+    if (!KeepTail)
+      Data.UndoableDeleteItem(Last, Full);
+    else if (IsText(Data, Last) && To.Offs > 1)
+      Data.UndoableDeleteSubstring(Last, 1, To.Offs - 1);
+    if (Last - 1 >= First + 1)
+      Data.UndoableDeleteItems(First + 1, Last - 1, Full);
+  }
+  if (!KeepHead)
+    Data.UndoableDeleteItem(First, Full);
+  else if (IsText(Data, First) && From.Offs <= Data.GetItemLength(First))
+    Data.UndoableDeleteSubstring(First, From.Offs, Data.GetItemLength(First) - From.Offs + 1);
+
+  // The item after the range: the kept tail joins the paragraph of the head; when the head went
+  // with the paragraph start, the next item takes that start over.
+  const int32_t Next = KeepHead ? First + 1 : First;
+  if (Next < Data.GetItemCount()) {
+    const bool Continues = !Data.StartsParagraphAt(Next);
+    bool WantStart = Continues || KeepTail ? (!KeepHead && HeadStartsPara) : true;
+    if (Next == 0)
+      WantStart = true;
+    if (WantStart && (Continues || Data.GetItem(Next)->GetNewLineFlag())) {
+      Data.UndoableSetSameAsPrev(Next, false, Full, HeadParaNo);
+      if (HeadOptions != 0 && !Data.GetItem(Next)->GetPageBreakFlag())
+        Data.UndoableSetPageBreak(Next, true);
+    } else if (!WantStart && !Continues) {
+      Data.UndoableSetSameAsPrev(Next, true, Full, HeadParaNo);
+    }
+  }
+  if (Data.GetItemCount() == 0) {
+    auto Empty = std::make_unique<TMVTextItemInfo>(&Data);
+    Empty->StyleNo = Data.CurrentTextStyle;
+    Empty->ParaNo = HeadParaNo;
+    Data.UndoableInsertItem(0, std::string(), Full, false, std::move(Empty));
+    return TMVItemPos{0, 1};
+  }
+  if (KeepHead)
+    return TMVItemPos{First, From.Offs};
+  if (Next < Data.GetItemCount())
+    return TMVItemPos{Next, StartOffs(Data, Next)};
+  return TMVItemPos{Next - 1, Data.GetItemEndOffset(Next - 1)};
+}
+
+bool GetOrderedSelection(TMVEditMVData& Data, TMVItemPos& From, TMVItemPos& To) {
+  int32_t StartNo = -1, EndNo = -1, StartOffs = 0, EndOffs = 0;
+  Data.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+  if (StartNo < 0 || EndNo < 0 || StartNo >= Data.GetItemCount() || EndNo >= Data.GetItemCount())
+    return false;
+  if (StartNo == EndNo && StartOffs == EndOffs)
+    return false;
+  // A selection from the end of one item to the start of the next is empty too.
+  if (EndNo == StartNo + 1 && StartOffs >= Data.GetItemEndOffset(StartNo) && EndOffs <= ::mvx::StartOffs(Data, EndNo) &&
+      !Data.StartsParagraphAt(EndNo))
+    return false;
+  From = TMVItemPos{StartNo, StartOffs};
+  To = TMVItemPos{EndNo, EndOffs};
+  return true;
+}
+
+void PlaceCaret(TMVEditMVData& Data, TMVItemPos Pos) { SelectRange(Data, Pos, Pos); }
+
+void SelectRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
+  if (Data.DrawItems.Empty() || To.ItemNo < 0 || To.ItemNo >= Data.GetItemCount())
+    return;
+  Data.DoSetSelectionItemBounds(From.ItemNo, From.Offs, To.ItemNo, To.Offs);
+  if (Data.SelEndDrawNo >= 0 && Data.SelEndDrawNo < Data.DrawItems.Count()) {
+    Data.CaretDrawItem = Data.SelEndDrawNo;
+    Data.BuildCaretPositions(Data.SelEndOffs - 2);
+  }
+  Data.Invalidate();
+}
+
+namespace {
+// The caret position, or the start of the selection; -1 as the item without a caret.
+TMVItemPos CaretOrSelectionStart(TMVEditMVData& Data) {
+  TMVItemPos From, To;
+  if (GetOrderedSelection(Data, From, To))
+    return From;
+  return TMVItemPos{Data.GetCaretItemNo(), Data.GetCaretOffset()};
+}
+
+void FormatAndReport(TMVEditMVData& Data) {
+  if (Data.GetFormatCanvas() != nullptr)
+    Data.Format(false);
+  Data.Change(true);
+}
+}  // namespace
+
+bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment) {
+  if (Fragment.GetItemCount() == 0)
+    return false;
+  const TMVItemPos At = CaretOrSelectionStart(Data);
+  if (Data.GetItemCount() > 0 && (At.ItemNo < 0 || !Data.CanInsertAt(At.ItemNo, At.Offs)))
+    return false;
+  TMVItemPos End;
+  InUndoGroup(Data, mvutInsert, [&] {
+    TMVItemPos Where = At;
+    TMVItemPos From, To;
+    if (GetOrderedSelection(Data, From, To))
+      Where = DeleteRange(Data, From, To);
+    Data.Deselect(nullptr, false);
+    InsertFragmentAt(Data, Fragment, Where, End);
+  });
+  FormatAndReport(Data);
+  PlaceCaret(Data, End);
+  return true;
+}
+
+bool DeleteSelectionWithUndo(TMVEditMVData& Data) {
+  TMVItemPos From, To;
+  if (!GetOrderedSelection(Data, From, To))
+    return false;
+  TMVItemPos Caret;
+  InUndoGroup(Data, mvutDelete, [&] {
+    Caret = DeleteRange(Data, From, To);
+    Data.Deselect(nullptr, false);
+  });
+  FormatAndReport(Data);
+  PlaceCaret(Data, Caret);
+  return true;
+}
+
+}  // namespace mvx

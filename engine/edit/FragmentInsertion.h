@@ -1,0 +1,48 @@
+// Putting a piece of another document into an editable document and taking the selection out,
+// through the undoable primitives: what paste, drop and cut have in common. The piece (a
+// fragment) is a document of its own, read from the clipboard or the dropped data; its items
+// are copied, so a failure while reading never touches the editable document.
+#pragma once
+
+#include <cstdint>
+
+class TCustomMVData;
+class TMVEditMVData;
+
+namespace mvx {
+
+// An item position of Data: item ItemNo, offset Offs as the selection counts it (text 1 ..
+// length + 1, another item 0 before and 1 after).
+struct TMVItemPos {
+  int32_t ItemNo = 0;
+  int32_t Offs = 0;
+};
+
+// --- Inside an open undo group (the caller brackets, formats and reports the change) ---
+
+// Inserts copies of Fragment's items at At. The items of the fragment's first paragraph join
+// the paragraph at At (and take its paragraph style); what followed At joins the fragment's
+// last paragraph; an empty text item at At gives way to the fragment. Answers the position
+// after the last inserted item; false (nothing changed) for an empty fragment.
+bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End);
+// Deletes From..To (From before To); the text after To joins the paragraph of From. A document
+// left without items gets an empty text item. Answers the position where the range was.
+TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To);
+
+// --- Whole operations: one undo group of type UndoType, the document formatted after, the
+// owning editor told of the change (Change with the redo list cleared) ---
+
+// The selection (when there is one) is replaced by copies of Fragment's items, and the caret
+// goes after them. False, with nothing changed and no undo group left behind, for an empty
+// fragment or a caret that is not at an insertion point.
+bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment);
+// Deletes the selection; false when there is none.
+bool DeleteSelectionWithUndo(TMVEditMVData& Data);
+
+// The selection as two ordered positions; false when nothing is selected (only a caret).
+bool GetOrderedSelection(TMVEditMVData& Data, TMVItemPos& From, TMVItemPos& To);
+// After a format: the caret at Pos (nothing selected), or From..To selected with the caret at To.
+void PlaceCaret(TMVEditMVData& Data, TMVItemPos Pos);
+void SelectRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To);
+
+}  // namespace mvx
