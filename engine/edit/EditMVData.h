@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/edit/ControlData.h"
+#include "engine/layout/ControlData.h"
 #include "engine/model/EditServices.h"
 
 class TBitmap;

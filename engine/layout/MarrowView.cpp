@@ -44,6 +44,8 @@ TCustomMarrowView::TCustomMarrowView()
       FDocProperties(std::make_unique<TStringList>()),
       FBackground(std::make_unique<TMVBackground>(true)),
       FMVData(std::make_unique<TMarrowViewMVData>(*this)) {
+  FMVData->SetControl(&FWindow);
+  FMVData->OnFocusNextControl = [this](bool Backward) { return FocusNextControl(Backward); };
   SetBorderStyle(bsSingle);
   SetBounds(0, 0, 100, 40);
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/layout/ControlWindow.h"
 #include "engine/layout/Scroller.h"
 #include "engine/layout/ViewerData.h"
 #include "engine/layout/ViewerMessages.h"
@@ -296,6 +297,8 @@ protected:
 
 private:
   void BackgroundChanged();
+  // Tab (mvtnTab, no Ctrl) or Ctrl+Tab (mvtnCtrlTab), without Alt; Shift goes backwards.
+  bool IsFocusMoveKey(TKey Key, TShiftState Shift) const;
 
   std::string FNoteText = "?";
   TCursor FTextCursor = 0;
@@ -328,6 +331,7 @@ private:
   uint16_t FViewerFlags = mvViewerFlagsDefault;
   std::unique_ptr<TMVBackground> FBackground;
   std::unique_ptr<TMarrowViewMVData> FMVData;
+  TMVControlWindow FWindow{*this};  // the data's own control in its focus moves
   mutable std::mutex FSpellingLock;
   TLiveSpellingShared FSpelling;
 };

@@ -180,6 +180,11 @@ bool TMarrowViewMVData::GetCursorClientPos(int32_t& X, int32_t& Y) {
 
 bool TMarrowViewMVData::IsControlFocused() { return TMVScroller::IsFocusedOrEditor(&FMarrowView); }
 
+void TMarrowViewMVData::SetControlFocus() {
+  if (FMarrowView.CanFocus() && !FMarrowView.Focused())
+    FMarrowView.SetFocus();
+}
+
 void TMarrowViewMVData::PostStartDragging() { FMarrowView.BeginOleDrag(); }
 
 bool TMarrowViewMVData::CanStartDrag() {
@@ -196,5 +201,5 @@ void TMarrowViewMVData::DoMVMouseMove(int32_t Id) {
 void TMarrowViewMVData::Clear() {
   if (FMarrowView.AnimationMode() == mvaniOnFormat)
     FMarrowView.StopAnimation();
-  TCustomMVFormattedData::Clear();
+  TMVControlData::Clear();
 }

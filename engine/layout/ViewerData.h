@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/layout/ControlData.h"
 #include "engine/layout/FormattedData.h"
 
 class TCustomMarrowView;
@@ -29,10 +30,9 @@ public:
 };
 
 // Created by its viewer (GetDataClass) and destroyed by it; it borrows the viewer for its whole
-// life. The control-data layer (item focus, Tab navigation, buffered paint) sits above the
-// layout in the editing library, so this data derives from the formatted data directly and
-// paints through PaintTo.
-class TMarrowViewMVData : public TCustomMVFormattedData {
+// life. The control-data layer below it gives the viewer item focus, Tab navigation and the
+// buffered paint.
+class TMarrowViewMVData : public TMVControlData {
 public:
   explicit TMarrowViewMVData(TCustomMarrowView& Owner);
   ~TMarrowViewMVData() override;
@@ -100,6 +100,8 @@ public:
   TCursor GetNormalCursor() override;
   bool GetCursorClientPos(int32_t& X, int32_t& Y) override;
   bool IsControlFocused() override;
+  // The viewer's window takes the keyboard focus (a click in the document).
+  void SetControlFocus() override;
   // Posts message 1040 to the viewer: the drag starts once the mouse event is over.
   void PostStartDragging() override;
   // False with mvoDisallowDrag, else while no drag runs.

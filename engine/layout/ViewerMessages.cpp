@@ -61,8 +61,7 @@ void TCustomMarrowView::Paint() {
     return;
   const TRect Client = ClientRect();
   if (FStyle != nullptr) {
-    FMVData->PaintBackground(*C, Client);
-    FMVData->PaintTo(*C, Client, false, false, false, false);
+    FMVData->PaintBuffered(*C);
     if (OnPaint)
       OnPaint(*this, *C, false);
     return;
@@ -128,6 +127,16 @@ void TCustomMarrowView::WMSetFocus() {
   TMVScroller::WMSetFocus();
   if ((ComponentState() & csDestroying) != 0)
     return;
+  // Tab and Shift+Tab of the form give the first or the last focusable item the keyboard focus;
+  // a click or an activated window leaves the items alone.
+  if (FTabNavigation != mvtnNone) {
+    const TFocusReason Reason = FocusReason();
+    if ((Reason == frTab || Reason == frBacktab) && !FMVData->SkipNextFocusMove) {
+      FMVData->MoveFocus(Reason == frBacktab, nullptr);
+      Invalidate();
+    }
+    FMVData->SkipNextFocusMove = false;
+  }
   // The selection is drawn in other colours while the view has no focus.
   if (SelectionColorsDiffer(FStyle))
     Invalidate();
@@ -172,7 +181,12 @@ void TCustomMarrowView::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 }
 
 void TCustomMarrowView::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  // The focus a click gives the window does not move the keyboard focus among the items. The
+  // state lasts for this press only: a later Tab into the view must move it.
+  if (GetInplaceEditor() == nullptr)
+    FMVData->SkipNextFocusMove = true;
   FMVData->MouseDown(int32_t(Button), Shift, X, Y);
+  FMVData->SkipNextFocusMove = false;
   TMVScroller::MouseDown(Button, Shift, X, Y);
   if (Button == mbLeftButton)
     StartAutoScrollTimer(false);
@@ -199,8 +213,27 @@ void TCustomMarrowView::MouseLeave() {
 
 void TCustomMarrowView::KeyDown(TKey& Key, TShiftState Shift) {
   TMVScroller::KeyDown(Key, Shift);
-  if (Key != 0 && IsCopyShortcut(Shift, Key))
+  if (Key == 0)
+    return;
+  if (IsCopyShortcut(Shift, Key))
     WMCopy();
+  if (IsFocusMoveKey(Key, Shift)) {
+    FMVData->SkipNextFocusMove = false;
+    FMVData->MoveFocus((Shift & mvx::ShiftShift) != 0, &FWindow);
+    // The focus frame is drawn by the paint.
+    Invalidate();
+    Key = 0;
+    return;
+  }
+  if (Key == VK_RETURN)
+    FMVData->ExecuteFocusedItem();
+}
+
+bool TCustomMarrowView::IsFocusMoveKey(TKey Key, TShiftState Shift) const {
+  if (Key != VK_TAB || (Shift & mvx::ShiftAlt) != 0)
+    return false;
+  const bool Ctrl = (Shift & mvx::ShiftCtrl) != 0;
+  return (FTabNavigation == mvtnTab && !Ctrl) || (FTabNavigation == mvtnCtrlTab && Ctrl);
 }
 
 void TCustomMarrowView::DragDrop(void* Source, int32_t X, int32_t Y) {

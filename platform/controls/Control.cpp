@@ -223,11 +223,13 @@ void TCustomControl::SetMouseCapture(bool Value) {
   FHost->SetMouseCapture(Value);
 }
 
-void TCustomControl::HostFocusChanged(bool Focused) {
-  if (Focused)
+void TCustomControl::HostFocusChanged(bool Focused, TFocusReason Reason) {
+  if (Focused) {
+    FFocusReason = Reason;
     WMSetFocus();
-  else
+  } else {
     WMKillFocus();
+  }
 }
 
 void TCustomControl::WMSetFocus() {

@@ -162,6 +162,10 @@ enum TCursorShape {
 // The border of a control.
 enum TBorderStyle { bsNone, bsSingle };
 
+// How the keyboard focus came to a control: Tab or Shift+Tab of the form, a mouse press, or
+// anything else (the window activated, the program).
+enum TFocusReason { frOther, frTab, frBacktab, frMouse };
+
 struct TCreateParams {
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
@@ -192,6 +196,9 @@ public:
   // The thickness of a scroll bar of this window: the vertical bar's width, the horizontal bar's
   // height.
   virtual int32_t ScrollBarExtent(TScrollBarKind Bar) const { return 16; }
+  // Moves the focus to the form's next (Backward: previous) control in tab order; false when
+  // no other control takes it.
+  virtual bool FocusNextControl(bool /*Backward*/) { return false; }
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
@@ -257,6 +264,10 @@ public:
   bool CanFocus() const { return HandleAllocated() && FVisible && FEnabled; }
   bool Focused() const { return HandleAllocated() && FHost->Focused(); }
   void SetFocus();
+  // How the focus came last (valid from WMSetFocus on).
+  TFocusReason FocusReason() const { return FFocusReason; }
+  // The form's next control in tab order takes the focus; false when none does.
+  bool FocusNextControl(bool Backward) { return FHost != nullptr && FHost->FocusNextControl(Backward); }
   bool MouseCapture() const { return FMouseCapture; }
   void SetMouseCapture(bool Value);
   void SetCapture() { SetMouseCapture(true); }
@@ -329,7 +340,7 @@ public:
   void HostScroll(TScrollBarKind Bar, uint16_t Code, int32_t Pos);
   // The host's wheel event: answers whether it was handled.
   bool HostMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos);
-  void HostFocusChanged(bool Focused);
+  void HostFocusChanged(bool Focused, TFocusReason Reason = frOther);
   // Mouse buttons: a left press and release inside the client area make a click after MouseUp.
   void HostMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void HostMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
@@ -385,6 +396,7 @@ private:
   bool FTabStop = false;
   TCursor FCursor = 0;
   bool FMouseCapture = false;
+  TFocusReason FFocusReason = frOther;
   TCanvas* FPaintCanvas = nullptr;  // borrowed during HostPaint
   bool FCaretExists = false;
   bool FCaretShown = false;

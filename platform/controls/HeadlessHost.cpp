@@ -139,12 +139,21 @@ void THeadlessHost::CursorChanged() {
     FCursorShape = FControl->CursorShape(FControl->Cursor());
 }
 
-void THeadlessHost::SetFocus() {
+void THeadlessHost::SetFocus() { FocusBy(frOther); }
+
+void THeadlessHost::FocusBy(TFocusReason Reason) {
   if (FFocused)
     return;
   FFocused = true;
   if (FControl)
-    FControl->HostFocusChanged(true);
+    FControl->HostFocusChanged(true, Reason);
+}
+
+bool THeadlessHost::FocusNextControl(bool Backward) {
+  if (!NextControl || !NextControl(Backward))
+    return false;
+  KillFocus();
+  return true;
 }
 
 void THeadlessHost::StartTimer(uint32_t Id, uint32_t Interval) {

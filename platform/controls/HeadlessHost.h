@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,10 @@ public:
   void SetWheelScrollLines(int32_t Value) { FWheelScrollLines = Value; }
   // Takes the focus away from the control.
   void KillFocus();
+  // Gives the control the focus the way Reason says it came (Tab, Shift+Tab, a click).
+  void FocusBy(TFocusReason Reason);
+  // The rest of the form: asked when the control moves the focus on; true takes the focus away.
+  std::function<bool(bool Backward)> NextControl;
 
   // TControlHost
   void Invalidate(const TRect* R) override;
@@ -58,6 +63,7 @@ public:
   void CaretChanged() override {}
   void SetFocus() override;
   bool Focused() const override { return FFocused; }
+  bool FocusNextControl(bool Backward) override;
   void SetMouseCapture(bool Capture) override { FCapture = Capture; }
   void StartTimer(uint32_t Id, uint32_t Interval) override;
   void StopTimer(uint32_t Id) override;

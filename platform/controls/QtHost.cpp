@@ -188,6 +188,12 @@ protected:
   void leaveEvent(QEvent* Event) override;
   void timerEvent(QTimerEvent* Event) override;
   bool focusNextPrevChild(bool Next) override;
+
+public:
+  // The next (previous) widget of the window that takes Tab focus gets it; false when none.
+  bool MoveFocusOn(bool Backward);
+
+protected:
   QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
   void scrollContentsBy(int, int) override {}
 
@@ -412,8 +418,23 @@ void TQtControlWidget::wheelEvent(QWheelEvent* Event) {
 
 void TQtControlWidget::focusInEvent(QFocusEvent* Event) {
   QAbstractScrollArea::focusInEvent(Event);
-  if (FImpl.Control)
-    FImpl.Control->HostFocusChanged(true);
+  if (!FImpl.Control)
+    return;
+  TFocusReason Reason = frOther;
+  switch (Event->reason()) {
+  case Qt::TabFocusReason:
+    Reason = frTab;
+    break;
+  case Qt::BacktabFocusReason:
+    Reason = frBacktab;
+    break;
+  case Qt::MouseFocusReason:
+    Reason = frMouse;
+    break;
+  default:
+    break;
+  }
+  FImpl.Control->HostFocusChanged(true, Reason);
 }
 
 void TQtControlWidget::focusOutEvent(QFocusEvent* Event) {
@@ -442,6 +463,19 @@ bool TQtControlWidget::focusNextPrevChild(bool Next) {
   if (FImpl.Control && (FImpl.Control->GetDlgCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
     return false;
   return QAbstractScrollArea::focusNextPrevChild(Next);
+}
+
+bool TQtControlWidget::MoveFocusOn(bool Backward) {
+  // The form's chain, as Tab would walk it; a chain that comes back here has no other control.
+  QWidget* Candidate = Backward ? previousInFocusChain() : nextInFocusChain();
+  while (Candidate != nullptr && Candidate != this &&
+         !(Candidate->isVisible() && Candidate->isEnabled() && (Candidate->focusPolicy() & Qt::TabFocus) &&
+           Candidate->window() == window()))
+    Candidate = Backward ? Candidate->previousInFocusChain() : Candidate->nextInFocusChain();
+  if (Candidate == nullptr || Candidate == this || isAncestorOf(Candidate))
+    return false;
+  Candidate->setFocus(Backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  return true;
 }
 
 QVariant TQtControlWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
@@ -624,6 +658,8 @@ TShiftState TQtControlHost::KeyboardState() const {
 int32_t TQtControlHost::WheelScrollLines() const {
   return QApplication::wheelScrollLines();
 }
+
+bool TQtControlHost::FocusNextControl(bool Backward) { return FImpl->Widget->MoveFocusOn(Backward); }
 
 int32_t TQtControlHost::ScrollBarExtent(TScrollBarKind Bar) const {
   const QScrollBar* ScrollBar = FImpl->Bar(Bar);

@@ -43,6 +43,7 @@ public:
   int32_t WheelScrollLines() const override;
   TCanvas& MeasureCanvas() override;
   int32_t ScrollBarExtent(TScrollBarKind Bar) const override;
+  bool FocusNextControl(bool Backward) override;
   void Detached() override;
 
   struct TImpl;

@@ -1,4 +1,4 @@
-#include "engine/edit/ControlData.h"
+#include "engine/layout/ControlData.h"
 
 #include "engine/model/EditServices.h"
 #include "engine/model/MarrowViewError.h"
