@@ -29,8 +29,11 @@ void TMVDrawLineInfo::SetSize(int32_t AWidth, int32_t AHeight) {
 }
 
 bool TMVDrawLineInfo::InitSplit(const TMVDeviceResolution&) { return false; }
-bool TMVDrawLineInfo::CanPlaceFirstPart() { return false; }
-bool TMVDrawLineInfo::FormatNextPart() { return false; }
+bool TMVDrawLineInfo::CanPlaceFirstPart(int32_t, const TMVDeviceResolution&, bool, bool, bool) { return false; }
+bool TMVDrawLineInfo::FormatNextPart(int32_t, const TMVDeviceResolution&, bool, int32_t&,
+                                     std::unique_ptr<TMVFootnoteRefList>&, bool) {
+  return false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TMVDrawLines

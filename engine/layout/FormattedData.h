@@ -59,6 +59,7 @@ inline constexpr uint32_t mvstPartialReformatting = 1u << 24;
 inline constexpr uint32_t mvstUpdatingBackgroundPalette = 1u << 25;
 inline constexpr uint32_t mvstKeepSoftPageBreaks = 1u << 31;
 class TCustomMultiPagePtblMVData;
+class TMVFootnoteRefList;
 
 // One item, or one piece of a text item, on one screen line.
 class TMVDrawLineInfo {
@@ -69,10 +70,19 @@ public:
 
   virtual void SetPosition(int32_t Left, int32_t Top, int32_t ItemNo, uint8_t StartsLine);
   virtual void SetSize(int32_t Width, int32_t Height);
-  // Items split over printed pages (tables) override these; false here.
+  // Splitting over printed pages; a plain draw item is never split (false). Multi-page draw
+  // items (MultiPageDrawItem.h) override these; all heights are device pixels.
+  // Whether the item can be split; its part list then holds one part, the whole item.
   virtual bool InitSplit(const TMVDeviceResolution& Resolution);
-  virtual bool CanPlaceFirstPart();
-  virtual bool FormatNextPart();
+  // Whether the item may begin in HeightLeft: a first part of its minimal height fits (and the
+  // rest is not less than that), or the whole item does.
+  virtual bool CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
+                                 bool PageHasFootnotes, bool FirstOnPage);
+  // Cuts the last part at Available and appends the rest as a new part: true when the item
+  // goes on to another page. Footnotes of what is placed join Footnotes (PageHeight shrinks
+  // by them when FootnotesReduceHeight).
+  virtual bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
+                              int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes, bool FirstOnPage);
 
   bool StartsScreenLine() const { return StartsLine != 0; }
 

@@ -9,6 +9,18 @@ TMVMultiImageDrawItem::TMVMultiImageDrawItem(std::unique_ptr<TMVMultiImagePrintI
   Height = FInfo->Height;
 }
 
+bool TMVMultiImageDrawItem::CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceResolution& Resolution, bool, bool,
+                                              bool) {
+  return FInfo->CanPlaceFirstPart(HeightLeft, Resolution);
+}
+
+bool TMVMultiImageDrawItem::FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool, int32_t&,
+                                           std::unique_ptr<TMVFootnoteRefList>&, bool) {
+  return FInfo->FormatNextPart(Available, Resolution);
+}
+
+void TMVMultiImageDrawItem::ClearParts(std::unique_ptr<TMVFootnoteRefList>&, int32_t&, bool) { FInfo->Parts.clear(); }
+
 namespace mvx {
 
 std::unique_ptr<TMVDrawLineInfo> CreateItemDrawLineInfo(const TCustomMVItemInfo& Item,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/MultiPageDrawItem.h"
 #include "engine/model/PictureItem.h"
 
 class TCustomMVItemInfo;
@@ -14,21 +15,22 @@ class TCustomMVItemInfo;
 // The draw item of a picture or control printed through a bitmap with a minimal part height.
 // It owns its split record, whose size in device pixels is the draw item's; setting the size
 // through the draw item changes nothing. The item is borrowed by the record.
-class TMVMultiImageDrawItem : public TMVDrawLineInfo {
+class TMVMultiImageDrawItem : public TMVMultiDrawItemInfo {
 public:
   explicit TMVMultiImageDrawItem(std::unique_ptr<TMVMultiImagePrintInfo> Info);
 
   void SetSize(int32_t /*Width*/, int32_t /*Height*/) override {}
-  bool InitSplit(const TMVDeviceResolution& Resolution) override {
-    return FInfo->InitSplit(Resolution);
-  }
-  // Available: device pixels left on the page (see TMVMultiImagePrintInfo).
-  bool CanPlaceFirstPart(int32_t Available, const TMVDeviceResolution& Resolution) const {
-    return FInfo->CanPlaceFirstPart(Available, Resolution);
-  }
-  bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution) {
-    return FInfo->FormatNextPart(Available, Resolution);
-  }
+  bool InitSplit(const TMVDeviceResolution& Resolution) override { return FInfo->InitSplit(Resolution); }
+  // The picture's rules (TMVMultiImagePrintInfo); its parts hold no footnotes.
+  bool CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
+                         bool PageHasFootnotes, bool FirstOnPage) override;
+  bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
+                      int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
+                      bool FirstOnPage) override;
+  int32_t PartCount() const override { return int32_t(FInfo->Parts.size()); }
+  int32_t PartHeight(int32_t Index) const override { return FInfo->Parts[size_t(Index)].Height; }
+  void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                  bool FootnotesReduceHeight) override;
   const TMVMultiImagePrintInfo& Info() const { return *FInfo; }
 
 private:

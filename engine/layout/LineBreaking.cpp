@@ -10,6 +10,7 @@
 
 #include "engine/layout/FontInfoCache.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/layout/LineFitting.h"
 #include "engine/layout/LineState.h"
 #include "engine/model/ControlItem.h"
@@ -251,6 +252,17 @@ void PlaceOnLine(TCustomMVFormattedData& Data, TMVLineState& State, TMVDrawLineI
   }
 }
 
+// The draw item of a non-text item: when laid out for printing, the item makes its own (a
+// picture may be split over pages).
+std::unique_ptr<TMVDrawLineInfo> NewItemDrawItem(const TCustomMVFormattedData& Data, const TCustomMVItemInfo& Item,
+                                                 int32_t ItemNo, const TMVFormatScale& Scale) {
+  if ((Data.GetControlFlags() & mvflItemsCreateDrawItems) != 0)
+    return mvx::CreateItemDrawLineInfo(Item, ItemNo, Scale.Resolution);
+  auto DrawItem = std::make_unique<TMVDrawLineInfo>();
+  DrawItem->ItemNo = ItemNo;
+  return DrawItem;
+}
+
 // Inserts the draw item at InsertAt; the item's first draw item is remembered unless the items
 // belong to another document too.
 int32_t InsertDrawItem(TCustomMVFormattedData& Data, TMVLineState& State,
@@ -298,8 +310,7 @@ void PlaceFullLineItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item, in
   if (ItemNo > 0)
     Spacing += Style.ParaStyles().Items(Data.GetItem(ItemNo - 1)->ParaNo)->SpaceAfter();
   State.PendingDescent += ScaleY(Spacing, Scale);
-  auto DrawItem = std::make_unique<TMVDrawLineInfo>();
-  DrawItem->ItemNo = ItemNo;
+  std::unique_ptr<TMVDrawLineInfo> DrawItem = NewItemDrawItem(Data, Item, ItemNo, Scale);
   DrawItem->StartsLine = 255;
   if (Item.StyleNo == mvsBreak) {
     State.PendingDescent += ScaleY(Style.ParaStyles().Items(0)->SpaceBefore(), Scale);
@@ -352,8 +363,7 @@ void TCustomMVFormattedData::FormatItemPiece(const std::string& DisplayText,
       PlaceFullLineItem(*this, Item, ItemNo, State, Scale, Canvas);
       return;
     }
-    auto DrawItem = std::make_unique<TMVDrawLineInfo>();
-    DrawItem->ItemNo = ItemNo;
+    std::unique_ptr<TMVDrawLineInfo> DrawItem = NewItemDrawItem(*this, Item, ItemNo, Scale);
     PlaceRectItem(Item, ItemNo, *DrawItem, State, Scale, Canvas);
     State.AtLineStart = false;
     const bool Hypertext = Item.GetBoolPropertyWithStyle(mvsqHyperlink, &Style);

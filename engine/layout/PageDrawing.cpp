@@ -146,7 +146,7 @@ public:
     if (FFirst < 0 || FFirst > FLast)
       return;
     FX0 = FData.GetPrintAreaLeft(FPageNo);
-    FBeginsInPart = FFirstPart > 0;
+    FBeginsInPart = FFirstPart >= 0;
     for (int32_t D = FFirst; D <= FLast; ++D)
       if (D == FFirst || (ShowsOtherItem(D) && FData.StartsParagraphAt(FItems[D]->ItemNo)))
         PaintParagraph(D);
@@ -167,9 +167,16 @@ private:
   int32_t PartOf(int32_t D) const {
     if (D == FFirst)
       return FFirstPart;
-    if (D == FLast && mvx::PrintSplitInfoOf(*FItems[D]) != nullptr)
-      return 0;
-    return -1;
+    return D == FLast && SplitParts(D) > 0 ? 0 : -1;
+  }
+
+  // The parts a draw item is cut into; 0 for one that is not split.
+  int32_t SplitParts(int32_t D) const {
+    const auto* Multi = dynamic_cast<const TMVMultiDrawItemInfo*>(FItems[D]);
+    return Multi != nullptr ? Multi->PartCount() : 0;
+  }
+  int32_t SplitPartHeight(int32_t D, int32_t Part) const {
+    return static_cast<const TMVMultiDrawItemInfo&>(*FItems[D]).PartHeight(Part);
   }
 
   // Where a draw item's top is drawn.
@@ -194,20 +201,26 @@ private:
     if (Para.FirstIndent() < 0)
       Left += ScreenToDeviceX(Para.FirstIndent(), FRes);
     const int32_t Right = ScreenToDeviceX(FData.GetLeftMargin() - Para.RightIndent(), FRes) + FX0 + TextWidth;
-    int32_t Top = FItems[A]->Top;
-    int32_t Bottom = Top + FItems[A]->Height + FItems[A]->LineGap;
+    // Page coordinates: a part that begins the page stands at the text area's top, what follows
+    // it below the part.
+    const int32_t PageTopY = FData.GetPageTopY(FPageNo);
+    const int32_t AfterTopY = FBeginsInPart && FHasPages ? FData.GetPagePartTopY(FPageNo) : PageTopY;
+    int32_t Top = 0, Bottom = 0;
     if (A == FFirst && FBeginsInPart) {
-      Top = FItems[A]->Top;
-      Bottom = Top + FItems[A]->Height;
+      Top = -PageTopY;
+      Bottom = Top + SplitPartHeight(A, FFirstPart);
+    } else {
+      const int32_t TopY = A == FFirst ? PageTopY : AfterTopY;
+      Top = FItems[A]->Top - TopY;
+      Bottom = LineItemBottom(A) - TopY;
     }
     for (int32_t D = A + 1; D <= FLast; ++D) {
       if (ShowsOtherItem(D) && FData.StartsParagraphAt(FItems[D]->ItemNo))
         break;
-      Top = std::min(Top, FItems[D]->Top);
-      Bottom = std::max(Bottom, FItems[D]->Top + FItems[D]->Height + FItems[D]->LineGap);
+      Top = std::min(Top, FItems[D]->Top - AfterTopY);
+      Bottom = std::max(Bottom, LineItemBottom(D) - AfterTopY);
     }
-    const int32_t TopY = FData.GetPageTopY(FPageNo);
-    const TRect Rect{Left, Top - TopY, Right, Bottom - TopY};
+    const TRect Rect{Left, Top, Right, Bottom};
     TRect Back = Rect;
     Para.Background().PrepareDrawScaled(Back, FRes);
     FStyle.CurrentItemNo = ItemNo;
@@ -216,6 +229,15 @@ private:
     Para.Border().DrawScaled(Rect, FCanvas, FRes, FDrawing.ColorMode);
     FCanvas.Brush().SetStyle(bsClear);
     FCurStyleNo = -1;
+  }
+
+  // The bottom of a draw item with its line's gap; only the first part of a split item that
+  // ends the page (and goes on to the next) counts.
+  int32_t LineItemBottom(int32_t D) const {
+    const TMVDrawLineInfo& DI = *FItems[D];
+    if (D == FLast && D != FFirst && SplitParts(D) > 0)
+      return DI.Top + SplitPartHeight(D, 0);
+    return DI.Top + DI.Height + DI.LineGap;
   }
 
   void PaintDrawItem(int32_t D, int32_t Part) {
@@ -274,7 +296,10 @@ private:
     const int32_t Y = PageY(D, Part);
     const bool FullLine = Item.GetBoolProperty(mviqFullLine);
     if (Item.GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &FStyle)) {
-      const int32_t H = Item.GetImageHeight(&FStyle);
+      // A part of a split picture shows its own rows.
+      const TMVMultiImagePrintInfo* Split = mvx::PrintSplitInfoOf(DI);
+      const bool ShowsPart = Split != nullptr && Part >= 0 && size_t(Part) < Split->Parts.size();
+      const int32_t H = ShowsPart ? Split->Parts[size_t(Part)].PartHeight : Item.GetImageHeight(&FStyle);
       const int32_t W = FullLine ? DeviceToScreenX(FData.GetWidth() - ScreenToDeviceX(FData.GetRightMargin(), FRes) -
                                                        DI.Left,
                                                    FRes)
@@ -283,7 +308,7 @@ private:
         TBitmap Work(W, H, pf32bit);
         FillItemBackground(Work, DeviceToScreenX(DI.Left, FRes) + Item.GetSpacingX(),
                            DeviceToScreenY(Y - FData.GetPrintAreaTop(), FRes) + Item.GetSpacingY(), D);
-        if (Item.DrawToBitmapForPrint(Work, FPreview, Part, mvx::PrintSplitInfoOf(DI))) {
+        if (Item.DrawToBitmapForPrint(Work, FPreview, Part, Split)) {
           const int32_t X = ScreenToDeviceX(Item.GetSpacingX(), FRes) + DI.Left + FX0;
           const int32_t Top = ScreenToDeviceY(Item.GetSpacingY(), FRes) + Y;
           FCanvas.StretchDraw(

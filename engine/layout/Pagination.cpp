@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/MultiPageDrawItem.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/Notes.h"
@@ -97,6 +98,16 @@ void TCustomMultiPagePtblMVData::CollectFootnote(TMVPaginationState& State, int3
   State.FootnoteList->push_back(Footnote);
 }
 
+namespace {
+// The draw item as one that may be split over pages, or null.
+TMVMultiDrawItemInfo* AsMultiPage(TMVDrawLineInfo* DrawItem) { return dynamic_cast<TMVMultiDrawItemInfo*>(DrawItem); }
+}  // namespace
+
+int32_t TCustomMultiPagePtblMVData::PageStartY(int32_t PageNo) const {
+  const TMVPageInfo& Page = Pages.Items(PageNo - 1);
+  return Page.FirstPartNo > 0 ? Page.PartTopY : Page.TopY;
+}
+
 void TCustomMultiPagePtblMVData::FormatNextPage(TMVPaginationState& S) {
   if (Pages.Count() == 0) {
     TMVPageInfo& First = Pages.Add();
@@ -110,21 +121,30 @@ void TCustomMultiPagePtblMVData::FormatNextPage(TMVPaginationState& S) {
   const int32_t P = Pages.Count();
   const int32_t Count = DrawItems.Count();
   bool PageAdded = false;
+  if (S.Splitting && S.DrawNo < Count && ContinueSplitItem(S, P))
+    return;
   while (S.DrawNo < Count) {
-    const TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
+    TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
     const int32_t ParaNo = DrawParaNo(S.DrawNo);
     const bool ForcedBreak = S.DrawNo > 0 && D.ItemNo != DrawItems[S.DrawNo - 1]->ItemNo &&
                              GetItem(D.ItemNo)->GetPageBreakFlag() && Pages.Items(P - 1).FirstDrawNo != S.DrawNo;
+    TMVMultiDrawItemInfo* Multi = AsMultiPage(&D);
+    if (Multi != nullptr && Multi->InitSplit(Resolution)) {
+      BeginSplitItem(S, P, ForcedBreak, ParaNo);
+      return;
+    }
     // The fit test is strict: the bottom plus the space after may reach the area's end.
     S.CurBottom = D.Top + D.Height + SpaceAfter(S.DrawNo);
     if (S.PageTopY + S.PageHeight - S.StartY < S.CurBottom || ForcedBreak) {
-      FindBreak(S, P, true, ParaNo, PageAdded);
+      FindBreak(S, P, false, true, ParaNo, PageAdded);
       break;
     }
     if (!IsInNote()) {
       CollectFootnote(S, S.DrawNo);
+      if (Multi != nullptr)
+        Multi->AddFootnotes(S.FootnoteList, S.PageHeight, S.FootnotesReduceHeight);
       if (S.PageTopY + S.PageHeight - S.StartY < S.CurBottom) {
-        FindBreak(S, P, false, ParaNo, PageAdded);
+        FindBreak(S, P, false, false, ParaNo, PageAdded);
         break;
       }
     }
@@ -133,14 +153,91 @@ void TCustomMultiPagePtblMVData::FormatNextPage(TMVPaginationState& S) {
   if (!PageAdded)
     AttachFootnotes(S, P);
   TMVPageInfo& Page = Pages.Items(P - 1);
-  Page.UsedHeight = LineBottom(S.DrawNo - 1) - (Page.FirstPartNo > 0 ? Page.PartTopY : Page.TopY);
+  Page.UsedHeight = LineBottom(S.DrawNo - 1) - PageStartY(P);
   SetLastPageEndY(Page.UsedHeight);
   AdjustLastPageEndY(P);
   DoFormatting(P);
 }
 
-bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, bool ItemNotCounted, int32_t ParaNo,
-                                           bool& PageAdded) {
+// A split item at DrawNo meets page P: it begins here (a page that starts with it always takes
+// it), the break moves before it, or it begins the next page.
+void TCustomMultiPagePtblMVData::BeginSplitItem(TMVPaginationState& S, int32_t P, bool ForcedBreak, int32_t ParaNo) {
+  TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
+  const int32_t SB = SpaceBefore(S.DrawNo);
+  const int32_t SA = SpaceAfter(S.DrawNo);
+  const bool PageBeginsHere = Pages.Items(P - 1).FirstDrawNo == S.DrawNo;
+  if (PageBeginsHere) {
+    Pages.Items(P - 1).FirstPartNo = 1;
+    Pages.Items(P - 1).TopY = -SB;
+  }
+  S.CurBottom = S.PageTopY + S.PageHeight - S.StartY - D.Top - SA;  // the height left for it
+  if (!ForcedBreak && (PageBeginsHere || D.CanPlaceFirstPart(S.CurBottom, Resolution, S.FootnotesReduceHeight,
+                                                             S.FootnoteList != nullptr, false))) {
+    // The page step runs again and cuts the item at the height left.
+    S.Splitting = true;
+    S.CurBottom -= S.PageHeight;
+    FormatNextPage(S);
+    return;
+  }
+  bool PageAdded = false;
+  if (!ForcedBreak && FindBreak(S, P, true, false, ParaNo, PageAdded))
+    return;
+  TMVPageInfo& New = Pages.Add();
+  New.FirstDrawNo = S.DrawNo;
+  New.TopY = -SB;
+  New.FirstPartNo = 1;
+  Pages.Items(P - 1).UsedHeight = LineBottom(S.DrawNo - 1) - PageStartY(P);
+  DoFormatting(P);
+  S.PageTopY = 0;
+  S.StartY = GetNextPageStartY();
+  S.CurBottom = S.PageTopY - S.StartY + New.TopY - SA;
+  S.Splitting = true;
+  AttachFootnotes(S, P);
+}
+
+// The split item at DrawNo began on an earlier page (or just now): its next part is cut at the
+// height left on page P. True when the item goes on to another page, which is added.
+bool TCustomMultiPagePtblMVData::ContinueSplitItem(TMVPaginationState& S, int32_t P) {
+  TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
+  TMVMultiDrawItemInfo& Multi = *AsMultiPage(&D);
+  const int32_t SB = SpaceBefore(S.DrawNo);
+  const int32_t SA = SpaceAfter(S.DrawNo);
+  const bool BeganHere = Pages.Items(P - 1).FirstDrawNo == S.DrawNo;
+  S.CurBottom += S.PageHeight;
+  if (!D.FormatNextPart(S.CurBottom, Resolution, S.FootnotesReduceHeight, S.PageHeight, S.FootnoteList, BeganHere)) {
+    // The item ends on this page; what follows it continues below its last part.
+    if (BeganHere) {
+      S.PageTopY = D.Top + D.Height - Multi.PartHeight(Multi.PartCount() - 1) - SB;
+      Pages.Items(P - 1).PartTopY = S.PageTopY;
+    }
+    ++S.DrawNo;
+    S.Splitting = false;
+    return false;
+  }
+  const int32_t Parts = Multi.PartCount();
+  TMVPageInfo& New = Pages.Add();
+  New.FirstDrawNo = S.DrawNo;
+  New.TopY = -SB;
+  New.FirstPartNo = Parts;
+  AttachFootnotes(S, P);
+  TMVPageInfo& Page = Pages.Items(P - 1);
+  const int32_t Ending = Multi.PartHeight(Parts - 2);  // the part that ends on page P
+  if (BeganHere) {
+    Page.PartTopY = D.Top + D.Height - Ending - SB;
+    Page.UsedHeight = Ending + SB + SA;
+  } else {
+    // The part stands at the item's top, below the space before it.
+    Page.UsedHeight = D.Top + Ending + SA - PageStartY(P);
+  }
+  DoFormatting(P);
+  S.StartY = GetNextPageStartY();
+  S.PageTopY = 0;
+  S.CurBottom = S.PageTopY - S.StartY + New.TopY - SA;
+  return true;
+}
+
+bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, bool IsSplitItem, bool ItemNotCounted,
+                                           int32_t ParaNo, bool& PageAdded) {
   const int32_t Count = DrawItems.Count();
   const int32_t PageFirst = Pages.Items(P - 1).FirstDrawNo;
   const auto NextLineStart = [&](int32_t From) {
@@ -190,7 +287,9 @@ bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, boo
 
   // Every step places something, unless the text starts below the page top and the next page
   // starts higher, where it finds more room.
-  const bool MayStayEmpty = S.StartY > 0 && CanLeavePageEmpty() && GetNextPageStartY() < S.StartY;
+  // A page that begins inside a split item holds that part whatever follows.
+  const bool MayStayEmpty = S.StartY > 0 && CanLeavePageEmpty() && GetNextPageStartY() < S.StartY &&
+                            Pages.Items(P - 1).FirstPartNo == 0;
   if (MayStayEmpty) {
     B = std::max(B, PageFirst);
   } else {
@@ -233,8 +332,13 @@ bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, boo
     for (int32_t J = S.DrawNo + (ItemNotCounted ? 0 : 1); J < B; ++J)
       CollectFootnote(S, J);
   }
+  // Split items that move on go whole, to be cut again where they land.
+  if (B != S.DrawNo)
+    for (int32_t J = std::min(S.DrawNo, Count - 1); J >= B; --J)
+      if (TMVMultiDrawItemInfo* Multi = AsMultiPage(DrawItems[J]))
+        Multi->ClearParts(S.FootnoteList, S.PageHeight, S.FootnotesReduceHeight);
 
-  if (B != Count) {
+  if (B != Count && !(B == S.DrawNo && IsSplitItem)) {
     S.PageTopY = LineTop(B);
     TMVPageInfo& New = Pages.Add();
     New.FirstDrawNo = B;
@@ -243,8 +347,13 @@ bool TCustomMultiPagePtblMVData::FindBreak(TMVPaginationState& S, int32_t P, boo
     AttachFootnotes(S, P);
     S.StartY = GetNextPageStartY();
     S.Splitting = false;
-    TMVPageInfo& Page = Pages.Items(P - 1);
-    Page.UsedHeight = LineBottom(B - 1) - (Page.FirstPartNo > 0 ? Page.PartTopY : Page.TopY);
+    Pages.Items(P - 1).UsedHeight = LineBottom(B - 1) - PageStartY(P);
+    if (IsSplitItem) {
+      // Those before B were cleared above; an item the fallback keeps here stays whole.
+      if (B > S.DrawNo)
+        AsMultiPage(DrawItems[S.DrawNo])->ClearParts(S.FootnoteList, S.PageHeight, S.FootnotesReduceHeight);
+      DoFormatting(P);
+    }
   }
   const bool Changed = S.DrawNo != B;
   S.DrawNo = B;
@@ -264,6 +373,19 @@ bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartO
   }
   int32_t Para = DrawParaNo(0);
   int32_t SA = SpaceAfter(0);
+  // A split item that may begin in the height left ends the block; the parts the test made
+  // are dropped again.
+  const auto CanBeginHere = [&](int32_t J) {
+    TMVMultiDrawItemInfo* Multi = AsMultiPage(DrawItems[J]);
+    if (Multi == nullptr || !Multi->InitSplit(Resolution))
+      return false;
+    const bool Fits = Multi->CanPlaceFirstPart(Height - Multi->Top - Multi->LineGap - SA, Resolution,
+                                               FootnotesReduceHeight, SeparatorCounted, false);
+    std::unique_ptr<TMVFootnoteRefList> NoList;
+    int32_t NoHeight = 0;
+    Multi->ClearParts(NoList, NoHeight, false);
+    return Fits;
+  };
   const auto Fits = [&](int32_t J) {
     const TMVDrawLineInfo& D = *DrawItems[J];
     const int32_t Bottom = D.Top + D.Height + D.LineGap + SA;
@@ -279,11 +401,15 @@ bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartO
           }
         }
       }
+      if (TMVMultiDrawItemInfo* Multi = AsMultiPage(DrawItems[J]))
+        Multi->DeductFootnoteHeights(Height, SeparatorCounted);
       if (Bottom >= Height)
         return false;
     }
     return true;
   };
+  if (CanBeginHere(0))
+    return true;
   if (!Fits(0))
     return false;
   for (int32_t J = 1; J < Count; ++J) {
@@ -297,6 +423,8 @@ bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartO
         return true;
       }
     }
+    if (CanBeginHere(J))
+      return true;
     if (!Fits(J))
       return false;
   }

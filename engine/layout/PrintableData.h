@@ -158,7 +158,15 @@ public:
 private:
   // Chooses the first draw item of the next page when the one at DrawNo does not fit; adds the
   // page. True when DrawNo changed. See Pagination.cpp.
-  bool FindBreak(TMVPaginationState& State, int32_t PageNo, bool ItemNotCounted, int32_t ParaNo, bool& PageAdded);
+  // IsSplitItem: the item at DrawNo may be split and stays there when it begins the next page.
+  bool FindBreak(TMVPaginationState& State, int32_t PageNo, bool IsSplitItem, bool ItemNotCounted, int32_t ParaNo,
+                 bool& PageAdded);
+  // The split protocol's steps of the page step (see Pagination.cpp).
+  void BeginSplitItem(TMVPaginationState& State, int32_t PageNo, bool ForcedBreak, int32_t ParaNo);
+  bool ContinueSplitItem(TMVPaginationState& State, int32_t PageNo);
+  // The document y from which page PageNo's used height counts: its PartTopY when it begins
+  // inside a split item, else its TopY.
+  int32_t PageStartY(int32_t PageNo) const;
   // Moves State.FootnoteList into page PageNo and places them (main data outside notes).
   void AttachFootnotes(TMVPaginationState& State, int32_t PageNo);
   int32_t DrawParaNo(int32_t DrawNo) const;

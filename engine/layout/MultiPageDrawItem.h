@@ -1,0 +1,31 @@
+// Draw items that may be split over printed pages: a tall picture or control, a table. Such a
+// draw item is cut into parts, one per page it occupies. Pagination asks it where it may begin
+// and where to cut it (the split operations of TMVDrawLineInfo), and clears its parts when the
+// item moves to another page whole; page drawing asks which part it shows and how high that
+// part is. How the parts are kept is the item kind's business.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/layout/FormattedData.h"
+
+class TMVFootnoteRefList;
+
+class TMVMultiDrawItemInfo : public TMVDrawLineInfo {
+public:
+  // The parts made so far, in page order; none before InitSplit and after ClearParts.
+  virtual int32_t PartCount() const = 0;
+  // Height of part Index (0-based) on its page, in device pixels.
+  virtual int32_t PartHeight(int32_t Index) const = 0;
+  // Drops every part: the item moves to another page whole. An item whose footnotes were
+  // counted on the page takes them off Footnotes again (and gives the height back).
+  virtual void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                          bool FootnotesReduceHeight) = 0;
+  // The item stays whole on the page: its footnotes join Footnotes. Nothing here.
+  virtual void AddFootnotes(std::unique_ptr<TMVFootnoteRefList>& /*Footnotes*/, int32_t& /*PageHeight*/,
+                            bool /*FootnotesReduceHeight*/) {}
+  // While a block is tested for fit: the heights of the item's footnotes (and the separator
+  // once) come off Height. Nothing here.
+  virtual void DeductFootnoteHeights(int32_t& /*Height*/, bool& /*SeparatorCounted*/) {}
+};
