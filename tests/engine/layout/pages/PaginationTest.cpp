@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/Notes.h"
 #include "engine/model/ParaInfo.h"
+#include "engine/model/PictureItem.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/LayoutFixture.h"
 
@@ -97,6 +100,15 @@ protected:
     Main.FormatForPrinter(*Canvas, LeftMM, TopMM, RightMM, BottomMM);
     return Layout.Paginate();
   }
+  // A picture 20 pixels wide and Height high with spacing 1, in its own paragraph, that may be
+  // cut into parts of at least MinHeight rows.
+  void AddPicture(int32_t Height, int32_t MinHeight, int32_t ParaNo = Plain) {
+    auto Item = std::make_unique<TMVGraphicItemInfo>(&Source, std::make_unique<TBitmap>(20, Height), mvvaBaseline);
+    Item->Spacing = 1;
+    Item->MinHeightOnPage = MinHeight;
+    Item->ParaNo = ParaNo;
+    Source.AddItem("", std::move(Item));
+  }
   // "first/TopY/UsedHeight" of each page.
   std::string Pages() const {
     std::string S;
@@ -106,6 +118,27 @@ protected:
            std::to_string(P.UsedHeight);
     }
     return S;
+  }
+  // "first/TopY/FirstPartNo/PartTopY/UsedHeight" of each page.
+  std::string PageParts() const {
+    std::string S;
+    for (int32_t I = 0; I < Main.Pages.Count(); ++I) {
+      const TMVPageInfo& P = Main.Pages.Items(I);
+      S += (I > 0 ? " " : "") + std::to_string(P.FirstDrawNo) + "/" + std::to_string(P.TopY) + "/" +
+           std::to_string(P.FirstPartNo) + "/" + std::to_string(P.PartTopY) + "/" + std::to_string(P.UsedHeight);
+    }
+    return S;
+  }
+  // "first row/rows" of each part of the document's split picture.
+  std::string PictureParts() const {
+    for (int32_t I = 0; I < Main.DrawItems.Count(); ++I)
+      if (const TMVMultiImagePrintInfo* Split = mvx::PrintSplitInfoOf(*Main.DrawItems[I])) {
+        std::string S;
+        for (const TMVImagePrintPart& Part : Split->Parts)
+          S += (S.empty() ? "" : " ") + std::to_string(Part.PartTop) + "/" + std::to_string(Part.PartHeight);
+        return S;
+      }
+    return "none";
   }
   // The draw-item index at which each line starts, to read expectations against.
   int32_t LineHeight() const { return Main.DrawItems[0]->Height; }
@@ -189,6 +222,73 @@ TEST_F(Pagination, LinesTallerThanThePageTakeAPageEach) {
     EXPECT_TRUE(Main.DrawItems[Main.Pages.Items(I).FirstDrawNo]->StartsScreenLine()) << I;
     EXPECT_EQ(Main.Pages.Items(I).UsedHeight, LineHeight()) << I;
   }
+}
+
+TEST_F(Pagination, TallPicturesAreCutIntoPartsOverPages) {
+  // Lines of text, then a picture with spacing 1 (its draw item is 2 pixels higher than the
+  // picture), then text. A part is cut at the height left less the spacing above and below it.
+  Sheet.ParaStyles().Add()->SetSpaceBefore(4);
+  const int32_t Spaced = Sheet.ParaStyles().Count() - 1;
+  const struct {
+    const char* Name;
+    int32_t LinesBefore, Height, MinHeight, ParaNo, LinesAfter;
+    const char* Pages;  // first/TopY/FirstPartNo/PartTopY/UsedHeight
+    const char* Parts;  // first row/rows
+  } Cases[] = {
+      {"cut where the page ends, then over a whole page; the text after it moves on", 3, 250, 10, Plain, 1,
+       "0/0/0/0/100 3/0/2/188/100 3/0/3/196/92 4/288/0/0/12", "0/62 62/98 160/90"},
+      {"too little room left: it begins the next page", 8, 150, 10, Plain, 0,
+       "0/0/0/0/96 8/0/1/148/100 8/0/2/194/54", "0/98 98/52"},
+      {"a rest below the minimal height would stay: it goes whole to the next page", 3, 70, 10, Plain, 0,
+       "0/0/0/0/36 3/0/1/36/72", "0/70"},
+      {"the text below its last part shares that page", 3, 130, 10, Plain, 2,
+       "0/0/0/0/100 3/0/2/98/94", "0/62 62/68"},
+      {"the space before it stays above every part", 3, 250, 10, Spaced, 0,
+       "0/0/0/0/100 3/-4/2/192/100 3/-4/3/188/104", "0/58 58/94 152/98"},
+      {"without a minimal height it is never cut", 3, 250, 0, Plain, 0, "0/0/0/0/36 3/36/0/0/252", "none"},
+  };
+  for (const auto& C : Cases) {
+    Source.Clear();
+    if (C.LinesBefore > 0)
+      Add({C.LinesBefore});
+    AddPicture(C.Height, C.MinHeight, C.ParaNo);
+    if (C.LinesAfter > 0)
+      Add({C.LinesAfter});
+    Run();
+    EXPECT_EQ(PageParts(), C.Pages) << C.Name;
+    EXPECT_EQ(PictureParts(), C.Parts) << C.Name;
+  }
+
+  // Every page shows its part: the picture is the last draw item of the page it begins on and
+  // the first of the pages it goes on to.
+  Source.Clear();
+  Add({3});
+  AddPicture(250, 10);
+  Add({1});
+  Run();
+  const struct {
+    int32_t First, FirstPart, Last;
+  } Drawn[] = {{0, -1, 3}, {3, 1, 3}, {3, 2, 3}, {4, -1, 4}};  // three lines, the picture, a line
+  ASSERT_EQ(Main.Pages.Count(), 4);
+  for (int32_t P = 1; P <= 4; ++P) {
+    int32_t First = 0, FirstPart = 0, Last = 0;
+    Main.GetPageDrawItems(P, First, FirstPart, Last);
+    EXPECT_EQ(First, Drawn[P - 1].First) << P;
+    EXPECT_EQ(FirstPart, Drawn[P - 1].FirstPart) << P;
+    EXPECT_EQ(Last, Drawn[P - 1].Last) << P;
+  }
+}
+
+TEST_F(Pagination, ASplitPictureKeptWithThePreviousParagraphMovesWithItWhole) {
+  // The paragraph before the picture is kept with it and the picture cannot begin in the 16
+  // pixels left: both go to the next page, and the parts made on the way are dropped.
+  Add({6});
+  Add({1, KeepNext});
+  AddPicture(20, 10);
+  Add({6});
+  Run();
+  EXPECT_EQ(Pages(), "0/0/72 6/72/94 13/166/12");
+  EXPECT_EQ(PictureParts(), "0/20");
 }
 
 TEST_F(Pagination, FootnotesJoinThePageOfTheirReference) {

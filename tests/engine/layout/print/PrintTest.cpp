@@ -398,6 +398,50 @@ TEST_F(Printing, ClippedMarginsCutAPictureWiderThanTheTextArea) {
   }
 }
 
+TEST_F(Printing, APictureTallerThanAPageIsPrintedPartByPart) {
+  // Three lines, then a picture 20 wide and 250 high with spacing 1 whose row R is coloured
+  // (R, 0, 255 - R), then a line. The 100-pixel page holds the picture's rows 0-61 below the
+  // lines, 62-159 on page 2 and 160-249 on page 3; the last line goes to page 4.
+  AddLines(Source, 3);
+  auto Picture = std::make_unique<TBitmap>(20, 250);
+  for (int32_t Row = 0; Row < 250; ++Row) {
+    Picture->Canvas().Brush().SetColor(TColor(Row | (255 - Row) << 16));
+    Picture->Canvas().FillRect(TRect{0, Row, 20, Row + 1});
+  }
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&Source, std::move(Picture), mvvaBaseline);
+  Item->Spacing = 1;
+  Item->MinHeightOnPage = 10;
+  Item->ParaNo = 0;
+  Source.AddItem("", std::move(Item));
+  Source.AddTextNoTag("after", 0, 0);
+  TMVFakePrinter Printer{96, 96, 200, 100, 0, 0};
+  Printer.KeepImages = true;
+  TMVPrint Print(Printer);
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 4);
+  Print.Print("picture", 1, false);
+  ASSERT_EQ(Printer.Sheets.size(), 4u);
+
+  const auto Row = [](int32_t R) { return qRgb(R, 0, 255 - R); };
+  const QRgb White = qRgb(255, 255, 255);
+  const struct {
+    int32_t Sheet, Y;
+    QRgb Colour;
+  } Probes[] = {
+      {0, 36, White},     {0, 37, Row(0)},  {0, 98, Row(61)},   {0, 99, White},  // below the lines
+      {1, 0, White},      {1, 1, Row(62)},  {1, 98, Row(159)},  {1, 99, White},  // a whole page
+      {2, 1, Row(160)},   {2, 90, Row(249)}, {2, 91, White},                     // the rest
+  };
+  for (const auto& P : Probes)
+    EXPECT_EQ(Printer.Sheets[size_t(P.Sheet)].Image->pixel(10, P.Y), P.Colour)
+        << "sheet " << P.Sheet + 1 << " row " << P.Y;
+  // The line after the picture is at the top of page 4.
+  const int32_t Ink = FirstInk(*Printer.Sheets[3].Image).Y;
+  EXPECT_GE(Ink, 0);
+  EXPECT_LT(Ink, 12);
+}
+
 // --- The report helper ----------------------------------------------------------------------
 
 class Report : public Printing {
