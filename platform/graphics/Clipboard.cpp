@@ -150,6 +150,14 @@ std::string MimeTypeOfName(const std::string& Name) {
   return Type;
 }
 
+// Text in some character set (not a list of URIs, which Qt also answers as text).
+bool HasPlainText(const QMimeData& Data) {
+  for (const QString& Type : Data.formats())
+    if (Type.startsWith(QStringLiteral("text/plain")))
+      return true;
+  return false;
+}
+
 QClipboard* DesktopClipboard() {
   return QGuiApplication::instance() != nullptr ? QGuiApplication::clipboard() : nullptr;
 }
@@ -198,7 +206,10 @@ const QMimeData* TQtClipboard::Current() const {
 bool TQtClipboard::HasFormat(uint32_t Format) const {
   const std::string Type = MimeTypeOf(Format);
   const QMimeData* Data = Current();
-  return !Type.empty() && Data != nullptr && Data->hasFormat(QString::fromStdString(Type));
+  if (Type.empty() || Data == nullptr)
+    return false;
+  // Other programs place text in a character set of their choice: it reads as UTF-16 text.
+  return Data->hasFormat(QString::fromStdString(Type)) || (Format == CF_UNICODETEXT && HasPlainText(*Data));
 }
 
 std::string TQtClipboard::GetBlock(uint32_t Format) const {
@@ -206,7 +217,18 @@ std::string TQtClipboard::GetBlock(uint32_t Format) const {
   const QMimeData* Data = Current();
   if (Type.empty() || Data == nullptr)
     return std::string();
-  return Data->data(QString::fromStdString(Type)).toStdString();
+  const QString MimeType = QString::fromStdString(Type);
+  if (Format == CF_UNICODETEXT && !Data->hasFormat(MimeType) && HasPlainText(*Data)) {
+    const QString Text = Data->text();
+    std::string Block;
+    for (const QChar Char : Text) {
+      Block.push_back(char(Char.unicode() & 0xFF));
+      Block.push_back(char(Char.unicode() >> 8));
+    }
+    Block.append(2, '\0');
+    return Block;
+  }
+  return Data->data(MimeType).toStdString();
 }
 
 bool TQtClipboard::DoOpen() {

@@ -169,6 +169,13 @@ QString TextOfUtf16Block(const std::string& Bytes) {
   return Text;
 }
 
+bool HasPlainText(const QMimeData& Data) {
+  for (const QString& Type : Data.formats())
+    if (Type.startsWith(QStringLiteral("text/plain")))
+      return true;
+  return false;
+}
+
 constexpr uint32_t StandardFormats[] = {CF_TEXT, CF_BITMAP, CF_DIB, CF_UNICODETEXT, CF_ENHMETAFILE, CF_HDROP};
 
 }  // namespace
@@ -196,7 +203,7 @@ bool TQtDragData::HasFormat(uint32_t Format) const {
   if (FData.hasFormat(Type))
     return true;
   if (Format == CF_UNICODETEXT)
-    return FData.hasText();
+    return HasPlainText(FData);
   if (Format == CF_HDROP)
     return FData.hasUrls();
   return false;
@@ -208,7 +215,7 @@ std::string TQtDragData::GetData(uint32_t Format) const {
     return std::string();
   if (FData.hasFormat(Type))
     return FData.data(Type).toStdString();
-  if (Format == CF_UNICODETEXT && FData.hasText())
+  if (Format == CF_UNICODETEXT && HasPlainText(FData))
     return Utf16Block(FData.text());
   if (Format == CF_HDROP && FData.hasUrls()) {
     std::vector<std::string> Names;

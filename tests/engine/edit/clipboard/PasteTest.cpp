@@ -1,0 +1,211 @@
+// Pasting from the desktop clipboard (Qt, offscreen) in every format the editor reads, each as
+// one undo step; cutting; the lengths inside pasted data checked against the data.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "ClipboardTestSupport.h"
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/edit/Paste.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/ClipboardFormats.h"
+#include "engine/model/StandaloneMVData.h"
+#include "platform/graphics/DragDrop.h"
+
+namespace mvx::cliptest {
+namespace {
+
+void PlaceMime(const QString& Type, const std::string& Bytes) {
+  auto* Mime = new QMimeData;
+  Mime->setData(Type, QByteArray(Bytes.data(), qsizetype(Bytes.size())));
+  QGuiApplication::clipboard()->setMimeData(Mime);
+}
+
+std::string TempFile(const std::string& Name, const std::string& Bytes) {
+  const std::string Path = ::testing::TempDir() + Name;
+  std::ofstream(Path, std::ios::binary) << Bytes;
+  return Path;
+}
+
+// "Hello world" with the caret before "world".
+class PasteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    P.Add("Hello world");
+    P.Format();
+    P.Caret(0, 7);
+    Before = P.Native();
+  }
+  TEditDoc P;
+  TDesktopClipboard Desktop;
+  TMVClipboardPaste Paste{P.Doc};
+  std::string Before;
+};
+
+TEST_F(PasteTest, EachFormatIsOneUndoStep) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TEditDoc&, TClipboard&)> Place;
+    const char* After;
+  };
+  const std::string Png = PictureBytes(5, 4, "PNG");
+  const std::string PngFile = TempFile("paste-files.png", PictureBytes(3, 3, "PNG"));
+  const std::string TextFile = TempFile("paste-files.txt", "not a picture");
+  const TCase Cases[] = {
+      {"native", [](TEditDoc& D, TClipboard& C) { C.SetBlock(ClipboardFormatNative(), NativeBlock(D.Sheet, "big ")); },
+       "Hello |big |world"},
+      {"text of another program (UTF-8)",
+       [](TEditDoc&, TClipboard&) {
+         auto* Mime = new QMimeData;
+         Mime->setText(QString::fromUtf8("\xC3\xBC" "ber\nnext "));
+         QGuiApplication::clipboard()->setMimeData(Mime);
+       },
+       "Hello |\xC3\xBC" "ber\nnext |world"},
+      {"UTF-16", [](TEditDoc&, TClipboard& C) { C.SetBlock(CF_UNICODETEXT, std::string("w\0i\0d\0e\0 \0\0\0", 12)); },
+       "Hello |wide |world"},
+      {"single-byte", [](TEditDoc&, TClipboard& C) { C.SetTextBuf("plain "); }, "Hello |plain |world"},
+      {"PNG", [&](TEditDoc&, TClipboard&) { PlaceMime("image/png", Png); }, "Hello |[TPNGObject 5x4]|world"},
+      {"JPEG", [](TEditDoc&, TClipboard&) { PlaceMime("image/jpeg", PictureBytes(6, 3, "JPEG")); },
+       "Hello |[TJPEGImage 6x3]|world"},
+      {"files",
+       [&](TEditDoc&, TClipboard&) { PlaceMime("text/uri-list", mvx::UriListFromFileNames({TextFile, PngFile})); },
+       "Hello |[TPNGObject 3x3]|world"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    QGuiApplication::clipboard()->clear();
+    Case.Place(P, Desktop.Clipboard);
+    ASSERT_TRUE(Paste.CanPaste());
+    ASSERT_TRUE(Paste.Paste());
+    EXPECT_EQ(P.Dump(), Case.After);
+    EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
+    P.Undo();
+    EXPECT_EQ(P.Native(), Before);
+    EXPECT_EQ(P.Dump(), "Hello world");
+    P.Doc.ClearUndoLists();
+    P.Caret(0, 7);
+  }
+  std::remove(PngFile.c_str());
+  std::remove(TextFile.c_str());
+}
+
+// The native block is preferred; of two texts, the single-byte one goes into a style that is
+// not Unicode; the caret ends after what was pasted.
+TEST_F(PasteTest, PreferenceAndCaret) {
+  Desktop.Clipboard.Open();
+  Desktop.Clipboard.SetBlock(ClipboardFormatNative(), NativeBlock(P.Sheet, "N"));
+  Desktop.Clipboard.SetTextBuf("T");
+  Desktop.Clipboard.Close();
+  ASSERT_TRUE(Paste.Paste());
+  EXPECT_EQ(P.Dump(), "Hello |N|world");
+  EXPECT_EQ(P.Doc.GetCaretItemNo(), 1);
+  EXPECT_EQ(P.Doc.GetCaretOffset(), 2);
+
+  Desktop.Clipboard.Clear();
+  Desktop.Clipboard.Open();
+  Desktop.Clipboard.SetTextBuf("ansi");
+  Desktop.Clipboard.SetBlock(CF_UNICODETEXT, std::string("w\0\0\0", 4));
+  Desktop.Clipboard.Close();
+  ASSERT_TRUE(Paste.Paste());
+  EXPECT_EQ(P.Dump(), "Hello |N|ansi|world");
+}
+
+TEST_F(PasteTest, ThePasteReplacesTheSelection) {
+  P.Select(0, 7, 0, 12);
+  Desktop.Clipboard.SetTextBuf("there\r\nnext");
+  ASSERT_TRUE(Paste.Paste());
+  EXPECT_EQ(P.Dump(), "Hello |there\nnext");
+  EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
+  P.Undo();
+  EXPECT_EQ(P.Native(), Before);
+}
+
+TEST_F(PasteTest, OnPasteCanTakeThePasteOver) {
+  Desktop.Clipboard.SetTextBuf("x");
+  int32_t Calls = 0;
+  Paste.OnPaste = [&](bool& DoDefault) {
+    ++Calls;
+    DoDefault = false;
+  };
+  EXPECT_FALSE(Paste.Paste());
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(P.Native(), Before);
+  EXPECT_EQ(P.Doc.UndoHistory->Count(), 0);
+  Paste.OnPaste = nullptr;
+  Paste.BeforeChange = [] { return false; };
+  EXPECT_FALSE(Paste.Paste());
+  EXPECT_EQ(P.Native(), Before);
+}
+
+// The length in front of native data is checked against the bytes that follow it.
+TEST_F(PasteTest, NativeLengthIsCheckedAgainstTheData) {
+  const std::string Block = NativeBlock(P.Sheet, "N");
+  std::string TooLong = Block;
+  TooLong[0] = char(uint8_t(TooLong[0]) + 1);
+  const struct {
+    const char* Name;
+    std::string Data;
+    bool Pasted;
+  } Cases[] = {
+      {"exact", Block, true},
+      {"bytes after the announced length are ignored", Block + "garbage\nlines", true},
+      {"length beyond the data", TooLong, false},
+      {"shorter than the length field", Block.substr(0, 3), false},
+      {"length 0", std::string(4, '\0') + Block.substr(4), false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Desktop.Clipboard.SetBlock(ClipboardFormatNative(), Case.Data);
+    EXPECT_EQ(Paste.PasteMVF(), Case.Pasted);
+    EXPECT_EQ(P.Dump(), Case.Pasted ? "Hello |N|world" : "Hello world");
+    if (Case.Pasted)
+      P.Undo();
+    P.Doc.ClearUndoLists();
+    P.Caret(0, 7);
+  }
+}
+
+TEST_F(PasteTest, CutCopiesAndDeletesAsOneStep) {
+  P.Add("second", 0);
+  P.Add("third", 0);
+  P.Doc.SetOptions(TMVOptions{mvoClientTextWidth, mvoAutoCopyText, mvoAutoCopyUnicodeText});
+  P.Format();
+  Before = P.Native();
+  P.Select(0, 3, 2, 3);
+  ASSERT_TRUE(Paste.CutToClipboard());
+  EXPECT_EQ(P.Dump(), "He|ird");
+  EXPECT_TRUE(Desktop.Clipboard.HasFormat(CF_TEXT) || Desktop.Clipboard.HasFormat(CF_UNICODETEXT));
+  EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
+  P.Undo();
+  EXPECT_EQ(P.Native(), Before);
+  // Without a selection nothing is cut.
+  P.Caret(0, 2);
+  EXPECT_FALSE(Paste.CutToClipboard());
+}
+
+TEST(HTMLBasePath, FromTheSourceURLLine) {
+  const struct {
+    std::string Block;
+    const char* Path;
+  } Cases[] = {
+      {"Version:0.9\r\nSourceURL:http://example.org/docs/page.html\r\n<html>", "http://example.org/docs/"},
+      {"SourceURL:file:///home/user/doc.html\n", "\\home\\user\\"},
+      {std::string("SourceURL:FILE://c:/a/b.htm\0rest", 33), "c:\\a\\"},
+      {"StartHTML:000000099\r\n<html>", ""},
+      {"SourceURL:", ""},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Block);
+    EXPECT_EQ(mvx::HTMLBasePath(Case.Block), Case.Path);
+  }
+}
+
+}  // namespace
+}  // namespace mvx::cliptest
