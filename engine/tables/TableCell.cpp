@@ -1,0 +1,375 @@
+#include "engine/tables/TableCell.h"
+
+#include <algorithm>
+
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableStorage.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/ParaInfo.h"
+#include "engine/model/TextItem.h"
+#include "platform/Numbers.h"
+#include "platform/PropertyRegistry.h"
+#include "platform/graphics/Graphic.h"
+
+// Construction ----------------------------------------------------------------------------------
+
+TMVTableCellData::TMVTableCellData(TMVTableRow* OwningRow) : TMVItemFormattedData(OwningRow) {
+  SetState(0);
+  AddTextNoTag("", 0, 0);  // a cell is never itemless
+}
+
+TMVTableCellData::~TMVTableCellData() {
+  FBackground.reset();
+  Clear();
+}
+
+const TTypeInfo& TMVTableCellData::StaticType() {
+  using T = TMVTableCellData;
+  return mvx::DefineType<T, TPersistent>("TMVTableCellData", [](auto& B) {
+    B.Color("Color", &T::Color, &T::SetColor, clNone);
+    B.Color("BorderColor", &T::BorderColor, &T::SetBorderColor, clNone);
+    B.Color("BorderLightColor", &T::BorderLightColor, &T::SetBorderLightColor, clNone);
+    B.Integer("BestWidth", &T::BestWidth, &T::SetBestWidth, 0);
+    B.Integer("BestHeight", &T::BestHeight, &T::SetBestHeight, 0);
+    B.Object("VisibleBorders", [](const T& Cell) { return &const_cast<T&>(Cell).VisibleBorders(); }).Stored =
+        [](const TPersistent& O) { return !static_cast<const T&>(O).VisibleBorders().IsAll(true); };
+    B.Enumeration("VAlign", {"mvcTop", "mvcMiddle", "mvcBottom", "mvcVDefault"}, &T::VAlign, &T::SetVAlign,
+                  int64_t(mvcVDefault));
+    B.Enumeration("BackgroundStyle", {"mvbsColor", "mvbsStretched", "mvbsTiled", "mvbsCentered"},
+                  &T::BackgroundStyle, &T::SetBackgroundStyle, int64_t(mvbsColor));
+    B.String("BackgroundImageFileName", &T::BackgroundImageFileName, &T::SetBackgroundImageFileName);
+    B.String("Hint", &T::Hint, &T::SetHint);
+  });
+}
+
+// Properties ------------------------------------------------------------------------------------
+
+void TMVTableCellData::SetColor(TColor Value) { FColor = Value; }
+
+TGraphic* TMVTableCellData::BackgroundImage() const { return FBackground ? FBackground->GetImage() : nullptr; }
+
+void TMVTableCellData::SetBackgroundImage(const TGraphic* Graphic) {
+  if (Graphic == BackgroundImage())
+    return;
+  AdoptBackgroundImage(Graphic ? Graphic->Clone() : nullptr);
+}
+
+void TMVTableCellData::AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic) {
+  if (Graphic != nullptr && Graphic.get() == BackgroundImage()) {
+    Graphic.release();  // already ours
+    return;
+  }
+  if (FBackground == nullptr) {
+    if (Graphic == nullptr || Graphic->Empty())
+      return;
+    FBackground = std::make_unique<TMVBackground>();
+  }
+  FBackground->AssignImage(std::move(Graphic), dynamic_cast<TCustomMVFormattedData*>(TableOwnerData()), false);
+  DropEmptyBackground();
+  BackgroundChanged();
+}
+
+TMVItemBackgroundStyle TMVTableCellData::BackgroundStyle() const {
+  return FBackground ? FBackground->GetItemBackgroundStyle() : mvbsColor;
+}
+
+void TMVTableCellData::SetBackgroundStyle(TMVItemBackgroundStyle Value) {
+  if (Value == BackgroundStyle())
+    return;
+  if (FBackground == nullptr)
+    FBackground = std::make_unique<TMVBackground>();
+  FBackground->SetItemBackgroundStyle(Value);
+  DropEmptyBackground();
+  BackgroundChanged();
+}
+
+void TMVTableCellData::DropEmptyBackground() {
+  if (FBackground == nullptr)
+    return;
+  const TGraphic* Image = FBackground->GetImage();
+  if (FBackground->GetItemBackgroundStyle() == mvbsColor && (Image == nullptr || Image->Empty()))
+    FBackground.reset();
+}
+
+void TMVTableCellData::BackgroundChanged() {
+  // FIXME: an open in-place editor of this cell repaints once cell editing exists.
+}
+
+void TMVTableCellData::AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount,
+                                        int32_t ColCount) {
+  FColor = Source.FColor;
+  FBorderColor = Source.FBorderColor;
+  FBorderLightColor = Source.FBorderLightColor;
+  FVisibleBorders.Assign(&Source.FVisibleBorders);
+  FVAlign = Source.FVAlign;
+  SetBackgroundImage(Source.BackgroundImage());
+  SetBackgroundStyle(Source.BackgroundStyle());
+  FBackgroundImageFileName = Source.FBackgroundImageFileName;
+  FHint = Source.FHint;
+  if (!DivideBestSize)
+    return;
+  // Integer division truncating toward zero: -100 over 3 columns is -33.
+  FBestWidth = ColCount > 0 ? Source.FBestWidth / ColCount : Source.FBestWidth;
+  FBestHeight = RowCount > 0 ? Source.FBestHeight / RowCount : Source.FBestHeight;
+}
+
+void TMVTableCellData::AssignLayout(const TMVTableCellData& Source) {
+  Left = Source.Left;
+  Top = Source.Top;
+  Width = Source.Width;
+  Height = Source.Height;
+}
+
+// Place in the table ----------------------------------------------------------------------------
+
+TMVTableRow* TMVTableCellData::OwnerRow() const { return static_cast<TMVTableRow*>(OwnerList()); }
+
+TMVTableItemInfo* TMVTableCellData::GetTable() const {
+  const TMVTableRow* Row = OwnerRow();
+  if (UndoHolder != nullptr || Row == nullptr || Row->Rows == nullptr)
+    return nullptr;
+  return Row->Rows->OwnerTable;
+}
+
+TCustomMVData* TMVTableCellData::TableOwnerData() const {
+  const TMVTableRow* Row = OwnerRow();
+  return Row && Row->Rows ? Row->Rows->OwnerMVData : nullptr;
+}
+
+void TMVTableCellData::CellPosition(int32_t& Row, int32_t& Col) const {
+  Row = -1;
+  Col = -1;
+  if (const TMVTableItemInfo* Table = GetTable())
+    Table->GetCellPosition(this, Row, Col);
+}
+
+int32_t TMVTableCellData::CellHPadding() const {
+  const TMVTableItemInfo* Table = GetTable();
+  return Table ? Table->CellHPadding() : 0;
+}
+
+int32_t TMVTableCellData::CellVPadding() const {
+  const TMVTableItemInfo* Table = GetTable();
+  return Table ? Table->CellVPadding() : 0;
+}
+
+// Layout queries --------------------------------------------------------------------------------
+
+TMVCellVAlign TMVTableCellData::GetEffectiveVAlign() const {
+  if (FVAlign != mvcVDefault)
+    return FVAlign;
+  const TMVTableRow* Row = OwnerRow();
+  if (Row == nullptr || Row->VAlign == mvcVDefault)
+    return mvcMiddle;
+  return Row->VAlign;
+}
+
+int32_t TMVTableCellData::GetVAlignOffset() const {
+  // FIXME: while an in-place editor edits the cell its document (already padded by its
+  // margins) is measured instead; cell editing does not exist yet.
+  const int32_t ContentHeight = DocumentHeight;
+  switch (GetEffectiveVAlign()) {
+  case mvcMiddle:
+    return (Height - ContentHeight) / 2 - CellVPadding();
+  case mvcBottom:
+    return Height - ContentHeight - 2 * CellVPadding();
+  case mvcTop:
+  case mvcVDefault:
+    break;
+  }
+  return 0;
+}
+
+int32_t TMVTableCellData::GetNeededHeight(bool UseBestHeight) const {
+  int32_t Content = 0;
+  if (FBestHeight == 0 || !UseBestHeight)
+    Content = DocumentHeight;
+  return std::max(Content, FBestHeight);
+}
+
+int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution, TCanvas& Canvas) const {
+  auto& Self = const_cast<TMVTableCellData&>(*this);
+  if (GetItemCount() == 0)
+    return 0;
+  if (GetItemCount() == 1 && GetItemStyleNo(0) >= 0 && GetItemLength(0) == 0) {
+    // A lone empty paragraph needs its indents.
+    const TMVStyle* Style = Self.GetStyle();
+    if (Style == nullptr)
+      return 0;
+    const int32_t ParaNo = std::clamp(GetItemParaNo(0), 0, Style->ParaStyles().Count() - 1);
+    const TParaInfo& Para = *Style->ParaStyles().Items(ParaNo);
+    const int32_t Indents = Para.FirstIndent() + Para.LeftIndent() + Para.RightIndent();
+    if (Resolution == nullptr)
+      return Indents;
+    return MulDiv(Indents, Resolution->DevicePixelsPerInchX, Resolution->ScreenPixelsPerInchX);
+  }
+  TMVFormatScale Scale;
+  if (Resolution != nullptr)
+    Scale.Resolution = *Resolution;
+  const int32_t Result = Self.CalculateMinDocWidth(0, Resolution ? &Scale : nullptr, Canvas);
+  return Result == 0 ? 10 : Result;
+}
+
+bool TMVTableCellData::HasContent(bool DefaultOnly) const {
+  if (GetItemCount() == 0)
+    return false;
+  if (GetItemCount() > 1)
+    return true;
+  const TCustomMVItemInfo& Item = *GetItem(0);
+  const bool EmptyText = Item.StyleNo >= 0 && GetItemLength(0) == 0;
+  if (!DefaultOnly)
+    return !EmptyText;
+  return !(EmptyText && Item.StyleNo == 0 && Item.ParaNo == 0);
+}
+
+// Detaching ---------------------------------------------------------------------------------------
+
+void TMVTableCellData::DetachToUndo(void* UndoRecord) {
+  // FIXME: the root viewer's live spelling forgets this document once spelling reaches cells.
+  for (int32_t I = 0; I < GetItemCount(); ++I)
+    GetItem(I)->MovingToUndoList(I, this);
+  UndoDocument = GetAbsoluteRootData();
+  if (UndoDocument == this)
+    UndoDocument = nullptr;
+  UndoHolder = UndoRecord;
+  SetOwnerList(nullptr);
+}
+
+void TMVTableCellData::ReattachFromUndo() {
+  UndoHolder = nullptr;
+  UndoDocument = nullptr;
+  for (int32_t I = 0; I < GetItemCount(); ++I)
+    GetItem(I)->MovingFromUndoList(I, this);
+}
+
+// Document answers ------------------------------------------------------------------------------
+
+TMVOptions TMVTableCellData::GetOptions() const {
+  TMVOptions Result;
+  if (UndoHolder != nullptr) {
+    if (UndoDocument != nullptr)
+      Result = UndoDocument->GetOptions();
+  } else {
+    Result = TMVItemFormattedData::GetOptions();
+  }
+  return Result.Exclude(mvoClientTextWidth);
+}
+
+TColor TMVTableCellData::GetColor() const {
+  const TMVTableItemInfo* Table = GetTable();
+  return Table ? Table->GetCellColor(*this) : FColor;
+}
+
+int32_t TMVTableCellData::GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const {
+  Location.reset();
+  const TMVTableItemInfo* Table = GetTable();
+  if (Table == nullptr)
+    return -1;
+  int32_t Row = -1;
+  int32_t Col = -1;
+  Table->GetCellPosition(this, Row, Col);
+  Location = std::make_unique<TMVTableStoreSubMVData>(Row, Col);
+  return Table->GetItemNo();
+}
+
+void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
+  if (UndoHolder != nullptr) {
+    if (UndoDocument == nullptr)
+      return;
+    if (Action == mvcaDestroy)
+      Action = mvcaDestroyInUndoList;
+    UndoDocument->DoControlAction(Action, Item, -1);
+    return;
+  }
+  if (TCustomMVData* Owner = TableOwnerData())
+    Owner->DoControlAction(Action, Item, ItemNo);
+}
+
+void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) {
+  TCustomMVData* Target = UndoHolder != nullptr ? UndoDocument : TableOwnerData();
+  if (Target != nullptr)
+    Target->DoItemAction(Action, Item, Text);
+}
+
+void TMVTableCellData::GetOrigin(int32_t& X, int32_t& Y) {
+  X = 0;
+  Y = 0;
+  TMVTableItemInfo* Table = GetTable();
+  auto* Owner = Table ? Table->FormattedOwner() : nullptr;
+  if (Owner == nullptr)
+    return;
+  Owner->GetOrigin(X, Y);
+  int32_t ItemLeft = 0;
+  int32_t ItemTop = 0;
+  Owner->GetItemCoords(Table->GetItemNo(), ItemLeft, ItemTop);
+  X += ItemLeft + Left + Table->CellHPadding();
+  Y += ItemTop + Top + Table->CellVPadding() + GetVAlignOffset();
+}
+
+int32_t TMVTableCellData::GetAreaWidth() { return Width - 2 * CellHPadding(); }
+
+int32_t TMVTableCellData::GetAreaHeight() { return Height - 2 * CellVPadding(); }
+
+int32_t TMVTableCellData::GetHScrollPos() {
+  const TMVTableItemInfo* Table = GetTable();
+  const int32_t ClientX = Table ? Table->CachedClientX : 0;
+  return -ClientX - CellHPadding() - Left;
+}
+
+int32_t TMVTableCellData::GetVScrollPos() {
+  const TMVTableItemInfo* Table = GetTable();
+  const int32_t ClientY = Table ? Table->CachedClientY : 0;
+  return -GetVAlignOffset() - ClientY - CellVPadding() - Top;
+}
+
+void TMVTableCellData::RefreshOriginCoords() {
+  TMVItemFormattedData::RefreshOriginCoords();
+  if (auto* Parent = dynamic_cast<TCustomMVFormattedData*>(GetParentData()))
+    Parent->RefreshOriginCoords();
+  if (TMVTableItemInfo* Table = GetTable())
+    Table->RefreshCoords();
+}
+
+void TMVTableCellData::SetFocusedItemNo(int32_t ItemNo) {
+  TMVItemFormattedData::SetFocusedItemNo(ItemNo);
+  TMVTableItemInfo* Table = GetTable();
+  if (Table == nullptr)
+    return;
+  Table->GetCellPosition(this, Table->FocusedRow, Table->FocusedCol);
+  if (auto* Owner = Table->FormattedOwner())
+    Owner->SetFocusedItemNo(Table->GetItemNo());
+}
+
+void TMVTableCellData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
+                                         std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) {
+  UseBitmap = false;
+  Color = clNone;
+  if (ItemNo < 0 || ItemNo >= GetItemCount())
+    return;
+  const TMVStyle* Style = GetStyle();
+  // 1. The paragraph's own background colour.
+  if (Style != nullptr) {
+    Color = Style->ParaStyles().Items(GetItemParaNo(ItemNo))->Background().Color();
+    if (Color != clNone)
+      return;
+  }
+  // 2. A cell inside a table cell selection shows the selection colour.
+  if ((State() & mvstAllSelected) != 0 && Style != nullptr) {
+    Color = Style->SelColor();
+    if (Color != clNone)
+      return;
+  }
+  // 3. The cell's colour, then what lies behind the cell: the table's colour.
+  Color = FColor;
+  if (Color != clNone)
+    return;
+  if (const TMVTableItemInfo* Table = GetTable())
+    Color = Table->GetEffectiveColor(false);
+  if (Color != clNone)
+    return;
+  // 4. Transparent table and cell: the owner document's background behind the table.
+  // FIXME: background pictures of the cell and the table are drawn into Bitmap by table drawing.
+  TMVTableItemInfo* Table = GetTable();
+  if (auto* Owner = Table ? Table->FormattedOwner() : nullptr)
+    Owner->GetItemBackground(Table->GetItemNo(), R, ContentOnly, Color, Bitmap, UseBitmap);
+}

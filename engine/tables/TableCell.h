@@ -1,0 +1,161 @@
+// TMVTableCellData: one cell of a table, a complete formatted sub-document (items, paragraphs,
+// nested tables) with the cell's own properties (colours, borders, vertical alignment,
+// preferred size, background, hint), its spans and the rectangle table layout gave it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/model/Borders.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/tables/ItemFormattedData.h"
+
+class TCanvas;
+class TGraphic;
+class TMVTableItemInfo;
+class TMVTableRow;
+struct TMVDeviceResolution;
+
+enum TMVCellVAlign : uint8_t { mvcTop, mvcMiddle, mvcBottom, mvcVDefault };
+// A preferred length: > 0 pixels, < 0 percent (stored negated: -50 is 50 %), 0 automatic.
+using TMVHTMLLength = int32_t;
+
+// Owned by its row (TMVTableRow) while attached. Detached into an undo record it keeps its
+// items, has no row and remembers the record (UndoHolder, borrowed); it then answers no table.
+// Owns its background and its visible-borders set.
+class TMVTableCellData : public TMVItemFormattedData {
+public:
+  // A cell of OwningRow (may be null) holding one empty text item (style 0, paragraph 0).
+  explicit TMVTableCellData(TMVTableRow* OwningRow);
+  ~TMVTableCellData() override;
+  std::string ClassName() const override { return "TMVTableCellData"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+
+  // --- Published properties ---
+  TColor Color() const { return FColor; }
+  // Also recolours an in-place editor that edits this cell.
+  void SetColor(TColor Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value) { FBorderColor = Value; }
+  TColor BorderLightColor() const { return FBorderLightColor; }
+  void SetBorderLightColor(TColor Value) { FBorderLightColor = Value; }
+  TMVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TMVHTMLLength Value) { FBestWidth = Value; }
+  int32_t BestHeight() const { return FBestHeight; }
+  void SetBestHeight(int32_t Value) { FBestHeight = Value; }
+  TMVBooleanRect& VisibleBorders() { return FVisibleBorders; }
+  const TMVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
+  void SetVisibleBorders(const TMVBooleanRect& Value) { FVisibleBorders.Assign(&Value); }
+  TMVCellVAlign VAlign() const { return FVAlign; }
+  void SetVAlign(TMVCellVAlign Value) { FVAlign = Value; }
+  // The background picture (borrowed; null without one).
+  TGraphic* BackgroundImage() const;
+  // A copy of Graphic becomes the picture (null or an empty graphic removes it).
+  void SetBackgroundImage(const TGraphic* Graphic);
+  // The same, taking Graphic over instead of copying it.
+  void AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic);
+  TMVItemBackgroundStyle BackgroundStyle() const;
+  void SetBackgroundStyle(TMVItemBackgroundStyle Value);
+  const std::string& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+  void SetBackgroundImageFileName(const std::string& Value) { FBackgroundImageFileName = Value; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value) { FHint = Value; }
+  // The background object (null when none); freed as soon as it is empty.
+  TMVBackground* CellBackground() const { return FBackground.get(); }
+
+  // --- Properties of other cells ---
+  // Colours, borders, vertical alignment, background, file name and hint of Source; with
+  // DivideBestSize its best width divided by ColCount and best height by RowCount (truncating).
+  // Spans, sizes otherwise and contents stay.
+  void AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount, int32_t ColCount);
+  // Left, Top, Width and Height of Source.
+  void AssignLayout(const TMVTableCellData& Source);
+
+  // --- Place in the table ---
+  TMVTableRow* OwnerRow() const;
+  // Null while detached, without a row or when the row has no rows list.
+  TMVTableItemInfo* GetTable() const;
+  bool IsDetached() const { return UndoHolder != nullptr; }
+
+  // --- Queries of layout and drawing (attached cells only) ---
+  // VAlign, or the row's for mvcVDefault (mvcMiddle when that is mvcVDefault too).
+  TMVCellVAlign GetEffectiveVAlign() const;
+  // How far the content sits below the cell's top for the effective alignment.
+  int32_t GetVAlignOffset() const;
+  // The content height (or 0 with a best height and UseBestHeight), at least BestHeight.
+  int32_t GetNeededHeight(bool UseBestHeight) const;
+  // The least width the content needs: 0 without items; the indents of the paragraph of a lone
+  // empty text item; else the minimal document width (at least 10).
+  int32_t GetMinWidth(const TMVDeviceResolution* Resolution, TCanvas& Canvas) const;
+  // Whether the cell holds anything. DefaultOnly: a lone empty text item counts as content
+  // unless it is in text style 0 and paragraph style 0; otherwise a lone empty text item in any
+  // style counts as nothing.
+  bool HasContent(bool DefaultOnly) const;
+
+  // --- Detaching into undo records ---
+  // Every item is told it moves into UndoRecord (borrowed), which then holds the cell; the cell
+  // loses its row.
+  void DetachToUndo(void* UndoRecord);
+  // Every item is told it came back; the caller puts the cell into a row again.
+  void ReattachFromUndo();
+
+  // --- The document answers ---
+  TMVOptions GetOptions() const override;
+  TColor GetColor() const override;
+  bool AllowsPageBreaks() const override { return false; }
+  // The table's item index, and the cell's row and column as the location.
+  int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override;
+  // To the document holding the table; while detached, to the document of the undo list (a
+  // destroyed control reported as destroyed in the undo list, with item index -1).
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override;
+  // The owner's origin, the table's place in it, the cell's place in the table and padding.
+  void GetOrigin(int32_t& X, int32_t& Y) override;
+  int32_t GetAreaWidth() override;
+  int32_t GetAreaHeight() override;
+  int32_t GetHScrollPos() override;
+  int32_t GetVScrollPos() override;
+  TMVBackground* GetBackground() override { return FBackground.get(); }
+  void RefreshOriginCoords() override;
+  void SetFocusedItemNo(int32_t ItemNo) override;
+  // The paragraph colour, the selection colour of a selected cell, the cell colour, then the
+  // table's colour; see TableCell.cpp.
+  void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
+                         std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) override;
+
+  // --- Fields ---
+  int32_t RowSpan = 1;
+  int32_t ColSpan = 1;
+  // The cell's rectangle in the table, from table layout; not persisted.
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  void* CellEditor = nullptr;                  // the in-place editor registered here; borrowed
+  TCustomMVItemInfo* CellEditorItem = nullptr;  // the item passed with it; borrowed
+  void* UndoHolder = nullptr;                  // the undo record holding a detached cell; borrowed
+  // The document the undo record belongs to while detached (answers options and actions).
+  TCustomMVData* UndoDocument = nullptr;
+
+private:
+  // Refreshes an in-place editor of this cell and the owner's animations after a change.
+  void BackgroundChanged();
+  void DropEmptyBackground();
+  TCustomMVData* TableOwnerData() const;
+  void CellPosition(int32_t& Row, int32_t& Col) const;
+  int32_t CellHPadding() const;
+  int32_t CellVPadding() const;
+
+  TColor FColor = clNone;
+  TMVCellVAlign FVAlign = mvcVDefault;
+  TMVHTMLLength FBestWidth = 0;
+  int32_t FBestHeight = 0;
+  TMVBooleanRect FVisibleBorders{true};
+  TColor FBorderColor = clNone;
+  TColor FBorderLightColor = clNone;
+  std::unique_ptr<TMVBackground> FBackground;
+  std::string FBackgroundImageFileName;
+  std::string FHint;
+};

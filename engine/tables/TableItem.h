@@ -1,0 +1,387 @@
+// TMVTableItemInfo: the document item that holds a table (item kind -60). It occupies a line of
+// its own and owns a grid of rows whose cells are complete sub-documents (TableStorage.h,
+// TableCell.h); it answers the container questions of the item base by walking its cells.
+//
+// Layout and drawing: the item's width measuring (GetMinWidth), formatting for a width
+// (CalcSizeForDocWidth), its size (GetItemWidth, GetItemHeight), painting (PaintLineWide,
+// DrawOnPrinter) and the layout record are declared in the section "Layout and drawing" below
+// by the table layout and drawing code (TableLayout.h/.cpp, TableDrawing.h/.cpp); each cell
+// keeps the rectangle layout gives it in Left, Top, Width and Height.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/model/Borders.h"
+#include "engine/model/ItemInfo.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/TableServices.h"
+#include "engine/tables/TableStorage.h"
+#include "platform/Set.h"
+
+class TCanvas;
+class TCustomMVFormattedData;
+class TGraphic;
+struct TMVDeviceResolution;
+
+enum TMVTableBorderStyle : uint8_t { mvtbRaised, mvtbLowered, mvtbColor, mvtbRaisedColor, mvtbLoweredColor };
+
+enum TMVTableOption {
+  mvtoEditing,
+  mvtoRowSizing,
+  mvtoColSizing,
+  mvtoRowSelect,
+  mvtoColSelect,
+  mvtoNoCellSelect,
+  mvtoRTFSaveCellPixelBestWidth,
+  mvtoRTFAllowAutofit,
+  mvtoHideGridLines,
+  mvtoOverlappingCorners,
+  mvtoCellBelowBorders,
+  mvtoIgnoreContentWidth,
+  mvtoIgnoreContentHeight
+};
+using TMVTableOptions = TSet<TMVTableOption>;
+
+enum TMVTablePrintOption { mvtoHalftoneBorders, mvtoRowsSplit, mvtoWhiteBackground };
+using TMVTablePrintOptions = TSet<TMVTablePrintOption>;
+
+// Bits of TableState.
+inline constexpr uint16_t mvtsInserted = 1;         // inserted in a document data
+inline constexpr uint16_t mvtsInEditor = 2;         // that document is an editor's
+inline constexpr uint16_t mvtsChanged = 4;          // the layout must be rebuilt
+inline constexpr uint16_t mvtsPaddingChanged = 8;   // the cell editor re-formats at its next placement
+inline constexpr uint16_t mvtsColResizing = 16;     // the dragged border is a column border
+inline constexpr uint16_t mvtsShiftResizing = 32;   // Shift was held when the column drag began
+inline constexpr uint16_t mvtsNew = 64;             // the cells' items await their Inserted notification
+inline constexpr uint16_t mvtsResizingEditor = 128; // the editor's change handler stays quiet
+inline constexpr uint16_t mvtsMultiCellSel = 256;   // the cell selection spans several cells
+
+// Navigation directions of GetNextCell.
+enum TMVCellDirection : int32_t {
+  mvcdLeft = 0,
+  mvcdUp = 1,
+  mvcdRight = 2,
+  mvcdDown = 3,
+  mvcdNext = 6,
+  mvcdPrev = 7
+};
+
+class TMVTableItemInfo;
+
+// (Sender, Row, Col, Automatic, var AllowEdit), (Sender, Row, Col, Clearing), and the border
+// drawing event: Row and Col are -1 for the outer border.
+using TMVCellEditingEvent =
+    std::function<void(TMVTableItemInfo& Sender, int32_t Row, int32_t Col, bool Automatic, bool& AllowEdit)>;
+using TMVCellEndEditEvent = std::function<void(TMVTableItemInfo& Sender, int32_t Row, int32_t Col, bool Clearing)>;
+using TMVTableDrawBorderEvent = std::function<void(
+    TMVTableItemInfo& Sender, TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
+    int32_t Width, TColor LightColor, TColor Color, TColor BackgroundColor, TMVTableBorderStyle Style,
+    bool Printing, const TMVBooleanRect& VisibleBorders, int32_t Row, int32_t Col, bool& DoDefault)>;
+
+// A position inside a table: a cell's row and column. Serves both as a sub-document's location
+// in its parent (compared row first, then column) and as the cursor of the sub-document walk.
+class TMVTableStoreSubMVData : public TMVParentLocation, public TMVSubDataPosition {
+public:
+  TMVTableStoreSubMVData(int32_t Row, int32_t Col) : Row(Row), Col(Col) {}
+  // The row difference, or for the same row the column difference (this minus Other).
+  int Compare(const TMVParentLocation& Other) const override;
+  std::unique_ptr<TMVTableStoreSubMVData> Duplicate() const {
+    return std::make_unique<TMVTableStoreSubMVData>(Row, Col);
+  }
+
+  int32_t Row;
+  int32_t Col;
+};
+
+// A suspended cell editor (Part of cell editing): its selection, cell and chosen item.
+struct TMVTableSavedEditing {
+  bool Saved = false;
+  int32_t StartItemNo = 0;
+  int32_t StartItemOffs = 0;
+  int32_t EndItemNo = 0;
+  int32_t EndItemOffs = 0;
+  int32_t Row = -1;
+  int32_t Col = -1;
+  TCustomMVItemInfo* ChosenItem = nullptr;
+};
+
+// Owns its rows (and through them its cells), its background and its visible-borders set.
+// Borrows the document that holds it (through TableRows) and, once one exists, its cell editor
+// (InplaceEditor, owned by the cell editing code).
+class TMVTableItemInfo : public TMVFullLineItemInfo {
+public:
+  static const TMVItemClass ClassInfo;
+  // A 1 x 1 table.
+  explicit TMVTableItemInfo(TCustomMVData* Document);
+  // A RowCount x ColCount table of empty cells.
+  TMVTableItemInfo(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);
+  ~TMVTableItemInfo() override;
+  const TMVItemClass& ItemClass() const override { return ClassInfo; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType();
+
+  // --- Published properties (plain stores; each marks the layout as changed) ---
+  TMVTableOptions Options() const { return FOptions; }
+  void SetOptions(TMVTableOptions Value) { FOptions = Value; }
+  TMVTablePrintOptions PrintOptions() const { return FPrintOptions; }
+  void SetPrintOptions(TMVTablePrintOptions Value) { FPrintOptions = Value; }
+  TMVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TMVHTMLLength Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  // The background picture (borrowed; null without one); setting copies Graphic (null or an
+  // empty graphic removes the picture).
+  TGraphic* BackgroundImage() const;
+  void SetBackgroundImage(const TGraphic* Graphic);
+  TMVItemBackgroundStyle BackgroundStyle() const;
+  void SetBackgroundStyle(TMVItemBackgroundStyle Value);
+  TMVBackground* TableBackground() const { return FBackground.get(); }
+  int32_t HeadingRowCount() const { return FHeadingRowCount; }
+  void SetHeadingRowCount(int32_t Value);
+  const std::string& TextRowSeparator() const { return FTextRowSeparator; }
+  void SetTextRowSeparator(const std::string& Value) { FTextRowSeparator = Value; }
+  const std::string& TextColSeparator() const { return FTextColSeparator; }
+  void SetTextColSeparator(const std::string& Value) { FTextColSeparator = Value; }
+  int32_t BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int32_t Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value);
+  TColor BorderLightColor() const { return FBorderLightColor; }
+  void SetBorderLightColor(TColor Value);
+  TMVTableBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TMVTableBorderStyle Value);
+  int32_t BorderVSpacing() const { return FBorderVSpacing; }
+  void SetBorderVSpacing(int32_t Value);
+  int32_t BorderHSpacing() const { return FBorderHSpacing; }
+  void SetBorderHSpacing(int32_t Value);
+  TMVBooleanRect& VisibleBorders() { return FVisibleBorders; }
+  const TMVBooleanRect& VisibleBorders() const { return FVisibleBorders; }
+  void SetVisibleBorders(const TMVBooleanRect& Value);
+  int32_t CellBorderWidth() const { return FCellBorderWidth; }
+  void SetCellBorderWidth(int32_t Value);
+  TColor CellBorderColor() const { return FCellBorderColor; }
+  void SetCellBorderColor(TColor Value);
+  TColor CellBorderLightColor() const { return FCellBorderLightColor; }
+  void SetCellBorderLightColor(TColor Value);
+  int32_t CellHPadding() const { return FCellHPadding; }
+  void SetCellHPadding(int32_t Value);
+  int32_t CellVPadding() const { return FCellVPadding; }
+  void SetCellVPadding(int32_t Value);
+  // The mean of the two paddings, rounded with halves to even; setting sets both.
+  int32_t CellPadding() const;
+  void SetCellPadding(int32_t Value);
+  TMVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
+  void SetCellBorderStyle(TMVTableBorderStyle Value);
+  int32_t VRuleWidth() const { return FVRuleWidth; }
+  void SetVRuleWidth(int32_t Value);
+  TColor VRuleColor() const { return FVRuleColor; }
+  void SetVRuleColor(TColor Value);
+  int32_t HRuleWidth() const { return FHRuleWidth; }
+  void SetHRuleWidth(int32_t Value);
+  TColor HRuleColor() const { return FHRuleColor; }
+  void SetHRuleColor(TColor Value);
+  int32_t CellVSpacing() const { return FCellVSpacing; }
+  void SetCellVSpacing(int32_t Value);
+  int32_t CellHSpacing() const { return FCellHSpacing; }
+  void SetCellHSpacing(int32_t Value);
+  bool VOutermostRule() const { return FVOutermostRule; }
+  void SetVOutermostRule(bool Value);
+  bool HOutermostRule() const { return FHOutermostRule; }
+  void SetHOutermostRule(bool Value);
+  const std::string& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+  void SetBackgroundImageFileName(const std::string& Value) { FBackgroundImageFileName = Value; }
+  TMVCellEditingEvent OnCellEditing;
+  TMVCellEndEditEvent OnCellEndEdit;
+  TMVTableDrawBorderEvent OnDrawBorder;
+
+  // --- The grid ---
+  int32_t GetRowCount() const { return TableRows->Count(); }
+  int32_t GetColCount() const { return TableRows->GetColCount(); }
+  // The cell, or null for a slot covered by a merged cell; EListError outside the grid.
+  TMVTableCellData* GetCell(int32_t Row, int32_t Col) const { return TableRows->GetRow(Row)->GetCell(Col); }
+  // Where Cell sits; -1, -1 when it is not in this table.
+  void GetCellPosition(const TMVTableCellData* Cell, int32_t& Row, int32_t& Col) const;
+
+  // --- Place in the document ---
+  // The document holding the table (null before it is inserted); borrowed.
+  TCustomMVData* OwnerData() const { return TableRows->OwnerMVData; }
+  TCustomMVFormattedData* FormattedOwner() const;
+  // The index in the owner, searched again when the cached one is stale; -1 when absent.
+  int32_t GetItemNo() const;
+  // The index in the root document of the top-level item that contains the table.
+  int32_t GetTopLevelItemNo() const;
+  bool IsInserted() const { return (TableState & mvtsInserted) != 0; }
+  // The owner is an editor's document; the absolute root is one.
+  bool IsInEditor() const;
+  bool IsEditable() const { return IsInEditor(); }
+  bool IsInEditorRoot() const;
+  void MarkChanged() { TableState |= mvtsChanged; }
+  void BeginBusy() { ++BusyCount; }
+  void EndBusy() { --BusyCount; }
+  // Lengths on the device the table is measured or painted for (unchanged without one).
+  int32_t ScaleX(int32_t Value) const;
+  int32_t ScaleY(int32_t Value) const;
+
+  // --- Colours ---
+  // The cell's colour, else the table's, else the table paragraph's background, else the
+  // owner document's colour.
+  TColor GetCellColor(const TMVTableCellData& Cell) const;
+  // Cell, table and (with a formatted owner) paragraph background are all no colour.
+  bool IsCellTransparent(const TMVTableCellData& Cell) const;
+  // The table's colour, else the paragraph background, else (UseDocumentColor) the document's.
+  TColor GetEffectiveColor(bool UseDocumentColor) const;
+  TColor GetCellOrTableColor(const TMVTableCellData& Cell) const;
+  // The table paragraph's background colour (no colour without a formatted owner).
+  TColor GetParaBackgroundColor() const;
+
+  // --- Rows for printing ---
+  // Whether the heading rows end with the last heading row (no cell reaches below it).
+  bool HeadingRowsAreWhole() const;
+  // Whether a row of FromRow..ToRow has a page break before it (FromRow < 0: after the heading
+  // rows; ToRow < 0: the last row).
+  bool HasPageBreakInRows(int32_t FromRow, int32_t ToRow) const;
+
+  // --- Cell selection (anchor and offsets) ---
+  // The selected rectangle normalised; false without a selection. IncludeEditedCell: the edited
+  // cell counts as a selection of one.
+  bool GetNormalizedSelectionBounds(bool IncludeEditedCell, int32_t& TopRow, int32_t& LeftCol, int32_t& ColCount,
+                                    int32_t& RowCount) const;
+  bool IsCellSelected(int32_t Row, int32_t Col) const;
+
+  // --- Navigation ---
+  // The main cell reached from (Row, Col) in Direction; false at the table's ends (a beep unless
+  // Silent). Direction mvcdNext at the end appends a row copying the last one when AllowAddRow
+  // and the table may change in an editor.
+  bool GetNextCell(int32_t Row, int32_t Col, int32_t Direction, int32_t& NewRow, int32_t& NewCol, bool Silent,
+                   bool AllowAddRow);
+  // Makes cell (Row, Col) the chosen sub-document.
+  void ChooseCell(int32_t Row, int32_t Col);
+  // The chosen cell's document is deselected and forgotten.
+  void UnchooseCell();
+  // The owner releases the chosen cell; it is forgotten.
+  void ReleaseChosenCell();
+  // The cell editor (none yet) and the cell it edits (-1, -1).
+  void* GetEditedCell(int32_t& Row, int32_t& Col) const;
+
+  // --- Overrides of the item base ---
+  bool GetBoolProperty(TMVItemQuery Query) const override;
+  bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;
+  void Inserting(TCustomMVData* Document, std::string& Text, bool Detached) override;
+  void Inserted(TCustomMVData* Document, int32_t ItemNo) override;
+  void PlaceAt(int32_t X, int32_t Y, bool Update) override;
+  bool OwnsControl(const void* Control) const override;
+  bool OwnsInplaceEditor(const void* Editor) const override;
+  void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  void MovingFromUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  TCustomMVData* GetSubDocumentAt(int32_t X, int32_t Y) override;
+  TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind) override;
+  void ChooseSubMVData(const TMVSubDataPosition& Position) override;
+  void ActivateSubDocument(const TMVParentLocation& Location) override;
+  // Rows joined by TextRowSeparator, cells by TextColSeparator (also after empty slots).
+  std::string AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
+                     const TMVStyle* Style) const override;
+  bool SetExtraStrProperty(TMVExtraItemStrProperty Prop, const std::string& Value) override;
+  bool GetExtraStrProperty(TMVExtraItemStrProperty Prop, std::string& Value) const override;
+  // Every item of every cell gets the notification code.
+  void NotifyCellItems(int32_t Code);
+  // Clears the loaded flag for load kinds 2, 3 and 5.
+  void ResetLoadedFlag(int32_t LoadKind);
+  // The table's client position in its formatted owner is cached for the cells.
+  void RefreshCoords();
+  // A row's top (the table height past the last row).
+  int32_t GetPartTop(int32_t Index) const;
+  void ClearSoftPageBreaks();
+
+  // --- Fields ---
+  TMVTableCellData* PrintingCell = nullptr;  // borrowed; set only while one cell prints
+  TRect PrintingCellRect{};
+  uint16_t TableState = 0;
+  mutable int32_t CachedItemNo = -1;
+  int32_t CaptureTop = 0;
+  int32_t CaptureLeft = 0;
+  int32_t DrawTop = 0;
+  int32_t DrawLeft = 0;
+  int32_t HitRow = -1;
+  int32_t HitCol = -1;
+  int32_t ResizeCellStart = 0;
+  int32_t ResizeMark = 0;
+  int32_t ResizeIndex = 0;
+  int32_t ResizeMouseStart = 0;
+  int32_t ResizeOffset = 0;
+  std::unique_ptr<TMVTableRows> TableRows;
+  int32_t SelStartCol = -1;
+  int32_t SelStartRow = -1;
+  int32_t SelColOffs = 0;
+  int32_t SelRowOffs = 0;
+  int32_t BusyCount = 0;
+  TMVTableSavedEditing SavedEditing;
+  int32_t EditedMinParaWidth = 0;
+  int32_t EditedMinDocWidth = 0;
+  int32_t FocusedRow = -1;
+  int32_t FocusedCol = -1;
+  int32_t ChosenRow = -1;
+  int32_t ChosenCol = -1;
+  // The table's client coordinates in its owner, cached for painting cells.
+  int32_t CachedClientX = 0;
+  int32_t CachedClientY = 0;
+  const TMVDeviceResolution* DeviceResolution = nullptr;  // borrowed; set while measuring for a device
+  bool MouseSelecting = false;
+  void* InplaceEditor = nullptr;  // the cell editor (owned by the cell editing code)
+
+  // Grid editing: merging, splitting, rows and columns, undo
+  // (declarations of the grid editing code go here)
+
+  // Property changes with undo
+  // (declarations of the undoable property changes go here)
+
+  // Layout and drawing
+  // (declarations of the table layout and drawing code go here)
+
+private:
+  void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);
+  void MarkLayoutChanged() { MarkChanged(); }
+  bool NextSlotWithCell(int32_t& Row, int32_t& Col) const;
+  bool PrevSlotWithCell(int32_t& Row, int32_t& Col) const;
+  bool NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent, bool AllowAddRow);
+  void AttachCells(TCustomMVData* Document);
+
+  TMVTableOptions FOptions;
+  TMVTablePrintOptions FPrintOptions;
+  TMVHTMLLength FBestWidth = 0;
+  TColor FColor = clWindow;
+  int32_t FHeadingRowCount = 0;
+  std::string FTextRowSeparator = "\r\n";
+  std::string FTextColSeparator = "\r\n";
+  int32_t FBorderWidth = 0;
+  TColor FBorderColor = clWindowText;
+  TColor FBorderLightColor = clBtnHighlight;
+  TMVTableBorderStyle FBorderStyle = mvtbRaised;
+  int32_t FBorderVSpacing = 2;
+  int32_t FBorderHSpacing = 2;
+  TMVBooleanRect FVisibleBorders{true};
+  int32_t FCellBorderWidth = 0;
+  TColor FCellBorderColor = clWindowText;
+  TColor FCellBorderLightColor = clBtnHighlight;
+  int32_t FCellHPadding = 1;
+  int32_t FCellVPadding = 1;
+  TMVTableBorderStyle FCellBorderStyle = mvtbLowered;
+  int32_t FVRuleWidth = 0;
+  TColor FVRuleColor = clWindowText;
+  int32_t FHRuleWidth = 0;
+  TColor FHRuleColor = clWindowText;
+  int32_t FCellVSpacing = 2;
+  int32_t FCellHSpacing = 2;
+  bool FVOutermostRule = false;
+  bool FHOutermostRule = false;
+  std::unique_ptr<TMVBackground> FBackground;
+  std::string FBackgroundImageFileName;
+};
+
+namespace mvx {
+// Binds TMVTableItemInfo to item kind -60 in the item-type registry (start-up code and test
+// fixtures call it; binding it again does nothing).
+void RegisterTableItemType();
+}  // namespace mvx
