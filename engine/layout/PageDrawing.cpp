@@ -11,9 +11,11 @@
 
 #include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/model/ItemInfo.h"
+#include "engine/model/Labels.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/TextPrimitives.h"
 #include "platform/Color.h"
@@ -291,9 +293,34 @@ private:
       FCanvas.SetTextCharacterExtra(0);
   }
 
+  // Numbered page by page, a footnote's mark and the note references in its text show its
+  // number on the page; empty for every other item.
+  std::string PageWiseNoteNumber(const TCustomMVItemInfo& Item) const {
+    if (!FStyle.FootnotePageReset())
+      return {};
+    const TMVFootnotePtblMVData* Footnote = nullptr;
+    if (Item.StyleNo == mvsFootnote && !FData.IsInNote()) {
+      if (const auto* Paged = dynamic_cast<const TCustomMultiPagePtblMVData*>(&FData))
+        Footnote = Paged->FindFootnoteData(static_cast<const TMVFootnoteItemInfo*>(&Item));
+    } else if (Item.StyleNo == mvsNoteReference) {
+      Footnote = dynamic_cast<const TMVFootnotePtblMVData*>(&FData);
+    }
+    return Footnote != nullptr && Footnote->NumberOnPage > 0 ? Footnote->PageNumberText() : std::string();
+  }
+
   void PaintNonText(int32_t D, TCustomMVItemInfo& Item, int32_t Part) {
     const TMVDrawLineInfo& DI = *FItems[D];
     const int32_t Y = PageY(D, Part);
+    if (const std::string Number = PageWiseNoteNumber(Item); !Number.empty()) {
+      // The label over its draw item, which pagination made as wide as the number.
+      auto& Label = static_cast<TMVLabelItemInfo&>(Item);
+      Label.UpdateMe();
+      const TRect Rect{DI.Left + FX0, Y, DI.Left + FX0 + DI.Width, Y + ScreenToDeviceY(Label.LabelHeight, FRes)};
+      Label.DrawLabel(Rect, FCanvas, Number, FDrawing.ColorMode, FStyle,
+                      Label.UseStyleResolution ? mvdsStyleResolution : 0);
+      FCurStyleNo = -1;
+      return;
+    }
     const bool FullLine = Item.GetBoolProperty(mviqFullLine);
     if (Item.GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &FStyle)) {
       // A part of a split picture shows its own rows.

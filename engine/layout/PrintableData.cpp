@@ -6,6 +6,8 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/Notes.h"
+#include "engine/model/FontInfo.h"
+#include "platform/CodePage.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/DeviceResolution.h"
 
@@ -122,6 +124,31 @@ void TCustomMainPtblMVData::Clear() {
   FPrevMarkers.reset();
 }
 
+namespace {
+
+// The width of Text in Label's text style on Canvas (the printer's).
+int32_t LabelTextWidth(TCanvas& Canvas, TMVStyle& Style, const TMVLabelItemInfo& Label, const std::string& Text) {
+  Style.ApplyStyle(Canvas, Label.TextStyleNo, mvbdUnspecified, Label.UseStyleResolution, nullptr, false);
+  const uint32_t CodePage = mvx::CodePageOfCharset(Style.TextStyles().Items(Label.TextStyleNo)->Charset());
+  return Canvas.TextWidth(std::u16string_view(mvx::AnsiToWide(CodePage == 0 ? mvx::SystemCodePage() : CodePage, Text)));
+}
+
+// Numbered page by page, a footnote's mark and the note references in its text are as wide as
+// its number on the page.
+void FitLabelsToPageNumber(TMVFootnotePtblMVData& Footnote, TCanvas& Canvas, TMVStyle& Style) {
+  const std::string Number = Footnote.PageNumberText();
+  TCustomMultiPagePtblMVData* Reference = Footnote.ReferenceData;
+  if (Reference != nullptr && Footnote.ReferenceDrawNo >= 0 && Footnote.ReferenceDrawNo < Reference->DrawItems.Count())
+    Reference->SetDrawItemWidth(Footnote.ReferenceDrawNo, LabelTextWidth(Canvas, Style, Footnote.Note(), Number));
+  for (int32_t D = 0; D < Footnote.DrawItems.Count(); ++D) {
+    TCustomMVItemInfo* Item = Footnote.GetItem(Footnote.DrawItems[D]->ItemNo);
+    if (Item->StyleNo == mvsNoteReference)
+      Footnote.SetDrawItemWidth(D, LabelTextWidth(Canvas, Style, static_cast<TMVLabelItemInfo&>(*Item), Number));
+  }
+}
+
+}  // namespace
+
 void TCustomMainPtblMVData::PlaceFootnotes(int32_t PageNo) {
   TMVPageInfo& Page = Pages.Items(PageNo - 1);
   if (!Page.Footnotes)
@@ -138,6 +165,10 @@ void TCustomMainPtblMVData::PlaceFootnotes(int32_t PageNo) {
     F.Left = GetPrintAreaLeft(PageNo) + ScreenToDeviceX(GetLeftMargin(), Resolution);
     F.NumberOnPage = I + 1;
   }
+  TMVStyle* Style = GetStyle();
+  if (Style != nullptr && Style->FootnotePageReset() && GetFormatCanvas() != nullptr)
+    for (TMVFootnotePtblMVData* F : List)
+      FitLabelsToPageNumber(*F, *GetFormatCanvas(), *Style);
 }
 
 void TCustomMainPtblMVData::InitPrinterMetrics(TCanvas& PrinterCanvas, int32_t LeftMM, int32_t TopMM,
@@ -213,6 +244,8 @@ TMVFootnotePtblMVData::TMVFootnotePtblMVData(TCustomMainPtblMVData& Owner, TMVFo
     : TRectPtblMVData(Owner, *Note.Document), FNote(Note) {
   Transparent = true;
 }
+
+std::string TMVFootnotePtblMVData::PageNumberText() const { return FNote.GetNumberText(NumberOnPage); }
 
 TMVEndnotePtblMVData::TMVEndnotePtblMVData(TCustomMainPtblMVData& Main, TMVEndnoteItemInfo& Note)
     : TCustomMultiPagePtblMVData(Main.GetStyle(), Main.GetFormatCanvas()), FMain(Main), FNote(Note) {

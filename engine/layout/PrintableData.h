@@ -269,6 +269,8 @@ public:
   TCustomMultiPagePtblMVData* ReferenceData = nullptr;
   int32_t ReferenceDrawNo = -1;
   int32_t NumberOnPage = 0;  // 1-based
+  // Its number on its page in the footnotes' numbering.
+  std::string PageNumberText() const;
 
 private:
   TMVFootnoteItemInfo& FNote;

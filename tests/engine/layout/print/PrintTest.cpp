@@ -334,6 +334,60 @@ TEST_F(FakePrinting, FootnotesAndEndnotePagesAreDrawnUnderTheirSeparators) {
   EXPECT_EQ(Lines[2], (std::vector<std::string>{"6,6-188,6"}));
 }
 
+TEST_F(FakePrinting, FootnotesNumberedPageByPageShowTheirNumberOnThePage) {
+  // Footnotes 9 and 10 of a longer document fall on pages 1 and 2: numbered page by page both
+  // show 1, in the mark after the text and in the reference that opens the note's text. The
+  // marks were laid out as wide as "9" and "10"; the text after the second mark closes up.
+  const auto AddFootnote = [this](const std::string& Number) {
+    auto Footnote = std::make_unique<TMVFootnoteItemInfo>(&Source);
+    Footnote->Text = Number;
+    Footnote->Counter = std::stoi(Number);
+    Footnote->ItemOptions |= mvioSameAsPrev;
+    auto Reference = std::make_unique<TMVNoteReferenceItemInfo>(Footnote->Document.get());
+    Reference->ParaNo = 0;
+    Footnote->Document->AddItem("", std::move(Reference));
+    Footnote->Document->AddTextNoTag("n" + Number, 0, -1);
+    Source.AddItem("", std::move(Footnote));
+  };
+  Source.Clear();
+  Source.AddTextNoTag("first", 0, 0);
+  AddFootnote("9");
+  for (int32_t I = 0; I < 6; ++I)
+    Source.AddTextNoTag("x", 0, 0);
+  Source.AddTextNoTag("last", 0, 0);
+  AddFootnote("10");
+  Source.AddTextNoTag("tail", 0, -1);
+  ASSERT_EQ(Print.FormatPages(), 2);
+
+  const auto Shown = [this](int32_t PageNo) {
+    TMetafile Meta;
+    {
+      std::unique_ptr<TCanvas> Reference = Printer.CreateInfoCanvas();
+      TMetafileCanvas Canvas(Meta, Reference.get());
+      mvx::DrawPrintedPage(Print.Layout(), PageNo, Canvas, false, false, TMVPageDrawing());
+    }
+    std::vector<std::string> Texts;
+    for (const std::string& T : RecordedTexts(Meta))
+      if (!T.empty() && T != "x")
+        Texts.push_back(T);
+    return Texts;
+  };
+  EXPECT_EQ(Shown(1), (std::vector<std::string>{"first", "1", "1", "n9"}));
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{"last", "1", "tail", "1", "n10"}));
+  // The second mark is one character wide and "tail" follows it at once.
+  const TCustomMainPtblMVData& Main = Print.MainData();
+  const int32_t Mark = Main.DrawItems.Count() - 2;
+  EXPECT_EQ(Main.DrawItems[Mark]->Width, 7);
+  EXPECT_EQ(Main.DrawItems[Mark + 1]->Left, Main.DrawItems[Mark]->Left + 7);
+  // Printing numbers nothing in the document itself.
+  EXPECT_EQ(static_cast<TMVFootnoteItemInfo*>(Source.GetItem(Source.GetItemCount() - 2))->Text, "10");
+
+  // Numbered through the document, each shows its own number.
+  Sheet.SetFootnotePageReset(false);
+  ASSERT_EQ(Print.FormatPages(), 2);
+  EXPECT_EQ(Shown(2), (std::vector<std::string>{"last", "10", "tail", "10", "n10"}));
+}
+
 TEST_F(Printing, MarginsInMillimetresLessThePhysicalOffsetPlaceTheTextAndThePreview) {
   // 300 pixels an inch, 30 pixels the printer cannot print on each side: 20 mm margins are
   // MulDiv(20, 1500, 127) = 236 pixels of paper, 206 of the printable area.
