@@ -43,6 +43,7 @@ TCustomMarrowView::TCustomMarrowView()
       FMVFOptions(TMVFOptions::FromBits(DefaultMVFOptions)),
       FDocProperties(std::make_unique<TStringList>()),
       FBackground(std::make_unique<TMVBackground>(true)),
+      FSmartPopupProperties(std::make_unique<TMVSmartPopupProperties>()),
       FMVData(std::make_unique<TMarrowViewMVData>(*this)) {
   FMVData->SetControl(&FWindow);
   FMVData->OnFocusNextControl = [this](bool Backward) { return FocusNextControl(Backward); };
@@ -213,6 +214,7 @@ void TCustomMarrowView::DoFormat(bool KeepPosition, bool FullFormat, bool OnlyTa
     return;
   FMVData->FormatDocument(KeepPosition, FullFormat, ReformatFlagA, ReformatFlagB, OnlyTail, Canvas(), 0,
                           false);
+  FMVData->UpdateSmartPopup(*FMVData);
 }
 
 void TCustomMarrowView::ResetFormatting() {

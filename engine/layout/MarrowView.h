@@ -143,6 +143,11 @@ public:
   void SetDocParameters(const TMVDocParameters* Value);
   bool HasDocParameters() const { return FDocParameters != nullptr; }
   void SetVSmallStep(int32_t Value) override;
+  // The smart-popup button's settings (owned).
+  TMVSmartPopupProperties& SmartPopupProperties() const { return *FSmartPopupProperties; }
+  // The button's action: a drop-down button with a menu shows the menu under the button, any
+  // other fires OnSmartPopupClick.
+  void ClickSmartPopup();
   // The colour the document is painted on: Color, the style sheet's, or clWindow.
   TColor GetBackgroundColor() const;
 
@@ -161,6 +166,7 @@ public:
   std::function<void(TCustomMarrowView& Sender)> OnCopy;
   std::function<void(TCustomMarrowView& Sender)> OnSelect;
   std::function<void(TCustomMarrowView& Sender, TCanvas& Canvas, bool Prepaint)> OnPaint;
+  std::function<void(TCustomMarrowView& Sender, TMVSmartPopupButton& Button)> OnSmartPopupClick;
   // Something was dropped on a nested editor, a drag started there ended (root coordinates).
   std::function<void(TCustomMarrowView& Sender, void* Source, int32_t X, int32_t Y)> OnDragDrop;
   std::function<void(TCustomMarrowView& Sender, void* Target, int32_t X, int32_t Y)> OnEndDrag;
@@ -288,6 +294,10 @@ protected:
   void WMSetFocus() override;
   void WMKillFocus() override;
   void DestroyWnd() override;
+  // The menu key asks the root viewer; the mouse's menu comes with the right button's release.
+  void ContextMenu(TPoint MousePos, bool FromKeyboard) override;
+  // Where a right click's menu shows; the point itself here.
+  virtual TPoint AdjustPopupPoint(TPoint At) { return At; }
   void DoVScrolled() override;
   void DoHScrolled() override;
   void InitScrollPositions() override;
@@ -299,6 +309,11 @@ private:
   void BackgroundChanged();
   // Tab (mvtnTab, no Ctrl) or Ctrl+Tab (mvtnCtrlTab), without Alt; Shift goes backwards.
   bool IsFocusMoveKey(TKey Key, TShiftState Shift) const;
+  // A right click's release at At: the root viewer's OnContextPopup (in its coordinates), then,
+  // unless handled, the popup menu of this viewer or its nearest parent that has one.
+  void RightClickPopup(TPoint At);
+  // The root viewer shows a smart-popup button and Key with Shift is its settings' shortcut.
+  bool IsSmartPopupShortcut(TKey Key, TShiftState Shift);
 
   std::string FNoteText = "?";
   TCursor FTextCursor = 0;
@@ -330,6 +345,7 @@ private:
   TColor FColor = clNone;
   uint16_t FViewerFlags = mvViewerFlagsDefault;
   std::unique_ptr<TMVBackground> FBackground;
+  std::unique_ptr<TMVSmartPopupProperties> FSmartPopupProperties;
   std::unique_ptr<TMarrowViewMVData> FMVData;
   TMVControlWindow FWindow{*this};  // the data's own control in its focus moves
   mutable std::mutex FSpellingLock;

@@ -201,5 +201,41 @@ void TMarrowViewMVData::DoMVMouseMove(int32_t Id) {
 void TMarrowViewMVData::Clear() {
   if (FMarrowView.AnimationMode() == mvaniOnFormat)
     FMarrowView.StopAnimation();
+  SmartPopupButton.reset();
   TMVControlData::Clear();
+}
+
+// --- The smart-popup button ---
+
+void TMarrowViewMVData::ShowSmartPopup(TCustomMVFormattedData& Data, int32_t ItemNo) {
+  SmartPopupButton.reset();
+  if (ItemNo < 0 || ItemNo >= Data.GetItemCount())
+    return;
+  SmartPopupButton = std::make_unique<TMVSmartPopupButton>(FMarrowView.SmartPopupProperties(), Data, ItemNo);
+  UpdateSmartPopup(Data);
+  Invalidate();
+}
+
+void TMarrowViewMVData::HideSmartPopup() {
+  if (!SmartPopupButton)
+    return;
+  SmartPopupButton.reset();
+  Invalidate();
+}
+
+void TMarrowViewMVData::UpdateSmartPopup(TCustomMVFormattedData& Data) {
+  if (!SmartPopupButton || &SmartPopupButton->Data() != &Data)
+    return;
+  const int32_t MaxX = std::max(FMarrowView.XSize(), FMarrowView.ClientWidth());
+  const int32_t MaxY = std::max(FMarrowView.YSize() * FMarrowView.VSmallStep(), FMarrowView.ClientHeight());
+  if (!SmartPopupButton->Place(MaxX, MaxY))
+    SmartPopupButton.reset();
+}
+
+TRect TMarrowViewMVData::SmartPopupRect() {
+  if (!SmartPopupButton)
+    return TRect{};
+  const int32_t Left = SmartPopupButton->DocumentX() - GetHScrollPos();
+  const int32_t Top = SmartPopupButton->DocumentY() - GetVScrollPos();
+  return TRect{Left, Top, Left + TMVSmartPopupButton::Size, Top + TMVSmartPopupButton::Size};
 }

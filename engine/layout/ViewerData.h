@@ -9,6 +9,7 @@
 
 #include "engine/layout/ControlData.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/SmartPopup.h"
 
 class TCustomMarrowView;
 
@@ -115,6 +116,18 @@ public:
 
   // Stops the animations that run only after formatting, then clears the document.
   void Clear() override;
+
+  // --- The smart-popup button ---
+  // Shows the button at item ItemNo of Data (this document or a nested one), replacing the one
+  // shown before; placed at once when the document is formatted.
+  void ShowSmartPopup(TCustomMVFormattedData& Data, int32_t ItemNo);
+  void HideSmartPopup();
+  // Places the button again after Data was formatted; a button whose item has no draw item
+  // goes.
+  void UpdateSmartPopup(TCustomMVFormattedData& Data);
+  // The button's client rectangle now (empty without a button).
+  TRect SmartPopupRect();
+  std::unique_ptr<TMVSmartPopupButton> SmartPopupButton;
 
   // Whether the data is applying a loaded layout block (a BiDiMode change then does not
   // format).

@@ -9,6 +9,7 @@
 #include "engine/layout/MarrowView.h"
 #include "engine/layout/ViewerData.h"
 #include "engine/model/MVStyle.h"
+#include "platform/controls/Menu.h"
 #include "platform/graphics/Canvas.h"
 
 namespace mvx {
@@ -28,6 +29,10 @@ namespace {
 TCustomMarrowView* RootViewerOf(TCustomMVData& Data) {
   auto* Root = dynamic_cast<TMarrowViewMVData*>(Data.GetAbsoluteRootData());
   return Root != nullptr ? &Root->MarrowView() : nullptr;
+}
+
+bool Inside(const TRect& R, int32_t X, int32_t Y) {
+  return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
 
 bool SelectionColorsDiffer(const TMVStyle* Style) {
@@ -62,6 +67,10 @@ void TCustomMarrowView::Paint() {
   const TRect Client = ClientRect();
   if (FStyle != nullptr) {
     FMVData->PaintBuffered(*C);
+    if (FMVData->SmartPopupButton) {
+      const TRect R = FMVData->SmartPopupRect();
+      FMVData->SmartPopupButton->Paint(*C, R.Left, R.Top);
+    }
     if (OnPaint)
       OnPaint(*this, *C, false);
     return;
@@ -176,6 +185,13 @@ void TCustomMarrowView::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   };
   FScrollDY = Direction(Y, ClientHeight());
   FScrollDX = Direction(X, ClientWidth());
+  if (FMVData->SmartPopupButton) {
+    const bool Hover = Inside(FMVData->SmartPopupRect(), X, Y);
+    if (Hover != FMVData->SmartPopupButton->Hover) {
+      FMVData->SmartPopupButton->Hover = Hover;
+      InvalidateRect(FMVData->SmartPopupRect());
+    }
+  }
   TMVScroller::MouseMove(Shift, X, Y);
   FMVData->MouseMove(Shift, X, Y);
 }
@@ -183,6 +199,10 @@ void TCustomMarrowView::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 void TCustomMarrowView::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   // The focus a click gives the window does not move the keyboard focus among the items. The
   // state lasts for this press only: a later Tab into the view must move it.
+  if (Button == mbLeftButton && FMVData->SmartPopupButton && Inside(FMVData->SmartPopupRect(), X, Y)) {
+    ClickSmartPopup();
+    return;
+  }
   if (GetInplaceEditor() == nullptr)
     FMVData->SkipNextFocusMove = true;
   FMVData->MouseDown(int32_t(Button), Shift, X, Y);
@@ -197,6 +217,38 @@ void TCustomMarrowView::MouseUp(TMouseButton Button, TShiftState Shift, int32_t 
   if (Button == mbLeftButton)
     StopAutoScrollTimer();
   FMVData->MouseUp(int32_t(Button), Shift, X, Y);
+  if (Button == mbRightButton && FStyle != nullptr && HandleAllocated())
+    RightClickPopup(AdjustPopupPoint(TPoint{X, Y}));
+}
+
+void TCustomMarrowView::RightClickPopup(TPoint At) {
+  // The root viewer answers for every nested editor, in its own client coordinates.
+  TCustomMarrowView* Root = RootViewerOf(*FMVData);
+  if (Root == nullptr)
+    Root = this;
+  TPoint RootAt = At;
+  for (const TCustomControl* C = this; C != nullptr && C != Root; C = C->Parent()) {
+    RootAt.X += C->Left();
+    RootAt.Y += C->Top();
+  }
+  bool Handled = false;
+  Root->DoContextPopup(RootAt, Handled);
+  if (Handled)
+    return;
+  if (TPopupMenu* Menu = FindPopupMenu(); Menu != nullptr && Menu->AutoPopup)
+    ShowPopupMenu(*Menu, At);
+}
+
+void TCustomMarrowView::ContextMenu(TPoint MousePos, bool FromKeyboard) {
+  // The mouse's menu came with the right button's release (MouseUp).
+  if (!FromKeyboard)
+    return;
+  TCustomMarrowView* Root = RootViewerOf(*FMVData);
+  if (Root != nullptr && Root != this) {
+    Root->ContextMenu(MousePos, true);
+    return;
+  }
+  TMVScroller::ContextMenu(MousePos, true);
 }
 
 void TCustomMarrowView::DblClick() {
@@ -227,6 +279,44 @@ void TCustomMarrowView::KeyDown(TKey& Key, TShiftState Shift) {
   }
   if (Key == VK_RETURN)
     FMVData->ExecuteFocusedItem();
+  if (IsSmartPopupShortcut(Key, Shift)) {
+    ClickSmartPopup();
+    Key = 0;
+  }
+}
+
+bool TCustomMarrowView::IsSmartPopupShortcut(TKey Key, TShiftState Shift) {
+  TCustomMarrowView* Root = RootViewerOf(*FMVData);
+  if (Root == nullptr || !Root->FMVData->SmartPopupButton)
+    return false;
+  // A shortcut: the key in the low byte, 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt.
+  uint16_t Pressed = uint16_t(Key & 0xFF);
+  if ((Shift & mvx::ShiftShift) != 0)
+    Pressed |= 0x2000;
+  if ((Shift & mvx::ShiftCtrl) != 0)
+    Pressed |= 0x4000;
+  if ((Shift & mvx::ShiftAlt) != 0)
+    Pressed |= 0x8000;
+  return Pressed == Root->SmartPopupProperties().ShortCut();
+}
+
+void TCustomMarrowView::ClickSmartPopup() {
+  TCustomMarrowView* Root = RootViewerOf(*FMVData);
+  if (Root != nullptr && Root != this) {
+    Root->ClickSmartPopup();
+    return;
+  }
+  TMVSmartPopupButton* Button = FMVData->SmartPopupButton.get();
+  if (Button == nullptr)
+    return;
+  TPopupMenu* Menu = FSmartPopupProperties->Menu();
+  if (FSmartPopupProperties->ButtonType() == mvsptDropDown && Menu != nullptr) {
+    const TRect R = FMVData->SmartPopupRect();
+    ShowPopupMenu(*Menu, TPoint{R.Left, R.Bottom});
+    return;
+  }
+  if (OnSmartPopupClick)
+    OnSmartPopupClick(*this, *Button);
 }
 
 bool TCustomMarrowView::IsFocusMoveKey(TKey Key, TShiftState Shift) const {

@@ -1,5 +1,7 @@
 #include "platform/controls/Control.h"
 
+#include "platform/controls/Menu.h"
+
 #include <algorithm>
 
 int32_t TScrollBarState::MaxPos() const {
@@ -230,6 +232,41 @@ void TCustomControl::HostFocusChanged(bool Focused, TFocusReason Reason) {
   } else {
     WMKillFocus();
   }
+}
+
+TPopupMenu* TCustomControl::FindPopupMenu() const {
+  for (const TCustomControl* C = this; C != nullptr; C = C->FParent)
+    if (C->FPopupMenu != nullptr)
+      return C->FPopupMenu;
+  return nullptr;
+}
+
+void TCustomControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  if (OnContextPopup)
+    OnContextPopup(*this, MousePos, Handled);
+}
+
+bool TCustomControl::ShowPopupMenu(TPopupMenu& Menu, TPoint At) {
+  if (!HandleAllocated())
+    return false;
+  SetMouseCapture(false);
+  Menu.PopupComponent = this;
+  if (Menu.OnPopup)
+    Menu.OnPopup(Menu);
+  if (!HandleAllocated())
+    return false;
+  FHost->PopupMenu(Menu, At);
+  return true;
+}
+
+void TCustomControl::ContextMenu(TPoint MousePos, bool FromKeyboard) {
+  bool Handled = false;
+  DoContextPopup(FromKeyboard ? TPoint{-1, -1} : MousePos, Handled);
+  if (Handled)
+    return;
+  TPopupMenu* Menu = FindPopupMenu();
+  if (Menu != nullptr && Menu->AutoPopup)
+    ShowPopupMenu(*Menu, FromKeyboard ? TPoint{0, 0} : MousePos);
 }
 
 void TCustomControl::WMSetFocus() {

@@ -16,6 +16,7 @@
 
 class TCanvas;
 class TCustomControl;
+class TPopupMenu;
 
 // A mouse cursor number; the standard ones are negative, the program's own positive.
 using TCursor = int16_t;
@@ -199,6 +200,9 @@ public:
   // Moves the focus to the form's next (Backward: previous) control in tab order; false when
   // no other control takes it.
   virtual bool FocusNextControl(bool /*Backward*/) { return false; }
+  // Shows Menu with its top-left corner at the client point At; the items' OnClick run when
+  // chosen. A host without menus shows nothing.
+  virtual void PopupMenu(TPopupMenu& /*Menu*/, TPoint /*At*/) {}
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
@@ -295,6 +299,18 @@ public:
   // The host's thickness of the bar (16 without a window).
   int32_t ScrollBarExtent(TScrollBarKind Bar) const { return FHost ? FHost->ScrollBarExtent(Bar) : 16; }
 
+  // --- Menus ---
+  // The control's context menu (borrowed; a component of the form), or none.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+  // The menu of this control or of its nearest parent that has one.
+  TPopupMenu* FindPopupMenu() const;
+  // OnContextPopup; MousePos (-1, -1) for a request from the keyboard.
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  // Shows Menu at the client point At for this control: the mouse capture ends, the menu's
+  // PopupComponent is this control, OnPopup fires, then the host shows it. False without a window.
+  bool ShowPopupMenu(TPopupMenu& Menu, TPoint At);
+
   // --- Timers and posted messages ---
   // Starts (or restarts with the new interval) timer Id; its ticks arrive through the queue.
   bool SetTimer(uint32_t Id, uint32_t Interval);
@@ -328,6 +344,9 @@ public:
       OnMouseWheelDown;
   std::function<void(TCustomControl& Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>
       OnMouseWheelUp;
+  // A context menu is asked for (MousePos (-1, -1) from the keyboard); Handled starts false and
+  // keeps the menu from showing.
+  std::function<void(TCustomControl& Sender, TPoint MousePos, bool& Handled)> OnContextPopup;
   std::function<void(TCustomControl& Sender)> OnEnter;
   std::function<void(TCustomControl& Sender)> OnExit;
 
@@ -344,6 +363,8 @@ public:
   // Mouse buttons: a left press and release inside the client area make a click after MouseUp.
   void HostMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void HostMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The platform's context-menu request at a client point, or from the menu key.
+  void HostContextMenu(TPoint MousePos, bool FromKeyboard) { ContextMenu(MousePos, FromKeyboard); }
 
   // Input: each fires its event; overrides call the base where the event should fire.
   virtual void KeyDown(TKey& Key, TShiftState Shift);
@@ -371,6 +392,9 @@ protected:
   virtual void WMVScroll(uint16_t Code, int32_t Pos) {}
   virtual void WMSetFocus();
   virtual void WMKillFocus();
+  // The context-menu request: DoContextPopup, then, unless handled, the popup menu of this
+  // control or a parent with AutoPopup at the point (at the client origin from the keyboard).
+  virtual void ContextMenu(TPoint MousePos, bool FromKeyboard);
   // The wheel: OnMouseWheel first; unhandled notches of 120 become DoMouseWheelDown/Up.
   virtual bool DoMouseWheel(TShiftState Shift, int32_t WheelDelta, TPoint MousePos);
   virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
@@ -397,6 +421,7 @@ private:
   TCursor FCursor = 0;
   bool FMouseCapture = false;
   TFocusReason FFocusReason = frOther;
+  TPopupMenu* FPopupMenu = nullptr;  // borrowed
   TCanvas* FPaintCanvas = nullptr;  // borrowed during HostPaint
   bool FCaretExists = false;
   bool FCaretShown = false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/controls/Control.h"
 
@@ -49,6 +50,12 @@ public:
   void KillFocus();
   // Gives the control the focus the way Reason says it came (Tab, Shift+Tab, a click).
   void FocusBy(TFocusReason Reason);
+  // The menus the control asked to show, in order (the menus are borrowed).
+  struct TShownMenu {
+    TPopupMenu* Menu = nullptr;
+    TPoint At;
+  };
+  const std::vector<TShownMenu>& MenusShown() const { return FMenusShown; }
   // The rest of the form: asked when the control moves the focus on; true takes the focus away.
   std::function<bool(bool Backward)> NextControl;
 
@@ -64,6 +71,7 @@ public:
   void SetFocus() override;
   bool Focused() const override { return FFocused; }
   bool FocusNextControl(bool Backward) override;
+  void PopupMenu(TPopupMenu& Menu, TPoint At) override { FMenusShown.push_back({&Menu, At}); }
   void SetMouseCapture(bool Capture) override { FCapture = Capture; }
   void StartTimer(uint32_t Id, uint32_t Interval) override;
   void StopTimer(uint32_t Id) override;
@@ -95,4 +103,5 @@ private:
   int32_t FWheelScrollLines = 3;
   uint64_t FNow = 0;
   std::map<uint32_t, TTimer> FTimers;
+  std::vector<TShownMenu> FMenusShown;
 };

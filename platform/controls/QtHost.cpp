@@ -1,5 +1,7 @@
 #include "platform/controls/QtHost.h"
 
+#include "platform/controls/Menu.h"
+
 #include <atomic>
 #include <map>
 
@@ -10,7 +12,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethod>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -188,6 +192,7 @@ protected:
   void leaveEvent(QEvent* Event) override;
   void timerEvent(QTimerEvent* Event) override;
   bool focusNextPrevChild(bool Next) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
 
 public:
   // The next (previous) widget of the window that takes Tab focus gets it; false when none.
@@ -465,6 +470,14 @@ bool TQtControlWidget::focusNextPrevChild(bool Next) {
   return QAbstractScrollArea::focusNextPrevChild(Next);
 }
 
+void TQtControlWidget::contextMenuEvent(QContextMenuEvent* Event) {
+  if (!FImpl.Control)
+    return;
+  const QPoint P = viewport()->mapFromGlobal(Event->globalPos());
+  FImpl.Control->HostContextMenu(TPoint{P.x(), P.y()}, Event->reason() == QContextMenuEvent::Keyboard);
+  Event->accept();
+}
+
 bool TQtControlWidget::MoveFocusOn(bool Backward) {
   // The form's chain, as Tab would walk it; a chain that comes back here has no other control.
   QWidget* Candidate = Backward ? previousInFocusChain() : nextInFocusChain();
@@ -657,6 +670,43 @@ TShiftState TQtControlHost::KeyboardState() const {
 
 int32_t TQtControlHost::WheelScrollLines() const {
   return QApplication::wheelScrollLines();
+}
+
+namespace {
+
+// The QMenu of a menu item's visible sub-items; a chosen action clicks its item.
+void FillMenu(QMenu& Target, TMenuItem& Source) {
+  for (int32_t I = 0; I < Source.Count(); ++I) {
+    TMenuItem& Item = Source.Items(I);
+    if (!Item.Visible)
+      continue;
+    if (Item.IsSeparator()) {
+      Target.addSeparator();
+      continue;
+    }
+    if (Item.Count() > 0) {
+      QMenu* Sub = Target.addMenu(QString::fromStdString(Item.Caption));
+      Sub->setEnabled(Item.Enabled);
+      FillMenu(*Sub, Item);
+      continue;
+    }
+    QAction* Action = Target.addAction(QString::fromStdString(Item.Caption));
+    Action->setEnabled(Item.Enabled);
+    Action->setCheckable(Item.Checked);
+    Action->setChecked(Item.Checked);
+    QObject::connect(Action, &QAction::triggered, [&Item] { Item.Click(); });
+  }
+}
+
+}  // namespace
+
+void TQtControlHost::PopupMenu(TPopupMenu& Menu, TPoint At) {
+  QMenu Shown(FImpl->Widget);
+  FillMenu(Shown, Menu.Items());
+  if (Shown.isEmpty())
+    return;
+  // The menu runs its own event loop; the chosen item's handler runs before exec returns.
+  Shown.exec(FImpl->Widget->viewport()->mapToGlobal(QPoint(At.X, At.Y)));
 }
 
 bool TQtControlHost::FocusNextControl(bool Backward) { return FImpl->Widget->MoveFocusOn(Backward); }

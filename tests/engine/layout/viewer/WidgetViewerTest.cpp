@@ -10,11 +10,14 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QMenu>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include "ViewerTestSupport.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/QtHost.h"
 
 namespace {
@@ -160,6 +163,36 @@ TEST_F(WidgetViewerFixture, AClickOnAHyperlinkFiresOnJumpWithItsIdAndTheCursorSh
   EXPECT_EQ(Viewport().cursor().shape(), Qt::ArrowCursor);
   QTest::mouseClick(&Viewport(), Qt::LeftButton, Qt::NoModifier, Plain);
   EXPECT_EQ(Jumps.size(), 1u);  // plain text jumps nowhere
+}
+
+// A right click shows the viewer's menu as a real menu under the pointer; the chosen item's
+// handler runs.
+TEST_F(WidgetViewerFixture, ARightClickShowsTheMenuAndRunsTheChosenItem) {
+  AddParagraphs(View, 3);
+  Show();
+  TPopupMenu Menu;
+  std::vector<std::string> Ran;
+  Menu.Items().Add("Disabled").Enabled = false;
+  Menu.Items().Add("Copy").OnClick = [&](TMenuItem& Item) { Ran.push_back(Item.Caption); };
+  Menu.Items().Add("Select all").OnClick = [&](TMenuItem& Item) { Ran.push_back(Item.Caption); };
+  View.SetPopupMenu(&Menu);
+  QPoint MenuAt;
+  QStringList Shown;
+  QTimer::singleShot(50, [&] {
+    auto* Popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(Popup, nullptr);
+    MenuAt = Popup->pos();
+    for (QAction* A : Popup->actions())
+      Shown << A->text();
+    QTest::keyClick(Popup, Qt::Key_Down);  // the disabled item is passed over
+    QTest::keyClick(Popup, Qt::Key_Return);
+  });
+  const QPoint At(60, 40);
+  QTest::mouseClick(&Viewport(), Qt::RightButton, Qt::NoModifier, At);
+  EXPECT_EQ(Shown, QStringList({"Disabled", "Copy", "Select all"}));
+  EXPECT_EQ(MenuAt, Viewport().mapToGlobal(At));
+  EXPECT_EQ(Ran, std::vector<std::string>{"Copy"});
+  EXPECT_EQ(Menu.PopupComponent, &View);
 }
 
 }  // namespace
