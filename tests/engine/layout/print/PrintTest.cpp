@@ -324,9 +324,9 @@ TEST_F(FakePrinting, FootnotesAndEndnotePagesAreDrawnUnderTheirSeparators) {
   }
   // Page 1: the text; the footnote at the page's bottom under a separator a third of the text
   // width long; the endnote's first line below the text under a short separator. The endnote's
-  // own pages: a separator across the text width at their top. (The note references have no
-  // number text here.)
-  EXPECT_EQ(Texts[0], (std::vector<std::string>{"first", "second", "footnote", "end1"}));
+  // own pages: a separator across the text width at their top. The footnote's mark shows its
+  // number on the page.
+  EXPECT_EQ(Texts[0], (std::vector<std::string>{"first", "second", "1", "footnote", "end1"}));
   EXPECT_EQ(Lines[0], (std::vector<std::string>{"6,82-54,82", "6,54-54,54"}));
   EXPECT_EQ(Texts[1], (std::vector<std::string>{"end2", "end3", "end4", "end5", "end6", "end7", "end8"}));
   EXPECT_EQ(Lines[1], (std::vector<std::string>{"6,6-188,6"}));
