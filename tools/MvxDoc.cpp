@@ -2,11 +2,8 @@
 #include <malloc.h>
 
 #include <QGuiApplication>
-#include <QImage>
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout/ReportHelper.h"
-#include "engine/model/DocParameters.h"
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
@@ -29,11 +24,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FailureReason.h"
-#include "pdf/PDFDocument.h"
 #include "platform/Stream.h"
-#include "platform/graphics/QtCanvas.h"
-#include "platform/metafile/MetafileCanvas.h"
 #include "platform/pictures/GraphicFactory.h"
+#include "tools/PdfExport.h"
 
 namespace {
 
@@ -361,81 +354,10 @@ int Dump(const std::string& Name, const TOptions& Options) {
   return 0;
 }
 
-// The PDF canvas has 96 units an inch, the screen's, so the layout's device pixels are canvas
-// units as they are.
-constexpr int32_t PdfResolution = 96;
-
-// The document's page setup in canvas units: the sheet and the margins round the text.
-struct TPdfPageSetup {
-  int32_t Width = 0, Height = 0;
-  int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
-};
-
-TPdfPageSetup PdfPageSetup(TMVStandaloneData& Data) {
-  TMVDocParameters Parameters;
-  std::string Reason;
-  if (!Data.DocParameters().empty() && !Parameters.LoadFromMVFLines(Data.DocParameters(), &Reason))
-    throw Exception("page setup: " + Reason);
-  const long double PerUnit = PdfResolution / TMVDocParameters::GetUnitsPerInch(Parameters.Units);
-  const auto Units = [&](long double Length) { return int32_t(std::lround(double(Length * PerUnit))); };
-  TPdfPageSetup Setup{Units(Parameters.PageWidth),  Units(Parameters.PageHeight), Units(Parameters.LeftMargin),
-                      Units(Parameters.RightMargin), Units(Parameters.TopMargin), Units(Parameters.BottomMargin)};
-  // A landscape sheet given with its portrait sizes is turned.
-  if (Parameters.Orientation == poLandscape && Setup.Width < Setup.Height) std::swap(Setup.Width, Setup.Height);
-  if (Setup.Width - Setup.Left - Setup.Right < 1 || Setup.Height - Setup.Top - Setup.Bottom < 1)
-    throw Exception("page setup: the margins leave no room for text");
-  return Setup;
-}
-
-// Lays the document out page by page for its page setup and writes one PDF page for each. The
-// writer builds the file beside Out and renames it into place when it is finished, so a
-// failure leaves an earlier file as it was.
+// The document as PDF, one page for each page the report helper lays out.
 bool SavePdf(TMVStandaloneData& Data, const std::string& Out, TColor Color) {
-  const TPdfPageSetup Setup = PdfPageSetup(Data);
-  const int32_t TextWidth = Setup.Width - Setup.Left - Setup.Right;
-  const int32_t TextHeight = Setup.Height - Setup.Top - Setup.Bottom;
-
-  // The report helper lays out its own copy of the document, taken through the native format.
-  TMVReportHelper Helper;
-  Helper.MarrowView().SetStyle(Data.Style());
-  {
-    TMVMemoryStream Native;
-    if (!mvx::SaveMVFToStream(Data, Native, false, Color, nullptr, nullptr)) return false;
-    Native.SetPosition(0);
-    TColor Unused = clNone;
-    if (Native.Size() > 0 && !mvx::LoadMVFFromStream(Helper.MarrowView(), Native, Unused, nullptr, nullptr))
-      return false;
-  }
-  Helper.MarrowViewColor = Color;
-  QImage FormatImage(16, 16, QImage::Format_RGB32);
-  const int DotsPerMeter = int(std::lround(PdfResolution / 0.0254));
-  FormatImage.setDotsPerMeterX(DotsPerMeter);
-  FormatImage.setDotsPerMeterY(DotsPerMeter);
-  TQtCanvas FormatCanvas(FormatImage);
-  Helper.Init(FormatCanvas, TextWidth);
-  while (Helper.FormatNextPage(TextHeight)) {
-  }
-  const int32_t Pages = std::max<int32_t>(Helper.GetPagesCount(), 1);  // an empty document is a blank page
-
-  TPDFDocument Pdf;
-  Pdf.SetFileName(Out);
-  Pdf.SetResolution(PdfResolution);
-  Pdf.SetCompression(ctFlate);
-  Pdf.DocumentInfo().SetTitle(Stem(Out));
-  Pdf.StartDocument();
-  try {
-    for (int32_t PageNo = 1; PageNo <= Pages; ++PageNo) {
-      if (PageNo > 1) Pdf.AddPage();
-      Pdf.CurrentPage()->SetWidth(Setup.Width);
-      Pdf.CurrentPage()->SetHeight(Setup.Height);
-      if (PageNo <= Helper.GetPagesCount())
-        Helper.DrawPageAt(Setup.Left, Setup.Top, PageNo, *Pdf.GetCanvas(), false, TextHeight);
-    }
-    Pdf.FinishDocument();
-  } catch (...) {
-    if (Pdf.Active()) Pdf.CancelDocument();
-    throw;
-  }
+  const int32_t Pages = mvx::ExportPdf(Data, Out, Color, Stem(Out));
+  if (Pages == 0) return false;
   std::fprintf(stderr, "mvx-doc: %s: %d page%s\n", Out.c_str(), int(Pages), Pages == 1 ? "" : "s");
   return true;
 }
