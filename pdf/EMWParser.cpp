@@ -1016,7 +1016,7 @@ void TEMWParser::ApplyFont() {
   const TFontStyles Style = mvx::FontStylesOf(F);
   FWingdings = SameText(F.lfFaceName, "WINGDINGS");
   const bool Kept = SameText(F.lfFaceName, "ZAPFDINGBATS") || SameText(F.lfFaceName, "SYMBOL") ||
-                    IsTrueTypeFont(F.lfFaceName);
+                    FPage.Document().Fonts().IsTrueTypeFace(F.lfFaceName);
   FPage.SetActiveFont(Kept ? F.lfFaceName : std::string("Arial"), Style,
                       F.lfCharSet == SYMBOL_CHARSET ? 0 : F.lfCharSet, Size);
   FPage.GetCharWidths(FCharWidths);

@@ -617,7 +617,25 @@ void TPDFFonts::Clear() {
   FActive = nullptr;
   FActiveIndex = -1;
   FAnswers.clear();
+  FTrueTypeFaces.clear();
+  FDrawnFonts.clear();
   FFonts.clear();
+}
+
+void TPDFFonts::KeepDrawnFont(const std::shared_ptr<TFontHandle>& Handle) {
+  // The system hands out the living handle of a font again, so each font is kept once.
+  if (Handle && std::find(FDrawnFonts.begin(), FDrawnFonts.end(), Handle) == FDrawnFonts.end())
+    FDrawnFonts.push_back(Handle);
+}
+
+bool TPDFFonts::IsTrueTypeFace(const std::string& FaceName) {
+  const std::string Face = UpperCase(FaceName);
+  for (const auto& [Known, Answer] : FTrueTypeFaces)
+    if (Known == Face)
+      return Answer;
+  const bool Answer = IsTrueTypeFont(FaceName);
+  FTrueTypeFaces.emplace_back(Face, Answer);
+  return Answer;
 }
 
 bool TPDFFonts::NotEmbedded(const std::string& FaceName) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Font.h"
@@ -99,6 +100,12 @@ public:
   // does not have as a TrueType font (glyf outlines) is taken as Arial; should Arial fail too,
   // the standard Helvetica in the requested bold and italic is used.
   void SetActiveFont(const std::string& FaceName, TFontStyles Style, int32_t Charset);
+  // IsTrueTypeFont of the face, asked of the system once per face name (in any case) in this
+  // document: the metafile conversion asks it at every font switch.
+  bool IsTrueTypeFace(const std::string& FaceName);
+  // Holds a system font drawn on a page canvas until the document is done with, so that a page
+  // switching between its fonts, and every later page, finds each one made with its measures.
+  void KeepDrawnFont(const std::shared_ptr<TFontHandle>& Handle);
   TPDFFont* ActiveFont() const { return FActive; }
   int32_t ActiveIndex() const { return FActiveIndex; }
   // Index of the first font of that face (any case), style and character set, or -1.
@@ -136,6 +143,8 @@ private:
   TPDFFont* FActive = nullptr;
   int32_t FActiveIndex = -1;
   std::vector<TAnswer> FAnswers;
+  std::vector<std::pair<std::string, bool>> FTrueTypeFaces;  // face (upper case), answer
+  std::vector<std::shared_ptr<TFontHandle>> FDrawnFonts;
 };
 
 namespace mvx {

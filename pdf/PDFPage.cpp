@@ -16,6 +16,23 @@
 
 namespace {
 
+// The page's recorder. Text is measured with the handle of the canvas font, which lives only
+// as long as something holds it: the document's font list keeps each one drawn, so that
+// switching back to a font does not make it, and its table of advances, all over again.
+class TPageCanvas final : public TMetafileCanvas {
+public:
+  TPageCanvas(TMetafile& Metafile, TPDFFonts& Fonts) : TMetafileCanvas(Metafile), FFonts(Fonts) {}
+  bool ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* Rect, std::u16string_view Text,
+                  std::span<const int32_t> Dx) override {
+    FFonts.KeepDrawnFont(Font().Handle());
+    return TMetafileCanvas::ExtTextOut(X, Y, Options, Rect, Text, Dx);
+  }
+  using TCanvas::ExtTextOut;
+
+private:
+  TPDFFonts& FFonts;
+};
+
 constexpr double Pi = std::numbers::pi;
 // The control-point distance of a quarter ellipse drawn with one Bezier curve.
 constexpr double Kappa = 0.5522847498;
@@ -788,7 +805,7 @@ void TPDFPage::CreateCanvas() {
   if (FCanvas)
     throw TPDFException(mvx::SPdfCanvasExists);
   FMetafile = std::make_unique<TMetafile>();
-  FCanvas = std::make_unique<TMetafileCanvas>(*FMetafile);
+  FCanvas = std::make_unique<TPageCanvas>(*FMetafile, FDocument.Fonts());
 }
 
 void TPDFPage::CloseCanvas() {
