@@ -1,11 +1,17 @@
 // The native-format reader. The stream is parsed completely into staged items, style tables
 // and document data first; only a stream that reads without fault is then applied to the
 // document, so a damaged file or paste never costs the target anything.
+//
+// A whole-document load into a document without items puts the items straight into it as they
+// are read: staging a million items only to move them over costs the time of a second pass
+// and memory the cache no longer holds. A fault then clears the document, which leaves it as
+// empty as it was. Style tables and document data are staged in either case.
 #include <algorithm>
 #include <deque>
 #include <exception>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DocParameters.h"
@@ -52,6 +58,8 @@ public:
   // line's start when omitted); answers false.
   bool Fail(const std::string& What);
   bool FailAt(const std::string& What, size_t Offset);
+  // Items are to go straight into the document (which has none) instead of being staged.
+  void AddDirectly() { FDirect = true; }
   // Applies what was parsed at Index.
   void Apply(int32_t Index, TColor& Color, bool ClearFirst);
   uint8_t Warnings() const { return FWarnings; }
@@ -95,6 +103,8 @@ private:
   uint8_t FWarnings = 0;
 
   std::deque<TStagedItem> FItems;  // no reallocation: a long document is not copied as it grows
+  bool FDirect = false;            // items are added to the document as they are read
+  std::vector<int32_t> FNumbered;  // the markers and sequences added so, in order
   std::unique_ptr<TMVCPInfo> FPendingCheckpoint;
   std::unique_ptr<TFontInfos> FTextStyles;  // the sheet's text styles after this read
   std::unique_ptr<TParaInfos> FParaStyles;
@@ -302,6 +312,14 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
 }
 
 void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered) {
+  if (FDirect) {
+    // Appended as Apply appends to an empty document. Numbering waits for Apply: it needs the
+    // list styles of this read, which the style sheet gets only then.
+    Item->Checkpoint = FPendingCheckpoint.release();
+    FData.AddItem(std::move(Text), std::move(Item));
+    if (Numbered) FNumbered.push_back(FData.GetItemCount() - 1);
+    return;
+  }
   FItems.push_back(TStagedItem{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered});
 }
 
@@ -616,7 +634,7 @@ bool TMVFReader::Parse(TMVFLineReader& Reader) {
 }
 
 void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
-  if (ClearFirst) FData.Clear();
+  if (ClearFirst && !FDirect) FData.Clear();
   if (FDocumentWide) {
     if (auto* Extras = dynamic_cast<IMVFDocumentExtras*>(FData.GetAbsoluteRootData())) {
       if (FProperties) Extras->DocProperties() = *FProperties;
@@ -651,9 +669,16 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
     Lists.AllowAssignListId = false;
   }
 
+  if (FDirect) {
+    for (const int32_t Numbered : FNumbered) {
+      FData.AddSeqInList(Numbered);
+      FData.AddMarkerInList(Numbered);
+    }
+    Index = FData.GetItemCount();
+  }
   if (Index < 0) Index = 0;
   const bool AtEnd = Index >= FData.GetItemCount();
-  const bool HadItems = !FItems.empty();
+  const bool HadItems = FDirect ? FData.GetItemCount() > 0 : !FItems.empty();
   FData.ReserveItems(int32_t(FItems.size()));
   // Each staged item is let go as it is added, so the text is held once, not twice.
   // The items were made while parsing and have left the cache since; the ones a few places on
@@ -713,7 +738,23 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
 bool ReadInto(TCustomMVData& Data, TStream& Stream, int32_t Index, bool DocumentWide, TMVLayoutInfo* Layout,
               TMVBackground* Background, TColor& Color, bool ClearFirst) {
   TMVFReader Reader(Data, DocumentWide, Layout, Background);
+  // Only a document with nothing to lose takes the items as they are read: no items, no
+  // checkpoint waiting for one, no item list shared with another document.
+  const bool Direct = ClearFirst && Data.GetItemCount() == 0 && Data.PendingCheckpoint() == nullptr && !Data.SharesItems();
+  // What a failed direct read added goes again.
+  const auto Failed = [&Data, Direct] {
+    try {
+      if (Direct) Data.Clear();
+    } catch (...) {
+      // Nothing more can be done; the reason of the failure is recorded.
+    }
+    return false;
+  };
   try {
+    if (Direct) {
+      Data.Clear();
+      Reader.AddDirectly();
+    }
     // A stream in memory is read where it is; any other a window at a time.
     std::optional<TMVFLineReader> Lines;
     if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
@@ -723,23 +764,26 @@ bool ReadInto(TCustomMVData& Data, TStream& Stream, int32_t Index, bool Document
     } else {
       Lines.emplace(Stream);
     }
+    // Room for the items of a typical document of this size (a text line and its record take
+    // some 64 bytes); pages of the room that stay unused are never touched.
+    if (Direct) Data.ReserveItems(int32_t(std::min<size_t>(Lines->Remaining() / 64, size_t(1) << 22)));
     const bool Ok = Reader.Parse(*Lines);
     Stream.Seek(0, soEnd);
     Data.SetByteSetting(Reader.Warnings());
-    if (!Ok) return false;
+    if (!Ok) return Failed();
   } catch (const Exception& E) {
     Reader.Fail(E.Message());
     Data.SetByteSetting(Reader.Warnings());
-    return false;
+    return Failed();
   } catch (const std::bad_alloc&) {
     Reader.Fail("out of memory");
-    return false;
+    return Failed();
   } catch (const std::exception& E) {
     Reader.Fail(E.what());
-    return false;
+    return Failed();
   } catch (...) {
     Reader.Fail("the data cannot be read");
-    return false;
+    return Failed();
   }
   try {
     Reader.Apply(Index, Color, ClearFirst);
@@ -751,7 +795,7 @@ bool ReadInto(TCustomMVData& Data, TStream& Stream, int32_t Index, bool Document
   } catch (...) {
     RecordFailureReason("the items read cannot be added");
   }
-  return false;
+  return Failed();
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MarrowViewError.h"
 #include "platform/Exception.h"
@@ -70,12 +74,26 @@ void EncodeHexPairs(std::string_view Bytes, char* Out) {
 
 bool IsLineStop(char C) { return C == '\0' || C == '\r' || C == '\n'; }
 
-// The first NUL, CR or LF in [Begin, End), or End. Eight bytes are tested at a time for one
-// below 14; only such a word is looked at byte by byte.
+// The first NUL, CR or LF in [Begin, End), or End. Sixteen bytes are compared at a time where
+// the processor can (eight otherwise, tested for one below 14); only the rest is looked at byte
+// by byte.
 const char* FindLineStop(const char* Begin, const char* End) {
+  const char* P = Begin;
+#if defined(__SSE2__)
+  const __m128i Cr = _mm_set1_epi8('\r');
+  const __m128i Lf = _mm_set1_epi8('\n');
+  const __m128i Nul = _mm_setzero_si128();
+  while (End - P >= 16) {
+    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    const __m128i Stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)),
+                                       _mm_cmpeq_epi8(Chunk, Nul));
+    const int Mask = _mm_movemask_epi8(Stops);
+    if (Mask != 0) return P + __builtin_ctz(unsigned(Mask));
+    P += 16;
+  }
+#else
   constexpr uint64_t Ones = 0x0101010101010101ull;
   constexpr uint64_t Highs = 0x8080808080808080ull;
-  const char* P = Begin;
   while (End - P >= 8) {
     uint64_t Word;
     std::memcpy(&Word, P, 8);
@@ -84,6 +102,7 @@ const char* FindLineStop(const char* Begin, const char* End) {
         if (IsLineStop(P[I])) return P + I;
     P += 8;
   }
+#endif
   for (; P < End; ++P)
     if (IsLineStop(*P)) return P;
   return End;

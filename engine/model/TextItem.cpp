@@ -2,6 +2,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
+#include "engine/model/ItemPool.h"
 #include "engine/model/ItemOutput.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StyleSeam.h"
@@ -11,6 +12,21 @@ std::unique_ptr<TCustomMVItemInfo> MakeText(TCustomMVData* D) { return std::make
 std::unique_ptr<TCustomMVItemInfo> MakeBreak(TCustomMVData* D) { return std::make_unique<TMVBreakItemInfo>(D); }
 std::unique_ptr<TCustomMVItemInfo> MakeTab(TCustomMVData* D) { return std::make_unique<TMVTabItemInfo>(D); }
 }  // namespace
+
+namespace {
+constinit mvx::TItemPool TextItems(sizeof(TMVTextItemInfo));
+}  // namespace
+
+void* TMVTextItemInfo::operator new(size_t Size) {
+  // A class derived from this one has blocks of its own size.
+  if (Size != sizeof(TMVTextItemInfo)) return ::operator new(Size);
+  return TextItems.Allocate();
+}
+
+void TMVTextItemInfo::operator delete(void* Block, size_t Size) noexcept {
+  if (Size != sizeof(TMVTextItemInfo)) return ::operator delete(Block);
+  TextItems.Release(Block);
+}
 
 const TMVItemClass TMVTextItemInfo::ClassInfo = {"TMVTextItemInfo", &TCustomMVItemInfo::ClassInfo, MakeText};
 const TMVItemClass TMVBreakItemInfo::ClassInfo = {"TMVBreakItemInfo", &TMVFullLineItemInfo::ClassInfo, MakeBreak};

@@ -1,6 +1,7 @@
 // The items drawn from styles: text runs, horizontal lines and tabs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ public:
   static const TMVItemClass ClassInfo;
   using TCustomMVItemInfo::TCustomMVItemInfo;
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
+
+  // A document holds a text item for every run and line, so they come from a pool of blocks of
+  // their size (ItemPool.h) rather than from one heap block each.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Block, size_t Size) noexcept;
 
   // Hyperlink, focusable and focus-frame answer the resolved text style's Jump; hover-changes
   // also needs the style to look different under the mouse (TMVStyle::IsStyleHoverSensitive).

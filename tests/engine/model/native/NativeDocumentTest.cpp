@@ -189,20 +189,27 @@ TEST(NativeDocument, DamagedStreamsFailAndKeepTheTarget) {
       "-8 1 3\r\n-9 2 0 0 0 0 3\r\n\r\n0000000018000000\r\n",  // layout kind 0, length 24
       "-8 1 3\r\n-5 3 0 0 0 0 0\r\nbox\r\nTSomeClass\r\n00\r\n",  // control class from the file
       std::string("-8 1 3\r\n0 1 0 0 0 0\r\na\0b\r\n", 21),     // NUL inside a line
+      // Items that read well before the fault: a document without items takes them as they are
+      // read and must lose them again.
+      "-8 1 3\r\n0 1 0 0 0 0\r\nfirst\r\n0 2 -1 1 0 0\r\nsecond\r\nthird\r\n-11 1 0 0 0 0 x\r\n",
+      "-8 1 3\r\n-9 2 0 0 0 0 1\r\nS\r\n0E00\r\n0 3 0 0 0 0\r\na\r\nb\r\n",  // a style table, then too few lines
   };
-  for (const std::string& Bytes : Cases) {
-    Doc D;
-    TMVFOptions O = D.Data.GetMVFOptions();
-    O.Exclude(mvfoConvUnknownStylesToZero);
-    O.Exclude(mvfoIgnoreUnknownCtrls);
-    D.Data.SetMVFOptions(O);
-    D.Data.AddTextNoTag("precious", 0, 0);
-    TMVLayoutInfo Layout;
-    const int32_t Styles = D.Style.TextStyles().Count();
-    EXPECT_FALSE(Load(D.Data, Bytes, &Layout)) << MVFStringToHexText(Bytes);
-    EXPECT_EQ(Listing(D.Data), "0/0/0:precious|") << Bytes;
-    EXPECT_FALSE(Layout.Loaded);
-    EXPECT_EQ(D.Style.TextStyles().Count(), Styles);
+  for (const bool Empty : {false, true}) {
+    SCOPED_TRACE(Empty ? "empty target" : "target with an item");
+    for (const std::string& Bytes : Cases) {
+      Doc D;
+      TMVFOptions O = D.Data.GetMVFOptions();
+      O.Exclude(mvfoConvUnknownStylesToZero);
+      O.Exclude(mvfoIgnoreUnknownCtrls);
+      D.Data.SetMVFOptions(O);
+      if (!Empty) D.Data.AddTextNoTag("precious", 0, 0);
+      TMVLayoutInfo Layout;
+      const int32_t Styles = D.Style.TextStyles().Count();
+      EXPECT_FALSE(Load(D.Data, Bytes, &Layout)) << MVFStringToHexText(Bytes);
+      EXPECT_EQ(Listing(D.Data), Empty ? "" : "0/0/0:precious|") << Bytes;
+      EXPECT_FALSE(Layout.Loaded);
+      EXPECT_EQ(D.Style.TextStyles().Count(), Styles);
+    }
   }
 }
 

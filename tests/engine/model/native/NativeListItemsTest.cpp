@@ -171,21 +171,25 @@ TEST_P(NativeListItemsRoundTrip, SavesAndLoadsTheSame) {
     EXPECT_NE(Bytes.find("-203 8 0 1 2 0 0\r\n"), std::string::npos) << Bytes;
   }
 
-  ListDoc Target(GetParam());
-  Target.Text("old", 0);
-  ASSERT_TRUE(Load(Target.Data, Bytes));
-  EXPECT_EQ(Listing(Target.Data), Before);
-  // The read items are numbered in their documents: the markers and sequences at the root, the
-  // notes' references in the notes.
-  ASSERT_NE(Target.Data.GetMarkers(false), nullptr);
-  EXPECT_EQ(Target.Data.GetMarkers(false)->Count(), 2);
-  ASSERT_NE(Target.Data.GetSeqList(false), nullptr);
-  EXPECT_EQ(Target.Data.GetSeqList(false)->Count(), 3);
-  auto* Foot = dynamic_cast<TMVFootnoteItemInfo*>(Target.Data.GetItem(Target.Data.GetItemCount() - 2));
-  ASSERT_NE(Foot, nullptr);
-  EXPECT_EQ(Foot->Document->GetAbsoluteRootData(), &Target.Data);
-  // Saved again, the same bytes.
-  EXPECT_EQ(Save(Target.Data), Bytes);
+  // A document with items is replaced; one without takes the items as they are read.
+  for (const bool Empty : {false, true}) {
+    SCOPED_TRACE(Empty ? "empty target" : "target with an item");
+    ListDoc Target(GetParam());
+    if (!Empty) Target.Text("old", 0);
+    ASSERT_TRUE(Load(Target.Data, Bytes));
+    EXPECT_EQ(Listing(Target.Data), Before);
+    // The read items are numbered in their documents: the markers and sequences at the root,
+    // the notes' references in the notes.
+    ASSERT_NE(Target.Data.GetMarkers(false), nullptr);
+    EXPECT_EQ(Target.Data.GetMarkers(false)->Count(), 2);
+    ASSERT_NE(Target.Data.GetSeqList(false), nullptr);
+    EXPECT_EQ(Target.Data.GetSeqList(false)->Count(), 3);
+    auto* Foot = dynamic_cast<TMVFootnoteItemInfo*>(Target.Data.GetItem(Target.Data.GetItemCount() - 2));
+    ASSERT_NE(Foot, nullptr);
+    EXPECT_EQ(Foot->Document->GetAbsoluteRootData(), &Target.Data);
+    // Saved again, the same bytes.
+    EXPECT_EQ(Save(Target.Data), Bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, NativeListItemsRoundTrip, ::testing::Bool());
