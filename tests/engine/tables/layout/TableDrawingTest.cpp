@@ -1,0 +1,313 @@
+// Table drawing on a Qt image: borders, backgrounds, rules, selection and cell text land on the
+// pixels the layout gives the cells.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "TableTestSupport.h"
+#include "engine/model/MVStyle.h"
+#include "engine/tables/TableDrawing.h"
+#include "engine/tables/TableStorage.h"
+#include "platform/graphics/QtCanvas.h"
+
+using mvx::tabletest::TTableDocument;
+
+namespace {
+
+constexpr int32_t OriginX = 10;  // where the tables are painted
+constexpr int32_t OriginY = 20;
+
+uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
+uint32_t Rgb(TColor Color) {
+  const uint32_t C = uint32_t(ColorToRGB(Color));
+  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+constexpr uint32_t White = 0xFFFFFF;
+
+// The bounding box of the pixels of one colour (right and bottom exclusive); empty when none.
+TRect BoxOf(const QImage& Image, uint32_t Color) {
+  TRect Box{Image.width(), Image.height(), 0, 0};
+  for (int32_t Y = 0; Y < Image.height(); ++Y)
+    for (int32_t X = 0; X < Image.width(); ++X)
+      if (Rgb(Image, X, Y) == Color) {
+        Box.Left = std::min(Box.Left, X);
+        Box.Top = std::min(Box.Top, Y);
+        Box.Right = std::max(Box.Right, X + 1);
+        Box.Bottom = std::max(Box.Bottom, Y + 1);
+      }
+  return Box.IsEmpty() ? TRect{} : Box;
+}
+
+TRect Shifted(const TRect& R, int32_t DX, int32_t DY) {
+  return TRect{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
+}
+
+// A table of black text on white, laid out for Width and painted at (OriginX, OriginY).
+class TPaintedTable : public TTableDocument {
+public:
+  TPaintedTable() {
+    for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I)
+      Sheet.TextStyles().Items(I)->SetColor(clBlack);
+  }
+  void MakePlain(int32_t Rows, int32_t Cols) {
+    Make(Rows, Cols);
+    Table->SetColor(clNone);
+  }
+  QImage Paint(int32_t Width, uint16_t Flags = 0) {
+    LayOut(Width);
+    QImage Image(OriginX + Info.TableWidth + 10, OriginY + Info.TableHeight + 10, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    TQtCanvas Target(Image);
+    PaintTable(*Table, Info, Target, OriginX, OriginY, TRect{0, 0, Image.width(), Image.height()}, &Sheet, Flags);
+    return Image;
+  }
+  // The cell box on the image.
+  TRect BoxOf(int32_t Row, int32_t Col) const {
+    const TMVTableCellData& C = Cell(Row, Col);
+    return TRect{OriginX + C.Left, OriginY + C.Top, OriginX + C.Left + C.Width, OriginY + C.Top + C.Height};
+  }
+};
+
+TEST(TableDrawing, CellBackgroundsAndBordersLieAtTheCellBoxes) {
+  TPaintedTable T;
+  T.MakePlain(2, 2);
+  T.Table->SetCellBorderWidth(1);
+  T.Table->SetCellBorderStyle(mvtbColor);
+  T.Table->SetCellBorderColor(clRed);
+  const TColor Colors[2][2] = {{clLime, clBlue}, {clYellow, clAqua}};
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col) {
+      T.SetText(Row, Col, "");
+      T.Cell(Row, Col).SetColor(Colors[Row][Col]);
+    }
+  const QImage Image = T.Paint(100);
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col) {
+      SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);
+      const TRect Box = T.BoxOf(Row, Col);
+      // The colour fills exactly the box; the border is the ring just outside it.
+      EXPECT_EQ(BoxOf(Image, Rgb(Colors[Row][Col])), Box);
+      for (const auto& [X, Y] : {std::pair{Box.Left - 1, Box.Top - 1}, std::pair{Box.Right, Box.Bottom},
+                                  std::pair{Box.Left - 1, Box.Bottom}, std::pair{Box.Right, Box.Top}})
+        EXPECT_EQ(Rgb(Image, X, Y), Rgb(clRed)) << X << "," << Y;
+      EXPECT_EQ(Rgb(Image, Box.Left - 2, Box.Top + 1), White);
+    }
+}
+
+TEST(TableDrawing, CellBelowBordersWidensTheBackgroundUnderTheBorder) {
+  TPaintedTable T;
+  T.MakePlain(1, 1);
+  T.Table->SetCellBorderWidth(2);
+  T.Table->SetCellBorderStyle(mvtbColor);
+  T.Table->SetCellBorderColor(clNone);
+  T.Table->SetOptions(TMVTableOptions(T.Table->Options()).Include(mvtoCellBelowBorders));
+  T.SetText(0, 0, "");
+  T.Cell(0, 0).SetColor(clLime);
+  const QImage Image = T.Paint(100);
+  const TRect Box = T.BoxOf(0, 0);
+  EXPECT_EQ(BoxOf(Image, Rgb(clLime)), (TRect{Box.Left - 2, Box.Top - 2, Box.Right + 2, Box.Bottom + 2}));
+}
+
+// Three-dimensional borders: the colour of the top-left and of the bottom-right side.
+struct TThreeDCase {
+  const char* Name;
+  TMVTableBorderStyle Style;
+  TColor TableColor;  // the background the cell borders are drawn on
+  TColor TopLeft;
+  TColor BottomRight;
+};
+
+const TThreeDCase ThreeDCases[] = {
+    {"raised", mvtbRaised, clWhite, clBtnHighlight, clBtnShadow},
+    {"lowered", mvtbLowered, clWhite, clBtnShadow, clBtnHighlight},
+    {"raised on the highlight colour takes the face colour", mvtbRaised, clBtnHighlight, clBtnFace, clBtnShadow},
+    {"raised in the border colours", mvtbRaisedColor, clWhite, clYellow, clRed},
+    {"lowered in the border colours", mvtbLoweredColor, clWhite, clRed, clYellow},
+};
+
+TEST(TableDrawing, ThreeDimensionalBordersLightAndShadeTheirSides) {
+  for (const TThreeDCase& Case : ThreeDCases) {
+    SCOPED_TRACE(Case.Name);
+    TPaintedTable T;
+    T.Make(1, 1);
+    T.Table->SetColor(Case.TableColor);
+    T.Table->SetCellBorderWidth(2);
+    T.Table->SetCellBorderStyle(Case.Style);
+    T.Table->SetCellBorderColor(clRed);
+    T.Table->SetCellBorderLightColor(clYellow);
+    T.SetText(0, 0, "");
+    const QImage Image = T.Paint(60);
+    const TRect Box = T.BoxOf(0, 0);
+    // Two lines a side: the outer one two pixels outside the box, the inner one just outside.
+    for (int32_t K = 1; K <= 2; ++K) {
+      EXPECT_EQ(Rgb(Image, Box.Left - K, Box.Top + 3), Rgb(Case.TopLeft));
+      EXPECT_EQ(Rgb(Image, Box.Left + 3, Box.Top - K), Rgb(Case.TopLeft));
+      EXPECT_EQ(Rgb(Image, Box.Right + K - 1, Box.Top + 3), Rgb(Case.BottomRight));
+      EXPECT_EQ(Rgb(Image, Box.Left + 3, Box.Bottom + K - 1), Rgb(Case.BottomRight));
+    }
+  }
+}
+
+TEST(TableDrawing, OuterBorderFramesTheTable) {
+  TPaintedTable T;
+  T.MakePlain(1, 2);
+  T.Table->SetBorderWidth(1);
+  T.Table->SetBorderStyle(mvtbColor);
+  T.Table->SetBorderColor(clRed);
+  T.SetText(0, 0, "a");
+  T.SetText(0, 1, "b");
+  const QImage Image = T.Paint(120);
+  EXPECT_EQ(BoxOf(Image, Rgb(clRed)),
+            (TRect{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight}));
+}
+
+TEST(TableDrawing, TableColourFillsTheTableRectangle) {
+  TPaintedTable T;
+  T.Make(1, 1);
+  T.Table->SetColor(clYellow);
+  T.SetText(0, 0, "");
+  const QImage Image = T.Paint(50);
+  EXPECT_EQ(BoxOf(Image, Rgb(clYellow)),
+            (TRect{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight}));
+}
+
+TEST(TableDrawing, RulesStandInTheMiddleOfTheGaps) {
+  TPaintedTable T;
+  T.MakePlain(2, 2);
+  T.Table->SetVRuleWidth(1);
+  T.Table->SetVRuleColor(clRed);
+  T.Table->SetHRuleWidth(1);
+  T.Table->SetHRuleColor(clBlue);
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col)
+      T.SetText(Row, Col, "");
+  const QImage Image = T.Paint(80);
+  // Spacing 2 and no borders: the gap is the two pixels before the next box; the rule takes
+  // the second.
+  const int32_t RuleX = T.BoxOf(0, 1).Left - 1;
+  const int32_t RuleY = T.BoxOf(1, 0).Top - 1;
+  EXPECT_EQ(Rgb(Image, RuleX, OriginY + 3), Rgb(clRed));
+  EXPECT_EQ(Rgb(Image, RuleX - 1, OriginY + 3), White);
+  EXPECT_EQ(Rgb(Image, OriginX + 3, RuleY), Rgb(clBlue));
+  EXPECT_EQ(Rgb(Image, OriginX + 3, RuleY - 1), White);
+  EXPECT_EQ(BoxOf(Image, Rgb(clRed)).Left, RuleX);
+  EXPECT_EQ(BoxOf(Image, Rgb(clRed)).Right, RuleX + 1);
+}
+
+// Where the ink of a one-line text painted in a plain document at (0, 0) lies.
+TRect ReferenceInk(const std::string& Text) {
+  TPaintedTable Reference;
+  Reference.Doc.AddTextNoTag(Text, 0, 0);
+  Reference.Doc.ClientWidth = 200;
+  Reference.Doc.ClientHeight = 50;
+  Reference.Doc.Format(false);
+  QImage Image(200, 50, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  {
+    TQtCanvas Target(Image);
+    Reference.Doc.PaintTo(Target, TRect{0, 0, 200, 50}, false, false, false, false);
+  }
+  return BoxOf(Image, 0x000000);
+}
+
+TEST(TableDrawing, CellTextSitsInsideThePaddingByVerticalAlignment) {
+  struct TCase {
+    TMVCellVAlign VAlign;
+    int32_t Offset;  // below the top padding, in a row two lines high
+  };
+  const TCase Cases[] = {{mvcTop, 0}, {mvcMiddle, 6}, {mvcBottom, 12}};
+  const TRect Ink = ReferenceInk("ab");
+  ASSERT_FALSE(Ink.IsEmpty());
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(int(Case.VAlign));
+    TPaintedTable T;
+    T.MakePlain(1, 2);
+    T.SetText(0, 0, "ab");
+    T.Cell(0, 0).SetVAlign(Case.VAlign);
+    T.SetText(0, 1, "c\nd");
+    const QImage Image = T.Paint(100);
+    const TRect Box = T.BoxOf(0, 0);
+    const TRect Expected = Shifted(Ink, Box.Left + 1, Box.Top + 1 + Case.Offset);
+    const TRect Found = BoxOf(Image.copy(Box.Left, Box.Top, Box.Width(), Box.Height()), 0x000000);
+    EXPECT_EQ(Shifted(Found, Box.Left, Box.Top), Expected);
+  }
+}
+
+TEST(TableDrawing, NothingOfACellIsPaintedOutsideItsBox) {
+  TPaintedTable T;
+  T.MakePlain(1, 1);
+  T.SetText(0, 0, "abc");
+  T.Cell(0, 0).SetBestWidth(20);  // narrower than the word: the column keeps the word's width
+  const QImage Image = T.Paint(40);
+  const TRect Ink = BoxOf(Image, 0x000000);
+  const TRect Box = T.BoxOf(0, 0);
+  EXPECT_GE(Ink.Left, Box.Left);
+  EXPECT_LE(Ink.Right, Box.Right);
+  EXPECT_GE(Ink.Top, Box.Top);
+  EXPECT_LE(Ink.Bottom, Box.Bottom);
+}
+
+TEST(TableDrawing, SelectedCellsTakeTheSelectionColour) {
+  TPaintedTable T;
+  T.MakePlain(1, 3);
+  for (int32_t Col = 0; Col < 3; ++Col)
+    T.SetText(0, Col, "");
+  T.Sheet.SetInactiveSelColor(clFuchsia);
+  T.Table->SelStartRow = 0;
+  T.Table->SelStartCol = 1;
+  T.Table->SelColOffs = 1;
+  T.Table->SelRowOffs = 0;
+  const QImage Image = T.Paint(100);
+  EXPECT_EQ(BoxOf(Image, Rgb(clFuchsia)),
+            (TRect{T.BoxOf(0, 1).Left, T.BoxOf(0, 1).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
+  // The whole table selected: every cell.
+  T.Table->SelStartRow = T.Table->SelStartCol = -1;
+  const QImage All = T.Paint(100, mvtpfSelected);
+  EXPECT_EQ(BoxOf(All, Rgb(clFuchsia)),
+            (TRect{T.BoxOf(0, 0).Left, T.BoxOf(0, 0).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
+}
+
+TEST(TableDrawing, MergedCellIsPaintedOnceOverItsSpan) {
+  TPaintedTable T;
+  T.MakePlain(2, 2);
+  T.Merge(0, 0, 2, 1);
+  for (const auto& [Row, Col] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 1}})
+    T.SetText(Row, Col, "");
+  T.Cell(0, 0).SetColor(clLime);
+  const QImage Image = T.Paint(80);
+  const TRect Box = T.BoxOf(0, 0);
+  EXPECT_EQ(BoxOf(Image, Rgb(clLime)), Box);
+  EXPECT_EQ(Box.Bottom, T.BoxOf(1, 1).Bottom);
+  // Painted from the second row on, the cell starting above still shows.
+  QImage Lower(Image.width(), Image.height(), QImage::Format_RGB32);
+  Lower.fill(Qt::white);
+  {
+    TQtCanvas Target(Lower);
+    const int32_t ClipTop = OriginY + T.Info.RowTopList[1] + 1;
+    PaintTable(*T.Table, T.Info, Target, OriginX, OriginY, TRect{0, ClipTop, Lower.width(), Lower.height()},
+               &T.Sheet, 0);
+  }
+  EXPECT_EQ(Rgb(Lower, Box.Left + 1, Box.Bottom - 2), Rgb(clLime));
+}
+
+TEST(TableDrawing, HiddenGridLinesFollowTheGridSettings) {
+  TPaintedTable T;
+  T.MakePlain(1, 1);
+  T.SetText(0, 0, "");
+  // Read-only tables show no grid for borders of width 0 by default.
+  QImage Image = T.Paint(50);
+  EXPECT_TRUE(BoxOf(Image, Rgb(clBtnFace)).IsEmpty());
+  const TPenStyle Saved = TableGridStyleReadOnly;
+  TableGridStyleReadOnly = psSolid;
+  Image = T.Paint(50);
+  const TRect Box = T.BoxOf(0, 0);
+  EXPECT_EQ(Rgb(Image, Box.Left, Box.Top + 3), Rgb(clBtnFace));  // the cell's
+  EXPECT_EQ(Rgb(Image, OriginX, OriginY + 1), Rgb(clBtnFace));   // the table's
+  T.Table->SetOptions(TMVTableOptions(T.Table->Options()).Include(mvtoHideGridLines));
+  Image = T.Paint(50);
+  EXPECT_TRUE(BoxOf(Image, Rgb(clBtnFace)).IsEmpty());
+  TableGridStyleReadOnly = Saved;
+}
+
+}  // namespace
