@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/layout/ItemLayoutDrawing.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/Labels.h"
 #include "engine/model/MVStyle.h"
@@ -88,10 +89,11 @@ private:
 // The run of one page: what its steps share.
 class TPageRun {
 public:
+  // Owner: the run of the page a footnote is drawn on; null for a page of its own.
   TPageRun(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
-           const TMVPageDrawing& Drawing, TMVStyle& Style)
+           const TMVPageDrawing& Drawing, TMVStyle& Style, const TPageRun* Owner)
       : FData(Data), FPageNo(PageNo), FCanvas(Canvas), FPreview(Preview), FCorrection(Correction),
-        FDrawing(Drawing), FStyle(Style), FItems(Data.DrawItems) {
+        FDrawing(Drawing), FStyle(Style), FItems(Data.DrawItems), FOwner(Owner) {
     Data.GetDeviceScale(Canvas, FRes);
   }
 
@@ -335,7 +337,7 @@ private:
         TBitmap Work(W, H, pf32bit);
         FillItemBackground(Work, DeviceToScreenX(DI.Left, FRes) + Item.GetSpacingX(),
                            DeviceToScreenY(Y - FData.GetPrintAreaTop(), FRes) + Item.GetSpacingY(), D);
-        if (Item.DrawToBitmapForPrint(Work, FPreview, Part, Split)) {
+        if (DrawToBitmap(Item, Work, Part, Split)) {
           const int32_t X = ScreenToDeviceX(Item.GetSpacingX(), FRes) + DI.Left + FX0;
           const int32_t Top = ScreenToDeviceY(Item.GetSpacingY(), FRes) + Y;
           FCanvas.StretchDraw(
@@ -349,20 +351,47 @@ private:
     FCurStyleNo = -1;
   }
 
+  // The item's print picture into Work; a control's comes from the print component's handler
+  // when there is one.
+  bool DrawToBitmap(TCustomMVItemInfo& Item, TBitmap& Work, int32_t Part, const TMVMultiImagePrintInfo* Split) {
+    auto* Control = FDrawing.OnControlImage ? dynamic_cast<TMVControlItemInfo*>(&Item) : nullptr;
+    if (Control == nullptr)
+      return Item.DrawToBitmapForPrint(Work, FPreview, Part, Split);
+    if (!Control->Visible || !Control->Control)
+      return false;
+    const std::unique_ptr<TGraphic> Image = FDrawing.OnControlImage(*Control->Control);
+    return Control->DrawImageForPrint(Work, Image.get(), Part, Split);
+  }
+
   // What lies under an item drawn through a bitmap: the page background bitmap when the
   // paragraph has no colour of its own, else the paragraph's colour, the page's, or white.
   void FillItemBackground(TBitmap& Bitmap, int32_t X, int32_t Y, int32_t D) {
     const TColor ParaColor =
         FStyle.ParaStyles().Items(FData.GetItemParaNo(FItems[D]->ItemNo))->Background().Color();
+    if (ParaColor != clNone)
+      FillSolid(Bitmap.Canvas(), TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, ParaColor);
+    else
+      FillPageUnder(Bitmap, X, Y);
+  }
+
+  // The page at (X, Y) of the text area, in screen pixels: the page background bitmap, or the
+  // data's colour, or white. A footnote shows its owner's page there.
+  void FillPageUnder(TBitmap& Bitmap, int32_t X, int32_t Y) const {
+    const auto* Rect = dynamic_cast<const TRectPtblMVData*>(&FData);
+    if (FOwner != nullptr && Rect != nullptr && Rect->UseOwnerBackground) {
+      // The same spot of the owner's text area: the two areas' origins apart.
+      const int32_t DX = FData.GetPrintAreaLeft(FPageNo) - FOwner->FData.GetPrintAreaLeft(FOwner->FPageNo);
+      const int32_t DY = FData.GetPrintAreaTop() - FOwner->FData.GetPrintAreaTop();
+      FOwner->FillPageUnder(Bitmap, X + DeviceToScreenX(DX, FRes), Y + DeviceToScreenY(DY, FRes));
+      return;
+    }
     const TRect All{0, 0, Bitmap.Width(), Bitmap.Height()};
-    if (ParaColor == clNone && FPageBitmap != nullptr) {
+    if (FPageBitmap != nullptr) {
       Bitmap.Canvas().CopyRect(All, FPageBitmap->Canvas(), TRect{X, Y, X + Bitmap.Width(), Y + Bitmap.Height()});
       return;
     }
-    TColor Color = ParaColor != clNone ? ParaColor : FData.GetColor();
-    if (Color == clNone)
-      Color = clWhite;
-    FillSolid(Bitmap.Canvas(), All, Color);
+    const TColor Color = FData.GetColor();
+    FillSolid(Bitmap.Canvas(), All, Color == clNone ? clWhite : Color);
   }
 
   TCustomPrintableMVData& FData;
@@ -381,6 +410,7 @@ private:
   bool FBeginsInPart = false;
   bool FHasPages = true;
   int32_t FCurStyleNo = -1;
+  const TPageRun* FOwner;
 };
 
 // The main data of a printing run, when Data is one.
@@ -396,29 +426,28 @@ void SheetRects(TCustomMainPtblMVData& Main, int32_t PageNo, TRect& PageRect, TR
   PageRect = TRect{0, 0, Main.GetWidth() + Main.Left + Main.Right, Main.GetHeight() + Main.Top + Main.Bottom};
 }
 
-// The footnotes of a main page under their short separator.
+void DrawPageOf(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                const TMVPageDrawing& Drawing, const TPageRun* Owner);
+
+// The footnotes of a main page under their short separator, on the page its run draws.
 void DrawFootnotes(TCustomMainPtblMVData& Main, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
-                   const TMVPageDrawing& Drawing) {
+                   const TMVPageDrawing& Drawing, const TPageRun& Run) {
   if (PageNo < 1 || PageNo > Main.Pages.Count())
     return;
   const TMVPageInfo& Page = Main.Pages.Items(PageNo - 1);
   if (!Page.Footnotes || Page.Footnotes->empty())
     return;
   for (TMVFootnotePtblMVData* Note : *Page.Footnotes)
-    mvx::DrawDataPage(*Note, 1, Canvas, Preview, Correction, Drawing);
+    DrawPageOf(*Note, 1, Canvas, Preview, Correction, Drawing, &Run);
   mvx::DrawNoteSeparator(*Main.Layout, PageNo, Page.Footnotes->front()->Top, false, Canvas);
 }
 
-}  // namespace
-
-namespace mvx {
-
-void DrawDataPage(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
-                  const TMVPageDrawing& Drawing) {
+void DrawPageOf(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                const TMVPageDrawing& Drawing, const TPageRun* Owner) {
   TMVStyle* Style = Data.GetStyle();
   if (Style == nullptr)
     throw EMarrowViewError("Style of printable Marrowlet component is not assigned");
-  TPageRun Run(Data, PageNo, Canvas, Preview, Correction, Drawing, *Style);
+  TPageRun Run(Data, PageNo, Canvas, Preview, Correction, Drawing, *Style, Owner);
   TFontResolutionGuard FontResolution(Canvas, Run.Resolution().DevicePixelsPerInchY);
   Canvas.Brush().SetStyle(bsClear);
   Run.PaintPageBackground();
@@ -443,13 +472,22 @@ void DrawDataPage(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas,
         Run.PaintItems();
     }
     if (Main != nullptr)
-      DrawFootnotes(*Main, PageNo, Canvas, Preview, Correction, Drawing);
+      DrawFootnotes(*Main, PageNo, Canvas, Preview, Correction, Drawing, Run);
   } catch (...) {
     // The post-paint event comes however drawing the page ends.
     Postpaint();
     throw;
   }
   Postpaint();
+}
+
+}  // namespace
+
+namespace mvx {
+
+void DrawDataPage(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
+                  const TMVPageDrawing& Drawing) {
+  DrawPageOf(Data, PageNo, Canvas, Preview, Correction, Drawing, nullptr);
 }
 
 void DrawNoteSeparator(TMVPageLayout& Layout, int32_t PageNo, int32_t Y, bool Full, TCanvas& Canvas) {

@@ -7,14 +7,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/layout/Pagination.h"
 #include "engine/layout/PrintableData.h"
 #include "engine/model/StyleHelpers.h"
 #include "platform/Types.h"
 
+class IMVControl;
 class TCanvas;
 class TCustomMVData;
+class TGraphic;
 
 // How pages are drawn and whom drawing tells.
 struct TMVPageDrawing {
@@ -30,6 +33,9 @@ struct TMVPageDrawing {
   std::function<void(int32_t PageNo, TCanvas& Canvas, bool Preview, const TRect& PageRect,
                      const TRect& PrintAreaRect)>
       OnPagePrepaint, OnPagePostpaint;
+  // The picture a control item prints instead of its own image (the print component's
+  // handler); none leaves the control unprinted.
+  std::function<std::unique_ptr<TGraphic>(IMVControl& Control)> OnControlImage;
   // A hyperlink item drawn, with its rectangle on the canvas; a checkpoint's position.
   std::function<void(TCustomMVData& Data, int32_t ItemNo, const TRect& R)> OnItemRect;
   std::function<void(TCustomMVData& Data, int32_t ItemNo, int32_t X, int32_t Y)> OnCheckpointPos;

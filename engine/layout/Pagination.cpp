@@ -473,6 +473,8 @@ void TMVPageLayout::PrepareFootnotes() {
     if (Note == nullptr || !Note->Document)
       continue;
     auto Footnote = std::make_unique<TMVFootnotePtblMVData>(FMain, *Note);
+    Footnote->UseOwnerBackground = true;
+    Footnote->Color = clNone;
     Footnote->Left = FMain.Left;
     Footnote->ClientWidth = FMain.PrinterPageWidth - FMain.Left - FMain.Right;
     Footnote->ClientHeight = 1;

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeRecords.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -29,6 +31,12 @@ TMVPageDrawing TCustomMVPrint::PageDrawing() {
   Drawing.ColorMode = ColorMode;
   Drawing.UseStylesPPI = UseStylesPPI();
   Drawing.ShowCheckpoints = FMain->GetOptions().Contains(mvoShowCheckpoints);
+  if (OnPrintComponent)
+    Drawing.OnControlImage = [this](IMVControl& Control) {
+      std::unique_ptr<TBitmap> Image;
+      OnPrintComponent(*this, Control, Image, *FMain);
+      return std::unique_ptr<TGraphic>(std::move(Image));
+    };
   if (OnPagePrepaint)
     Drawing.OnPagePrepaint = [this](int32_t PageNo, TCanvas& Canvas, bool Preview, const TRect& PageRect,
                                     const TRect& AreaRect) {
@@ -40,6 +48,23 @@ TMVPageDrawing TCustomMVPrint::PageDrawing() {
       OnPagePostpaint(*this, PageNo, Canvas, Preview, PageRect, AreaRect);
     };
   return Drawing;
+}
+
+bool TCustomMVPrint::SavePageAsMVF(TStream& Stream, int32_t PageNo) {
+  TCustomMainPtblMVData& Main = *FMain;
+  TMVLayoutInfo Layout;
+  Layout.LeftMargin = Main.GetLeftMargin();
+  Layout.RightMargin = Main.GetRightMargin();
+  Layout.TopMargin = Main.GetTopMargin();
+  Layout.BottomMargin = Main.GetBottomMargin();
+  Layout.MinTextWidth = Main.GetMinTextWidth();
+  Layout.MaxTextWidth = Main.GetMaxTextWidth();
+  Layout.BiDiMode = uint8_t(Main.GetBiDiMode());
+  try {
+    return Main.SavePageMVFToStream(Stream, PageNo, Layout, Main.GetBackground(), Main.GetColor());
+  } catch (...) {
+    return false;
+  }
 }
 
 void TCustomMVPrint::DrawPreview(int32_t PageNo, TCanvas& Canvas, const TRect& Rect) {

@@ -12,8 +12,11 @@
 #include "engine/layout/PrintableData.h"
 #include "platform/Color.h"
 
+class IMVControl;
+class TBitmap;
 class TCanvas;
 class TPrinter;
+class TStream;
 
 enum TMVPrintingStep { mvpsStarting, mvpsProceeding, mvpsFinished };
 
@@ -50,6 +53,9 @@ public:
   // 0 to 9999, one more at every formatting run: previews notice a new layout by it.
   int32_t FormatCounter() const { return FFormatCounter; }
 
+  // Page PageNo's items in the native format, with the printed text's margins, text widths,
+  // BiDi mode, background and colour; false for a page outside the layout or a failed write.
+  bool SavePageAsMVF(TStream& Stream, int32_t PageNo);
   // The whole sheet of page PageNo, margins included, scaled into Rect of a screen canvas.
   void DrawPreview(int32_t PageNo, TCanvas& Canvas, const TRect& Rect);
   // The whole sheet in screen pixels.
@@ -69,6 +75,12 @@ public:
   TMVColorMode ColorMode = mvcmPrinterColor;
   bool TransparentBackground() const { return FMain->Transparent; }
   void SetTransparentBackground(bool Value) { FMain->Transparent = Value; }
+  // A control item printed: the handler may set ComponentImage to the picture to print for
+  // PrintMe (none: the control is not printed). MV is the printed main text. Without a
+  // handler controls print their own image.
+  std::function<void(TCustomMVPrint& Sender, IMVControl& PrintMe, std::unique_ptr<TBitmap>& ComponentImage,
+                     TCustomMainPtblMVData& MV)>
+      OnPrintComponent;
   // Page events; Sender is the component.
   std::function<void(TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview, const TRect& PageRect,
                      const TRect& PrintAreaRect)>

@@ -5,6 +5,8 @@
 #include "engine/layout/Pagination.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/NativeRecords.h"
 #include "engine/model/Notes.h"
 #include "engine/model/FontInfo.h"
 #include "platform/CodePage.h"
@@ -70,6 +72,26 @@ void TCustomMultiPagePtblMVData::GetPageDrawItems(int32_t PageNo, int32_t& First
   }
   const TMVPageInfo& Next = Pages.Items(PageNo);
   Last = Next.FirstDrawNo - 1 + (Next.FirstPartNo > 1 ? 1 : 0);
+}
+
+bool TCustomMultiPagePtblMVData::SavePageMVFToStream(TStream& Stream, int32_t PageNo, TMVLayoutInfo& Layout,
+                                                     const TMVBackground* Background, TColor Color) {
+  if (PageNo < 1 || PageNo > Pages.Count() || DrawItems.Empty())
+    return false;
+  SavePageNo = PageNo;
+  int32_t First = 0, FirstPart = 0, Last = 0;
+  GetPageDrawItems(PageNo, First, FirstPart, Last);
+  Last = std::min(Last, DrawItems.Count() - 1);
+  // A text piece stands for its characters; any other item for the whole of it.
+  const auto IsText = [this](int32_t DrawNo) { return GetItem(DrawItems[DrawNo]->ItemNo)->StyleNo >= 0; };
+  const TMVDrawLineInfo& A = *DrawItems[First];
+  const TMVDrawLineInfo& B = *DrawItems[Last];
+  TMVStoreRange Range;
+  Range.StartNo = A.ItemNo;
+  Range.StartOffs = IsText(First) ? A.FirstChar : 0;
+  Range.EndNo = B.ItemNo;
+  Range.EndOffs = IsText(Last) ? B.FirstChar + B.CharCount : 1;
+  return mvx::SaveMVFRangeToStream(*this, Stream, mvrkPart, Range, Color, Background, &Layout);
 }
 
 TMVFootnotePtblMVData* TCustomMultiPagePtblMVData::FindFootnoteData(const TMVFootnoteItemInfo* Note) const {

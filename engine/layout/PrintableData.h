@@ -25,6 +25,8 @@ class TMVEndnoteItemInfo;
 class TMVFootnoteItemInfo;
 class TMVFootnotePtblMVData;
 class TMVPageLayout;
+class TStream;
+struct TMVLayoutInfo;
 
 // The footnotes whose references lie on one page; the entries are borrowed.
 class TMVFootnoteRefList : public std::vector<TMVFootnotePtblMVData*> {
@@ -149,7 +151,15 @@ public:
   TMVFootnotePtblMVData* FindFootnoteData(const TMVFootnoteItemInfo* Note) const;
   int32_t GetNoteSeparatorHeight() const;
 
+  // Writes the items of page PageNo in the native format as a printed part (its first and last
+  // paragraph may be cut), with Layout, Background and Color; the page number is kept in
+  // SavePageNo. False for a page outside the pages or when writing fails.
+  bool SavePageMVFToStream(TStream& Stream, int32_t PageNo, TMVLayoutInfo& Layout, const TMVBackground* Background,
+                           TColor Color);
+
   TMVPageCollection Pages;
+  // The page the last page-mode write stored.
+  int32_t SavePageNo = 0;
   // The printing run holding the footnote and endnote lists; borrowed, null outside one.
   TMVPageLayout* Layout = nullptr;
   // The resolution of the printer canvas (the main data's).
@@ -248,10 +258,16 @@ public:
   int32_t GetPrintAreaLeft(int32_t PageNo) override { return Left; }
   bool IsInNote() const override { return FOwner.IsInNote(); }
 
+  TColor GetColor() const override { return Color; }
+
   TCustomMainPtblMVData& Owner() const { return FOwner; }
   TCustomMVData& Source() const { return FSource; }
   int32_t Left = 0;
   int32_t Top = 0;
+  TColor Color = clNone;
+  // What lies under an item drawn through a bitmap, where its paragraph has no colour, is the
+  // owner's page at that place.
+  bool UseOwnerBackground = false;
 
 private:
   TCustomMainPtblMVData& FOwner;

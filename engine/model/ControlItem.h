@@ -48,6 +48,10 @@ public:
   // centred in the bitmap enlarged to hold it. False while hidden or without an image.
   bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
                             const TMVMultiImagePrintInfo* DrawItem) override;
+  // Places Image, the picture printed for the control, as DrawToBitmapForPrint places the
+  // control's own; false while hidden or without an image.
+  bool DrawImageForPrint(TBitmap& Bitmap, TGraphic* Image, int32_t PartIndex,
+                         const TMVMultiImagePrintInfo* DrawItem) const;
 
   bool Resizable = false;
   bool Visible = true;

@@ -268,7 +268,12 @@ bool TMVControlItemInfo::DrawToBitmapForPrint(TBitmap& Bitmap, bool, int32_t Par
   if (!Visible || !Control)
     return false;
   const std::unique_ptr<TGraphic> Image = mvx::GetControlImage(*Control);
-  if (!Image)
+  return DrawImageForPrint(Bitmap, Image.get(), PartIndex, DrawItem);
+}
+
+bool TMVControlItemInfo::DrawImageForPrint(TBitmap& Bitmap, TGraphic* Image, int32_t PartIndex,
+                                           const TMVMultiImagePrintInfo* DrawItem) const {
+  if (!Visible || !Image)
     return false;
   bool IsPart = false;
   const int32_t Top = PartTopOffset(DrawItem, PartIndex, IsPart);

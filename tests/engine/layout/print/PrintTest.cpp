@@ -25,6 +25,8 @@
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/Notes.h"
+#include "engine/model/ControlItem.h"
+#include "engine/model/NativeRecords.h"
 #include "engine/model/PictureItem.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
@@ -388,6 +390,108 @@ TEST_F(FakePrinting, FootnotesNumberedPageByPageShowTheirNumberOnThePage) {
   EXPECT_EQ(Shown(2), (std::vector<std::string>{"last", "10", "tail", "10", "n10"}));
 }
 
+TEST_F(FakePrinting, APageIsSavedInTheNativeFormatWithItsOwnItems) {
+  // Page 2 holds lines 9 to 16; pages outside the layout save nothing.
+  TMemoryStream Stream;
+  ASSERT_TRUE(Print.SavePageAsMVF(Stream, 2));
+  EXPECT_EQ(Print.MainData().SavePageNo, 2);
+  TMVFixedAreaFormattedData Loaded(&Sheet, nullptr);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  TMVLayoutInfo Layout;
+  ASSERT_TRUE(mvx::LoadMVFFromStream(Loaded, Stream, Color, &Layout, nullptr));
+  ASSERT_EQ(Loaded.GetItemCount(), 8);
+  for (int32_t I = 0; I < 8; ++I)
+    EXPECT_EQ(Loaded.GetItemTextA(I), std::string(size_t(I + 9), 'x')) << I;
+  TMemoryStream Nothing;
+  EXPECT_FALSE(Print.SavePageAsMVF(Nothing, 0));
+  EXPECT_FALSE(Print.SavePageAsMVF(Nothing, 4));
+  EXPECT_EQ(Nothing.Size(), 0);
+
+  // A paragraph cut by the page break: each page keeps its own words (the space at the break
+  // belongs to neither).
+  Source.Clear();
+  std::string Text;
+  for (int32_t I = 0; I < 20; ++I)
+    Text += (I > 0 ? " " : "") + std::string("w") + char('a' + I);
+  Source.AddTextNoTag(Text, 0, 0);
+  Print.LeftMarginMM = Print.RightMarginMM = 20;  // 76 pixels a side: 48 wide, two words a line
+  ASSERT_EQ(Print.FormatPages(), 2);
+  std::string Pages[2];
+  for (int32_t P = 1; P <= 2; ++P) {
+    TMemoryStream Page;
+    ASSERT_TRUE(Print.SavePageAsMVF(Page, P)) << P;
+    Page.SetPosition(0);
+    TMVLayoutInfo PageLayout;
+    ASSERT_TRUE(mvx::LoadMVFFromStream(Loaded, Page, Color, &PageLayout, nullptr)) << P;
+    ASSERT_EQ(Loaded.GetItemCount(), 1) << P;
+    Pages[P - 1] = Loaded.GetItemTextA(0);
+  }
+  EXPECT_EQ(Pages[0], "wa wb wc wd we wf wg wh wi wj wk wl wm wn wo wp");
+  EXPECT_EQ(Pages[1], "wq wr ws wt");
+}
+
+// A control of a given size that draws nothing itself.
+class TPrintedControl : public IMVControl {
+public:
+  int32_t Left() const override { return 0; }
+  void SetLeft(int32_t) override {}
+  int32_t Top() const override { return 0; }
+  void SetTop(int32_t) override {}
+  int32_t Width() const override { return 30; }
+  void SetWidth(int32_t) override {}
+  int32_t Height() const override { return 20; }
+  void SetHeight(int32_t) override {}
+  int32_t Tag() const override { return 0; }
+  void SetTag(int32_t) override {}
+  bool Visible() const override { return true; }
+  void SetVisible(bool) override {}
+  IMVControl* Parent() const override { return nullptr; }
+  void SetParent(IMVControl*) override {}
+  bool CanTakeFocus() const override { return false; }
+  void SetFocus() override {}
+};
+
+TEST_F(FakePrinting, AControlPrintsThePictureThePrintHandlerGives) {
+  Source.Clear();
+  auto Control = std::make_unique<TPrintedControl>();
+  IMVControl* Expected = Control.get();
+  auto Item = std::make_unique<TMVControlItemInfo>(&Source, std::move(Control), mvvaBaseline);
+  Item->ParaNo = 0;
+  TMVControlItemInfo& Printed = *Item;
+  Source.AddItem("", std::move(Item));
+  ASSERT_EQ(Print.FormatPages(), 1);
+  const auto Centre = [this] {
+    Printer.Sheets.clear();
+    Print.Print("control", 1, false);
+    return Printer.Sheets.at(0).Image->pixel(1 + 15, 1 + 10);  // inside the spacing
+  };
+  const QRgb White = qRgb(255, 255, 255);
+  int32_t Calls = 0;
+  bool GiveImage = true;
+  Print.OnPrintComponent = [&](TCustomMVPrint& Sender, IMVControl& PrintMe, std::unique_ptr<TBitmap>& Image,
+                               TCustomMainPtblMVData& MV) {
+    ++Calls;
+    EXPECT_EQ(&Sender, &Print);
+    EXPECT_EQ(&PrintMe, Expected);
+    EXPECT_EQ(&MV, &Print.MainData());
+    if (!GiveImage)
+      return;
+    Image = std::make_unique<TBitmap>(30, 20);
+    Image->Canvas().Brush().SetColor(clBlue);
+    Image->Canvas().FillRect(TRect{0, 0, 30, 20});
+  };
+  EXPECT_EQ(Centre(), qRgb(0, 0, 255));
+  EXPECT_EQ(Calls, 1);
+  // No picture from the handler, or a hidden control: nothing is printed.
+  GiveImage = false;
+  EXPECT_EQ(Centre(), White);
+  GiveImage = true;
+  Printed.Visible = false;
+  EXPECT_EQ(Centre(), White);
+  EXPECT_EQ(Calls, 2);
+}
+
 TEST_F(Printing, MarginsInMillimetresLessThePhysicalOffsetPlaceTheTextAndThePreview) {
   // 300 pixels an inch, 30 pixels the printer cannot print on each side: 20 mm margins are
   // MulDiv(20, 1500, 127) = 236 pixels of paper, 206 of the printable area.
@@ -647,6 +751,46 @@ TEST_F(Report, PageBackgroundKeepsTheDocumentsStyleAndPrintsByTheColorMode) {
   TQtCanvas Canvas(Image);
   EXPECT_THROW(Helper.DrawPage(1, Canvas, false, 100), EMarrowViewError);
   EXPECT_EQ(Background.Style, bsTiledAndScrolled);
+  Helper.MarrowView().Background = nullptr;
+}
+
+TEST_F(Report, APictureInAFootnoteShowsThePageBackgroundThroughItsClearPixels) {
+  // A red page background; the footnote's picture is white (its transparent colour) in its
+  // left half and blue in its right half.
+  TMVBackground Background;
+  auto Tile = std::make_unique<TBitmap>(4, 4);
+  Tile->Canvas().Brush().SetColor(clRed);
+  Tile->Canvas().FillRect(TRect{0, 0, 4, 4});
+  Background.Picture = std::move(Tile);
+  Background.Style = bsTiled;
+  Helper.MarrowView().Background = &Background;
+  auto Picture = std::make_unique<TBitmap>(10, 10);
+  Picture->Canvas().Brush().SetColor(clWhite);
+  Picture->Canvas().FillRect(TRect{0, 0, 10, 10});
+  Picture->Canvas().Brush().SetColor(clBlue);
+  Picture->Canvas().FillRect(TRect{5, 0, 10, 10});
+  Picture->SetTransparentMode(tmFixed);
+  Picture->SetTransparentColor(clWhite);
+  Picture->SetTransparent(true);
+  TCustomMVData& Doc = Helper.MarrowView();
+  Doc.AddTextNoTag("text", 0, 0);
+  auto Footnote = std::make_unique<TMVFootnoteItemInfo>(&Doc);
+  auto Item = std::make_unique<TMVGraphicItemInfo>(Footnote->Document.get(), std::move(Picture), mvvaBaseline);
+  Item->ParaNo = 0;
+  Footnote->Document->AddItem("", std::move(Item));
+  Footnote->ItemOptions |= mvioSameAsPrev;
+  Doc.AddItem("", std::move(Footnote));
+  Layout(300, 100);
+  const QImage Page = DrawnPage(1);
+  int32_t BlueX = -1, BlueY = -1;
+  for (int Y = 0; Y < Page.height() && BlueX < 0; ++Y)
+    for (int X = 0; X < Page.width() && BlueX < 0; ++X)
+      if (Page.pixel(X, Y) == qRgb(0, 0, 255)) {
+        BlueX = X;
+        BlueY = Y;
+      }
+  ASSERT_GE(BlueX, 5);
+  EXPECT_EQ(Page.pixel(BlueX - 3, BlueY), qRgb(255, 0, 0));
   Helper.MarrowView().Background = nullptr;
 }
 
