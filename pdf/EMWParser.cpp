@@ -1019,7 +1019,18 @@ void TEMWParser::ApplyFont() {
                     FPage.Document().Fonts().IsTrueTypeFace(F.lfFaceName);
   FPage.SetActiveFont(Kept ? F.lfFaceName : std::string("Arial"), Style,
                       F.lfCharSet == SYMBOL_CHARSET ? 0 : F.lfCharSet, Size);
-  FPage.GetCharWidths(FCharWidths);
+  // The widths of a page font at a size are worked out once a page: text of mixed styles
+  // switches between a few fonts all the time.
+  const int32_t PageFont = FPage.Document().Fonts().ActiveIndex();
+  const auto Known = std::find_if(FWidthTables.begin(), FWidthTables.end(), [&](const TWidthTable& T) {
+    return T.Font == PageFont && T.Size == FPage.FontSize();
+  });
+  if (Known != FWidthTables.end()) {
+    FCharWidths = Known->Widths;
+  } else {
+    FPage.GetCharWidths(FCharWidths);
+    FWidthTables.push_back({PageFont, FPage.FontSize(), FCharWidths});
+  }
   FFont = F;
   FFontSize = Size;
   FFontApplied = true;
@@ -1037,8 +1048,15 @@ std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_
   R.CheckRange(Offset, Count, 2);
   std::u16string Units;
   Units.reserve(Count);
-  for (uint32_t I = 0; I < Count; ++I)
+  bool Ascii = true;
+  for (uint32_t I = 0; I < Count; ++I) {
     Units.push_back(char16_t(R.UInt16(Offset + 2 * uint64_t(I))));
+    Ascii = Ascii && Units.back() < 0x80;
+  }
+  // ASCII is the same bytes in every code page of the table (and its low bytes are itself),
+  // and most text is ASCII.
+  if (Ascii)
+    return std::string(Units.begin(), Units.end());
   if (Charset == SYMBOL_CHARSET || FWingdings) {
     std::string Bytes;
     for (char16_t C : Units)

@@ -135,5 +135,13 @@ private:
   bool FFontApplied = false;
   bool FWingdings = false;
   std::array<int32_t, 256> FCharWidths{};
+  // The character widths of each page font (its index in the document's list) at each size
+  // met on this page.
+  struct TWidthTable {
+    int32_t Font = -1;
+    double Size = 0;
+    std::array<int32_t, 256> Widths{};
+  };
+  std::vector<TWidthTable> FWidthTables;
   std::shared_ptr<TFontHandle> FMeasure;  // realised on first use for the current font
 };
