@@ -32,7 +32,7 @@ class TMVWordEnumThread {
 public:
   // What the thread checks and how it reaches its viewer.
   struct TBinding {
-    TCustomMVFormattedData* Data = nullptr;  // the viewer's document (borrowed; outlives the binding)
+    TCustomMVData* Data = nullptr;  // the viewer's document (borrowed; outlives the binding)
     std::string Delimiters;                  // the viewer's word delimiters
     // The viewer's OnSpellingCheck: true for a misspelled word. Runs on the spelling thread and
     // must not touch the user interface.
