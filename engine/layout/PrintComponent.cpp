@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/PrintPreview.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeRecords.h"
 #include "platform/Numbers.h"
@@ -16,7 +17,21 @@
 TCustomMVPrint::TCustomMVPrint(std::unique_ptr<TCustomMainPtblMVData> Main)
     : FMain(std::move(Main)), FLayout(*FMain) {}
 
-TCustomMVPrint::~TCustomMVPrint() = default;
+TCustomMVPrint::~TCustomMVPrint() {
+  // A preview never keeps a component that is gone.
+  const std::vector<TMVPrintPreview*> Previews = FPreviews;
+  for (TMVPrintPreview* Preview : Previews)
+    Preview->SetMVPrint(nullptr);
+}
+
+void TCustomMVPrint::AddPreview(TMVPrintPreview* Preview) {
+  if (std::find(FPreviews.begin(), FPreviews.end(), Preview) == FPreviews.end())
+    FPreviews.push_back(Preview);
+}
+
+void TCustomMVPrint::RemovePreview(TMVPrintPreview* Preview) {
+  FPreviews.erase(std::remove(FPreviews.begin(), FPreviews.end(), Preview), FPreviews.end());
+}
 
 void TCustomMVPrint::Clear() {
   FLayout.Clear();
@@ -126,6 +141,7 @@ void TMVPrint::AssignSource(TCustomMVFormattedData& Source) {
   Main.SetOptions(Source.GetOptions());
   Main.Background = Source.GetBackground();
   Main.Color = Source.GetColor();
+  DoInPaletteMode = Source.GetDoInPaletteMode();
 }
 
 int32_t TMVPrint::FormatPages() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/layout/PageDrawing.h"
 #include "engine/layout/Pagination.h"
@@ -15,6 +16,7 @@
 class IMVControl;
 class TBitmap;
 class TCanvas;
+class TMVPrintPreview;
 class TPrinter;
 class TStream;
 
@@ -71,6 +73,12 @@ public:
   TCustomMainPtblMVData& MainData() { return *FMain; }
   TMVPageLayout& Layout() { return FLayout; }
 
+  // The palette mode of the printed document (taken from the source), which previews copy.
+  TMVPaletteAction DoInPaletteMode = mvpaCreateCopies;
+  // Previews showing the component; each is told when the component goes.
+  void AddPreview(TMVPrintPreview* Preview);
+  void RemovePreview(TMVPrintPreview* Preview);
+
   bool PreviewCorrection = true;
   TMVColorMode ColorMode = mvcmPrinterColor;
   bool TransparentBackground() const { return FMain->Transparent; }
@@ -99,6 +107,9 @@ protected:
   bool FFormatted = false;
   bool FReady = false;
   int32_t FFormatCounter = 0;
+
+private:
+  std::vector<TMVPrintPreview*> FPreviews;  // borrowed
 };
 
 // Prints a document through a printer object (borrowed; it must outlive the component).

@@ -1,8 +1,10 @@
 #include "engine/layout/PrintPreview.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/layout/PrintComponent.h"
+#include "engine/model/ScreenCursors.h"
 #include "platform/Numbers.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCanvas.h"
@@ -14,6 +16,8 @@
 TCustomMVPrintPreview::TCustomMVPrintPreview()
     : FMarginsPen(std::make_unique<TMVMarginsPen>()),
       FPrintableAreaPen(std::make_unique<TMVPAPen>()) {
+  mvx::SetScreenCursor(102, TMVScreenCursor{mvcurZoomIn, "MV_ZOOMIN_CURSOR"});
+  mvx::SetScreenCursor(103, TMVScreenCursor{mvcurZoomOut, "MV_ZOOMOUT_CURSOR"});
   SetBorderStyle(bsSingle);
   SetBounds(0, 0, 100, 100);
   SetFullRedraw(false);
@@ -213,6 +217,14 @@ void TCustomMVPrintPreview::MouseDown(TMouseButton Button, TShiftState Shift, in
   TMVScroller::MouseDown(Button, Shift, X, Y);
 }
 
+TCursorShape TCustomMVPrintPreview::CursorShape(TCursor Value) const {
+  // The host has no magnifier yet: zooming shows the cross.
+  const std::optional<TMVScreenCursor> Registered = mvx::FindScreenCursor(Value);
+  if (Registered && (Registered->Shape == mvcurZoomIn || Registered->Shape == mvcurZoomOut))
+    return cshCross;
+  return TMVScroller::CursorShape(Value);
+}
+
 void TCustomMVPrintPreview::SetColor(TColor Value) {
   FColor = Value;
   Invalidate();
@@ -264,13 +276,28 @@ void TCustomMVPrintPreview::SetZoomOutCursor(TCursor Value) {
 
 TMVPrintPreview::TMVPrintPreview() = default;
 
-TMVPrintPreview::~TMVPrintPreview() = default;
+TMVPrintPreview::~TMVPrintPreview() {
+  if (FMVPrint != nullptr)
+    FMVPrint->RemovePreview(this);
+}
 
 void TMVPrintPreview::SetMVPrint(TCustomMVPrint* Value) {
+  if (FMVPrint != nullptr)
+    FMVPrint->RemovePreview(this);
   FMVPrint = Value;
   FCache.reset();
+  if (FMVPrint != nullptr) {
+    FMVPrint->AddPreview(this);
+    SetDoInPaletteMode(FMVPrint->DoInPaletteMode);
+  }
   UpdateZoom();
   Invalidate();
+}
+
+void TMVPrintPreview::SetPageNo(int32_t Value) {
+  if (FMVPrint != nullptr)
+    SetDoInPaletteMode(FMVPrint->DoInPaletteMode);
+  TCustomMVPrintPreview::SetPageNo(Value);
 }
 
 bool TMVPrintPreview::CanDrawPages() const {

@@ -103,6 +103,8 @@ public:
 
   void Click() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // The zoom cursors as the screen cursor table registers them.
+  TCursorShape CursorShape(TCursor Value) const override;
 
   // Page geometry and content the subclass answers.
   virtual bool CanDrawPages() const { return true; }
@@ -154,7 +156,8 @@ private:
   int32_t FBackgroundMargin = 20;
 };
 
-// The preview of a print component (borrowed; it must outlive the preview or be unassigned).
+// The preview of a print component (borrowed; the component forgets the preview, and the
+// preview the component, whichever goes first).
 class TMVPrintPreview : public TCustomMVPrintPreview {
 public:
   TMVPrintPreview();
@@ -162,7 +165,11 @@ public:
   std::string ClassName() const override { return "TMVPrintPreview"; }
 
   TCustomMVPrint* MVPrint() const { return FMVPrint; }
+  // Shows Value's pages (none: only the background) with its palette mode; a component that is
+  // destroyed leaves the preview by itself.
   void SetMVPrint(TCustomMVPrint* Value);
+  // Takes the component's palette mode first.
+  void SetPageNo(int32_t Value) override;
   // Records the page once into a metafile and draws that until the page, its rectangle or the
   // component's layout changes.
   bool CachePageImage() const { return FCachePageImage; }

@@ -9,8 +9,8 @@
 #include "engine/model/FontInfo.h"
 
 // The hand over hyperlinks; the arrow pointing right in the left margin, where a click selects
-// whole lines.
-enum TMVCursorShape { mvcurHand, mvcurFlipArrow };
+// whole lines; the magnifiers of the print preview, where a click zooms in or out.
+enum TMVCursorShape { mvcurHand, mvcurFlipArrow, mvcurZoomIn, mvcurZoomOut };
 
 struct TMVScreenCursor {
   TMVCursorShape Shape = mvcurHand;

@@ -14,10 +14,12 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/PrintPreview.h"
+#include "engine/model/ScreenCursors.h"
 #include "platform/Numbers.h"
 #include "platform/controls/HeadlessHost.h"
 #include "platform/controls/QtHost.h"
@@ -205,6 +207,57 @@ TEST(PrintPreview, AClickSwitchesBetweenFullSizeAndThePreviousZoom) {
   EXPECT_EQ(Preview.Cursor(), mvx::CursorDefault);
   Click();
   EXPECT_EQ(Preview.ZoomPercent(), 75);
+}
+
+TEST(PrintPreview, AComponentThatGoesLeavesThePreview) {
+  // Whichever goes first, the other forgets it: the preview then paints only its background.
+  TMVPrintPreview Preview;
+  THeadlessHost Host(Preview, 200, 150);
+  auto P = std::make_unique<TFormattedPrint>(false, 3);
+  Preview.SetMVPrint(&P->Print);
+  Host.Update();
+  P.reset();
+  EXPECT_EQ(Preview.MVPrint(), nullptr);
+  EXPECT_FALSE(Preview.CanDrawPages());
+  Host.Update();
+  EXPECT_EQ(Host.Image().pixel(100, 75), Rgb(clBtnShadow));
+
+  TFormattedPrint Kept(false, 3);
+  {
+    TMVPrintPreview Gone;
+    Gone.SetMVPrint(&Kept.Print);
+    TMVPrintPreview Other;
+    Other.SetMVPrint(&Kept.Print);
+    Other.SetMVPrint(nullptr);  // unassigned, it is told nothing more
+  }
+  // Formatting and destroying the component reach no preview that went.
+  EXPECT_GT(Kept.Print.FormatPages(), 0);
+}
+
+TEST(PrintPreview, ThePreviewTakesTheComponentsPaletteModeAndRegistersItsCursors) {
+  TFormattedPrint P(false, 90);
+  P.Print.DoInPaletteMode = mvpaAssignPalette;
+  TMVPrintPreview Preview;
+  ASSERT_EQ(Preview.DoInPaletteMode(), mvpaCreateCopies);
+  Preview.SetMVPrint(&P.Print);
+  EXPECT_EQ(Preview.DoInPaletteMode(), mvpaAssignPalette);
+  // Turning a page takes it again.
+  P.Print.DoInPaletteMode = mvpaDoNothing;
+  Preview.GoToNextPage();
+  EXPECT_EQ(Preview.DoInPaletteMode(), mvpaDoNothing);
+
+  const struct {
+    TCursor Number;
+    TMVCursorShape Shape;
+    const char* Resource;
+  } Cursors[] = {{102, mvcurZoomIn, "MV_ZOOMIN_CURSOR"}, {103, mvcurZoomOut, "MV_ZOOMOUT_CURSOR"}};
+  for (const auto& C : Cursors) {
+    const std::optional<TMVScreenCursor> Registered = mvx::FindScreenCursor(C.Number);
+    ASSERT_TRUE(Registered.has_value()) << C.Number;
+    EXPECT_EQ(Registered->Shape, C.Shape) << C.Number;
+    EXPECT_EQ(Registered->Resource, C.Resource) << C.Number;
+    EXPECT_NE(Preview.CursorShape(C.Number), cshArrow) << C.Number;
+  }
 }
 
 TEST(PrintPreview, TheCachedPageIsRecordedOncePerPageAndLayout) {
