@@ -13,6 +13,7 @@
 
 class IMVControl;
 class TCanvas;
+class TMVPictureAnimator;
 class TCustomImageList;
 class TPopupMenu;
 
@@ -59,6 +60,10 @@ public:
   virtual void DrawDragDropCaret(TCanvas& /*Canvas*/) {}
   // The canvas the control paints the focus frame on outside a paint; null without one.
   virtual TCanvas* GetControlCanvas() { return nullptr; }
+  // Animated pictures: whether the control lets them run, and the listing of a new animator
+  // (false: refused, the picture stays still). Neither here.
+  virtual bool AnimationsEnabled() const { return false; }
+  virtual bool AddAnimator(TMVPictureAnimator& /*Animator*/) { return false; }
   // The control's own window control (the focus target of the document); null without one.
   IMVControl* GetControl() const override { return FControl; }
   void SetControl(IMVControl* Value) { FControl = Value; }

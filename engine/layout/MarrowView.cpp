@@ -72,9 +72,12 @@ void TCustomMarrowView::SetAnimationMode(TMVAnimationMode Value) {
   FAnimationMode = Value;
   if (Value != mvaniDisabled)
     return;
-  // Disabled: the animated pictures go altogether.
+  // Disabled: the animated pictures go altogether and are shown still.
   StopAnimation();
+  if (FMVData->Animators)
+    FMVData->Animators->FreeAll();
   FMVData->Animators.reset();
+  Invalidate();
 }
 
 void TCustomMarrowView::SetBackgroundStyle(TBackgroundStyle Value) {

@@ -6,6 +6,7 @@
 #include "engine/model/MVStyle.h"
 
 TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
+  mvx::InstallPictureAnimators();
   // Nested documents fire these through their absolute root: they reach the viewer's events.
   OnJump = [this](TCustomMVFormattedData&, int32_t Id) {
     if (FMarrowView.OnJump)
@@ -238,4 +239,33 @@ TRect TMarrowViewMVData::SmartPopupRect() {
   const int32_t Left = SmartPopupButton->DocumentX() - GetHScrollPos();
   const int32_t Top = SmartPopupButton->DocumentY() - GetVScrollPos();
   return TRect{Left, Top, Left + TMVSmartPopupButton::Size, Top + TMVSmartPopupButton::Size};
+}
+
+// --- Animated pictures ---
+
+bool TMarrowViewMVData::AnimationsEnabled() const {
+  if (!IsMainDocument()) {
+    auto* Root = dynamic_cast<const TMVControlData*>(GetAbsoluteRootData());
+    return Root != nullptr && Root != this && Root->AnimationsEnabled();
+  }
+  return FMarrowView.AnimationMode() != mvaniDisabled;
+}
+
+bool TMarrowViewMVData::AddAnimator(TMVPictureAnimator& Animator) {
+  if (!IsMainDocument()) {
+    auto* Root = dynamic_cast<TMVControlData*>(GetAbsoluteRootData());
+    return Root != nullptr && Root != this && Root->AddAnimator(Animator);
+  }
+  if (!Animators)
+    Animators = std::make_unique<TMVAnimatorList>();
+  if (!Animators->Add(Animator))
+    return false;
+  if (AnimationsStarted)
+    FMarrowView.StartAnimation();
+  return true;
+}
+
+void TMarrowViewMVData::ResetAnimators() {
+  if (Animators)
+    Animators->Reset();
 }

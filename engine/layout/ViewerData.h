@@ -7,28 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/layout/Animation.h"
 #include "engine/layout/ControlData.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/layout/SmartPopup.h"
 
 class TCustomMarrowView;
-
-// The animated pictures of a viewer, as its animation timer drives them. The items that
-// animate fill it in; the viewer's data owns it.
-class TMVAnimatorList {
-public:
-  virtual ~TMVAnimatorList() = default;
-  virtual int32_t Count() const = 0;
-  // The shortest interval (ms) among the animations.
-  virtual uint32_t MinInterval() const = 0;
-  // One step of every animation that is due.
-  virtual void Tick() = 0;
-  // Every animation starts again (the colour or the background changed).
-  virtual void Reset() {}
-
-  bool Active = false;            // the viewer's timer runs for it
-  uint32_t LastMinInterval = 0;   // the interval the timer was set with
-};
 
 // Created by its viewer (GetDataClass) and destroyed by it; it borrows the viewer for its whole
 // life. The control-data layer below it gives the viewer item focus, Tab navigation and the
@@ -113,6 +97,15 @@ public:
   // set by the constructor to fire the viewer's; OnSelect not while the viewer is being
   // destroyed or has no window.
   void DoMVMouseMove(int32_t Id) override;
+
+  // --- Animated pictures ---
+  // The viewer's AnimationMode is not mvaniDisabled (a nested viewer's document asks its root).
+  bool AnimationsEnabled() const override;
+  // Lists Animator (the list is made on first use) and starts the timer at once while the
+  // viewer's animations run; false when the list is full.
+  bool AddAnimator(TMVPictureAnimator& Animator) override;
+  // Every animation starts again.
+  void ResetAnimators();
 
   // Stops the animations that run only after formatting, then clears the document.
   void Clear() override;

@@ -23,6 +23,15 @@ public:
   virtual void Draw(TCanvas& /*Canvas*/, int32_t /*X*/, int32_t /*Y*/) {}
 };
 
+// Makes, re-targets or frees the animator of a picture item of Document whenever the item is
+// inserted or its size, picture or interval changes (the layout library installs it; without
+// one, pictures never animate).
+using TMVAnimatorFactory =
+    std::function<void(TCustomMVItemInfo& Item, TCustomMVData& Document, std::unique_ptr<TMVAnimator>& Animator)>;
+namespace mvx {
+TMVAnimatorFactory& AnimatorFactory();
+}  // namespace mvx
+
 // A window control placed in a line of text (an edit box, a button, ...), as a control item
 // holds it. The item owns the control; the control's parent is the viewer's window while the
 // item is in a shown document and none while it is detached or in an undo record.

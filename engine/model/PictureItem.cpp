@@ -111,6 +111,18 @@ void TMVGraphicItemInfo::TakeOverAnimation(TCustomMVItemInfo& Source, TCustomMVD
   UpdateForDocument(Document);
 }
 
+namespace mvx {
+TMVAnimatorFactory& AnimatorFactory() {
+  static TMVAnimatorFactory Factory;
+  return Factory;
+}
+}  // namespace mvx
+
+void TMVGraphicItemInfo::UpdateForDocument(TCustomMVData* Document) {
+  if (Document != nullptr && mvx::AnimatorFactory())
+    mvx::AnimatorFactory()(*this, *Document, Animator);
+}
+
 void TMVGraphicItemInfo::MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) {
   ImageCopy.reset();
   Animator.reset();

@@ -33,6 +33,8 @@ public:
   void AssignProperties(const TCustomMVItemInfo& Source) override;
   void TakeOverAnimation(TCustomMVItemInfo& Source, TCustomMVData* Document) override;
   void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
+  // The animator follows the item (mvx::AnimatorFactory).
+  void UpdateForDocument(TCustomMVData* Document) override;
   void UpdatePaletteInfo(TMVPaletteAction Action, bool ForceRecreate, uintptr_t Palette) override;
   bool SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value) override;
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;

@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "ViewerTestSupport.h"
+#include "engine/model/PictureItem.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/QtHost.h"
+#include "platform/pictures/Bitmap.h"
 
 namespace {
 
@@ -193,6 +195,38 @@ TEST_F(WidgetViewerFixture, ARightClickShowsTheMenuAndRunsTheChosenItem) {
   EXPECT_EQ(MenuAt, Viewport().mapToGlobal(At));
   EXPECT_EQ(Ran, std::vector<std::string>{"Copy"});
   EXPECT_EQ(Menu.PopupComponent, &View);
+}
+
+// An animated picture plays in the window through the control's own timer: the window shows the
+// frames one after the other where the picture lies.
+TEST_F(WidgetViewerFixture, AnAnimatedPicturePlaysInTheWindow) {
+  const TColor Frames[] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue tiles of 12 pixels
+  auto Strip = std::make_unique<TBitmap>(36, 12, pf24bit);
+  for (int32_t X = 0; X < 36; ++X)
+    for (int32_t Y = 0; Y < 12; ++Y)
+      Strip->SetPixel(X, Y, Frames[X / 12]);
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&View.MVData(), std::move(Strip), mvvaBaseline);
+  Item->ImageWidth = Item->ImageHeight = 12;
+  Item->AnimationInterval = 5;  // 50 ms
+  TMVGraphicItemInfo& Picture = *Item;
+  View.AddTextNoTag("A picture: ", 0, 0);
+  View.AddItem("", std::move(Item));
+  View.SetAnimationMode(mvaniOnFormat);
+  Show();
+  const QPoint Middle = PointOfItem(1);
+  auto ShownIs = [&](TColor C) {
+    return Shown().pixelColor(Middle) == QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF));
+  };
+  ASSERT_NE(Picture.Animator, nullptr);
+  for (int Round = 0; Round < 2; ++Round)
+    for (const TColor C : Frames)
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ShownIs(C); }, 2000)) << std::hex << C;
+  // Stopped, the frame shown stays.
+  View.StopAnimation();
+  QApplication::processEvents();
+  const QColor Still = Shown().pixelColor(Middle);
+  QTest::qWait(200);
+  EXPECT_EQ(Shown().pixelColor(Middle), Still);
 }
 
 }  // namespace
