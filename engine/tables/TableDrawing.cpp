@@ -640,3 +640,11 @@ void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layou
 void DrawTableBorder(TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableBorderBox& Box, const TRect& Clip) {
   TBorderPainter(Table, Canvas, Box, Clip).Draw();
 }
+
+void TMVTableItemInfo::PaintLineWide(TCanvas& Canvas, int32_t Left, int32_t, int32_t Top, const TMVStyle* Style,
+                                     uint32_t DrawState) {
+  uint16_t Flags = uint16_t(DrawState & (mvtpfCellFlag | mvtpfPrintCellFlag));
+  if ((DrawState & mvdsSelected) != 0)
+    Flags |= mvtpfSelected;
+  PaintTable(*this, *Layout, Canvas, Left, Top, Canvas.ClipRect(), Style, Flags);
+}

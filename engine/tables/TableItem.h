@@ -337,8 +337,30 @@ public:
   // Property changes with undo
   // (declarations of the undoable property changes go here)
 
-  // Layout and drawing
-  // (declarations of the table layout and drawing code go here)
+  // Layout and drawing (TableLayout.cpp, TableDrawing.cpp)
+  // Frees the layout record where its class is complete.
+  struct TLayoutDeleter {
+    void operator()(class TMVTableItemFormattingInfo* Info) const;
+  };
+  // The least width for line breaking, measured on the format canvas of the table's document
+  // (the base's answer while it has none).
+  int32_t GetMinWidth(const TMVDeviceResolution* Resolution) const override;
+  // The size of the last screen layout.
+  int32_t GetItemWidth(const IMVStyleSheet* Style) const override;
+  int32_t GetItemHeight(const IMVStyleSheet* Style) const override;
+  // Lays the table out into Layout for a document width on Canvas; Force lays it out again at
+  // the same width. Line breaking asks it before the size.
+  void CalcSizeForDocWidth(int32_t DocWidth, TCanvas& Canvas, bool Force = false);
+  // Paints the table with its top-left corner at (Left, Top), inside the canvas's clip.
+  void PaintLineWide(TCanvas& Canvas, int32_t Left, int32_t Right, int32_t Top, const TMVStyle* Style,
+                     uint32_t DrawState) override;
+  // The screen layout: column widths, row heights, cell rectangles, the table's size. Owned.
+  std::unique_ptr<TMVTableItemFormattingInfo, TLayoutDeleter> Layout{NewLayout()};
+
+private:
+  static TMVTableItemFormattingInfo* NewLayout();
+
+public:
 
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);

@@ -736,3 +736,26 @@ int32_t FindStartIndex(int32_t Coordinate, const std::vector<int32_t>& Starts) {
   const auto It = std::lower_bound(Starts.begin(), Starts.end(), Coordinate);
   return It == Starts.begin() ? 0 : int32_t(It - Starts.begin()) - 1;
 }
+
+// --- The table item's layout ------------------------------------------------------------------
+
+TMVTableItemFormattingInfo* TMVTableItemInfo::NewLayout() { return new TMVTableItemFormattingInfo(false); }
+
+void TMVTableItemInfo::TLayoutDeleter::operator()(TMVTableItemFormattingInfo* Info) const { delete Info; }
+
+int32_t TMVTableItemInfo::GetMinWidth(const TMVDeviceResolution* Resolution) const {
+  TCustomMVFormattedData* Owner = FormattedOwner();
+  TCanvas* Canvas = Owner != nullptr ? Owner->GetFormatCanvas() : nullptr;
+  if (Canvas == nullptr)
+    return TMVFullLineItemInfo::GetMinWidth(Resolution);
+  // Measuring sets the table's device resolution for its duration only.
+  return TableMinWidth(const_cast<TMVTableItemInfo&>(*this), Resolution, *Canvas);
+}
+
+int32_t TMVTableItemInfo::GetItemWidth(const IMVStyleSheet*) const { return Layout->TableWidth; }
+
+int32_t TMVTableItemInfo::GetItemHeight(const IMVStyleSheet*) const { return Layout->TableHeight; }
+
+void TMVTableItemInfo::CalcSizeForDocWidth(int32_t DocWidth, TCanvas& Canvas, bool Force) {
+  CalcTableSizeForDocWidth(*this, *Layout, DocWidth, false, Force, Canvas);
+}

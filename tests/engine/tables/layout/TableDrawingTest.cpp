@@ -195,6 +195,40 @@ TEST(TableDrawing, RulesStandInTheMiddleOfTheGaps) {
   EXPECT_EQ(BoxOf(Image, Rgb(clRed)).Right, RuleX + 1);
 }
 
+// The outermost rules stand half the border spacing inside the table edge; an odd vertical
+// rule moves one pixel left and an even horizontal one one pixel down, so that both stay
+// inside the table.
+TEST(TableDrawing, OutermostRulesStayInsideTheTable) {
+  struct TCase {
+    int32_t Width;
+    int32_t FromEdge;  // the right (bottom) rule's first pixel before the table's right (bottom)
+  };
+  const TCase Cases[] = {{1, 2}, {2, 2}, {3, 3}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Width);
+    TPaintedTable T;
+    T.MakePlain(1, 1);
+    T.SetText(0, 0, "");
+    T.Table->SetVRuleWidth(Case.Width);
+    T.Table->SetVRuleColor(clRed);
+    T.Table->SetVOutermostRule(true);
+    T.Table->SetHRuleWidth(Case.Width);
+    T.Table->SetHRuleColor(clBlue);
+    T.Table->SetHOutermostRule(true);
+    const QImage Image = T.Paint(60);
+    const int32_t Right = OriginX + T.Info.TableWidth, Bottom = OriginY + T.Info.TableHeight;
+    const TRect Red = BoxOf(Image, Rgb(clRed));
+    const TRect Blue = BoxOf(Image, Rgb(clBlue));
+    EXPECT_EQ(Red.Right, Right - Case.FromEdge + Case.Width);
+    EXPECT_EQ(Rgb(Image, Right - Case.FromEdge, OriginY + 5), Rgb(clRed));
+    EXPECT_EQ(Blue.Bottom, Bottom - Case.FromEdge + Case.Width);
+    EXPECT_EQ(Rgb(Image, OriginX + 5, Bottom - Case.FromEdge), Rgb(clBlue));
+    // The left and top rules one pixel in, less half their width.
+    EXPECT_EQ(Red.Left, OriginX + 1 - Case.Width / 2);
+    EXPECT_EQ(Blue.Top, OriginY + 1 - Case.Width / 2);
+  }
+}
+
 // Where the ink of a one-line text painted in a plain document at (0, 0) lies.
 TRect ReferenceInk(const std::string& Text) {
   TPaintedTable Reference;

@@ -303,4 +303,17 @@ TEST(TableLayout, HitPositionsAndStartIndexes) {
   EXPECT_EQ(FindStartIndex(5, std::vector<int32_t>{9}), 0);
 }
 
+TEST(TableLayout, TableItemMeasuresAndSizesThroughItsLayout) {
+  TTableDocument T;
+  T.Make(1, 2);
+  T.SetText(0, 0, "aaa bb");
+  T.SetText(0, 1, "c");
+  // The document's format canvas measures: 21 + 7 + 4 padding + 6 spacing.
+  EXPECT_EQ(T.Table->GetMinWidth(nullptr), 21 + 7 + 4 + 6);
+  T.Table->CalcSizeForDocWidth(200, T.Canvas);
+  EXPECT_EQ(T.Table->GetItemWidth(&T.Sheet), 200);
+  EXPECT_EQ(T.Table->GetItemHeight(&T.Sheet), LineHeight + 2 + 4);
+  EXPECT_EQ(T.Table->Layout->ColumnWidthList, (std::vector<int32_t>{21 + 81, 7 + 81}));
+}
+
 }  // namespace
