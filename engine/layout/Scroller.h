@@ -137,6 +137,12 @@ protected:
   // The screen is never palette-based here, so no palette is kept.
   virtual void UpdatePaletteInfo() {}
   void SetKeepVScrollBar(bool Value) { FKeepVScrollBar = Value; }
+  // What a line command (SB_LINE*, the arrow keys) moves: Value units of VSmallStep pixels each
+  // way (with a VSmallStep of 1, Value pixels). Values below 1 are refused.
+  void SetLineStep(int32_t Value) {
+    if (Value >= 1)
+      FLineStep = Value;
+  }
 
 private:
   // Moves the children by DX, DY pixels; nothing when both are 0.

@@ -157,7 +157,9 @@ enum TCursorShape {
   cshNoDrop,
   cshForbidden,
   cshHand,
-  cshFlipArrow
+  cshFlipArrow,
+  cshZoomIn,   // a magnifier with a plus
+  cshZoomOut,  // a magnifier with a minus
 };
 
 // The border of a control.

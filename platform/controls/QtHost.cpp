@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 #include <QRegion>
@@ -132,6 +133,27 @@ QCursor FlipArrowCursor() {
   return QCursor(Pixmap, 15, 0);
 }
 
+// A magnifier: a black circle with a white rim and a short handle to the lower right, with a
+// plus (zooming in) or a minus inside; the hot spot is the circle's centre.
+QCursor MagnifierCursor(bool Plus) {
+  QPixmap Pixmap(32, 32);
+  Pixmap.fill(Qt::transparent);
+  {
+    QPainter Painter(&Pixmap);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setPen(QPen(Qt::white, 4));
+    Painter.drawLine(QPoint(17, 17), QPoint(26, 26));
+    Painter.drawEllipse(QPoint(11, 11), 8, 8);
+    Painter.setPen(QPen(Qt::black, 2));
+    Painter.drawLine(QPoint(17, 17), QPoint(25, 25));
+    Painter.drawEllipse(QPoint(11, 11), 8, 8);
+    Painter.drawLine(QPoint(7, 11), QPoint(15, 11));
+    if (Plus)
+      Painter.drawLine(QPoint(11, 7), QPoint(11, 15));
+  }
+  return QCursor(Pixmap, 11, 11);
+}
+
 QCursor QtCursor(TCursorShape Shape) {
   switch (Shape) {
   case cshArrow:
@@ -160,6 +182,10 @@ QCursor QtCursor(TCursorShape Shape) {
     return QCursor(Qt::PointingHandCursor);
   case cshFlipArrow:
     return FlipArrowCursor();
+  case cshZoomIn:
+    return MagnifierCursor(true);
+  case cshZoomOut:
+    return MagnifierCursor(false);
   }
   return QCursor(Qt::ArrowCursor);
 }

@@ -222,7 +222,16 @@ TEST_F(QtHostFixture, TheCaretInvertsWhatLiesUnderItAndTellsTheInputMethodWhereI
 class TCursorControl : public TRecordingControl {
 public:
   TCursorShape CursorShape(TCursor Value) const override {
-    return Value == 106 ? cshFlipArrow : TRecordingControl::CursorShape(Value);
+    switch (Value) {
+    case 106:
+      return cshFlipArrow;
+    case 107:
+      return cshZoomIn;
+    case 108:
+      return cshZoomOut;
+    default:
+      return TRecordingControl::CursorShape(Value);
+    }
   }
 };
 
@@ -239,6 +248,21 @@ TEST(QtHost, CursorNumbersBecomeShapes) {
     Control.SetCursor(Cursor);
     EXPECT_EQ(Host.Viewport().cursor().shape(), Shape);
   }
+  // The magnifiers point with the middle of their glass; a plus and a minus tell them apart.
+  Control.SetCursor(107);
+  const QCursor ZoomIn = Host.Viewport().cursor();
+  Control.SetCursor(108);
+  const QCursor ZoomOut = Host.Viewport().cursor();
+  for (const QCursor& C : {ZoomIn, ZoomOut}) {
+    EXPECT_EQ(C.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(C.hotSpot(), QPoint(11, 11));
+  }
+  const QImage In = ZoomIn.pixmap().toImage();
+  const QImage Out = ZoomOut.pixmap().toImage();
+  EXPECT_NE(In, Out);
+  EXPECT_EQ(qAlpha(In.pixel(11, 9)), 255);   // the plus's upright
+  EXPECT_EQ(qAlpha(Out.pixel(11, 9)), 0);
+  EXPECT_EQ(qAlpha(Out.pixel(9, 11)), 255);  // the bar both have
 }
 
 TEST(QtHost, EitherTheControlOrTheHostMayGoFirst) {

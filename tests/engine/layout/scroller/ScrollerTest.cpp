@@ -69,6 +69,20 @@ TEST_F(ScrollerFixture, ScrollBarCommandsMoveToTheirPositions) {
   }
 }
 
+// A view with its own line step (the print preview's): line commands move by it, and a step
+// below 1 is refused.
+TEST_F(ScrollerFixture, LineCommandsMoveByTheLineStepADescendantSets) {
+  for (const int32_t Step : {3, 0, -2}) {
+    SCOPED_TRACE(Step);
+    Scroller.SetLineStep(Step);
+    Start(50000, 100);
+    Scroller.HostScroll(sbVertical, SB_LINEDOWN, 0);
+    Scroller.HostScroll(sbHorizontal, SB_LINELEFT, 0);
+    EXPECT_EQ(Scroller.VPos(), 50003);
+    EXPECT_EQ(Scroller.HPos(), 100 - 3 * Scroller.VSmallStep());
+  }
+}
+
 TEST_F(ScrollerFixture, WithoutTrackingTheViewMovesWhenTheThumbIsReleased) {
   Scroller.SetTracking(false);
   Scroller.HostScroll(sbVertical, SB_THUMBTRACK, 80000);

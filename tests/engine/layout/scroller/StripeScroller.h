@@ -16,6 +16,7 @@ QImage StripesImage(int32_t Width, int32_t Height, int32_t X, int32_t Y, int32_t
 
 class TStripeScroller : public TMVScroller {
 public:
+  using TMVScroller::SetLineStep;
   int32_t PaintCount = 0;
 
 protected:
