@@ -24,6 +24,7 @@
 class TCanvas;
 class TCustomMVFormattedData;
 class TGraphic;
+class TMVEditMVData;
 struct TMVDeviceResolution;
 
 enum TMVTableBorderStyle : uint8_t { mvtbRaised, mvtbLowered, mvtbColor, mvtbRaisedColor, mvtbLoweredColor };
@@ -332,10 +333,102 @@ public:
   void* InplaceEditor = nullptr;  // the cell editor (owned by the cell editing code)
 
   // Grid editing: merging, splitting, rows and columns, undo
-  // (declarations of the grid editing code go here)
+  // (TableMerge.cpp). Each closes the cell editor, runs inside BeginTableChange and
+  // EndTableChange and marks the table changed; reformatting is left to the caller.
+  // The table's item index when its changes are recorded (inserted in an editor document whose
+  // undo limit is not 0); -1 otherwise, and what grid operations remove is freed.
+  int32_t GetUndoItemNo() const;
+  // One undo group of type 13 in group mode around a change of several steps (an editor
+  // document only).
+  void BeginTableChange();
+  void EndTableChange();
+  void MergeCells(int32_t TopRow, int32_t LeftCol, int32_t ColSpan, int32_t RowSpan, bool AllowEmptyRowsCols);
+  bool CanMergeSelectedCells(bool AllowEmptyRowsCols) const;
+  void MergeSelectedCells(bool AllowEmptyRowsCols);
+  void UnmergeCells(int32_t TopRow, int32_t LeftCol, int32_t ColCount, int32_t RowCount, bool UnmergeRows,
+                    bool UnmergeCols);
+  void UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols);
+  // Every selected cell split; the selection then covers the resulting cells.
+  void SplitSelectedCellsVert(int32_t Count);
+  void SplitSelectedCellsHorz(int32_t Count);
+  // The cell selection becomes the rectangle of Cols x Rows slots at (Top, Left).
+  void SelectSplitResult(int32_t Top, int32_t Left, int32_t Cols, int32_t Rows);
 
   // Property changes with undo
-  // (declarations of the undoable property changes go here)
+  // (TableItemProperties.cpp). Inside an editor document a change is made by the published
+  // name through the editable data, which records the old value; otherwise it is stored.
+
+  // While it lives the table counts as not inserted, so that its setters, called back by
+  // name, store plainly; afterwards the bit comes back and the table is marked changed.
+  class TPropertyChange {
+  public:
+    explicit TPropertyChange(TMVTableItemInfo& Table);
+    ~TPropertyChange();
+    TPropertyChange(const TPropertyChange&) = delete;
+    TPropertyChange& operator=(const TPropertyChange&) = delete;
+
+  private:
+    TMVTableItemInfo& FTable;
+    bool FWasInserted;
+  };
+  // The first line of every undoable table setter: false while the table is not inserted (the
+  // setter then stores); else the change is made by name (recorded in an editor document).
+  bool ChangeThroughUndo(const std::string& PropName, int32_t Value);
+  // The same for the background picture (nothing when Graphic is the current picture).
+  bool ChangeImageThroughUndo(const TGraphic* Graphic);
+  // The table's (the cell's) published property PropName set to Value; in an editor document in
+  // an undo group of type 13, recorded with the layout flags. EPropertyError for a name the
+  // table (cell) does not publish. ItemNo -1: the table's own index.
+  void SetTableIntProperty(const std::string& PropName, int32_t Value, bool AffectWidth, bool AffectSize);
+  void SetCellIntProperty(int32_t ItemNo, const std::string& PropName, int32_t Value, int32_t Row, int32_t Col,
+                          bool AffectWidth, bool AffectSize);
+  void SetCellStrProperty(int32_t ItemNo, const std::string& PropName, const std::string& Value, int32_t Row,
+                          int32_t Col);
+  // One cell property of (Row, Col), undoable.
+  void SetCellBestWidthWithUndo(int32_t ItemNo, int32_t Value, int32_t Row, int32_t Col);
+  void SetCellBestHeightWithUndo(int32_t ItemNo, int32_t Value, int32_t Row, int32_t Col);
+  void SetCellVAlignWithUndo(int32_t ItemNo, TMVCellVAlign Value, int32_t Row, int32_t Col);
+  void SetCellColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col);
+  void SetCellBackgroundStyleWithUndo(int32_t ItemNo, TMVItemBackgroundStyle Value, int32_t Row, int32_t Col);
+  void SetCellBorderColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col);
+  void SetCellBorderLightColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col);
+  void SetCellBackgroundFileNameWithUndo(int32_t ItemNo, const std::string& Value, int32_t Row, int32_t Col);
+  void SetCellHintWithUndo(int32_t ItemNo, const std::string& Value, int32_t Row, int32_t Col);
+  // The same for the table's own index.
+  void SetCellBestWidth(int32_t Value, int32_t Row, int32_t Col);
+  void SetCellBestHeight(int32_t Value, int32_t Row, int32_t Col);
+  void SetCellVAlign(TMVCellVAlign Value, int32_t Row, int32_t Col);
+  void SetCellColor(TColor Value, int32_t Row, int32_t Col);
+  void SetCellBackgroundStyle(TMVItemBackgroundStyle Value, int32_t Row, int32_t Col);
+  void SetCellBorderColorAt(TColor Value, int32_t Row, int32_t Col);
+  void SetCellBorderLightColorAt(TColor Value, int32_t Row, int32_t Col);
+  void SetCellVisibleBorders(bool Left, bool Top, bool Right, bool Bottom, int32_t Row, int32_t Col);
+  // The four sides of the cell's visible borders; nothing when they are equal already.
+  void SetVisibleBordersWithUndo(int32_t ItemNo, bool Left, bool Top, bool Right, bool Bottom, int32_t Row,
+                                 int32_t Col);
+  // A copy of Graphic becomes the cell's background picture; the old picture object goes into
+  // the undo record. Nothing when Graphic is the current one.
+  void SetCellBackgroundImage(const TGraphic* Graphic, int32_t Row, int32_t Col);
+  // The picture object leaves the table's (the cell's) background without being freed.
+  std::unique_ptr<TGraphic> TakeBackgroundImage();
+  // Image (null: none) becomes the table's background picture as it is, not copied.
+  void RestoreBackgroundImage(std::unique_ptr<TGraphic> Image);
+  static std::unique_ptr<TGraphic> TakeCellBackgroundImage(TMVTableCellData& Cell);
+  // Every published property of a table Source through its setter (so undoable in an editor
+  // document), except VisibleBorders, the events and the cells.
+  void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // Source's cell properties into the cell at (Row, Col); DivideBestSize: its best width
+  // divided by ColCount and height by RowCount. Undoable in an editor document.
+  void AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source,
+                                    bool DivideBestSize, int32_t RowCount, int32_t ColCount);
+
+private:
+  // The editor document that records the table's changes (null when not inserted in one).
+  TMVEditMVData* UndoableOwner() const;
+  void BeginPropertyUndoGroup(TMVEditMVData& Data, int32_t& ItemNo);
+  void AssignBorderProperties(const TMVTableItemInfo& Table);
+
+public:
 
   // Layout and drawing (TableLayout.cpp, TableDrawing.cpp)
   // Frees the layout record where its class is complete.
@@ -368,6 +461,10 @@ private:
   bool NextSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool PrevSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent, bool AllowAddRow);
+  // The document of the main cell covering (Row, Col), with a new position at that cell.
+  TCustomMVData* CellDocumentAt(std::unique_ptr<TMVSubDataPosition>& Position, int32_t Row, int32_t Col);
+  // The bottom-right (End) or top-left cell of the selection, else the chosen cell.
+  TCustomMVData* SelectionCellDocument(std::unique_ptr<TMVSubDataPosition>& Position, bool End);
   void AttachCells(TCustomMVData* Document);
 
   TMVTableOptions FOptions;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "engine/model/MVList.h"
 #include "engine/tables/TableCell.h"
@@ -23,6 +24,12 @@ class TCanvas;
 class TCustomMVData;
 class TMVTableItemInfo;
 class TMVTableRows;
+class TCustomMVUndoWithCells;
+class TMVUndoCellsClear;
+class TMVUndoDeleteCols;
+class TMVUndoDeleteRows;
+class TMVUndoMerge;
+class TMVUndoMergeItem;
 struct TMVDeviceResolution;
 
 // An owning list of the documents that belong to an item. Its state word is what item-owned
@@ -43,6 +50,8 @@ class TMVTableRow : public TMVDataList {
 public:
   // ColCount new cells; VAlign mvcTop.
   TMVTableRow(int32_t ColCount, TMVTableRows* Rows, TCustomMVData* MainMVData);
+  // The cells go while the row is still a row: their items report to the table's document.
+  ~TMVTableRow() override { Clear(); }
   TCustomMVData* GetOwnerMVData() const override;
 
   int32_t SlotCount() const { return Count(); }
@@ -78,6 +87,8 @@ public:
 class TMVTableRows : public TMVList<TMVTableRow> {
 public:
   TMVTableRows(int32_t RowCount, int32_t ColCount, TCustomMVData* MainMVData, TMVTableItemInfo* Table);
+  // The rows go while their owner links are still valid.
+  ~TMVTableRows() override { Clear(); }
 
   // Frees every row, then appends RowCount rows of ColCount new cells.
   void Reset(int32_t RowCount, int32_t ColCount);
@@ -137,5 +148,134 @@ public:
   TMVTableItemInfo* OwnerTable = nullptr;  // the table that owns these rows; back link
 
   // Grid editing: merging, splitting, rows and columns, undo
-  // (declarations of the grid editing code go here)
+  // (TableMerge.cpp, TableRowsCols.cpp). Inside an editor document with an active undo list
+  // every step adds a table undo record (TableUndo.h); otherwise what is removed is freed.
+
+  // --- Merging, unmerging and splitting ---
+  // Clips the rectangle to the grid. False when nothing is left to merge: both spans 1 or
+  // less, an empty top-left slot, or a top-left cell that already covers the rectangle.
+  // EMarrowViewError "Parameters for cell merging are not correct" for a span of 0 or less
+  // after clipping.
+  bool CheckMergeRange(int32_t Row, int32_t Col, int32_t& ColSpan, int32_t& RowSpan) const;
+  // Whether the rectangle may merge: it cuts no merged cell in half and, unless
+  // AllowEmptyRowsCols, leaves no row or column of the grid in which no cell starts.
+  bool CanMergeCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan, bool AllowEmptyRowsCols) const;
+  // The top-left cell absorbs the rectangle: its own items first, then those of the other
+  // cells row by row (cells with only an empty text item give nothing). A beep (UseSound)
+  // when not allowed; SetBestWidth: the combined best width of the rectangle.
+  void MergeCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan, bool AllowEmptyRowsCols,
+                  bool SetBestWidth);
+  // The cell at (Row, Col) back to one row and/or column per slot; new cells are empty and
+  // share the sizes. Nothing for an empty slot or spans the flags leave alone.
+  void UnmergeCell(int32_t Row, int32_t Col, bool UnmergeRows, bool UnmergeCols);
+  // Every cell of the rectangle, from the last slot to the first.
+  void UnmergeCells(int32_t TopRow, int32_t LeftCol, int32_t ColCount, int32_t RowCount, bool UnmergeRows,
+                    bool UnmergeCols);
+  // The cell at (Row, Col) as Count columns (rows): its merged columns (rows) regrouped, or new
+  // ones inserted that the other rows' (columns') cells span. The columns (rows) added.
+  int32_t SplitCellVert(int32_t Row, int32_t Col, int32_t Count);
+  int32_t SplitCellHorz(int32_t Row, int32_t Col, int32_t Count);
+  // Every cell of the rectangle, from its far end so the indexes still to visit stay valid.
+  int32_t SplitCellsVert(int32_t TopRow, int32_t LeftCol, int32_t Count, int32_t RowCount, int32_t ColCount);
+  int32_t SplitCellsHorz(int32_t TopRow, int32_t LeftCol, int32_t Count, int32_t RowCount, int32_t ColCount);
+
+  // --- Inserting, deleting and clearing ---
+  // Count columns (rows) before Index; new cells copy column (row) CopyIndex (-1: nothing):
+  // properties, first styles and the other span; with DivideWidth (DivideHeight) the copied
+  // cell shares its size with them. A merged cell across Index grows instead.
+  // EMarrowViewError "Invalid row or column index" for Index or CopyIndex outside the grid.
+  void InsertCols(int32_t Index, int32_t Count, int32_t CopyIndex, bool DivideWidth);
+  void InsertRows(int32_t Index, int32_t Count, int32_t CopyIndex, bool DivideHeight);
+  // Count rows (columns) from Index, clipped to the grid; merged cells reaching out of the
+  // range keep their outer parts (and with Decrease* their share of the size).
+  // EMarrowViewError "Invalid row or column index" for Index outside the grid, Count below 1,
+  // or more than the grid from 0.
+  void DeleteRows(int32_t Index, int32_t Count, bool DecreaseHeight);
+  void DeleteCols(int32_t Index, int32_t Count, bool DecreaseWidth);
+  // Empties the cells at (RowList[i], ColList[i]): one empty item in the first untagged text
+  // style and the first paragraph style; properties, sizes and spans stay. With Record (undo)
+  // new cells take their places and the old ones go into Record's kept cells, in list order.
+  void ClearCells(TCustomMVUndoWithCells* Record, const TMVIntegerList& RowList, const TMVIntegerList& ColList);
+  void RestoreClearedCells(TMVList<TMVTableCellData>& KeptCells, const TMVIntegerList& RowList,
+                           const TMVIntegerList& ColList);
+  // The style of Data's first text item without a tag (0 when none); item 0's paragraph style.
+  static int32_t GetFirstTextStyle(const TCustomMVData& Data);
+  static int32_t GetFirstParaStyle(const TCustomMVData& Data);
+
+  // --- Steps shared with the undo records (no validation) ---
+  // The table's undo item index (-1: nothing is recorded).
+  int32_t UndoItemNo() const;
+  TMVUndoMerge* RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan);
+  // One entry per cell of Record's rectangle other than the main cell.
+  void AddAbsorbedItems(TMVUndoMerge& Record) const;
+  // Record null: the absorbed cells are freed; else they go into its entries, detached.
+  void DoMerge(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan, bool SetBestWidth, TMVUndoMerge* Record);
+  void UndoMerge(int32_t Row, int32_t Col, int32_t OldBestWidth, TMVList<TMVUndoMergeItem>& Absorbed,
+                 int32_t OldColSpan, int32_t OldRowSpan);
+  void DoUnmerge(int32_t Row, int32_t Col, bool UnmergeRows, bool UnmergeCols);
+  void RestoreMerge(int32_t Row, int32_t Col, int32_t OldBestHeight, int32_t OldBestWidth, int32_t OldRowSpan,
+                    int32_t OldColSpan);
+  // The column span (ForCols) or row span of the cell at (Row, Col) becomes Span, recorded.
+  void SetSpanWithUndo(int32_t Row, int32_t Col, int32_t Span, bool ForCols);
+  // The cell at (Row, Col) holds one empty text item in these styles, recorded.
+  void ChangeEmptyCellStyles(int32_t Row, int32_t Col, int32_t TextStyle, int32_t ParaStyle);
+  void InsertBlankRows(int32_t Index, int32_t Count);
+  void DeleteRowsFree(int32_t Index, int32_t Count);
+  void SpreadOverEmptyCells(int32_t Row, int32_t Col, int32_t ColSpan);
+  void UnspreadCell(int32_t Row, int32_t Col, int32_t ColSpan);
+  void FreeCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan);
+  void CreateCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan);
+  void InsertEmptySlots(int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount);
+  void DeleteSlots(int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount);
+  // The cell at (Row, Col) is cut at SplitRow (SplitCol): the far part becomes a new cell with
+  // its share of the size; Shrink: the near part keeps the rest.
+  void SplitRowsAt(int32_t Row, int32_t Col, int32_t SplitRow, bool Shrink);
+  void JoinRowsAt(int32_t Row, int32_t Col, int32_t OldBestHeight, int32_t SplitRow);
+  void SplitColsAt(int32_t Row, int32_t Col, int32_t SplitCol, bool Shrink);
+  void JoinColsAt(int32_t Row, int32_t Col, int32_t OldBestWidth, int32_t SplitCol);
+  void DetachCells(TMVTableRow& Row, void* Record);
+  void ReattachCells(TMVTableRow& Row);
+  // Record null: the rows (the columns' slots) are freed; else they go into the record.
+  void RemoveRows(int32_t Index, int32_t Count, TMVUndoDeleteRows* Record);
+  void RestoreRows(int32_t Index, TMVList<TMVTableRow>& KeptRows);
+  void RemoveCols(int32_t Index, int32_t Count, TCustomMVUndoWithCells* Record);
+  // KeptCells: Count entries per row, as RemoveCols keeps them.
+  void RestoreCols(int32_t Index, int32_t Count, TMVList<TMVTableCellData>& KeptCells);
+  // Record creators: nothing without an active undo list (or for ItemNo -1).
+  void RecordInsertRows(int32_t ItemNo, int32_t Row, int32_t Count);
+  void RecordInsertCell(int32_t ItemNo, int32_t Row, int32_t Col);
+  void RecordSpreadOverEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan);
+  void RecordFreeEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan);
+  void RecordInsertEmptySlots(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount);
+  void RecordSplitHorz(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitRow, bool Shrink);
+  void RecordSplitVert(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitCol, bool Shrink);
+  TMVUndoDeleteRows* RecordDeleteRows(int32_t ItemNo, int32_t Row, int32_t Count);
+  TMVUndoDeleteCols* RecordDeleteCols(int32_t ItemNo, int32_t Col, int32_t Count);
+  TMVUndoCellsClear* RecordClearCells(int32_t ItemNo, const TMVIntegerList& RowList, const TMVIntegerList& ColList);
+
+private:
+  // Grid editing steps.
+  bool CutsMergedCell(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) const;
+  bool SlotsEmpty(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol) const;
+  bool HasColWithoutCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) const;
+  bool HasRowWithoutCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) const;
+  void KeepCellInRecord(std::unique_ptr<TMVTableCellData> Cell, void* Record);
+  void SplitCellCols(int32_t Row, int32_t Col, int32_t Width, int32_t NewRowSpan);
+  void FreeCellsIn(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol);
+  template <class TStep>
+  void WithTerminators(int32_t ItemNo, TStep&& Step);
+  const TMVTableCellData& MainCellAt(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const;
+  static void MakeEmptyParagraph(TMVTableCellData& Cell, int32_t TextStyle, int32_t ParaStyle);
+  void CopyIntoNewCell(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source, int32_t RowDivisor,
+                       int32_t ColDivisor);
+  void WidenColsStraddling(int32_t Index, int32_t Count, std::vector<bool>& Straddled);
+  int32_t InsertColsInRow(int32_t ItemNo, int32_t Row, int32_t Index, int32_t Count, int32_t CopyIndex,
+                          bool DivideWidth, const std::vector<bool>& Straddled);
+  void WidenRowsStraddling(int32_t Index, int32_t Count, std::vector<bool>& Straddled);
+  int32_t FillInsertedRowsAt(int32_t ItemNo, int32_t Col, int32_t Index, int32_t Count, int32_t CopyIndex,
+                             bool DivideHeight, const std::vector<bool>& Straddled);
+  void SplitCellsLeavingRows(int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink);
+  void ShrinkCellsAcrossRows(int32_t ItemNo, int32_t Index, int32_t Count, bool DecreaseHeight);
+  void SplitCellsLeavingCols(int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink);
+  void ShrinkCellsAcrossCols(int32_t ItemNo, int32_t Index, int32_t Count, bool DecreaseWidth);
 };

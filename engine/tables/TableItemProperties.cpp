@@ -1,0 +1,368 @@
+// Changing the properties of a table and of its cells. Inside an editor document a change goes
+// by the published property name through the editable data, which records the old value first,
+// so one record kind serves every ordinal property (and its string variant every string one).
+// Outside one the value is stored directly.
+#include "engine/tables/TableItem.h"
+
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableUndo.h"
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/layout/FormattedData.h"
+#include "platform/Exception.h"
+#include "platform/PropertyRegistry.h"
+#include "platform/graphics/Graphic.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Which part of the layout a table property moves: (name, affects width, affects size).
+struct TTablePropertyEffect {
+  std::string_view Name;
+  bool AffectsWidth;
+  bool AffectsSize;
+};
+constexpr TTablePropertyEffect TablePropertyEffects[] = {
+    {"BestWidth", true, true},       {"BorderWidth", true, true},     {"BorderHSpacing", true, true},
+    {"CellBorderWidth", true, true}, {"CellHSpacing", true, true},    {"CellHPadding", true, true},
+    {"CellVPadding", true, true},    {"BorderVSpacing", false, true}, {"CellVSpacing", false, true},
+};
+
+TTablePropertyEffect EffectOf(std::string_view Name) {
+  for (const TTablePropertyEffect& Effect : TablePropertyEffects)
+    if (Effect.Name == Name)
+      return Effect;
+  return {Name, false, false};
+}
+
+const TPropInfo& PublishedProperty(const TPersistent& Object, const std::string& Name) {
+  const TPropInfo* Info = Object.Type().FindProperty(Name);
+  if (Info == nullptr)
+    throw EPropertyError("Property " + Name + " does not exist");
+  return *Info;
+}
+
+// The enumerated cell properties travel as their ordinal, masked to 7 bits.
+int32_t EnumValue(int32_t Value) { return Value & 0x7F; }
+
+}  // namespace
+
+// --- The in-document bracket -------------------------------------------------------------------------
+
+TMVTableItemInfo::TPropertyChange::TPropertyChange(TMVTableItemInfo& Table)
+    : FTable(Table), FWasInserted(Table.IsInserted()) {
+  FTable.TableState &= uint16_t(~mvtsInserted);
+}
+
+TMVTableItemInfo::TPropertyChange::~TPropertyChange() {
+  if (FWasInserted)
+    FTable.TableState |= mvtsInserted;
+  FTable.MarkChanged();
+}
+
+TMVEditMVData* TMVTableItemInfo::UndoableOwner() const {
+  return IsInserted() ? dynamic_cast<TMVEditMVData*>(OwnerData()) : nullptr;
+}
+
+int32_t TMVTableItemInfo::GetUndoItemNo() const {
+  const TMVEditMVData* Data = UndoableOwner();
+  if (Data == nullptr || Data->UndoHistory == nullptr || Data->UndoHistory->Limit == 0)
+    return -1;
+  return GetItemNo();
+}
+
+void TMVTableItemInfo::BeginPropertyUndoGroup(TMVEditMVData& Data, int32_t& ItemNo) {
+  if (ItemNo == -1)
+    ItemNo = GetItemNo();
+  Data.BeginUndoGroup(mvutModifyItem, true);
+}
+
+void TMVTableItemInfo::BeginTableChange() {
+  if (TMVEditMVData* Data = UndoableOwner()) {
+    Data->BeginUndoGroup(mvutModifyItem, true);
+    Data->SetUndoGroupMode(true);
+  }
+}
+
+void TMVTableItemInfo::EndTableChange() {
+  if (TMVEditMVData* Data = UndoableOwner())
+    Data->SetUndoGroupMode(false);
+}
+
+// --- Table properties ----------------------------------------------------------------------------------
+
+bool TMVTableItemInfo::ChangeThroughUndo(const std::string& PropName, int32_t Value) {
+  if (!IsInserted())
+    return false;
+  const TTablePropertyEffect Effect = EffectOf(PropName);
+  SetTableIntProperty(PropName, Value, Effect.AffectsWidth, Effect.AffectsSize);
+  return true;
+}
+
+void TMVTableItemInfo::SetTableIntProperty(const std::string& PropName, int32_t Value, bool AffectWidth,
+                                           bool AffectSize) {
+  const TPropInfo& Info = PublishedProperty(*this, PropName);
+  TMVEditMVData* Data = UndoableOwner();
+  TPropertyChange Change(*this);  // the setter, called back by name, stores the value
+  if (Data == nullptr) {
+    Info.SetOrd(*this, Value);
+    return;
+  }
+  int32_t ItemNo = -1;
+  BeginPropertyUndoGroup(*Data, ItemNo);
+  Data->SetItemIntPropertyWithUndo(ItemNo, std::make_unique<TMVUndoModifyTableIntProperty>(), AffectSize,
+                                   AffectWidth, Value, PropName);
+  if (auto* Formatted = FormattedOwner())
+    Formatted->Refresh();
+}
+
+// --- Cell properties -----------------------------------------------------------------------------------
+
+void TMVTableItemInfo::SetCellIntProperty(int32_t ItemNo, const std::string& PropName, int32_t Value, int32_t Row,
+                                          int32_t Col, bool AffectWidth, bool AffectSize) {
+  TMVTableCellData* Cell = GetCell(Row, Col);
+  TMVEditMVData* Data = UndoableOwner();
+  TPropertyChange Change(*this);
+  if (Data == nullptr) {
+    PublishedProperty(*Cell, PropName).SetOrd(*Cell, Value);
+    return;
+  }
+  BeginPropertyUndoGroup(*Data, ItemNo);
+  auto Record = std::make_unique<TMVUndoModifyCellIntProperty>();
+  Record->Row = Row;
+  Record->Col = Col;
+  Data->SetItemIntPropertyWithUndo(ItemNo, std::move(Record), AffectSize, AffectWidth, Value, PropName);
+}
+
+void TMVTableItemInfo::SetCellStrProperty(int32_t ItemNo, const std::string& PropName, const std::string& Value,
+                                          int32_t Row, int32_t Col) {
+  TMVTableCellData* Cell = GetCell(Row, Col);
+  TMVEditMVData* Data = UndoableOwner();
+  TPropertyChange Change(*this);
+  if (Data == nullptr) {
+    PublishedProperty(*Cell, PropName).SetStr(*Cell, Value);
+    return;
+  }
+  BeginPropertyUndoGroup(*Data, ItemNo);
+  auto Record = std::make_unique<TMVUndoModifyCellStrProperty>();
+  Record->Row = Row;
+  Record->Col = Col;
+  Data->SetItemStrPropertyWithUndo(ItemNo, std::move(Record), Value, PropName);
+}
+
+void TMVTableItemInfo::SetCellBestWidthWithUndo(int32_t ItemNo, int32_t Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "BestWidth", Value, Row, Col, true, true);
+}
+void TMVTableItemInfo::SetCellBestHeightWithUndo(int32_t ItemNo, int32_t Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "BestHeight", Value, Row, Col, false, true);
+}
+void TMVTableItemInfo::SetCellVAlignWithUndo(int32_t ItemNo, TMVCellVAlign Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "VAlign", EnumValue(Value), Row, Col, false, true);
+}
+void TMVTableItemInfo::SetCellColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "Color", int32_t(Value), Row, Col, false, false);
+}
+void TMVTableItemInfo::SetCellBackgroundStyleWithUndo(int32_t ItemNo, TMVItemBackgroundStyle Value, int32_t Row,
+                                                      int32_t Col) {
+  SetCellIntProperty(ItemNo, "BackgroundStyle", EnumValue(Value), Row, Col, false, false);
+}
+void TMVTableItemInfo::SetCellBorderColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "BorderColor", int32_t(Value), Row, Col, false, false);
+}
+void TMVTableItemInfo::SetCellBorderLightColorWithUndo(int32_t ItemNo, TColor Value, int32_t Row, int32_t Col) {
+  SetCellIntProperty(ItemNo, "BorderLightColor", int32_t(Value), Row, Col, false, false);
+}
+void TMVTableItemInfo::SetCellBackgroundFileNameWithUndo(int32_t ItemNo, const std::string& Value, int32_t Row,
+                                                         int32_t Col) {
+  SetCellStrProperty(ItemNo, "BackgroundImageFileName", Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellHintWithUndo(int32_t ItemNo, const std::string& Value, int32_t Row, int32_t Col) {
+  SetCellStrProperty(ItemNo, "Hint", Value, Row, Col);
+}
+
+void TMVTableItemInfo::SetCellBestWidth(int32_t Value, int32_t Row, int32_t Col) {
+  SetCellBestWidthWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellBestHeight(int32_t Value, int32_t Row, int32_t Col) {
+  SetCellBestHeightWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellVAlign(TMVCellVAlign Value, int32_t Row, int32_t Col) {
+  SetCellVAlignWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellColor(TColor Value, int32_t Row, int32_t Col) { SetCellColorWithUndo(-1, Value, Row, Col); }
+void TMVTableItemInfo::SetCellBackgroundStyle(TMVItemBackgroundStyle Value, int32_t Row, int32_t Col) {
+  SetCellBackgroundStyleWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellBorderColorAt(TColor Value, int32_t Row, int32_t Col) {
+  SetCellBorderColorWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellBorderLightColorAt(TColor Value, int32_t Row, int32_t Col) {
+  SetCellBorderLightColorWithUndo(-1, Value, Row, Col);
+}
+void TMVTableItemInfo::SetCellVisibleBorders(bool Left, bool Top, bool Right, bool Bottom, int32_t Row, int32_t Col) {
+  SetVisibleBordersWithUndo(-1, Left, Top, Right, Bottom, Row, Col);
+}
+
+void TMVTableItemInfo::SetVisibleBordersWithUndo(int32_t ItemNo, bool Left, bool Top, bool Right, bool Bottom,
+                                                 int32_t Row, int32_t Col) {
+  TMVBooleanRect& Borders = GetCell(Row, Col)->VisibleBorders();
+  if (Borders.IsEqualToValues(Left, Top, Right, Bottom))
+    return;
+  if (TMVEditMVData* Data = UndoableOwner()) {
+    BeginPropertyUndoGroup(*Data, ItemNo);
+    if (auto* Record = CreateTableUndoRecord<TMVUndoModifyVisibleBorders>(Data, ItemNo, false, false)) {
+      Record->Row = Row;
+      Record->Col = Col;
+      Record->Left = Borders.Left();
+      Record->Top = Borders.Top();
+      Record->Right = Borders.Right();
+      Record->Bottom = Borders.Bottom();
+    }
+  }
+  Borders.SetValues(Left, Top, Right, Bottom);
+  MarkChanged();
+}
+
+// --- Background images ---------------------------------------------------------------------------------
+
+std::unique_ptr<TGraphic> TMVTableItemInfo::TakeBackgroundImage() {
+  TMVBackground* Background = TableBackground();
+  if (Background == nullptr || Background->Picture == nullptr)
+    return nullptr;
+  Background->ImageCopy.reset();
+  std::unique_ptr<TGraphic> Image = std::move(Background->Picture);
+  SetBackgroundImage(nullptr);  // drops an emptied background
+  return Image;
+}
+
+void TMVTableItemInfo::RestoreBackgroundImage(std::unique_ptr<TGraphic> Image) {
+  if (Image == nullptr || Image->Empty()) {
+    SetBackgroundImage(nullptr);
+    return;
+  }
+  // The setter makes the background (from a copy); the copy then gives way to Image itself.
+  SetBackgroundImage(Image.get());
+  TableBackground()->AssignImage(std::move(Image), FormattedOwner(), false);
+}
+
+std::unique_ptr<TGraphic> TMVTableItemInfo::TakeCellBackgroundImage(TMVTableCellData& Cell) {
+  TMVBackground* Background = Cell.CellBackground();
+  if (Background == nullptr || Background->Picture == nullptr)
+    return nullptr;
+  Background->ImageCopy.reset();
+  std::unique_ptr<TGraphic> Image = std::move(Background->Picture);
+  Cell.AdoptBackgroundImage(nullptr);
+  return Image;
+}
+
+bool TMVTableItemInfo::ChangeImageThroughUndo(const TGraphic* Graphic) {
+  if (!IsInserted())
+    return false;
+  if (Graphic == BackgroundImage())
+    return true;
+  TMVEditMVData* Data = UndoableOwner();
+  TPropertyChange Change(*this);  // the setter below stores the picture
+  int32_t ItemNo = -1;
+  if (Data != nullptr) {
+    BeginPropertyUndoGroup(*Data, ItemNo);
+    if (auto* Record = CreateTableUndoRecord<TMVUndoModifyBackgroundImage>(Data, ItemNo, false, false))
+      Record->Image = TakeBackgroundImage();
+  }
+  SetBackgroundImage(Graphic);
+  return true;
+}
+
+void TMVTableItemInfo::SetCellBackgroundImage(const TGraphic* Graphic, int32_t Row, int32_t Col) {
+  TMVTableCellData* Cell = GetCell(Row, Col);
+  if (Graphic == Cell->BackgroundImage())
+    return;
+  int32_t ItemNo = -1;
+  if (TMVEditMVData* Data = UndoableOwner()) {
+    BeginPropertyUndoGroup(*Data, ItemNo);
+    if (auto* Record = CreateTableUndoRecord<TMVUndoModifyBackgroundImage>(Data, ItemNo, false, false)) {
+      Record->Row = Row;
+      Record->Col = Col;
+      Record->Image = TakeCellBackgroundImage(*Cell);
+    }
+  }
+  Cell->SetBackgroundImage(Graphic);
+  MarkChanged();
+}
+
+// --- Copying properties --------------------------------------------------------------------------------
+
+void TMVTableItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
+  TMVFullLineItemInfo::AssignProperties(Source);
+  const auto* Table = dynamic_cast<const TMVTableItemInfo*>(&Source);
+  if (Table == nullptr)
+    return;
+  SetOptions(Table->Options());
+  SetPrintOptions(Table->PrintOptions());
+  SetBestWidth(Table->BestWidth());
+  SetColor(Table->Color());
+  SetBackgroundImage(Table->BackgroundImage());
+  SetBackgroundStyle(Table->BackgroundStyle());
+  SetBackgroundImageFileName(Table->BackgroundImageFileName());
+  SetHeadingRowCount(Table->HeadingRowCount());
+  SetTextRowSeparator(Table->TextRowSeparator());
+  SetTextColSeparator(Table->TextColSeparator());
+  AssignBorderProperties(*Table);
+}
+
+void TMVTableItemInfo::AssignBorderProperties(const TMVTableItemInfo& Table) {
+  SetBorderWidth(Table.BorderWidth());
+  SetBorderColor(Table.BorderColor());
+  SetBorderLightColor(Table.BorderLightColor());
+  SetBorderStyle(Table.BorderStyle());
+  SetBorderVSpacing(Table.BorderVSpacing());
+  SetBorderHSpacing(Table.BorderHSpacing());
+  SetCellBorderWidth(Table.CellBorderWidth());
+  SetCellBorderColor(Table.CellBorderColor());
+  SetCellBorderLightColor(Table.CellBorderLightColor());
+  SetCellHPadding(Table.CellHPadding());
+  SetCellVPadding(Table.CellVPadding());
+  SetCellBorderStyle(Table.CellBorderStyle());
+  SetVRuleWidth(Table.VRuleWidth());
+  SetVRuleColor(Table.VRuleColor());
+  SetHRuleWidth(Table.HRuleWidth());
+  SetHRuleColor(Table.HRuleColor());
+  SetCellVSpacing(Table.CellVSpacing());
+  SetCellHSpacing(Table.CellHSpacing());
+  SetVOutermostRule(Table.VOutermostRule());
+  SetHOutermostRule(Table.HOutermostRule());
+}
+
+void TMVTableItemInfo::AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row, int32_t Col,
+                                                    const TMVTableCellData& Source, bool DivideBestSize,
+                                                    int32_t RowCount, int32_t ColCount) {
+  TMVTableCellData* Cell = GetCell(Row, Col);
+  TMVEditMVData* Data = UndoableOwner();
+  if (Data == nullptr) {
+    Cell->AssignProperties(Source, DivideBestSize, RowCount, ColCount);
+    MarkChanged();
+    return;
+  }
+  const TMVBooleanRect& Borders = Source.VisibleBorders();
+  SetVisibleBordersWithUndo(ItemNo, Borders.Left(), Borders.Top(), Borders.Right(), Borders.Bottom(), Row, Col);
+  SetCellBackgroundImage(Source.BackgroundImage(), Row, Col);
+  SetCellStrProperty(ItemNo, "BackgroundImageFileName", Source.BackgroundImageFileName(), Row, Col);
+  SetCellStrProperty(ItemNo, "Hint", Source.Hint(), Row, Col);
+  std::vector<std::pair<std::string, int32_t>> Values = {{"Color", int32_t(Source.Color())},
+                                                         {"BorderColor", int32_t(Source.BorderColor())},
+                                                         {"BorderLightColor", int32_t(Source.BorderLightColor())},
+                                                         {"VAlign", EnumValue(Source.VAlign())},
+                                                         {"BackgroundStyle", EnumValue(Source.BackgroundStyle())}};
+  if (DivideBestSize) {
+    Values.emplace_back("BestWidth", Source.BestWidth() / ColCount);
+    Values.emplace_back("BestHeight", Source.BestHeight() / RowCount);
+  }
+  TPropertyChange Change(*this);
+  BeginPropertyUndoGroup(*Data, ItemNo);
+  auto Record = std::make_unique<TMVUndoModifyCellIntProperties>();
+  Record->Row = Row;
+  Record->Col = Col;
+  Data->SetItemIntPropertiesWithUndo(ItemNo, std::move(Record), DivideBestSize, DivideBestSize, Values);
+}

@@ -1,0 +1,627 @@
+// Inserting and deleting whole rows and columns of a table's grid while keeping merged cells
+// consistent, and clearing the contents of chosen cells. Inside an editor document each step
+// is recorded as a table undo record, and every structural operation is bracketed by
+// item-modify terminators so that one command undoes as a whole and reformats once.
+#include "engine/tables/TableStorage.h"
+
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableUndo.h"
+#include "engine/edit/EditMVData.h"
+#include "engine/model/MarrowViewError.h"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+constexpr const char* SInvalidRowOrCol = "Invalid row or column index";
+
+bool HasNoTag(const TMVTag& Tag) {
+  if (const auto* Number = std::get_if<int32_t>(&Tag))
+    return *Number == 0;
+  return std::get<std::string>(Tag).empty();
+}
+
+}  // namespace
+
+// --- Helpers ----------------------------------------------------------------------------------------
+
+template <class TStep>
+void TMVTableRows::WithTerminators(int32_t ItemNo, TStep&& Step) {
+  auto* Data = dynamic_cast<TMVEditMVData*>(OwnerMVData);
+  if (ItemNo == -1 || Data == nullptr) {
+    Step();
+    return;
+  }
+  Data->AddUndoModifyTerminator(ItemNo, true);
+  try {
+    Step();
+  } catch (...) {
+    Data->AddUndoModifyTerminator(ItemNo, false);
+    throw;
+  }
+  Data->AddUndoModifyTerminator(ItemNo, false);
+}
+
+const TMVTableCellData& TMVTableRows::MainCellAt(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const {
+  const TMVTableCellData* Cell = GetMainCell(Row, Col, MainRow, MainCol);
+  if (Cell == nullptr)
+    throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
+  return *Cell;
+}
+
+int32_t TMVTableRows::GetFirstTextStyle(const TCustomMVData& Data) {
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+    if (Data.GetItem(I)->StyleNo >= 0 && HasNoTag(Data.GetItemTag(I)))
+      return Data.GetItem(I)->StyleNo;
+  return 0;
+}
+
+int32_t TMVTableRows::GetFirstParaStyle(const TCustomMVData& Data) {
+  return Data.GetItemCount() > 0 ? Data.GetItemParaNo(0) : 0;
+}
+
+void TMVTableRows::MakeEmptyParagraph(TMVTableCellData& Cell, int32_t TextStyle, int32_t ParaStyle) {
+  Cell.Clear();
+  Cell.AddTextNoTag(std::string(), TextStyle, ParaStyle);
+}
+
+// --- Recorded steps ---------------------------------------------------------------------------------
+
+void TMVTableRows::SetSpanWithUndo(int32_t Row, int32_t Col, int32_t Span, bool ForCols) {
+  TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+  int32_t& Current = ForCols ? Cell->ColSpan : Cell->RowSpan;
+  if (auto* Record = CreateTableUndoRecord<TMVUndoSpan>(OwnerMVData, UndoItemNo(), ForCols, true)) {
+    Record->ForCols = ForCols;
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->OldSpan = Current;
+  }
+  Current = Span;
+}
+
+void TMVTableRows::ChangeEmptyCellStyles(int32_t Row, int32_t Col, int32_t TextStyle, int32_t ParaStyle) {
+  TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+  if (auto* Record = CreateTableUndoRecord<TMVUndoChangeEmptyCellStyles>(OwnerMVData, UndoItemNo(), true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->OldTextStyle = Cell->GetItemCount() > 0 ? Cell->GetItem(0)->StyleNo : 0;
+    Record->OldParaStyle = GetFirstParaStyle(*Cell);
+  }
+  MakeEmptyParagraph(*Cell, TextStyle, ParaStyle);
+}
+
+void TMVTableRows::RecordInsertRows(int32_t ItemNo, int32_t Row, int32_t RowCount) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoInsertTableRows>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Count = RowCount;
+  }
+}
+
+void TMVTableRows::RecordInsertCell(int32_t ItemNo, int32_t Row, int32_t Col) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoInsertTableCell>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+  }
+}
+
+void TMVTableRows::RecordSpreadOverEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoSpreadOverEmptyCells>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->ColSpan = ColSpan;
+  }
+}
+
+void TMVTableRows::RecordFreeEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoFreeEmptyCell>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->ColSpan = ColSpan;
+    Record->RowSpan = RowSpan;
+  }
+}
+
+void TMVTableRows::RecordInsertEmptySlots(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColCount,
+                                          int32_t RowCount) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoInsertEmptyCell>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->ColCount = ColCount;
+    Record->RowCount = RowCount;
+  }
+}
+
+void TMVTableRows::RecordSplitHorz(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitRow, bool Shrink) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoCellSpitHorz>(OwnerMVData, ItemNo, false, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->SplitRow = SplitRow;
+    Record->Shrink = Shrink;
+    Record->OldBestHeight = GetRow(Row)->GetCell(Col)->BestHeight();
+  }
+}
+
+void TMVTableRows::RecordSplitVert(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitCol, bool Shrink) {
+  if (auto* Record = CreateTableUndoRecord<TMVUndoCellSpitVert>(OwnerMVData, ItemNo, true, true)) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->SplitCol = SplitCol;
+    Record->Shrink = Shrink;
+    Record->OldBestWidth = GetRow(Row)->GetCell(Col)->BestWidth();
+  }
+}
+
+TMVUndoDeleteRows* TMVTableRows::RecordDeleteRows(int32_t ItemNo, int32_t Row, int32_t RowCount) {
+  auto* Record = CreateTableUndoRecord<TMVUndoDeleteRows>(OwnerMVData, ItemNo, true, true);
+  if (Record != nullptr) {
+    Record->Row = Row;
+    Record->Count = RowCount;
+  }
+  return Record;
+}
+
+TMVUndoDeleteCols* TMVTableRows::RecordDeleteCols(int32_t ItemNo, int32_t Col, int32_t ColCount) {
+  auto* Record = CreateTableUndoRecord<TMVUndoDeleteCols>(OwnerMVData, ItemNo, true, true);
+  if (Record != nullptr) {
+    Record->Col = Col;
+    Record->Count = ColCount;
+  }
+  return Record;
+}
+
+TMVUndoCellsClear* TMVTableRows::RecordClearCells(int32_t ItemNo, const TMVIntegerList& RowList,
+                                                  const TMVIntegerList& ColList) {
+  auto* Record = CreateTableUndoRecord<TMVUndoCellsClear>(OwnerMVData, ItemNo, true, true);
+  if (Record != nullptr) {
+    Record->RowList.Assign(RowList);
+    Record->ColList.Assign(ColList);
+  }
+  return Record;
+}
+
+// --- Steps without validation (shared with the undo records) ---------------------------------------
+
+void TMVTableRows::InsertBlankRows(int32_t Index, int32_t RowCount) {
+  const int32_t Cols = GetColCount();
+  for (int32_t I = 0; I < RowCount; ++I)
+    InsertRow(Index, Cols);
+}
+
+void TMVTableRows::DeleteRowsFree(int32_t Index, int32_t RowCount) {
+  for (int32_t I = 0; I < RowCount; ++I)
+    Delete(Index);
+}
+
+void TMVTableRows::SpreadOverEmptyCells(int32_t Row, int32_t Col, int32_t ColSpan) {
+  TMVTableRow* TheRow = GetRow(Row);
+  for (int32_t C = Col + 1; C < Col + ColSpan; ++C)
+    TheRow->SetCell(C, nullptr);  // freed
+  TheRow->GetCell(Col)->ColSpan = ColSpan;
+}
+
+void TMVTableRows::UnspreadCell(int32_t Row, int32_t Col, int32_t ColSpan) {
+  TMVTableRow* TheRow = GetRow(Row);
+  for (int32_t C = Col + 1; C < Col + ColSpan; ++C)
+    TheRow->SetCell(C, std::make_unique<TMVTableCellData>(TheRow));
+  TheRow->GetCell(Col)->ColSpan = 1;
+}
+
+void TMVTableRows::FreeCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
+  for (int32_t R = Row; R < Row + RowSpan; ++R)
+    for (int32_t C = Col; C < Col + ColSpan; ++C)
+      GetRow(R)->SetCell(C, nullptr);  // freed
+}
+
+void TMVTableRows::CreateCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
+  for (int32_t R = Row; R < Row + RowSpan; ++R)
+    for (int32_t C = Col; C < Col + ColSpan; ++C)
+      GetRow(R)->SetCell(C, std::make_unique<TMVTableCellData>(GetRow(R)));
+}
+
+void TMVTableRows::InsertEmptySlots(int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount) {
+  for (int32_t R = Row; R < Row + RowCount; ++R)
+    for (int32_t I = 0; I < ColCount; ++I)
+      GetRow(R)->InsertEmptySlot(Col);
+}
+
+void TMVTableRows::DeleteSlots(int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount) {
+  for (int32_t R = Row; R < Row + RowCount; ++R)
+    for (int32_t I = 0; I < ColCount; ++I)
+      GetRow(R)->Delete(Col);
+}
+
+void TMVTableRows::SplitRowsAt(int32_t Row, int32_t Col, int32_t SplitRow, bool Shrink) {
+  TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+  const int32_t Below = Row + Cell->RowSpan - SplitRow;
+  auto Part = std::make_unique<TMVTableCellData>(GetRow(SplitRow));
+  Part->AssignProperties(*Cell, false, 1, 1);
+  Part->ColSpan = Cell->ColSpan;
+  Part->RowSpan = Below;
+  Part->SetBestHeight(int32_t(int64_t(Below) * Cell->BestHeight() / Cell->RowSpan));
+  if (Shrink)
+    Cell->SetBestHeight(Cell->BestHeight() - Part->BestHeight());
+  Cell->RowSpan -= Below;
+  GetRow(SplitRow)->SetCell(Col, std::move(Part));
+}
+
+void TMVTableRows::JoinRowsAt(int32_t Row, int32_t Col, int32_t OldBestHeight, int32_t SplitRow) {
+  std::unique_ptr<TMVTableCellData> Part = GetRow(SplitRow)->SetCell(Col, nullptr);
+  TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+  Cell->RowSpan += Part->RowSpan;
+  Cell->SetBestHeight(OldBestHeight);
+}
+
+void TMVTableRows::SplitColsAt(int32_t Row, int32_t Col, int32_t SplitCol, bool Shrink) {
+  TMVTableRow* TheRow = GetRow(Row);
+  TMVTableCellData* Cell = TheRow->GetCell(Col);
+  const int32_t Right = Col + Cell->ColSpan - SplitCol;
+  auto Part = std::make_unique<TMVTableCellData>(TheRow);
+  Part->AssignProperties(*Cell, false, 1, 1);
+  Part->RowSpan = Cell->RowSpan;
+  Part->ColSpan = Right;
+  Part->SetBestWidth(int32_t(int64_t(Right) * Cell->BestWidth() / Cell->ColSpan));
+  if (Shrink)
+    Cell->SetBestWidth(Cell->BestWidth() - Part->BestWidth());
+  Cell->ColSpan -= Right;
+  TheRow->SetCell(SplitCol, std::move(Part));
+}
+
+void TMVTableRows::JoinColsAt(int32_t Row, int32_t Col, int32_t OldBestWidth, int32_t SplitCol) {
+  std::unique_ptr<TMVTableCellData> Part = GetRow(Row)->SetCell(SplitCol, nullptr);
+  TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+  Cell->ColSpan += Part->ColSpan;
+  Cell->SetBestWidth(OldBestWidth);
+}
+
+void TMVTableRows::DetachCells(TMVTableRow& Row, void* Record) {
+  for (int32_t C = 0; C < Row.SlotCount(); ++C)
+    if (TMVTableCellData* Cell = Row.GetCell(C)) {
+      Cell->UndoDocument = OwnerMVData;
+      Cell->DetachToUndo(Record);
+    }
+}
+
+void TMVTableRows::ReattachCells(TMVTableRow& Row) {
+  for (int32_t C = 0; C < Row.SlotCount(); ++C) {
+    std::unique_ptr<TMVTableCellData> Cell = Row.SetCell(C, nullptr);
+    if (!Cell)
+      continue;
+    Cell->ReattachFromUndo();
+    Cell->UndoDocument = nullptr;
+    Row.SetCell(C, std::move(Cell));  // bound to the row again
+  }
+}
+
+void TMVTableRows::RemoveRows(int32_t Index, int32_t RowCount, TMVUndoDeleteRows* Record) {
+  if (Record == nullptr) {
+    DeleteRowsFree(Index, RowCount);
+    return;
+  }
+  for (int32_t I = 0; I < RowCount; ++I) {
+    std::unique_ptr<TMVTableRow> Row = DeleteWithoutFree(Index);
+    DetachCells(*Row, Record);
+    Record->KeptRows.Add(std::move(Row));
+  }
+}
+
+void TMVTableRows::RestoreRows(int32_t Index, TMVList<TMVTableRow>& KeptRows) {
+  for (int32_t I = 0; I < KeptRows.Count(); ++I) {
+    std::unique_ptr<TMVTableRow> Row(KeptRows.Items(I));
+    KeptRows.SetItems(I, nullptr);
+    ReattachCells(*Row);
+    InsertRowObject(Index + I, std::move(Row));
+  }
+  KeptRows.Clear();
+}
+
+void TMVTableRows::RemoveCols(int32_t Index, int32_t ColCount, TCustomMVUndoWithCells* Record) {
+  // Per row, every deleted slot from the last to the first, empty ones included: the record
+  // then knows exactly what each row lost.
+  for (int32_t R = 0; R < Count(); ++R) {
+    TMVTableRow* Row = GetRow(R);
+    for (int32_t C = Index + ColCount - 1; C >= Index; --C) {
+      std::unique_ptr<TMVTableCellData> Cell = Row->SetCell(C, nullptr);
+      Row->Delete(C);
+      if (Record == nullptr)
+        continue;  // freed
+      if (Cell) {
+        Cell->UndoDocument = OwnerMVData;
+        Cell->DetachToUndo(Record);
+      }
+      Record->KeptCells.Add(std::move(Cell));
+    }
+  }
+}
+
+void TMVTableRows::RestoreCols(int32_t Index, int32_t ColCount, TMVList<TMVTableCellData>& KeptCells) {
+  if (int64_t(KeptCells.Count()) != int64_t(ColCount) * Count())
+    throw EMarrowViewError("Undo error");
+  int32_t Next = 0;
+  for (int32_t R = 0; R < Count(); ++R)
+    for (int32_t I = 0; I < ColCount; ++I, ++Next) {
+      // Kept from the last column to the first: each goes in at Index before the ones after it.
+      std::unique_ptr<TMVTableCellData> Cell(KeptCells.Items(Next));
+      KeptCells.SetItems(Next, nullptr);
+      if (Cell) {
+        Cell->ReattachFromUndo();
+        Cell->UndoDocument = nullptr;
+      }
+      GetRow(R)->InsertCellObject(Index, std::move(Cell));
+    }
+  KeptCells.Clear();
+}
+
+// --- Inserting columns -------------------------------------------------------------------------------
+
+void TMVTableRows::InsertCols(int32_t Index, int32_t ColCount, int32_t CopyIndex, bool DivideWidth) {
+  // 1.
+  if (Index < 0 || Index > GetColCount() || CopyIndex < -1 || CopyIndex >= GetColCount())
+    throw EMarrowViewError(SInvalidRowOrCol);
+  const int32_t ItemNo = UndoItemNo();
+  WithTerminators(ItemNo, [&] {
+    // 2.-3.
+    std::vector<bool> Straddled(size_t(Count()), false);
+    if (Index < GetColCount())
+      WidenColsStraddling(Index, ColCount, Straddled);
+    // 4.
+    for (int32_t R = 0; R < Count();)
+      R = InsertColsInRow(ItemNo, R, Index, ColCount, CopyIndex, DivideWidth, Straddled);
+  });
+}
+
+void TMVTableRows::WidenColsStraddling(int32_t Index, int32_t ColCount, std::vector<bool>& Straddled) {
+  for (int32_t R = Count() - 1; R >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(R, Index, MainRow, MainCol);
+    if (MainCol < Index) {
+      for (int32_t Covered = MainRow; Covered < MainRow + Cell.RowSpan; ++Covered)
+        Straddled[size_t(Covered)] = true;
+      SetSpanWithUndo(MainRow, MainCol, Cell.ColSpan + ColCount, true);
+    }
+    R = MainRow - 1;
+  }
+}
+
+int32_t TMVTableRows::InsertColsInRow(int32_t ItemNo, int32_t Row, int32_t Index, int32_t ColCount, int32_t CopyIndex,
+                                      bool DivideWidth, const std::vector<bool>& Straddled) {
+  if (Straddled[size_t(Row)]) {
+    RecordInsertEmptySlots(ItemNo, Row, Index, ColCount, 1);
+    InsertEmptySlots(Row, Index, ColCount, 1);
+    return Row + 1;
+  }
+  TMVTableCellData* Source = CopyIndex >= 0 ? GetRow(Row)->GetCell(CopyIndex) : nullptr;
+  if (Source != nullptr && DivideWidth)
+    OwnerTable->SetCellBestWidthWithUndo(
+        ItemNo, int32_t(int64_t(Source->BestWidth()) * Source->ColSpan / (ColCount + Source->ColSpan)), Row,
+        CopyIndex);
+  // The new cells cover the source's rows, as far as no straddling cell claims them.
+  int32_t Rows = 1;
+  if (Source != nullptr)
+    while (Rows < Source->RowSpan && Row + Rows < Count() && !Straddled[size_t(Row + Rows)])
+      ++Rows;
+  for (int32_t I = 0; I < ColCount; ++I) {
+    RecordInsertCell(ItemNo, Row, Index);
+    GetRow(Row)->InsertCell(Index);
+    if (Source != nullptr)
+      CopyIntoNewCell(ItemNo, Row, Index, *Source, 1, Source->ColSpan);
+    if (Rows > 1)
+      SetSpanWithUndo(Row, Index, Rows, false);
+  }
+  if (Rows > 1) {
+    RecordInsertEmptySlots(ItemNo, Row + 1, Index, ColCount, Rows - 1);
+    InsertEmptySlots(Row + 1, Index, ColCount, Rows - 1);
+  }
+  return Row + Rows;
+}
+
+void TMVTableRows::CopyIntoNewCell(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source,
+                                   int32_t RowDivisor, int32_t ColDivisor) {
+  OwnerTable->AssignCellPropertiesWithUndo(ItemNo, Row, Col, Source, true, RowDivisor, ColDivisor);
+  ChangeEmptyCellStyles(Row, Col, GetFirstTextStyle(Source), GetFirstParaStyle(Source));
+}
+
+// --- Inserting rows ----------------------------------------------------------------------------------
+
+void TMVTableRows::InsertRows(int32_t Index, int32_t RowCount, int32_t CopyIndex, bool DivideHeight) {
+  // 1.
+  if (Index < 0 || Index > Count() || CopyIndex < -1 || CopyIndex >= Count())
+    throw EMarrowViewError(SInvalidRowOrCol);
+  const int32_t ItemNo = UndoItemNo();
+  WithTerminators(ItemNo, [&] {
+    // 2.-3.
+    std::vector<bool> Straddled(size_t(GetColCount()), false);
+    if (Index < Count())
+      WidenRowsStraddling(Index, RowCount, Straddled);
+    // 4.
+    if (CopyIndex >= Index)
+      CopyIndex += RowCount;
+    RecordInsertRows(ItemNo, Index, RowCount);
+    InsertBlankRows(Index, RowCount);
+    // 5.
+    for (int32_t C = 0; C < GetColCount();)
+      C = FillInsertedRowsAt(ItemNo, C, Index, RowCount, CopyIndex, DivideHeight, Straddled);
+  });
+}
+
+void TMVTableRows::WidenRowsStraddling(int32_t Index, int32_t RowCount, std::vector<bool>& Straddled) {
+  for (int32_t C = GetColCount() - 1; C >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(Index, C, MainRow, MainCol);
+    if (MainRow < Index) {
+      for (int32_t Covered = MainCol; Covered < MainCol + Cell.ColSpan; ++Covered)
+        Straddled[size_t(Covered)] = true;
+      SetSpanWithUndo(MainRow, MainCol, Cell.RowSpan + RowCount, false);
+    }
+    C = MainCol - 1;
+  }
+}
+
+int32_t TMVTableRows::FillInsertedRowsAt(int32_t ItemNo, int32_t Col, int32_t Index, int32_t RowCount,
+                                         int32_t CopyIndex, bool DivideHeight, const std::vector<bool>& Straddled) {
+  if (Straddled[size_t(Col)]) {
+    RecordFreeEmptyCells(ItemNo, Index, Col, 1, RowCount);
+    FreeCells(Index, Col, 1, RowCount);
+    return Col + 1;
+  }
+  TMVTableCellData* Source = CopyIndex >= 0 ? GetRow(CopyIndex)->GetCell(Col) : nullptr;
+  if (Source == nullptr)
+    return Col + 1;
+  if (DivideHeight)
+    OwnerTable->SetCellBestHeightWithUndo(
+        ItemNo, int32_t(int64_t(Source->BestHeight()) * Source->RowSpan / (RowCount + Source->RowSpan)), CopyIndex,
+        Col);
+  // The new cells spread over the source's columns, as far as no straddling cell claims them.
+  int32_t Cols = 1;
+  while (Cols < Source->ColSpan && Col + Cols < GetColCount() && !Straddled[size_t(Col + Cols)])
+    ++Cols;
+  for (int32_t R = Index; R < Index + RowCount; ++R) {
+    CopyIntoNewCell(ItemNo, R, Col, *Source, Source->RowSpan, 1);
+    if (Cols > 1) {
+      RecordSpreadOverEmptyCells(ItemNo, R, Col, Cols);
+      SpreadOverEmptyCells(R, Col, Cols);
+    }
+  }
+  return Col + Cols;
+}
+
+// --- Deleting rows -----------------------------------------------------------------------------------
+
+void TMVTableRows::DeleteRows(int32_t Index, int32_t RowCount, bool DecreaseHeight) {
+  // 1. A range past the end is clipped; only a range from row 0 must fit.
+  if (Index < 0 || Index >= Count() || RowCount <= 0 || (Index == 0 && RowCount > Count()))
+    throw EMarrowViewError(SInvalidRowOrCol);
+  if (int64_t(Index) + RowCount > Count())
+    RowCount = Count() - Index;
+  const int32_t ItemNo = UndoItemNo();
+  WithTerminators(ItemNo, [&] {
+    SplitCellsLeavingRows(ItemNo, Index, RowCount, DecreaseHeight);          // 3.
+    ShrinkCellsAcrossRows(ItemNo, Index, RowCount, DecreaseHeight);          // 4.
+    RemoveRows(Index, RowCount, RecordDeleteRows(ItemNo, Index, RowCount));  // 5.
+  });
+}
+
+void TMVTableRows::SplitCellsLeavingRows(int32_t ItemNo, int32_t Index, int32_t RowCount, bool Shrink) {
+  // A cell starting inside the range and reaching below it keeps its part below as a new cell.
+  const int32_t Last = Index + RowCount - 1;
+  for (int32_t C = GetColCount() - 1; C >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(Last, C, MainRow, MainCol);
+    if (MainRow >= Index && MainRow + Cell.RowSpan - 1 > Last) {
+      RecordSplitHorz(ItemNo, MainRow, MainCol, Last + 1, Shrink);
+      SplitRowsAt(MainRow, MainCol, Last + 1, Shrink);
+    }
+    C = MainCol - 1;
+  }
+}
+
+void TMVTableRows::ShrinkCellsAcrossRows(int32_t ItemNo, int32_t Index, int32_t RowCount, bool DecreaseHeight) {
+  // A cell starting above the range loses the deleted rows it covers.
+  const int32_t Last = Index + RowCount - 1;
+  for (int32_t C = GetColCount() - 1; C >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(Index, C, MainRow, MainCol);
+    if (MainRow < Index) {
+      const int32_t OldSpan = Cell.RowSpan;
+      const int32_t NewSpan = MainRow + OldSpan - 1 > Last ? OldSpan - RowCount : Index - MainRow;
+      if (DecreaseHeight)
+        OwnerTable->SetCellBestHeightWithUndo(ItemNo, int32_t(int64_t(NewSpan) * Cell.BestHeight() / OldSpan),
+                                              MainRow, MainCol);
+      SetSpanWithUndo(MainRow, MainCol, NewSpan, false);
+    }
+    C = MainCol - 1;
+  }
+}
+
+// --- Deleting columns --------------------------------------------------------------------------------
+
+void TMVTableRows::DeleteCols(int32_t Index, int32_t ColCount, bool DecreaseWidth) {
+  const int32_t Cols = GetColCount();
+  if (Index < 0 || Index >= Cols || ColCount < 1 || (Index == 0 && ColCount > Cols))
+    throw EMarrowViewError(SInvalidRowOrCol);
+  if (int64_t(Index) + ColCount > Cols)
+    ColCount = Cols - Index;
+  const int32_t ItemNo = UndoItemNo();
+  WithTerminators(ItemNo, [&] {
+    SplitCellsLeavingCols(ItemNo, Index, ColCount, DecreaseWidth);
+    ShrinkCellsAcrossCols(ItemNo, Index, ColCount, DecreaseWidth);
+    RemoveCols(Index, ColCount, RecordDeleteCols(ItemNo, Index, ColCount));
+  });
+}
+
+void TMVTableRows::SplitCellsLeavingCols(int32_t ItemNo, int32_t Index, int32_t ColCount, bool Shrink) {
+  const int32_t Last = Index + ColCount - 1;
+  for (int32_t R = Count() - 1; R >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(R, Last, MainRow, MainCol);
+    if (MainCol >= Index && MainCol + Cell.ColSpan - 1 > Last) {
+      RecordSplitVert(ItemNo, MainRow, MainCol, Last + 1, Shrink);
+      SplitColsAt(MainRow, MainCol, Last + 1, Shrink);
+    }
+    R = MainRow - 1;
+  }
+}
+
+void TMVTableRows::ShrinkCellsAcrossCols(int32_t ItemNo, int32_t Index, int32_t ColCount, bool DecreaseWidth) {
+  const int32_t Last = Index + ColCount - 1;
+  for (int32_t R = Count() - 1; R >= 0;) {
+    int32_t MainRow = -1, MainCol = -1;
+    const TMVTableCellData& Cell = MainCellAt(R, Index, MainRow, MainCol);
+    if (MainCol < Index) {
+      const int32_t OldSpan = Cell.ColSpan;
+      const int32_t NewSpan = MainCol + OldSpan - 1 > Last ? OldSpan - ColCount : Index - MainCol;
+      if (DecreaseWidth)
+        OwnerTable->SetCellBestWidthWithUndo(ItemNo, int32_t(int64_t(NewSpan) * Cell.BestWidth() / OldSpan),
+                                             MainRow, MainCol);
+      SetSpanWithUndo(MainRow, MainCol, NewSpan, true);
+    }
+    R = MainRow - 1;
+  }
+}
+
+// --- Clearing cells ----------------------------------------------------------------------------------
+
+void TMVTableRows::ClearCells(TCustomMVUndoWithCells* Record, const TMVIntegerList& RowList,
+                              const TMVIntegerList& ColList) {
+  for (int32_t I = 0; I < RowList.Count(); ++I) {
+    const int32_t Row = RowList[I], Col = ColList[I];
+    TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
+    // 1.
+    const int32_t TextStyle = GetFirstTextStyle(*Cell);
+    const int32_t ParaStyle = GetFirstParaStyle(*Cell);
+    // 3. Without undo the cell is emptied where it is.
+    if (Record == nullptr) {
+      MakeEmptyParagraph(*Cell, TextStyle, ParaStyle);
+      continue;
+    }
+    // 2. With undo a new cell takes its place: its properties, its sizes (clearing is not
+    // dividing: the widths and heights stay), its layout rectangle and its spans.
+    auto Empty = std::make_unique<TMVTableCellData>(GetRow(Row));
+    Empty->AssignProperties(*Cell, false, 1, 1);
+    Empty->SetBestWidth(Cell->BestWidth());
+    Empty->SetBestHeight(Cell->BestHeight());
+    Empty->AssignLayout(*Cell);
+    Empty->ColSpan = Cell->ColSpan;
+    Empty->RowSpan = Cell->RowSpan;
+    MakeEmptyParagraph(*Empty, TextStyle, ParaStyle);
+    std::unique_ptr<TMVTableCellData> Old = GetRow(Row)->SetCell(Col, std::move(Empty));
+    Old->UndoDocument = OwnerMVData;
+    Old->DetachToUndo(Record);
+    Record->KeptCells.Add(std::move(Old));
+  }
+}
+
+void TMVTableRows::RestoreClearedCells(TMVList<TMVTableCellData>& KeptCells, const TMVIntegerList& RowList,
+                                       const TMVIntegerList& ColList) {
+  if (KeptCells.Count() != RowList.Count() || ColList.Count() != RowList.Count())
+    throw EMarrowViewError("Undo error");
+  for (int32_t I = 0; I < KeptCells.Count(); ++I) {
+    std::unique_ptr<TMVTableCellData> Cell(KeptCells.Items(I));
+    KeptCells.SetItems(I, nullptr);
+    Cell->ReattachFromUndo();
+    Cell->UndoDocument = nullptr;
+    GetRow(RowList[I])->SetCell(ColList[I], std::move(Cell));  // the cleared one is freed
+  }
+  KeptCells.Clear();
+}
