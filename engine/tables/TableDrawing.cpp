@@ -49,7 +49,7 @@ TColor LineColor(TColor Color, TMVColorMode Mode) {
 TColor FillColor(TColor Color, TMVColorMode Mode) {
   if (Color == clNone || Mode == mvcmBlackAndWhite || Mode == mvcmBlackOnWhite)
     return clNone;
-  return LineColor(Color, Mode == mvcmColor ? mvcmColor : Mode);
+  return LineColor(Color, Mode);
 }
 
 void FillBox(TCanvas& Canvas, const TRect& Box, TColor Color) {
@@ -331,14 +331,21 @@ void TBorderPainter::DrawColor() {
 class TTablePainter {
 public:
   TTablePainter(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layout, TCanvas& Canvas, int32_t X,
-                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t Flags)
+                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t Flags, TMVColorMode ColorMode)
       : FTable(Table), FLayout(Layout), FRows(*Table.TableRows), FCanvas(Canvas), FX(X), FY(Y), FClip(Clip),
-        FStyle(Style), FFlags(Flags) {}
+        FStyle(Style), FFlags(Flags), FColorMode(ColorMode) {}
   void Paint();
 
 private:
   int32_t SX(int32_t Value) const { return FTable.ScaleX(Value); }
   int32_t SY(int32_t Value) const { return FTable.ScaleY(Value); }
+  bool Printing() const { return (FFlags & mvtpfPrinting) != 0; }
+  // Table and cell colours print white with mvtoWhiteBackground.
+  TColor BackgroundColor(TColor Color) const {
+    if (Color != clNone && Printing() && FTable.PrintOptions().Contains(mvtoWhiteBackground))
+      return clWhite;
+    return Color;
+  }
   bool LaidOut() const {
     return int32_t(FLayout.RowTopList.size()) == FRows.Count() &&
            int32_t(FLayout.ColumnLeftList.size()) == FRows.GetColCount();
@@ -367,6 +374,7 @@ private:
   TRect FClip;
   const TMVStyle* FStyle;
   uint16_t FFlags;
+  TMVColorMode FColorMode;
   TCustomMVFormattedData* FOwner = nullptr;
   TColor FSelColor = clNone;
   bool FEditable = false;
@@ -416,11 +424,11 @@ void TTablePainter::PaintBackground() {
   if (Area.IsEmpty())
     return;
   if (TMVBackground* Background = FTable.TableBackground(); Background != nullptr) {
-    Background->Draw(FCanvas, Area, Area.Left - FX, Area.Top - FY, 0, 0, FLayout.TableWidth, FLayout.TableHeight,
-                     FTable.Color(), true, false);
+    Background->Draw(FCanvas, Area, 0, 0, FX, FY, FLayout.TableWidth, FLayout.TableHeight,
+                     BackgroundColor(FTable.Color()), true, Printing());
     return;
   }
-  FillBox(FCanvas, Area, FillColor(FTable.Color(), mvcmColor));
+  FillBox(FCanvas, Area, FillColor(BackgroundColor(FTable.Color()), FColorMode));
 }
 
 // A rule of Width one-pixel lines starting Width / 2 before its position.
@@ -445,7 +453,7 @@ void TTablePainter::PaintVerticalRules() {
   if (!VerticalRulesShown())
     return;
   const int32_t Width = SX(FTable.VRuleWidth());
-  FCanvas.Pen().SetColor(LineColor(FTable.VRuleColor(), mvcmColor));
+  FCanvas.Pen().SetColor(LineColor(FTable.VRuleColor(), FColorMode));
   int32_t Top = FTableRect.Top, Bottom = FTableRect.Bottom;
   if (HorizontalRulesShown() && FTable.HOutermostRule()) {
     const int32_t Inset = SX(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
@@ -474,7 +482,7 @@ void TTablePainter::PaintHorizontalRules() {
   if (!HorizontalRulesShown())
     return;
   const int32_t Width = SY(FTable.HRuleWidth());
-  FCanvas.Pen().SetColor(LineColor(FTable.HRuleColor(), mvcmColor));
+  FCanvas.Pen().SetColor(LineColor(FTable.HRuleColor(), FColorMode));
   int32_t Left = FTableRect.Left, Right = FTableRect.Right;
   if (VerticalRulesShown() && FTable.VOutermostRule()) {
     const int32_t Inset = SY(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
@@ -509,9 +517,10 @@ void TTablePainter::PaintOuterBorder() {
   Box.LightColor = FTable.BorderLightColor();
   Box.BackgroundColor = FOwner != nullptr ? FOwner->GetColor() : clNone;
   Box.VisibleBorders = &FTable.VisibleBorders();
-  Box.Printing = (FFlags & mvtpfPrinting) != 0;
+  Box.Printing = Printing();
   Box.Editable = FEditable;
   Box.ShowGrid = !FTable.Options().Contains(mvtoHideGridLines);
+  Box.ColorMode = FColorMode;
   DrawTableBorder(FTable, FCanvas, Box, FClip);
 }
 
@@ -563,13 +572,12 @@ void TTablePainter::PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell) 
   const TRect Box{FX + Cell.Left, FY + Cell.Top, FX + Cell.Left + Cell.Width, FY + Cell.Top + Cell.Height};
   // Step 2: the selection colour for a selected table or cell, else the cell's colour.
   const bool AllSelected = (FFlags & mvtpfSelected) != 0;
-  const bool Printing = (FFlags & mvtpfPrinting) != 0;
   TColor Color = Cell.Color();
   bool Selected = false;
   if (AllSelected) {
     Color = FSelColor;
     Selected = true;
-  } else if (!Printing && FSelColor != clNone && FTable.IsCellSelected(Row, Col)) {
+  } else if (!Printing() && FSelColor != clNone && FTable.IsCellSelected(Row, Col)) {
     Color = FSelColor;
     Selected = true;
   }
@@ -579,10 +587,14 @@ void TTablePainter::PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell) 
     const int32_t BX = SX(FTable.CellBorderWidth()), BY = SY(FTable.CellBorderWidth());
     Back = TRect{Box.Left - BX, Box.Top - BY, Box.Right + BX, Box.Bottom + BY};
   }
-  if (TMVBackground* Background = Cell.CellBackground(); Background != nullptr && !Selected)
-    Background->Draw(FCanvas, Back, 0, 0, 0, 0, Back.Width(), Back.Height(), Color, true, Printing);
+  if (!Selected)
+    Color = BackgroundColor(Color);
+  TMVBackground* Background = Cell.CellBackground();
+  if (Background != nullptr && !Selected && !Intersection(Back, FClip).IsEmpty())
+    Background->Draw(FCanvas, Intersection(Back, FClip), 0, 0, Back.Left, Back.Top, Back.Width(), Back.Height(),
+                     Color, true, Printing());
   else
-    FillBox(FCanvas, Intersection(Back, FClip), FillColor(Color, mvcmColor));
+    FillBox(FCanvas, Intersection(Back, FClip), FillColor(Color, FColorMode));
   // Step 4.
   PaintCellContents(Cell, Box, AllSelected);
   // Step 5: the cell border around the box.
@@ -598,11 +610,12 @@ void TTablePainter::PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell) 
   Border.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : FTable.CellBorderLightColor();
   Border.BackgroundColor = FTable.Color();
   Border.VisibleBorders = &Cell.VisibleBorders();
-  Border.Printing = Printing;
+  Border.Printing = Printing();
   Border.Editable = FEditable;
   Border.ShowGrid = !FTable.Options().Contains(mvtoHideGridLines);
   Border.Row = Row;
   Border.Col = Col;
+  Border.ColorMode = FColorMode;
   DrawTableBorder(FTable, FCanvas, Border, FClip);
 }
 
@@ -633,8 +646,8 @@ void TTablePainter::PaintCellContents(TMVTableCellData& Cell, const TRect& Box, 
 }  // namespace
 
 void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layout, TCanvas& Canvas, int32_t X,
-                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags) {
-  TTablePainter(Table, Layout, Canvas, X, Y, Clip, Style, PaintFlags).Paint();
+                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags, TMVColorMode ColorMode) {
+  TTablePainter(Table, Layout, Canvas, X, Y, Clip, Style, PaintFlags, ColorMode).Paint();
 }
 
 void DrawTableBorder(TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableBorderBox& Box, const TRect& Clip) {

@@ -53,9 +53,10 @@ struct TMVTableBorderBox {
 
 // Paints Table with its top-left corner at (X, Y) from its Layout: the parts inside Clip
 // (canvas coordinates). Style gives the selection colours and the page-break marks (null:
-// none). DrawLeft and DrawTop take X and Y.
+// none); colours go through ColorMode. DrawLeft and DrawTop take X and Y.
 void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layout, TCanvas& Canvas, int32_t X,
-                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags);
+                int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags,
+                TMVColorMode ColorMode = mvcmColor);
 
 // Draws one border box (OnDrawBorder first, which may take over); nothing when the box lies
 // outside Clip.

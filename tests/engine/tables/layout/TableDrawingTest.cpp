@@ -10,6 +10,7 @@
 #include "engine/tables/TableDrawing.h"
 #include "engine/tables/TableStorage.h"
 #include "platform/graphics/QtCanvas.h"
+#include "platform/pictures/Bitmap.h"
 
 using mvx::tabletest::TTableDocument;
 
@@ -295,11 +296,48 @@ TEST(TableDrawing, SelectedCellsTakeTheSelectionColour) {
   const QImage Image = T.Paint(100);
   EXPECT_EQ(BoxOf(Image, Rgb(clFuchsia)),
             (TRect{T.BoxOf(0, 1).Left, T.BoxOf(0, 1).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
+  // Printed, the cell selection does not show.
+  EXPECT_TRUE(BoxOf(T.Paint(100, mvtpfPrinting), Rgb(clFuchsia)).IsEmpty());
   // The whole table selected: every cell.
   T.Table->SelStartRow = T.Table->SelStartCol = -1;
   const QImage All = T.Paint(100, mvtpfSelected);
   EXPECT_EQ(BoxOf(All, Rgb(clFuchsia)),
             (TRect{T.BoxOf(0, 0).Left, T.BoxOf(0, 0).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
+}
+
+TEST(TableDrawing, WhiteBackgroundPrintsTableAndCellColoursWhite) {
+  TPaintedTable T;
+  T.Make(1, 1);
+  T.Table->SetColor(clYellow);
+  T.SetText(0, 0, "");
+  T.Cell(0, 0).SetColor(clLime);
+  T.Table->SetPrintOptions(TMVTablePrintOptions(T.Table->PrintOptions()).Include(mvtoWhiteBackground));
+  EXPECT_FALSE(BoxOf(T.Paint(60), Rgb(clLime)).IsEmpty());  // on screen the option does nothing
+  const QImage Printed = T.Paint(60, mvtpfPrinting);
+  EXPECT_TRUE(BoxOf(Printed, Rgb(clYellow)).IsEmpty());
+  EXPECT_TRUE(BoxOf(Printed, Rgb(clLime)).IsEmpty());
+}
+
+// A stretched picture covers the whole table, a cell's its cell box.
+TEST(TableDrawing, BackgroundPicturesCoverTheirBoxes) {
+  TPaintedTable T;
+  T.MakePlain(1, 2);
+  T.SetText(0, 0, "");
+  T.SetText(0, 1, "");
+  const auto Solid = [](TColor Color) {
+    auto Bitmap = std::make_unique<TBitmap>(4, 4);
+    Bitmap->Canvas().Brush().SetColor(Color);
+    Bitmap->Canvas().FillRect(TRect{0, 0, 4, 4});
+    return Bitmap;
+  };
+  T.Table->SetBackgroundImage(Solid(clYellow).get());
+  T.Table->SetBackgroundStyle(mvbsStretched);
+  T.Cell(0, 1).SetBackgroundImage(Solid(clBlue).get());
+  T.Cell(0, 1).SetBackgroundStyle(mvbsStretched);
+  const QImage Image = T.Paint(80);
+  const TRect Table{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight};
+  EXPECT_EQ(BoxOf(Image, Rgb(clYellow)), Table);
+  EXPECT_EQ(BoxOf(Image, Rgb(clBlue)), T.BoxOf(0, 1));
 }
 
 TEST(TableDrawing, MergedCellIsPaintedOnceOverItsSpan) {
