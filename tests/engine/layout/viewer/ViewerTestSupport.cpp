@@ -3,7 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "engine/edit/LinearPositions.h"
+#include "engine/edit/ViewerServices.h"
 #include "engine/model/FontInfo.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
@@ -56,18 +56,6 @@ QImage PaintDirectly(TCustomMarrowView& View, int32_t Width, int32_t Height) {
   return Image;
 }
 
-void InstallLinearText() {
-  TMVLinearTextServices& Linear = mvx::ViewerLinearText();
-  Linear.TextLength = [](TCustomMVFormattedData& Data) { return MVGetLinearTextLength(Data); };
-  Linear.TextRange = [](TCustomMVFormattedData& Data, int32_t Start, int32_t Length) {
-    return MVGetLinearTextRange(Data, Start, Length);
-  };
-  Linear.GetSelection = [](TCustomMVFormattedData& Data, int32_t& Start, int32_t& Length) {
-    MVGetLinearSelection(Data, Start, Length);
-  };
-  Linear.SetSelection = [](TCustomMVFormattedData& Data, int32_t Start, int32_t Length) {
-    MVSetLinearSelection(Data, Start, Length);
-  };
-}
+void InstallLinearText() { mvx::InstallViewerServices(); }
 
 }  // namespace mvx::viewertest

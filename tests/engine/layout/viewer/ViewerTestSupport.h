@@ -20,7 +20,8 @@ void PrepareSheet(TMVStyle& Sheet);
 void AddParagraphs(TCustomMarrowView& View, int32_t Count);
 // The view's document painted directly at its scroll position, client Width x Height.
 QImage PaintDirectly(TCustomMarrowView& View, int32_t Width, int32_t Height);
-// The linear-position services of the editing library for the window-text messages.
+// The program's start-up of the views: the editing library's linear positions for the
+// window-text messages.
 void InstallLinearText();
 
 }  // namespace mvx::viewertest
