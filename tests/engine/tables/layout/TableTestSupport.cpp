@@ -6,17 +6,6 @@
 
 namespace mvx::tabletest {
 
-// FIXME: cells are emptied while their rows still stand: freeing a row frees its cells after
-// the row is no longer one (remove once freeing a table does that itself).
-TTableDocument::~TTableDocument() {
-  if (!Table)
-    return;
-  for (int32_t Row = 0; Row < Table->TableRows->Count(); ++Row)
-    for (int32_t Col = 0; Col < Table->TableRows->GetColCount(); ++Col)
-      if (TMVTableCellData* C = Table->TableRows->CellOrNull(Row, Col))
-        C->Clear();
-}
-
 void TTableDocument::Make(int32_t Rows, int32_t Cols) {
   Table = std::make_unique<TMVTableItemInfo>(Rows, Cols, &Doc);
 }

@@ -18,7 +18,6 @@ inline constexpr int32_t LineHeight = mvx::test::FixedLineHeight;
 
 class TTableDocument : public mvx::test::TFixedFontDocument<> {
 public:
-  ~TTableDocument();
   // A Rows x Cols table of empty cells whose document is Doc.
   void Make(int32_t Rows, int32_t Cols);
   TMVTableCellData& Cell(int32_t Row, int32_t Col) const { return *Table->GetCell(Row, Col); }
