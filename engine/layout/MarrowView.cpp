@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/DocParameters.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
@@ -10,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/StringList.h"
+#include "platform/controls/Actions.h"
 #include "platform/graphics/Canvas.h"
 
 namespace mvx {
@@ -250,6 +252,86 @@ int32_t TCustomMarrowView::GetItemCount() const { return FMVData->GetItemCount()
 void TCustomMarrowView::Deselect() { FMVData->Deselect(nullptr, true); }
 
 void TCustomMarrowView::SelectAll() { FMVData->SelectAllDrawItems(); }
+
+uint8_t TCustomMarrowView::FindOptionsToSearchOptions(uint16_t Options) {
+  uint8_t Result = 0;
+  if ((Options & (1u << frMatchCase)) != 0)
+    Result |= mvseMatchCase;
+  if ((Options & (1u << frDown)) != 0)
+    Result |= mvseDown;
+  if ((Options & (1u << frWholeWord)) != 0)
+    Result |= mvseWholeWord;
+  return Result;
+}
+
+bool TCustomMarrowView::SearchText(const std::string& Text, uint8_t Options) {
+  const bool Found = FMVData->SearchText((Options & mvseDown) != 0, (Options & mvseMatchCase) != 0,
+                                         (Options & mvseWholeWord) != 0, false, false, Text);
+  if (Found)
+    Invalidate();
+  return Found;
+}
+
+bool TCustomMarrowView::AssignSoftPageBreaks(TCustomMVPrint& Print) {
+  if (!Print.Formatted())
+    return false;
+  FMVData->RebuildSoftPageBreaks(Print.MainData());
+  return true;
+}
+
+void TCustomMarrowView::ClearSoftPageBreaks() {
+  if (FMVData->ClearSoftPageBreaks())
+    Invalidate();
+}
+
+void TCustomMarrowView::GetTabOrderList(std::vector<TCustomControl*>& List) {
+  TMVScroller::GetTabOrderList(List);
+  if (FTabNavigation == mvtnNone)
+    return;
+  for (size_t I = List.size(); I-- > 2;)
+    if (List[I]->Parent() == this)
+      List.insert(List.begin() + std::ptrdiff_t(I), this);
+  if (List.size() > 1)
+    List.push_back(this);
+}
+
+namespace {
+
+// A document of one text item without text is empty for select-all.
+bool DocumentIsEmpty(const TCustomMVData& Data) {
+  if (Data.GetItemCount() == 0)
+    return true;
+  return Data.GetItemCount() == 1 && Data.GetItem(0)->StyleNo >= 0 && Data.GetItemTextA(0).empty();
+}
+
+}  // namespace
+
+bool TCustomMarrowView::ExecuteAction(TBasicAction& Action) {
+  if (dynamic_cast<TEditCopy*>(&Action) != nullptr) {
+    CopyToClipboard();
+    return true;
+  }
+  if (dynamic_cast<TEditSelectAll*>(&Action) != nullptr) {
+    SelectAll();
+    Invalidate();
+    return true;
+  }
+  return TMVScroller::ExecuteAction(Action);
+}
+
+bool TCustomMarrowView::UpdateAction(TBasicAction& Action) {
+  if (!Focused())
+    return TMVScroller::UpdateAction(Action);
+  if (dynamic_cast<TEditCopy*>(&Action) != nullptr) {
+    Action.Enabled = SelectionExists();
+    return true;
+  }
+  if (dynamic_cast<TEditSelectAll*>(&Action) != nullptr) {
+    Action.Enabled = !DocumentIsEmpty(*FMVData);
+    return true;
+  }
+  return TMVScroller::UpdateAction(Action);
+}
 
 bool TCustomMarrowView::SelectionExists() { return FMVData->SelectionExists(true, true); }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/layout/ControlWindow.h"
 #include "engine/layout/Scroller.h"
@@ -55,6 +56,29 @@ struct TMVLinearTextServices {
   std::function<void(TCustomMVFormattedData& Data, int32_t& SelStart, int32_t& SelLength)> GetSelection;
   std::function<void(TCustomMVFormattedData& Data, int32_t SelStart, int32_t SelLength)> SetSelection;
 };
+
+// The options of a find dialog, as bit numbers of a 16-bit set.
+enum TFindOption {
+  frDown,
+  frFindNext,
+  frHideMatchCase,
+  frHideWholeWord,
+  frHideUpDown,
+  frMatchCase,
+  frDisableMatchCase,
+  frDisableUpDown,
+  frDisableWholeWord,
+  frReplace,
+  frReplaceAll,
+  frWholeWord,
+  frShowHelp
+};
+// The options of a text search (SearchText), as bits.
+inline constexpr uint8_t mvseMatchCase = 1;
+inline constexpr uint8_t mvseDown = 2;
+inline constexpr uint8_t mvseWholeWord = 4;
+
+class TCustomMVPrint;
 
 namespace mvx {
 // Process-wide seams, set by start-up code (and by test fixtures).
@@ -199,6 +223,27 @@ public:
   std::string GetSelText();
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
   bool CopyToClipboard();
+  // The search options of a find dialog's options (a set of TFindOption bits): match case,
+  // downwards and whole words; the others are dropped.
+  static uint8_t FindOptionsToSearchOptions(uint16_t Options);
+  // Finds and selects the next occurrence of Text after the selection (mvse* options); false,
+  // with the selection unchanged, when there is none.
+  bool SearchText(const std::string& Text, uint8_t Options);
+  // The page starts from page 2 on of Print (which has laid this document out) become the
+  // document's soft page breaks; false, with nothing changed, when Print has no layout yet.
+  bool AssignSoftPageBreaks(TCustomMVPrint& Print);
+  void ClearSoftPageBreaks();
+
+  // --- Tab order and standard actions ---
+  // With TabNavigation, the viewer comes again before each control embedded in it (from the
+  // third entry on) and once more at the end, so that Tab passes through its items between
+  // them.
+  void GetTabOrderList(std::vector<TCustomControl*>& List) override;
+  // Copy copies the selection; select-all selects everything and repaints.
+  bool ExecuteAction(TBasicAction& Action) override;
+  // While focused: copy is enabled with a selection, select-all with a document that is not
+  // empty (one empty text item counts as empty).
+  bool UpdateAction(TBasicAction& Action) override;
   static bool IsCopyShortcut(TShiftState Shift, TKey Key);
   static bool IsCutShortcut(TShiftState Shift, TKey Key);
   static bool IsPasteShortcut(TShiftState Shift, TKey Key);

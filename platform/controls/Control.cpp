@@ -234,6 +234,13 @@ void TCustomControl::HostFocusChanged(bool Focused, TFocusReason Reason) {
   }
 }
 
+void TCustomControl::GetTabOrderList(std::vector<TCustomControl*>& List) {
+  for (TCustomControl* Child : FControls) {
+    List.push_back(Child);
+    Child->GetTabOrderList(List);
+  }
+}
+
 TPopupMenu* TCustomControl::FindPopupMenu() const {
   for (const TCustomControl* C = this; C != nullptr; C = C->FParent)
     if (C->FPopupMenu != nullptr)

@@ -14,6 +14,7 @@
 #include "platform/Types.h"
 #include "platform/controls/MessageQueue.h"
 
+class TBasicAction;
 class TCanvas;
 class TCustomControl;
 class TPopupMenu;
@@ -300,6 +301,14 @@ public:
   const TScrollBarState& ScrollBar(TScrollBarKind Bar) const { return FScrollBars[Bar]; }
   // The host's thickness of the bar (16 without a window).
   int32_t ScrollBarExtent(TScrollBarKind Bar) const { return FHost ? FHost->ScrollBarExtent(Bar) : 16; }
+
+  // --- Tab order and actions ---
+  // The controls under this one that Tab walks, in order: each child, then the controls under
+  // it.
+  virtual void GetTabOrderList(std::vector<TCustomControl*>& List);
+  // A standard action for this control to carry out or to enable; false: not taken (here none).
+  virtual bool ExecuteAction(TBasicAction& /*Action*/) { return false; }
+  virtual bool UpdateAction(TBasicAction& /*Action*/) { return false; }
 
   // --- Menus ---
   // The control's context menu (borrowed; a component of the form), or none.

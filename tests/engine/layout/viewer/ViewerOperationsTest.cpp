@@ -1,0 +1,148 @@
+// Document operations of the viewer without a display: find options and search, the standard
+// copy and select-all actions, the tab order around embedded controls, and soft page breaks
+// taken from a print layout.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewerTestSupport.h"
+#include "engine/layout/PrintComponent.h"
+#include "platform/controls/Actions.h"
+#include "platform/controls/HeadlessHost.h"
+#include "platform/printing/Printer.h"
+
+namespace {
+
+using namespace mvx::viewertest;
+
+struct ViewerOperationsFixture : testing::Test {
+  ViewerOperationsFixture() {
+    PrepareSheet(Sheet);
+    View.SetStyle(&Sheet);
+    View.SetBounds(0, 0, 300, 200);
+    Host = std::make_unique<THeadlessHost>(View, 300, 200);
+  }
+
+  TMVStyle Sheet;
+  TMarrowView View;
+  std::unique_ptr<THeadlessHost> Host;
+};
+
+TEST(ViewerFindOptions, OnlyMatchCaseDownAndWholeWordCount) {
+  constexpr auto Bit = [](TFindOption O) { return uint16_t(1u << O); };
+  const struct {
+    uint16_t Find;
+    uint8_t Search;
+  } Cases[] = {
+      {0, 0},
+      {Bit(frMatchCase), mvseMatchCase},
+      {Bit(frDown), mvseDown},
+      {Bit(frWholeWord), mvseWholeWord},
+      {uint16_t(Bit(frMatchCase) | Bit(frDown) | Bit(frWholeWord)), uint8_t(mvseMatchCase | mvseDown | mvseWholeWord)},
+      {uint16_t(Bit(frFindNext) | Bit(frReplace) | Bit(frReplaceAll) | Bit(frHideMatchCase) | Bit(frShowHelp)), 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Find);
+    EXPECT_EQ(TCustomMarrowView::FindOptionsToSearchOptions(C.Find), C.Search);
+  }
+}
+
+TEST_F(ViewerOperationsFixture, SearchSelectsTheNextOccurrenceWithTheOptionsGiven) {
+  View.AddTextNoTag("The cat and the Category", 0, 0);
+  View.Format();
+  EXPECT_TRUE(View.SearchText("cat", mvseDown));
+  EXPECT_EQ(View.GetSelText(), "cat");
+  EXPECT_TRUE(View.SearchText("Cat", mvseDown | mvseMatchCase));
+  EXPECT_EQ(View.GetSelText(), "Cat");
+  View.Deselect();
+  EXPECT_FALSE(View.SearchText("categ", mvseDown | mvseWholeWord));
+  EXPECT_FALSE(View.SelectionExists());
+}
+
+TEST_F(ViewerOperationsFixture, CopyAndSelectAllAreEnabledByTheSelectionAndTheDocument) {
+  struct Case {
+    const char* Name;
+    const char* Text;  // null: no item
+    bool Select;
+    bool Focused;
+    bool Taken;  // the viewer answers the update
+    bool CopyEnabled, SelectAllEnabled;
+  };
+  const Case Cases[] = {
+      {"no items", nullptr, false, true, true, false, false},
+      {"one empty text item", "", false, true, true, false, false},
+      {"text", "some text", false, true, true, false, true},
+      {"text selected", "some text", true, true, true, true, true},
+      {"not focused", "some text", true, false, false, true, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    View.Clear();
+    if (C.Text != nullptr)
+      View.AddTextNoTag(C.Text, 0, 0);
+    View.Format();
+    if (C.Select)
+      View.SelectAll();
+    if (C.Focused)
+      Host->SetFocus();
+    else
+      Host->KillFocus();
+    TEditCopy Copy;
+    TEditSelectAll SelectAll;
+    EXPECT_EQ(View.UpdateAction(Copy), C.Taken);
+    EXPECT_EQ(View.UpdateAction(SelectAll), C.Taken);
+    if (!C.Taken)
+      continue;
+    EXPECT_EQ(Copy.Enabled, C.CopyEnabled);
+    EXPECT_EQ(SelectAll.Enabled, C.SelectAllEnabled);
+  }
+  View.Deselect();
+  TEditSelectAll SelectAll;
+  EXPECT_TRUE(View.ExecuteAction(SelectAll));
+  EXPECT_EQ(View.GetSelText(), "some text");
+  TBasicAction Other;
+  EXPECT_FALSE(View.ExecuteAction(Other));
+}
+
+// Tab passes through the viewer's items between the controls embedded in it.
+TEST_F(ViewerOperationsFixture, TheViewerComesBackInTheTabOrderAroundItsControls) {
+  TCustomControl Form, First, Second;
+  View.SetParent(&Form);
+  First.SetParent(&View);
+  Second.SetParent(&View);
+  for (const TMVTabNavigationType Navigation : {mvtnTab, mvtnNone}) {
+    SCOPED_TRACE(Navigation);
+    View.SetTabNavigation(Navigation);
+    std::vector<TCustomControl*> List;
+    Form.GetTabOrderList(List);
+    const std::vector<TCustomControl*> Expected =
+        Navigation == mvtnNone ? std::vector<TCustomControl*>{&View, &First, &Second}
+                               : std::vector<TCustomControl*>{&View, &First, &View, &Second, &View};
+    EXPECT_EQ(List, Expected);
+  }
+  First.SetParent(nullptr);
+  Second.SetParent(nullptr);
+  View.SetParent(nullptr);
+}
+
+TEST_F(ViewerOperationsFixture, SoftPageBreaksComeFromAPrintLayoutOfTheDocument) {
+  for (int32_t I = 1; I <= 90; ++I)
+    View.AddTextNoTag("Line " + std::to_string(I), 0, 0);
+  View.Format();
+  TMVFakePrinter Printer(96, 96, 400, 600, 10, 20);
+  TMVPrint Print(Printer);
+  Print.AssignSource(View.MVData());
+  EXPECT_FALSE(View.AssignSoftPageBreaks(Print));  // not laid out yet
+  EXPECT_EQ(View.MVData().GetSoftPageBreaks(), nullptr);
+  Print.FormatPages();
+  ASSERT_GT(Print.GetPagesCount(), 1);
+  ASSERT_TRUE(View.AssignSoftPageBreaks(Print));
+  ASSERT_NE(View.MVData().GetSoftPageBreaks(), nullptr);
+  EXPECT_EQ(View.MVData().GetSoftPageBreaks()->Count(), Print.GetPagesCount() - 1);
+  View.ClearSoftPageBreaks();
+  EXPECT_EQ(View.MVData().GetSoftPageBreaks(), nullptr);
+}
+
+}  // namespace
