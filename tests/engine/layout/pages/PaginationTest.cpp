@@ -394,6 +394,29 @@ TEST_F(Pagination, EndnotesFollowTheMainText) {
   EXPECT_EQ(Run(), 1);
 }
 
+TEST_F(Pagination, AnEndnoteThatOpensWithATallPictureBeginsBelowTheText) {
+  // Its first block is a picture that may be cut: it begins in the room under the main text
+  // instead of on a page of its own, and goes on over the pages after it.
+  Add({3});
+  auto Note = std::make_unique<TMVEndnoteItemInfo>(&Source);
+  auto Picture =
+      std::make_unique<TMVGraphicItemInfo>(Note->Document.get(), std::make_unique<TBitmap>(20, 250), mvvaBaseline);
+  Picture->MinHeightOnPage = 10;
+  Picture->ParaNo = 0;
+  Note->Document->AddItem("", std::move(Picture));
+  Note->ParaNo = -1;
+  Source.AddItem("", std::move(Note));
+  const int32_t Pages = Run();
+  ASSERT_EQ(Layout.Endnotes.size(), 1u);
+  const TMVEndnotePtblMVData& Endnote = *Layout.Endnotes[0];
+  EXPECT_FALSE(Endnote.StartsNewPage);
+  EXPECT_EQ(Layout.EndnotePages.front().NoteIndex, 0);
+  ASSERT_GE(Endnote.Pages.Count(), 3);
+  EXPECT_EQ(Pages, Endnote.Pages.Count());
+  for (int32_t I = 1; I < Endnote.Pages.Count(); ++I)
+    EXPECT_EQ(Endnote.Pages.Items(I).FirstPartNo, I + 1) << I;
+}
+
 TEST_F(Pagination, AKeptEndnoteLongerThanAPageStillMovesOn) {
   // Endnote text starts below a separator on every page, and its pages may not stay empty:
   // a kept paragraph longer than a page fills each page and the next one starts further on.
