@@ -496,41 +496,92 @@ void TMVTableRows::DeleteRows(int32_t Index, int32_t RowCount, bool DecreaseHeig
     RowCount = Count() - Index;
   const int32_t ItemNo = UndoItemNo();
   WithTerminators(ItemNo, [&] {
-    SplitCellsLeavingRows(ItemNo, Index, RowCount, DecreaseHeight);          // 3.
-    ShrinkCellsAcrossRows(ItemNo, Index, RowCount, DecreaseHeight);          // 4.
+    SplitCellsLeaving(false, ItemNo, Index, RowCount, DecreaseHeight);       // 3.
+    ShrinkCellsAcross(false, ItemNo, Index, RowCount, DecreaseHeight);       // 4.
     RemoveRows(Index, RowCount, RecordDeleteRows(ItemNo, Index, RowCount));  // 5.
   });
 }
 
-void TMVTableRows::SplitCellsLeavingRows(int32_t ItemNo, int32_t Index, int32_t RowCount, bool Shrink) {
-  // A cell starting inside the range and reaching below it keeps its part below as a new cell.
-  const int32_t Last = Index + RowCount - 1;
-  for (int32_t C = GetColCount() - 1; C >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(Last, C, MainRow, MainCol);
-    if (MainRow >= Index && MainRow + Cell.RowSpan - 1 > Last) {
-      RecordSplitHorz(ItemNo, MainRow, MainCol, Last + 1, Shrink);
-      SplitRowsAt(MainRow, MainCol, Last + 1, Shrink);
+namespace {
+
+// The grid seen along the deleted lines: "along" is the row when rows are deleted and the
+// column when columns are, "across" the other coordinate. One walk serves both.
+class TDeleteAxis {
+public:
+  TDeleteAxis(TMVTableRows& Rows, bool Cols) : FRows(Rows), FCols(Cols) {}
+
+  int32_t CountAcross() const { return FCols ? FRows.Count() : FRows.GetColCount(); }
+  int32_t SpanAlong(const TMVTableCellData& Cell) const { return FCols ? Cell.ColSpan : Cell.RowSpan; }
+  int32_t SizeOf(const TMVTableCellData& Cell) const { return FCols ? Cell.BestWidth() : Cell.BestHeight(); }
+  // The main cell covering slot (Along, Across) and its place; EMarrowViewError on a damaged
+  // grid.
+  const TMVTableCellData& MainCell(int32_t Along, int32_t Across, int32_t& MainAlong, int32_t& MainAcross) const {
+    const TMVTableCellData* Cell = FCols ? FRows.GetMainCell(Across, Along, MainAcross, MainAlong)
+                                         : FRows.GetMainCell(Along, Across, MainAlong, MainAcross);
+    if (Cell == nullptr)
+      throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
+    return *Cell;
+  }
+  // The cell at (Along, Across) is cut at SplitAt, recorded.
+  void Split(int32_t ItemNo, int32_t Along, int32_t Across, int32_t SplitAt, bool Shrink) const {
+    if (FCols) {
+      FRows.RecordSplitVert(ItemNo, Across, Along, SplitAt, Shrink);
+      FRows.SplitColsAt(Across, Along, SplitAt, Shrink);
+    } else {
+      FRows.RecordSplitHorz(ItemNo, Along, Across, SplitAt, Shrink);
+      FRows.SplitRowsAt(Along, Across, SplitAt, Shrink);
     }
-    C = MainCol - 1;
+  }
+  void SetSize(int32_t ItemNo, int32_t Value, int32_t Along, int32_t Across) const {
+    if (FCols)
+      FRows.OwnerTable->SetCellBestWidthWithUndo(ItemNo, Value, Across, Along);
+    else
+      FRows.OwnerTable->SetCellBestHeightWithUndo(ItemNo, Value, Along, Across);
+  }
+  void SetSpan(int32_t Span, int32_t Along, int32_t Across) const {
+    if (FCols)
+      FRows.SetSpanWithUndo(Across, Along, Span, true);
+    else
+      FRows.SetSpanWithUndo(Along, Across, Span, false);
+  }
+
+private:
+  TMVTableRows& FRows;
+  bool FCols;
+};
+
+}  // namespace
+
+void TMVTableRows::SplitCellsLeaving(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink) {
+  // 3. A cell starting inside the range and reaching past it keeps its part past the range
+  // as a new cell.
+  const TDeleteAxis Axis(*this, Cols);
+  const int32_t Last = Index + Count - 1;
+  for (int32_t Across = Axis.CountAcross() - 1; Across >= 0;) {
+    int32_t MainAlong = -1, MainAcross = -1;
+    const TMVTableCellData& Cell = Axis.MainCell(Last, Across, MainAlong, MainAcross);
+    if (MainAlong >= Index && MainAlong + Axis.SpanAlong(Cell) - 1 > Last)
+      Axis.Split(ItemNo, MainAlong, MainAcross, Last + 1, Shrink);
+    Across = MainAcross - 1;
   }
 }
 
-void TMVTableRows::ShrinkCellsAcrossRows(int32_t ItemNo, int32_t Index, int32_t RowCount, bool DecreaseHeight) {
-  // A cell starting above the range loses the deleted rows it covers.
-  const int32_t Last = Index + RowCount - 1;
-  for (int32_t C = GetColCount() - 1; C >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(Index, C, MainRow, MainCol);
-    if (MainRow < Index) {
-      const int32_t OldSpan = Cell.RowSpan;
-      const int32_t NewSpan = MainRow + OldSpan - 1 > Last ? OldSpan - RowCount : Index - MainRow;
-      if (DecreaseHeight)
-        OwnerTable->SetCellBestHeightWithUndo(ItemNo, int32_t(int64_t(NewSpan) * Cell.BestHeight() / OldSpan),
-                                              MainRow, MainCol);
-      SetSpanWithUndo(MainRow, MainCol, NewSpan, false);
+void TMVTableRows::ShrinkCellsAcross(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Decrease) {
+  // 4. A cell starting before the range loses the deleted lines it covers (and with Decrease
+  // their share of its size).
+  const TDeleteAxis Axis(*this, Cols);
+  const int32_t Last = Index + Count - 1;
+  for (int32_t Across = Axis.CountAcross() - 1; Across >= 0;) {
+    int32_t MainAlong = -1, MainAcross = -1;
+    const TMVTableCellData& Cell = Axis.MainCell(Index, Across, MainAlong, MainAcross);
+    if (MainAlong < Index) {
+      const int32_t OldSpan = Axis.SpanAlong(Cell);
+      const int32_t NewSpan = MainAlong + OldSpan - 1 > Last ? OldSpan - Count : Index - MainAlong;
+      if (Decrease)
+        Axis.SetSize(ItemNo, int32_t(int64_t(NewSpan) * Axis.SizeOf(Cell) / OldSpan), MainAlong, MainAcross);
+      Axis.SetSpan(NewSpan, MainAlong, MainAcross);
     }
-    C = MainCol - 1;
+    Across = MainAcross - 1;
   }
 }
 
@@ -544,40 +595,10 @@ void TMVTableRows::DeleteCols(int32_t Index, int32_t ColCount, bool DecreaseWidt
     ColCount = Cols - Index;
   const int32_t ItemNo = UndoItemNo();
   WithTerminators(ItemNo, [&] {
-    SplitCellsLeavingCols(ItemNo, Index, ColCount, DecreaseWidth);
-    ShrinkCellsAcrossCols(ItemNo, Index, ColCount, DecreaseWidth);
+    SplitCellsLeaving(true, ItemNo, Index, ColCount, DecreaseWidth);
+    ShrinkCellsAcross(true, ItemNo, Index, ColCount, DecreaseWidth);
     RemoveCols(Index, ColCount, RecordDeleteCols(ItemNo, Index, ColCount));
   });
-}
-
-void TMVTableRows::SplitCellsLeavingCols(int32_t ItemNo, int32_t Index, int32_t ColCount, bool Shrink) {
-  const int32_t Last = Index + ColCount - 1;
-  for (int32_t R = Count() - 1; R >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(R, Last, MainRow, MainCol);
-    if (MainCol >= Index && MainCol + Cell.ColSpan - 1 > Last) {
-      RecordSplitVert(ItemNo, MainRow, MainCol, Last + 1, Shrink);
-      SplitColsAt(MainRow, MainCol, Last + 1, Shrink);
-    }
-    R = MainRow - 1;
-  }
-}
-
-void TMVTableRows::ShrinkCellsAcrossCols(int32_t ItemNo, int32_t Index, int32_t ColCount, bool DecreaseWidth) {
-  const int32_t Last = Index + ColCount - 1;
-  for (int32_t R = Count() - 1; R >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(R, Index, MainRow, MainCol);
-    if (MainCol < Index) {
-      const int32_t OldSpan = Cell.ColSpan;
-      const int32_t NewSpan = MainCol + OldSpan - 1 > Last ? OldSpan - ColCount : Index - MainCol;
-      if (DecreaseWidth)
-        OwnerTable->SetCellBestWidthWithUndo(ItemNo, int32_t(int64_t(NewSpan) * Cell.BestWidth() / OldSpan),
-                                             MainRow, MainCol);
-      SetSpanWithUndo(MainRow, MainCol, NewSpan, true);
-    }
-    R = MainRow - 1;
-  }
 }
 
 // --- Clearing cells ----------------------------------------------------------------------------------

@@ -274,8 +274,7 @@ private:
   void WidenRowsStraddling(int32_t Index, int32_t Count, std::vector<bool>& Straddled);
   int32_t FillInsertedRowsAt(int32_t ItemNo, int32_t Col, int32_t Index, int32_t Count, int32_t CopyIndex,
                              bool DivideHeight, const std::vector<bool>& Straddled);
-  void SplitCellsLeavingRows(int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink);
-  void ShrinkCellsAcrossRows(int32_t ItemNo, int32_t Index, int32_t Count, bool DecreaseHeight);
-  void SplitCellsLeavingCols(int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink);
-  void ShrinkCellsAcrossCols(int32_t ItemNo, int32_t Index, int32_t Count, bool DecreaseWidth);
+  // Steps 3 and 4 of deleting Count columns (Cols) or rows from Index.
+  void SplitCellsLeaving(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink);
+  void ShrinkCellsAcross(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Decrease);
 };

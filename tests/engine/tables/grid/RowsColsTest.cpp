@@ -147,3 +147,30 @@ TEST(ClearCells, KeepsSizesStylesAndSpans) {
     EXPECT_EQ(Cleared.ColSpan, 2);
   }
 }
+
+TEST(DamagedGrid, OperationsRaiseInsteadOfWalkingOutOfTheGrid) {
+  // (0, 0) claims three columns of a two-column grid; its neighbour slot is empty.
+  struct TCase {
+    const char* Name;
+    std::function<void(TMVTableRows& Rows)> Run;
+  };
+  const TCase Cases[] = {
+      {"insert a column", [](TMVTableRows& R) { R.InsertCols(1, 1, -1, false); }},
+      {"insert a row", [](TMVTableRows& R) { R.InsertRows(0, 1, -1, false); }},
+      {"delete a row", [](TMVTableRows& R) { R.DeleteRows(0, 1, false); }},
+      {"delete a column", [](TMVTableRows& R) { R.DeleteCols(1, 1, false); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TGridDocument Grid(gpLoose);
+    Grid.Build(2, 2);
+    Grid.Cell(0, 0).ColSpan = 3;
+    Grid.Rows().GetRow(0)->SetCell(1, nullptr);
+    EXPECT_EQ(ErrorOf([&] { Case.Run(Grid.Rows()); }), "Item index is out of bounds");
+  }
+  TGridDocument Grid(gpLoose);
+  Grid.Build(2, 2);
+  Grid.Cell(0, 0).ColSpan = 3;
+  Grid.Rows().GetRow(0)->SetCell(1, nullptr);
+  EXPECT_FALSE(Grid.Rows().CanMergeCells(0, 0, 2, 2, true));
+}
