@@ -132,8 +132,8 @@ TMVTableItemInfo* TMVTableCellData::GetTable() const {
 }
 
 TCustomMVData* TMVTableCellData::TableOwnerData() const {
-  const TMVTableRow* Row = OwnerRow();
-  return Row && Row->Rows ? Row->Rows->OwnerMVData : nullptr;
+  const TMVDataList* List = OwnerList();
+  return List ? List->GetOwnerMVData() : nullptr;
 }
 
 void TMVTableCellData::CellPosition(int32_t& Row, int32_t& Col) const {

@@ -611,12 +611,6 @@ TCustomMVData* TMVTableItemInfo::GetSubDocumentAt(int32_t X, int32_t Y) {
   return Found;
 }
 
-TCustomMVData* TMVTableItemInfo::GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind) {
-  (void)Position;
-  (void)Kind;
-  return nullptr;
-}
-
 void TMVTableItemInfo::ChooseSubMVData(const TMVSubDataPosition& Position) {
   if (const auto* Place = dynamic_cast<const TMVTableStoreSubMVData*>(&Position))
     ChooseCell(Place->Row, Place->Col);
@@ -626,8 +620,6 @@ void TMVTableItemInfo::ActivateSubDocument(const TMVParentLocation& Location) {
   if (const auto* Place = dynamic_cast<const TMVTableStoreSubMVData*>(&Location))
     ChooseCell(Place->Row, Place->Col);
 }
-
-std::string TMVTableItemInfo::AsText(int32_t, const std::string&, bool, bool, const TMVStyle*) const { return {}; }
 
 bool TMVTableItemInfo::SetExtraStrProperty(TMVExtraItemStrProperty Prop, const std::string& Value) {
   if (Prop != mvespImageFileName)
@@ -642,8 +634,6 @@ bool TMVTableItemInfo::GetExtraStrProperty(TMVExtraItemStrProperty Prop, std::st
   Value = FBackgroundImageFileName;
   return true;
 }
-
-void TMVTableItemInfo::NotifyCellItems(int32_t) {}
 
 void TMVTableItemInfo::ResetLoadedFlag(int32_t LoadKind) {
   if (LoadKind == 2 || LoadKind == 3 || LoadKind == 5)
