@@ -52,6 +52,10 @@ void SetSelectionRTFWriter(TSelectionRTFWriter Writer) {
   RTFWriter() = std::move(Writer);
 }
 
+const TSelectionRTFWriter& SelectionRTFWriter() {
+  return RTFWriter();
+}
+
 }  // namespace mvx
 
 // --- Copying ---------------------------------------------------------------------------------

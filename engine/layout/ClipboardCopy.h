@@ -23,5 +23,7 @@ using TSelectionRTFWriter = std::function<bool(TCustomMVFormattedData& Data, TSt
 // Installed once by the RTF writer's start-up; until then the selection is copied without RTF.
 // An empty function removes it.
 void SetSelectionRTFWriter(TSelectionRTFWriter Writer);
+// The writer installed (empty without one); dragging the selection renders its RTF with it.
+const TSelectionRTFWriter& SelectionRTFWriter();
 
 }  // namespace mvx
