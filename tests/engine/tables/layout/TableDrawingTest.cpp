@@ -382,4 +382,36 @@ TEST(TableDrawing, HiddenGridLinesFollowTheGridSettings) {
   TableGridStyleReadOnly = Saved;
 }
 
+// A hidden cell side shows a grid line unless the outer border covers it there: a visible
+// outer border over a negative border spacing.
+TEST(TableDrawing, HiddenSideUnderTheOuterBorderShowsNoGridLine) {
+  struct TCase {
+    int32_t BorderVSpacing;
+    bool GridShown;
+  };
+  const TCase Cases[] = {{-1, false}, {1, true}};
+  const TPenStyle Saved = TableGridStyleReadOnly;
+  TableGridStyleReadOnly = psSolid;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.BorderVSpacing);
+    TPaintedTable T;
+    T.MakePlain(1, 1);
+    T.SetText(0, 0, "");
+    T.Table->SetBorderWidth(1);
+    T.Table->SetBorderStyle(mvtbColor);
+    T.Table->SetBorderColor(clRed);
+    T.Table->SetBorderVSpacing(Case.BorderVSpacing);
+    T.Table->SetCellBorderWidth(1);
+    T.Table->SetCellBorderStyle(mvtbColor);
+    T.Table->SetCellBorderColor(clBlue);
+    T.Cell(0, 0).VisibleBorders().SetTop(false);
+    const QImage Image = T.Paint(60);
+    const TRect Grid = BoxOf(Image, Rgb(clBtnFace));
+    EXPECT_EQ(!Grid.IsEmpty(), Case.GridShown);
+    if (Case.GridShown)
+      EXPECT_EQ(Grid.Top, T.BoxOf(0, 0).Top - 1);  // the hidden top of the cell border
+  }
+  TableGridStyleReadOnly = Saved;
+}
+
 }  // namespace

@@ -163,6 +163,14 @@ TEST_F(MergedColumnsTest, SpanningCellWidensItsColumnsEqually) {
   EXPECT_EQ(T.Cell(0, 0).Width, 70 + 2);
 }
 
+TEST_F(MergedColumnsTest, SpanningCellsPixelWidthRaisesTheMinWidth) {
+  T.Cell(0, 0).SetBestWidth(100);
+  EXPECT_EQ(TableMinWidth(*T.Table, nullptr, T.Canvas), 48 + 48 + 4 + 6);
+  // Not with a width of the table's own.
+  T.Table->SetBestWidth(50);
+  EXPECT_EQ(TableMinWidth(*T.Table, nullptr, T.Canvas), 33 + 33 + 4 + 6);
+}
+
 TEST_F(MergedColumnsTest, SpanningCellCoversItsColumnsAndTheGapBetween) {
   T.LayOut(200);
   EXPECT_EQ(T.Info.ColumnWidthList, (std::vector<int32_t>{95, 95}));
