@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/FontInfoCacheFast.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 
@@ -49,6 +50,7 @@ TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Own
 
 TMarrowViewMVData::~TMarrowViewMVData() {
   FMarrowView.StopAnimation();
+  delete FFontInfoCache;
 }
 
 bool TMarrowViewMVData::IsMainDocument() const {
@@ -268,4 +270,36 @@ bool TMarrowViewMVData::AddAnimator(TMVPictureAnimator& Animator) {
 void TMarrowViewMVData::ResetAnimators() {
   if (Animators)
     Animators->Reset();
+}
+
+// --- The font information cache ---
+
+void TMarrowViewMVData::CreateFontInfoCache(TCanvas& Canvas) {
+  if (!IsMainDocument()) {
+    TMVControlData::CreateFontInfoCache(Canvas);
+    return;
+  }
+  TMVFontInfoCache* Old = FFontInfoCache;
+  FFontInfoCache = nullptr;
+  TMVControlData::DestroyFontInfoCache(Old);
+  TMVStyle* Style = GetStyle();
+  if (Style == nullptr)
+    return;
+  const bool CanvasFlag = (GetControlFlags() & mvflStyleResolution) != 0;
+  if (GetOptions().Contains(mvoFastFormatting))
+    FFontInfoCache = new TMVFontInfoCacheFast(this, *Style, Canvas, CanvasFlag);
+  else
+    FFontInfoCache = new TMVFontInfoCacheLowResource(this, *Style, Canvas, CanvasFlag);
+}
+
+TMVFontInfoCache* TMarrowViewMVData::GetFontInfoCache(TCanvas& Canvas, TCustomMVFormattedData* Requester) {
+  if (IsMainDocument() && FFontInfoCache != nullptr)
+    return FFontInfoCache;
+  return TMVControlData::GetFontInfoCache(Canvas, Requester);
+}
+
+void TMarrowViewMVData::DestroyFontInfoCache(TMVFontInfoCache*& Cache) {
+  if (IsMainDocument() && Cache == FFontInfoCache)
+    FFontInfoCache = nullptr;
+  TMVControlData::DestroyFontInfoCache(Cache);
 }

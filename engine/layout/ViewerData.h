@@ -110,6 +110,16 @@ public:
   // Stops the animations that run only after formatting, then clears the document.
   void Clear() override;
 
+  // --- The font information cache of a formatting run ---
+  // A new cache for this document: one canvas per style with mvoFastFormatting, else one shared
+  // canvas. Nested documents (bit 8 clear) ask their root.
+  void CreateFontInfoCache(TCanvas& Canvas) override;
+  // The cache made for the run, or a new one for Requester (not kept).
+  TMVFontInfoCache* GetFontInfoCache(TCanvas& Canvas, TCustomMVFormattedData* Requester) override;
+  // Forgets the run's cache when it is Cache; the cache's owner frees it.
+  void DestroyFontInfoCache(TMVFontInfoCache*& Cache) override;
+  TMVFontInfoCache* FontInfoCache() const { return FFontInfoCache; }
+
   // --- The smart-popup button ---
   // Shows the button at item ItemNo of Data (this document or a nested one), replacing the one
   // shown before; placed at once when the document is formatted.
@@ -134,4 +144,5 @@ private:
   bool IsMainDocument() const;
 
   TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
+  TMVFontInfoCache* FFontInfoCache = nullptr;  // owned, through DestroyFontInfoCache
 };
