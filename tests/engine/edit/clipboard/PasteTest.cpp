@@ -17,6 +17,7 @@
 #include "engine/edit/UndoList.h"
 #include "engine/model/ClipboardFormats.h"
 #include "engine/model/StandaloneMVData.h"
+#include "formats/rtf/RTFFragment.h"
 #include "platform/graphics/DragDrop.h"
 
 namespace mvx::cliptest {
@@ -38,6 +39,7 @@ std::string TempFile(const std::string& Name, const std::string& Bytes) {
 class PasteTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    mvx::InstallRTFFragmentReader();
     P.Add("Hello world");
     P.Format();
     P.Caret(0, 7);
@@ -61,6 +63,11 @@ TEST_F(PasteTest, EachFormatIsOneUndoStep) {
   const TCase Cases[] = {
       {"native", [](TEditDoc& D, TClipboard& C) { C.SetBlock(ClipboardFormatNative(), NativeBlock(D.Sheet, "big ")); },
        "Hello |big |world"},
+      {"RTF",
+       [](TEditDoc&, TClipboard& C) {
+         C.SetBlock(ClipboardFormatRTF(), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 bold \\'e9\\par next }");
+       },
+       "Hello |bold \xC3\xA9\nnext |world"},
       {"text of another program (UTF-8)",
        [](TEditDoc&, TClipboard&) {
          auto* Mime = new QMimeData;
@@ -115,6 +122,26 @@ TEST_F(PasteTest, PreferenceAndCaret) {
   Desktop.Clipboard.Close();
   ASSERT_TRUE(Paste.Paste());
   EXPECT_EQ(P.Dump(), "Hello |N|ansi|world");
+}
+
+// RTF that cannot be read, or that reads but holds nothing, changes nothing: the text goes in.
+TEST_F(PasteTest, RTFFallsBackToTextWhenNothingIsInserted) {
+  for (const char* Rtf : {"{\\rtf1 unbalanced", "{\\rtf1}"}) {
+    SCOPED_TRACE(Rtf);
+    Desktop.Clipboard.Clear();
+    Desktop.Clipboard.Open();
+    Desktop.Clipboard.SetBlock(ClipboardFormatRTF(), Rtf);
+    Desktop.Clipboard.SetTextBuf("plain ");
+    Desktop.Clipboard.Close();
+    EXPECT_FALSE(Paste.PasteRTF());
+    EXPECT_EQ(P.Native(), Before);
+    ASSERT_TRUE(Paste.Paste());
+    EXPECT_EQ(P.Dump(), "Hello |plain |world");
+    EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
+    P.Undo();
+    P.Doc.ClearUndoLists();
+    P.Caret(0, 7);
+  }
 }
 
 TEST_F(PasteTest, ThePasteReplacesTheSelection) {
