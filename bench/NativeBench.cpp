@@ -4,6 +4,7 @@
 // fit over the three sizes shows whether the time grows linearly.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,9 +97,12 @@ void NativeLoad(benchmark::State& State) {
   // The saved bytes are read where they are, as from any stream in memory. The documents read
   // are kept until the end: freeing a million items between two loads would leave the next
   // one the scattered free lists of the last, which a program loading its file does not meet.
+  // For the same reason the memory the heap kept from earlier runs goes back to the system
+  // first: a small load would otherwise find its pages already there and a large one not.
   TMVMemoryStream Stream;
   Stream.WriteString(S.Saved);
   std::vector<std::unique_ptr<TDoc>> Loaded;
+  malloc_trim(0);
   for (auto _ : State) {
     State.PauseTiming();
     Stream.SetPosition(0);

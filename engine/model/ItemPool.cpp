@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 
 namespace mvx {
@@ -20,45 +21,92 @@ constexpr bool Pooled = true;
 constexpr bool Pooled = true;
 #endif
 
+// Slabs are aligned to their size, so that a block finds its slab by masking its address.
 constexpr size_t SlabSize = size_t(2) << 20;
 
 }  // namespace
 
 void* TItemPool::Allocate() {
-  if (!Pooled) return ::operator new(FBlockSize);
+  if (!Pooled || FBlockSize > SlabSize / 2) return ::operator new(FBlockSize);
   std::lock_guard<std::mutex> Lock(FMutex);
-  if (FFree != nullptr) {
-    TFreeBlock* Block = FFree;
-    FFree = Block->Next;
-    return Block;
+  TSlab* Slab = FRoom != nullptr ? FRoom : AddSlab();
+  void* Block;
+  if (Slab->Free != nullptr) {
+    Block = Slab->Free;
+    Slab->Free = Slab->Free->Next;
+  } else {
+    Block = Slab->Uncut;
+    Slab->Uncut += FBlockSize;
   }
-  if (size_t(FEnd - FNext) < FBlockSize) AddSlab();
-  void* Block = FNext;
-  FNext += FBlockSize;
+  ++Slab->Used;
+  const char* End = reinterpret_cast<char*>(Slab) + SlabSize;
+  if (Slab->Free == nullptr && size_t(End - Slab->Uncut) < FBlockSize) Unlist(*Slab);
   return Block;
 }
 
 void TItemPool::Release(void* Block) noexcept {
   if (Block == nullptr) return;
-  if (!Pooled) {
+  if (!Pooled || FBlockSize > SlabSize / 2) {
     ::operator delete(Block);
     return;
   }
   std::lock_guard<std::mutex> Lock(FMutex);
+  auto* Slab = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(Block) & ~uintptr_t(SlabSize - 1));
   auto* Free = static_cast<TFreeBlock*>(Block);
-  Free->Next = FFree;
-  FFree = Free;
+  Free->Next = Slab->Free;
+  Slab->Free = Free;
+  --Slab->Used;
+  if (!Slab->Listed) List(*Slab);
+  // An empty slab goes back to the system unless no other slab has room.
+  if (Slab->Used == 0 && (Slab->Prev != nullptr || Slab->Next != nullptr)) {
+    Unlist(*Slab);
+    ::munmap(Slab, SlabSize);
+    --FSlabs;
+  }
 }
 
-void TItemPool::AddSlab() {
-  void* Slab = ::mmap(nullptr, SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Slab == MAP_FAILED) throw std::bad_alloc();
+size_t TItemPool::SlabCount() const {
+  std::lock_guard<std::mutex> Lock(FMutex);
+  return FSlabs;
+}
+
+TItemPool::TSlab* TItemPool::AddSlab() {
+  // Twice the size is mapped so that an aligned slab lies inside; the rest goes back.
+  void* Mapped = ::mmap(nullptr, 2 * SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto Start = reinterpret_cast<uintptr_t>(Mapped);
+  const uintptr_t Aligned = (Start + SlabSize - 1) & ~uintptr_t(SlabSize - 1);
+  if (Aligned > Start) ::munmap(Mapped, Aligned - Start);
+  ::munmap(reinterpret_cast<void*>(Aligned + SlabSize), Start + SlabSize - Aligned);
+  auto* Memory = reinterpret_cast<char*>(Aligned);
 #ifdef MADV_POPULATE_WRITE
-  // The pages are taken in one call instead of one fault each; a hint, failing on old systems.
-  ::madvise(Slab, SlabSize, MADV_POPULATE_WRITE);
+  // The pages are taken in one call instead of one fault each; a hint, refused by old systems.
+  ::madvise(Memory, SlabSize, MADV_POPULATE_WRITE);
 #endif
-  FNext = static_cast<char*>(Slab);
-  FEnd = FNext + SlabSize;
+  // The head takes the first block.
+  auto* Slab = new (Memory) TSlab;
+  Slab->Uncut = Memory + ((sizeof(TSlab) + FBlockSize - 1) / FBlockSize) * FBlockSize;
+  ++FSlabs;
+  List(*Slab);
+  return Slab;
+}
+
+void TItemPool::List(TSlab& Slab) {
+  Slab.Prev = nullptr;
+  Slab.Next = FRoom;
+  if (FRoom != nullptr) FRoom->Prev = &Slab;
+  FRoom = &Slab;
+  Slab.Listed = true;
+}
+
+void TItemPool::Unlist(TSlab& Slab) {
+  if (Slab.Prev != nullptr)
+    Slab.Prev->Next = Slab.Next;
+  else
+    FRoom = Slab.Next;
+  if (Slab.Next != nullptr) Slab.Next->Prev = Slab.Prev;
+  Slab.Prev = Slab.Next = nullptr;
+  Slab.Listed = false;
 }
 
 }  // namespace mvx

@@ -6,16 +6,18 @@
 
 namespace mvx {
 
-// Hands out blocks of one size, cut one after the other from 2 MB slabs whose pages the system
-// is asked to provide at once: a long document's items then cost one call per slab instead of
-// a page fault for every 32 items, and no heap bookkeeping each. A released block is kept for
-// the next allocation; slabs are never given back to the system. Safe to use from several
-// threads.
+// Hands out blocks of one size, cut from 2 MB slabs whose pages the system is asked to provide
+// at once: a long document's items then cost one call per slab instead of a page fault for
+// every 32 items, and no heap bookkeeping each. A released block serves the next allocation
+// from its slab; a slab whose blocks have all come back is given back to the system, except
+// the last one with room, so that a closed document leaves no memory behind and a lone item
+// made and freed again does not map a slab each time. Safe to use from several threads.
 //
 // Sanitizer builds hand every block to the global operator new instead, so that reads of a
 // freed item are still caught.
 class TItemPool {
 public:
+  // BlockSize is rounded up to a multiple of 64, at most a slab's worth.
   explicit constexpr TItemPool(size_t BlockSize) : FBlockSize((BlockSize + 63) & ~size_t(63)) {}
   TItemPool(const TItemPool&) = delete;
   TItemPool& operator=(const TItemPool&) = delete;
@@ -25,19 +27,30 @@ public:
   void* Allocate();
   // Takes back a block Allocate() gave.
   void Release(void* Block) noexcept;
+  // The slabs mapped now (none in sanitizer builds).
+  size_t SlabCount() const;
 
 private:
   struct TFreeBlock {
     TFreeBlock* Next;
   };
-  // Maps the next slab and makes it the one blocks are cut from.
-  void AddSlab();
+  // The head of a slab, in its first block.
+  struct TSlab {
+    TSlab* Prev = nullptr;  // in the list of slabs with room
+    TSlab* Next = nullptr;
+    bool Listed = false;
+    TFreeBlock* Free = nullptr;  // released blocks, the last one first
+    char* Uncut = nullptr;       // the first block never handed out
+    size_t Used = 0;             // blocks handed out and not released
+  };
+  TSlab* AddSlab();
+  void List(TSlab& Slab);
+  void Unlist(TSlab& Slab);
 
   const size_t FBlockSize;
-  std::mutex FMutex;
-  TFreeBlock* FFree = nullptr;  // released blocks, the last one first
-  char* FNext = nullptr;        // the next uncut block of the current slab
-  char* FEnd = nullptr;         // the end of the current slab
+  mutable std::mutex FMutex;
+  TSlab* FRoom = nullptr;  // slabs with a free or uncut block; allocations take the first
+  size_t FSlabs = 0;
 };
 
 }  // namespace mvx

@@ -555,7 +555,7 @@ bool TMVFReader::ReadRecord() {
   }
   Item->StyleNo = Type;
   Item->ItemOptions = uint8_t(Options & 15);
-  Item->Tag = Tag;
+  Item->Tag = std::move(Tag);
   if (Type >= 0) {
     bool Drop = false;
     if (!MapTextStyle(Item->StyleNo, false, Drop))

@@ -57,7 +57,35 @@ int HexPair(std::string_view Text, size_t I) {
 size_t DecodeHexPairs(std::string_view Text, char* Out) {
   const size_t Pairs = Text.size() / 2;
   const auto* In = reinterpret_cast<const uint8_t*>(Text.data());
-  for (size_t I = 0; I < Pairs; ++I) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  // Eight pairs at a time while all sixteen characters are digits: each character's value is
+  // its code less '0', less 7 more for 'A'-'F' and 39 more for 'a'-'f'; a chunk with any other
+  // character is left to the loop below, which finds where it stops.
+  const __m128i Zero = _mm_set1_epi8('0' - 1);
+  const __m128i Nine = _mm_set1_epi8('9' + 1);
+  const __m128i UpperA = _mm_set1_epi8('A' - 1);
+  const __m128i UpperF = _mm_set1_epi8('F' + 1);
+  const __m128i LowerA = _mm_set1_epi8('a' - 1);
+  const __m128i LowerF = _mm_set1_epi8('f' + 1);
+  const __m128i LowBytes = _mm_set1_epi16(0x00FF);
+  for (; I + 8 <= Pairs; I += 8) {
+    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 2 * I));
+    const __m128i Digit = _mm_and_si128(_mm_cmpgt_epi8(Chunk, Zero), _mm_cmplt_epi8(Chunk, Nine));
+    const __m128i Upper = _mm_and_si128(_mm_cmpgt_epi8(Chunk, UpperA), _mm_cmplt_epi8(Chunk, UpperF));
+    const __m128i Lower = _mm_and_si128(_mm_cmpgt_epi8(Chunk, LowerA), _mm_cmplt_epi8(Chunk, LowerF));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Digit, Upper), Lower)) != 0xFFFF) break;
+    __m128i Values = _mm_sub_epi8(Chunk, _mm_set1_epi8('0'));
+    Values = _mm_sub_epi8(Values, _mm_and_si128(Upper, _mm_set1_epi8(7)));
+    Values = _mm_sub_epi8(Values, _mm_and_si128(Lower, _mm_set1_epi8(39)));
+    // Each 16-bit lane holds the high digit in its low byte and the low digit above it.
+    const __m128i High = _mm_and_si128(Values, LowBytes);
+    const __m128i Low = _mm_srli_epi16(Values, 8);
+    const __m128i Bytes = _mm_or_si128(_mm_slli_epi16(High, 4), Low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + I), _mm_packus_epi16(Bytes, Bytes));
+  }
+#endif
+  for (; I < Pairs; ++I) {
     const uint16_t High = HexValues[In[2 * I]];
     const uint16_t Low = HexValues[In[2 * I + 1]];
     if (((High | Low) & NotHex) != 0) return I;
@@ -106,6 +134,25 @@ const char* FindLineStop(const char* Begin, const char* End) {
   for (; P < End; ++P)
     if (IsLineStop(*P)) return P;
   return End;
+}
+
+// The first whole 16-bit unit U+2029 (little-endian) in the units from Begin, or null when
+// none ends before End. Eight units are compared at a time where the processor can.
+const char* FindParagraphSeparator(const char* Begin, const char* End) {
+  const char* P = Begin;
+#if defined(__SSE2__)
+  const __m128i Separator = _mm_set1_epi16(0x2029);
+  while (End - P >= 16) {
+    const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    // Both bytes of a unit match or neither counts; the low byte's bit decides.
+    const int Mask = _mm_movemask_epi8(_mm_cmpeq_epi16(Chunk, Separator)) & 0x5555;
+    if (Mask != 0) return P + __builtin_ctz(unsigned(Mask));
+    P += 16;
+  }
+#endif
+  for (; End - P >= 2; P += 2)
+    if (P[0] == '\x29' && P[1] == '\x20') return P;
+  return nullptr;
 }
 
 void AppendInt32LE(std::string& Out, int32_t Value) {
@@ -264,40 +311,11 @@ std::u16string MVFHexTextToWideString(std::string_view Text) {
 
 // --- Header fields --------------------------------------------------------------------------
 
-bool MVFAtLineEnd(std::string_view Cursor) {
-  return Cursor.empty() || Cursor.front() == '\r' || Cursor.front() == '\n';
-}
-
 bool MVFReadWord(std::string_view& Cursor, std::string& Word) {
   const size_t End = Cursor.find(' ');
   Word = std::string(Cursor.substr(0, End));
   Cursor.remove_prefix(End == std::string_view::npos ? Cursor.size() : End + 1);
   return !Word.empty();
-}
-
-bool MVFReadInteger(std::string_view& Cursor, int32_t& Value) {
-  size_t I = 0;
-  bool Negative = false;
-  if (I < Cursor.size() && Cursor[I] == '-') {
-    Negative = true;
-    ++I;
-  }
-  const size_t FirstDigit = I;
-  int64_t Magnitude = 0;
-  while (I < Cursor.size() && Cursor[I] != ' ') {
-    const char C = Cursor[I];
-    if (C < '0' || C > '9') return false;
-    Magnitude = Magnitude * 10 + (C - '0');
-    if (Magnitude > int64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
-    ++I;
-  }
-  // An empty field is not a number; a lone "-" reads as 0.
-  if (I == FirstDigit && !Negative) return false;
-  const int64_t Signed = Negative ? -Magnitude : Magnitude;
-  if (Signed > std::numeric_limits<int32_t>::max()) return false;
-  Value = int32_t(Signed);
-  Cursor.remove_prefix(I < Cursor.size() ? I + 1 : I);
-  return true;
 }
 
 bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text) {
@@ -496,7 +514,7 @@ TMVFLineReader::TMVFLineReader(TStream& Source) : FSource(&Source) {
   FEnd = Left > 0 ? size_t(Left) : 0;
 }
 
-bool TMVFLineReader::Have(size_t Count) {
+bool TMVFLineReader::Fill(size_t Count) {
   const size_t Available = FData.size() - FPos;
   if (Available >= Count) return true;
   const size_t Left = FEnd - Position();
@@ -539,11 +557,6 @@ bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
   return true;
 }
 
-void TMVFLineReader::SkipLineEnd() {
-  if (Have(1) && FData[FPos] == '\r') ++FPos;
-  if (Have(1) && FData[FPos] == '\n') ++FPos;
-}
-
 bool TMVFLineReader::RequireCRLF() {
   if (!Have(2) || FData[FPos] != '\r' || FData[FPos + 1] != '\n') return false;
   FPos += 2;
@@ -564,15 +577,15 @@ bool TMVFLineReader::ReadBinaryBlock(std::string_view& Bytes) {
 bool TMVFLineReader::ReadUTF16Line(std::string_view& Bytes) {
   size_t I = FPos;
   for (;;) {
-    for (; I + 1 < FData.size(); I += 2) {
-      if (FData[I] == '\x29' && FData[I + 1] == '\x20') {
-        Bytes = FData.substr(FPos, I - FPos);
-        FPos = I + 2;
-        ++FLineNo;
-        return true;
-      }
+    const char* Unit = FindParagraphSeparator(FData.data() + I, FData.data() + FData.size());
+    if (Unit != nullptr) {
+      const size_t At = size_t(Unit - FData.data());
+      Bytes = FData.substr(FPos, At - FPos);
+      FPos = At + 2;
+      ++FLineNo;
+      return true;
     }
-    const size_t Scanned = I - FPos;
+    const size_t Scanned = (FData.size() - FPos) & ~size_t(1);
     if (!Have(Scanned + 2)) return false;
     I = FPos + Scanned;  // the window may have moved
   }

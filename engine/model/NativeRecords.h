@@ -104,7 +104,7 @@ std::u16string MVFHexTextToWideString(std::string_view Text);
 bool MVFReadWord(std::string_view& Cursor, std::string& Word);
 // An optional "-" and decimal digits ended by a space (consumed) or the end. A lone "-" reads
 // as 0. Any other character, an empty field or a value outside 32 bits answers false.
-bool MVFReadInteger(std::string_view& Cursor, int32_t& Value);
+inline bool MVFReadInteger(std::string_view& Cursor, int32_t& Value);
 // A double quote, the text with doubled inner quotes, a closing quote, one optional space.
 bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text);
 // Integer tags: a decimal integer. String tags: a quoted string when quoted tags are allowed
@@ -113,7 +113,9 @@ bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAl
 // The decimal integer; the quoted string; "0" for an empty string tag.
 std::string MVFTagToText(const TMVTag& Tag);
 // True at the end of the line (nothing, or only a line end, left).
-bool MVFAtLineEnd(std::string_view Cursor);
+inline bool MVFAtLineEnd(std::string_view Cursor) {
+  return Cursor.empty() || Cursor.front() == '\r' || Cursor.front() == '\n';
+}
 
 // --- Layout block ---------------------------------------------------------------------------
 
@@ -189,7 +191,10 @@ public:
   // wrote, so a line stopped by one answers false.
   bool ReadTextLine(std::string_view& Line);
   // After a text line: one CR, then one LF, when present.
-  void SkipLineEnd();
+  void SkipLineEnd() {
+    if (Have(1) && FData[FPos] == '\r') ++FPos;
+    if (Have(1) && FData[FPos] == '\n') ++FPos;
+  }
   // Before a binary block or UTF-16 lines the line must end with exactly CR LF.
   bool RequireCRLF();
   // A signed 32-bit little-endian count and that many bytes; a negative count or one beyond the
@@ -202,7 +207,9 @@ public:
 private:
   // Makes at least Count bytes from the position available when the data has them; false when
   // it ends sooner (everything left is then available).
-  bool Have(size_t Count);
+  bool Have(size_t Count) { return FData.size() - FPos >= Count || Fill(Count); }
+  // Have() when the bytes at hand are too few: reads on from the stream.
+  bool Fill(size_t Count);
 
   std::string_view FData;  // the borrowed data, or the window
   size_t FPos = 0;         // in FData
@@ -212,5 +219,32 @@ private:
   std::string FWindow;
   int64_t FLineNo = 0;
 };
+
+// --- Inline definitions ----------------------------------------------------------------------
+
+// Header fields are read by the million when a long document loads: this one is kept where
+// the reader's calls can take it in.
+inline bool MVFReadInteger(std::string_view& Cursor, int32_t& Value) {
+  const char* const Begin = Cursor.data();
+  const char* const End = Begin + Cursor.size();
+  const char* P = Begin;
+  const bool Negative = P < End && *P == '-';
+  if (Negative) ++P;
+  const char* const FirstDigit = P;
+  int64_t Magnitude = 0;
+  for (; P < End && *P != ' '; ++P) {
+    const unsigned Digit = unsigned(*P) - unsigned('0');
+    if (Digit > 9) return false;
+    Magnitude = Magnitude * 10 + Digit;
+    if (Magnitude > int64_t(INT32_MAX) + 1) return false;
+  }
+  // An empty field is not a number; a lone "-" reads as 0.
+  if (P == FirstDigit && !Negative) return false;
+  const int64_t Signed = Negative ? -Magnitude : Magnitude;
+  if (Signed > INT32_MAX) return false;
+  Value = int32_t(Signed);
+  Cursor.remove_prefix(size_t(P - Begin) + (P < End ? 1 : 0));
+  return true;
+}
 
 }  // namespace mvx

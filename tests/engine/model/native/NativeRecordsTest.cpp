@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "engine/model/MarrowViewError.h"
@@ -105,6 +106,34 @@ TEST(NativeHex, BytesAndWideStrings) {
   EXPECT_EQ(MVFHexTextToWideString("0041zz29"), u"A");
 }
 
+// Long texts are decoded many digits at a time: every digit case, and a bad character at any
+// place, in the middle of a chunk as at its edges.
+TEST(NativeHex, LongTextsStopAtTheFirstBadPairWherever) {
+  std::string Expected;
+  std::string Text;
+  for (int I = 0; I < 40; ++I) {
+    const int Byte = (I * 37 + 11) & 0xFF;
+    Expected.push_back(char(Byte));
+    Text += MVFStringToHexText(std::string(1, char(Byte)));
+  }
+  std::string Mixed = Text;
+  for (size_t I = 0; I < Mixed.size(); I += 3) Mixed[I] = char(std::tolower(uint8_t(Mixed[I])));
+  std::string Out;
+  for (const std::string& Digits : {Text, Mixed}) {
+    EXPECT_TRUE(MVFHexTextToBytes(Digits, Out));
+    EXPECT_EQ(Out, Expected);
+  }
+  for (const char Bad : {'G', 'g', '/', ':', '@', '`', ' ', '\0', '\xFF'}) {
+    for (size_t At = 0; At < Text.size(); ++At) {
+      SCOPED_TRACE(testing::Message() << "byte " << int(uint8_t(Bad)) << " at " << At);
+      std::string Damaged = Text;
+      Damaged[At] = Bad;
+      EXPECT_FALSE(MVFHexTextToBytes(Damaged, Out));
+      EXPECT_EQ(Out, Expected.substr(0, At / 2));
+    }
+  }
+}
+
 TEST(NativeLines, TextLinesAndLineEnds) {
   // CR LF, a lone CR and a lone LF end a line; LF CR ends one and starts an empty one.
   TMVFLineReader Reader("a\r\nb\rc\nd\n\re");
@@ -121,6 +150,38 @@ TEST(NativeLines, TextLinesAndLineEnds) {
   TMVFLineReader Damaged(std::string_view("ab\0cd", 5));
   std::string_view Line;
   EXPECT_FALSE(Damaged.ReadTextLine(Line));
+}
+
+// Line ends and U+2029 are looked for many bytes at a time: one at any place of a long line
+// is found, and so is the first of two.
+TEST(NativeLines, LongLinesEndWhereverTheirEndIs) {
+  for (size_t At = 0; At < 40; ++At) {
+    for (const char Stop : {'\r', '\n', '\0'}) {
+      SCOPED_TRACE(testing::Message() << "byte " << int(Stop) << " at " << At);
+      std::string Data(48, 'x');
+      Data[At] = Stop;
+      Data[At + 5] = '\n';
+      TMVFLineReader Reader(Data);
+      std::string_view Line;
+      ASSERT_EQ(Reader.ReadTextLine(Line), Stop != '\0');
+      if (Stop != '\0') {
+        EXPECT_EQ(Line.size(), At);
+      }
+    }
+    if (At % 2 != 0) continue;
+    SCOPED_TRACE(testing::Message() << "U+2029 at " << At);
+    // Units of 0x20 0x29 put the separator's bytes at odd offsets before the real one.
+    std::string Units;
+    for (size_t I = 0; I < 24; ++I) Units += Bytes({0x20, 0x29});
+    Units[At] = 0x29;
+    Units[At + 1] = 0x20;
+    Units += Bytes({0x29, 0x20});
+    TMVFLineReader Reader(Units);
+    std::string_view Line;
+    ASSERT_TRUE(Reader.ReadUTF16Line(Line));
+    EXPECT_EQ(Line.size(), At);
+    EXPECT_EQ(Reader.Position(), At + 2);
+  }
 }
 
 TEST(NativeLines, BinaryBlocksAreCheckedAgainstTheData) {

@@ -1,0 +1,47 @@
+// The pool text items come from: blocks are distinct and aligned, freed blocks serve again, and
+// slabs whose blocks have all come back go back to the system, but for the last one.
+#include "engine/model/ItemPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace mvx;
+
+namespace {
+
+TEST(ItemPool, SlabsGoBackWhenTheirBlocksDo) {
+  TItemPool Pool(120);
+  EXPECT_EQ(Pool.BlockSize(), 128u);
+  void* First = Pool.Allocate();
+  if (Pool.SlabCount() == 0) {
+    Pool.Release(First);
+    GTEST_SKIP() << "sanitizer builds take blocks from the heap";
+  }
+  // Three slabs' worth and some: every block is whole and apart from the others.
+  std::vector<void*> Blocks{First};
+  const size_t PerSlab = (size_t(2) << 20) / Pool.BlockSize() - 1;  // the slab's head takes one
+  for (size_t I = 1; I < 3 * PerSlab + 10; ++I) Blocks.push_back(Pool.Allocate());
+  EXPECT_EQ(Pool.SlabCount(), 4u);
+  for (size_t I = 0; I < Blocks.size(); ++I) {
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(Blocks[I]) % 64, 0u) << I;
+    std::memset(Blocks[I], int(I & 0x7F), Pool.BlockSize());
+  }
+  for (size_t I = 0; I < Blocks.size(); ++I)
+    ASSERT_EQ(static_cast<unsigned char*>(Blocks[I])[Pool.BlockSize() - 1], I & 0x7F) << I;
+
+  // A freed block is the next one given.
+  Pool.Release(Blocks[5]);
+  EXPECT_EQ(Pool.Allocate(), Blocks[5]);
+
+  // Everything back: one slab stays for the next item, and serves it.
+  for (void* Block : Blocks) Pool.Release(Block);
+  EXPECT_EQ(Pool.SlabCount(), 1u);
+  // An item made and freed over and over keeps to that slab.
+  for (int I = 0; I < 1000; ++I) Pool.Release(Pool.Allocate());
+  EXPECT_EQ(Pool.SlabCount(), 1u);
+}
+
+}  // namespace
