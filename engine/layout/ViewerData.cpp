@@ -50,7 +50,8 @@ TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Own
 
 TMarrowViewMVData::~TMarrowViewMVData() {
   FMarrowView.StopAnimation();
-  delete FFontInfoCache;
+  for (TMVFontInfoCache* Cache : FOwnCaches)
+    delete Cache;
 }
 
 bool TMarrowViewMVData::IsMainDocument() const {
@@ -279,9 +280,9 @@ void TMarrowViewMVData::CreateFontInfoCache(TCanvas& Canvas) {
     TMVControlData::CreateFontInfoCache(Canvas);
     return;
   }
-  TMVFontInfoCache* Old = FFontInfoCache;
+  // A run inside a run (a repeat for a changed client area) takes a new cache; the outer run
+  // still holds the old one and frees it when it ends.
   FFontInfoCache = nullptr;
-  TMVControlData::DestroyFontInfoCache(Old);
   TMVStyle* Style = GetStyle();
   if (Style == nullptr)
     return;
@@ -290,6 +291,7 @@ void TMarrowViewMVData::CreateFontInfoCache(TCanvas& Canvas) {
     FFontInfoCache = new TMVFontInfoCacheFast(this, *Style, Canvas, CanvasFlag);
   else
     FFontInfoCache = new TMVFontInfoCacheLowResource(this, *Style, Canvas, CanvasFlag);
+  FOwnCaches.push_back(FFontInfoCache);
 }
 
 TMVFontInfoCache* TMarrowViewMVData::GetFontInfoCache(TCanvas& Canvas, TCustomMVFormattedData* Requester) {
@@ -299,7 +301,15 @@ TMVFontInfoCache* TMarrowViewMVData::GetFontInfoCache(TCanvas& Canvas, TCustomMV
 }
 
 void TMarrowViewMVData::DestroyFontInfoCache(TMVFontInfoCache*& Cache) {
-  if (IsMainDocument() && Cache == FFontInfoCache)
-    FFontInfoCache = nullptr;
-  TMVControlData::DestroyFontInfoCache(Cache);
+  const auto Own = std::find(FOwnCaches.begin(), FOwnCaches.end(), Cache);
+  if (Own == FOwnCaches.end()) {
+    TMVControlData::DestroyFontInfoCache(Cache);
+    return;
+  }
+  FOwnCaches.erase(Own);
+  // An inner run ends: the outer run's cache serves again.
+  if (Cache == FFontInfoCache)
+    FFontInfoCache = FOwnCaches.empty() ? nullptr : FOwnCaches.back();
+  delete Cache;
+  Cache = nullptr;
 }

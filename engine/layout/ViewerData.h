@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/layout/Animation.h"
 #include "engine/layout/ControlData.h"
@@ -112,11 +113,12 @@ public:
 
   // --- The font information cache of a formatting run ---
   // A new cache for this document: one canvas per style with mvoFastFormatting, else one shared
-  // canvas. Nested documents (bit 8 clear) ask their root.
+  // canvas; it serves the run from now on. A cache made before is freed by the run that holds
+  // it (a run may start another inside it). Nested documents (bit 8 clear) ask their root.
   void CreateFontInfoCache(TCanvas& Canvas) override;
   // The cache made for the run, or a new one for Requester (not kept).
   TMVFontInfoCache* GetFontInfoCache(TCanvas& Canvas, TCustomMVFormattedData* Requester) override;
-  // Forgets the run's cache when it is Cache; the cache's owner frees it.
+  // Frees Cache when this data made it (forgetting it as the run's).
   void DestroyFontInfoCache(TMVFontInfoCache*& Cache) override;
   TMVFontInfoCache* FontInfoCache() const { return FFontInfoCache; }
 
@@ -144,5 +146,6 @@ private:
   bool IsMainDocument() const;
 
   TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
-  TMVFontInfoCache* FFontInfoCache = nullptr;  // owned, through DestroyFontInfoCache
+  TMVFontInfoCache* FFontInfoCache = nullptr;     // the newest of FOwnCaches, or none
+  std::vector<TMVFontInfoCache*> FOwnCaches;      // owned: made and not destroyed yet
 };

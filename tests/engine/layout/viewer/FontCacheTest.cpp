@@ -72,6 +72,26 @@ TEST_F(FontCacheFixture, BothKindsMeasureAlikeAndOnlyTheFastOneKeepsACanvasPerSt
   EXPECT_LT(Measured[0][3].VerticalOffset, 0);  // subscript down
 }
 
+// A run that starts inside another (a repeat for a new client width, a resize while the scroll
+// bar appears) takes its own cache; the outer run's cache serves again after it and is freed by
+// the outer run alone.
+TEST_F(FontCacheFixture, ARunInsideARunKeepsTheOuterRunsCache) {
+  TMarrowViewMVData& Data = View.MVData();
+  TCanvas& Canvas = *View.Canvas();
+  Data.CreateFontInfoCache(Canvas);
+  TMVFontInfoCache* Outer = Data.GetFontInfoCache(Canvas, &Data);
+  Data.CreateFontInfoCache(Canvas);
+  TMVFontInfoCache* Inner = Data.GetFontInfoCache(Canvas, &Data);
+  ASSERT_NE(Inner, Outer);
+  Inner->GetItem(0);
+  Data.DestroyFontInfoCache(Inner);
+  EXPECT_EQ(Inner, nullptr);
+  EXPECT_EQ(Data.FontInfoCache(), Outer);
+  EXPECT_NE(Outer->GetItem(1), nullptr);  // still alive
+  Data.DestroyFontInfoCache(Outer);
+  EXPECT_EQ(Data.FontInfoCache(), nullptr);
+}
+
 TEST_F(FontCacheFixture, FormattingLaysTheDocumentOutAlikeWithEitherKind) {
   std::vector<std::vector<int32_t>> Layouts;
   for (const bool Fast : {false, true}) {
