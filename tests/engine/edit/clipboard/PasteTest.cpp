@@ -19,6 +19,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "formats/rtf/RTFFragment.h"
 #include "platform/graphics/DragDrop.h"
+#include "tests/support/TestSupport.h"
 
 namespace mvx::cliptest {
 namespace {
@@ -197,6 +198,27 @@ TEST_F(PasteTest, NativeLengthIsCheckedAgainstTheData) {
     P.Doc.ClearUndoLists();
     P.Caret(0, 7);
   }
+}
+
+// Pasted native data makes items only of the kinds the program knows: a record of another kind
+// is passed over and the rest is pasted.
+TEST_F(PasteTest, NativeDataMakesOnlyKnownKinds) {
+  const std::string Items = mvx::test::ReadFileBytes(mvx::test::DataPath("native/items.mvd"));
+  auto Block = [](const std::string& Bytes) {
+    std::string Result(4, '\0');
+    for (size_t I = 0; I < 4; ++I)
+      Result[I] = char(uint8_t(Bytes.size() >> (8 * I)));
+    return Result + Bytes;
+  };
+  Desktop.Clipboard.SetBlock(ClipboardFormatNative(), Block(Items));
+  ASSERT_TRUE(Paste.PasteMVF());
+  const std::string Known = P.Dump();
+  EXPECT_NE(Known, "Hello world");
+  P.Undo();
+  P.Caret(0, 7);
+  Desktop.Clipboard.SetBlock(ClipboardFormatNative(), Block(Items + "-77 1 0 0 0 0\r\nunknown kind\r\n"));
+  ASSERT_TRUE(Paste.PasteMVF());
+  EXPECT_EQ(P.Dump(), Known);
 }
 
 TEST_F(PasteTest, CutCopiesAndDeletesAsOneStep) {
