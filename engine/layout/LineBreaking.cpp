@@ -325,6 +325,7 @@ void PlaceFullLineItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item, in
   } else {
     const int32_t LeftIndent = ScaleX(Para.LeftIndent(), Scale);
     State.LineWidth = Data.TextWidth - LeftIndent - ScaleX(Para.RightIndent(), Scale);
+    Item.PrepareForLineWidth(State.LineWidth, Canvas);
     const TRectItemSize Size = MeasureRectItem(Data, Item, State.LineWidth, Scale, Canvas, Style);
     int32_t X = 0;
     if (Para.Alignment() == mvaRight)

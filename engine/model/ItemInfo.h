@@ -149,6 +149,9 @@ public:
   virtual void SetOwnTextStyleNo(int32_t) {}
   // 20 pixels, scaled to the device when a resolution is given.
   virtual int32_t GetMinWidth(const TMVDeviceResolution* Resolution) const;
+  // Line breaking tells a full-line item the width of its line before asking its size: an
+  // item whose size follows the width (a table) lays itself out here. Nothing here.
+  virtual void PrepareForLineWidth(int32_t /*LineWidth*/, TCanvas& /*Canvas*/) {}
   virtual TGraphic* GetGraphic() const { return nullptr; }
   virtual bool GetBoolProperty(TMVItemQuery Query) const;
   virtual bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const;

@@ -120,6 +120,32 @@ void TMVTableCellData::AssignLayout(const TMVTableCellData& Source) {
   Height = Source.Height;
 }
 
+// Items handed over ---------------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> TMVTableCellData::ExtractLastItems(
+    int32_t Count) {
+  std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> Result;
+  Count = std::clamp(Count, 0, GetItemCount());
+  if (Count == 0)
+    return Result;
+  Deselect(nullptr, false);
+  ResetFormatting();
+  TMVItemEntries& Items = Entries();
+  const size_t First = Items.size() - size_t(Count);
+  Result.reserve(size_t(Count));
+  for (size_t I = First; I < Items.size(); ++I) {
+    TCustomMVItemInfo* Item = Items[I].Item.get();
+    // The chain of this document lets go of the checkpoint; the item carries it on.
+    if (TMVCPInfo* Checkpoint = Item->Checkpoint) {
+      UnlinkCheckpoint(Checkpoint, true);
+      Item->Checkpoint = Checkpoint;
+    }
+    Result.emplace_back(std::move(Items[I].Text), std::move(Items[I].Item));
+  }
+  Items.erase(Items.begin() + std::ptrdiff_t(First), Items.end());
+  return Result;
+}
+
 // Place in the table ----------------------------------------------------------------------------
 
 TMVTableRow* TMVTableCellData::OwnerRow() const { return static_cast<TMVTableRow*>(OwnerList()); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/model/Borders.h"
 #include "engine/model/NativeDocument.h"
@@ -72,6 +74,12 @@ public:
   void AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount, int32_t ColCount);
   // Left, Top, Width and Height of Source.
   void AssignLayout(const TMVTableCellData& Source);
+
+  // --- Items handed over unchanged ---
+  // The last Count items leave the cell as they are (text and item object, no notification),
+  // in document order; a checkpoint stays with its item as a carried record. The cell's
+  // layout is dropped; the caller adds the items elsewhere with AddItemAsIs.
+  std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> ExtractLastItems(int32_t Count);
 
   // --- Place in the table ---
   TMVTableRow* OwnerRow() const;

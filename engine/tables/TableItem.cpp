@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/tables/TableLayout.h"
 #include "engine/edit/EditMVData.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/MVMemoryStream.h"
@@ -110,10 +111,14 @@ const TTypeInfo& TMVTableItemInfo::StaticType() {
 
 // Published properties ----------------------------------------------------------------------------
 
-#define MVX_TABLE_SETTER(Name, Type, Field) \
-  void TMVTableItemInfo::Set##Name(Type Value) { \
-    Field = Value;                               \
-    MarkLayoutChanged();                         \
+// In a document the change goes through the undoable property change by its published name,
+// which calls the setter again to store the value.
+#define MVX_TABLE_SETTER(Name, Type, Field)             \
+  void TMVTableItemInfo::Set##Name(Type Value) {        \
+    if (ChangeThroughUndo(#Name, int32_t(Value)))       \
+      return;                                           \
+    Field = Value;                                      \
+    MarkLayoutChanged();                                \
   }
 MVX_TABLE_SETTER(BestWidth, TMVHTMLLength, FBestWidth)
 MVX_TABLE_SETTER(Color, TColor, FColor)
@@ -136,6 +141,8 @@ MVX_TABLE_SETTER(CellVSpacing, int32_t, FCellVSpacing)
 MVX_TABLE_SETTER(CellHSpacing, int32_t, FCellHSpacing)
 MVX_TABLE_SETTER(VOutermostRule, bool, FVOutermostRule)
 MVX_TABLE_SETTER(HOutermostRule, bool, FHOutermostRule)
+MVX_TABLE_SETTER(CellHPadding, int32_t, FCellHPadding)
+MVX_TABLE_SETTER(CellVPadding, int32_t, FCellVPadding)
 #undef MVX_TABLE_SETTER
 
 void TMVTableItemInfo::SetVisibleBorders(const TMVBooleanRect& Value) {
@@ -143,16 +150,6 @@ void TMVTableItemInfo::SetVisibleBorders(const TMVBooleanRect& Value) {
   MarkLayoutChanged();
 }
 
-// FIXME: an open cell editor moves its margins with the paddings once cell editing exists.
-void TMVTableItemInfo::SetCellHPadding(int32_t Value) {
-  FCellHPadding = Value;
-  MarkLayoutChanged();
-}
-
-void TMVTableItemInfo::SetCellVPadding(int32_t Value) {
-  FCellVPadding = Value;
-  MarkLayoutChanged();
-}
 
 int32_t TMVTableItemInfo::CellPadding() const {
   // Round (H + V) / 2 with halves to even: 1 and 2 give 2, 2 and 3 give 2.
@@ -164,7 +161,10 @@ int32_t TMVTableItemInfo::CellPadding() const {
   return Floor % 2 == 0 ? Floor : Floor + 1;
 }
 
+// FIXME: an open cell editor moves its margins with the paddings once cell editing exists.
 void TMVTableItemInfo::SetCellPadding(int32_t Value) {
+  if (ChangeThroughUndo("CellPadding", Value))
+    return;
   FCellHPadding = Value;
   FCellVPadding = Value;
   MarkLayoutChanged();
@@ -173,17 +173,31 @@ void TMVTableItemInfo::SetCellPadding(int32_t Value) {
 TGraphic* TMVTableItemInfo::BackgroundImage() const { return FBackground ? FBackground->GetImage() : nullptr; }
 
 void TMVTableItemInfo::SetBackgroundImage(const TGraphic* Graphic) {
-  if (Graphic == BackgroundImage())
+  if (Graphic == BackgroundImage() || ChangeImageThroughUndo(Graphic))
     return;
+  AdoptBackgroundImage(Graphic ? Graphic->Clone() : nullptr);
+}
+
+void TMVTableItemInfo::AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic) {
+  if (Graphic != nullptr && Graphic.get() == BackgroundImage()) {
+    Graphic.release();  // already ours
+    return;
+  }
   if (FBackground == nullptr) {
     if (Graphic == nullptr || Graphic->Empty())
       return;
     FBackground = std::make_unique<TMVBackground>();
   }
-  FBackground->AssignImage(Graphic ? Graphic->Clone() : nullptr, FormattedOwner(), false);
-  if (FBackground->IsEmpty() && FBackground->GetItemBackgroundStyle() == mvbsColor)
-    FBackground.reset();
+  FBackground->AssignImage(std::move(Graphic), FormattedOwner(), false);
+  DropEmptyBackground();
   MarkLayoutChanged();
+}
+
+void TMVTableItemInfo::DropEmptyBackground() {
+  const TGraphic* Image = FBackground ? FBackground->GetImage() : nullptr;
+  if (FBackground != nullptr && FBackground->GetItemBackgroundStyle() == mvbsColor &&
+      (Image == nullptr || Image->Empty()))
+    FBackground.reset();
 }
 
 TMVItemBackgroundStyle TMVTableItemInfo::BackgroundStyle() const {
@@ -191,14 +205,12 @@ TMVItemBackgroundStyle TMVTableItemInfo::BackgroundStyle() const {
 }
 
 void TMVTableItemInfo::SetBackgroundStyle(TMVItemBackgroundStyle Value) {
-  if (Value == BackgroundStyle())
+  if (Value == BackgroundStyle() || ChangeThroughUndo("BackgroundStyle", int32_t(Value)))
     return;
   if (FBackground == nullptr)
     FBackground = std::make_unique<TMVBackground>();
   FBackground->SetItemBackgroundStyle(Value);
-  const TGraphic* Image = FBackground->GetImage();
-  if (Value == mvbsColor && (Image == nullptr || Image->Empty()))
-    FBackground.reset();
+  DropEmptyBackground();
   MarkLayoutChanged();
 }
 
@@ -568,6 +580,10 @@ void TMVTableItemInfo::PlaceAt(int32_t X, int32_t Y, bool /*Update*/) {
   TableRows->ForEachCell([](int32_t, int32_t, TMVTableCellData& Cell) { Cell.RefreshOriginCoords(); });
 }
 
+void TMVTableItemInfo::PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) {
+  CalcSizeForDocWidth(LineWidth, Canvas);
+}
+
 bool TMVTableItemInfo::OwnsControl(const void* Control) const {
   bool Found = false;
   TableRows->ForEachCell([&](int32_t, int32_t, const TMVTableCellData& Cell) {
@@ -646,7 +662,11 @@ void TMVTableItemInfo::RefreshCoords() {
     Owner->GetItemClientCoords(GetItemNo(), CachedClientX, CachedClientY);
 }
 
-int32_t TMVTableItemInfo::GetPartTop(int32_t) const { return 0; }
+int32_t TMVTableItemInfo::GetPartTop(int32_t Index) const {
+  if (Index >= 0 && size_t(Index) < Layout->RowTopList.size())
+    return Layout->RowTopList[size_t(Index)];
+  return Layout->TableHeight;
+}
 
 void TMVTableItemInfo::ClearSoftPageBreaks() {
   TableRows->ForEachCell([](int32_t, int32_t, TMVTableCellData& Cell) { Cell.ClearSoftPageBreaks(); });

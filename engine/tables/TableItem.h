@@ -124,7 +124,9 @@ public:
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType();
 
-  // --- Published properties (plain stores; each marks the layout as changed) ---
+  // --- Published properties ---
+  // The setters but those of the separators, Options and PrintOptions go through the undoable
+  // property change while the table is in a document; each marks the layout as changed.
   TMVTableOptions Options() const { return FOptions; }
   void SetOptions(TMVTableOptions Value) { FOptions = Value; }
   TMVTablePrintOptions PrintOptions() const { return FPrintOptions; }
@@ -137,6 +139,8 @@ public:
   // empty graphic removes the picture).
   TGraphic* BackgroundImage() const;
   void SetBackgroundImage(const TGraphic* Graphic);
+  // The same, taking Graphic over instead of copying it (never through undo).
+  void AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic);
   TMVItemBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TMVItemBackgroundStyle Value);
   TMVBackground* TableBackground() const { return FBackground.get(); }
@@ -273,6 +277,8 @@ public:
   void Inserting(TCustomMVData* Document, std::string& Text, bool Detached) override;
   void Inserted(TCustomMVData* Document, int32_t ItemNo) override;
   void PlaceAt(int32_t X, int32_t Y, bool Update) override;
+  // Lays the table out for the line it gets (CalcSizeForDocWidth).
+  void PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) override;
   bool OwnsControl(const void* Control) const override;
   bool OwnsInplaceEditor(const void* Editor) const override;
   void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
@@ -458,6 +464,8 @@ public:
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);
   void MarkLayoutChanged() { MarkChanged(); }
+  // An empty background (no picture, plain colour) goes.
+  void DropEmptyBackground();
   bool NextSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool PrevSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent, bool AllowAddRow);

@@ -288,3 +288,31 @@ TEST_F(DetachedCellTest, ActionsGoToTheUndoDocument) {
 
 }  // namespace
 }  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+TEST_F(TableCellTest, LastItemsLeaveUnchangedWithTheirCheckpoints) {
+  TMVTableItemInfo& Table = AddTable(1, 2);
+  TMVTableCellData& Source = *Table.GetCell(0, 0);
+  SetCellText(Source, {"keep", "one", "two"});
+  Source.AddCheckpointToItem(2, int32_t(0), "mark", false);
+  const TCustomMVItemInfo* Two = Source.GetItem(2);
+  auto Items = Source.ExtractLastItems(2);
+  ASSERT_EQ(Items.size(), 2u);
+  EXPECT_EQ(CellText(Source), "keep");
+  EXPECT_EQ(Source.CheckpointCount(), 0);
+  EXPECT_EQ(Items[0].first, "one");
+  EXPECT_EQ(Items[1].second.get(), Two);
+  TMVTableCellData& Target = *Table.GetCell(0, 1);
+  Target.Clear();
+  for (auto& [Text, Item] : Items)
+    Target.AddItemAsIs(std::move(Text), std::move(Item));
+  EXPECT_EQ(CellText(Target), "one|two");
+  EXPECT_EQ(Target.CheckpointCount(), 1);
+  EXPECT_EQ(Target.GetItem(1), Two);
+  EXPECT_TRUE(Source.ExtractLastItems(5).size() == 1u);  // no more than there are
+}
+
+}  // namespace
+}  // namespace mvx::test

@@ -166,3 +166,43 @@ TEST_F(TableItemTest, SelectionBoundsAreNormalised) {
 
 }  // namespace
 }  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+TEST_F(TableItemTest, SettersStoreInAPlainDocument) {
+  TMVTableItemInfo& Table = AddTable(1, 1);
+  ASSERT_TRUE(Table.IsInserted());
+  Table.SetBorderWidth(3);
+  Table.SetCellPadding(4);
+  Table.SetColor(clRed);
+  Table.SetBackgroundStyle(mvbsTiled);
+  EXPECT_EQ(Table.BorderWidth(), 3);
+  EXPECT_EQ(Table.CellHPadding(), 4);
+  EXPECT_EQ(Table.CellVPadding(), 4);
+  EXPECT_EQ(Table.Color(), clRed);
+  EXPECT_EQ(Table.BackgroundStyle(), mvbsTiled);
+  EXPECT_TRUE(Table.IsInserted());
+  Table.SetBackgroundStyle(mvbsColor);
+  EXPECT_EQ(Table.TableBackground(), nullptr);
+}
+
+TEST_F(TableItemTest, LineBreakingLaysTablesOutForTheirLine) {
+  Doc.ClientWidth = 300;
+  Doc.AddTextNoTag("text", 0, 0);
+  TMVTableItemInfo& Outer = AddTable(1, 2);
+  SetCellText(*Outer.GetCell(0, 0), {"left"});
+  TMVTableItemInfo& Inner = AddTableTo(*Outer.GetCell(0, 1), 2, 1);
+  SetCellText(*Inner.GetCell(1, 0), {"deep"});
+  Doc.Format(false);
+  EXPECT_GT(Outer.GetItemWidth(&Sheet), 0);
+  EXPECT_LE(Outer.GetItemWidth(&Sheet), 300);
+  EXPECT_GT(Inner.GetItemWidth(&Sheet), 0);
+  EXPECT_GT(Inner.GetCell(1, 0)->Width, 0);
+  EXPECT_GT(Inner.GetCell(1, 0)->DrawItems.Count(), 0);  // the nested cell is formatted too
+  EXPECT_GT(Outer.GetPartTop(1), Outer.GetPartTop(0));
+  EXPECT_EQ(Outer.GetPartTop(1), Outer.GetItemHeight(&Sheet));  // past the last row
+}
+
+}  // namespace
+}  // namespace mvx::test

@@ -28,7 +28,6 @@ public:
 TEST_F(TableWalksTest, SearchFindsTextInCellsInReadingOrder) {
   SetCellText(Cell(0, 1), {"a needle"});
   SetCellText(Cell(1, 0), {"needle b"});
-  Table->CalcSizeForDocWidth(Doc.ClientWidth, Canvas);  // lays out and formats the cells
   Doc.Format(false);
   ASSERT_TRUE(Doc.SearchText(true, false, false, true, false, "needle"));
   EXPECT_EQ(Doc.ChosenItem, Table);
