@@ -21,6 +21,7 @@ TCustomMVPrintPreview::TCustomMVPrintPreview()
   SetBorderStyle(bsSingle);
   SetBounds(0, 0, 100, 100);
   SetFullRedraw(false);
+  SetLineStep(10);  // pixels: the scroll unit is one
   UpdateCursor();
   auto Repaint = [this](TPen&) { Invalidate(); };
   FMarginsPen->OnChange = Repaint;
@@ -187,21 +188,6 @@ void TCustomMVPrintPreview::Resize() {
   UpdateZoom();
 }
 
-// Lines move by ten pixels.
-void TCustomMVPrintPreview::WMHScroll(uint16_t Code, int32_t Pos) {
-  if (Code == SB_LINELEFT || Code == SB_LINERIGHT)
-    SetHPos(HPos() + (Code == SB_LINELEFT ? -10 : 10));
-  else
-    TMVScroller::WMHScroll(Code, Pos);
-}
-
-void TCustomMVPrintPreview::WMVScroll(uint16_t Code, int32_t Pos) {
-  if (Code == SB_LINEUP || Code == SB_LINEDOWN)
-    SetVPos(VPos() + (Code == SB_LINEUP ? -10 : 10), true);
-  else
-    TMVScroller::WMVScroll(Code, Pos);
-}
-
 void TCustomMVPrintPreview::Click() {
   TMVScroller::Click();
   if (FClickMode != mvcmSwitchZoom)
@@ -218,10 +204,11 @@ void TCustomMVPrintPreview::MouseDown(TMouseButton Button, TShiftState Shift, in
 }
 
 TCursorShape TCustomMVPrintPreview::CursorShape(TCursor Value) const {
-  // The host has no magnifier yet: zooming shows the cross.
   const std::optional<TMVScreenCursor> Registered = mvx::FindScreenCursor(Value);
-  if (Registered && (Registered->Shape == mvcurZoomIn || Registered->Shape == mvcurZoomOut))
-    return cshCross;
+  if (Registered && Registered->Shape == mvcurZoomIn)
+    return cshZoomIn;
+  if (Registered && Registered->Shape == mvcurZoomOut)
+    return cshZoomOut;
   return TMVScroller::CursorShape(Value);
 }
 

@@ -116,8 +116,6 @@ public:
 protected:
   void Paint() override;
   void Resize() override;
-  void WMHScroll(uint16_t Code, int32_t Pos) override;
-  void WMVScroll(uint16_t Code, int32_t Pos) override;
   int32_t GetDefaultSmallStep() const override { return 1; }
 
   virtual void DrawPageContent(TCanvas& Canvas, const TRect& Page) {}

@@ -256,8 +256,23 @@ TEST(PrintPreview, ThePreviewTakesTheComponentsPaletteModeAndRegistersItsCursors
     ASSERT_TRUE(Registered.has_value()) << C.Number;
     EXPECT_EQ(Registered->Shape, C.Shape) << C.Number;
     EXPECT_EQ(Registered->Resource, C.Resource) << C.Number;
-    EXPECT_NE(Preview.CursorShape(C.Number), cshArrow) << C.Number;
+    EXPECT_EQ(Preview.CursorShape(C.Number), C.Shape == mvcurZoomIn ? cshZoomIn : cshZoomOut) << C.Number;
   }
+}
+
+TEST(PrintPreview, LineCommandsMoveTheSheetByTenPixels) {
+  TFormattedPrint P(false, 3);
+  TMVPrintPreview Preview;
+  THeadlessHost Host(Preview, 200, 150);
+  Preview.SetMVPrint(&P.Print);
+  Preview.SetZoomPercent(100);  // the sheet is larger than the window both ways
+  const TRect Start = Preview.SheetRect();
+  Preview.HostScroll(sbVertical, SB_LINEDOWN, 0);
+  Preview.HostScroll(sbHorizontal, SB_LINERIGHT, 0);
+  EXPECT_EQ(Preview.SheetRect().Top, Start.Top - 10);
+  EXPECT_EQ(Preview.SheetRect().Left, Start.Left - 10);
+  Preview.HostScroll(sbVertical, SB_LINEUP, 0);
+  EXPECT_EQ(Preview.SheetRect().Top, Start.Top);
 }
 
 TEST(PrintPreview, TheCachedPageIsRecordedOncePerPageAndLayout) {
