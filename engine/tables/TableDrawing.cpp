@@ -362,7 +362,10 @@ private:
   void PaintCellsReachingIn();
   void PaintRows();
   void PaintPageBreakMark(int32_t Row);
+  TMVTableBorderBox BorderBoxAround(const TRect& R, int32_t Row, int32_t Col) const;
   void PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell);
+  void PaintCellBackground(TMVTableCellData& Cell, const TRect& Box, TColor Color, bool Selected);
+  void PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& Cell, const TRect& Box);
   void PaintCellContents(TMVTableCellData& Cell, const TRect& Box, bool AllSelected);
 
   TMVTableItemInfo& FTable;
@@ -504,23 +507,31 @@ void TTablePainter::PaintHorizontalRules() {
   }
 }
 
+// A border box of the table's painting: the run's printing, editing, grid and colour mode.
+TMVTableBorderBox TTablePainter::BorderBoxAround(const TRect& R, int32_t Row, int32_t Col) const {
+  TMVTableBorderBox Box;
+  Box.Left = R.Left;
+  Box.Top = R.Top;
+  Box.Right = R.Right;
+  Box.Bottom = R.Bottom;
+  Box.Printing = Printing();
+  Box.Editable = FEditable;
+  Box.ShowGrid = !FTable.Options().Contains(mvtoHideGridLines);
+  Box.Row = Row;
+  Box.Col = Col;
+  Box.ColorMode = FColorMode;
+  return Box;
+}
+
 // Step 7.
 void TTablePainter::PaintOuterBorder() {
-  TMVTableBorderBox Box;
-  Box.Left = FTableRect.Left;
-  Box.Top = FTableRect.Top;
-  Box.Right = FTableRect.Right;
-  Box.Bottom = FTableRect.Bottom;
+  TMVTableBorderBox Box = BorderBoxAround(FTableRect, -1, -1);
   Box.Width = FTable.BorderWidth();
   Box.Style = FTable.BorderStyle();
   Box.Color = FTable.BorderColor();
   Box.LightColor = FTable.BorderLightColor();
   Box.BackgroundColor = FOwner != nullptr ? FOwner->GetColor() : clNone;
   Box.VisibleBorders = &FTable.VisibleBorders();
-  Box.Printing = Printing();
-  Box.Editable = FEditable;
-  Box.ShowGrid = !FTable.Options().Contains(mvtoHideGridLines);
-  Box.ColorMode = FColorMode;
   DrawTableBorder(FTable, FCanvas, Box, FClip);
 }
 
@@ -570,52 +581,43 @@ void TTablePainter::PaintPageBreakMark(int32_t Row) {
 void TTablePainter::PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell) {
   // Step 1: the cell box on the canvas.
   const TRect Box{FX + Cell.Left, FY + Cell.Top, FX + Cell.Left + Cell.Width, FY + Cell.Top + Cell.Height};
-  // Step 2: the selection colour for a selected table or cell, else the cell's colour.
+  // Step 2: the selection colour for a selected table or cell (not in print), else the cell's.
   const bool AllSelected = (FFlags & mvtpfSelected) != 0;
-  TColor Color = Cell.Color();
-  bool Selected = false;
-  if (AllSelected) {
-    Color = FSelColor;
-    Selected = true;
-  } else if (!Printing() && FSelColor != clNone && FTable.IsCellSelected(Row, Col)) {
-    Color = FSelColor;
-    Selected = true;
-  }
-  // Step 3: the background, under the cell border too with mvtoCellBelowBorders.
+  const bool Selected =
+      AllSelected || (!Printing() && FSelColor != clNone && FTable.IsCellSelected(Row, Col));
+  PaintCellBackground(Cell, Box, Selected ? FSelColor : BackgroundColor(Cell.Color()), Selected);  // step 3
+  PaintCellContents(Cell, Box, AllSelected);  // step 4
+  PaintCellBorder(Row, Col, Cell, Box);       // step 5
+}
+
+// The cell's background object (unless selected), else its colour, in the box; under the cell
+// border too with mvtoCellBelowBorders.
+void TTablePainter::PaintCellBackground(TMVTableCellData& Cell, const TRect& Box, TColor Color, bool Selected) {
   TRect Back = Box;
   if (FTable.Options().Contains(mvtoCellBelowBorders)) {
     const int32_t BX = SX(FTable.CellBorderWidth()), BY = SY(FTable.CellBorderWidth());
     Back = TRect{Box.Left - BX, Box.Top - BY, Box.Right + BX, Box.Bottom + BY};
   }
-  if (!Selected)
-    Color = BackgroundColor(Color);
+  const TRect Area = Intersection(Back, FClip);
   TMVBackground* Background = Cell.CellBackground();
-  if (Background != nullptr && !Selected && !Intersection(Back, FClip).IsEmpty())
-    Background->Draw(FCanvas, Intersection(Back, FClip), 0, 0, Back.Left, Back.Top, Back.Width(), Back.Height(),
-                     Color, true, Printing());
+  if (Background != nullptr && !Selected && !Area.IsEmpty())
+    Background->Draw(FCanvas, Area, 0, 0, Back.Left, Back.Top, Back.Width(), Back.Height(), Color, true,
+                     Printing());
   else
-    FillBox(FCanvas, Intersection(Back, FClip), FillColor(Color, FColorMode));
-  // Step 4.
-  PaintCellContents(Cell, Box, AllSelected);
-  // Step 5: the cell border around the box.
+    FillBox(FCanvas, Area, FillColor(Color, FColorMode));
+}
+
+// The cell border just outside the box, in the cell's colours or else the table's.
+void TTablePainter::PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& Cell, const TRect& Box) {
   const int32_t Widen = SY(FTable.CellBorderWidth());
-  TMVTableBorderBox Border;
-  Border.Left = Box.Left - Widen;
-  Border.Top = Box.Top - Widen;
-  Border.Right = Box.Right + Widen;
-  Border.Bottom = Box.Bottom + Widen;
+  TMVTableBorderBox Border =
+      BorderBoxAround(TRect{Box.Left - Widen, Box.Top - Widen, Box.Right + Widen, Box.Bottom + Widen}, Row, Col);
   Border.Width = FTable.CellBorderWidth();
   Border.Style = FTable.CellBorderStyle();
   Border.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : FTable.CellBorderColor();
   Border.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : FTable.CellBorderLightColor();
   Border.BackgroundColor = FTable.Color();
   Border.VisibleBorders = &Cell.VisibleBorders();
-  Border.Printing = Printing();
-  Border.Editable = FEditable;
-  Border.ShowGrid = !FTable.Options().Contains(mvtoHideGridLines);
-  Border.Row = Row;
-  Border.Col = Col;
-  Border.ColorMode = FColorMode;
   DrawTableBorder(FTable, FCanvas, Border, FClip);
 }
 

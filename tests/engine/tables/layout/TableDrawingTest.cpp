@@ -414,4 +414,43 @@ TEST(TableDrawing, HiddenSideUnderTheOuterBorderShowsNoGridLine) {
   TableGridStyleReadOnly = Saved;
 }
 
+
+// A table inside a cell is painted inside that cell, at its draw item and with its own layout.
+TEST(TableDrawing, NestedTableCellsLieInsideTheOuterCell) {
+  TPaintedTable T;
+  T.MakePlain(1, 1);
+  TMVTableCellData& Outer = T.Cell(0, 0);
+  T.SetText(0, 0, "x");
+  auto Table = std::make_unique<TMVTableItemInfo>(1, 2, &Outer);
+  TMVTableItemInfo& Inner = *Table;
+  Outer.AddItem("", std::move(Table));
+  Inner.SetColor(clNone);
+  Inner.GetCell(0, 1)->SetColor(clLime);
+  const QImage Image = T.Paint(200);
+  // The inner table's draw item, in the outer cell's content.
+  const TMVDrawLineInfo& D = *Outer.DrawItems[Outer.DrawItems.Count() - 1];
+  const TMVTableCellData& Lime = *Inner.GetCell(0, 1);
+  const int32_t Left = T.BoxOf(0, 0).Left + 1 + D.Left + Lime.Left;
+  const int32_t Top = T.BoxOf(0, 0).Top + 1 + D.Top + Lime.Top;
+  EXPECT_EQ(D.Top, mvx::tabletest::LineHeight);  // below the line of text
+  EXPECT_EQ(BoxOf(Image, Rgb(clLime)), (TRect{Left, Top, Left + Lime.Width, Top + Lime.Height}));
+}
+
+
+// A row that starts a printed page shows the page-break mark at its top when the document
+// shows page breaks.
+TEST(TableDrawing, PageBreakBeforeARowIsMarkedAtItsTop) {
+  TPaintedTable T;
+  T.MakePlain(2, 1);
+  T.SetText(0, 0, "");
+  T.SetText(1, 0, "");
+  T.Table->TableRows->GetRow(1)->PageBreakBefore = true;
+  EXPECT_TRUE(BoxOf(T.Paint(60), Rgb(T.Sheet.PageBreakColor())).IsEmpty());
+  T.Doc.SetOptions(TMVOptions(T.Doc.GetOptions()).Include(mvoShowPageBreaks));
+  const TRect Mark = BoxOf(T.Paint(60), Rgb(T.Sheet.PageBreakColor()));
+  ASSERT_FALSE(Mark.IsEmpty());
+  EXPECT_EQ(Mark.Top, OriginY + T.Info.RowTopList[1]);
+  EXPECT_LE(Mark.Right, OriginX + 1);  // beside the table
+}
+
 }  // namespace

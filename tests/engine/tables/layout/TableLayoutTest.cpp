@@ -324,4 +324,43 @@ TEST(TableLayout, TableItemMeasuresAndSizesThroughItsLayout) {
   EXPECT_EQ(T.Table->Layout->ColumnWidthList, (std::vector<int32_t>{21 + 81, 7 + 81}));
 }
 
+
+// A one-cell table whose cell holds a line of text and below it a 1 x 2 table.
+class NestedTableTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    T.Make(1, 1);
+    TMVTableCellData& Outer = T.Cell(0, 0);
+    T.SetText(0, 0, "x");
+    auto Table = std::make_unique<TMVTableItemInfo>(1, 2, &Outer);
+    Inner = Table.get();
+    Outer.AddItem("", std::move(Table));
+    SetInnerText(0, Word(4));
+    SetInnerText(1, "b");
+  }
+  void SetInnerText(int32_t Col, const std::string& Text) {
+    TMVTableCellData& C = *Inner->GetCell(0, Col);
+    C.Clear();
+    C.AddTextNoTag(Text, 0, 0);
+  }
+  TTableDocument T;
+  TMVTableItemInfo* Inner = nullptr;  // owned by the outer cell
+};
+
+TEST_F(NestedTableTest, InnerTableWidensTheOuterColumn) {
+  // The inner table needs 28 + 7 + 4 padding + 6 spacing = 45, more than the "x".
+  EXPECT_EQ(TableMinWidth(*T.Table, nullptr, T.Canvas), 45 + 2 + 4);
+}
+
+TEST_F(NestedTableTest, InnerTableTakesTheOuterCellWidthAndHeightensItsRow) {
+  T.LayOut(300);
+  EXPECT_EQ(T.Info.ColumnWidthList, (std::vector<int32_t>{300 - 4 - 2}));
+  // The inner table fills the outer cell's 294 pixels: 284 for contents, 249 spare shared.
+  EXPECT_EQ(Inner->Layout->TableWidth, 294);
+  EXPECT_EQ(Inner->Layout->ColumnWidthList, (std::vector<int32_t>{28 + 124, 7 + 125}));
+  EXPECT_EQ(Inner->Layout->TableHeight, LineHeight + 2 + 4);
+  // The row holds the text line and the inner table.
+  EXPECT_EQ(T.Info.RowHeightList, (std::vector<int32_t>{LineHeight + LineHeight + 2 + 4}));
+}
+
 }  // namespace
