@@ -453,4 +453,32 @@ TEST(TableDrawing, PageBreakBeforeARowIsMarkedAtItsTop) {
   EXPECT_LE(Mark.Right, OriginX + 1);  // beside the table
 }
 
+
+// A table in a document is laid out by the document's formatting and painted by its painting,
+// at its draw item.
+TEST(TableDrawing, TableInADocumentPaintsAtItsDrawItem) {
+  TPaintedTable T;
+  T.Doc.AddTextNoTag("x", 0, 0);
+  auto Owned = std::make_unique<TMVTableItemInfo>(1, 2, &T.Doc);
+  TMVTableItemInfo& Table = *Owned;
+  Table.SetColor(clNone);
+  Table.GetCell(0, 0)->SetColor(clLime);
+  T.Doc.AddItem("", std::move(Owned));
+  T.Doc.ClientWidth = 200;
+  T.Doc.ClientHeight = 100;
+  T.Doc.Format(false);
+  const TMVDrawLineInfo& D = *T.Doc.DrawItems[T.Doc.DrawItems.Count() - 1];
+  EXPECT_EQ(D.Width, 200);
+  EXPECT_EQ(D.Height, Table.Layout->TableHeight);
+  QImage Image(200, 100, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  {
+    TQtCanvas Target(Image);
+    T.Doc.PaintTo(Target, TRect{0, 0, 200, 100}, false, false, false, false);
+  }
+  const TMVTableCellData& Lime = *Table.GetCell(0, 0);
+  const int32_t Left = D.Left + Lime.Left, Top = D.Top + Lime.Top;
+  EXPECT_EQ(BoxOf(Image, Rgb(clLime)), (TRect{Left, Top, Left + Lime.Width, Top + Lime.Height}));
+}
+
 }  // namespace
