@@ -187,6 +187,7 @@ void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
   OnJump = Source.OnJump;
   OnMVMouseMove = Source.OnMVMouseMove;
   OnCopy = Source.OnCopy;
+  OnItemHint = Source.OnItemHint;
   OnMVMouseDown = Source.OnMVMouseDown;
   OnMVMouseUp = Source.OnMVMouseUp;
   OnClick = Source.OnClick;

@@ -191,6 +191,9 @@ public:
   std::function<void(TCustomMarrowView& Sender)> OnSelect;
   std::function<void(TCustomMarrowView& Sender, TCanvas& Canvas, bool Prepaint)> OnPaint;
   std::function<void(TCustomMarrowView& Sender, TMVSmartPopupButton& Button)> OnSmartPopupClick;
+  // The hint of an item under the mouse is being made (mvoShowItemHints).
+  std::function<void(TCustomMarrowView& Sender, TCustomMVData& MVData, int32_t ItemNo, std::string& HintText)>
+      OnItemHint;
   // Something was dropped on a nested editor, a drag started there ended (root coordinates).
   std::function<void(TCustomMarrowView& Sender, void* Source, int32_t X, int32_t Y)> OnDragDrop;
   std::function<void(TCustomMarrowView& Sender, void* Target, int32_t X, int32_t Y)> OnEndDrag;

@@ -313,3 +313,36 @@ void TMarrowViewMVData::DestroyFontInfoCache(TMVFontInfoCache*& Cache) {
   delete Cache;
   Cache = nullptr;
 }
+
+// --- Item hints ---
+
+std::string TMarrowViewMVData::GetItemHint(TCustomMVFormattedData& Document, int32_t ItemNo,
+                                           const std::string& Default) {
+  if (ItemNo < 0 || ItemNo >= Document.GetItemCount())
+    return Default;
+  std::string Hint = Document.GetItem(ItemNo)->Hint;
+  if (FMarrowView.OnItemHint)
+    FMarrowView.OnItemHint(FMarrowView, Document, ItemNo, Hint);
+  return Hint.empty() ? Default : Hint;
+}
+
+void TMarrowViewMVData::ShowItemHint(const std::string& Text) {
+  if (!IsMainDocument()) {
+    TMVControlData::ShowItemHint(Text);
+    return;
+  }
+  // The hovered item of this document is known here; one of a nested document brings its text.
+  std::string Hint = Text;
+  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count())
+    Hint = GetItemHint(*this, DrawItems[HoverDrawNo]->ItemNo, Text);
+  const std::string Previous = FMarrowView.Hint();
+  FMarrowView.SetHint(Hint);
+  if (!FMarrowView.HandleAllocated())
+    return;
+  if (Hint.empty()) {
+    FMarrowView.Host()->HideHint();
+    return;
+  }
+  if (Hint != Previous)
+    FMarrowView.Host()->ShowHint(Hint, FMarrowView.Host()->CursorPos());
+}

@@ -111,6 +111,15 @@ public:
   // Stops the animations that run only after formatting, then clears the document.
   void Clear() override;
 
+  // --- Item hints ---
+  // The hint of item ItemNo of Document (its Hint, as OnItemHint may change it); Default when
+  // ItemNo is -1 or the result is empty.
+  std::string GetItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Default);
+  // The hint of the item under the mouse (mvoShowItemHints): OnItemHint may change the hint of
+  // an item of this document; the viewer's Hint becomes the text, shown at once at the pointer
+  // when it changed, taken away when empty.
+  void ShowItemHint(const std::string& Text) override;
+
   // --- The font information cache of a formatting run ---
   // A new cache for this document: one canvas per style with mvoFastFormatting, else one shared
   // canvas; it serves the run from now on. A cache made before is freed by the run that holds

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -206,6 +207,9 @@ public:
   // Shows Menu with its top-left corner at the client point At; the items' OnClick run when
   // chosen. A host without menus shows nothing.
   virtual void PopupMenu(TPopupMenu& /*Menu*/, TPoint /*At*/) {}
+  // The pop-up hint of the application at the client point At; HideHint takes it away.
+  virtual void ShowHint(const std::string& /*Text*/, TPoint /*At*/) {}
+  virtual void HideHint() {}
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
@@ -301,6 +305,10 @@ public:
   const TScrollBarState& ScrollBar(TScrollBarKind Bar) const { return FScrollBars[Bar]; }
   // The host's thickness of the bar (16 without a window).
   int32_t ScrollBarExtent(TScrollBarKind Bar) const { return FHost ? FHost->ScrollBarExtent(Bar) : 16; }
+
+  // --- Hint ---
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value) { FHint = Value; }
 
   // --- Tab order and actions ---
   // The controls under this one that Tab walks, in order: each child, then the controls under
@@ -433,6 +441,7 @@ private:
   bool FMouseCapture = false;
   TFocusReason FFocusReason = frOther;
   TPopupMenu* FPopupMenu = nullptr;  // borrowed
+  std::string FHint;
   TCanvas* FPaintCanvas = nullptr;  // borrowed during HostPaint
   bool FCaretExists = false;
   bool FCaretShown = false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/controls/Control.h"
@@ -56,6 +57,10 @@ public:
     TPoint At;
   };
   const std::vector<TShownMenu>& MenusShown() const { return FMenusShown; }
+  // The hint shown now (empty when none), where, and how many times one was shown.
+  const std::string& HintShown() const { return FHintShown; }
+  TPoint HintAt() const { return FHintAt; }
+  int32_t HintsShown() const { return FHintsShown; }
   // The rest of the form: asked when the control moves the focus on; true takes the focus away.
   std::function<bool(bool Backward)> NextControl;
 
@@ -72,6 +77,12 @@ public:
   bool Focused() const override { return FFocused; }
   bool FocusNextControl(bool Backward) override;
   void PopupMenu(TPopupMenu& Menu, TPoint At) override { FMenusShown.push_back({&Menu, At}); }
+  void ShowHint(const std::string& Text, TPoint At) override {
+    FHintShown = Text;
+    FHintAt = At;
+    ++FHintsShown;
+  }
+  void HideHint() override { FHintShown.clear(); }
   void SetMouseCapture(bool Capture) override { FCapture = Capture; }
   void StartTimer(uint32_t Id, uint32_t Interval) override;
   void StopTimer(uint32_t Id) override;
@@ -104,4 +115,7 @@ private:
   uint64_t FNow = 0;
   std::map<uint32_t, TTimer> FTimers;
   std::vector<TShownMenu> FMenusShown;
+  std::string FHintShown;
+  TPoint FHintAt;
+  int32_t FHintsShown = 0;
 };

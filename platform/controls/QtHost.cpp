@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/graphics/DeviceResolution.h"
@@ -734,6 +735,13 @@ void TQtControlHost::PopupMenu(TPopupMenu& Menu, TPoint At) {
   // The menu runs its own event loop; the chosen item's handler runs before exec returns.
   Shown.exec(FImpl->Widget->viewport()->mapToGlobal(QPoint(At.X, At.Y)));
 }
+
+void TQtControlHost::ShowHint(const std::string& Text, TPoint At) {
+  QWidget* Viewport = FImpl->Widget->viewport();
+  QToolTip::showText(Viewport->mapToGlobal(QPoint(At.X, At.Y)), QString::fromStdString(Text), Viewport);
+}
+
+void TQtControlHost::HideHint() { QToolTip::hideText(); }
 
 bool TQtControlHost::FocusNextControl(bool Backward) { return FImpl->Widget->MoveFocusOn(Backward); }
 

@@ -45,6 +45,8 @@ public:
   int32_t ScrollBarExtent(TScrollBarKind Bar) const override;
   bool FocusNextControl(bool Backward) override;
   void PopupMenu(TPopupMenu& Menu, TPoint At) override;
+  void ShowHint(const std::string& Text, TPoint At) override;
+  void HideHint() override;
   void Detached() override;
 
   struct TImpl;

@@ -145,4 +145,42 @@ TEST_F(ViewerOperationsFixture, SoftPageBreaksComeFromAPrintLayoutOfTheDocument)
   EXPECT_EQ(View.MVData().GetSoftPageBreaks(), nullptr);
 }
 
+// With item hints on, the item under the pointer gives the viewer's hint (as OnItemHint makes
+// it), shown once when it changes and taken away over an item without one.
+TEST_F(ViewerOperationsFixture, TheHintOfTheItemUnderThePointerShowsAtThePointer) {
+  TMVOptions Options = View.Options();
+  Options.Include(mvoShowItemHints);
+  View.SetOptions(Options);
+  View.AddTextNoTag("plain ", 0, 0);
+  View.AddTextNoTag("hinted", 0, -1);
+  View.AddTextNoTag(" asked", 0, -1);
+  View.Format();
+  TMarrowViewMVData& Data = View.MVData();
+  Data.GetItem(1)->Hint = "the hint";
+  View.OnItemHint = [](TCustomMarrowView&, TCustomMVData&, int32_t ItemNo, std::string& Hint) {
+    if (ItemNo == 2)
+      Hint = "made by the event";
+  };
+  auto MoveOver = [&](int32_t ItemNo) {
+    const TMVDrawLineInfo& D = *Data.DrawItems[Data.FindItemFirstDrawItem(ItemNo)];
+    const TPoint At{D.Left + 2, D.Top + 2};
+    Host->SetCursorPos(At);
+    View.MouseMove(0, At.X, At.Y);
+    return At;
+  };
+  const TPoint At = MoveOver(1);
+  EXPECT_EQ(Host->HintShown(), "the hint");
+  EXPECT_EQ(View.Hint(), "the hint");
+  EXPECT_EQ(Host->HintAt().X, At.X);
+  EXPECT_EQ(Host->HintAt().Y, At.Y);
+  MoveOver(1);  // the same hint is not shown again
+  EXPECT_EQ(Host->HintsShown(), 1);
+  MoveOver(2);
+  EXPECT_EQ(Host->HintShown(), "made by the event");
+  MoveOver(0);
+  EXPECT_EQ(Host->HintShown(), "");
+  EXPECT_EQ(View.Hint(), "");
+  EXPECT_EQ(Host->HintsShown(), 2);
+}
+
 }  // namespace
