@@ -88,8 +88,12 @@ void TMVTableItemInfo::BeginTableChange() {
 }
 
 void TMVTableItemInfo::EndTableChange() {
-  if (TMVEditMVData* Data = UndoableOwner())
-    Data->SetUndoGroupMode(false);
+  TMVEditMVData* Data = UndoableOwner();
+  if (Data == nullptr)
+    return;
+  Data->SetUndoGroupMode(false);
+  // A change that was refused or found nothing to do leaves no empty step behind.
+  Data->UndoHistory->DeleteEmptyLastGroup();
 }
 
 // --- Table properties ----------------------------------------------------------------------------------

@@ -120,7 +120,7 @@ void TMVTableRows::MergeCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t
       OwnerMVData->Beep();
     return;
   }
-  TMVUndoMerge* Record = RecordMerge(UndoItemNo(), Row, Col, ColSpan, RowSpan);
+  TMVUndoMerge* Record = RecordMerge(UndoItemNo(), Row, Col, ColSpan, RowSpan, SetBestWidth);
   DoMerge(Row, Col, ColSpan, RowSpan, SetBestWidth, Record);
 }
 
@@ -133,7 +133,8 @@ void TMVTableRows::AddAbsorbedItems(TMVUndoMerge& Record) const {
     }
 }
 
-TMVUndoMerge* TMVTableRows::RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
+TMVUndoMerge* TMVTableRows::RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan,
+                                        bool SetBestWidth) {
   auto* Record = CreateTableUndoRecord<TMVUndoMerge>(OwnerMVData, ItemNo, true, true);
   if (Record == nullptr)
     return nullptr;
@@ -145,6 +146,7 @@ TMVUndoMerge* TMVTableRows::RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col
   Record->NewColSpan = ColSpan;
   Record->NewRowSpan = RowSpan;
   Record->OldBestWidth = Main->BestWidth();
+  Record->SetBestWidth = SetBestWidth;
   AddAbsorbedItems(*Record);
   return Record;
 }

@@ -205,7 +205,8 @@ public:
   // --- Steps shared with the undo records (no validation) ---
   // The table's undo item index (-1: nothing is recorded).
   int32_t UndoItemNo() const;
-  TMVUndoMerge* RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan);
+  TMVUndoMerge* RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan,
+                            bool SetBestWidth);
   // One entry per cell of Record's rectangle other than the main cell.
   void AddAbsorbedItems(TMVUndoMerge& Record) const;
   // Record null: the absorbed cells are freed; else they go into its entries, detached.

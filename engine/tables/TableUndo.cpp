@@ -198,11 +198,12 @@ void TMVUndoMerge::Undo(TCustomMVData& Document) {
     Opposite->NewColSpan = NewColSpan;
     Opposite->NewRowSpan = NewRowSpan;
     Opposite->OldBestWidth = OldBestWidth;
+    Opposite->SetBestWidth = SetBestWidth;
   }
   if (Forward) {
     if (Opposite != nullptr)
       Rows.AddAbsorbedItems(*Opposite);
-    Rows.DoMerge(Row, Col, NewColSpan, NewRowSpan, true, Opposite);
+    Rows.DoMerge(Row, Col, NewColSpan, NewRowSpan, SetBestWidth, Opposite);
   } else {
     Rows.UndoMerge(Row, Col, OldBestWidth, Absorbed, OldColSpan, OldRowSpan);
   }

@@ -222,6 +222,8 @@ public:
   int32_t NewColSpan = 1;
   int32_t NewRowSpan = 1;
   int32_t OldBestWidth = 0;
+  // Whether the merge gave the merged cell the combined width; a redo does the same.
+  bool SetBestWidth = true;
   TMVList<TMVUndoMergeItem> Absorbed;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GridTestSupport.h"
+#include "engine/edit/UndoList.h"
 #include "engine/tables/TableCell.h"
 #include "platform/Exception.h"
 
@@ -50,6 +51,7 @@ const std::vector<TGridOperation>& Operations() {
       {"clear every cell", ClearAllCells},
       {"merge 2x2 at 0,0", [](TMVTableRows& R) { R.MergeCells(0, 0, 2, 2, true, true); }},
       {"merge row 2", [](TMVTableRows& R) { R.MergeCells(2, 0, 9, 1, true, true); }},
+      {"merge 3x2 at 1,1 keeping the width", [](TMVTableRows& R) { R.MergeCells(1, 1, 3, 2, true, false); }},
       {"unmerge everything", [](TMVTableRows& R) { R.UnmergeCells(0, 0, R.GetColCount(), R.Count(), true, true); }},
       {"unmerge rows", [](TMVTableRows& R) { R.UnmergeCells(0, 0, R.GetColCount(), R.Count(), true, false); }},
       {"unmerge columns", [](TMVTableRows& R) { R.UnmergeCells(0, 0, R.GetColCount(), R.Count(), false, true); }},
@@ -73,8 +75,11 @@ void ExpectUndoRestoresExactly(const TGridLayout& Layout, const TGridOperation& 
     Grid.Change(Operation.Run);
     const std::string After = DumpGrid(Grid.Table());
     ASSERT_EQ(GridFaults(Grid.Table()), "") << After;
-    if (After == Before)
-      return;  // refused or nothing to do (a merge cutting a merged cell, no span to undo)
+    if (After == Before) {
+      // Refused or nothing to do (a merge cutting a merged cell, no span to undo): no step.
+      EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 0);
+      return;
+    }
     for (int Round = 0; Round < 2; ++Round) {
       Grid.Undo();
       ASSERT_EQ(DumpGrid(Grid.Table()), Before);
@@ -110,4 +115,38 @@ TEST(GridUndo, WithoutUndoTheSameOperationsChangeTheGridAlike) {
       Plain.Change(Operation.Run);
       EXPECT_EQ(DumpGrid(Plain.Table()), DumpGrid(Recorded.Table()));
     }
+}
+
+TEST(GridUndo, ASequenceOfChangesUndoesAndRedoesStepByStep) {
+  // Each step finds the cells by the row and column they have when it is performed, also
+  // after the grid moved under them (rows inserted above a merge, columns deleted left of it).
+  const TGridOperation Steps[] = {
+      {"merge", [](TMVTableRows& R) { R.MergeCells(1, 1, 2, 2, true, true); }},
+      {"rows above", [](TMVTableRows& R) { R.InsertRows(0, 2, 0, true); }},
+      {"split", [](TMVTableRows& R) { R.SplitCellVert(3, 1, 3); }},
+      {"columns left", [](TMVTableRows& R) { R.DeleteCols(0, 1, true); }},
+      {"clear", ClearAllCells},
+      {"rows through", [](TMVTableRows& R) { R.DeleteRows(2, 2, true); }},
+      {"unmerge", [](TMVTableRows& R) { R.UnmergeCells(0, 0, R.GetColCount(), R.Count(), true, true); }},
+  };
+  for (const TGridLayout& Layout : MergedLayouts()) {
+    SCOPED_TRACE(Layout.Name);
+    TGridDocument Grid;
+    Grid.Build(Layout);
+    std::vector<std::string> Dumps = {DumpGrid(Grid.Table())};
+    for (const TGridOperation& Step : Steps) {
+      Grid.Change(Step.Run);
+      ASSERT_EQ(GridFaults(Grid.Table()), "") << Step.Name;
+      if (DumpGrid(Grid.Table()) != Dumps.back())
+        Dumps.push_back(DumpGrid(Grid.Table()));
+    }
+    for (size_t I = Dumps.size() - 1; I > 0; --I) {
+      Grid.Undo();
+      ASSERT_EQ(DumpGrid(Grid.Table()), Dumps[I - 1]);
+    }
+    for (size_t I = 1; I < Dumps.size(); ++I) {
+      Grid.Redo();
+      ASSERT_EQ(DumpGrid(Grid.Table()), Dumps[I]);
+    }
+  }
 }
