@@ -566,10 +566,12 @@ TEST_F(Printing, APictureTallerThanAPageIsPrintedPartByPart) {
     Picture->Canvas().Brush().SetColor(TColor(Row | (255 - Row) << 16));
     Picture->Canvas().FillRect(TRect{0, Row, 20, Row + 1});
   }
+  // The picture's paragraph has a yellow background, which follows each part.
+  Sheet.ParaStyles().Add()->Background().SetColor(clYellow);
   auto Item = std::make_unique<TMVGraphicItemInfo>(&Source, std::move(Picture), mvvaBaseline);
   Item->Spacing = 1;
   Item->MinHeightOnPage = 10;
-  Item->ParaNo = 0;
+  Item->ParaNo = Sheet.ParaStyles().Count() - 1;
   Source.AddItem("", std::move(Item));
   Source.AddTextNoTag("after", 0, 0);
   TMVFakePrinter Printer{96, 96, 200, 100, 0, 0};
@@ -583,17 +585,27 @@ TEST_F(Printing, APictureTallerThanAPageIsPrintedPartByPart) {
 
   const auto Row = [](int32_t R) { return qRgb(R, 0, 255 - R); };
   const QRgb White = qRgb(255, 255, 255);
+  const QRgb Yellow = qRgb(255, 255, 0);
   const struct {
     int32_t Sheet, Y;
     QRgb Colour;
   } Probes[] = {
-      {0, 36, White},     {0, 37, Row(0)},  {0, 98, Row(61)},   {0, 99, White},  // below the lines
-      {1, 0, White},      {1, 1, Row(62)},  {1, 98, Row(159)},  {1, 99, White},  // a whole page
-      {2, 1, Row(160)},   {2, 90, Row(249)}, {2, 91, White},                     // the rest
+      {0, 36, Yellow},    {0, 37, Row(0)},  {0, 98, Row(61)},   {0, 99, Yellow}, // below the lines
+      {1, 0, Yellow},     {1, 1, Row(62)},  {1, 98, Row(159)},  {1, 99, Yellow}, // a whole page
+      {2, 1, Row(160)},   {2, 90, Row(249)}, {2, 91, Yellow},                    // the rest
   };
   for (const auto& P : Probes)
     EXPECT_EQ(Printer.Sheets[size_t(P.Sheet)].Image->pixel(10, P.Y), P.Colour)
         << "sheet " << P.Sheet + 1 << " row " << P.Y;
+  // Beside the picture: the paragraph's background from the part's top to its bottom row.
+  const struct {
+    int32_t Sheet, Y;
+    QRgb Colour;
+  } Beside[] = {{0, 30, White}, {0, 40, Yellow}, {0, 99, Yellow}, {1, 0, Yellow}, {1, 99, Yellow},
+                {2, 0, Yellow}, {2, 92, Yellow}, {2, 93, White}, {3, 50, White}};  // the bottom row counts
+  for (const auto& P : Beside)
+    EXPECT_EQ(Printer.Sheets[size_t(P.Sheet)].Image->pixel(150, P.Y), P.Colour)
+        << "beside, sheet " << P.Sheet + 1 << " row " << P.Y;
   // The line after the picture is at the top of page 4.
   const int32_t Ink = FirstInk(*Printer.Sheets[3].Image).Y;
   EXPECT_GE(Ink, 0);
