@@ -663,3 +663,15 @@ void TMVTableItemInfo::PaintLineWide(TCanvas& Canvas, int32_t Left, int32_t, int
     Flags |= mvtpfSelected;
   PaintTable(*this, *Layout, Canvas, Left, Top, Canvas.ClipRect(), Style, Flags);
 }
+
+void PaintCellEditorBackground(const TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableCellData& Cell,
+                               const TRect& Rect) {
+  const TColor Color = Table.GetEffectiveColor(false);
+  if (TMVBackground* Background = Table.TableBackground(); Background != nullptr) {
+    // The editor's origin is the table's point (Left, Top + alignment offset) of the cell.
+    Background->Draw(Canvas, Rect, 0, 0, -Cell.Left, -(Cell.Top + Cell.GetVAlignOffset()),
+                     Table.Layout->TableWidth, Table.Layout->TableHeight, Color, true, false);
+    return;
+  }
+  FillBox(Canvas, TRect{0, 0, Rect.Width(), Rect.Height()}, FillColor(Color, mvcmColor));
+}

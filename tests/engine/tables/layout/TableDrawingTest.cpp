@@ -481,4 +481,41 @@ TEST(TableDrawing, TableInADocumentPaintsAtItsDrawItem) {
   EXPECT_EQ(BoxOf(Image, Rgb(clLime)), (TRect{Left, Top, Left + Lime.Width, Top + Lime.Height}));
 }
 
+
+// Under a cell editor: the table's colour, or its stretched picture as it lies behind the cell.
+TEST(TableDrawing, CellEditorBackgroundIsTheTablesBehindTheCell) {
+  TPaintedTable T;
+  T.Make(1, 2);
+  T.SetText(0, 0, "");
+  T.SetText(0, 1, "");
+  T.LayOut(100);
+  const auto EditorImage = [&](const TMVTableCellData& Cell) {
+    QImage Image(Cell.Width, Cell.Height, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    TQtCanvas Target(Image);
+    PaintCellEditorBackground(*T.Table, Target, Cell, TRect{0, 0, Cell.Width, Cell.Height});
+    return Image;
+  };
+  T.Table->SetColor(clYellow);
+  QImage Image = EditorImage(T.Cell(0, 1));
+  EXPECT_EQ(BoxOf(Image, Rgb(clYellow)), (TRect{0, 0, Image.width(), Image.height()}));
+  T.Table->SetColor(clNone);
+  EXPECT_TRUE(BoxOf(EditorImage(T.Cell(0, 1)), Rgb(clYellow)).IsEmpty());
+  // A picture of two halves stretched over the table: the left cell sees only the left half.
+  auto Halves = std::make_unique<TBitmap>(2, 1);
+  Halves->Canvas().Brush().SetColor(clLime);
+  Halves->Canvas().FillRect(TRect{0, 0, 1, 1});
+  Halves->Canvas().Brush().SetColor(clBlue);
+  Halves->Canvas().FillRect(TRect{1, 0, 2, 1});
+  T.Table->SetBackgroundImage(Halves.get());
+  T.Table->SetBackgroundStyle(mvbsStretched);
+  T.Table->CalcSizeForDocWidth(100, T.Canvas, true);
+  Image = EditorImage(*T.Table->GetCell(0, 0));
+  EXPECT_FALSE(BoxOf(Image, Rgb(clLime)).IsEmpty());
+  EXPECT_TRUE(BoxOf(Image, Rgb(clBlue)).IsEmpty());
+  Image = EditorImage(*T.Table->GetCell(0, 1));
+  EXPECT_TRUE(BoxOf(Image, Rgb(clLime)).IsEmpty());
+  EXPECT_FALSE(BoxOf(Image, Rgb(clBlue)).IsEmpty());
+}
+
 }  // namespace
