@@ -101,6 +101,12 @@ void TMVTableItemInfo::EndTableChange() {
 bool TMVTableItemInfo::ChangeThroughUndo(const std::string& PropName, int32_t Value) {
   if (!IsInserted())
     return false;
+  // The mean of two paddings cannot give two different paddings back: each changes by itself.
+  if (PropName == "CellPadding") {
+    SetCellHPadding(Value);
+    SetCellVPadding(Value);
+    return true;
+  }
   const TTablePropertyEffect Effect = EffectOf(PropName);
   SetTableIntProperty(PropName, Value, Effect.AffectsWidth, Effect.AffectsSize);
   return true;
@@ -238,18 +244,12 @@ std::unique_ptr<TGraphic> TMVTableItemInfo::TakeBackgroundImage() {
     return nullptr;
   Background->ImageCopy.reset();
   std::unique_ptr<TGraphic> Image = std::move(Background->Picture);
-  SetBackgroundImage(nullptr);  // drops an emptied background
+  AdoptBackgroundImage(nullptr);  // drops an emptied background
   return Image;
 }
 
 void TMVTableItemInfo::RestoreBackgroundImage(std::unique_ptr<TGraphic> Image) {
-  if (Image == nullptr || Image->Empty()) {
-    SetBackgroundImage(nullptr);
-    return;
-  }
-  // The setter makes the background (from a copy); the copy then gives way to Image itself.
-  SetBackgroundImage(Image.get());
-  TableBackground()->AssignImage(std::move(Image), FormattedOwner(), false);
+  AdoptBackgroundImage(std::move(Image));
 }
 
 std::unique_ptr<TGraphic> TMVTableItemInfo::TakeCellBackgroundImage(TMVTableCellData& Cell) {

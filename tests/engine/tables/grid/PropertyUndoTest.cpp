@@ -176,3 +176,34 @@ TEST(TablePropertyUndo, AssignPropertiesLeavesVisibleBorders) {
   EXPECT_EQ(Table.HeadingRowCount(), 1);
   EXPECT_TRUE(Table.VisibleBorders().IsAll(true));
 }
+
+TEST(TablePropertyUndo, CellPaddingChangesBothPaddingsAsTwoSteps) {
+  TGridDocument Grid;
+  TMVTableItemInfo& Table = Grid.Build(1, 1);
+  Table.SetCellVPadding(5);
+  Table.SetCellPadding(3);
+  EXPECT_EQ(Table.CellHPadding(), 3);
+  EXPECT_EQ(Table.CellVPadding(), 3);
+  EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 3);
+  Grid.Undo();  // the vertical padding came last
+  EXPECT_EQ(Table.CellHPadding(), 3);
+  EXPECT_EQ(Table.CellVPadding(), 5);
+  Grid.Undo();
+  EXPECT_EQ(Table.CellHPadding(), 1);
+  EXPECT_EQ(Table.CellVPadding(), 5);
+}
+
+TEST(TablePropertyUndo, SettersOfAnInsertedTableAreUndoable) {
+  TGridDocument Grid;
+  TMVTableItemInfo& Table = Grid.Build(1, 1);
+  Table.SetBorderWidth(2);
+  Table.SetBackgroundStyle(mvbsTiled);
+  Table.SetBestWidth(-50);
+  Grid.Undo();
+  Grid.Undo();
+  EXPECT_EQ(Table.BestWidth(), 0);
+  EXPECT_EQ(Table.BackgroundStyle(), mvbsColor);
+  EXPECT_EQ(Table.BorderWidth(), 2);
+  Grid.Redo();
+  EXPECT_EQ(Table.BackgroundStyle(), mvbsTiled);
+}
