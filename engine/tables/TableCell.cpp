@@ -4,9 +4,13 @@
 
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableStorage.h"
+#include "engine/model/ItemNativeData.h"
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/TextItem.h"
+#include "platform/ComponentStream.h"
+#include "platform/Exception.h"
 #include "platform/Numbers.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/Graphic.h"
@@ -40,6 +44,74 @@ const TTypeInfo& TMVTableCellData::StaticType() {
     B.String("BackgroundImageFileName", &T::BackgroundImageFileName, &T::SetBackgroundImageFileName);
     B.String("Hint", &T::Hint, &T::SetHint);
   });
+}
+
+// Streaming ---------------------------------------------------------------------------------------
+
+namespace {
+// A block of bytes after its 32-bit length, checked against what the stream holds.
+void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
+  const int64_t Length = Stream.ReadUInt32LE();
+  if (Length > Stream.Remaining())
+    throw EReadError("Stream read error");
+  if (Length > 0)  // CopyFrom takes 0 as "the whole stream"
+    Block.CopyFrom(Stream, Length);
+  Block.SetPosition(0);
+}
+}  // namespace
+
+void TMVTableCellData::DefineProperties(TFiler& Filer) {
+  TMVItemFormattedData::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      "Data", [this](TStream& Stream) { ReadSubDocument(Stream); },
+      [this](TStream& Stream) { WriteSubDocument(Stream); }, HasContent(true));
+  const bool HasImage = FBackground != nullptr && BackgroundImage() != nullptr && !BackgroundImage()->Empty();
+  Filer.DefineBinaryProperty(
+      "BackgroundImg", [this](TStream& Stream) { ReadBackgroundImage(Stream); },
+      [this](TStream& Stream) { WriteBackgroundImage(Stream); }, HasImage);
+}
+
+void TMVTableCellData::WriteSubDocument(TStream& Stream) {
+  TMVMemoryStream Document;
+  mvx::SaveMVFToStream(*this, Document, false, clNone, nullptr, nullptr);
+  Stream.WriteUInt32LE(uint32_t(Document.Size()));
+  Stream.WriteBuffer(Document.Memory(), Document.Size());
+}
+
+void TMVTableCellData::ReadSubDocument(TStream& Stream) {
+  TMVMemoryStream Document;
+  ReadLengthBlock(Stream, Document);
+  Clear();
+  TColor Color = clNone;
+  mvx::LoadMVFFromStream(*this, Document, Color, nullptr, nullptr);
+  if (GetItemCount() == 0)
+    AddTextNoTag("", 0, 0);  // a cell is never itemless
+}
+
+void TMVTableCellData::WriteBackgroundImage(TStream& Stream) const {
+  TGraphic& Image = *BackgroundImage();
+  const std::string ClassName = Image.ClassName();
+  Stream.WriteUInt32LE(uint32_t(ClassName.size()));
+  Stream.WriteString(ClassName);
+  TMVMemoryStream Data;
+  Image.SaveToStream(Data);
+  Stream.WriteUInt32LE(uint32_t(Data.Size()));
+  Stream.WriteBuffer(Data.Memory(), Data.Size());
+}
+
+void TMVTableCellData::ReadBackgroundImage(TStream& Stream) {
+  if (Stream.Position() >= Stream.Size())
+    return;
+  TMVMemoryStream Name;
+  ReadLengthBlock(Stream, Name);
+  const std::string ClassName(static_cast<const char*>(Name.Memory()), size_t(Name.Size()));
+  std::unique_ptr<TGraphic> Image = mvx::MVFCreateGraphic(ClassName);
+  if (Image == nullptr)
+    throw EClassNotFound("Class " + ClassName + " not found");
+  TMVMemoryStream Data;
+  ReadLengthBlock(Stream, Data);
+  Image->LoadFromStream(Data);
+  AdoptBackgroundImage(std::move(Image));
 }
 
 // Properties ------------------------------------------------------------------------------------

@@ -15,7 +15,9 @@
 
 class TCanvas;
 class TGraphic;
+class TFiler;
 class TMVTableItemInfo;
+class TStream;
 class TMVTableRow;
 struct TMVDeviceResolution;
 
@@ -66,6 +68,12 @@ public:
   void SetHint(const std::string& Value) { FHint = Value; }
   // The background object (null when none); freed as soon as it is empty.
   TMVBackground* CellBackground() const { return FBackground.get(); }
+
+  // Two binary properties beside the published ones: "Data", the cell's document in the
+  // native format after its 32-bit length (only when the cell has content), and
+  // "BackgroundImg", the picture's class name and data, each after its 32-bit length (only
+  // with a picture). Reading an unregistered picture class raises EClassNotFound.
+  void DefineProperties(TFiler& Filer) override;
 
   // --- Properties of other cells ---
   // Colours, borders, vertical alignment, background, file name and hint of Source; with
@@ -151,6 +159,10 @@ private:
   // Refreshes an in-place editor of this cell and the owner's animations after a change.
   void BackgroundChanged();
   void DropEmptyBackground();
+  void WriteSubDocument(TStream& Stream);
+  void ReadSubDocument(TStream& Stream);
+  void WriteBackgroundImage(TStream& Stream) const;
+  void ReadBackgroundImage(TStream& Stream);
   TCustomMVData* TableOwnerData() const;
   void CellPosition(int32_t& Row, int32_t& Col) const;
   int32_t CellHPadding() const;

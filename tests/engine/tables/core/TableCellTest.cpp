@@ -5,6 +5,10 @@
 #include "engine/model/ParaInfo.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "engine/model/ItemNativeData.h"
+#include "platform/ComponentStream.h"
+#include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
 
 namespace mvx::test {
 namespace {
@@ -312,6 +316,83 @@ TEST_F(TableCellTest, LastItemsLeaveUnchangedWithTheirCheckpoints) {
   EXPECT_EQ(Target.CheckpointCount(), 1);
   EXPECT_EQ(Target.GetItem(1), Two);
   EXPECT_TRUE(Source.ExtractLastItems(5).size() == 1u);  // no more than there are
+}
+
+}  // namespace
+}  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+class CellStreamTest : public TableCellTest {
+public:
+  ~CellStreamTest() override { mvx::SetMVFGraphicFactory(nullptr); }
+  // The cell's properties as a component stream writes them.
+  static std::string Write(const TMVTableCellData& Cell) {
+    TMemoryStream Stream;
+    TWriter Writer(Stream);
+    Writer.WriteProperties(Cell);
+    Writer.WriteListEnd();
+    return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
+  }
+  static void Read(const std::string& Bytes, TMVTableCellData& Cell) {
+    TMemoryStream Stream;
+    Stream.WriteString(Bytes);
+    Stream.SetPosition(0);
+    TReader Reader(Stream);
+    Reader.ReadProperties(Cell);
+  }
+};
+
+TEST_F(CellStreamTest, PropertiesDocumentAndPictureComeBack) {
+  TMVTableItemInfo& Table = AddTable(1, 2);
+  TMVTableCellData& Source = *Table.GetCell(0, 0);
+  SetCellText(Source, {"one", "two"});
+  Source.SetColor(clRed);
+  Source.SetVAlign(mvcBottom);
+  Source.SetBestWidth(-30);
+  Source.SetHint("tip");
+  Source.VisibleBorders().SetLeft(false);
+  Source.SetBackgroundImage(std::make_unique<TBitmap>(3, 2).get());
+  Source.SetBackgroundStyle(mvbsTiled);
+  mvx::SetMVFGraphicFactory([](const std::string& Name) -> std::unique_ptr<TGraphic> {
+    return Name == "TBitmap" ? std::make_unique<TBitmap>() : nullptr;
+  });
+  TMVTableCellData& Target = *Table.GetCell(0, 1);
+  Read(Write(Source), Target);
+  EXPECT_EQ(CellText(Target), "one|two");
+  EXPECT_EQ(Target.Color(), clRed);
+  EXPECT_EQ(Target.VAlign(), mvcBottom);
+  EXPECT_EQ(Target.BestWidth(), -30);
+  EXPECT_EQ(Target.Hint(), "tip");
+  EXPECT_FALSE(Target.VisibleBorders().Left());
+  EXPECT_EQ(Target.BackgroundStyle(), mvbsTiled);
+  ASSERT_NE(Target.BackgroundImage(), nullptr);
+  EXPECT_EQ(Target.BackgroundImage()->Width(), 3);
+}
+
+TEST_F(CellStreamTest, AnEmptyCellWritesNothing) {
+  TMVTableCellData Cell(nullptr);
+  TMVTableCellData Default(nullptr);
+  Default.VisibleBorders().SetTop(false);
+  EXPECT_EQ(Write(Cell).size(), 1u);  // the end of the list alone
+  EXPECT_GT(Write(Default).size(), 1u);
+}
+
+TEST_F(CellStreamTest, BrokenDataFailsCleanly) {
+  TMVTableItemInfo& Table = AddTable(1, 2);
+  TMVTableCellData& Source = *Table.GetCell(0, 0);
+  SetCellText(Source, {"text"});
+  Source.SetBackgroundImage(std::make_unique<TBitmap>(1, 1).get());
+  const std::string Bytes = Write(Source);
+  TMVTableCellData& Target = *Table.GetCell(0, 1);
+  EXPECT_THROW(Read(Bytes, Target), EClassNotFound);  // no picture class is known
+  // A document length beyond the block: find "Data", then its binary value's 32-bit size.
+  std::string Long = Bytes;
+  const size_t Data = Long.find("Data");
+  ASSERT_NE(Data, std::string::npos);
+  Long[Data + 4 + 1 + 4 + 3] = char(0x7F);  // name, value type, block size, our length's high byte
+  EXPECT_THROW(Read(Long, Target), EReadError);
 }
 
 }  // namespace
