@@ -287,8 +287,11 @@ void TBorderPainter::DrawColor() {
     return;
   const int32_t Width = FTable.ScaleY(FBox.Width);
   FCanvas.Pen().SetColor(C);
+  // Printed, a border of four sides is one rectangle of a wide inside-frame pen. On screen its
+  // rings are drawn line by line instead: the same pixels, but exact for even widths too, which
+  // a wide inside-frame rectangle of the Qt canvas places one pixel right of and below the box.
   const bool AllSides = FBox.VisibleBorders == nullptr || FBox.VisibleBorders->IsAll(true);
-  if (AllSides) {
+  if (AllSides && (FBox.Printing || Width <= 1)) {
     const bool Finer = FinerDevice();
     FCanvas.Pen().SetStyle(psInsideFrame);
     FCanvas.Pen().SetWidth(Finer ? Width + 1 : Width);

@@ -518,4 +518,36 @@ TEST(TableDrawing, CellEditorBackgroundIsTheTablesBehindTheCell) {
   EXPECT_FALSE(BoxOf(Image, Rgb(clBlue)).IsEmpty());
 }
 
+
+// A colour border is a ring as wide as the border just outside the cell box; a hidden side
+// leaves its band empty but where the top and bottom lines cross it.
+TEST(TableDrawing, ColourBorderRingsTheCellBoxAtItsWidth) {
+  struct TCase {
+    int32_t Width;
+    bool LeftVisible;
+  };
+  const TCase Cases[] = {{1, true}, {2, true}, {3, true}, {2, false}, {3, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << "width " << Case.Width << (Case.LeftVisible ? "" : ", left hidden"));
+    TPaintedTable T;
+    T.MakePlain(1, 1);
+    T.Table->SetCellBorderWidth(Case.Width);
+    T.Table->SetCellBorderStyle(mvtbColor);
+    T.Table->SetCellBorderColor(clRed);
+    T.SetText(0, 0, "");
+    T.Cell(0, 0).VisibleBorders().SetLeft(Case.LeftVisible);
+    const QImage Image = T.Paint(60);
+    const TRect Box = T.BoxOf(0, 0);
+    const int32_t W = Case.Width;
+    EXPECT_EQ(BoxOf(Image, Rgb(clRed)), (TRect{Box.Left - W, Box.Top - W, Box.Right + W, Box.Bottom + W}));
+    const int32_t MidY = (Box.Top + Box.Bottom) / 2, MidX = (Box.Left + Box.Right) / 2;
+    for (int32_t K = 1; K <= W; ++K) {
+      EXPECT_EQ(Rgb(Image, Box.Left - K, MidY), Case.LeftVisible ? Rgb(clRed) : White) << K;
+      EXPECT_EQ(Rgb(Image, Box.Right + K - 1, MidY), Rgb(clRed)) << K;
+      EXPECT_EQ(Rgb(Image, MidX, Box.Top - K), Rgb(clRed)) << K;
+    }
+    EXPECT_EQ(Rgb(Image, Box.Left, MidY), White);  // nothing inside the box
+  }
+}
+
 }  // namespace
