@@ -151,10 +151,14 @@ TMVUndoMerge* TMVTableRows::RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col
   return Record;
 }
 
-void TMVTableRows::KeepCellInRecord(std::unique_ptr<TMVTableCellData> Cell, void* Record) {
-  Cell->UndoDocument = OwnerMVData;
-  Cell->DetachToUndo(Record);
-  Cell.release();  // the caller's record owns it from now on; see the callers
+void TMVTableRows::DetachCell(TMVTableCellData& Cell, void* Record) {
+  Cell.UndoDocument = OwnerMVData;  // answers options and actions while the record holds it
+  Cell.DetachToUndo(Record);
+}
+
+void TMVTableRows::ReattachCell(TMVTableCellData& Cell) {
+  Cell.ReattachFromUndo();
+  Cell.UndoDocument = nullptr;
 }
 
 void TMVTableRows::DoMerge(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan, bool SetBestWidth,
@@ -178,9 +182,8 @@ void TMVTableRows::DoMerge(int32_t Row, int32_t Col, int32_t ColSpan, int32_t Ro
         Record->Absorbed.Add(std::make_unique<TMVUndoMergeItem>(R, C, Given));
         Entry = Record->Absorbed.Items(Record->Absorbed.Count() - 1);
       }
-      TMVTableCellData* Kept = Taken.get();
-      KeepCellInRecord(std::move(Taken), Record);
-      Entry->KeptCell.reset(Kept);
+      DetachCell(*Taken, Record);
+      Entry->KeptCell = std::move(Taken);
     }
   Main->ColSpan = ColSpan;
   Main->RowSpan = RowSpan;
@@ -197,8 +200,7 @@ void TMVTableRows::UndoMerge(int32_t Row, int32_t Col, int32_t OldBestWidth, TMV
     if (!Entry.KeptCell || Entry.ItemCount > Main->GetItemCount())
       throw EMarrowViewError("Undo error");
     std::unique_ptr<TMVTableCellData> Cell = std::move(Entry.KeptCell);
-    Cell->ReattachFromUndo();
-    Cell->UndoDocument = nullptr;
+    ReattachCell(*Cell);
     MoveLastItems(*Main, *Cell, Entry.ItemCount);
     GetRow(Entry.Row)->SetCell(Entry.Col, std::move(Cell));
   }

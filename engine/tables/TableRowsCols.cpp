@@ -277,10 +277,8 @@ void TMVTableRows::JoinColsAt(int32_t Row, int32_t Col, int32_t OldBestWidth, in
 
 void TMVTableRows::DetachCells(TMVTableRow& Row, void* Record) {
   for (int32_t C = 0; C < Row.SlotCount(); ++C)
-    if (TMVTableCellData* Cell = Row.GetCell(C)) {
-      Cell->UndoDocument = OwnerMVData;
-      Cell->DetachToUndo(Record);
-    }
+    if (TMVTableCellData* Cell = Row.GetCell(C))
+      DetachCell(*Cell, Record);
 }
 
 void TMVTableRows::ReattachCells(TMVTableRow& Row) {
@@ -288,8 +286,7 @@ void TMVTableRows::ReattachCells(TMVTableRow& Row) {
     std::unique_ptr<TMVTableCellData> Cell = Row.SetCell(C, nullptr);
     if (!Cell)
       continue;
-    Cell->ReattachFromUndo();
-    Cell->UndoDocument = nullptr;
+    ReattachCell(*Cell);
     Row.SetCell(C, std::move(Cell));  // bound to the row again
   }
 }
@@ -326,10 +323,8 @@ void TMVTableRows::RemoveCols(int32_t Index, int32_t ColCount, TCustomMVUndoWith
       Row->Delete(C);
       if (Record == nullptr)
         continue;  // freed
-      if (Cell) {
-        Cell->UndoDocument = OwnerMVData;
-        Cell->DetachToUndo(Record);
-      }
+      if (Cell)
+        DetachCell(*Cell, Record);
       Record->KeptCells.Add(std::move(Cell));
     }
   }
@@ -344,10 +339,8 @@ void TMVTableRows::RestoreCols(int32_t Index, int32_t ColCount, TMVList<TMVTable
       // Kept from the last column to the first: each goes in at Index before the ones after it.
       std::unique_ptr<TMVTableCellData> Cell(KeptCells.Items(Next));
       KeptCells.SetItems(Next, nullptr);
-      if (Cell) {
-        Cell->ReattachFromUndo();
-        Cell->UndoDocument = nullptr;
-      }
+      if (Cell)
+        ReattachCell(*Cell);
       GetRow(R)->InsertCellObject(Index, std::move(Cell));
     }
   KeptCells.Clear();
@@ -627,8 +620,7 @@ void TMVTableRows::ClearCells(TCustomMVUndoWithCells* Record, const TMVIntegerLi
     Empty->RowSpan = Cell->RowSpan;
     MakeEmptyParagraph(*Empty, TextStyle, ParaStyle);
     std::unique_ptr<TMVTableCellData> Old = GetRow(Row)->SetCell(Col, std::move(Empty));
-    Old->UndoDocument = OwnerMVData;
-    Old->DetachToUndo(Record);
+    DetachCell(*Old, Record);
     Record->KeptCells.Add(std::move(Old));
   }
 }
@@ -640,8 +632,7 @@ void TMVTableRows::RestoreClearedCells(TMVList<TMVTableCellData>& KeptCells, con
   for (int32_t I = 0; I < KeptCells.Count(); ++I) {
     std::unique_ptr<TMVTableCellData> Cell(KeptCells.Items(I));
     KeptCells.SetItems(I, nullptr);
-    Cell->ReattachFromUndo();
-    Cell->UndoDocument = nullptr;
+    ReattachCell(*Cell);
     GetRow(RowList[I])->SetCell(ColList[I], std::move(Cell));  // the cleared one is freed
   }
   KeptCells.Clear();

@@ -260,7 +260,9 @@ private:
   bool SlotsEmpty(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol) const;
   bool HasColWithoutCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) const;
   bool HasRowWithoutCells(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) const;
-  void KeepCellInRecord(std::unique_ptr<TMVTableCellData> Cell, void* Record);
+  // A cell leaves the grid into the undo record Record (borrowed), or comes back from it.
+  void DetachCell(TMVTableCellData& Cell, void* Record);
+  void ReattachCell(TMVTableCellData& Cell);
   void SplitCellCols(int32_t Row, int32_t Col, int32_t Width, int32_t NewRowSpan);
   void FreeCellsIn(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol);
   template <class TStep>
