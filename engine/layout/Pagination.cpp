@@ -199,14 +199,20 @@ void TCustomMultiPagePtblMVData::BeginSplitItem(TMVPaginationState& S, int32_t P
 // height left on page P. True when the item goes on to another page, which is added.
 bool TCustomMultiPagePtblMVData::ContinueSplitItem(TMVPaginationState& S, int32_t P) {
   TMVDrawLineInfo& D = *DrawItems[S.DrawNo];
-  TMVMultiDrawItemInfo& Multi = *AsMultiPage(&D);
+  TMVMultiDrawItemInfo* Split = AsMultiPage(&D);
+  if (Split == nullptr) {
+    // The document was laid out again under a resumed run: nothing is being split any more.
+    S.Splitting = false;
+    return false;
+  }
+  TMVMultiDrawItemInfo& Multi = *Split;
   const int32_t SB = SpaceBefore(S.DrawNo);
   const int32_t SA = SpaceAfter(S.DrawNo);
   const bool BeganHere = Pages.Items(P - 1).FirstDrawNo == S.DrawNo;
   S.CurBottom += S.PageHeight;
   if (!D.FormatNextPart(S.CurBottom, Resolution, S.FootnotesReduceHeight, S.PageHeight, S.FootnoteList, BeganHere)) {
     // The item ends on this page; what follows it continues below its last part.
-    if (BeganHere) {
+    if (BeganHere && Multi.PartCount() > 0) {
       S.PageTopY = D.Top + D.Height - Multi.PartHeight(Multi.PartCount() - 1) - SB;
       Pages.Items(P - 1).PartTopY = S.PageTopY;
     }
@@ -221,7 +227,7 @@ bool TCustomMultiPagePtblMVData::ContinueSplitItem(TMVPaginationState& S, int32_
   New.FirstPartNo = Parts;
   AttachFootnotes(S, P);
   TMVPageInfo& Page = Pages.Items(P - 1);
-  const int32_t Ending = Multi.PartHeight(Parts - 2);  // the part that ends on page P
+  const int32_t Ending = Parts >= 2 ? Multi.PartHeight(Parts - 2) : 0;  // the part that ends on page P
   if (BeganHere) {
     Page.PartTopY = D.Top + D.Height - Ending - SB;
     Page.UsedHeight = Ending + SB + SA;
