@@ -405,18 +405,36 @@ bool TMVTableItemInfo::PrevSlotWithCell(int32_t& Row, int32_t& Col) const {
 }
 
 bool TMVTableItemInfo::NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent,
-                                       bool /*AllowAddRow*/) {
+                                       bool AllowAddRow) {
   NewRow = Row;
   NewCol = Col;
   if (NextSlotWithCell(NewRow, NewCol))
     return true;
-  // FIXME: at the end of a table in an editor a row copying the last one is appended (undoable
-  // row insertion belongs to grid editing); until then the end of the table is the end.
   NewRow = Row;
   NewCol = Col;
+  if (AllowAddRow && IsInserted() && CanChange() && GetRowCount() > 0) {
+    AppendRowCopyingLast();
+    return NextOrAppendRow(Row, Col, NewRow, NewCol, Silent, false);
+  }
   if (!Silent && OwnerData() != nullptr)
     OwnerData()->Beep();
   return false;
+}
+
+void TMVTableItemInfo::AppendRowCopyingLast() {
+  BeginTableChange();
+  TableRows->InsertRows(GetRowCount(), 1, GetRowCount() - 1, false);
+  EndTableChange();
+  MarkChanged();
+  // The whole tree is laid out again: the tables around this one grow with it.
+  if (auto* Root = dynamic_cast<TCustomMVFormattedData*>(OwnerData()->GetAbsoluteRootData()))
+    Root->Format(false);
+}
+
+bool TMVTableItemInfo::CanChange() const {
+  // FIXME: the root editor's quiet BeforeChange (read-only, style sheet, OnChanging) decides
+  // too, once the editor control exists.
+  return IsInEditor();
 }
 
 bool TMVTableItemInfo::GetNextCell(int32_t Row, int32_t Col, int32_t Direction, int32_t& NewRow, int32_t& NewCol,

@@ -223,6 +223,8 @@ public:
   bool IsInEditor() const;
   bool IsEditable() const { return IsInEditor(); }
   bool IsInEditorRoot() const;
+  // Whether the table may be changed now (in an editor document).
+  bool CanChange() const;
   void MarkChanged() { TableState |= mvtsChanged; }
   void BeginBusy() { ++BusyCount; }
   void EndBusy() { --BusyCount; }
@@ -469,6 +471,9 @@ private:
   bool NextSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool PrevSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent, bool AllowAddRow);
+  // One row copying the last row's cells, as one undoable table change; the document is laid
+  // out again.
+  void AppendRowCopyingLast();
   // The document of the main cell covering (Row, Col), with a new position at that cell.
   TCustomMVData* CellDocumentAt(std::unique_ptr<TMVSubDataPosition>& Position, int32_t Row, int32_t Col);
   // The bottom-right (End) or top-left cell of the selection, else the chosen cell.
