@@ -80,11 +80,11 @@ bool IsUnicodeStyle(const TMVEditMVData& Data, int32_t StyleNo) {
 
 TMVOleDropEffects MVOleEffectsToMV(uint32_t DropEffects) {
   TMVOleDropEffects Result;
-  if ((DropEffects & DROPEFFECT_COPY) != 0)
+  if ((DropEffects & DRAG_EFFECT_COPY) != 0)
     Result.Include(mvdeCopy);
-  if ((DropEffects & DROPEFFECT_MOVE) != 0)
+  if ((DropEffects & DRAG_EFFECT_MOVE) != 0)
     Result.Include(mvdeMove);
-  if ((DropEffects & DROPEFFECT_LINK) != 0)
+  if ((DropEffects & DRAG_EFFECT_LINK) != 0)
     Result.Include(mvdeLink);
   return Result;
 }
@@ -92,22 +92,22 @@ TMVOleDropEffects MVOleEffectsToMV(uint32_t DropEffects) {
 uint32_t MVDropEffectToOle(TMVOleDropEffect Effect) {
   switch (Effect) {
   case mvdeNone:
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   case mvdeCopy:
-    return DROPEFFECT_COPY;
+    return DRAG_EFFECT_COPY;
   case mvdeMove:
-    return DROPEFFECT_MOVE;
+    return DRAG_EFFECT_MOVE;
   case mvdeLink:
-    return DROPEFFECT_LINK;
+    return DRAG_EFFECT_LINK;
   }
-  return DROPEFFECT_NONE;
+  return DRAG_EFFECT_NONE;
 }
 
 TMVDragDropFormats AllDragDropFormats() {
   return TMVDragDropFormats{mvddText, mvddUnicodeText, mvddBitmap, mvddMetafile, mvddFiles, mvddMVF, mvddRTF, mvddURL};
 }
 
-std::string GetDroppedStream(const TDragData& Data, uint32_t Format) {
+std::string GetDroppedStream(const TFormatDragData& Data, uint32_t Format) {
   if (!Data.HasFormat(Format))
     return std::string();
   std::string Block = Data.GetData(Format);
@@ -121,7 +121,7 @@ std::string GetDroppedStream(const TDragData& Data, uint32_t Format) {
   return Block.substr(4, Length);
 }
 
-bool GetDroppedString(const TDragData& Data, uint32_t Format, std::string& Text) {
+bool GetDroppedString(const TFormatDragData& Data, uint32_t Format, std::string& Text) {
   if (!Data.HasFormat(Format))
     return false;
   Text = Data.GetData(Format);
@@ -129,7 +129,7 @@ bool GetDroppedString(const TDragData& Data, uint32_t Format, std::string& Text)
   return true;
 }
 
-bool GetDroppedUnicodeString(const TDragData& Data, std::string& Bytes) {
+bool GetDroppedUnicodeString(const TFormatDragData& Data, std::string& Bytes) {
   if (!Data.HasFormat(CF_UNICODETEXT))
     return false;
   Bytes = Data.GetData(CF_UNICODETEXT);
@@ -143,7 +143,7 @@ bool GetDroppedUnicodeString(const TDragData& Data, std::string& Bytes) {
   return true;
 }
 
-std::unique_ptr<TBitmap> GetDroppedBitmap(const TDragData& Data, bool TryDIB) {
+std::unique_ptr<TBitmap> GetDroppedBitmap(const TFormatDragData& Data, bool TryDIB) {
   if (TryDIB && Data.HasFormat(CF_DIB)) {
     const std::string Dib = Data.GetData(CF_DIB);
     // The header, the colour table its depth (or its count of colours used) asks for, then the
@@ -193,13 +193,13 @@ std::unique_ptr<TBitmap> GetDroppedBitmap(const TDragData& Data, bool TryDIB) {
   return nullptr;
 }
 
-std::vector<std::string> GetDroppedFileNames(const TDragData& Data) {
+std::vector<std::string> GetDroppedFileNames(const TFormatDragData& Data) {
   if (!Data.HasFormat(CF_HDROP))
     return {};
   return FileNamesFromUriList(Data.GetData(CF_HDROP));
 }
 
-std::string DroppedLinkTitle(const TDragData& Data) {
+std::string DroppedLinkTitle(const TFormatDragData& Data) {
   const uint32_t Format = TClipboardFormatRegistry::Instance().Find("FileGroupDescriptor");
   if (Format == 0 || !Data.HasFormat(Format))
     return std::string();
@@ -264,14 +264,14 @@ bool TMVEditorDragDrop::IsEditable() const { return !FData.IsReadOnly() || DropI
 uint32_t TMVEditorDragDrop::BeginDrag(TDragDropService& Service) {
   mvx::TMVItemPos From, To;
   if (FSource != nullptr || !mvx::GetOrderedSelection(FData, From, To))
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   const TMVDropSource Source(FData);  // rendered now, before anything can change the selection
-  uint32_t Allowed = DROPEFFECT_COPY;
+  uint32_t Allowed = DRAG_EFFECT_COPY;
   if (!FData.IsReadOnly())
-    Allowed |= DROPEFFECT_MOVE;
+    Allowed |= DRAG_EFFECT_MOVE;
   FSource = &Source;
   FMovedHere = false;
-  uint32_t Effect = DROPEFFECT_NONE;
+  uint32_t Effect = DRAG_EFFECT_NONE;
   try {
     Effect = Service.DoDragDrop(Source, Allowed);
   } catch (...) {
@@ -280,7 +280,7 @@ uint32_t TMVEditorDragDrop::BeginDrag(TDragDropService& Service) {
   }
   FSource = nullptr;
   // A move into another place: the target has the data, the selection goes now.
-  if (Effect == DROPEFFECT_MOVE && !FMovedHere && (Allowed & DROPEFFECT_MOVE) != 0)
+  if (Effect == DRAG_EFFECT_MOVE && !FMovedHere && (Allowed & DRAG_EFFECT_MOVE) != 0)
     mvx::DeleteSelectionWithUndo(FData);
   FMovedHere = false;
   return Effect;
@@ -314,7 +314,7 @@ bool TMVEditorDragDrop::InsideSelection(mvx::TMVItemPos At) const {
   return !Before(At, From) && !Before(To, At);
 }
 
-uint32_t TMVEditorDragDrop::OwnDragFormat(const TDragData& Data) const {
+uint32_t TMVEditorDragDrop::OwnDragFormat(const TFormatDragData& Data) const {
   uint32_t Format = 0;
   if (AcceptDragDropFormats.Contains(mvddMVF))
     Format = ClipboardFormatNative();
@@ -327,7 +327,7 @@ uint32_t TMVEditorDragDrop::OwnDragFormat(const TDragData& Data) const {
   return Format != 0 && Data.HasFormat(Format) ? Format : 0;
 }
 
-bool TMVEditorDragDrop::ReadDropped(const TDragData& Data, uint32_t Format, TCustomMVData& Fragment) {
+bool TMVEditorDragDrop::ReadDropped(const TFormatDragData& Data, uint32_t Format, TCustomMVData& Fragment) {
   const int32_t StyleNo = FData.CurrentTextStyle;
   const int32_t ParaNo = FData.CurrentParaStyle;
   auto Accepts = [&](TMVDragDropFormat Option, uint32_t Id) {
@@ -423,10 +423,10 @@ bool TMVEditorDragDrop::ReadDropped(const TDragData& Data, uint32_t Format, TCus
   return false;
 }
 
-uint32_t TMVEditorDragDrop::DragOver(const TDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed) {
+uint32_t TMVEditorDragDrop::DragOver(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed) {
   mvx::TMVItemPos At;
   if (!IsEditable() || !PositionAt(X, Y, At) || !CanDropAt(At))
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   bool Acceptable = false;
   for (const uint32_t Format : Data.Formats()) {
     const bool Known = (Format == CF_TEXT && AcceptDragDropFormats.Contains(mvddText)) ||
@@ -442,37 +442,37 @@ uint32_t TMVEditorDragDrop::DragOver(const TDragData& Data, bool CtrlDown, int32
     Acceptable = Acceptable || Known;
   }
   if (!Acceptable)
-    return DROPEFFECT_NONE;
-  if (FSource != nullptr && !CtrlDown && (Allowed & DROPEFFECT_MOVE) != 0)
-    return DROPEFFECT_MOVE;
-  if ((Allowed & DROPEFFECT_COPY) != 0)
-    return DROPEFFECT_COPY;
-  return DROPEFFECT_LINK;
+    return DRAG_EFFECT_NONE;
+  if (FSource != nullptr && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0)
+    return DRAG_EFFECT_MOVE;
+  if ((Allowed & DRAG_EFFECT_COPY) != 0)
+    return DRAG_EFFECT_COPY;
+  return DRAG_EFFECT_LINK;
 }
 
-uint32_t TMVEditorDragDrop::Drop(const TDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed) {
+uint32_t TMVEditorDragDrop::Drop(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed) {
   mvx::TMVItemPos At;
   if (!PositionAt(X, Y, At))
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   return DropAt(Data, CtrlDown, At, Allowed);
 }
 
-uint32_t TMVEditorDragDrop::DropAt(const TDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed) {
+uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed) {
   // Everything is checked, and the dropped data read, before anything changes.
-  const bool IsMove = FSource != nullptr && &Data == FSource && !CtrlDown && (Allowed & DROPEFFECT_MOVE) != 0;
+  const bool IsMove = FSource != nullptr && &Data == FSource && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0;
   if (FSource != nullptr && &Data == FSource && InsideSelection(At))
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   if (!CanDropAt(At))
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   if (!IsEditable()) {
     FData.Beep();
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   }
   auto Reported = [&](uint32_t Effect) {
-    return Effect == DROPEFFECT_COPY && (Allowed & DROPEFFECT_COPY) == 0 ? DROPEFFECT_LINK : Effect;
+    return Effect == DRAG_EFFECT_COPY && (Allowed & DRAG_EFFECT_COPY) == 0 ? DRAG_EFFECT_LINK : Effect;
   };
   if (OnOleDrop) {
-    uint32_t Effect = IsMove ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    uint32_t Effect = IsMove ? DRAG_EFFECT_MOVE : DRAG_EFFECT_COPY;
     bool DoDefault = true;
     OnOleDrop(Data, 0, 0, Effect, DoDefault);
     if (!DoDefault)
@@ -481,7 +481,7 @@ uint32_t TMVEditorDragDrop::DropAt(const TDragData& Data, bool CtrlDown, mvx::TM
   const uint32_t Format = FSource != nullptr && &Data == FSource ? OwnDragFormat(Data) : 0;
   std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(FData);
   if (!ReadDropped(Data, Format, *Fragment) || Fragment->GetItemCount() == 0)
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
 
   // The dragged selection, when it moves here: its place after the insertion.
   mvx::TMVItemPos From, To;
@@ -542,5 +542,5 @@ uint32_t TMVEditorDragDrop::DropAt(const TDragData& Data, bool CtrlDown, mvx::TM
   }
   mvx::SelectRange(FData, Start, End);
   FMovedHere = FMovedHere || Moving;
-  return Reported(Moving ? DROPEFFECT_MOVE : DROPEFFECT_COPY);
+  return Reported(Moving ? DRAG_EFFECT_MOVE : DRAG_EFFECT_COPY);
 }

@@ -48,20 +48,20 @@ TMVDragDropFormats AllDragDropFormats();
 // --- Readers of dropped data; each answers nothing for data that is not there or not sound ---
 // The native block: the 32-bit length prefix gives the size (nothing for a block shorter than 4
 // bytes, or one whose length runs past its end); other formats: the whole block.
-std::string GetDroppedStream(const TDragData& Data, uint32_t Format);
+std::string GetDroppedStream(const TFormatDragData& Data, uint32_t Format);
 // Single-byte text up to its first zero.
-bool GetDroppedString(const TDragData& Data, uint32_t Format, std::string& Text);
+bool GetDroppedString(const TFormatDragData& Data, uint32_t Format, std::string& Text);
 // The CF_UNICODETEXT bytes cut at the first zero unit.
-bool GetDroppedUnicodeString(const TDragData& Data, std::string& Bytes);
+bool GetDroppedUnicodeString(const TFormatDragData& Data, std::string& Bytes);
 // With TryDIB a device-independent bitmap (CF_DIB: its header, a colour table of 2, 16 or 256
 // entries for 1, 4 and 8 bits a pixel, or of the count the header gives, then the pixels);
 // otherwise, or when that fails, CF_BITMAP. Null when neither reads.
-std::unique_ptr<TBitmap> GetDroppedBitmap(const TDragData& Data, bool TryDIB);
-std::vector<std::string> GetDroppedFileNames(const TDragData& Data);
+std::unique_ptr<TBitmap> GetDroppedBitmap(const TFormatDragData& Data, bool TryDIB);
+std::vector<std::string> GetDroppedFileNames(const TFormatDragData& Data);
 // The title of a dropped link: the first name of a "FileGroupDescriptor" block (the name field
 // of 260 characters at byte 76) without its last four characters when it is longer than four;
 // "" otherwise.
-std::string DroppedLinkTitle(const TDragData& Data);
+std::string DroppedLinkTitle(const TFormatDragData& Data);
 }  // namespace mvx
 
 // The selection of a document as the data of a drag. Every format it offers is rendered when it
@@ -69,7 +69,7 @@ std::string DroppedLinkTitle(const TDragData& Data);
 // reads), and it answers only those formats. In order: the native format (with its length
 // prefix), RTF (when a selection writer is installed), single-byte text, UTF-16 text, and the
 // selected picture as CF_BITMAP (a bitmap) or CF_ENHMETAFILE (a metafile).
-class TMVDropSource : public TDragData {
+class TMVDropSource : public TFormatDragData {
 public:
   explicit TMVDropSource(TCustomMVFormattedData& Data);
   std::vector<uint32_t> Formats() const override { return FData.Formats(); }
@@ -77,7 +77,7 @@ public:
   std::string GetData(uint32_t Format) const override { return FData.GetData(Format); }
 
 private:
-  TMemoryDragData FData;
+  TMemoryFormatData FData;
 };
 
 // Drag and drop of one editor over its editable data (borrowed). The editor calls the target
@@ -96,24 +96,24 @@ public:
   bool Dragging() const { return FSource != nullptr; }
   // The data of the running drag: a drop that comes from this editor passes it to the target
   // operations (rather than the platform's copy of it), so that the drop moves.
-  const TDragData* OwnDragData() const { return FSource; }
+  const TFormatDragData* OwnDragData() const { return FSource; }
 
   // --- Target ---
-  // The effect a drop at the document point would have (DROPEFFECT_NONE when the data holds
+  // The effect a drop at the document point would have (DRAG_EFFECT_NONE when the data holds
   // nothing acceptable or nothing may be inserted there). Ctrl held copies instead of moving.
-  uint32_t DragOver(const TDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed);
+  uint32_t DragOver(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed);
   // Drops at the document point; answers the effect done: none when nothing was inserted (the
   // document, and the dragged selection, as before), a move or a copy, and link for a copy that
   // was not allowed.
-  uint32_t Drop(const TDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed);
+  uint32_t Drop(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed);
   // The same at an item position.
-  uint32_t DropAt(const TDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed);
+  uint32_t DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed);
 
   TMVDragDropFormats AcceptDragDropFormats = mvx::AllDragDropFormats();
   // A read-only document takes drops (the document flag that allows it).
   bool DropIntoReadOnly = false;
   // The editor's OnOleDrop: clearing DoDefault takes the drop over; Effect is what it did.
-  std::function<void(const TDragData& Data, int32_t X, int32_t Y, uint32_t& Effect, bool& DoDefault)> OnOleDrop;
+  std::function<void(const TFormatDragData& Data, int32_t X, int32_t Y, uint32_t& Effect, bool& DoDefault)> OnOleDrop;
   // The editor's OnReadHyperlink for a dropped link: the title to insert, its style and tag.
   std::function<void(const std::string& Target, int32_t& StyleNo, int32_t& Tag, std::string& Name)> OnReadHyperlink;
   // The editor's OnDropFiles: clearing DoDefault takes the files over; a FileAction other than 0
@@ -126,8 +126,8 @@ private:
   bool CanDropAt(mvx::TMVItemPos At) const;
   bool InsideSelection(mvx::TMVItemPos At) const;
   // The fragment the dropped data gives, in the order the formats are tried; false when none.
-  bool ReadDropped(const TDragData& Data, uint32_t Format, TCustomMVData& Fragment);
-  uint32_t OwnDragFormat(const TDragData& Data) const;
+  bool ReadDropped(const TFormatDragData& Data, uint32_t Format, TCustomMVData& Fragment);
+  uint32_t OwnDragFormat(const TFormatDragData& Data) const;
   bool IsEditable() const;
 
   TMVEditMVData& FData;

@@ -135,6 +135,7 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
   const bool HeadStartsPara = Data.StartsParagraphAt(First) || First == 0;
   const int32_t HeadParaNo = ParaNoAt(Data, First);
   const uint8_t HeadOptions = Data.GetItem(First)->ItemOptions & mvioPageBreakBefore;
+  const int32_t HeadTextStyle = IsText(Data, First) ? Data.GetItem(First)->StyleNo : Data.CurrentTextStyle;
 
   // From the last index to the first, so that lower indices stay valid.
   if (First != Last) {
@@ -150,9 +151,19 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
   else if (IsText(Data, First) && From.Offs <= Data.GetItemLength(First))
     Data.UndoableDeleteSubstring(First, From.Offs, Data.GetItemLength(First) - From.Offs + 1);
 
+  // A whole paragraph's content went and nothing of the range's last paragraph stays: the
+  // paragraph stays, empty.
+  const int32_t Next = KeepHead ? First + 1 : First;
+  if (!KeepHead && !KeepTail && HeadStartsPara && (Next >= Data.GetItemCount() || Data.StartsParagraphAt(Next))) {
+    auto Empty = std::make_unique<TMVTextItemInfo>(&Data);
+    Empty->StyleNo = HeadTextStyle;
+    Empty->ParaNo = HeadParaNo;
+    Empty->ItemOptions = HeadOptions;
+    Data.UndoableInsertItem(First, std::string(), Full, false, std::move(Empty));
+    return TMVItemPos{First, 1};
+  }
   // The item after the range: the kept tail joins the paragraph of the head; when the head went
   // with the paragraph start, the next item takes that start over.
-  const int32_t Next = KeepHead ? First + 1 : First;
   if (Next < Data.GetItemCount()) {
     const bool Continues = !Data.StartsParagraphAt(Next);
     bool WantStart = Continues || KeepTail ? (!KeepHead && HeadStartsPara) : true;
@@ -165,13 +176,6 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
     } else if (!WantStart && !Continues) {
       Data.UndoableSetSameAsPrev(Next, true, Full, HeadParaNo);
     }
-  }
-  if (Data.GetItemCount() == 0) {
-    auto Empty = std::make_unique<TMVTextItemInfo>(&Data);
-    Empty->StyleNo = Data.CurrentTextStyle;
-    Empty->ParaNo = HeadParaNo;
-    Data.UndoableInsertItem(0, std::string(), Full, false, std::move(Empty));
-    return TMVItemPos{0, 1};
   }
   if (KeepHead)
     return TMVItemPos{First, From.Offs};

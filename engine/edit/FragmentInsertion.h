@@ -25,8 +25,9 @@ struct TMVItemPos {
 // last paragraph; an empty text item at At gives way to the fragment. Answers the position
 // after the last inserted item; false (nothing changed) for an empty fragment.
 bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End);
-// Deletes From..To (From before To); the text after To joins the paragraph of From. A document
-// left without items gets an empty text item. Answers the position where the range was.
+// Deletes From..To (From before To); the text after To joins the paragraph of From. A paragraph
+// whose whole content goes stays as an empty text item (so a document is never left without
+// items). Answers the position where the range was.
 TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To);
 
 // --- Whole operations: one undo group of type UndoType, the document formatted after, the

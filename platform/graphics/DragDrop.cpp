@@ -10,9 +10,9 @@
 
 #include "platform/graphics/Clipboard.h"
 
-// --- TMemoryDragData ---------------------------------------------------------------------------
+// --- TMemoryFormatData ---------------------------------------------------------------------------
 
-void TMemoryDragData::Set(uint32_t Format, std::string Bytes) {
+void TMemoryFormatData::Set(uint32_t Format, std::string Bytes) {
   for (auto& Block : FBlocks)
     if (Block.first == Format) {
       Block.second = std::move(Bytes);
@@ -21,21 +21,21 @@ void TMemoryDragData::Set(uint32_t Format, std::string Bytes) {
   FBlocks.emplace_back(Format, std::move(Bytes));
 }
 
-std::vector<uint32_t> TMemoryDragData::Formats() const {
+std::vector<uint32_t> TMemoryFormatData::Formats() const {
   std::vector<uint32_t> Result;
   for (const auto& Block : FBlocks)
     Result.push_back(Block.first);
   return Result;
 }
 
-bool TMemoryDragData::HasFormat(uint32_t Format) const {
+bool TMemoryFormatData::HasFormat(uint32_t Format) const {
   for (const auto& Block : FBlocks)
     if (Block.first == Format)
       return true;
   return false;
 }
 
-std::string TMemoryDragData::GetData(uint32_t Format) const {
+std::string TMemoryFormatData::GetData(uint32_t Format) const {
   for (const auto& Block : FBlocks)
     if (Block.first == Format)
       return Block.second;
@@ -180,10 +180,10 @@ constexpr uint32_t StandardFormats[] = {CF_TEXT, CF_BITMAP, CF_DIB, CF_UNICODETE
 
 }  // namespace
 
-TQtDragData::TQtDragData(const QMimeData& Data, std::function<std::string(uint32_t)> NameOfFormat)
+TQtFormatData::TQtFormatData(const QMimeData& Data, std::function<std::string(uint32_t)> NameOfFormat)
     : FData(Data), FNameOfFormat(std::move(NameOfFormat)) {}
 
-std::vector<uint32_t> TQtDragData::Formats() const {
+std::vector<uint32_t> TQtFormatData::Formats() const {
   std::vector<uint32_t> Result;
   // Registered formats first (the engine's own come before the standard ones), then the rest.
   if (FNameOfFormat)
@@ -196,7 +196,7 @@ std::vector<uint32_t> TQtDragData::Formats() const {
   return Result;
 }
 
-bool TQtDragData::HasFormat(uint32_t Format) const {
+bool TQtFormatData::HasFormat(uint32_t Format) const {
   const QString Type = TypeOf(Format, FNameOfFormat);
   if (Type.isEmpty())
     return false;
@@ -209,7 +209,7 @@ bool TQtDragData::HasFormat(uint32_t Format) const {
   return false;
 }
 
-std::string TQtDragData::GetData(uint32_t Format) const {
+std::string TQtFormatData::GetData(uint32_t Format) const {
   const QString Type = TypeOf(Format, FNameOfFormat);
   if (Type.isEmpty())
     return std::string();
@@ -227,7 +227,7 @@ std::string TQtDragData::GetData(uint32_t Format) const {
   return std::string();
 }
 
-std::unique_ptr<QMimeData> MakeMimeData(const TDragData& Data, const std::function<std::string(uint32_t)>& NameOfFormat) {
+std::unique_ptr<QMimeData> MakeMimeData(const TFormatDragData& Data, const std::function<std::string(uint32_t)>& NameOfFormat) {
   auto Mime = std::make_unique<QMimeData>();
   for (const uint32_t Format : Data.Formats()) {
     const QString Type = TypeOf(Format, NameOfFormat);
@@ -250,32 +250,32 @@ std::unique_ptr<QMimeData> MakeMimeData(const TDragData& Data, const std::functi
 TQtDragDrop::TQtDragDrop(QObject* Source, std::function<std::string(uint32_t)> NameOfFormat)
     : FSource(Source), FNameOfFormat(std::move(NameOfFormat)) {}
 
-uint32_t TQtDragDrop::DoDragDrop(const TDragData& Data, uint32_t Allowed) {
+uint32_t TQtDragDrop::DoDragDrop(const TFormatDragData& Data, uint32_t Allowed) {
   if (FSource == nullptr)
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   auto* Drag = new QDrag(FSource);  // Qt deletes it when the drag ends
   Drag->setMimeData(MakeMimeData(Data, FNameOfFormat).release());
   Qt::DropActions Actions;
-  if ((Allowed & DROPEFFECT_COPY) != 0)
+  if ((Allowed & DRAG_EFFECT_COPY) != 0)
     Actions |= Qt::CopyAction;
-  if ((Allowed & DROPEFFECT_MOVE) != 0)
+  if ((Allowed & DRAG_EFFECT_MOVE) != 0)
     Actions |= Qt::MoveAction;
-  if ((Allowed & DROPEFFECT_LINK) != 0)
+  if ((Allowed & DRAG_EFFECT_LINK) != 0)
     Actions |= Qt::LinkAction;
   switch (Drag->exec(Actions)) {
   case Qt::CopyAction:
-    return DROPEFFECT_COPY;
+    return DRAG_EFFECT_COPY;
   case Qt::MoveAction:
   case Qt::TargetMoveAction:
-    return DROPEFFECT_MOVE;
+    return DRAG_EFFECT_MOVE;
   case Qt::LinkAction:
-    return DROPEFFECT_LINK;
+    return DRAG_EFFECT_LINK;
   default:
-    return DROPEFFECT_NONE;
+    return DRAG_EFFECT_NONE;
   }
 }
 
-uint32_t TMemoryDragDrop::DoDragDrop(const TDragData& Data, uint32_t Allowed) {
+uint32_t TMemoryDragDrop::DoDragDrop(const TFormatDragData& Data, uint32_t Allowed) {
   ++Drags;
-  return OnDrag ? OnDrag(Data, Allowed) : DROPEFFECT_NONE;
+  return OnDrag ? OnDrag(Data, Allowed) : DRAG_EFFECT_NONE;
 }

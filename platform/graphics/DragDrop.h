@@ -15,16 +15,17 @@
 class QMimeData;
 class QObject;
 
-// The system's drop-effect bits.
-inline constexpr uint32_t DROPEFFECT_NONE = 0;
-inline constexpr uint32_t DROPEFFECT_COPY = 1;
-inline constexpr uint32_t DROPEFFECT_MOVE = 2;
-inline constexpr uint32_t DROPEFFECT_LINK = 4;
+// The drop-effect bits (the system's values: copy 1, move 2, link 4).
+inline constexpr uint32_t DRAG_EFFECT_NONE = 0;
+inline constexpr uint32_t DRAG_EFFECT_COPY = 1;
+inline constexpr uint32_t DRAG_EFFECT_MOVE = 2;
+inline constexpr uint32_t DRAG_EFFECT_LINK = 4;
 
-// What a drag carries, read by the drop target. Only the formats offered are answered.
-class TDragData {
+// What a drag carries by clipboard format number, read by the drop target. Only the formats
+// offered are answered.
+class TFormatDragData {
 public:
-  virtual ~TDragData() = default;
+  virtual ~TFormatDragData() = default;
   // The formats in the order the source offers them.
   virtual std::vector<uint32_t> Formats() const = 0;
   virtual bool HasFormat(uint32_t Format) const = 0;
@@ -33,7 +34,7 @@ public:
 };
 
 // Data held in memory: what a drag source renders before the drag starts, or what a test drops.
-class TMemoryDragData : public TDragData {
+class TMemoryFormatData : public TFormatDragData {
 public:
   // Adds Format (or replaces its bytes, keeping its place).
   void Set(uint32_t Format, std::string Bytes);
@@ -49,10 +50,10 @@ private:
 // Every format of ours is found under its MIME type; besides, plain text in any character set
 // counts as UTF-16 text, a URI list as a file list (CF_HDROP), and "image/png" and
 // "image/jpeg" as the "PNG" and "JFIF" formats when those are registered.
-class TQtDragData : public TDragData {
+class TQtFormatData : public TFormatDragData {
 public:
   // NameOfFormat gives the name of a registered format number.
-  TQtDragData(const QMimeData& Data, std::function<std::string(uint32_t)> NameOfFormat);
+  TQtFormatData(const QMimeData& Data, std::function<std::string(uint32_t)> NameOfFormat);
   std::vector<uint32_t> Formats() const override;
   bool HasFormat(uint32_t Format) const override;
   std::string GetData(uint32_t Format) const override;
@@ -64,21 +65,21 @@ private:
 
 // Qt data for another program: every format under its MIME type, text also as plain text and a
 // file list also as URLs.
-std::unique_ptr<QMimeData> MakeMimeData(const TDragData& Data, const std::function<std::string(uint32_t)>& NameOfFormat);
+std::unique_ptr<QMimeData> MakeMimeData(const TFormatDragData& Data, const std::function<std::string(uint32_t)>& NameOfFormat);
 
 // Runs a drag: blocks until it ends and answers the effect the target reported (one of the
-// DROPEFFECT values, DROPEFFECT_NONE when cancelled or refused). Allowed is a set of bits.
+// DROPEFFECT values, DRAG_EFFECT_NONE when cancelled or refused). Allowed is a set of bits.
 class TDragDropService {
 public:
   virtual ~TDragDropService() = default;
-  virtual uint32_t DoDragDrop(const TDragData& Data, uint32_t Allowed) = 0;
+  virtual uint32_t DoDragDrop(const TFormatDragData& Data, uint32_t Allowed) = 0;
 };
 
 // The desktop's drag through QDrag from Source (the widget the drag starts in; borrowed).
 class TQtDragDrop : public TDragDropService {
 public:
   TQtDragDrop(QObject* Source, std::function<std::string(uint32_t)> NameOfFormat);
-  uint32_t DoDragDrop(const TDragData& Data, uint32_t Allowed) override;
+  uint32_t DoDragDrop(const TFormatDragData& Data, uint32_t Allowed) override;
 
 private:
   QObject* FSource;
@@ -88,8 +89,8 @@ private:
 // A drag in memory: OnDrag plays the drop (without it the drag is cancelled). Drags counts them.
 class TMemoryDragDrop : public TDragDropService {
 public:
-  uint32_t DoDragDrop(const TDragData& Data, uint32_t Allowed) override;
-  std::function<uint32_t(const TDragData& Data, uint32_t Allowed)> OnDrag;
+  uint32_t DoDragDrop(const TFormatDragData& Data, uint32_t Allowed) override;
+  std::function<uint32_t(const TFormatDragData& Data, uint32_t Allowed)> OnDrag;
   int32_t Drags = 0;
 };
 

@@ -40,7 +40,7 @@ protected:
     A.Select(From.ItemNo, From.Offs, To.ItemNo, To.Offs);
     if (Target.Doc.DrawItems.Empty())
       Target.Format();
-    Service.OnDrag = [&](const TDragData& Data, uint32_t Allowed) {
+    Service.OnDrag = [&](const TFormatDragData& Data, uint32_t Allowed) {
       return TargetDrop.DropAt(Data, CtrlDown, At, Allowed);
     };
     return ADrop.BeginDrag(Service);
@@ -64,7 +64,7 @@ TEST_F(DropTest, MovingInsideTheDocumentIsOneUndoStep) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(Drag(Case.From, Case.To, A, ADrop, Case.At, false), DROPEFFECT_MOVE);
+    EXPECT_EQ(Drag(Case.From, Case.To, A, ADrop, Case.At, false), DRAG_EFFECT_MOVE);
     EXPECT_EQ(A.Dump(), Case.After);
     EXPECT_EQ(A.Selection(), Case.Selected);
     EXPECT_EQ(A.Doc.UndoHistory->Count(), 1);
@@ -75,13 +75,13 @@ TEST_F(DropTest, MovingInsideTheDocumentIsOneUndoStep) {
 }
 
 TEST_F(DropTest, CtrlCopiesAndADropOnTheSelectionDoesNothing) {
-  EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, {0, 17}, true), DROPEFFECT_COPY);
+  EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, {0, 17}, true), DRAG_EFFECT_COPY);
   EXPECT_EQ(A.Dump(), "alpha beta gamma|beta ");
   A.Undo();
   A.Doc.ClearUndoLists();
   for (const TMVItemPos At : {TMVItemPos{0, 7}, TMVItemPos{0, 9}, TMVItemPos{0, 12}}) {
     SCOPED_TRACE(At.Offs);
-    EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, At, false), DROPEFFECT_NONE);
+    EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, At, false), DRAG_EFFECT_NONE);
     EXPECT_EQ(A.Native(), Before);
     EXPECT_EQ(A.Selection(), "0:7-0:12");
     EXPECT_EQ(A.Doc.UndoHistory->Count(), 0);
@@ -98,19 +98,19 @@ TEST_F(DropTest, BetweenTwoDocuments) {
   const std::string TargetBefore = B.Native();
 
   B.Doc.ReadOnly = true;
-  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DROPEFFECT_NONE);
+  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DRAG_EFFECT_NONE);
   EXPECT_EQ(A.Native(), Before);
   EXPECT_EQ(A.Selection(), "0:7-0:12");
   EXPECT_EQ(B.Native(), TargetBefore);
 
   B.Doc.ReadOnly = false;
   BDrop.AcceptDragDropFormats = TMVDragDropFormats{mvddFiles};
-  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DROPEFFECT_NONE);
+  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DRAG_EFFECT_NONE);
   EXPECT_EQ(A.Native(), Before);
   EXPECT_EQ(B.Native(), TargetBefore);
 
   BDrop.AcceptDragDropFormats = mvx::AllDragDropFormats();
-  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DROPEFFECT_COPY);
+  EXPECT_EQ(Drag({0, 7}, {0, 12}, B, BDrop, {0, 7}, false), DRAG_EFFECT_COPY);
   EXPECT_EQ(A.Native(), Before);
   EXPECT_EQ(B.Dump(), "target|beta ");
   EXPECT_EQ(B.Doc.UndoHistory->Count(), 1);
@@ -121,27 +121,27 @@ TEST_F(DropTest, BetweenTwoDocuments) {
 TEST_F(DropTest, AMoveToAnotherProgram) {
   A.Select(0, 7, 0, 12);
   std::string Taken;
-  uint32_t Reported = DROPEFFECT_NONE;
-  Service.OnDrag = [&](const TDragData& Data, uint32_t Allowed) {
-    EXPECT_EQ(Allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  uint32_t Reported = DRAG_EFFECT_NONE;
+  Service.OnDrag = [&](const TFormatDragData& Data, uint32_t Allowed) {
+    EXPECT_EQ(Allowed, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE);
     Taken = Data.GetData(CF_TEXT);
     return Reported;
   };
-  EXPECT_EQ(ADrop.BeginDrag(Service), DROPEFFECT_NONE);
+  EXPECT_EQ(ADrop.BeginDrag(Service), DRAG_EFFECT_NONE);
   EXPECT_EQ(A.Native(), Before);
-  Reported = DROPEFFECT_MOVE;
-  EXPECT_EQ(ADrop.BeginDrag(Service), DROPEFFECT_MOVE);
+  Reported = DRAG_EFFECT_MOVE;
+  EXPECT_EQ(ADrop.BeginDrag(Service), DRAG_EFFECT_MOVE);
   EXPECT_EQ(Taken, std::string("beta \0", 6));
   EXPECT_EQ(A.Dump(), "alpha gamma");
   EXPECT_EQ(A.Doc.UndoHistory->Count(), 1);
   // Read-only data offers copying only.
   A.Doc.ReadOnly = true;
   A.Select(0, 1, 0, 6);
-  Service.OnDrag = [&](const TDragData&, uint32_t Allowed) {
-    EXPECT_EQ(Allowed, DROPEFFECT_COPY);
-    return DROPEFFECT_COPY;
+  Service.OnDrag = [&](const TFormatDragData&, uint32_t Allowed) {
+    EXPECT_EQ(Allowed, DRAG_EFFECT_COPY);
+    return DRAG_EFFECT_COPY;
   };
-  EXPECT_EQ(ADrop.BeginDrag(Service), DROPEFFECT_COPY);
+  EXPECT_EQ(ADrop.BeginDrag(Service), DRAG_EFFECT_COPY);
   EXPECT_EQ(A.Dump(), "alpha gamma");
 }
 
@@ -189,8 +189,8 @@ TEST_F(DropTest, MimeDataFromOutside) {
     SCOPED_TRACE(Case.Name);
     QMimeData Mime;
     Case.Fill(Mime);
-    const TQtDragData Data(Mime, [](uint32_t Format) { return NameOf(Format); });
-    EXPECT_EQ(ADrop.DropAt(Data, false, {0, 7}, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+    const TQtFormatData Data(Mime, [](uint32_t Format) { return NameOf(Format); });
+    EXPECT_EQ(ADrop.DropAt(Data, false, {0, 7}, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE), DRAG_EFFECT_COPY);
     EXPECT_EQ(A.Dump(), Case.After);
     A.Undo();
     EXPECT_EQ(A.Native(), Before);
@@ -201,18 +201,18 @@ TEST_F(DropTest, MimeDataFromOutside) {
 
 // A copy the source did not allow is reported as a link; a drop at a point of the document.
 TEST_F(DropTest, EffectsAndPoints) {
-  TMemoryDragData Data;
+  TMemoryFormatData Data;
   Data.Set(CF_TEXT, std::string("X\0", 2));
-  EXPECT_EQ(ADrop.DropAt(Data, false, {0, 1}, DROPEFFECT_MOVE | DROPEFFECT_LINK), DROPEFFECT_LINK);
+  EXPECT_EQ(ADrop.DropAt(Data, false, {0, 1}, DRAG_EFFECT_MOVE | DRAG_EFFECT_LINK), DRAG_EFFECT_LINK);
   A.Undo();
   // Seven pixels a character: x 42 is the boundary before "beta".
-  EXPECT_EQ(ADrop.Drop(Data, false, 42, 5, DROPEFFECT_COPY), DROPEFFECT_COPY);
+  EXPECT_EQ(ADrop.Drop(Data, false, 42, 5, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
   EXPECT_EQ(A.Dump(), "alpha |X|beta gamma");
-  EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+  EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE), DRAG_EFFECT_COPY);
   ADrop.AcceptDragDropFormats = TMVDragDropFormats{mvddRTF};
-  EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DROPEFFECT_COPY), DROPEFFECT_NONE);
-  EXPECT_EQ(mvx::MVOleEffectsToMV(DROPEFFECT_COPY | DROPEFFECT_LINK), (TMVOleDropEffects{mvdeCopy, mvdeLink}));
-  EXPECT_EQ(mvx::MVDropEffectToOle(mvdeLink), DROPEFFECT_LINK);
+  EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DRAG_EFFECT_COPY), DRAG_EFFECT_NONE);
+  EXPECT_EQ(mvx::MVOleEffectsToMV(DRAG_EFFECT_COPY | DRAG_EFFECT_LINK), (TMVOleDropEffects{mvdeCopy, mvdeLink}));
+  EXPECT_EQ(mvx::MVDropEffectToOle(mvdeLink), DRAG_EFFECT_LINK);
 }
 
 TEST(DroppedData, LengthsAreCheckedAgainstTheData) {
@@ -230,7 +230,7 @@ TEST(DroppedData, LengthsAreCheckedAgainstTheData) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TMemoryDragData Data;
+    TMemoryFormatData Data;
     Data.Set(Native, Case.Block);
     EXPECT_EQ(mvx::GetDroppedStream(Data, Native), Case.Stream);
   }
@@ -244,11 +244,11 @@ TEST(DroppedData, LinkTitleFromTheDescriptor) {
   } Cases[] = {{"Page.url", "Page"}, {".url", ""}, {"", ""}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TMemoryDragData Data;
+    TMemoryFormatData Data;
     Data.Set(Descriptor, std::string(76, '\1') + Case.Name + std::string(2, '\0'));
     EXPECT_EQ(mvx::DroppedLinkTitle(Data), Case.Title);
   }
-  TMemoryDragData Short;
+  TMemoryFormatData Short;
   Short.Set(Descriptor, std::string(40, '\1'));
   EXPECT_EQ(mvx::DroppedLinkTitle(Short), "");
 }
@@ -284,14 +284,14 @@ TEST(DroppedData, DibColourTableBySize) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TMemoryDragData Data;
+    TMemoryFormatData Data;
     Data.Set(CF_DIB, Case.Block);
     const std::unique_ptr<TBitmap> Bitmap = mvx::GetDroppedBitmap(Data, true);
     ASSERT_NE(Bitmap, nullptr);
     EXPECT_EQ(Bitmap->Pixel(0, 0), TColor(0x0000FF));  // red
     EXPECT_EQ(Bitmap->Pixel(1, 0), TColor(0xFF0000));  // blue
   }
-  TMemoryDragData Truncated;
+  TMemoryFormatData Truncated;
   Truncated.Set(CF_DIB, Dib(8, 0, 16, std::string("\1\1\0\0", 4)));  // a table shorter than 256 entries
   EXPECT_EQ(mvx::GetDroppedBitmap(Truncated, true), nullptr);
 }

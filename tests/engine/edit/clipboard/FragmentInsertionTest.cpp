@@ -1,0 +1,113 @@
+// A fragment put in at the caret or over the selection: where its paragraphs go, the paragraph
+// styles they take, and one undo step that a redo repeats.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ClipboardTestSupport.h"
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/edit/Paste.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/StandaloneMVData.h"
+
+namespace mvx::cliptest {
+namespace {
+
+// The paragraph styles of the paragraphs, in order.
+std::vector<int32_t> ParaStyles(const TCustomMVData& Data) {
+  std::vector<int32_t> Result;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+    if (I == 0 || Data.StartsParagraphAt(I))
+      Result.push_back(Data.GetItem(I)->ParaNo);
+  return Result;
+}
+
+TEST(FragmentInsertion, ParagraphsJoinWhereTheyGo) {
+  const struct {
+    const char* Name;
+    std::vector<const char*> Paragraphs;
+    mvx::TMVItemPos From, To;  // To equal to From: the caret only
+    const char* Text;
+    const char* After;
+  } Cases[] = {
+      {"inside a word", {"Hello world"}, {0, 4}, {0, 4}, "X\r\nY", "Hel|X\nY|lo world"},
+      {"at a paragraph start", {"one", "two"}, {1, 1}, {1, 1}, "X\r\nY", "one\nX\nY|two"},
+      {"at the end", {"one"}, {0, 4}, {0, 4}, "X\r\nY", "one|X\nY"},
+      {"into an empty document", {""}, {0, 1}, {0, 1}, "X", "X"},
+      {"into an empty paragraph", {"one", "", "three"}, {1, 1}, {1, 1}, "X", "one\nX\nthree"},
+      {"over a selection of three paragraphs", {"one", "two", "three"}, {0, 2}, {2, 3}, "Z", "o|Z|ree"},
+      {"over everything", {"one", "two"}, {0, 1}, {1, 4}, "Z", "Z"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TEditDoc P;
+    for (const char* Text : Case.Paragraphs)
+      P.Add(Text, 0);
+    P.Format();
+    if (Case.From.ItemNo == Case.To.ItemNo && Case.From.Offs == Case.To.Offs)
+      P.Caret(Case.From.ItemNo, Case.From.Offs);
+    else
+      P.Select(Case.From.ItemNo, Case.From.Offs, Case.To.ItemNo, Case.To.Offs);
+    const std::string Before = P.Native();
+    auto Fragment = mvx::MakeFragment(P.Doc);
+    ASSERT_TRUE(mvx::ReadTextFragment(Case.Text, *Fragment, 0, 0));
+    ASSERT_TRUE(mvx::InsertFragmentAtCaret(P.Doc, *Fragment));
+    EXPECT_EQ(P.Dump(), Case.After);
+    const std::string After = P.Native();
+    ASSERT_EQ(P.Doc.UndoHistory->Count(), 1);
+    P.Undo();
+    EXPECT_EQ(P.Native(), Before);
+    P.Doc.RedoHistory->Redo(P.Doc);
+    EXPECT_EQ(P.Native(), After);
+  }
+}
+
+// The fragment's first paragraph takes the style of the paragraph it joins; what follows the
+// caret takes the style of the fragment's last paragraph.
+TEST(FragmentInsertion, ParagraphStyles) {
+  TEditDoc P;
+  const int32_t Target = P.AddPara();
+  const int32_t Pasted = P.AddPara();
+  P.Add("Hello world", Target);
+  P.Format();
+  P.Caret(0, 7);
+  auto Fragment = mvx::MakeFragment(P.Doc);
+  ASSERT_TRUE(mvx::ReadTextFragment("A\r\nB\r\nC", *Fragment, 0, Pasted));
+  ASSERT_TRUE(mvx::InsertFragmentAtCaret(P.Doc, *Fragment));
+  EXPECT_EQ(P.Dump(), "Hello |A\nB\nC|world");
+  EXPECT_EQ(ParaStyles(P.Doc), (std::vector<int32_t>{Target, Pasted, Pasted}));
+}
+
+// Deleting a selection: the text after it joins the paragraph it starts in.
+TEST(FragmentInsertion, DeleteSelection) {
+  const struct {
+    mvx::TMVItemPos From, To;
+    const char* After;
+  } Cases[] = {
+      {{0, 2}, {0, 4}, "o\ntwo\nthree"},
+      {{0, 4}, {1, 1}, "one|two\nthree"},
+      {{0, 1}, {1, 1}, "two\nthree"},
+      {{0, 1}, {0, 4}, "\ntwo\nthree"},
+      {{1, 1}, {2, 6}, "one\n"},
+      {{0, 3}, {2, 2}, "on|hree"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.After);
+    TEditDoc P;
+    P.Add("one", 0);
+    P.Add("two", 0);
+    P.Add("three", 0);
+    P.Format();
+    const std::string Before = P.Native();
+    P.Select(Case.From.ItemNo, Case.From.Offs, Case.To.ItemNo, Case.To.Offs);
+    ASSERT_TRUE(mvx::DeleteSelectionWithUndo(P.Doc));
+    EXPECT_EQ(P.Dump(), Case.After);
+    P.Undo();
+    EXPECT_EQ(P.Native(), Before);
+  }
+}
+
+}  // namespace
+}  // namespace mvx::cliptest
