@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/layout/PageDrawing.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/ReportHelper.h"
@@ -764,6 +765,38 @@ TEST_F(Report, PageBackgroundKeepsTheDocumentsStyleAndPrintsByTheColorMode) {
   EXPECT_THROW(Helper.DrawPage(1, Canvas, false, 100), EMarrowViewError);
   EXPECT_EQ(Background.Style, bsTiledAndScrolled);
   Helper.MarrowView().Background = nullptr;
+}
+
+TEST_F(Report, ATallPictureIsCutAtEachPagesOwnHeight) {
+  // Three lines and a picture of 250 rows (spacing 1) laid out on pages 100, 60, 100 and 100
+  // pixels high: each page step cuts the next part at the height it is given.
+  TCustomMVData& Doc = Helper.MarrowView();
+  AddLines(Doc, 3);
+  auto Item = std::make_unique<TMVGraphicItemInfo>(&Doc, std::make_unique<TBitmap>(20, 250), mvvaBaseline);
+  Item->MinHeightOnPage = 10;
+  Item->ParaNo = 0;
+  Doc.AddItem("", std::move(Item));
+  AddLines(Doc, 1);
+  Helper.Init(FormatCanvas, 300);
+  for (const int32_t Height : {100, 60, 100, 100})
+    ASSERT_TRUE(Helper.FormatNextPage(Height)) << Height;
+  EXPECT_TRUE(Helper.Finished());
+  TCustomMainPtblMVData& Main = Helper.MainData();
+  const TMVMultiImagePrintInfo* Split = mvx::PrintSplitInfoOf(*Main.DrawItems[3]);
+  ASSERT_NE(Split, nullptr);
+  std::string Parts;
+  for (const TMVImagePrintPart& Part : Split->Parts)
+    Parts += (Parts.empty() ? "" : " ") + std::to_string(Part.PartTop) + "/" + std::to_string(Part.PartHeight);
+  EXPECT_EQ(Parts, "0/62 62/58 120/98 218/32");
+  ASSERT_EQ(Main.Pages.Count(), 4);
+  for (int32_t P = 2; P <= 4; ++P)
+    EXPECT_EQ(Main.Pages.Items(P - 1).FirstPartNo, P) << P;
+  // The line after the picture shares the last page with its last part.
+  int32_t First = 0, FirstPart = 0, Last = 0;
+  Main.GetPageDrawItems(4, First, FirstPart, Last);
+  EXPECT_EQ(First, 3);
+  EXPECT_EQ(FirstPart, 3);
+  EXPECT_EQ(Last, 4);
 }
 
 TEST_F(Report, APictureInAFootnoteShowsThePageBackgroundThroughItsClearPixels) {
