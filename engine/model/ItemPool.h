@@ -17,13 +17,14 @@ namespace mvx {
 // freed item are still caught.
 class TItemPool {
 public:
-  // BlockSize is rounded up to a multiple of 64, at most a slab's worth.
-  explicit constexpr TItemPool(size_t BlockSize) : FBlockSize((BlockSize + 63) & ~size_t(63)) {}
+  // BlockSize is rounded up to a multiple of 8; blocks of more than half a slab come from the
+  // heap.
+  explicit constexpr TItemPool(size_t BlockSize) : FBlockSize((BlockSize + 7) & ~size_t(7)) {}
   TItemPool(const TItemPool&) = delete;
   TItemPool& operator=(const TItemPool&) = delete;
 
   size_t BlockSize() const { return FBlockSize; }
-  // A block of BlockSize() bytes, aligned to 64; raises std::bad_alloc without memory.
+  // A block of BlockSize() bytes, aligned to 8; raises std::bad_alloc without memory.
   void* Allocate();
   // Takes back a block Allocate() gave.
   void Release(void* Block) noexcept;

@@ -14,6 +14,7 @@ std::unique_ptr<TCustomMVItemInfo> MakeTab(TCustomMVData* D) { return std::make_
 }  // namespace
 
 namespace {
+static_assert(alignof(TMVTextItemInfo) <= 8, "the pool's blocks are aligned to 8");
 constinit mvx::TItemPool TextItems(sizeof(TMVTextItemInfo));
 }  // namespace
 

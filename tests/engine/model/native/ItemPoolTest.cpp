@@ -13,8 +13,8 @@ using namespace mvx;
 namespace {
 
 TEST(ItemPool, SlabsGoBackWhenTheirBlocksDo) {
-  TItemPool Pool(120);
-  EXPECT_EQ(Pool.BlockSize(), 128u);
+  TItemPool Pool(117);
+  EXPECT_EQ(Pool.BlockSize(), 120u);
   void* First = Pool.Allocate();
   if (Pool.SlabCount() == 0) {
     Pool.Release(First);
@@ -26,7 +26,7 @@ TEST(ItemPool, SlabsGoBackWhenTheirBlocksDo) {
   for (size_t I = 1; I < 3 * PerSlab + 10; ++I) Blocks.push_back(Pool.Allocate());
   EXPECT_EQ(Pool.SlabCount(), 4u);
   for (size_t I = 0; I < Blocks.size(); ++I) {
-    ASSERT_EQ(reinterpret_cast<uintptr_t>(Blocks[I]) % 64, 0u) << I;
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(Blocks[I]) % 8, 0u) << I;
     std::memset(Blocks[I], int(I & 0x7F), Pool.BlockSize());
   }
   for (size_t I = 0; I < Blocks.size(); ++I)
