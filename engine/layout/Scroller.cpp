@@ -53,6 +53,46 @@ void TMVScroller::CreateWnd() {
 void TMVScroller::DestroyWnd() {
   TCustomControl::DestroyWnd();
   FreeThemeData();
+  ReleaseOleDropTarget();
+}
+
+// --- Dropping ---
+
+uint32_t TMVScroller::DragEnter(const TDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects) {
+  FDragAccepted = false;
+  for (const std::string& Format : Data.Formats())
+    if (OleCanAcceptFormat(Format)) {
+      FDragAccepted = true;
+      break;
+    }
+  if (!FDragAccepted || !OleDragEnter(Point.X, Point.Y))
+    return DROPEFFECT_NONE;
+  return DoOleDragEnter(Data, Shift, Point, Effects) & Effects;
+}
+
+uint32_t TMVScroller::DragOver(TShiftState Shift, TPoint Point, uint32_t Effects) {
+  if (!FDragAccepted || !OleDragOver(Point.X, Point.Y))
+    return DROPEFFECT_NONE;
+  return DoOleDragOver(Shift, Point, Effects) & Effects;
+}
+
+void TMVScroller::DragLeave() {
+  FDragAccepted = false;
+  OleDragLeave();
+}
+
+uint32_t TMVScroller::Drop(const TDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects) {
+  const bool Accepted = FDragAccepted;
+  FDragAccepted = false;
+  if (!Accepted)
+    return DROPEFFECT_NONE;
+  return OleDrop(Data, (Effects & DROPEFFECT_MOVE) != 0, Shift, Point, Effects) & Effects;
+}
+
+void TMVScroller::MakeActiveControl(TCustomControl& Control) {
+  // A window that is not active keeps the control as its focus for when it is activated.
+  if (Control.CanFocus())
+    Control.SetFocus();
 }
 
 void TMVScroller::InitScrollPositions() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/layout/FormattedData.h"
 #include "engine/model/ItemInfo.h"
@@ -110,10 +111,38 @@ public:
   void KeyDown(TKey& Key, TShiftState Shift) override;
   uint32_t GetDlgCode() override { return DLGC_WANTARROWS; }
 
-  // Drag and drop reaching the view; the scroller accepts nothing.
+  // Drag and drop reaching the view, for a descendant (the editor) to take; the scroller accepts
+  // nothing. A drag is taken when the data holds a format OleCanAcceptFormat accepts; then
+  // OleDragEnter / OleDragOver say whether a drop is possible at the point, and DoOleDragEnter /
+  // DoOleDragOver choose the effect among Effects. OleDrop performs the drop (CanMove: the
+  // source lets the data move) and answers the effect performed. ReleaseOleDropTarget runs when
+  // the window goes.
   virtual bool OleDragEnter(int32_t X, int32_t Y) { return false; }
+  virtual uint32_t DoOleDragEnter(const TDragData& /*Data*/, TShiftState /*Shift*/, TPoint /*Point*/,
+                                  uint32_t /*Effects*/) {
+    return DROPEFFECT_NONE;
+  }
   virtual bool OleDragOver(int32_t X, int32_t Y) { return false; }
+  virtual uint32_t DoOleDragOver(TShiftState /*Shift*/, TPoint /*Point*/, uint32_t /*Effects*/) {
+    return DROPEFFECT_NONE;
+  }
   virtual void OleDragLeave() {}
+  virtual uint32_t OleDrop(const TDragData& /*Data*/, bool /*CanMove*/, TShiftState /*Shift*/, TPoint /*Point*/,
+                           uint32_t /*Effects*/) {
+    return DROPEFFECT_NONE;
+  }
+  virtual bool OleCanAcceptFormat(const std::string& /*Format*/) { return false; }
+  virtual void ReleaseOleDropTarget() {}
+
+  // The control's drop operations, through the hooks above.
+  uint32_t DragEnter(const TDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects) override;
+  uint32_t DragOver(TShiftState Shift, TPoint Point, uint32_t Effects) override;
+  void DragLeave() override;
+  uint32_t Drop(const TDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects) override;
+
+  // Makes Control the focused control of its window (the active control of its form) when it
+  // can take the focus.
+  static void MakeActiveControl(TCustomControl& Control);
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -176,4 +205,5 @@ private:
   int32_t FWheelStep = 2;
   TCustomMVItemInfo* FChosenItem = nullptr;
   TCustomMVFormattedData* FChosenMVData = nullptr;
+  bool FDragAccepted = false;  // the drag over the window has a format the view takes
 };

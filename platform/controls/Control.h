@@ -13,10 +13,12 @@
 
 #include "platform/Component.h"
 #include "platform/Types.h"
+#include "platform/controls/DragData.h"
 #include "platform/controls/MessageQueue.h"
 
 class TBasicAction;
 class TCanvas;
+class TDragData;
 class TCustomControl;
 class TPopupMenu;
 
@@ -305,6 +307,20 @@ public:
   const TScrollBarState& ScrollBar(TScrollBarKind Bar) const { return FScrollBars[Bar]; }
   // The host's thickness of the bar (16 without a window).
   int32_t ScrollBarExtent(TScrollBarKind Bar) const { return FHost ? FHost->ScrollBarExtent(Bar) : 16; }
+
+  // --- Dropping (a drag from this or another program over the window) ---
+  // Answer the effect a drop at Point would have (one of Effects, DROPEFFECT_NONE to refuse);
+  // Shift holds the keys and buttons. Nothing is accepted here.
+  virtual uint32_t DragEnter(const TDragData& /*Data*/, TShiftState /*Shift*/, TPoint /*Point*/,
+                             uint32_t /*Effects*/) {
+    return DROPEFFECT_NONE;
+  }
+  virtual uint32_t DragOver(TShiftState /*Shift*/, TPoint /*Point*/, uint32_t /*Effects*/) { return DROPEFFECT_NONE; }
+  virtual void DragLeave() {}
+  // The effect performed.
+  virtual uint32_t Drop(const TDragData& /*Data*/, TShiftState /*Shift*/, TPoint /*Point*/, uint32_t /*Effects*/) {
+    return DROPEFFECT_NONE;
+  }
 
   // --- Hint ---
   const std::string& Hint() const { return FHint; }

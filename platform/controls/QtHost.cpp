@@ -13,8 +13,11 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -220,6 +223,10 @@ protected:
   void timerEvent(QTimerEvent* Event) override;
   bool focusNextPrevChild(bool Next) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dragLeaveEvent(QDragLeaveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
 public:
   // The next (previous) widget of the window that takes Tab focus gets it; false when none.
@@ -325,6 +332,9 @@ TQtControlWidget::TQtControlWidget(TQtControlHost::TImpl& Impl, QWidget* Parent)
     : QAbstractScrollArea(Parent), FImpl(Impl) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  // The control decides what it takes (DragEnter); the scroll area only passes drags on.
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   viewport()->setMouseTracking(true);
   // Painting covers the whole client area; nothing is erased first.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -495,6 +505,104 @@ bool TQtControlWidget::focusNextPrevChild(bool Next) {
   if (FImpl.Control && (FImpl.Control->GetDlgCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
     return false;
   return QAbstractScrollArea::focusNextPrevChild(Next);
+}
+
+namespace {
+
+// The dragged MIME data as the control sees it.
+class TQtDragData : public TDragData {
+public:
+  explicit TQtDragData(const QMimeData* Data) : FData(Data) {}
+  std::vector<std::string> Formats() const override {
+    std::vector<std::string> Result;
+    if (FData != nullptr)
+      for (const QString& F : FData->formats())
+        Result.push_back(F.toStdString());
+    return Result;
+  }
+  bool HasFormat(const std::string& Format) const override {
+    return FData != nullptr && FData->hasFormat(QString::fromStdString(Format));
+  }
+  std::string Data(const std::string& Format) const override {
+    if (FData == nullptr)
+      return std::string();
+    return FData->data(QString::fromStdString(Format)).toStdString();
+  }
+
+private:
+  const QMimeData* FData;
+};
+
+uint32_t EffectsFrom(Qt::DropActions Actions) {
+  uint32_t Effects = DROPEFFECT_NONE;
+  if (Actions & Qt::CopyAction)
+    Effects |= DROPEFFECT_COPY;
+  if (Actions & Qt::MoveAction)
+    Effects |= DROPEFFECT_MOVE;
+  if (Actions & Qt::LinkAction)
+    Effects |= DROPEFFECT_LINK;
+  return Effects;
+}
+
+Qt::DropAction ActionFrom(uint32_t Effect) {
+  if (Effect & DROPEFFECT_MOVE)
+    return Qt::MoveAction;
+  if (Effect & DROPEFFECT_COPY)
+    return Qt::CopyAction;
+  if (Effect & DROPEFFECT_LINK)
+    return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+// Answers the control's effect to Qt's drag event: accepted with it, or ignored.
+void Answer(QDropEvent& Event, uint32_t Effect) {
+  const Qt::DropAction Action = ActionFrom(Effect);
+  if (Action == Qt::IgnoreAction) {
+    Event.ignore();
+    return;
+  }
+  Event.setDropAction(Action);
+  Event.accept();
+}
+
+}  // namespace
+
+void TQtControlWidget::dragEnterEvent(QDragEnterEvent* Event) {
+  if (!FImpl.Control) {
+    Event->ignore();
+    return;
+  }
+  const QPoint P = Event->position().toPoint();  // in the viewport, as the scroll area passes it
+  const TQtDragData Data(Event->mimeData());
+  Answer(*Event, FImpl.Control->DragEnter(Data, ShiftFrom(Event->modifiers(), Event->buttons()), TPoint{P.x(), P.y()},
+                                          EffectsFrom(Event->possibleActions())));
+}
+
+void TQtControlWidget::dragMoveEvent(QDragMoveEvent* Event) {
+  if (!FImpl.Control) {
+    Event->ignore();
+    return;
+  }
+  const QPoint P = Event->position().toPoint();  // in the viewport, as the scroll area passes it
+  Answer(*Event, FImpl.Control->DragOver(ShiftFrom(Event->modifiers(), Event->buttons()), TPoint{P.x(), P.y()},
+                                         EffectsFrom(Event->possibleActions())));
+}
+
+void TQtControlWidget::dragLeaveEvent(QDragLeaveEvent* Event) {
+  if (FImpl.Control)
+    FImpl.Control->DragLeave();
+  Event->accept();
+}
+
+void TQtControlWidget::dropEvent(QDropEvent* Event) {
+  if (!FImpl.Control) {
+    Event->ignore();
+    return;
+  }
+  const QPoint P = Event->position().toPoint();  // in the viewport, as the scroll area passes it
+  const TQtDragData Data(Event->mimeData());
+  Answer(*Event, FImpl.Control->Drop(Data, ShiftFrom(Event->modifiers(), Event->buttons()), TPoint{P.x(), P.y()},
+                                     EffectsFrom(Event->possibleActions())));
 }
 
 void TQtControlWidget::contextMenuEvent(QContextMenuEvent* Event) {

@@ -298,3 +298,19 @@ TEST(Scroller, RightToLeftPutsTheVerticalBarOnTheLeftAndRecreationResetsPosition
 }
 
 }  // namespace
+
+namespace {
+
+// A control made the active one takes the focus only when it can.
+TEST(ScrollerActiveControl, OnlyAControlThatCanTakeTheFocusBecomesActive) {
+  for (const bool Visible : {false, true}) {
+    SCOPED_TRACE(Visible);
+    TStripeScroller Scroller;
+    THeadlessHost Host(Scroller, 100, 100);
+    Scroller.SetVisible(Visible);
+    TMVScroller::MakeActiveControl(Scroller);
+    EXPECT_EQ(Scroller.Focused(), Visible);
+  }
+}
+
+}  // namespace
