@@ -110,3 +110,19 @@ void TMVTableItemInfo::NotifyCellItems(int32_t Code) {
         Table->NotifyCellItems(Code);
   });
 }
+
+bool TMVTableItemInfo::HasOwnSelection() const {
+  if (SelStartRow >= 0 && SelStartCol >= 0)
+    return true;
+  TMVTableCellData* Cell = TableRows->CellOrNull(ChosenRow, ChosenCol);
+  return Cell != nullptr && Cell->SelectionExists(false, true);
+}
+
+void TMVTableItemInfo::DropOwnSelection() {
+  SelStartRow = -1;
+  SelStartCol = -1;
+  SelRowOffs = 0;
+  SelColOffs = 0;
+  TableState &= uint16_t(~mvtsMultiCellSel);
+  UnchooseCell();
+}

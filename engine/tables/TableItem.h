@@ -289,6 +289,10 @@ public:
   TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind) override;
   void ChooseSubMVData(const TMVSubDataPosition& Position) override;
   void ActivateSubDocument(const TMVParentLocation& Location) override;
+  // A cell selection, or a selection in the chosen cell.
+  bool HasOwnSelection() const override;
+  // Both go: the cell selection and the chosen cell (its document deselected).
+  void DropOwnSelection() override;
   // Rows joined by TextRowSeparator, cells by TextColSeparator (also after empty slots).
   std::string AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
                      const TMVStyle* Style) const override;
@@ -361,6 +365,15 @@ public:
   void SplitSelectedCellsHorz(int32_t Count);
   // The cell selection becomes the rectangle of Cols x Rows slots at (Top, Left).
   void SelectSplitResult(int32_t Top, int32_t Left, int32_t Cols, int32_t Rows);
+  // Deleting a cell selection (TableRowsCols.cpp). Whether it may go: cells may be edited,
+  // and in an editor document no selected cell holds an item protected against deletion.
+  bool CanDeleteSelection();
+  // Every selected cell that OnCellEditing lets change is cleared, as one undo step, and the
+  // editor hears of the change. Nothing without a cell selection or outside an editor.
+  void DeleteSelection();
+  // The slots of the cell selection that hold a cell (OnlyEditable: that OnCellEditing lets
+  // change), row by row.
+  void GetSelectedCells(TMVIntegerList& RowList, TMVIntegerList& ColList, bool OnlyEditable);
 
   // Property changes with undo
   // (TableItemProperties.cpp). Inside an editor document a change is made by the published

@@ -39,6 +39,18 @@ TEST_F(TableWalksTest, SearchFindsTextInCellsInReadingOrder) {
   EXPECT_FALSE(Doc.SearchText(true, false, false, false, false, "needle"));
 }
 
+TEST_F(TableWalksTest, TheChosenCellsSelectionGoesWithTheTable) {
+  SetCellText(Cell(1, 1), {"needle"});
+  Doc.Format(false);
+  ASSERT_TRUE(Doc.SearchText(true, false, false, true, false, "needle"));
+  EXPECT_TRUE(Doc.SelectionExists(false, true));
+  Doc.UnassignChosenMVData(nullptr);
+  EXPECT_EQ(Doc.ChosenItem, nullptr);
+  EXPECT_EQ(Table->ChosenRow, -1);
+  EXPECT_FALSE(Cell(1, 1).SelectionExists(false, false));
+  EXPECT_FALSE(Table->HasOwnSelection());
+}
+
 TEST_F(TableWalksTest, ListMarkersInCellsCountWithTheDocument) {
   TMVListInfo& List = *Sheet.ListStyles().Add();
   List.Levels().Add();
