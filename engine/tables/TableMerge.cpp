@@ -5,7 +5,6 @@
 
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableUndo.h"
-#include "engine/model/ItemRegistry.h"
 #include "engine/model/MarrowViewError.h"
 
 #include <utility>
@@ -26,15 +25,10 @@ int32_t WidthShare(int32_t BestWidth, int32_t Parts) {
   return BestWidth > 0 ? 1 : -1;
 }
 
-// The last Count items of From go to the end of To, in their order.
-// FIXME: they are copies (the originals are freed) until the cell can hand its item objects
-// over as they are.
+// The last Count items of From go to the end of To as they are, in their order.
 void MoveLastItems(TMVTableCellData& From, TMVTableCellData& To, int32_t Count) {
-  const int32_t First = From.GetItemCount() - Count;
-  for (int32_t I = First; I < From.GetItemCount(); ++I)
-    To.AddItemAsIs(From.GetItemTextRaw(I), CloneItemInfo(*From.GetItem(I), &To, true));
-  if (Count > 0)
-    From.DeleteItems(First, Count);
+  for (auto& [Text, Item] : From.ExtractLastItems(Count))
+    To.AddItemAsIs(std::move(Text), std::move(Item));
 }
 
 }  // namespace

@@ -209,3 +209,25 @@ TEST(Split, EveryDirectionKeepsTheGridWhole) {
     EXPECT_EQ(GridFaults(Grid.Table()), "");
   }
 }
+
+TEST(Merge, UndoAndRedoMoveTheSameItemObjectsBackAndForth) {
+  TGridDocument Grid;
+  Grid.Build(1, 2);
+  const TCustomMVItemInfo* A = Grid.Cell(0, 0).GetItem(0);
+  const TCustomMVItemInfo* B = Grid.Cell(0, 1).GetItem(0);
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    if (Round == 0)
+      Grid.Change([](TMVTableRows& Rows) { Rows.MergeCells(0, 0, 2, 1, true, true); });
+    else
+      Grid.Redo();
+    ASSERT_EQ(Grid.Cell(0, 0).GetItemCount(), 2);
+    EXPECT_EQ(Grid.Cell(0, 0).GetItem(0), A);
+    EXPECT_EQ(Grid.Cell(0, 0).GetItem(1), B);
+    Grid.Undo();
+    ASSERT_EQ(Grid.Cell(0, 1).GetItemCount(), 1);
+    EXPECT_EQ(Grid.Cell(0, 0).GetItem(0), A);
+    EXPECT_EQ(Grid.Cell(0, 1).GetItem(0), B);
+    EXPECT_EQ(Grid.Text(0, 1), "0,1");
+  }
+}
