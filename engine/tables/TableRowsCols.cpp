@@ -637,3 +637,83 @@ void TMVTableRows::RestoreClearedCells(TMVList<TMVTableCellData>& KeptCells, con
   }
   KeptCells.Clear();
 }
+
+// --- Deleting a cell selection -------------------------------------------------------------------------
+
+namespace {
+
+// Whether nothing in Cell is protected against deletion: no text in a delete-protected text
+// style, no item marked as not to be deleted. A cell without a style sheet counts as
+// unprotected.
+bool HasNoProtectedItems(const TMVTableCellData& Cell) {
+  const IMVStyleSheet* Sheet = Cell.GetMVStyle();
+  if (Sheet == nullptr)
+    return true;
+  for (int32_t I = 0; I < Cell.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Cell.GetItem(I);
+    if (Item.StyleNo >= 0) {
+      const int32_t StyleNo = Cell.GetActualStyleOfItem(Item);
+      if (StyleNo < Sheet->StyleCount(mvskText) && (Sheet->TextProtection(StyleNo) & (1u << mvprDeleteProtect)) != 0)
+        return false;
+      continue;
+    }
+    int32_t Protected = 0;
+    if (Item.GetExtraIntProperty(mvepDeleteProtect, Protected) && Protected != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TMVTableItemInfo::GetSelectedCells(TMVIntegerList& RowList, TMVIntegerList& ColList, bool OnlyEditable) {
+  int32_t Top = 0, Left = 0, Cols = 0, Rows = 0;
+  if (!GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows))
+    return;
+  for (int32_t R = Top; R < Top + Rows; ++R)
+    for (int32_t C = Left; C < Left + Cols; ++C) {
+      if (TableRows->CellOrNull(R, C) == nullptr)
+        continue;
+      bool Allowed = true;
+      if (OnlyEditable && OnCellEditing)
+        OnCellEditing(*this, R, C, false, Allowed);
+      if (!Allowed)
+        continue;
+      RowList.Add(R);
+      ColList.Add(C);
+    }
+}
+
+bool TMVTableItemInfo::CanDeleteSelection() {
+  if (!Options().Contains(mvtoEditing))
+    return false;
+  if (SelStartRow < 0 || SelStartCol < 0 || !IsInEditor())
+    return true;
+  TMVIntegerList RowList, ColList;
+  GetSelectedCells(RowList, ColList, false);
+  for (int32_t I = 0; I < RowList.Count(); ++I)
+    if (!HasNoProtectedItems(*GetCell(RowList[I], ColList[I])))
+      return false;
+  return true;
+}
+
+void TMVTableItemInfo::DeleteSelection() {
+  auto* Data = dynamic_cast<TMVEditMVData*>(OwnerData());
+  if (SelStartRow < 0 || SelStartCol < 0 || Data == nullptr || Data->IsReadOnly())
+    return;
+  TMVIntegerList RowList, ColList;
+  GetSelectedCells(RowList, ColList, true);
+  if (RowList.Count() == 0)
+    return;
+  BeginTableChange();
+  try {
+    TableRows->ClearCells(TableRows->RecordClearCells(GetUndoItemNo(), RowList, ColList), RowList, ColList);
+  } catch (...) {
+    EndTableChange();
+    MarkChanged();
+    throw;
+  }
+  EndTableChange();
+  MarkChanged();
+  Data->Change(true);
+}

@@ -174,3 +174,43 @@ TEST(DamagedGrid, OperationsRaiseInsteadOfWalkingOutOfTheGrid) {
   Grid.Rows().GetRow(0)->SetCell(1, nullptr);
   EXPECT_FALSE(Grid.Rows().CanMergeCells(0, 0, 2, 2, true));
 }
+
+TEST(DeleteSelection, ClearsTheSelectedCellsAsOneStep) {
+  TGridDocument Grid;
+  TMVTableItemInfo& Table = Grid.Build(MergedLayouts()[3]);  // block at 1,1
+  const std::string Before = DumpGrid(Table);
+  Table.SelStartRow = 0;
+  Table.SelStartCol = 0;
+  Table.SelRowOffs = 1;
+  Table.SelColOffs = 2;
+  // The application keeps cell (0, 2) from being changed.
+  Table.OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& Allow) {
+    Allow = !(Row == 0 && Col == 2);
+  };
+  ASSERT_TRUE(Table.CanDeleteSelection());
+  Table.DeleteSelection();
+  EXPECT_EQ(Grid.Text(0, 0), "");
+  EXPECT_EQ(Grid.Text(0, 1), "");
+  EXPECT_EQ(Grid.Text(1, 0), "");
+  EXPECT_EQ(Grid.Text(1, 1), "");
+  EXPECT_EQ(Grid.Text(0, 2), "0,2");
+  EXPECT_EQ(Grid.Text(2, 0), "2,0");
+  EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 1);
+  Grid.Undo();
+  EXPECT_EQ(DumpGrid(Table), Before);
+}
+
+TEST(DeleteSelection, ACellWithDeleteProtectedTextCannotGo) {
+  TGridDocument Grid;
+  const int32_t Protected = mvx::test::AddTextStyle(Grid.Fixture.Sheet);
+  Grid.Fixture.Sheet.TextStyles().Items(Protected)->SetProtection(TMVProtectOptions{mvprDeleteProtect});
+  TMVTableItemInfo& Table = Grid.Build(2, 2);
+  Table.SelStartRow = Table.SelStartCol = 0;
+  Table.SelRowOffs = Table.SelColOffs = 1;
+  EXPECT_TRUE(Table.CanDeleteSelection());
+  Grid.Cell(1, 1).Clear();
+  Grid.Cell(1, 1).AddTextNoTag("keep", Protected, 0);
+  EXPECT_FALSE(Table.CanDeleteSelection());
+  Table.SetOptions(TMVTableOptions{});
+  EXPECT_FALSE(Table.CanDeleteSelection());
+}
