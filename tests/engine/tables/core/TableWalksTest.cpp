@@ -51,6 +51,33 @@ TEST_F(TableWalksTest, TheChosenCellsSelectionGoesWithTheTable) {
   EXPECT_FALSE(Table->HasOwnSelection());
 }
 
+TEST_F(TableWalksTest, PointsFindTheCellUnderThem) {
+  SetCellText(Cell(0, 0), {"top left"});
+  SetCellText(Cell(1, 1), {"bottom right"});
+  Doc.Format(false);
+  int32_t TableLeft = 0;
+  int32_t TableTop = 0;
+  ASSERT_TRUE(Doc.GetItemCoords(Table->GetItemNo(), TableLeft, TableTop));
+  for (const auto& [Row, Col] : {std::pair{0, 0}, {1, 1}, {0, 1}}) {
+    SCOPED_TRACE(testing::Message() << Row << "," << Col);
+    const TMVTableCellData& Target = Cell(Row, Col);
+    ASSERT_GT(Target.Width, 0);
+    TCustomMVFormattedData* Data = nullptr;
+    int32_t ItemNo = -1;
+    int32_t Offs = -1;
+    bool AcceptsDrop = false;
+    Doc.FindItemAtPosDeep(TableLeft + Target.Left + 3, TableTop + Target.Top + 3, Data, ItemNo, Offs, false,
+                          AcceptsDrop);
+    EXPECT_EQ(Data, &Target);
+    EXPECT_EQ(ItemNo, 0);
+    // The cell's origin puts its first draw item where the table painted it.
+    int32_t X = 0;
+    int32_t Y = 0;
+    const_cast<TMVTableCellData&>(Target).GetOrigin(X, Y);
+    EXPECT_EQ(X, TableLeft + Target.Left + Table->CellHPadding());
+  }
+}
+
 TEST_F(TableWalksTest, ListMarkersInCellsCountWithTheDocument) {
   TMVListInfo& List = *Sheet.ListStyles().Add();
   List.Levels().Add();
