@@ -1,6 +1,8 @@
 #include "engine/edit/LiveSpelling.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 
 #include "engine/edit/UrlDetection.h"
@@ -49,6 +51,39 @@ TMVWordEnumThread::~TMVWordEnumThread() {
   if (FThread.joinable())
     FThread.join();
 }
+
+namespace {
+
+// The sub-documents of item ItemNo (the cells of a table), the existing ones.
+std::vector<TCustomMVData*> SubDocuments(const TCustomMVData& Data, int32_t ItemNo) {
+  std::vector<TCustomMVData*> Result;
+  const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
+  if (Item.StyleNo >= 0 || !Item.GetBoolProperty(mviqHasSubDocuments))
+    return Result;
+  for (TCustomMVData* Sub : Data.SubDocumentsOf(ItemNo))
+    if (Sub != nullptr)
+      Result.push_back(Sub);
+  return Result;
+}
+
+// The items from From down to Target; false when Target is not below From.
+template <class TFrameT>
+bool FindPath(TCustomMVData& From, const TCustomMVData* Target, std::vector<TFrameT>& Path) {
+  if (&From == Target)
+    return true;
+  for (int32_t I = 0; I < From.GetItemCount(); ++I) {
+    const std::vector<TCustomMVData*> Subs = SubDocuments(From, I);
+    for (size_t K = 0; K < Subs.size(); ++K) {
+      Path.push_back(TFrameT{&From, I, K});
+      if (FindPath(*Subs[K], Target, Path))
+        return true;
+      Path.pop_back();
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 // --- The thread ------------------------------------------------------------------------------
 
@@ -176,9 +211,32 @@ bool TMVWordEnumThread::Step() {
   const int32_t ItemNo = FCurrentItem.load();
   if (Data == nullptr)
     return false;
-  if (ItemNo >= Data->GetItemCount())
-    return false;  // the end of the document
+  if (ItemNo >= Data->GetItemCount()) {
+    if (FStack.empty())
+      return false;  // the end of the document
+    // The end of a cell: the next cell of its table, else the item after the table.
+    TFrame& Top = FStack.back();
+    const std::vector<TCustomMVData*> Subs = SubDocuments(*Top.Data, Top.ItemNo);
+    if (Top.SubIndex + 1 < Subs.size()) {
+      ++Top.SubIndex;
+      FCurrentData.store(Subs[Top.SubIndex]);
+      FCurrentItem.store(0);
+    } else {
+      FCurrentData.store(Top.Data);
+      FCurrentItem.store(Top.ItemNo + 1);
+      FStack.pop_back();
+    }
+    FItemStarted = false;
+    return true;
+  }
   if (!FItemStarted) {
+    const std::vector<TCustomMVData*> Subs = SubDocuments(*Data, ItemNo);
+    if (!Subs.empty()) {
+      FStack.push_back(TFrame{Data, ItemNo, 0});
+      FCurrentData.store(Subs[0]);
+      FCurrentItem.store(0);
+      return true;
+    }
     if (IsItemToSkip(*Data, ItemNo)) {
       FCurrentItem.store(ItemNo + 1);
       return true;
@@ -231,6 +289,7 @@ void TMVWordEnumThread::AttachTo(TBinding Binding) {
   FBinding = std::move(Binding);
   FCurrentData.store(FBinding.Data);
   FCurrentItem.store(0);
+  FStack.clear();
   FItemStarted = false;
   FRestartRequired.store(false);
   CheckUnmarkedOnly.store(false);
@@ -320,8 +379,19 @@ void TMVWordEnumThread::NotifyCellRemoved(TCustomMVData* Cell) {
     FRestartRequired.store(true);
 }
 
-bool TMVWordEnumThread::IsPastPosition(const TCustomMVData* Data, int32_t ItemNo) const {
-  return FCurrentData.load() == Data && FCurrentItem.load() >= ItemNo;
+bool TMVWordEnumThread::IsPastPosition(TCustomMVData* Data, int32_t ItemNo) const {
+  TCustomMVData* Current = FCurrentData.load();
+  if (Current == nullptr || Data == nullptr)
+    return false;
+  if (Current == Data)
+    return FCurrentItem.load() >= ItemNo;
+  try {
+    // The current item of a finished cell lies past its end: compare with its last item.
+    const int32_t CurrentItem = std::min(FCurrentItem.load(), Current->GetItemCount() - 1);
+    return Current->ComparePositions(CurrentItem, Data, ItemNo) >= 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void TMVWordEnumThread::ApplyRecheckPosition() {
@@ -329,6 +399,7 @@ void TMVWordEnumThread::ApplyRecheckPosition() {
     if (FRestartRequired.exchange(false)) {
       FCurrentData.store(FBinding.Data);
       FCurrentItem.store(0);
+      FStack.clear();
       FItemStarted = false;
     }
     return;
@@ -343,14 +414,19 @@ void TMVWordEnumThread::ApplyRecheckPosition() {
   const bool Restart = FRestartRequired.exchange(false);
   const int32_t Current = FCurrentItem.load();
   const bool SameData = FCurrentData.load() == Data;
-  if (!Restart && SameData && Current < ItemNo)
+  if (!Restart && !IsPastPosition(Data, ItemNo))
     return;  // the thread gets there by itself
+  const bool StrictlyAfter = Restart || !SameData || Current > ItemNo;
+  std::vector<TFrame> Path;
+  if (FBinding.Data == nullptr || !FindPath(*FBinding.Data, Data, Path))
+    return;
   TCustomMVItemInfo& Item = *Data->GetItem(ItemNo);
   Item.SpellChecked = false;
+  FStack = std::move(Path);
   FCurrentData.store(Data);
   FCurrentItem.store(ItemNo);
   FItemStarted = false;
-  if ((Restart || !SameData || Current > ItemNo) && Offset > 1 && Item.StyleNo >= 0) {
+  if (StrictlyAfter && Offset > 1 && Item.StyleNo >= 0) {
     // From the start of the word that holds Offset; the marks from there on go.
     FItemText = Data->GetItemTextA(ItemNo);
     size_t Pos = std::min(size_t(Offset - 1), FItemText.size());

@@ -68,8 +68,9 @@ public:
   void RecheckModifiedWord(TCustomMVData* Data, int32_t ItemNo);
   // A table cell went away; when the thread walks it, it starts again from the top.
   void NotifyCellRemoved(TCustomMVData* Cell);
-  // The thread's position is at or after item ItemNo of Data.
-  bool IsPastPosition(const TCustomMVData* Data, int32_t ItemNo) const;
+  // The thread's position is at or after item ItemNo of Data (in document order, table cells
+  // included).
+  bool IsPastPosition(TCustomMVData* Data, int32_t ItemNo) const;
   // Applies the results handed back (what delivering the thread's record does).
   void ApplyResults();
   // Delivers a record of a spelling thread: true when Message was one (it is then handled,
@@ -91,6 +92,12 @@ private:
   struct TResult;
   struct TShared;
   struct TResultsMessage;
+  // A sub-document being walked: the item that holds it and which of its sub-documents it is.
+  struct TFrame {
+    TCustomMVData* Data = nullptr;
+    int32_t ItemNo = 0;
+    size_t SubIndex = 0;
+  };
 
   void Execute();
   // One step of the walk; false at the end of the document.
@@ -103,12 +110,15 @@ private:
   // Parks the thread (stop requested): waits until it no longer reads the document.
   void WaitUntilParked();
   bool IsDelimiter(unsigned char Char) const;
+  // Moves the walk to item ItemNo of Data, found below the viewer's document.
+  void MoveTo(TCustomMVData* Data, int32_t ItemNo);
 
   std::shared_ptr<TShared> FShared;
   TBinding FBinding;
   // The walk; changed by the window thread only while the thread is parked.
   std::atomic<TCustomMVData*> FCurrentData{nullptr};
   std::atomic<int32_t> FCurrentItem{0};
+  std::vector<TFrame> FStack;  // the items holding FCurrentData, outermost first
   std::string FItemText;
   size_t FTextPos = 0;
   int32_t FWordOffset = 0;
