@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TableTestSupport.h"
 #include "engine/model/MVStyle.h"
@@ -548,6 +550,33 @@ TEST(TableDrawing, ColourBorderRingsTheCellBoxAtItsWidth) {
     }
     EXPECT_EQ(Rgb(Image, Box.Left, MidY), White);  // nothing inside the box
   }
+}
+
+
+// OnDrawBorder sees every border box, the outer one as row and column -1, and may draw it
+// itself instead.
+TEST(TableDrawing, DrawBorderEventMayTakeOverABorder) {
+  TPaintedTable T;
+  T.MakePlain(1, 2);
+  T.SetText(0, 0, "");
+  T.SetText(0, 1, "");
+  T.Table->SetBorderWidth(1);
+  T.Table->SetBorderStyle(mvtbColor);
+  T.Table->SetBorderColor(clRed);
+  T.Table->SetCellBorderWidth(1);
+  T.Table->SetCellBorderStyle(mvtbColor);
+  T.Table->SetCellBorderColor(clBlue);
+  std::vector<std::pair<int32_t, int32_t>> Seen;
+  T.Table->OnDrawBorder = [&](TMVTableItemInfo&, TCanvas&, int32_t, int32_t, int32_t, int32_t, int32_t, TColor,
+                              TColor, TColor, TMVTableBorderStyle, bool, const TMVBooleanRect&, int32_t Row,
+                              int32_t Col, bool& DoDefault) {
+    Seen.emplace_back(Row, Col);
+    DoDefault = Row != -1;  // the outer border is left undrawn
+  };
+  const QImage Image = T.Paint(80);
+  EXPECT_EQ(Seen, (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}, {0, 0}, {0, 1}}));
+  EXPECT_TRUE(BoxOf(Image, Rgb(clRed)).IsEmpty());
+  EXPECT_FALSE(BoxOf(Image, Rgb(clBlue)).IsEmpty());
 }
 
 }  // namespace
