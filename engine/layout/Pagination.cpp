@@ -10,6 +10,7 @@
 #include "engine/layout/Pagination.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/layout/MultiPageDrawItem.h"
 #include "engine/model/ItemInfo.h"
@@ -99,8 +100,13 @@ void TCustomMultiPagePtblMVData::CollectFootnote(TMVPaginationState& State, int3
 }
 
 namespace {
-// The draw item as one that may be split over pages, or null.
-TMVMultiDrawItemInfo* AsMultiPage(TMVDrawLineInfo* DrawItem) { return dynamic_cast<TMVMultiDrawItemInfo*>(DrawItem); }
+// The draw item as one that may be split over pages, or null. Most draw items are plain ones
+// (text), which the page step meets once each: they are told apart without a cast.
+TMVMultiDrawItemInfo* AsMultiPage(TMVDrawLineInfo* DrawItem) {
+  if (typeid(*DrawItem) == typeid(TMVDrawLineInfo))
+    return nullptr;
+  return dynamic_cast<TMVMultiDrawItemInfo*>(DrawItem);
+}
 }  // namespace
 
 int32_t TCustomMultiPagePtblMVData::PageStartY(int32_t PageNo) const {
