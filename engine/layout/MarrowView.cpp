@@ -98,6 +98,16 @@ void TCustomMarrowView::BackgroundChanged() {
     FMVData->Animators->Reset();
 }
 
+void TCustomMarrowView::UpdatePaletteInfo() {
+  TMVScroller::UpdatePaletteInfo();
+  if (!FMVData)
+    return;
+  for (int32_t I = 0; I < FMVData->GetItemCount(); ++I)
+    FMVData->GetItem(I)->UpdatePaletteInfo(DoInPaletteMode(), false, Palette());
+  FMVData->UpdateBackgroundPalette(*FBackground);
+  Invalidate();
+}
+
 void TCustomMarrowView::SetBiDiMode(TMVBiDiMode Value) {
   if (Value == BiDiMode())
     return;

@@ -342,6 +342,9 @@ protected:
   void WMSetFocus() override;
   void WMKillFocus() override;
   void DestroyWnd() override;
+  // The scroller's palette, then every item's palette-mode copy and the background's, and a
+  // repaint.
+  void UpdatePaletteInfo() override;
   // The menu key asks the root viewer; the mouse's menu comes with the right button's release.
   void ContextMenu(TPoint MousePos, bool FromKeyboard) override;
   // Where a right click's menu shows; the point itself here.

@@ -89,6 +89,36 @@ uint32_t TMVScroller::Drop(const TDragData& Data, TShiftState Shift, TPoint Poin
   return OleDrop(Data, (Effects & DROPEFFECT_MOVE) != 0, Shift, Point, Effects) & Effects;
 }
 
+// --- Palette and visual style ---
+
+void TMVScroller::UpdatePaletteInfo() {
+  const bool Wanted = FDoInPaletteMode != mvpaDoNothing && HandleAllocated() && Host()->PaletteBased();
+  if (!Wanted) {
+    FLogPalette.reset();
+    return;
+  }
+  if (!FLogPalette)
+    FLogPalette = GetDefaultLogPalette();
+}
+
+std::unique_ptr<TMVLogPalette> TMVScroller::GetDefaultLogPalette() const {
+  auto Result = std::make_unique<TMVLogPalette>();
+  Result->Entries.reserve(216);
+  for (int32_t Blue = 0; Blue < 6; ++Blue)
+    for (int32_t Green = 0; Green < 6; ++Green)
+      for (int32_t Red = 0; Red < 6; ++Red)
+        Result->Entries.push_back({uint8_t(Red * 51), uint8_t(Green * 51), uint8_t(Blue * 51), 0});
+  return Result;
+}
+
+void TMVScroller::ThemeChanged() {
+  FreeThemeData();
+  CreateThemeData();
+  if (HandleAllocated())
+    Host()->FrameChanged();
+  Invalidate();
+}
+
 void TMVScroller::MakeActiveControl(TCustomControl& Control) {
   // A window that is not active keeps the control as its focus for when it is activated.
   if (Control.CanFocus())

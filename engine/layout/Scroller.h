@@ -6,12 +6,29 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+#include <memory>
 #include <string>
 
 #include "engine/layout/FormattedData.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/StyleSeam.h"
 #include "platform/controls/Control.h"
+
+// One colour of a logical palette.
+struct TMVPaletteEntry {
+  uint8_t Red = 0;
+  uint8_t Green = 0;
+  uint8_t Blue = 0;
+  uint8_t Flags = 0;
+  bool operator==(const TMVPaletteEntry&) const = default;
+};
+
+// The colours a view asks of a palette-based screen.
+struct TMVLogPalette {
+  uint16_t Version = 0x300;
+  std::vector<TMVPaletteEntry> Entries;
+};
 
 // The vertical position is counted in units of VSmallStep pixels, the horizontal one in pixels.
 // Positions and ranges are full 32-bit values. The scroll state lives while the window exists:
@@ -75,6 +92,10 @@ public:
   int32_t VScrollPage() const { return FVScrollPage; }
   int32_t HScrollMax() const { return FHScrollMax; }
   int32_t HScrollPage() const { return FHScrollPage; }
+  // The palette the view shows its colours through on a palette-based screen (none elsewhere):
+  // a handle for the items' palette-mode copies, and its colours.
+  uintptr_t Palette() const { return reinterpret_cast<uintptr_t>(FLogPalette.get()); }
+  const TMVLogPalette* LogPalette() const { return FLogPalette.get(); }
   // Whether the visual style's border is in use (theme data open).
   bool ThemeDataOpen() const { return FThemeData; }
 
@@ -163,8 +184,13 @@ protected:
   virtual void InitScrollPositions();
   virtual void InitScrollBars();
   virtual int32_t GetDefaultSmallStep() const { return 10; }
-  // The screen is never palette-based here, so no palette is kept.
-  virtual void UpdatePaletteInfo() {}
+  // Keeps a palette (GetDefaultLogPalette, made once) only on a palette-based screen with a
+  // palette mode other than mvpaDoNothing; otherwise drops it.
+  virtual void UpdatePaletteInfo();
+  // The 6 x 6 x 6 colour cube of the levels 0, 51, ..., 255, red varying fastest.
+  virtual std::unique_ptr<TMVLogPalette> GetDefaultLogPalette() const;
+  // The visual style changed: its border is looked up again and the frame drawn anew.
+  void ThemeChanged() override;
   void SetKeepVScrollBar(bool Value) { FKeepVScrollBar = Value; }
   // What a line command (SB_LINE*, the arrow keys) moves: Value units of VSmallStep pixels each
   // way (with a VSmallStep of 1, Value pixels). Values below 1 are refused.
@@ -205,5 +231,6 @@ private:
   int32_t FWheelStep = 2;
   TCustomMVItemInfo* FChosenItem = nullptr;
   TCustomMVFormattedData* FChosenMVData = nullptr;
-  bool FDragAccepted = false;  // the drag over the window has a format the view takes
+  bool FDragAccepted = false;
+  std::unique_ptr<TMVLogPalette> FLogPalette;  // the drag over the window has a format the view takes
 };

@@ -84,6 +84,7 @@ int32_t TMarrowViewMVData::GetMaxLength() const {
 }
 IMVStyleSheet* TMarrowViewMVData::GetMVStyle() const { return FMarrowView.Style(); }
 TMVPaletteAction TMarrowViewMVData::GetDoInPaletteMode() const { return FMarrowView.DoInPaletteMode(); }
+uintptr_t TMarrowViewMVData::GetMVPalette() const { return FMarrowView.Palette(); }
 TMVBiDiMode TMarrowViewMVData::GetBiDiMode() const { return FMarrowView.BiDiMode(); }
 std::string TMarrowViewMVData::GetDelimiters() const { return FMarrowView.Delimiters(); }
 

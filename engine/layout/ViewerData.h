@@ -43,6 +43,8 @@ public:
   int32_t GetMaxLength() const override;
   IMVStyleSheet* GetMVStyle() const override;
   TMVPaletteAction GetDoInPaletteMode() const override;
+  // The viewer's palette (none unless the screen is palette-based).
+  uintptr_t GetMVPalette() const override;
   TMVBiDiMode GetBiDiMode() const override;
   std::string GetDelimiters() const override;
   // The viewer's Color; clNone gives the style sheet's.

@@ -209,6 +209,8 @@ public:
   // Shows Menu with its top-left corner at the client point At; the items' OnClick run when
   // chosen. A host without menus shows nothing.
   virtual void PopupMenu(TPopupMenu& /*Menu*/, TPoint /*At*/) {}
+  // Whether the screen shows colours through a palette (8 bits a pixel or fewer).
+  virtual bool PaletteBased() const { return false; }
   // The pop-up hint of the application at the client point At; HideHint takes it away.
   virtual void ShowHint(const std::string& /*Text*/, TPoint /*At*/) {}
   virtual void HideHint() {}
@@ -398,6 +400,9 @@ public:
   // Mouse buttons: a left press and release inside the client area make a click after MouseUp.
   void HostMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void HostMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The platform's visual style changed (ThemeChanged), or its colours did (ColorsChanged).
+  void HostThemeChanged() { ThemeChanged(); }
+  void HostColorsChanged() { ColorsChanged(); }
   // The platform's context-menu request at a client point, or from the menu key.
   void HostContextMenu(TPoint MousePos, bool FromKeyboard) { ContextMenu(MousePos, FromKeyboard); }
 
@@ -427,6 +432,9 @@ protected:
   virtual void WMVScroll(uint16_t Code, int32_t Pos) {}
   virtual void WMSetFocus();
   virtual void WMKillFocus();
+  // Both repaint the window here.
+  virtual void ThemeChanged() { Invalidate(); }
+  virtual void ColorsChanged() { Invalidate(); }
   // The context-menu request: DoContextPopup, then, unless handled, the popup menu of this
   // control or a parent with AutoPopup at the point (at the client origin from the keyboard).
   virtual void ContextMenu(TPoint MousePos, bool FromKeyboard);

@@ -47,6 +47,8 @@ public:
   void SetCursorPos(TPoint Value) { FCursorPos = Value; }
   void SetKeyboardState(TShiftState Value) { FKeyboardState = Value; }
   void SetWheelScrollLines(int32_t Value) { FWheelScrollLines = Value; }
+  // A screen of 256 colours or fewer (palette-based).
+  void SetPaletteBased(bool Value) { FPaletteBased = Value; }
   // Takes the focus away from the control.
   void KillFocus();
   // Gives the control the focus the way Reason says it came (Tab, Shift+Tab, a click).
@@ -76,6 +78,7 @@ public:
   void SetFocus() override;
   bool Focused() const override { return FFocused; }
   bool FocusNextControl(bool Backward) override;
+  bool PaletteBased() const override { return FPaletteBased; }
   void PopupMenu(TPopupMenu& Menu, TPoint At) override { FMenusShown.push_back({&Menu, At}); }
   void ShowHint(const std::string& Text, TPoint At) override {
     FHintShown = Text;
@@ -115,6 +118,7 @@ private:
   uint64_t FNow = 0;
   std::map<uint32_t, TTimer> FTimers;
   std::vector<TShownMenu> FMenusShown;
+  bool FPaletteBased = false;
   std::string FHintShown;
   TPoint FHintAt;
   int32_t FHintsShown = 0;

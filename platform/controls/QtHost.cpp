@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
@@ -223,6 +224,7 @@ protected:
   void timerEvent(QTimerEvent* Event) override;
   bool focusNextPrevChild(bool Next) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dragMoveEvent(QDragMoveEvent* Event) override;
   void dragLeaveEvent(QDragLeaveEvent* Event) override;
@@ -605,6 +607,23 @@ void TQtControlWidget::dropEvent(QDropEvent* Event) {
                                      EffectsFrom(Event->possibleActions())));
 }
 
+void TQtControlWidget::changeEvent(QEvent* Event) {
+  QAbstractScrollArea::changeEvent(Event);
+  if (!FImpl.Control)
+    return;
+  switch (Event->type()) {
+  case QEvent::StyleChange:
+  case QEvent::ThemeChange:
+    FImpl.Control->HostThemeChanged();
+    break;
+  case QEvent::PaletteChange:
+    FImpl.Control->HostColorsChanged();
+    break;
+  default:
+    break;
+  }
+}
+
 void TQtControlWidget::contextMenuEvent(QContextMenuEvent* Event) {
   if (!FImpl.Control)
     return;
@@ -850,6 +869,11 @@ void TQtControlHost::ShowHint(const std::string& Text, TPoint At) {
 }
 
 void TQtControlHost::HideHint() { QToolTip::hideText(); }
+
+bool TQtControlHost::PaletteBased() const {
+  const QScreen* Screen = FImpl->Widget->screen();
+  return Screen != nullptr && Screen->depth() <= 8;
+}
 
 bool TQtControlHost::FocusNextControl(bool Backward) { return FImpl->Widget->MoveFocusOn(Backward); }
 

@@ -44,6 +44,7 @@ public:
   TCanvas& MeasureCanvas() override;
   int32_t ScrollBarExtent(TScrollBarKind Bar) const override;
   bool FocusNextControl(bool Backward) override;
+  bool PaletteBased() const override;
   void PopupMenu(TPopupMenu& Menu, TPoint At) override;
   void ShowHint(const std::string& Text, TPoint At) override;
   void HideHint() override;
