@@ -9,8 +9,9 @@
 #include "engine/model/FontInfo.h"
 
 // The hand over hyperlinks; the arrow pointing right in the left margin, where a click selects
-// whole lines; the magnifiers of the print preview, where a click zooms in or out.
-enum TMVCursorShape { mvcurHand, mvcurFlipArrow, mvcurZoomIn, mvcurZoomOut };
+// whole lines; the magnifiers of the print preview, where a click zooms in or out; the arrows
+// above a table column and left of a table row, where a click selects the column or the row.
+enum TMVCursorShape { mvcurHand, mvcurFlipArrow, mvcurZoomIn, mvcurZoomOut, mvcurSelectCol, mvcurSelectRow };
 
 struct TMVScreenCursor {
   TMVCursorShape Shape = mvcurHand;

@@ -9,6 +9,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/PlainText.h"
+#include "engine/model/ScreenCursors.h"
 #include "engine/model/TextPrimitives.h"
 #include "platform/Numbers.h"
 #include "platform/PropertyRegistry.h"
@@ -40,7 +41,9 @@ void TMVTableItemInfo::InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVD
   TableRows = std::make_unique<TMVTableRows>(RowCount, ColCount, Document, this);
   FOptions = TMVTableOptions::FromBits(31);
   FPrintOptions = TMVTablePrintOptions::FromBits(3);
-  // FIXME: the row and column selection cursors (104 and 105) are loaded with table selection.
+  // Every table (re)loads the cursors of row and column selection.
+  mvx::SetScreenCursor(crSelectCol, TMVScreenCursor{mvcurSelectCol, "MV_SELECTCOL_CURSOR"});
+  mvx::SetScreenCursor(crSelectRow, TMVScreenCursor{mvcurSelectRow, "MV_SELECTROW_CURSOR"});
   TableState |= mvtsNew;
 }
 

@@ -60,6 +60,10 @@ inline constexpr uint16_t mvtsNew = 64;             // the cells' items await th
 inline constexpr uint16_t mvtsResizingEditor = 128; // the editor's change handler stays quiet
 inline constexpr uint16_t mvtsMultiCellSel = 256;   // the cell selection spans several cells
 
+// The screen cursors of selecting a whole column or row with the mouse.
+inline constexpr TCursor crSelectCol = 105;
+inline constexpr TCursor crSelectRow = 104;
+
 // Navigation directions of GetNextCell.
 enum TMVCellDirection : int32_t {
   mvcdLeft = 0,

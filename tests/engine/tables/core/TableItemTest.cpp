@@ -2,6 +2,7 @@
 
 #include "TableTestSupport.h"
 #include "engine/model/ItemRegistry.h"
+#include "engine/model/ScreenCursors.h"
 #include "engine/model/TextItem.h"
 #include "platform/PropertyRegistry.h"
 
@@ -202,6 +203,24 @@ TEST_F(TableItemTest, LineBreakingLaysTablesOutForTheirLine) {
   EXPECT_GT(Inner.GetCell(1, 0)->DrawItems.Count(), 0);  // the nested cell is formatted too
   EXPECT_GT(Outer.GetPartTop(1), Outer.GetPartTop(0));
   EXPECT_EQ(Outer.GetPartTop(1), Outer.GetItemHeight(&Sheet));  // past the last row
+}
+
+}  // namespace
+}  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+TEST_F(TableItemTest, EveryTableLoadsTheSelectionCursors) {
+  mvx::SetScreenCursor(crSelectRow, TMVScreenCursor{mvcurHand, ""});
+  TMVTableItemInfo Table(nullptr);
+  const auto Row = mvx::FindScreenCursor(crSelectRow);
+  const auto Col = mvx::FindScreenCursor(crSelectCol);
+  ASSERT_TRUE(Row && Col);
+  EXPECT_EQ(Row->Shape, mvcurSelectRow);
+  EXPECT_EQ(Row->Resource, "MV_SELECTROW_CURSOR");
+  EXPECT_EQ(Col->Shape, mvcurSelectCol);
+  EXPECT_EQ(Col->Resource, "MV_SELECTCOL_CURSOR");
 }
 
 }  // namespace
