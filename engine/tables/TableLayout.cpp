@@ -109,6 +109,9 @@ private:
   int32_t LastSpanRow(int32_t Row, const TMVTableCellData& C) const {
     return std::min(FRowCount, Row + std::max(C.RowSpan, 1)) - 1;
   }
+  // The least content width of the column's single-column cells, measured once a run (the
+  // least width and the layout both ask it).
+  int32_t ColumnMinWidth(int32_t Col);
   // Calls Visit(Row, Col, Cell) for every cell that spans several columns, row by row.
   template <typename TVisit> void ForEachMultiColumnCell(TVisit Visit);
   // The width the span's columns and the gaps between them have now.
@@ -148,6 +151,7 @@ private:
   int32_t FColCount = 0;
 
   TMVTableItemFormattingInfo* FInfo = nullptr;
+  std::vector<int32_t> FColumnMinWidths;  // measured least widths; -1 not yet measured
   std::vector<int32_t> FWidths;  // column content widths while they are worked out
   std::vector<uint8_t> FKinds;   // TColumnKind of each column
   int32_t FSum = 0;              // S: the sum of the content widths
@@ -163,6 +167,15 @@ template <typename TVisit> void TTableFormatter::ForEachMultiColumnCell(TVisit V
     for (int32_t Col = 0; Col < FColCount; ++Col)
       if (TMVTableCellData* C = Cell(Row, Col); C != nullptr && C->ColSpan > 1)
         Visit(Row, Col, *C);
+}
+
+int32_t TTableFormatter::ColumnMinWidth(int32_t Col) {
+  if (FColumnMinWidths.empty())
+    FColumnMinWidths.assign(size_t(FColCount), -1);
+  int32_t& Width = FColumnMinWidths[size_t(Col)];
+  if (Width < 0)
+    Width = FRows.GetColMinWidth(Col, FTable.DeviceResolution, FCanvas);
+  return Width;
 }
 
 int32_t TTableFormatter::SpanWidth(int32_t First, int32_t Last) const {
@@ -184,7 +197,7 @@ int32_t TTableFormatter::MinWidth() {
   FWidths.assign(size_t(FColCount), 0);
   FSum = 0;
   for (int32_t Col = 0; Col < FColCount; ++Col) {
-    int32_t W = FIgnoreWidth ? 0 : FRows.GetColMinWidth(Col, FTable.DeviceResolution, FCanvas);
+    int32_t W = FIgnoreWidth ? 0 : ColumnMinWidth(Col);
     if (AutoWidth)
       W = std::max(W, SX(FRows.GetColBestWidth(Col)));
     FWidths[size_t(Col)] = W;
@@ -352,7 +365,7 @@ void TTableFormatter::MeasureContentWidths() {
   FWidths.assign(size_t(FColCount), 0);
   FSum = 0;
   for (int32_t Col = 0; Col < FColCount; ++Col) {
-    const int32_t W = FIgnoreWidth ? 0 : FRows.GetColMinWidth(Col, FTable.DeviceResolution, FCanvas);
+    const int32_t W = FIgnoreWidth ? 0 : ColumnMinWidth(Col);
     FWidths[size_t(Col)] = W;
     FSum += W;
   }
