@@ -47,7 +47,9 @@ void AddPictureItem(TCustomMVData& Fragment, std::unique_ptr<TGraphic> Graphic, 
 // Fragment. False for any other file and for a file that fails.
 bool ReadDroppedFile(const std::string& FileName, TCustomMVData& Fragment, int32_t StyleNo, int32_t ParaNo) {
   try {
-    if (ReadPictureFilesFragment({FileName}, Fragment, false, ParaNo))
+    const int32_t CountBefore = Fragment.GetItemCount();
+    ReadPictureFilesFragment({FileName}, Fragment, false, ParaNo);
+    if (Fragment.GetItemCount() > CountBefore)
       return true;
     std::string Extension;
     const size_t Dot = FileName.rfind('.');
@@ -316,10 +318,16 @@ bool TMVEditorDragDrop::InsideSelection(mvx::TMVItemPos At) const {
 
 uint32_t TMVEditorDragDrop::OwnDragFormat(const TFormatDragData& Data) const {
   uint32_t Format = 0;
+  const TGraphic* Picture = const_cast<TMVEditMVData&>(FData).GetSelectedImage();
+  const std::string PictureClass = Picture != nullptr ? Picture->ClassName() : std::string();
   if (AcceptDragDropFormats.Contains(mvddMVF))
     Format = ClipboardFormatNative();
   else if (AcceptDragDropFormats.Contains(mvddRTF))
     Format = ClipboardFormatRTF();
+  else if (PictureClass == "TBitmap" && AcceptDragDropFormats.Contains(mvddBitmap))
+    Format = CF_BITMAP;
+  else if (PictureClass == "TMetafile" && AcceptDragDropFormats.Contains(mvddMetafile))
+    Format = CF_ENHMETAFILE;
   else if (AcceptDragDropFormats.Contains(mvddUnicodeText))
     Format = CF_UNICODETEXT;
   else if (AcceptDragDropFormats.Contains(mvddText))
@@ -402,8 +410,20 @@ bool TMVEditorDragDrop::ReadDropped(const TFormatDragData& Data, uint32_t Format
         return false;
     }
     bool Any = false;
-    for (const std::string& Name : Names)
-      Any = mvx::ReadDroppedFile(Name, Fragment, StyleNo, ParaNo) || Any;
+    for (const std::string& Name : Names) {
+      const int32_t CountBefore = Fragment.GetItemCount();
+      if (!mvx::ReadDroppedFile(Name, Fragment, StyleNo, ParaNo))
+        continue;
+      Any = true;
+      // Each file goes in where the one before ended, as inserting them one by one would.
+      if (CountBefore > 0 && Fragment.GetItemCount() > CountBefore) {
+        TCustomMVItemInfo& First = *Fragment.GetItem(CountBefore);
+        First.ItemOptions = uint8_t((First.ItemOptions & ~(mvioBR | mvioPageBreakBefore)) | mvioSameAsPrev);
+        for (int32_t I = CountBefore; I < Fragment.GetItemCount() && (I == CountBefore || !Fragment.StartsParagraphAt(I));
+             ++I)
+          Fragment.GetItem(I)->ParaNo = Fragment.GetItem(CountBefore - 1)->ParaNo;
+      }
+    }
     return Any && Fragment.GetItemCount() > 0;
   };
   if (Format == 0)

@@ -231,6 +231,28 @@ bool TMVClipboardPaste::CanPaste() const {
          Clipboard.HasFormat(mvx::ClipboardFormatJPEG());
 }
 
+int32_t TMVClipboardPaste::EMCanPaste(uint32_t Format) const {
+  if (FData.IsReadOnly())
+    return 0;
+  if (Format == 0)
+    return CanPaste() ? 1 : 0;
+  switch (Format & 0xFFFF) {
+  case CF_TEXT:
+  case CF_BITMAP:
+  case CF_METAFILEPICT:
+  case CF_UNICODETEXT:
+  case CF_HDROP:
+    return mvx::Clipboard().HasFormat(Format & 0xFFFF) ? 1 : 0;
+  default:
+    break;
+  }
+  if (Format == ClipboardFormatRTF())
+    return CanPasteRTF() ? 1 : 0;
+  if (Format == ClipboardFormatNative())
+    return CanPasteMVF() ? 1 : 0;
+  return 0;
+}
+
 bool TMVClipboardPaste::CanPasteMVF() const { return mvx::Clipboard().HasFormat(ClipboardFormatNative()); }
 
 bool TMVClipboardPaste::CanPasteRTF() const { return mvx::Clipboard().HasFormat(ClipboardFormatRTF()); }

@@ -45,7 +45,7 @@ bool ReadUnicodeTextFragment(std::string_view Block, TCustomMVData& Fragment, in
 bool ReadPictureFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& Name, int32_t ParaNo);
 // Every file of the list that loads as a picture, one picture item each, with its path as the
 // item's file-name property (and as its name with FileNameAsItemName); files that fail to
-// load are passed over.
+// load are passed over. True when Fragment then holds any item.
 bool ReadPictureFilesFragment(const std::vector<std::string>& Files, TCustomMVData& Fragment, bool FileNameAsItemName,
                               int32_t ParaNo);
 
@@ -67,6 +67,10 @@ public:
   bool CanPaste() const;
   bool CanPasteMVF() const;
   bool CanPasteRTF() const;
+  // The answer to EM_CANPASTE: 0 for read-only data; for Format 0 CanPaste; for the standard
+  // formats 1, 2, 3, 13 and 15 (the low word) whether the clipboard holds it; for the RTF and
+  // native formats CanPasteRTF and CanPasteMVF; 0 for any other.
+  int32_t EMCanPaste(uint32_t Format) const;
 
   // The native format, else RTF (text when the RTF reads nothing), else the fallback. Answers
   // whether the document changed; an exception on the way beeps and answers false.

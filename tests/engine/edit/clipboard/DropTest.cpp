@@ -17,6 +17,7 @@
 #include "engine/edit/UndoList.h"
 #include "engine/model/ClipboardFormats.h"
 #include "platform/graphics/DragDrop.h"
+#include "formats/rtf/RTFFragment.h"
 #include "platform/pictures/Bitmap.h"
 
 namespace mvx::cliptest {
@@ -30,6 +31,7 @@ std::string NameOf(uint32_t Format) { return TClipboardFormatRegistry::Instance(
 class DropTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    mvx::InstallRTFFragmentReader();
     A.Add("alpha beta gamma");
     A.Format();
     Before = A.Native();
@@ -79,6 +81,12 @@ TEST_F(DropTest, CtrlCopiesAndADropOnTheSelectionDoesNothing) {
   EXPECT_EQ(A.Dump(), "alpha beta gamma|beta ");
   A.Undo();
   A.Doc.ClearUndoLists();
+  // A move whose data this document cannot read loses nothing.
+  ADrop.AcceptDragDropFormats = TMVDragDropFormats{mvddFiles};
+  EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, {0, 17}, false), DRAG_EFFECT_NONE);
+  EXPECT_EQ(A.Native(), Before);
+  EXPECT_EQ(A.Selection(), "0:7-0:12");
+  ADrop.AcceptDragDropFormats = mvx::AllDragDropFormats();
   for (const TMVItemPos At : {TMVItemPos{0, 7}, TMVItemPos{0, 9}, TMVItemPos{0, 12}}) {
     SCOPED_TRACE(At.Offs);
     EXPECT_EQ(Drag({0, 7}, {0, 12}, A, ADrop, At, false), DRAG_EFFECT_NONE);
@@ -172,6 +180,18 @@ TEST_F(DropTest, TheSourceAnswersOnlyWhatItOffered) {
 TEST_F(DropTest, MimeDataFromOutside) {
   const std::string PngFile = ::testing::TempDir() + "drop-picture.png";
   std::ofstream(PngFile, std::ios::binary) << PictureBytes(4, 4, "PNG");
+  const std::string RtfFile = ::testing::TempDir() + "drop-document.RTF";
+  std::ofstream(RtfFile, std::ios::binary) << "{\\rtf1\\ansi from rtf \\par}";
+  const std::string TextFile = ::testing::TempDir() + "drop-text.txt";
+  std::ofstream(TextFile, std::ios::binary) << "from a file ";
+  const std::string OtherFile = ::testing::TempDir() + "drop-other.bin";
+  std::ofstream(OtherFile, std::ios::binary) << "???";
+  auto Urls = [](std::initializer_list<std::string> Files) {
+    QList<QUrl> Result;
+    for (const std::string& File : Files)
+      Result.append(QUrl::fromLocalFile(QString::fromStdString(File)));
+    return Result;
+  };
   const std::string Png = PictureBytes(2, 5, "PNG");
   mvx::ClipboardFormatPNG();
   const struct {
@@ -184,6 +204,9 @@ TEST_F(DropTest, MimeDataFromOutside) {
        "alpha |[TPNGObject 4x4]|beta gamma"},
       {"picture", [&](QMimeData& M) { M.setData("image/png", QByteArray(Png.data(), qsizetype(Png.size()))); },
        "alpha |[TPNGObject 2x5]|beta gamma"},
+      // By the extension, case ignored; a file of another kind is passed over.
+      {"RTF and text files", [&](QMimeData& M) { M.setUrls(Urls({OtherFile, RtfFile, TextFile})); },
+       "alpha |from rtf |from a file |beta gamma"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -196,7 +219,28 @@ TEST_F(DropTest, MimeDataFromOutside) {
     EXPECT_EQ(A.Native(), Before);
     A.Doc.ClearUndoLists();
   }
-  std::remove(PngFile.c_str());
+  for (const std::string& File : {PngFile, RtfFile, TextFile, OtherFile})
+    std::remove(File.c_str());
+}
+
+// A dropped link: its title from the descriptor when OnReadHyperlink takes it, else its address.
+TEST_F(DropTest, DroppedLinks) {
+  const uint32_t Descriptor = TClipboardFormatRegistry::Instance().Register("FileGroupDescriptor");
+  TMemoryFormatData Data;
+  Data.Set(ClipboardFormatURL(), std::string("http://example.org/\0", 20));
+  Data.Set(Descriptor, std::string(76, '\0') + "Example.url" + std::string(2, '\0'));
+  EXPECT_EQ(ADrop.DropAt(Data, false, {0, 7}, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
+  EXPECT_EQ(A.Dump(), "alpha |http://example.org/|beta gamma");
+  A.Undo();
+  std::string Target;
+  ADrop.OnReadHyperlink = [&](const std::string& Url, int32_t&, int32_t& Tag, std::string&) {
+    Target = Url;
+    Tag = 7;
+  };
+  EXPECT_EQ(ADrop.DropAt(Data, false, {0, 7}, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
+  EXPECT_EQ(Target, "http://example.org/");
+  EXPECT_EQ(A.Dump(), "alpha |Example|beta gamma");
+  EXPECT_EQ(A.Doc.GetItem(1)->Tag, TMVTag(int32_t(7)));
 }
 
 // A copy the source did not allow is reported as a link; a drop at a point of the document.

@@ -239,6 +239,24 @@ TEST_F(PasteTest, CutCopiesAndDeletesAsOneStep) {
   EXPECT_FALSE(Paste.CutToClipboard());
 }
 
+TEST_F(PasteTest, EMCanPasteAsksByFormat) {
+  Desktop.Clipboard.Open();
+  Desktop.Clipboard.SetTextBuf("t");
+  Desktop.Clipboard.SetBlock(ClipboardFormatRTF(), "{\\rtf1 x}");
+  Desktop.Clipboard.Close();
+  const struct {
+    uint32_t Format;
+    int32_t Answer;
+  } Cases[] = {{0, 1}, {CF_TEXT, 1}, {0x10000 | CF_TEXT, 1}, {CF_BITMAP, 0}, {CF_HDROP, 0}, {CF_DIB, 0},
+               {ClipboardFormatRTF(), 1}, {ClipboardFormatNative(), 0}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    EXPECT_EQ(Paste.EMCanPaste(Case.Format), Case.Answer);
+  }
+  P.Doc.ReadOnly = true;
+  EXPECT_EQ(Paste.EMCanPaste(0), 0);
+}
+
 TEST(HTMLBasePath, FromTheSourceURLLine) {
   const struct {
     std::string Block;
