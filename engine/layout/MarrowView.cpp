@@ -198,6 +198,9 @@ void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
   OnMVMouseMove = Source.OnMVMouseMove;
   OnCopy = Source.OnCopy;
   OnItemHint = Source.OnItemHint;
+  OnItemAction = Source.OnItemAction;
+  OnControlAction = Source.OnControlAction;
+  OnSaveImage2 = Source.OnSaveImage2;
   OnMVMouseDown = Source.OnMVMouseDown;
   OnMVMouseUp = Source.OnMVMouseUp;
   OnClick = Source.OnClick;

@@ -21,6 +21,7 @@
 
 class TBitmap;
 class TCustomMVItemInfo;
+class TGraphic;
 class TMVDocParameters;
 class TMVStyle;
 class TStream;
@@ -191,6 +192,20 @@ public:
   std::function<void(TCustomMarrowView& Sender)> OnSelect;
   std::function<void(TCustomMarrowView& Sender, TCanvas& Canvas, bool Prepaint)> OnPaint;
   std::function<void(TCustomMarrowView& Sender, TMVSmartPopupButton& Button)> OnSmartPopupClick;
+  // An item of the document is inserted, changed, destroyed or moved to the undo list (Text: the
+  // item's text, a copy).
+  std::function<void(TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
+                     TCustomMVData* MVData)>
+      OnItemAction;
+  // Something happens to the control of a control item (destroyed, moved to or from the undo
+  // list, around saving and loading); Control is the item's control or none.
+  std::function<void(TCustomMarrowView& Sender, TMVControlAction Action, int32_t ItemNo, IMVControl* Control)>
+      OnControlAction;
+  // A picture is exported: the handler may give its Location (numbering it through ImageSaveNo)
+  // and clear DoDefault so that no file is written.
+  std::function<void(TCustomMarrowView& Sender, TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
+                     const std::string& ImagePrefix, int32_t& ImageSaveNo, std::string& Location, bool& DoDefault)>
+      OnSaveImage2;
   // The hint of an item under the mouse is being made (mvoShowItemHints).
   std::function<void(TCustomMarrowView& Sender, TCustomMVData& MVData, int32_t ItemNo, std::string& HintText)>
       OnItemHint;

@@ -4,6 +4,7 @@
 
 #include "engine/layout/FontInfoCacheFast.h"
 #include "engine/layout/MarrowView.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/MVStyle.h"
 
 TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
@@ -346,4 +347,31 @@ void TMarrowViewMVData::ShowItemHint(const std::string& Text) {
   }
   if (Hint != Previous)
     FMarrowView.Host()->ShowHint(Hint, FMarrowView.Host()->CursorPos());
+}
+
+// --- Item, control and export events ---
+
+void TMarrowViewMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) {
+  if (!FMarrowView.OnItemAction)
+    return;
+  std::string Copy = Text;
+  FMarrowView.OnItemAction(FMarrowView, Action, Item, Copy, this);
+}
+
+void TMarrowViewMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
+  if (!IsMainDocument()) {
+    TMVControlData::DoControlAction(Action, Item, ItemNo);
+    return;
+  }
+  if (!FMarrowView.OnControlAction)
+    return;
+  auto* ControlItem = dynamic_cast<TMVControlItemInfo*>(Item);
+  FMarrowView.OnControlAction(FMarrowView, Action, ItemNo, ControlItem != nullptr ? ControlItem->Control.get() : nullptr);
+}
+
+void TMarrowViewMVData::SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,
+                                   const std::string& ImagePrefix, int32_t& ImageSaveNo, std::string& Location,
+                                   bool& DoDefault) {
+  if (FMarrowView.OnSaveImage2)
+    FMarrowView.OnSaveImage2(FMarrowView, Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
 }

@@ -100,6 +100,12 @@ public:
   // set by the constructor to fire the viewer's; OnSelect not while the viewer is being
   // destroyed or has no window.
   void DoMVMouseMove(int32_t Id) override;
+  // OnItemAction, OnControlAction (the main document only; a nested one asks its root) and
+  // OnSaveImage2.
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override;
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
+  void SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path, const std::string& ImagePrefix,
+                  int32_t& ImageSaveNo, std::string& Location, bool& DoDefault) override;
 
   // --- Animated pictures ---
   // The viewer's AnimationMode is not mvaniDisabled (a nested viewer's document asks its root).

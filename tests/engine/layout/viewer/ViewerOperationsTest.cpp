@@ -9,6 +9,8 @@
 
 #include "ViewerTestSupport.h"
 #include "engine/layout/PrintComponent.h"
+#include "engine/model/ControlItem.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/controls/Actions.h"
 #include "platform/controls/HeadlessHost.h"
 #include "platform/printing/Printer.h"
@@ -181,6 +183,74 @@ TEST_F(ViewerOperationsFixture, TheHintOfTheItemUnderThePointerShowsAtThePointer
   EXPECT_EQ(Host->HintShown(), "");
   EXPECT_EQ(View.Hint(), "");
   EXPECT_EQ(Host->HintsShown(), 2);
+}
+
+// A control placed in a line of text, as far as its item needs one.
+class TPlacedControl : public IMVControl {
+public:
+  int32_t Left() const override { return 0; }
+  void SetLeft(int32_t) override {}
+  int32_t Top() const override { return 0; }
+  void SetTop(int32_t) override {}
+  int32_t Width() const override { return 20; }
+  void SetWidth(int32_t) override {}
+  int32_t Height() const override { return 10; }
+  void SetHeight(int32_t) override {}
+  int32_t Tag() const override { return 0; }
+  void SetTag(int32_t) override {}
+  bool Visible() const override { return true; }
+  void SetVisible(bool) override {}
+  IMVControl* Parent() const override { return nullptr; }
+  void SetParent(IMVControl*) override {}
+  bool CanTakeFocus() const override { return false; }
+  void SetFocus() override {}
+};
+
+TEST_F(ViewerOperationsFixture, ItemsAndControlsReportWhatHappensToThem) {
+  struct TAction {
+    TMVItemAction Action;
+    std::string Text;
+    bool operator==(const TAction&) const = default;
+  };
+  std::vector<TAction> ItemActions;
+  View.OnItemAction = [&](TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo*, std::string& Text,
+                          TCustomMVData* MVData) {
+    EXPECT_EQ(&Sender, &View);
+    EXPECT_EQ(MVData, &View.MVData());
+    ItemActions.push_back({Action, Text});
+  };
+  std::vector<std::pair<TMVControlAction, IMVControl*>> ControlActions;
+  View.OnControlAction = [&](TCustomMarrowView&, TMVControlAction Action, int32_t, IMVControl* Control) {
+    ControlActions.emplace_back(Action, Control);
+  };
+  View.AddTextNoTag("words", 0, 0);
+  auto Owned = std::make_unique<TPlacedControl>();
+  IMVControl* Control = Owned.get();
+  View.AddItem("", std::make_unique<TMVControlItemInfo>(&View.MVData(), std::move(Owned), mvvaBaseline));
+  ASSERT_GE(ItemActions.size(), 2u);
+  EXPECT_EQ(ItemActions.back().Action, mviaInserted);
+  ItemActions.clear();
+  View.Clear();
+  const std::vector<TAction> Destroyed{{mviaDestroying, "words"}, {mviaDestroying, ""}};
+  EXPECT_EQ(ItemActions, Destroyed);
+  ASSERT_EQ(ControlActions.size(), 1u);
+  EXPECT_EQ(ControlActions[0].first, mvcaDestroy);
+  EXPECT_EQ(ControlActions[0].second, Control);
+}
+
+// A picture exported for HTML: the event names its place and keeps the file from being written.
+TEST_F(ViewerOperationsFixture, AnExportedPictureIsPlacedByTheEvent) {
+  View.OnSaveImage2 = [](TCustomMarrowView&, TGraphic&, int32_t, const std::string& Path, const std::string& Prefix,
+                         int32_t& ImageSaveNo, std::string& Location, bool& DoDefault) {
+    Location = Path + Prefix + std::to_string(++ImageSaveNo) + ".png";
+    DoDefault = false;
+  };
+  TBitmap Picture(4, 4);
+  int32_t Number = 6;
+  const std::string Location =
+      View.MVData().DoSaveImage2(Picture, 0, "/nonexistent/", "img", Number, clWhite);
+  EXPECT_EQ(Location, "/nonexistent/img7.png");
+  EXPECT_EQ(Number, 7);
 }
 
 }  // namespace
