@@ -6,8 +6,11 @@
 // A stream in memory is read where it is and written directly; any other stream is read a
 // window at a time and written through a buffer.
 //
-// A read parses the whole stream before it touches the document: a stream that fails to read
-// leaves the target exactly as it was (items, styles, page setup and properties).
+// A stream that fails to read leaves the target as it was (items, styles, page setup and
+// properties): a read parses the whole stream before it touches a document that has items. A
+// load into a document without items (and without a checkpoint waiting for one) takes the items
+// as they are read; the document is cleared first, and cleared again after a failure, which
+// leaves it as empty as it was.
 #pragma once
 
 #include <cstdint>
