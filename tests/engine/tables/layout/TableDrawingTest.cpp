@@ -298,6 +298,11 @@ TEST(TableDrawing, SelectedCellsTakeTheSelectionColour) {
   const QImage Image = T.Paint(100);
   EXPECT_EQ(BoxOf(Image, Rgb(clFuchsia)),
             (TRect{T.BoxOf(0, 1).Left, T.BoxOf(0, 1).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
+  // A focused view shows the active selection colour.
+  T.Sheet.SetSelColor(clAqua);
+  T.Doc.Focused = true;
+  EXPECT_EQ(BoxOf(T.Paint(100), Rgb(clAqua)), BoxOf(Image, Rgb(clFuchsia)));
+  T.Doc.Focused = false;
   // Printed, the cell selection does not show.
   EXPECT_TRUE(BoxOf(T.Paint(100, mvtpfPrinting), Rgb(clFuchsia)).IsEmpty());
   // The whole table selected: every cell.

@@ -16,7 +16,15 @@ namespace mvx::tabletest {
 inline constexpr int32_t CharWidth = mvx::test::FixedCharWidth;
 inline constexpr int32_t LineHeight = mvx::test::FixedLineHeight;
 
-class TTableDocument : public mvx::test::TFixedFontDocument<> {
+// The document holding the table, with a settable keyboard focus of its control.
+class TFocusableData : public TMVFixedAreaFormattedData {
+public:
+  using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
+  bool IsControlFocused() override { return Focused; }
+  bool Focused = false;
+};
+
+class TTableDocument : public mvx::test::TFixedFontDocument<TFocusableData> {
 public:
   // A Rows x Cols table of empty cells whose document is Doc.
   void Make(int32_t Rows, int32_t Cols);
