@@ -1127,6 +1127,21 @@ TPDFPoint TEMWParser::PlaceText(TPoint Reference, double Advance) {
   return Canvas(X, Y);
 }
 
+// TextOut puts the baseline of unrotated text 0.9 of the point size below the point it is
+// given, GDI the font's ascent below the top of the cell, which differ by up to a tenth of the
+// size (and differently for every font): the fonts of one line would not share a baseline. The
+// top-left point P of unrotated, unmirrored text is therefore handed on moved so that the
+// baseline lands where GDI draws it.
+TPDFPoint TEMWParser::OnGdiBaseline(TPDFPoint P) {
+  if (TextAngle() != 0 || FState->ScaleX() <= 0 || FState->ScaleY() <= 0)
+    return P;
+  TTextMetric Metric{};
+  MeasureFont().GetTextMetrics(Metric);
+  const double PointsToCanvas = FPage.Document().Resolution() / 72.0;
+  P.Y += Finite(Metric.tmAscent * SizeY() - 0.9 * FPage.FontSize() * PointsToCanvas);
+  return P;
+}
+
 // EMR_EXTTEXTOUTA and EMR_EXTTEXTOUTW: the text with the spacing that spreads the recorded
 // advances over the page font's own widths.
 void TEMWParser::DrawText(const TEmfRecord& R) {
@@ -1184,17 +1199,19 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
     const bool Simple = FPage.Document().EMFSimpleText() && DC.Font.lfEscapement == 0 &&
                         !DC.Font.lfUnderline && !DC.Font.lfStrikeOut && Dx.size() == Text.size();
     const double N = double(Text.size());
+    double Spacing = 0;
     if (Simple) {
-      FPage.SetCharacterSpacing(0);
+      Spacing = 0;
     } else if (Text.back() == ' ' && Dx.size() == Text.size()) {
       // A trailing blank's advance is not spread over the characters.
       const double Head = double(Recorded - Dx.back());
       const double E = Head * SizeX() - 1;
       const double T = TextWidth(Text.substr(0, Text.size() - 1));
-      FPage.SetCharacterSpacing(Text.size() == 1 ? 0 : Finite((E - T) / N));
+      Spacing = Text.size() == 1 ? 0 : Finite((E - T) / N);
     } else {
-      FPage.SetCharacterSpacing(Finite((Advance * SizeX() - 1 - TextWidth(Text)) / N));
+      Spacing = Finite((Advance * SizeX() - 1 - TextWidth(Text)) / N);
     }
+    FPage.SetCharacterSpacing(Spacing);
     const TPDFPoint P = PlaceText(Reference, Advance);
     if (Simple) {
       // Every character at the position GDI recorded for it.
@@ -1206,7 +1223,8 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
         FPage.ShowText(Text.substr(I, 1));
       }
     } else {
-      FPage.TextOut(P.X, P.Y, TextAngle(), Text);
+      const TPDFPoint Q = OnGdiBaseline(P);
+      FPage.TextOut(Q.X, Q.Y, TextAngle(), Text, TextShifts(Text, Dx, Spacing));
     }
   }
   if (Clipped) {
@@ -1215,6 +1233,34 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
     ForgetGraphicsState();
     FPage.BeginText();
   }
+}
+
+// The spread spacing puts the text's ends where GDI recorded them, but the characters between
+// follow the page font's own widths, and GDI's advances are whole pixels of a font whose size
+// the page rounds to points, so a word far along a line would lie a point or more from where
+// the recorded advances put it. The text is therefore moved back to the recorded positions:
+// every word after a blank starts at its recorded place, and inside a word a character is moved
+// back once it has drifted half a point. The shifts are canvas units in front of the bytes; none
+// without an advance for every byte.
+std::vector<double> TEMWParser::TextShifts(const std::string& Text, const std::vector<int32_t>& Dx,
+                                           double Spacing) const {
+  std::vector<double> Shifts;
+  if (Dx.size() != Text.size())
+    return Shifts;
+  Shifts.assign(Text.size(), 0);
+  const double Drift = 0.5 * FPage.Document().Resolution() / 72;
+  double Recorded = 0, Shown = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    // Blanks are never moved: nothing of them is seen.
+    const bool WordStart = I > 0 && Text[I - 1] == ' ';
+    if (Text[I] != ' ' && (WordStart || std::fabs(Recorded - Shown) >= Drift)) {
+      Shifts[I] = Recorded - Shown;
+      Shown = Recorded;
+    }
+    Recorded += Dx[I] * SizeX();
+    Shown += FCharWidths[uint8_t(Text[I])] / 1000.0 + Spacing;
+  }
+  return Shifts;
 }
 
 // EMR_SMALLTEXTOUT: characters without advances, spaced to the width GDI measures for them.
@@ -1241,6 +1287,6 @@ void TEMWParser::DrawSmallText(const TEmfRecord& R) {
     WriteFillColor(FState->DC.TextColor);
   const double W = double(Measured);
   FPage.SetCharacterSpacing(Finite((W * SizeX() - 1 - TextWidth(Text)) / double(Text.size())));
-  const TPDFPoint P = PlaceText(Reference, W);
+  const TPDFPoint P = OnGdiBaseline(PlaceText(Reference, W));
   FPage.TextOut(P.X, P.Y, TextAngle(), Text);
 }

@@ -103,8 +103,10 @@ private:
   std::string DecodeText(const mvx::emf::TEmfRecord& Record, uint64_t Offset, uint32_t Count,
                          bool Wide) const;
   double TextWidth(const std::string& Text) const;
+  std::vector<double> TextShifts(const std::string& Text, const std::vector<int32_t>& Dx, double Spacing) const;
   TFontHandle& MeasureFont();
   TPDFPoint PlaceText(TPoint Reference, double Advance);
+  TPDFPoint OnGdiBaseline(TPDFPoint P);
 
   TPDFPage& FPage;
   std::string FData;            // the EMF records

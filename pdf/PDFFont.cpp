@@ -420,9 +420,13 @@ void TPDFFont::WriteDescriptor(TPDFDocument& Document) {
   SystemFont(FFaceName, FStyle, FCharset)->GetOutlineTextMetrics(Metric);
   Document.StartObject(FDescriptorNumber);
   Document.WriteText("/Type /FontDescriptor");
-  Document.WriteText("/Ascent " + std::to_string(Metric.otmAscent));
+  // The cell the layout gives the font's lines (GDI's ascent and descent, the Windows metrics
+  // of the font), not its typographic ascender and descender: readers place the boxes of the
+  // words by these, and the words must take the room they take in the layout.
+  const TTextMetric& Cell = Metric.otmTextMetrics;
+  Document.WriteText("/Ascent " + std::to_string(Cell.tmAscent));
   Document.WriteText("/CapHeight 666");
-  Document.WriteText("/Descent " + std::to_string(Metric.otmDescent));
+  Document.WriteText("/Descent " + std::to_string(-Cell.tmDescent));
   Document.WriteText("/Flags 32");
   const TRect& Box = Metric.otmrcFontBox;
   Document.WriteText("/FontBBox [" + std::to_string(Box.Left) + " " + std::to_string(Box.Bottom) +

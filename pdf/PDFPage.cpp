@@ -550,14 +550,30 @@ void TPDFPage::ResetTextMatrix() {
 
 // ---- Text showing -----------------------------------------------------------------------------
 
-void TPDFPage::ShowText(const std::string& Text) {
+void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts) {
   CheckInsideText();
   CheckFont();
   FUsesText = true;
   if (!FFont->IsStandard() && !FFont->IsCJK())
     for (char Ch : Text)
       FFont->MarkUsed(static_cast<uint8_t>(Ch));
-  const std::string Show = "(" + EscapeString(Text) + ") Tj";
+  // A TJ number moves the next glyph left by thousandths of the scaled font size.
+  std::string Show = "[";
+  double Shifted = 0;
+  size_t Start = 0;
+  const double Scaled = FFontSize * FHorizontalScaling / 100;
+  for (size_t I = 1; I < Text.size() && I < Shifts.size() && Scaled != 0; ++I) {
+    const std::string Number = FormatNumber(-Shifts[I] / FScale * 1000 / Scaled);
+    if (Number == "0")
+      continue;
+    Show += "(" + EscapeString(Text.substr(Start, I - Start)) + ") " + Number + " ";
+    Shifted += Shifts[I];
+    Start = I;
+  }
+  if (Start == 0)
+    Show = "(" + EscapeString(Text) + ") Tj";
+  else
+    Show += "(" + EscapeString(Text.substr(Start)) + ")] TJ";
   AppendLine(Show);
   if (FFakeBold) {
     // Shown again at three offsets a fiftieth of a text unit away, which thickens the strokes.
@@ -574,7 +590,7 @@ void TPDFPage::ShowText(const std::string& Text) {
   EndText();
   const double Theta = Radians(FRequestedRotation);
   const double Sin = std::sin(Theta), Cos = std::cos(Theta);
-  const double Length = GetTextWidth(Text) / FScale;
+  const double Length = (GetTextWidth(Text) + Shifted) / FScale;
   const double Thickness = FFontSize * 0.05;
   const double Te = FTextMatrix.E, Tf = FTextMatrix.F;
   if (FUnderline)
@@ -605,20 +621,22 @@ void TPDFPage::DrawTextLine(double X, double Y, double Length, double Thickness,
   Corner(0, Thickness);
 }
 
-void TPDFPage::ShowTextAt(const std::string& Text, double X, double Y, double Angle) {
+void TPDFPage::ShowTextAt(const std::string& Text, double X, double Y, double Angle,
+                          std::span<const double> Shifts) {
   CheckInsideText();
   CheckFont();
   SetTextPosition(X, Y);
   if (Angle != FCurrentRotation)
     SetTextRotation(Angle);
-  ShowText(Text);
+  ShowText(Text, Shifts);
 }
 
-void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text) {
+void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text,
+                       std::span<const double> Shifts) {
   CheckInsideText();
   CheckFont();
   if (Angle == 0) {
-    ShowTextAt(Text, CanvasToPdfX(X), CanvasToPdfY(Y) - 0.9 * FFontSize, 0);
+    ShowTextAt(Text, CanvasToPdfX(X), CanvasToPdfY(Y) - 0.9 * FFontSize, 0, Shifts);
     if (FDocument.AutoCreateURL() && !FIsForm)
       for (const TPDFAutoLink& Link : FindAutoLinks(Text, X, Y))
         SetUrl(Link.Rect, Link.Url);
@@ -626,7 +644,7 @@ void TPDFPage::TextOut(double X, double Y, double Angle, const std::string& Text
     // The baseline lies one font size from the point along the rotated downward direction.
     const double A = Radians(Angle);
     ShowTextAt(Text, CanvasToPdfX(X) + std::sin(A) * FFontSize,
-               CanvasToPdfY(Y) - std::cos(A) * FFontSize, Angle);
+               CanvasToPdfY(Y) - std::cos(A) * FFontSize, Angle, Shifts);
   }
   FCurrentRotation = Angle;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,10 +176,13 @@ public:
   const TPDFMatrix& TextMatrix() const { return FTextMatrix; }
 
   // ---- Text showing. Single-byte text in the current font's encoding.
-  void ShowText(const std::string& Text);
-  void ShowTextAt(const std::string& Text, double X, double Y, double Angle);
+  // Shifts, when given, move the text along its line in front of the bytes they are given for:
+  // Shifts[i] canvas units (to the right) before byte i, written as the numbers of a TJ array.
+  // Without shifts, or with none that moves a glyph, the text is one Tj.
+  void ShowText(const std::string& Text, std::span<const double> Shifts = {});
+  void ShowTextAt(const std::string& Text, double X, double Y, double Angle, std::span<const double> Shifts = {});
   // (X, Y) is the top-left of the text in canvas units; unrotated text may become links.
-  void TextOut(double X, double Y, double Angle, const std::string& Text);
+  void TextOut(double X, double Y, double Angle, const std::string& Text, std::span<const double> Shifts = {});
   // Vertical 0 top, 1 middle, 2 bottom; horizontal 0 left, 1 centre, 2 right.
   void TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical, int32_t Horizontal);
   // The links unrotated text at (X, Y) becomes when the document's AutoCreateURL is on: the

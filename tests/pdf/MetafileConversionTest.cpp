@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,26 @@ std::string Recorded(const std::function<void(TCanvas&)>& Draw) {
 
 // ---- converting -------------------------------------------------------------------------------
 
+// The text each show operator of Lines shows: a Tj's string, or the strings of a TJ array joined
+// (the numbers between them only move the glyphs).
+std::vector<std::string> ShownTexts(const std::string& Lines) {
+  std::vector<std::string> Shown;
+  std::istringstream In(Lines);
+  for (std::string Line; std::getline(In, Line);) {
+    const bool Array = Line.size() > 3 && Line.compare(Line.size() - 3, 3, " TJ") == 0;
+    if (!Array && !(Line.size() > 3 && Line.compare(Line.size() - 3, 3, " Tj") == 0))
+      continue;
+    std::string Text;
+    for (size_t Open = Line.find('('); Open != std::string::npos; Open = Line.find('(', Open + 1)) {
+      const size_t Close = Line.find(')', Open);
+      Text += Line.substr(Open + 1, Close - Open - 1);
+      Open = Close;
+    }
+    Shown.push_back(Text);
+  }
+  return Shown;
+}
+
 // Converts the metafile onto the document's current page and returns the lines it added.
 std::string Convert(TPDFDocument& D, const std::string& Bytes) {
   TPDFPage& Page = *D.CurrentPage();
@@ -239,7 +260,7 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
            Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
                 TextW(0, 0, u"a", {9}), Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
                 Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
-           "BT\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n0 0 0 RG\n[] 0 d\n0.75 w\n"
+           "BT\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n0 0 0 RG\n[] 0 d\n0.75 w\n"
            "0 842 m\n3 839 m\n6 839 l\nS"},
           {"pixels are one device pixel in their own colour",
            Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}), "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
@@ -266,8 +287,8 @@ TEST(MetafileConversion, ClipsStateAndTextRuns) {
            Emf({Arial, Select(1), Box(EMR_INTERSECTCLIPRECT, {0, 0, 100, 100}),
                 TextW(0, 0, u"A", {}), Rec(EMR_SETTEXTCOLOR, {0x0000FF}), TextW(0, 20, u"B", {}),
                 Rec(EMR_LINETO, {5, 5})}),
-           "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n"
-           "(A) Tj\n1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.2 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
+           "q\n0 842 75 -75 re\nW\nn\nQ\nBT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.5 Tm\n"
+           "(A) Tj\n1 0 0 rg\n-0.75 Tc\n1 0 0 1 0 816.5 Tm\n(B) Tj\nET\nq\n0 842 75 -75 re\nW\nn\n"
            "0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3.75 838.25 l\nS"},
       });
 }
@@ -344,8 +365,8 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.Font().SetOrientation(900);
              C.TextOut(50, 100, std::string("Up"));
            }),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.45 Tm\n(Mid) Tj\n/F0 12 Tf\n"
-           "-0.168 Tc\n1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n(Up) Tj\nET"},
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.194 Tc\n1 0 0 1 65.25 806.75 Tm\n(Mid) Tj\n/F0 12 Tf\n"
+           "-0.168 Tc\n1 0 0 1 49.5 767 Tm\n0 1 -1 0 49.5 767 Tm\n[(U) -42 (p)] TJ\nET"},
           {"with TA_UPDATECP the second text starts where the first one's advances end",
            Recorded([](TCanvas& C) {
              C.Font().SetName("Arial");
@@ -355,8 +376,8 @@ TEST(MetafileConversion, RecordedDrawings) {
              C.TextOut(0, 0, std::string("ab"));
              C.TextOut(0, 0, std::string("cd"));
            }),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 823.7 Tm\n(ab) Tj\n-0.336 Tc\n"
-           "1 0 0 1 21 823.7 Tm\n(cd) Tj\nET"},
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.297 Tc\n1 0 0 1 7.5 824 Tm\n(ab) Tj\n-0.336 Tc\n"
+           "1 0 0 1 21 824 Tm\n(cd) Tj\nET"},
       });
 }
 
@@ -414,18 +435,24 @@ TEST(MetafileConversion, TextRecords) {
            "is spaced to the measured width",
            Emf({Arial, Select(1), Stock(GRAY_BRUSH), TextW(0, 0, u"a", {9}), Blt.Finish(),
                 TextW(0, 20, u"b", {9}), Small.Finish()}),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.672 Tc\n1 0 0 1 0 831.2 Tm\n(a) Tj\nET\n"
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n"
            "0.502 0.502 0.502 rg\n0 842 7.5 -7.5 re\nf\nBT\n0 0 0 rg\n-0.672 Tc\n"
-           "1 0 0 1 0 816.2 Tm\n(b) Tj\n-0.336 Tc\n1 0 0 1 0 801.2 Tm\n(ok) Tj\nET"},
+           "1 0 0 1 0 816.5 Tm\n(b) Tj\n-0.336 Tc\n1 0 0 1 0 801.5 Tm\n(ok) Tj\nET"},
           {"opaque and clipped text: background, clip around the text, and a trailing blank's "
            "advance kept out",
            Emf({Arial, Select(1), Rec(EMR_SETBKCOLOR, {0x00FFFF}),
                 TextW(0, 0, u"x ", {9, 4}, ETO_OPAQUE | ETO_CLIPPED, TRect{0, 0, 40, 20})}),
            "BT\n/F0 12 Tf\nET\n1 1 0 rg\n0 842 30 -15 re\nf\nq\n0 842 30 -15 re\nW\nn\nBT\n"
-           "0 0 0 rg\n0 Tc\n1 0 0 1 0 831.2 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
+           "0 0 0 rg\n0 Tc\n1 0 0 1 0 831.5 Tm\n(x ) Tj\nET\nQ\nBT\nET"},
           {"text without advances is spaced by -1 / nChars",
            Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
-           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.2 Tm\n(A) Tj\nET"},
+           "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.5 Tm\n(A) Tj\nET"},
+          {"words start where their advances put them, and a character that drifted half a point "
+           "is moved back (c, d, e and f at 46.5, 52.5, 59.25 and 66 pt, 0.75 pt a unit of the "
+           "advances before them); blanks are left where they fall",
+           Emf({Arial, Select(1), TextW(0, 0, u"ab  cdef", {20, 8, 4, 30, 8, 9, 9, 20})}),
+           "BT\n/F0 12 Tf\n0 0 0 rg\n4.6943 Tc\n1 0 0 1 0 831.5 Tm\n"
+           "[(a) -302.8125 (b  ) -339.4375 (c) 391.1875 (d) 384.6875 (e) 384.6875 (f)] TJ\nET"},
       });
   ExpectConversions(
       "simple-text.pdf",
@@ -451,9 +478,7 @@ TEST(MetafileConversion, TextIsDecodedByTheFontsCharacterSet) {
                             Font(2, -16, 0, u"Arial", SYMBOL_CHARSET), Select(2),
                             TextW(0, 20, u"\uF041", {10}), Font(3, -16, 0, u"Wingdings", 0),
                             Select(3), TextW(0, 40, u"\uF04A", {10})}));
-        EXPECT_NE(Lines.find("(\xC6\xF3\xEA) Tj"), std::string::npos) << Lines;
-        EXPECT_NE(Lines.find("(A) Tj"), std::string::npos) << Lines;
-        EXPECT_NE(Lines.find("(J) Tj"), std::string::npos) << Lines;
+        EXPECT_EQ(ShownTexts(Lines), (std::vector<std::string>{"\xC6\xF3\xEA", "A", "J"})) << Lines;
       });
 }
 
