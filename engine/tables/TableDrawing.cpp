@@ -330,7 +330,7 @@ void TBorderPainter::DrawColor() {
 
 // --- The table --------------------------------------------------------------------------------
 
-// One screen painting of a table (PaintTable), its steps sharing the state below.
+// One painting of a table (PaintTable), its steps sharing the state below.
 class TTablePainter {
 public:
   TTablePainter(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layout, TCanvas& Canvas, int32_t X,
