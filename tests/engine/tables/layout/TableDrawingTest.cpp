@@ -486,6 +486,19 @@ TEST(TableDrawing, TableInADocumentPaintsAtItsDrawItem) {
   const TMVTableCellData& Lime = *Table.GetCell(0, 0);
   const int32_t Left = D.Left + Lime.Left, Top = D.Top + Lime.Top;
   EXPECT_EQ(BoxOf(Image, Rgb(clLime)), (TRect{Left, Top, Left + Lime.Width, Top + Lime.Height}));
+  // Selected whole in the document, every cell takes the selection colour.
+  T.Sheet.SetInactiveSelColor(clFuchsia);
+  T.Doc.SelectAllDrawItems();
+  Image.fill(Qt::white);
+  {
+    TQtCanvas Target(Image);
+    T.Doc.PaintTo(Target, TRect{0, 0, 200, 100}, false, false, false, false);
+  }
+  EXPECT_TRUE(BoxOf(Image, Rgb(clLime)).IsEmpty());
+  for (int32_t Col = 0; Col < 2; ++Col) {
+    const TMVTableCellData& C = *Table.GetCell(0, Col);
+    EXPECT_EQ(Rgb(Image, D.Left + C.Left, D.Top + C.Top), Rgb(clFuchsia)) << Col;
+  }
 }
 
 
