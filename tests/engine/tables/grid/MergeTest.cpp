@@ -231,3 +231,27 @@ TEST(Merge, UndoAndRedoMoveTheSameItemObjectsBackAndForth) {
     EXPECT_EQ(Grid.Text(0, 1), "0,1");
   }
 }
+
+TEST(TableOperations, OnTheSelectionEachIsOneUndoStep) {
+  TGridDocument Grid;
+  TMVTableItemInfo& Table = Grid.Build(3, 3);
+  const std::string Before = DumpGrid(Table);
+  EXPECT_FALSE(Table.CanMergeSelectedCells(true));  // no selection
+  Table.SelStartRow = 0;
+  Table.SelStartCol = 1;
+  Table.SelRowOffs = 1;
+  Table.SelColOffs = 1;
+  EXPECT_TRUE(Table.CanMergeSelectedCells(true));
+  Table.MergeSelectedCells(true);
+  EXPECT_EQ(Grid.Cell(0, 1).ColSpan, 2);
+  EXPECT_EQ(Grid.Cell(0, 1).RowSpan, 2);
+  // Split back into two columns: the selection follows the columns added.
+  Table.SplitSelectedCellsVert(3);
+  EXPECT_EQ(GridFaults(Table), "");
+  EXPECT_EQ(Table.SelColOffs, 2);
+  EXPECT_EQ(Table.SelRowOffs, 1);
+  EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 2);
+  Grid.Undo();
+  Grid.Undo();
+  EXPECT_EQ(DumpGrid(Table), Before);
+}
