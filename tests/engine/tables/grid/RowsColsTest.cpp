@@ -125,11 +125,14 @@ TEST(ClearCells, KeepsSizesStylesAndSpans) {
     SCOPED_TRACE(Place == gpInEditor ? "recorded" : "loose");
     TGridDocument Grid(Place);
     const int32_t Heading = Grid.Fixture.AddPara();
+    const int32_t Tagged = mvx::test::AddTextStyle(Grid.Fixture.Sheet);
+    const int32_t Plain = mvx::test::AddTextStyle(Grid.Fixture.Sheet);
     Grid.Build(2, 2);
     Grid.Rows().MergeCells(0, 0, 2, 1, true, false);
     TMVTableCellData& Cell = Grid.Cell(0, 0);
     Cell.Clear();
-    Cell.AddTextNoTag("Heading", 0, Heading);
+    Cell.AddText("Heading", Tagged, Heading, int32_t(7));  // a tagged item does not count
+    Cell.AddTextNoTag(" text", Plain, -1);
     Cell.SetBestWidth(77);
     Cell.SetBestHeight(33);
     TMVIntegerList RowList, ColList;
@@ -142,6 +145,7 @@ TEST(ClearCells, KeepsSizesStylesAndSpans) {
     EXPECT_EQ(Cleared.GetItemCount(), 1);
     EXPECT_EQ(Grid.Text(0, 0), "");
     EXPECT_EQ(Cleared.GetItemParaNo(0), Heading);
+    EXPECT_EQ(Cleared.GetItem(0)->StyleNo, Plain);
     EXPECT_EQ(Cleared.BestWidth(), 77);
     EXPECT_EQ(Cleared.BestHeight(), 33);
     EXPECT_EQ(Cleared.ColSpan, 2);
