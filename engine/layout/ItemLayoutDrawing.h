@@ -29,6 +29,8 @@ public:
                       bool FirstOnPage) override;
   int32_t PartCount() const override { return int32_t(FInfo->Parts.size()); }
   int32_t PartHeight(int32_t Index) const override { return FInfo->Parts[size_t(Index)].Height; }
+  // The first picture row the part shows (screen pixels).
+  int32_t PartStart(int32_t Index) const override { return FInfo->Parts[size_t(Index)].PartTop; }
   void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                   bool FootnotesReduceHeight) override;
   const TMVMultiImagePrintInfo& Info() const { return *FInfo; }

@@ -18,6 +18,9 @@ public:
   virtual int32_t PartCount() const = 0;
   // Height of part Index (0-based) on its page, in device pixels.
   virtual int32_t PartHeight(int32_t Index) const = 0;
+  // Where part Index starts inside the item in the kind's own terms (a picture: the first row
+  // it shows); -1 when the kind tells none.
+  virtual int32_t PartStart(int32_t /*Index*/) const { return -1; }
   // Drops every part: the item moves to another page whole. An item whose footnotes were
   // counted on the page takes them off Footnotes again (and gives the height back).
   virtual void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/MultiPageDrawItem.h"
 #include "engine/layout/Pagination.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
@@ -72,6 +73,18 @@ void TCustomMultiPagePtblMVData::GetPageDrawItems(int32_t PageNo, int32_t& First
   }
   const TMVPageInfo& Next = Pages.Items(PageNo);
   Last = Next.FirstDrawNo - 1 + (Next.FirstPartNo > 1 ? 1 : 0);
+}
+
+int32_t TCustomMultiPagePtblMVData::GetPageFirstPartStart(int32_t PageNo) const {
+  if (PageNo < 1 || PageNo > Pages.Count())
+    return -1;
+  const TMVPageInfo& Page = Pages.Items(PageNo - 1);
+  if (Page.FirstPartNo < 1 || Page.FirstDrawNo < 0 || Page.FirstDrawNo >= DrawItems.Count())
+    return -1;
+  const auto* Multi = dynamic_cast<const TMVMultiDrawItemInfo*>(DrawItems[Page.FirstDrawNo]);
+  if (Multi == nullptr || Page.FirstPartNo > Multi->PartCount())
+    return -1;
+  return Multi->PartStart(Page.FirstPartNo - 1);
 }
 
 bool TCustomMultiPagePtblMVData::SavePageMVFToStream(TStream& Stream, int32_t PageNo, TMVLayoutInfo& Layout,

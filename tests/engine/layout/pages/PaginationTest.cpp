@@ -277,6 +277,11 @@ TEST_F(Pagination, TallPicturesAreCutIntoPartsOverPages) {
     EXPECT_EQ(FirstPart, Drawn[P - 1].FirstPart) << P;
     EXPECT_EQ(Last, Drawn[P - 1].Last) << P;
   }
+  // Pages 2 and 3 begin at the picture's rows 62 and 160 (where soft page breaks go); the
+  // others begin outside it.
+  const int32_t Starts[] = {-1, 62, 160, -1, -1};
+  for (int32_t P = 1; P <= 5; ++P)
+    EXPECT_EQ(Main.GetPageFirstPartStart(P), Starts[P - 1]) << P;
 }
 
 TEST_F(Pagination, ASplitPictureKeptWithThePreviousParagraphMovesWithItWhole) {
