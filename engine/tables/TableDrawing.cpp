@@ -95,6 +95,10 @@ private:
   // Lines with both end points included; vertical ones kept within a pixel of the clip.
   void HLine(int32_t X1, int32_t X2, int32_t Y);
   void VLine(int32_t X, int32_t Y1, int32_t Y2);
+  // The band of a side on the device: left and right sides across, top and bottom down.
+  int32_t SideWidth(TBorderSide Side) const {
+    return Side == bsdLeft || Side == bsdRight ? FTable.ScaleX(FBox.Width) : FTable.ScaleY(FBox.Width);
+  }
   bool NeighbourCovers(TBorderSide Side) const;
   void DrawGridForHiddenSides();
   void DrawThreeD();
@@ -249,7 +253,6 @@ void TBorderPainter::DrawWideSide(TBorderSide Side, int32_t Left, int32_t Top, i
 // way round).
 void TBorderPainter::DrawThreeD() {
   const int32_t Right = FBox.Right - 1, Bottom = FBox.Bottom - 1;
-  const int32_t Width = FTable.ScaleY(FBox.Width);
   const TColor Highlight = FBox.BackgroundColor == clBtnHighlight ? clBtnFace : clBtnHighlight;
   TColor First = Highlight, Second = clBtnShadow;
   switch (FBox.Style) {
@@ -269,10 +272,10 @@ void TBorderPainter::DrawThreeD() {
       if (!SideVisible(FBox.VisibleBorders, Side))
         continue;
       if (Halftone) {
-        DrawWideSide(Side, FBox.Left, FBox.Top, Right, Bottom, Width);
+        DrawWideSide(Side, FBox.Left, FBox.Top, Right, Bottom, SideWidth(Side));
         continue;
       }
-      for (int32_t K = 0; K < Width; ++K)
+      for (int32_t K = 0; K < SideWidth(Side); ++K)
         DrawRing(Side, FBox.Left, FBox.Top, Right, Bottom, K);
     }
   };
@@ -287,11 +290,12 @@ void TBorderPainter::DrawColor() {
     return;
   const int32_t Width = FTable.ScaleY(FBox.Width);
   FCanvas.Pen().SetColor(C);
-  // Printed, a border of four sides is one rectangle of a wide inside-frame pen. On screen its
+  // Printed, a border of four sides is one rectangle of a wide inside-frame pen (when its bands
+  // are as wide across as down). On screen its
   // rings are drawn line by line instead: the same pixels, but exact for even widths too, which
   // a wide inside-frame rectangle of the Qt canvas places one pixel right of and below the box.
   const bool AllSides = FBox.VisibleBorders == nullptr || FBox.VisibleBorders->IsAll(true);
-  if (AllSides && (FBox.Printing || Width <= 1)) {
+  if (AllSides && (FBox.Printing || Width <= 1) && SideWidth(bsdLeft) == Width) {
     const bool Finer = FinerDevice();
     FCanvas.Pen().SetStyle(psInsideFrame);
     FCanvas.Pen().SetWidth(Finer ? Width + 1 : Width);
@@ -306,10 +310,10 @@ void TBorderPainter::DrawColor() {
     if (!SideVisible(FBox.VisibleBorders, Side))
       continue;
     if (HalftonePrint()) {
-      DrawWideSide(Side, FBox.Left, FBox.Top, Right, Bottom, Width);
+      DrawWideSide(Side, FBox.Left, FBox.Top, Right, Bottom, SideWidth(Side));
       continue;
     }
-    for (int32_t K = 0; K < Width; ++K) {
+    for (int32_t K = 0; K < SideWidth(Side); ++K) {
       if (!Overlapping) {
         DrawRing(Side, FBox.Left, FBox.Top, Right, Bottom, K);
         continue;
@@ -462,7 +466,7 @@ void TTablePainter::PaintVerticalRules() {
   FCanvas.Pen().SetColor(LineColor(FTable.VRuleColor(), FColorMode));
   int32_t Top = FTableRect.Top, Bottom = FTableRect.Bottom;
   if (HorizontalRulesShown() && FTable.HOutermostRule()) {
-    const int32_t Inset = SX(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
+    const int32_t Inset = SY(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
     Top += Inset;
     Bottom -= Inset;
   }
@@ -491,7 +495,7 @@ void TTablePainter::PaintHorizontalRules() {
   FCanvas.Pen().SetColor(LineColor(FTable.HRuleColor(), FColorMode));
   int32_t Left = FTableRect.Left, Right = FTableRect.Right;
   if (VerticalRulesShown() && FTable.VOutermostRule()) {
-    const int32_t Inset = SY(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
+    const int32_t Inset = SX(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
     Left += Inset;
     Right -= Inset;
   }
@@ -612,9 +616,9 @@ void TTablePainter::PaintCellBackground(TMVTableCellData& Cell, const TRect& Box
 
 // The cell border just outside the box, in the cell's colours or else the table's.
 void TTablePainter::PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& Cell, const TRect& Box) {
-  const int32_t Widen = SY(FTable.CellBorderWidth());
-  TMVTableBorderBox Border =
-      BorderBoxAround(TRect{Box.Left - Widen, Box.Top - Widen, Box.Right + Widen, Box.Bottom + Widen}, Row, Col);
+  const int32_t WidenX = SX(FTable.CellBorderWidth()), WidenY = SY(FTable.CellBorderWidth());
+  TMVTableBorderBox Border = BorderBoxAround(
+      TRect{Box.Left - WidenX, Box.Top - WidenY, Box.Right + WidenX, Box.Bottom + WidenY}, Row, Col);
   Border.Width = FTable.CellBorderWidth();
   Border.Style = FTable.CellBorderStyle();
   Border.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : FTable.CellBorderColor();

@@ -597,4 +597,44 @@ TEST(TableDrawing, DrawBorderEventMayTakeOverABorder) {
   EXPECT_FALSE(BoxOf(Image, Rgb(clBlue)).IsEmpty());
 }
 
+
+// On a device twice as fine across as down, borders and rules follow the layout on each axis:
+// a cell border two pixels wide at the sides and one at the top and bottom, vertical rules cut
+// short by the vertical border spacing.
+TEST(TableDrawing, BordersAndRulesFollowEachAxisOfTheDevice) {
+  TPaintedTable T;
+  T.MakePlain(1, 2);
+  T.SetText(0, 0, "");
+  T.SetText(0, 1, "");
+  T.Table->SetCellBorderWidth(1);
+  T.Table->SetCellBorderStyle(mvtbColor);
+  T.Table->SetCellBorderColor(clRed);
+  T.Table->SetBorderVSpacing(4);
+  T.Table->SetVRuleWidth(1);
+  T.Table->SetVRuleColor(clBlue);
+  T.Table->SetHRuleWidth(1);
+  T.Table->SetHRuleColor(clLime);
+  T.Table->SetHOutermostRule(true);
+  const TMVDeviceResolution Wide{96, 96, 192, 96};
+  T.Table->DeviceResolution = &Wide;
+  const QImage Image = T.Paint(120);
+  for (int32_t Col = 0; Col < 2; ++Col) {
+    SCOPED_TRACE(Col);
+    const TRect Box = T.BoxOf(0, Col);
+    const int32_t MidY = (Box.Top + Box.Bottom) / 2;
+    EXPECT_EQ(Rgb(Image, Box.Left - 1, MidY), Rgb(clRed));
+    EXPECT_EQ(Rgb(Image, Box.Left - 2, MidY), Rgb(clRed));
+    EXPECT_EQ(Rgb(Image, Box.Right + 1, MidY), Rgb(clRed));
+    EXPECT_EQ(Rgb(Image, Box.Left + 3, Box.Bottom), Rgb(clRed));
+    EXPECT_NE(Rgb(Image, Box.Left + 3, Box.Bottom + 1), Rgb(clRed));
+  }
+  // The rule between the columns runs from the top rule, half the border spacing (4 / 2) down,
+  // whose line crosses it there.
+  const int32_t RuleX = T.BoxOf(0, 1).Left - 2 - 2;  // past the border, half the spacing
+  EXPECT_EQ(Rgb(Image, RuleX, OriginY + 2), Rgb(clLime));
+  EXPECT_EQ(Rgb(Image, RuleX, OriginY + 3), Rgb(clBlue));
+  EXPECT_EQ(Rgb(Image, RuleX, OriginY + 1), White);
+  T.Table->DeviceResolution = nullptr;
+}
+
 }  // namespace
