@@ -1,5 +1,6 @@
 #include "engine/model/ItemPool.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -26,9 +27,26 @@ constexpr size_t SlabSize = size_t(2) << 20;
 
 }  // namespace
 
+TItemPool::TLock::TLock(const TItemPool& Pool) : FFlag(Pool.FBusy) {
+  while (FFlag.test_and_set(std::memory_order_acquire)) {
+    // The holder may have lost its processor; after a while the waiter gives up its own.
+    for (int Spin = 0; FFlag.test(std::memory_order_relaxed); ++Spin) {
+      if (Spin >= 64) {
+        sched_yield();
+        continue;
+      }
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+}
+
+TItemPool::TLock::~TLock() { FFlag.clear(std::memory_order_release); }
+
 void* TItemPool::Allocate() {
   if (!Pooled || FBlockSize > SlabSize / 2) return ::operator new(FBlockSize);
-  std::lock_guard<std::mutex> Lock(FMutex);
+  TLock Lock(*this);
   TSlab* Slab = FRoom != nullptr ? FRoom : AddSlab();
   void* Block;
   if (Slab->Free != nullptr) {
@@ -50,7 +68,7 @@ void TItemPool::Release(void* Block) noexcept {
     ::operator delete(Block);
     return;
   }
-  std::lock_guard<std::mutex> Lock(FMutex);
+  TLock Lock(*this);
   auto* Slab = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(Block) & ~uintptr_t(SlabSize - 1));
   auto* Free = static_cast<TFreeBlock*>(Block);
   Free->Next = Slab->Free;
@@ -66,7 +84,7 @@ void TItemPool::Release(void* Block) noexcept {
 }
 
 size_t TItemPool::SlabCount() const {
-  std::lock_guard<std::mutex> Lock(FMutex);
+  TLock Lock(*this);
   return FSlabs;
 }
 

@@ -1,8 +1,8 @@
 // TItemPool: fixed-size blocks for the items a document holds by the hundred thousand.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 
 namespace mvx {
 
@@ -44,12 +44,23 @@ private:
     char* Uncut = nullptr;       // the first block never handed out
     size_t Used = 0;             // blocks handed out and not released
   };
+  // Held for a few instructions at a time: a thread that finds it taken waits without sleeping.
+  class TLock {
+  public:
+    explicit TLock(const TItemPool& Pool);
+    ~TLock();
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+  private:
+    std::atomic_flag& FFlag;
+  };
   TSlab* AddSlab();
   void List(TSlab& Slab);
   void Unlist(TSlab& Slab);
 
   const size_t FBlockSize;
-  mutable std::mutex FMutex;
+  mutable std::atomic_flag FBusy;  // clear: no thread is in the pool
   TSlab* FRoom = nullptr;  // slabs with a free or uncut block; allocations take the first
   size_t FSlabs = 0;
 };

@@ -36,7 +36,12 @@ namespace mvx {
 
 namespace {
 
-enum TLineKind { lkText, lkBinary, lkUTF16 };
+enum TLineKind {
+  lkText,
+  lkBinary,
+  lkUTF16,
+  lkAfterText  // for LineFailure: a binary block or UTF-16 line after a text line without CR LF
+};
 
 struct TStagedItem {
   std::string Text;
@@ -67,6 +72,9 @@ public:
 private:
   // The next line of Kind; a line that cannot be read records why (What names it).
   bool NextLine(TLineKind Kind, std::string_view& Line, const char* What);
+  // Why the line of Kind at the position cannot be read; answers false. Kept apart from
+  // NextLine, which runs for every line, as StyleRefByName is from StyleRef.
+  [[gnu::noinline, gnu::cold]] bool LineFailure(TLineKind Kind, const char* What);
   bool ReadRecord();
   bool ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes);
   int32_t TextStyleCount() const;
@@ -76,7 +84,9 @@ private:
   int32_t ListStyleCount() const;
   void MapListNo(int32_t& ListNo);
   void MapThroughListMap(int32_t& ListNo);
+  // A style number, or a quoted style name looked up in the sheet (0 when not there).
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
+  [[gnu::noinline]] bool StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered);
   // One data line of a text record as an item like Header; the last line of the record takes
   // Header itself (Last), the others a copy.
@@ -135,7 +145,7 @@ bool TMVFReader::NextLine(TLineKind Kind, std::string_view& Line, const char* Wh
       FReader->SkipLineEnd();
     } else if (!FReader->RequireCRLF()) {
       FLineStart = FReader->Position();
-      return Fail(Format("%s must follow a line ended by CR LF", {What}));
+      return LineFailure(lkAfterText, What);
     }
   }
   FLineNo = FReader->LineNo() + 1;
@@ -143,16 +153,32 @@ bool TMVFReader::NextLine(TLineKind Kind, std::string_view& Line, const char* Wh
   switch (Kind) {
   case lkText:
     FAfterText = true;
-    if (FReader->AtEnd()) return Fail(Format("%s is missing: the data ends", {What}));
-    if (!FReader->ReadTextLine(Line)) return Fail(Format("%s holds a NUL byte", {What}));
-    return true;
+    if (FReader->ReadTextLine(Line)) return true;
+    break;
   case lkBinary:
     if (FReader->ReadBinaryBlock(Line)) return true;
+    break;
+  case lkUTF16:
+    if (FReader->ReadUTF16Line(Line)) return true;
+    break;
+  case lkAfterText:
+    break;
+  }
+  return LineFailure(Kind, What);
+}
+
+bool TMVFReader::LineFailure(TLineKind Kind, const char* What) {
+  switch (Kind) {
+  case lkAfterText:
+    return Fail(Format("%s must follow a line ended by CR LF", {What}));
+  case lkText:
+    if (FReader->AtEnd()) return Fail(Format("%s is missing: the data ends", {What}));
+    return Fail(Format("%s holds a NUL byte", {What}));
+  case lkBinary:
     if (FReader->Remaining() < 4) return Fail(Format("%s is missing: the data ends", {What}));
     return Fail(Format("%s: its byte count does not fit the %d bytes left",
                        {What, int64_t(FReader->Remaining()) - 4}));
   case lkUTF16:
-    if (FReader->ReadUTF16Line(Line)) return true;
     return Fail(Format("%s has no end (U+2029)", {What}));
   }
   return false;
@@ -170,6 +196,10 @@ int32_t TMVFReader::ParaStyleCount() const {
 
 bool TMVFReader::StyleRef(std::string_view& Cursor, bool Para, int32_t& Value) {
   if (Cursor.empty() || Cursor.front() != '"') return MVFReadInteger(Cursor, Value);
+  return StyleRefByName(Cursor, Para, Value);
+}
+
+bool TMVFReader::StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Value) {
   std::string Name;
   if (!MVFReadQuotedString(Cursor, Name)) return false;
   Value = 0;

@@ -342,13 +342,7 @@ bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text) {
   return true;
 }
 
-bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag) {
-  if (!TagsAreStrings) {
-    int32_t Value = 0;
-    if (!MVFReadInteger(Cursor, Value)) return false;
-    Tag = Value;
-    return true;
-  }
+bool MVFReadStringTag(std::string_view& Cursor, bool QuotedTagsAllowed, TMVTag& Tag) {
   std::string Text;
   if (QuotedTagsAllowed && !Cursor.empty() && Cursor.front() == '"') {
     if (!MVFReadQuotedString(Cursor, Text)) return false;

@@ -109,7 +109,9 @@ inline bool MVFReadInteger(std::string_view& Cursor, int32_t& Value);
 bool MVFReadQuotedString(std::string_view& Cursor, std::string& Text);
 // Integer tags: a decimal integer. String tags: a quoted string when quoted tags are allowed
 // and the field starts with a quote, else the word ("0" means no tag).
-bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag);
+inline bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag);
+// The string tag form of MVFReadTag.
+bool MVFReadStringTag(std::string_view& Cursor, bool QuotedTagsAllowed, TMVTag& Tag);
 // The decimal integer; the quoted string; "0" for an empty string tag.
 std::string MVFTagToText(const TMVTag& Tag);
 // True at the end of the line (nothing, or only a line end, left).
@@ -225,25 +227,33 @@ private:
 // Header fields are read by the million when a long document loads: this one is kept where
 // the reader's calls can take it in.
 inline bool MVFReadInteger(std::string_view& Cursor, int32_t& Value) {
-  const char* const Begin = Cursor.data();
-  const char* const End = Begin + Cursor.size();
-  const char* P = Begin;
-  const bool Negative = P < End && *P == '-';
-  if (Negative) ++P;
+  const char* P = Cursor.data();
+  const char* const End = P + Cursor.size();
+  const bool Negative = P != End && *P == '-';
+  P += Negative ? 1 : 0;
   const char* const FirstDigit = P;
-  int64_t Magnitude = 0;
-  for (; P < End && *P != ' '; ++P) {
-    const unsigned Digit = unsigned(*P) - unsigned('0');
-    if (Digit > 9) return false;
+  uint64_t Magnitude = 0;
+  for (; P != End; ++P) {
+    const unsigned Digit = unsigned(uint8_t(*P)) - unsigned('0');
+    if (Digit > 9) break;
     Magnitude = Magnitude * 10 + Digit;
-    if (Magnitude > int64_t(INT32_MAX) + 1) return false;
+    if (Magnitude > uint64_t(INT32_MAX) + 1) return false;
   }
-  // An empty field is not a number; a lone "-" reads as 0.
+  // Only a space or the end may follow; an empty field is not a number, but a lone "-" reads
+  // as 0.
+  if (P != End && *P != ' ') return false;
   if (P == FirstDigit && !Negative) return false;
-  const int64_t Signed = Negative ? -Magnitude : Magnitude;
-  if (Signed > INT32_MAX) return false;
-  Value = int32_t(Signed);
-  Cursor.remove_prefix(size_t(P - Begin) + (P < End ? 1 : 0));
+  if (!Negative && Magnitude > uint64_t(INT32_MAX)) return false;
+  Value = Negative ? int32_t(-int64_t(Magnitude)) : int32_t(Magnitude);
+  Cursor.remove_prefix(size_t(P - Cursor.data()) + (P != End ? 1 : 0));
+  return true;
+}
+
+inline bool MVFReadTag(std::string_view& Cursor, bool TagsAreStrings, bool QuotedTagsAllowed, TMVTag& Tag) {
+  if (TagsAreStrings) return MVFReadStringTag(Cursor, QuotedTagsAllowed, Tag);
+  int32_t Value = 0;
+  if (!MVFReadInteger(Cursor, Value)) return false;
+  Tag = Value;
   return true;
 }
 
