@@ -3,8 +3,36 @@
 #include <mutex>
 
 #include "engine/edit/LinearPositions.h"
+#include "engine/edit/LiveSpelling.h"
 #include "engine/layout/Animation.h"
 #include "engine/layout/MarrowView.h"
+
+namespace {
+
+// The viewer's spelling thread: the editing library's word walker bound to the viewer.
+class TThreadSpeller : public TMVLiveSpeller {
+public:
+  explicit TThreadSpeller(TCustomMarrowView& View) {
+    TMVWordEnumThread::TBinding Binding;
+    Binding.Data = &View.MVData();
+    Binding.Delimiters = View.Delimiters();
+    Binding.OnSpellingCheck = View.OnSpellingCheck;
+    Binding.Target = View.PostTarget();
+    FThread.AttachTo(std::move(Binding));
+  }
+  void StopChecking(bool ResetPosition) override { FThread.StopChecking(ResetPosition); }
+  void DelayAndResume() override { FThread.DelayAndResume(); }
+  void Resume() override { FThread.Resume(); }
+  void SetRecheckPosition(TCustomMVData* Data, int32_t ItemNo, int32_t Offset) override {
+    FThread.SetRecheckPosition(Data, ItemNo, Offset);
+  }
+  void NotifyCellRemoved(TCustomMVData* Cell) override { FThread.NotifyCellRemoved(Cell); }
+
+private:
+  TMVWordEnumThread FThread;
+};
+
+}  // namespace
 
 namespace mvx {
 
@@ -22,6 +50,11 @@ void InstallViewerServices() {
     Linear.SetSelection = [](TCustomMVFormattedData& Data, int32_t Start, int32_t Length) {
       MVSetLinearSelection(Data, Start, Length);
     };
+    TMVLiveSpellingServices& Spelling = ViewerLiveSpelling();
+    Spelling.Create = [](TCustomMarrowView& View) -> std::unique_ptr<TMVLiveSpeller> {
+      return std::make_unique<TThreadSpeller>(View);
+    };
+    Spelling.HandleMessage = [](TControlMessage& Message) { return TMVWordEnumThread::HandleMessage(Message); };
     InstallPictureAnimators();
   });
 }

@@ -21,6 +21,11 @@ TMVDocumentWriters& ViewerDocumentWriters() {
   return Writers;
 }
 
+TMVLiveSpellingServices& ViewerLiveSpelling() {
+  static TMVLiveSpellingServices Services;
+  return Services;
+}
+
 TMVLinearTextServices& ViewerLinearText() {
   static TMVLinearTextServices Services;
   return Services;
@@ -248,16 +253,29 @@ void TCustomMarrowView::Clear() {
 
 // --- Content and queries ---
 
+TCustomMarrowView::TSpellingPause::TSpellingPause(TCustomMarrowView& View) : FSpeller(View.FSpeller.get()) {
+  if (FSpeller != nullptr)
+    FSpeller->StopChecking(false);
+}
+
+TCustomMarrowView::TSpellingPause::~TSpellingPause() {
+  if (FSpeller != nullptr)
+    FSpeller->DelayAndResume();
+}
+
 void TCustomMarrowView::AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
+  TSpellingPause Pause(*this);
   FMVData->AddTextNoTag(Text, StyleNo, ParaNo);
 }
 
 bool TCustomMarrowView::AddTextLines(const std::string& Text, int32_t StyleNo, int32_t FirstParaNo,
                                      int32_t ParaNo) {
+  TSpellingPause Pause(*this);
   return mvx::AddTextLines(*FMVData, Text, StyleNo, FirstParaNo, ParaNo);
 }
 
 void TCustomMarrowView::AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item) {
+  TSpellingPause Pause(*this);
   FMVData->AddItem(Text, std::move(Item));
 }
 
@@ -412,6 +430,7 @@ void TCustomMarrowView::ApplyLayoutInfo(const TMVLayoutInfo& Info) {
 }
 
 bool TCustomMarrowView::InsertMVFFromStream(TStream& Stream, int32_t Index) {
+  TSpellingPause Pause(*this);
   TColor Color = FColor;
   const bool Result =
       mvx::InsertMVFFromStreamAt(*FMVData, Stream, Index, false, nullptr, FBackground.get(), Color);
@@ -420,6 +439,7 @@ bool TCustomMarrowView::InsertMVFFromStream(TStream& Stream, int32_t Index) {
 }
 
 bool TCustomMarrowView::LoadMVFFromStream(TStream& Stream) {
+  TSpellingPause Pause(*this);
   TColor Color = FColor;
   TMVLayoutInfo Layout;
   const bool Result = mvx::LoadMVFFromStream(*FMVData, Stream, Color, &Layout, FBackground.get());
@@ -430,6 +450,7 @@ bool TCustomMarrowView::LoadMVFFromStream(TStream& Stream) {
 }
 
 bool TCustomMarrowView::LoadMVF(const std::string& FileName) {
+  TSpellingPause Pause(*this);
   TColor Color = FColor;
   TMVLayoutInfo Layout;
   const bool Result = mvx::LoadMVFFromFile(*FMVData, FileName, Color, &Layout, FBackground.get());
@@ -451,11 +472,13 @@ bool TCustomMarrowView::SaveMVF(const std::string& FileName, bool SelectionOnly)
 
 bool TCustomMarrowView::LoadText(const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
                                  bool AsSingleParagraph) {
+  TSpellingPause Pause(*this);
   return mvx::LoadTextFromFile(*FMVData, FileName, StyleNo, ParaNo, AsSingleParagraph);
 }
 
 bool TCustomMarrowView::LoadTextW(const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
                                   bool AsSingleParagraph) {
+  TSpellingPause Pause(*this);
   return mvx::LoadUnicodeTextFromFile(*FMVData, FileName, StyleNo, ParaNo, AsSingleParagraph);
 }
 
@@ -508,6 +531,7 @@ bool TCustomMarrowView::LoadRTFFromStream(TStream& Stream) {
   const auto& Reader = mvx::ViewerDocumentWriters().LoadRTF;
   if (!Reader)
     return false;
+  TSpellingPause Pause(*this);
   try {
     return Reader(*this, Stream);
   } catch (const std::exception&) {

@@ -81,10 +81,32 @@ inline constexpr uint8_t mvseWholeWord = 4;
 
 class TCustomMVPrint;
 
+// The live-spelling thread of a viewer, made by the editing library. Destroying it finishes the
+// thread. All calls come from the window thread.
+class TMVLiveSpeller {
+public:
+  virtual ~TMVLiveSpeller() = default;
+  // Pauses the thread; it no longer reads the document when this returns.
+  virtual void StopChecking(bool ResetPosition) = 0;
+  // Goes on a little after the last change.
+  virtual void DelayAndResume() = 0;
+  virtual void Resume() = 0;
+  virtual void SetRecheckPosition(TCustomMVData* Data, int32_t ItemNo, int32_t Offset) = 0;
+  virtual void NotifyCellRemoved(TCustomMVData* Cell) = 0;
+};
+
+struct TMVLiveSpellingServices {
+  // A thread bound to the viewer's document, delimiters, OnSpellingCheck and queue, not running.
+  std::function<std::unique_ptr<TMVLiveSpeller>(TCustomMarrowView& View)> Create;
+  // Delivers a record the thread posted; true when Message was one.
+  std::function<bool(TControlMessage& Message)> HandleMessage;
+};
+
 namespace mvx {
 // Process-wide seams, set by start-up code (and by test fixtures).
 TMVDocumentWriters& ViewerDocumentWriters();
 TMVLinearTextServices& ViewerLinearText();
+TMVLiveSpellingServices& ViewerLiveSpelling();
 }  // namespace mvx
 
 // The view owns its data, its background and its lists of document properties; the style sheet
@@ -344,6 +366,14 @@ public:
     bool ModifiedWord = false;
     bool CheckUnchecked = false;
   };
+  // Starts checking the document's words through OnSpellingCheck on a thread of its own; nothing
+  // without a style sheet, a handler or the editing library's thread. StopLiveSpelling ends the
+  // thread and drops the marks.
+  void StartLiveSpelling();
+  void StopLiveSpelling();
+  bool LiveSpellingRunning() const { return FSpeller != nullptr; }
+  // True for a misspelt word; runs on the spelling thread and must not touch the window.
+  std::function<bool(const std::string& Word, int32_t StyleNo)> OnSpellingCheck;
   void LiveSpellingSetBack(TCustomMVData& Data, int32_t ItemNo, int32_t Offs);
   void LiveSpellingForgetMVData(TCustomMVData& Cell);
   // A copy taken under the lock (what the thread works from).
@@ -373,6 +403,17 @@ protected:
 
 private:
   void BackgroundChanged();
+  // Keeps the spelling thread out of the document while its items change.
+  class TSpellingPause {
+  public:
+    explicit TSpellingPause(TCustomMarrowView& View);
+    ~TSpellingPause();
+    TSpellingPause(const TSpellingPause&) = delete;
+    TSpellingPause& operator=(const TSpellingPause&) = delete;
+
+  private:
+    TMVLiveSpeller* FSpeller;
+  };
   // Tab (mvtnTab, no Ctrl) or Ctrl+Tab (mvtnCtrlTab), without Alt; Shift goes backwards.
   bool IsFocusMoveKey(TKey Key, TShiftState Shift) const;
   // A right click's release at At: the root viewer's OnContextPopup (in its coordinates), then,
@@ -413,6 +454,7 @@ private:
   std::unique_ptr<TMVBackground> FBackground;
   std::unique_ptr<TMVSmartPopupProperties> FSmartPopupProperties;
   std::unique_ptr<TMarrowViewMVData> FMVData;
+  std::unique_ptr<TMVLiveSpeller> FSpeller;  // goes before the document
   TMVControlWindow FWindow{*this};  // the data's own control in its focus moves
   mutable std::mutex FSpellingLock;
   TLiveSpellingShared FSpelling;

@@ -207,6 +207,9 @@ void TMarrowViewMVData::DoMVMouseMove(int32_t Id) {
 void TMarrowViewMVData::Clear() {
   if (FMarrowView.AnimationMode() == mvaniOnFormat)
     FMarrowView.StopAnimation();
+  // The spelling thread leaves before any item goes.
+  if (IsMainDocument())
+    FMarrowView.StopLiveSpelling();
   SmartPopupButton.reset();
   TMVControlData::Clear();
 }

@@ -418,6 +418,9 @@ void TCustomMarrowView::Timer(uint32_t Id) {
 // --- Posted records ---
 
 void TCustomMarrowView::HandleMessage(TControlMessage& Message) {
+  // The spelling thread's hand-back, also after the thread has gone.
+  if (const auto& Spelling = mvx::ViewerLiveSpelling().HandleMessage; Spelling && Spelling(Message))
+    return;
   if (Message.Msg == WM_MVEDITOREVENT) {
     if (auto* Record = dynamic_cast<TMVMessageData*>(&Message))
       HandleEditorRecord(*Record);
@@ -556,24 +559,57 @@ void TCustomMarrowView::WMCopy() {
 
 // --- Live-spelling hand-back ---
 
+void TCustomMarrowView::StartLiveSpelling() {
+  const auto& Create = mvx::ViewerLiveSpelling().Create;
+  if (FSpeller || FStyle == nullptr || !OnSpellingCheck || !Create)
+    return;
+  FSpeller = Create(*this);
+  if (FSpeller)
+    FSpeller->Resume();
+}
+
+void TCustomMarrowView::StopLiveSpelling() {
+  if (!FSpeller)
+    return;
+  FSpeller.reset();  // the thread is joined; what it handed back is dropped
+  bool Marked = false;
+  for (int32_t I = 0; I < FMVData->GetItemCount(); ++I) {
+    TCustomMVItemInfo* Item = FMVData->GetItem(I);
+    if (Item->WordPainters) {
+      Item->DropWordPaintersFrom(0);
+      Marked = true;
+    }
+  }
+  if (Marked)
+    Invalidate();
+}
+
 void TCustomMarrowView::LiveSpellingSetBack(TCustomMVData& Data, int32_t ItemNo, int32_t Offs) {
   TCustomMarrowView* Root = RootViewerOf(Data);
   if (Root == nullptr)
     return;
-  std::lock_guard<std::mutex> Lock(Root->FSpellingLock);
-  Root->FSpelling.RecheckData = Data.GetSourceMVData();
-  Root->FSpelling.RecheckItemNo = ItemNo;
-  Root->FSpelling.RecheckOffs = Offs;
+  {
+    std::lock_guard<std::mutex> Lock(Root->FSpellingLock);
+    Root->FSpelling.RecheckData = Data.GetSourceMVData();
+    Root->FSpelling.RecheckItemNo = ItemNo;
+    Root->FSpelling.RecheckOffs = Offs;
+  }
+  if (Root->FSpeller)
+    Root->FSpeller->SetRecheckPosition(Data.GetSourceMVData(), ItemNo, Offs);
 }
 
 void TCustomMarrowView::LiveSpellingForgetMVData(TCustomMVData& Cell) {
   TCustomMarrowView* Root = RootViewerOf(Cell);
   if (Root == nullptr)
     return;
-  std::lock_guard<std::mutex> Lock(Root->FSpellingLock);
-  Root->FSpelling.CellRemoved = true;
-  if (Root->FSpelling.RecheckData == &Cell || Root->FSpelling.RecheckData == Cell.GetSourceMVData())
-    Root->FSpelling.RecheckData = nullptr;
+  {
+    std::lock_guard<std::mutex> Lock(Root->FSpellingLock);
+    Root->FSpelling.CellRemoved = true;
+    if (Root->FSpelling.RecheckData == &Cell || Root->FSpelling.RecheckData == Cell.GetSourceMVData())
+      Root->FSpelling.RecheckData = nullptr;
+  }
+  if (Root->FSpeller)
+    Root->FSpeller->NotifyCellRemoved(&Cell);
 }
 
 TCustomMarrowView::TLiveSpellingShared TCustomMarrowView::LiveSpellingState() const {
