@@ -253,4 +253,40 @@ TEST_F(ViewerOperationsFixture, AnExportedPictureIsPlacedByTheEvent) {
   EXPECT_EQ(Number, 7);
 }
 
+// The focus a form's Tab gives the viewer lands on its first focusable item (Shift+Tab: the
+// last); a click or the program leaves the items alone; past the last item the form's next
+// control is asked.
+TEST_F(ViewerOperationsFixture, TheWayTheFocusCameDecidesTheFocusedItem) {
+  View.AddTextNoTag("plain ", 0, 0);
+  View.AddTextNoTag("one", JumpStyle, -1);
+  View.AddTextNoTag(" and ", 0, -1);
+  View.AddTextNoTag("two", JumpStyle, -1);
+  View.Format();
+  const struct {
+    TFocusReason Reason;
+    int32_t Focused;
+  } Cases[] = {{frTab, 1}, {frBacktab, 3}, {frMouse, -1}, {frOther, -1}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Reason);
+    Host->KillFocus();
+    View.Deselect();
+    Host->FocusBy(C.Reason);
+    EXPECT_EQ(View.MVData().FocusedItemNo, C.Focused);
+  }
+  std::vector<bool> Asked;
+  Host->NextControl = [&](bool Backward) {
+    Asked.push_back(Backward);
+    return true;
+  };
+  Host->KillFocus();
+  View.Deselect();
+  Host->FocusBy(frTab);
+  for (int I = 0; I < 2; ++I) {
+    TKey Key = VK_TAB;
+    View.KeyDown(Key, 0);
+  }
+  EXPECT_EQ(Asked, std::vector<bool>{false});
+  EXPECT_FALSE(View.Focused());
+}
+
 }  // namespace
