@@ -474,7 +474,11 @@ uint32_t TMVEditorDragDrop::Drop(const TFormatDragData& Data, bool CtrlDown, int
   mvx::TMVItemPos At;
   if (!PositionAt(X, Y, At))
     return DRAG_EFFECT_NONE;
-  return DropAt(Data, CtrlDown, At, Allowed);
+  FDropX = X;
+  FDropY = Y;
+  const uint32_t Effect = DropAt(Data, CtrlDown, At, Allowed);
+  FDropX = FDropY = 0;
+  return Effect;
 }
 
 uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed) {
@@ -494,7 +498,7 @@ uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, m
   if (OnOleDrop) {
     uint32_t Effect = IsMove ? DRAG_EFFECT_MOVE : DRAG_EFFECT_COPY;
     bool DoDefault = true;
-    OnOleDrop(Data, 0, 0, Effect, DoDefault);
+    OnOleDrop(Data, FDropX, FDropY, Effect, DoDefault);
     if (!DoDefault)
       return Reported(Effect);
   }

@@ -112,7 +112,8 @@ public:
   TMVDragDropFormats AcceptDragDropFormats = mvx::AllDragDropFormats();
   // A read-only document takes drops (the document flag that allows it).
   bool DropIntoReadOnly = false;
-  // The editor's OnOleDrop: clearing DoDefault takes the drop over; Effect is what it did.
+  // The editor's OnOleDrop (the document point of the drop): clearing DoDefault takes the drop
+  // over; Effect is what it did.
   std::function<void(const TFormatDragData& Data, int32_t X, int32_t Y, uint32_t& Effect, bool& DoDefault)> OnOleDrop;
   // The editor's OnReadHyperlink for a dropped link: the title to insert, its style and tag.
   std::function<void(const std::string& Target, int32_t& StyleNo, int32_t& Tag, std::string& Name)> OnReadHyperlink;
@@ -133,4 +134,5 @@ private:
   TMVEditMVData& FData;
   const TMVDropSource* FSource = nullptr;  // while this editor's own drag runs
   bool FMovedHere = false;                 // the running drag was moved inside this document
+  int32_t FDropX = 0, FDropY = 0;          // the point of the drop running (0 for DropAt)
 };

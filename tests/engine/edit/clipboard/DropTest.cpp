@@ -255,6 +255,18 @@ TEST_F(DropTest, EffectsAndPoints) {
   EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE), DRAG_EFFECT_COPY);
   ADrop.AcceptDragDropFormats = TMVDragDropFormats{mvddRTF};
   EXPECT_EQ(ADrop.DragOver(Data, false, 42, 5, DRAG_EFFECT_COPY), DRAG_EFFECT_NONE);
+  // OnOleDrop can take the drop over: it gets the point, and the document stays as it is.
+  A.Undo();
+  ADrop.AcceptDragDropFormats = mvx::AllDragDropFormats();
+  int32_t SeenX = -1;
+  ADrop.OnOleDrop = [&](const TFormatDragData&, int32_t X, int32_t, uint32_t& Effect, bool& DoDefault) {
+    SeenX = X;
+    Effect = DRAG_EFFECT_COPY;
+    DoDefault = false;
+  };
+  EXPECT_EQ(ADrop.Drop(Data, false, 42, 5, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
+  EXPECT_EQ(SeenX, 42);
+  EXPECT_EQ(A.Native(), Before);
   EXPECT_EQ(mvx::MVOleEffectsToMV(DRAG_EFFECT_COPY | DRAG_EFFECT_LINK), (TMVOleDropEffects{mvdeCopy, mvdeLink}));
   EXPECT_EQ(mvx::MVDropEffectToOle(mvdeLink), DRAG_EFFECT_LINK);
 }
