@@ -45,6 +45,10 @@ const TPropInfo& PublishedProperty(const TPersistent& Object, const std::string&
   return *Info;
 }
 
+// A value that did not change records nothing: its group goes again (unless a caller's group
+// mode keeps it open for more).
+void DropEmptyUndoGroup(TMVEditMVData& Data) { Data.UndoHistory->DeleteEmptyLastGroup(); }
+
 // The enumerated cell properties travel as their ordinal, masked to 7 bits.
 int32_t EnumValue(int32_t Value) { return Value & 0x7F; }
 
@@ -125,6 +129,7 @@ void TMVTableItemInfo::SetTableIntProperty(const std::string& PropName, int32_t 
   BeginPropertyUndoGroup(*Data, ItemNo);
   Data->SetItemIntPropertyWithUndo(ItemNo, std::make_unique<TMVUndoModifyTableIntProperty>(), AffectSize,
                                    AffectWidth, Value, PropName);
+  DropEmptyUndoGroup(*Data);
   if (auto* Formatted = FormattedOwner())
     Formatted->Refresh();
 }
@@ -145,6 +150,7 @@ void TMVTableItemInfo::SetCellIntProperty(int32_t ItemNo, const std::string& Pro
   Record->Row = Row;
   Record->Col = Col;
   Data->SetItemIntPropertyWithUndo(ItemNo, std::move(Record), AffectSize, AffectWidth, Value, PropName);
+  DropEmptyUndoGroup(*Data);
 }
 
 void TMVTableItemInfo::SetCellStrProperty(int32_t ItemNo, const std::string& PropName, const std::string& Value,
@@ -161,6 +167,7 @@ void TMVTableItemInfo::SetCellStrProperty(int32_t ItemNo, const std::string& Pro
   Record->Row = Row;
   Record->Col = Col;
   Data->SetItemStrPropertyWithUndo(ItemNo, std::move(Record), Value, PropName);
+  DropEmptyUndoGroup(*Data);
 }
 
 void TMVTableItemInfo::SetCellBestWidthWithUndo(int32_t ItemNo, int32_t Value, int32_t Row, int32_t Col) {
@@ -369,4 +376,5 @@ void TMVTableItemInfo::AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row,
   Record->Row = Row;
   Record->Col = Col;
   Data->SetItemIntPropertiesWithUndo(ItemNo, std::move(Record), DivideBestSize, DivideBestSize, Values);
+  DropEmptyUndoGroup(*Data);
 }
