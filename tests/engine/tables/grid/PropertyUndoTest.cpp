@@ -84,8 +84,7 @@ TEST(CellPropertyUndo, TheCurrentValueRecordsNothingButMarksTheTableChanged) {
   Grid.Table().TableState &= uint16_t(~mvtsChanged);
   Grid.Table().SetCellColor(Grid.Cell(0, 0).Color(), 0, 0);
   EXPECT_NE(Grid.Table().TableState & mvtsChanged, 0);
-  const TMVUndoInfos* Group = Grid.Doc.UndoHistory->LastGroup();
-  EXPECT_TRUE(Group == nullptr || Group->Count() == 0);
+  EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 0);  // no empty step either
 }
 
 TEST(CellPropertyUndo, BackgroundImageComesBackAsTheSameObject) {
