@@ -3,6 +3,14 @@
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableStorage.h"
 
+namespace {
+// The formatted root of Data, when it is another document than Data.
+TCustomMVFormattedData* FormattedRootOf(const TCustomMVData& Data) {
+  auto* Root = dynamic_cast<TCustomMVFormattedData*>(Data.GetRootData());
+  return Root == &Data ? nullptr : Root;
+}
+}  // namespace
+
 TMVItemFormattedData::TMVItemFormattedData(TMVDataList* OwnerList) : FOwnerList(OwnerList) {}
 
 uint16_t TMVItemFormattedData::GetControlFlags() const { return FOwnerList ? FOwnerList->StateFlags : 0; }
@@ -28,11 +36,21 @@ TCustomMVData* TMVItemFormattedData::GetAbsoluteRootData() const {
 }
 
 void TMVItemFormattedData::ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
-  auto* Root = dynamic_cast<TCustomMVFormattedData*>(GetRootData());
-  if (Root == nullptr || Root == this)
+  TCustomMVFormattedData* Root = FormattedRootOf(*this);
+  if (Root == nullptr)
     return;
   int32_t X = 0;
   int32_t Y = 0;
   GetOrigin(X, Y);
   Root->ShowRectangle(Left + X, Top + Y, Width, Height);
+}
+
+TCursor TMVItemFormattedData::GetNormalCursor() {
+  TCustomMVFormattedData* Root = FormattedRootOf(*this);
+  return Root ? Root->GetNormalCursor() : crDefault;
+}
+
+void TMVItemFormattedData::SetCursor(TCursor Cursor) {
+  if (TCustomMVFormattedData* Root = FormattedRootOf(*this))
+    Root->SetCursor(Cursor);
 }

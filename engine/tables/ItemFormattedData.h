@@ -53,6 +53,9 @@ public:
   // The root viewer scrolls: the rectangle shifted by this document's origin (nothing when the
   // root is not formatted).
   void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
+  // The root viewer shows the cursor: asked of it and set on it.
+  TCursor GetNormalCursor() override;
+  void SetCursor(TCursor Cursor) override;
   // The whole sub-document counts as visible.
   int32_t GetFirstVisibleItemNo() override { return 0; }
   int32_t GetLastVisibleItemNo() override { return GetItemCount() - 1; }

@@ -545,7 +545,7 @@ bool TMVTableItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const I
   return TMVFullLineItemInfo::GetBoolPropertyWithStyle(Query, Style);
 }
 
-void TMVTableItemInfo::AttachCells(TCustomMVData* Document) {
+void TMVTableItemInfo::AttachCells() {
   for (int32_t R = 0; R < TableRows->Count(); ++R) {
     TMVTableRow& Row = *TableRows->GetRow(R);
     Row.Rows = TableRows.get();
@@ -556,10 +556,9 @@ void TMVTableItemInfo::AttachCells(TCustomMVData* Document) {
       if (Cell->GetItemCount() == 0)
         Cell->AddTextNoTag("", 0, 0);
       Cell->SetOwnerList(&Row);
-      Cell->NotifyItemsInserting(Cell);
+      Cell->NotifyItemsInserting(Cell);  // nested tables learn their document
     }
   }
-  (void)Document;
 }
 
 void TMVTableItemInfo::Inserting(TCustomMVData* Document, std::string& Text, bool Detached) {
@@ -574,7 +573,7 @@ void TMVTableItemInfo::Inserting(TCustomMVData* Document, std::string& Text, boo
     TableState |= mvtsInEditor;
   else
     TableState &= uint16_t(~mvtsInEditor);
-  AttachCells(Document);
+  AttachCells();
   TMVFullLineItemInfo::Inserting(Document, Text, Detached);
 }
 

@@ -495,7 +495,7 @@ private:
   TCustomMVData* CellDocumentAt(std::unique_ptr<TMVSubDataPosition>& Position, int32_t Row, int32_t Col);
   // The bottom-right (End) or top-left cell of the selection, else the chosen cell.
   TCustomMVData* SelectionCellDocument(std::unique_ptr<TMVSubDataPosition>& Position, bool End);
-  void AttachCells(TCustomMVData* Document);
+  void AttachCells();
 
   TMVTableOptions FOptions;
   TMVTablePrintOptions FPrintOptions;

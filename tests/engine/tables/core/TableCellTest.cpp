@@ -20,7 +20,10 @@ public:
   void DoControlAction(TMVControlAction Action, TCustomMVItemInfo*, int32_t ItemNo) override {
     Actions.push_back({Action, ItemNo});
   }
+  TCursor GetNormalCursor() override { return -3; }
+  void SetCursor(TCursor Cursor) override { Cursors.push_back(Cursor); }
   std::vector<std::pair<TMVControlAction, int32_t>> Actions;
+  std::vector<TCursor> Cursors;
 };
 
 class TableCellTest : public testing::Test, public TTableDocument {};
@@ -283,11 +286,19 @@ TEST_F(DetachedCellTest, ActionsGoToTheUndoDocument) {
       {mvcaDestroy, 3}, {mvcaDestroyInUndoList, -1}, {mvcaMoveToUndoList, -1}};
   EXPECT_EQ(Doc.Actions, Expected);
 
+  // No viewer of its own: a detached cell shows no cursor at all.
+  EXPECT_EQ(Taken->GetNormalCursor(), crDefault);
+  Taken->SetCursor(-21);
+  EXPECT_TRUE(Doc.Cursors.empty());
   Taken->ReattachFromUndo();
   TMVTableCellData* Raw = Taken.get();
   Table.TableRows->GetRow(0)->SetCell(1, std::move(Taken));
   EXPECT_EQ(Raw->GetTable(), &Table);
   EXPECT_EQ(Raw->UndoHolder, nullptr);
+  // Attached again, the root viewer's cursor is the cell's.
+  EXPECT_EQ(Raw->GetNormalCursor(), -3);
+  Raw->SetCursor(-21);
+  EXPECT_EQ(Doc.Cursors, std::vector<TCursor>{-21});
 }
 
 }  // namespace
