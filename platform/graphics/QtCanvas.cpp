@@ -382,9 +382,6 @@ static void FillPath(TQtCanvas& Canvas, QPainter& P, const QPainterPath& Path) {
   P.restore();
 }
 
-// The outline of a shape whose bounding box is R (device): pixel centres of the outer row.
-static QRectF OutlineBox(const TRect& R) { return QRectF(R.Left + 0.5, R.Top + 0.5, R.Width() - 1.0, R.Height() - 1.0); }
-
 static void FillAndStroke(TQtCanvas& Canvas, QPainter& P, const QPainterPath& Path, bool Fill) {
   if (Fill)
     FillPath(Canvas, P, Path);
@@ -422,15 +419,28 @@ static void FillAndStroke(TQtCanvas& Canvas, QPainter& P, const QPainterPath& Pa
   P.restore();
 }
 
-// The device box of a shape; an inside-frame pen shrinks it so the outline stays within.
-static TRect ShapeBox(TQtCanvas& Canvas, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  TRect R = Canvas.LogicalToDevice(TRect{X1, Y1, X2, Y2});
+// Where a shape goes on the device. Box is its area; an inside-frame pen shrinks it so the
+// outline stays within. Outline is the line the pen's centre follows: through the centres of
+// the box's outer pixels, or for a wide inside-frame pen half its width inside the device box,
+// so that the outer edge of the ink lies on the box's outer pixels whether the width is odd or
+// even.
+namespace {
+struct TShapeBox {
+  TRect Box;
+  QRectF Outline;
+};
+}  // namespace
+
+static TShapeBox ShapeBox(TQtCanvas& Canvas, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  const TRect R = Canvas.LogicalToDevice(TRect{X1, Y1, X2, Y2});
   const int32_t Width = Canvas.LogicalToDeviceX(Canvas.Pen().Width());
-  if (Canvas.Pen().Style() == psInsideFrame && Width > 1) {
-    const int32_t Half = Width / 2;
-    R = TRect{R.Left + Half, R.Top + Half, R.Right - (Width - Half) + 1, R.Bottom - (Width - Half) + 1};
-  }
-  return R;
+  if (Canvas.Pen().Style() != psInsideFrame || Width <= 1)
+    return {R, QRectF(R.Left + 0.5, R.Top + 0.5, R.Width() - 1.0, R.Height() - 1.0)};
+  const int32_t Half = Width / 2;
+  const int32_t Rest = Width - Half - 1;
+  const double Inset = Width / 2.0;
+  return {TRect{R.Left + Half, R.Top + Half, R.Right - Rest, R.Bottom - Rest},
+          QRectF(R.Left + Inset, R.Top + Inset, R.Width() - Width, R.Height() - Width)};
 }
 
 // --- Lines and shapes -----------------------------------------------------------------------
@@ -483,7 +493,8 @@ void TQtCanvas::PolyBezier(std::span<const TPoint> Points) {
 }
 
 void TQtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  TRect R = ShapeBox(*this, X1, Y1, X2, Y2);
+  const TShapeBox Shape = ShapeBox(*this, X1, Y1, X2, Y2);
+  TRect R = Shape.Box;
   if (R.IsEmpty())
     return;
   QPainter& P = Painter();
@@ -510,25 +521,25 @@ void TQtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     return;
   }
   QPainterPath Outline;
-  Outline.addRect(OutlineBox(R));
+  Outline.addRect(Shape.Outline);
   FillAndStroke(*this, P, Outline, false);
 }
 
 void TQtCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
-  const TRect R = ShapeBox(*this, X1, Y1, X2, Y2);
-  if (R.IsEmpty())
+  const TShapeBox Shape = ShapeBox(*this, X1, Y1, X2, Y2);
+  if (Shape.Box.IsEmpty())
     return;
   QPainterPath Path;
-  Path.addRoundedRect(OutlineBox(R), LogicalToDeviceX(X3) / 2.0, LogicalToDeviceY(Y3) / 2.0);
+  Path.addRoundedRect(Shape.Outline, LogicalToDeviceX(X3) / 2.0, LogicalToDeviceY(Y3) / 2.0);
   FillAndStroke(*this, Painter(), Path, true);
 }
 
 void TQtCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  const TRect R = ShapeBox(*this, X1, Y1, X2, Y2);
-  if (R.IsEmpty())
+  const TShapeBox Shape = ShapeBox(*this, X1, Y1, X2, Y2);
+  if (Shape.Box.IsEmpty())
     return;
   QPainterPath Path;
-  Path.addEllipse(OutlineBox(R));
+  Path.addEllipse(Shape.Outline);
   FillAndStroke(*this, Painter(), Path, true);
 }
 
@@ -538,10 +549,10 @@ enum TArcKind { akArc, akChord, akPie };
 
 static void DrawArcShape(TQtCanvas& Canvas, TArcKind Kind, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3,
                          int32_t Y3, int32_t X4, int32_t Y4) {
-  const TRect R = ShapeBox(Canvas, X1, Y1, X2, Y2);
-  if (R.IsEmpty())
+  const TShapeBox Shape = ShapeBox(Canvas, X1, Y1, X2, Y2);
+  if (Shape.Box.IsEmpty())
     return;
-  const QRectF Box = OutlineBox(R);
+  const QRectF Box = Shape.Outline;
   const QPointF Centre = Box.center();
   const TPoint Start = Canvas.LogicalToDevice(TPoint{X3, Y3});
   const TPoint End = Canvas.LogicalToDevice(TPoint{X4, Y4});

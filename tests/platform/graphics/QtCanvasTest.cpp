@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <ostream>
+
 #include "GraphicsTestSupport.h"
 #include "platform/Color.h"
 #include "platform/graphics/Canvas.h"
@@ -104,6 +107,74 @@ TEST_F(TCanvasFixture, ClearPenRectangleFillsOnePixelLess) {
   EXPECT_TRUE(IsColor(P, 10, 10, 0));
   EXPECT_TRUE(IsColor(P, 18, 18, 0));
   EXPECT_TRUE(IsWhite(P, 19, 19));
+}
+
+static void PrintTo(const TRect& R, std::ostream* Out) {
+  *Out << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << ")";
+}
+
+// The box around every pixel that is not white, right and bottom exclusive; empty when all
+// are white.
+static TRect InkBox(const QImage& Image) {
+  TRect Box{Image.width(), Image.height(), 0, 0};
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (!IsWhite(Image, X, Y))
+        Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                    std::max(Box.Bottom, Y + 1)};
+  return Box;
+}
+
+TEST_F(TCanvasFixture, WidePensInkWithinOrAroundTheShapeBox) {
+  // An inside-frame pen keeps its ink inside the box at every width, even ones too; a solid
+  // pen is centred on the box's outer pixels, so an odd width W reaches (W - 1) / 2 beyond.
+  enum TShape { Rect, Ellipse, RoundRect };
+  constexpr const char* ShapeNames[] = {"rectangle", "ellipse", "rounded rectangle"};
+  const struct {
+    TShape Shape;
+    TPenStyle Style;
+    int32_t Width;
+    int32_t Outside;  // how far the ink reaches beyond the box
+  } Cases[] = {
+      {Rect, psInsideFrame, 1, 0},      {Rect, psInsideFrame, 2, 0},
+      {Rect, psInsideFrame, 3, 0},      {Rect, psInsideFrame, 4, 0},
+      {Rect, psInsideFrame, 5, 0},      {Ellipse, psInsideFrame, 1, 0},
+      {Ellipse, psInsideFrame, 2, 0},   {Ellipse, psInsideFrame, 3, 0},
+      {Ellipse, psInsideFrame, 4, 0},   {Ellipse, psInsideFrame, 5, 0},
+      {RoundRect, psInsideFrame, 2, 0}, {RoundRect, psInsideFrame, 4, 0},
+      {RoundRect, psInsideFrame, 5, 0}, {Rect, psSolid, 1, 0},
+      {Rect, psSolid, 3, 1},            {Rect, psSolid, 5, 2},
+      {Ellipse, psSolid, 3, 1},
+  };
+  const TRect Box{20, 20, 60, 50};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << ShapeNames[C.Shape]
+                                    << (C.Style == psInsideFrame ? ", inside frame" : ", solid")
+                                    << ", width " << C.Width);
+    Canvas->Brush().SetColor(clWhite);
+    Canvas->FillRect(TRect{0, 0, 200, 100});
+    Canvas->Pen().SetStyle(C.Style);
+    Canvas->Pen().SetWidth(C.Width);
+    Canvas->Brush().SetColor(clRed);
+    if (C.Shape == Rect)
+      Canvas->Rectangle(Box.Left, Box.Top, Box.Right, Box.Bottom);
+    else if (C.Shape == Ellipse)
+      Canvas->Ellipse(Box.Left, Box.Top, Box.Right, Box.Bottom);
+    else
+      Canvas->RoundRect(Box.Left, Box.Top, Box.Right, Box.Bottom, 12, 12);
+    const QImage& P = Pixels();
+    const int32_t Out = C.Outside;
+    EXPECT_EQ(InkBox(P), (TRect{Box.Left - Out, Box.Top - Out, Box.Right + Out, Box.Bottom + Out}));
+    if (C.Shape != Rect)
+      continue;
+    // Across the middle row: the pen's width in black at either side, the brush between.
+    const int Y = (Box.Top + Box.Bottom) / 2;
+    const int Left = Box.Left - Out, Right = Box.Right + Out;
+    for (int X = Left; X < Right; ++X) {
+      const bool Pen = X < Left + C.Width || X >= Right - C.Width;
+      EXPECT_TRUE(IsColor(P, X, Y, Pen ? 0x000000 : 0xFF0000)) << X;
+    }
+  }
 }
 
 TEST_F(TCanvasFixture, ExtTextOutPlacesCharactersByTheAdvancesGiven) {
