@@ -1247,15 +1247,21 @@ std::vector<double> TEMWParser::TextShifts(const std::string& Text, const std::v
   std::vector<double> Shifts;
   if (Dx.size() != Text.size())
     return Shifts;
+  // The shifts are whole thousandths of the font size, the unit of the TJ numbers, which keeps
+  // them short; what the rounding leaves is carried on to the next one.
+  const double PointsToCanvas = FPage.Document().Resolution() / 72.0;
+  const double Unit = FPage.FontSize() * PointsToCanvas / 1000;
+  if (!(Unit > 0))
+    return {};
   Shifts.assign(Text.size(), 0);
-  const double Drift = 0.5 * FPage.Document().Resolution() / 72;
+  const double Drift = 0.5 * PointsToCanvas;
   double Recorded = 0, Shown = 0;
   for (size_t I = 0; I < Text.size(); ++I) {
     // Blanks are never moved: nothing of them is seen.
     const bool WordStart = I > 0 && Text[I - 1] == ' ';
     if (Text[I] != ' ' && (WordStart || std::fabs(Recorded - Shown) >= Drift)) {
-      Shifts[I] = Recorded - Shown;
-      Shown = Recorded;
+      Shifts[I] = std::round((Recorded - Shown) / Unit) * Unit;
+      Shown += Shifts[I];
     }
     Recorded += Dx[I] * SizeX();
     Shown += FCharWidths[uint8_t(Text[I])] / 1000.0 + Spacing;

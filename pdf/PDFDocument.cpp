@@ -208,6 +208,8 @@ void TPDFDocument::AddPage() {
   FCurrentPage->CloseCanvas();
   if (FOnePass)
     FCurrentPage->Save();
+  else
+    FCurrentPage->PrepareContent();
   FCurrentPage = &FPages->Add();
   FCurrentPage->CreateCanvas();
 }

@@ -353,6 +353,7 @@ std::vector<std::string> TPDFPage::TakeLines(size_t Index) {
   std::vector<std::string> Lines(std::make_move_iterator(FContent.begin() + ptrdiff_t(Index)),
                                  std::make_move_iterator(FContent.end()));
   FContent.resize(Index);
+  ++FContentVersion;
   return Lines;
 }
 
@@ -843,6 +844,7 @@ void TPDFPage::CloseCanvas() {
   // is closed at its end, so that the direct lines are neither clipped nor unbalanced by it.
   std::vector<std::string> Direct;
   Direct.swap(FContent);
+  ++FContentVersion;
   const int32_t DirectDepth = FSaveDepth;
   const bool DirectInText = FInTextObject;
   FSaveDepth = 1;
@@ -890,7 +892,7 @@ void TPDFPage::PrepareObjects() {
 
 // The content stream's dictionary entries, data and "endstream"; the caller has opened the
 // object and closes it.
-void TPDFPage::WriteStreamPart() {
+std::string TPDFPage::JoinedContent() const {
   size_t Size = 0;
   for (const std::string& Line : FContent)
     Size += Line.size() + 2;
@@ -900,11 +902,31 @@ void TPDFPage::WriteStreamPart() {
     Text += Line;
     Text += "\r\n";
   }
+  return Text;
+}
+
+void TPDFPage::PrepareContent() {
+  if (FDocument.Compression() != ctFlate)
+    return;
+  FPreparedVersion = FContentVersion;
+  FPrepared = std::async(std::launch::async, [Text = JoinedContent()] { return mvx::DeflateBytes(Text); });
+}
+
+void TPDFPage::WriteStreamPart() {
+  const bool Prepared = FPrepared.valid() && FPreparedVersion == FContentVersion;
+  std::string Deflated;
+  if (Prepared)
+    Deflated = FPrepared.get();
+  FPrepared = {};  // a result for content that changed since is waited for and dropped
+  const std::string Text = Prepared ? std::string() : JoinedContent();
   FContent.clear();
+  ++FContentVersion;
   const int32_t Holder = FIsForm ? FObjectNumber : FContentNumber;
   if (FDocument.Compression() == ctFlate) {
     TMemoryStream Data;
-    {
+    if (Prepared) {
+      Data.WriteString(Deflated);
+    } else {
       TCompressionStream Deflate(Data);
       Deflate.WriteString(Text);
       Deflate.Finish();
@@ -943,6 +965,7 @@ void TPDFPage::Save() {
     for (const std::string& Part : FContent)
       Line += " " + Part;
     FContent.assign(1, Line + " ");
+    ++FContentVersion;
   }
   for (const auto& Annotation : FAnnotations)
     Annotation->Save();

@@ -7,10 +7,54 @@
 
 #include "platform/graphics/Font.h"
 
+namespace {
+// The digits of a value given in ten-thousandths, without trailing zeros of the fraction, as
+// the exact conversion below writes them.
+std::string TenThousandths(int64_t Scaled) {
+  if (Scaled == 0)
+    return "0";
+  char Buffer[32];
+  char* End = Buffer + sizeof Buffer;
+  char* At = End;
+  const bool Negative = Scaled < 0;
+  uint64_t Magnitude = Negative ? uint64_t(-Scaled) : uint64_t(Scaled);
+  uint64_t Fraction = Magnitude % 10000;
+  Magnitude /= 10000;
+  if (Fraction != 0) {
+    int Digits = 4;
+    while (Fraction % 10 == 0) {
+      Fraction /= 10;
+      --Digits;
+    }
+    for (int I = 0; I < Digits; ++I) {
+      *--At = char('0' + Fraction % 10);
+      Fraction /= 10;
+    }
+    *--At = '.';
+  }
+  do {
+    *--At = char('0' + Magnitude % 10);
+    Magnitude /= 10;
+  } while (Magnitude != 0);
+  if (Negative)
+    *--At = '-';
+  return std::string(At, End);
+}
+}  // namespace
+
 std::string FormatNumber(double Value) {
   // Content streams must not carry NaN or infinities; a reader would reject the whole stream.
   if (!std::isfinite(Value))
     return "0";
+  // Content streams are mostly numbers. Rounding the value scaled by 10,000 gives what the
+  // exact conversion gives unless the scaled value lies next to a half, where the product's own
+  // rounding could decide; those, and values too large for it, take the exact way.
+  if (std::fabs(Value) < 1e8) {
+    const double Scaled = Value * 10000;
+    const double Below = std::floor(Scaled);
+    if (std::fabs(Scaled - Below - 0.5) > 1e-3)
+      return TenThousandths(int64_t(std::llround(Scaled)));
+  }
   // to_chars is independent of the locale and rounds the exact binary value.
   char Buffer[400];
   auto [End, Error] =

@@ -448,11 +448,12 @@ TEST(MetafileConversion, TextRecords) {
            Emf({Arial, Select(1), TextW(0, 0, u"A", {})}),
            "BT\n/F0 12 Tf\n0 0 0 rg\n-0.75 Tc\n1 0 0 1 0 831.5 Tm\n(A) Tj\nET"},
           {"words start where their advances put them, and a character that drifted half a point "
-           "is moved back (c, d, e and f at 46.5, 52.5, 59.25 and 66 pt, 0.75 pt a unit of the "
-           "advances before them); blanks are left where they fall",
+           "is moved back (c, d, e and f at 46.5, 52.5, 59.25 and 66 pt to a hundredth, 0.75 pt a "
+           "unit of the advances before them, in whole thousandths of the size); blanks are left "
+           "where they fall",
            Emf({Arial, Select(1), TextW(0, 0, u"ab  cdef", {20, 8, 4, 30, 8, 9, 9, 20})}),
            "BT\n/F0 12 Tf\n0 0 0 rg\n4.6943 Tc\n1 0 0 1 0 831.5 Tm\n"
-           "[(a) -302.8125 (b  ) -339.4375 (c) 391.1875 (d) 384.6875 (e) 384.6875 (f)] TJ\nET"},
+           "[(a) -303 (b  ) -339 (c) 391 (d) 385 (e) 384 (f)] TJ\nET"},
       });
   ExpectConversions(
       "simple-text.pdf",

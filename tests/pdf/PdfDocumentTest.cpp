@@ -166,6 +166,33 @@ TEST(PdfDocument, OnePassRefusesPageAccessAndStillWritesAValidFile) {
   EXPECT_TRUE(QpdfAccepts(Dir.File("onepass.pdf")));
 }
 
+// A page's content is deflated on its own thread once the next page is added; what is written
+// on the page after that still reaches the file, in its place.
+TEST(PdfDocument, PageWrittenAfterTheNextWasAddedKeepsItsNewContent) {
+  MVX_REQUIRE_TOOL("qpdf");
+  TempDir Dir;
+  TPDFDocument D;
+  D.SetFileName(Dir.File("later.pdf"));
+  D.SetCompression(ctFlate);
+  D.StartDocument();
+  D.CurrentPage()->AppendLine("% first page, first line");
+  D.AddPage();
+  D.CurrentPage()->AppendLine("% second page");
+  D.GetPage(0).AppendLine("% first page, written later");
+  D.AddPage();
+  D.FinishDocument();
+  ASSERT_TRUE(QpdfAccepts(Dir.File("later.pdf")));
+  const ToolResult Plain =
+      RunTool({"qpdf", "--qdf", "--object-streams=disable", Dir.File("later.pdf"), Dir.File("plain.pdf")});
+  ASSERT_EQ(Plain.ExitCode, 0) << Plain.Errors;
+  const std::string Bytes = ReadFileBytes(Dir.File("plain.pdf"));
+  const size_t First = Bytes.find("% first page, first line"), Later = Bytes.find("% first page, written later");
+  ASSERT_NE(First, std::string::npos);
+  ASSERT_NE(Later, std::string::npos);
+  EXPECT_EQ(Bytes.find("\n", First), Later - 1);  // the next line of the same stream
+  EXPECT_NE(Bytes.find("% second page"), std::string::npos);
+}
+
 TEST(PdfDocument, VersionAndKeyLengthFollowEachOther) {
   TPDFDocument D;
   D.SetProtectionKeyLength(kl128);

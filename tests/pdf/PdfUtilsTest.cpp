@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "pdf/PDFUtils.h"
 
@@ -33,6 +35,33 @@ TEST(PdfFormatNumber, FourDecimalsNoTrailingZerosNoNegativeZero) {
   for (const auto& [Value, Text] : Numbers) {
     SCOPED_TRACE(Text);
     EXPECT_EQ(FormatNumber(Value), Text);
+  }
+}
+
+// What rounding the exact binary value to four decimals gives, trimmed as FormatNumber trims.
+std::string ExactlyRounded(double Value) {
+  char Buffer[400];
+  const auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, 4);
+  std::string Text(Buffer, End);
+  Text.erase(Text.find_last_not_of('0') + 1);
+  if (Text.back() == '.') Text.pop_back();
+  return Text == "-0" ? "0" : Text;
+}
+
+// Values a whisker either side of a half of the last decimal, large ones, and a spread of
+// ordinary ones come out as the exact rounding has them.
+TEST(PdfFormatNumber, RoundsAsTheExactValueDoes) {
+  const double Edges[] = {1.00005,       2.00015,    0.12345,      -0.12345,     123.45675,  -7.00025,
+                          99999999.9999, 1e8 + 0.25, 123456789.5, -1e12 - 0.125, 0.000049999, 1e15};
+  for (double Value : Edges) {
+    for (double Near : {std::nextafter(Value, -1e300), Value, std::nextafter(Value, 1e300)}) {
+      SCOPED_TRACE(Near);
+      EXPECT_EQ(FormatNumber(Near), ExactlyRounded(Near));
+    }
+  }
+  for (int I = -20000; I <= 20000; ++I) {
+    const double Value = I * 0.0123456789 + I % 7 * 1e-5;
+    ASSERT_EQ(FormatNumber(Value), ExactlyRounded(Value)) << Value;
   }
 }
 
