@@ -25,6 +25,8 @@ class TCanvas;
 class TCustomMVFormattedData;
 class TGraphic;
 class TMVEditMVData;
+class TFiler;
+class TStream;
 struct TMVDeviceResolution;
 
 enum TMVTableBorderStyle : uint8_t { mvtbRaised, mvtbLowered, mvtbColor, mvtbRaisedColor, mvtbLoweredColor };
@@ -442,6 +444,14 @@ public:
   // Every published property of a table Source through its setter (so undoable in an editor
   // document), except VisibleBorders, the events and the cells.
   void AssignProperties(const TCustomMVItemInfo& Source) override;
+  // The binary property "BackgroundImg", written only while the table's background holds a
+  // non-empty picture: its class name and its own saved data, each after a 32-bit length.
+  void DefineProperties(TFiler& Filer) override;
+  // That layout for any picture. Reading answers null at the end of the stream; the lengths
+  // are checked against the stream (EReadError), and an unregistered class name raises
+  // EClassNotFound.
+  static void WriteClassedGraphic(TStream& Stream, TGraphic& Graphic);
+  static std::unique_ptr<TGraphic> ReadClassedGraphic(TStream& Stream);
   // Source's cell properties into the cell at (Row, Col); DivideBestSize: its best width
   // divided by ColCount and height by RowCount. Undoable in an editor document.
   void AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source,

@@ -9,6 +9,10 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/model/ItemNativeData.h"
+#include "engine/model/MVMemoryStream.h"
+#include "platform/ComponentStream.h"
+#include "platform/Stream.h"
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/Graphic.h"
@@ -301,6 +305,60 @@ void TMVTableItemInfo::SetCellBackgroundImage(const TGraphic* Graphic, int32_t R
   }
   Cell->SetBackgroundImage(Graphic);
   MarkChanged();
+}
+
+// --- Streaming the background picture ------------------------------------------------------------------
+
+namespace {
+
+// A block of bytes after its 32-bit length, checked against what the stream holds.
+void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
+  const int64_t Length = Stream.ReadUInt32LE();
+  if (Length > Stream.Remaining())
+    throw EReadError("Stream read error");
+  if (Length > 0)  // CopyFrom takes 0 as "the whole stream"
+    Block.CopyFrom(Stream, Length);
+  Block.SetPosition(0);
+}
+
+}  // namespace
+
+void TMVTableItemInfo::DefineProperties(TFiler& Filer) {
+  TMVFullLineItemInfo::DefineProperties(Filer);
+  const TGraphic* Image = BackgroundImage();
+  Filer.DefineBinaryProperty(
+      "BackgroundImg",
+      [this](TStream& Stream) {
+        if (std::unique_ptr<TGraphic> Read = ReadClassedGraphic(Stream))
+          AdoptBackgroundImage(std::move(Read));
+      },
+      [this](TStream& Stream) { WriteClassedGraphic(Stream, *BackgroundImage()); },
+      Image != nullptr && !Image->Empty());
+}
+
+void TMVTableItemInfo::WriteClassedGraphic(TStream& Stream, TGraphic& Graphic) {
+  const std::string ClassName = Graphic.ClassName();
+  Stream.WriteUInt32LE(uint32_t(ClassName.size()));
+  Stream.WriteString(ClassName);
+  TMVMemoryStream Data;
+  Graphic.SaveToStream(Data);
+  Stream.WriteUInt32LE(uint32_t(Data.Size()));
+  Stream.WriteBuffer(Data.Memory(), Data.Size());
+}
+
+std::unique_ptr<TGraphic> TMVTableItemInfo::ReadClassedGraphic(TStream& Stream) {
+  if (Stream.Position() >= Stream.Size())
+    return nullptr;
+  TMVMemoryStream Name;
+  ReadLengthBlock(Stream, Name);
+  const std::string ClassName(static_cast<const char*>(Name.Memory()), size_t(Name.Size()));
+  std::unique_ptr<TGraphic> Image = mvx::MVFCreateGraphic(ClassName);
+  if (Image == nullptr)
+    throw EClassNotFound("Class " + ClassName + " not found");
+  TMVMemoryStream Data;
+  ReadLengthBlock(Stream, Data);
+  Image->LoadFromStream(Data);
+  return Image;
 }
 
 // --- Copying properties --------------------------------------------------------------------------------

@@ -9,6 +9,10 @@
 #include "GridTestSupport.h"
 #include "engine/edit/UndoList.h"
 #include "engine/tables/TableCell.h"
+#include "engine/model/ItemNativeData.h"
+#include "platform/ComponentStream.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "platform/pictures/Bitmap.h"
 
 using namespace mvx::gridtest;
@@ -205,4 +209,33 @@ TEST(TablePropertyUndo, SettersOfAnInsertedTableAreUndoable) {
   EXPECT_EQ(Table.BorderWidth(), 2);
   Grid.Redo();
   EXPECT_EQ(Table.BackgroundStyle(), mvbsTiled);
+}
+
+TEST(TableStreaming, TheBackgroundPictureTravelsAsBinaryProperty) {
+  TMVTableItemInfo Table(1, 1, nullptr), Plain(1, 1, nullptr), Copy(1, 1, nullptr);
+  TBitmap Picture(3, 2);
+  Table.SetBackgroundImage(&Picture);
+  auto Write = [](TMVTableItemInfo& Source, TMemoryStream& Stream) {
+    TWriter Writer(Stream);
+    Writer.WriteProperties(Source);
+    Writer.WriteListEnd();
+  };
+  TMemoryStream WithPicture, Without;
+  Write(Table, WithPicture);
+  Write(Plain, Without);
+  EXPECT_GT(WithPicture.Size(), Without.Size());  // only a picture is written
+  // Without a graphic factory the picture class is unknown.
+  WithPicture.SetPosition(0);
+  EXPECT_THROW(TReader(WithPicture).ReadProperties(Copy), EClassNotFound);
+  mvx::SetMVFGraphicFactory([](const std::string& ClassName) -> std::unique_ptr<TGraphic> {
+    return ClassName == "TBitmap" ? std::make_unique<TBitmap>() : nullptr;
+  });
+  WithPicture.SetPosition(0);
+  TReader Reader(WithPicture);
+  Reader.ReadProperties(Copy);
+  mvx::SetMVFGraphicFactory(nullptr);
+  ASSERT_NE(Copy.BackgroundImage(), nullptr);
+  EXPECT_EQ(Copy.BackgroundImage()->ClassName(), "TBitmap");
+  EXPECT_EQ(Copy.BackgroundImage()->Width(), 3);
+  EXPECT_EQ(Copy.BackgroundImage()->Height(), 2);
 }
