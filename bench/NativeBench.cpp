@@ -94,20 +94,21 @@ void NativeSaveFile(benchmark::State& State) {
 void NativeLoad(benchmark::State& State) {
   const int64_t Paragraphs = BaseParagraphs * State.range(0);
   TSample& S = Sample(Paragraphs, State.range(1) != 0);
-  // The saved bytes are read where they are, as from any stream in memory. The documents read
-  // are kept until the end: freeing a million items between two loads would leave the next
-  // one the scattered free lists of the last, which a program loading its file does not meet.
-  // For the same reason the memory the heap kept from earlier runs goes back to the system
-  // first: a small load would otherwise find its pages already there and a large one not.
+  // The saved bytes are read where they are, as from any stream in memory. Each load reads
+  // into new memory, as a program loading its file does: the document of the load before is
+  // freed and the heap hands the memory back to the system, so that no load finds the pages of
+  // the last one (or of an earlier run) already there and a large one does not. Freeing first
+  // also keeps the bench from holding three large documents at once.
   TMVMemoryStream Stream;
   Stream.WriteString(S.Saved);
-  std::vector<std::unique_ptr<TDoc>> Loaded;
-  malloc_trim(0);
+  std::unique_ptr<TDoc> Loaded;
   for (auto _ : State) {
     State.PauseTiming();
+    Loaded.reset();
+    malloc_trim(0);
     Stream.SetPosition(0);
-    Loaded.push_back(std::make_unique<TDoc>());
-    TDoc& Target = *Loaded.back();
+    Loaded = std::make_unique<TDoc>();
+    TDoc& Target = *Loaded;
     State.ResumeTiming();
     TColor Color = clNone;
     if (!mvx::LoadMVFFromStream(Target.Data, Stream, Color, nullptr, nullptr))
@@ -116,7 +117,7 @@ void NativeLoad(benchmark::State& State) {
     if (Target.Data.GetItemCount() != S.Doc->Data.GetItemCount()) return State.SkipWithError("item count differs");
     State.ResumeTiming();
   }
-  Loaded.clear();
+  Loaded.reset();
   State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Saved.size()));
   State.SetComplexityN(Paragraphs);
   State.counters["bytes"] = double(S.Saved.size());
