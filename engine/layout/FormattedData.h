@@ -467,7 +467,8 @@ public:
   void RebuildSoftPageBreaks(TCustomMultiPagePtblMVData& MainData);
   // Appends the start of page PageNo of PrintableData (a printed copy sharing this document's
   // items): its first item, the offset in it and, for a page that begins inside a split draw
-  // item, how far below that draw item's top.
+  // item, how far below that item's top (the first picture row of the part that opens the
+  // page, in screen pixels; -1 otherwise).
   void AddSoftPageBreak(TCustomMultiPagePtblMVData& PrintableData, int32_t PageNo);
 
   // --- Search and clipboard copy (Search.cpp, ClipboardCopy.cpp) ---

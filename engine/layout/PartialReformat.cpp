@@ -412,6 +412,8 @@ void TCustomMVFormattedData::AddSoftPageBreak(TCustomMultiPagePtblMVData& Printa
   // A page that begins at a later line of a text item begins at that line's first character.
   Break->ItemOffs =
       PrintableData.GetItemStyleNo(First.ItemNo) >= 0 ? std::max(First.FirstChar, 1) : 0;
-  Break->ExtraData = Page.FirstPartNo > 0 ? Page.TopY - First.Top : -1;
+  // A page that begins inside a split picture begins at the first row of the part it shows;
+  // the view draws the break that far below the item's top.
+  Break->ExtraData = PrintableData.GetPageFirstPartStart(PageNo);
   SoftPageBreaks->Add(std::move(Break));
 }

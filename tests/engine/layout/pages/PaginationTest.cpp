@@ -284,6 +284,41 @@ TEST_F(Pagination, TallPicturesAreCutIntoPartsOverPages) {
     EXPECT_EQ(Main.GetPageFirstPartStart(P), Starts[P - 1]) << P;
 }
 
+TEST_F(Pagination, SoftPageBreaksInsideASplitPictureCarryTheRowTheirPageBeginsAt) {
+  // Three lines, a picture 250 rows high cut over three pages, a line. The breaks of the
+  // pages that begin inside the picture carry the first row of their part, also when the
+  // space before the picture puts the page's top above the text area (TopY -4); the page that
+  // begins at the line after it carries none.
+  Sheet.ParaStyles().Add()->SetSpaceBefore(4);
+  const int32_t Spaced = Sheet.ParaStyles().Count() - 1;
+  const struct {
+    const char* Name;
+    int32_t ParaNo;
+    const char* Breaks;  // item/offset/extra data of each soft page break
+  } Cases[] = {
+      {"no space before the picture", Plain, "1/0/62 1/0/160 2/1/-1"},
+      {"space before the picture", Spaced, "1/0/58 1/0/152 2/1/-1"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Source.Clear();
+    Add({3});
+    AddPicture(250, 10, C.ParaNo);
+    Add({1});
+    Run();
+    Source.RebuildSoftPageBreaks(Main);
+    const TMVSoftPageBreakList* List = Source.GetSoftPageBreaks();
+    ASSERT_NE(List, nullptr);
+    std::string Breaks;
+    for (int32_t I = 0; I < List->Count(); ++I) {
+      const TMVSoftPageBreakInfo& B = *List->Items(I);
+      Breaks += (I > 0 ? " " : "") + std::to_string(B.ItemNo) + "/" + std::to_string(B.ItemOffs) +
+                "/" + std::to_string(B.ExtraData);
+    }
+    EXPECT_EQ(Breaks, C.Breaks);
+  }
+}
+
 TEST_F(Pagination, ASplitPictureKeptWithThePreviousParagraphMovesWithItWhole) {
   // The paragraph before the picture is kept with it and the picture cannot begin in the 16
   // pixels left: both go to the next page, and the parts made on the way are dropped.
