@@ -4,6 +4,8 @@
 
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableStorage.h"
+#include "engine/layout/MarrowView.h"
+#include "engine/layout/ViewerData.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
@@ -323,7 +325,9 @@ bool TMVTableCellData::HasContent(bool DefaultOnly) const {
 // Detaching ---------------------------------------------------------------------------------------
 
 void TMVTableCellData::DetachToUndo(void* UndoRecord) {
-  // FIXME: the root viewer's live spelling forgets this document once spelling reaches cells.
+  // Live spelling must not come back to a document that left the tree.
+  if (auto* Root = dynamic_cast<TMarrowViewMVData*>(GetAbsoluteRootData()))
+    Root->MarrowView().LiveSpellingForgetMVData(*this);
   for (int32_t I = 0; I < GetItemCount(); ++I)
     GetItem(I)->MovingToUndoList(I, this);
   UndoDocument = GetAbsoluteRootData();

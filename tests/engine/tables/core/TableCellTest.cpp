@@ -5,6 +5,8 @@
 #include "engine/model/ParaInfo.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "engine/layout/MarrowView.h"
+#include "engine/layout/ViewerData.h"
 #include "engine/model/ItemNativeData.h"
 #include "platform/ComponentStream.h"
 #include "platform/Stream.h"
@@ -404,6 +406,28 @@ TEST_F(CellStreamTest, BrokenDataFailsCleanly) {
   ASSERT_NE(Data, std::string::npos);
   Long[Data + 4 + 1 + 4 + 3] = char(0x7F);  // name, value type, block size, our length's high byte
   EXPECT_THROW(Read(Long, Target), EReadError);
+}
+
+}  // namespace
+}  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+TEST(DetachedCell, LiveSpellingOfTheRootViewerForgetsIt) {
+  mvx::RegisterTableItemType();
+  TMVStyle Sheet;
+  UseFixedFont(Sheet);
+  TMarrowView View;
+  View.SetStyle(&Sheet);
+  TMVTableItemInfo& Table = TTableDocument::AddTableTo(View.MVData(), 1, 2);
+  View.LiveSpellingSetBack(*Table.GetCell(0, 1), 0, 1);
+  ASSERT_EQ(View.LiveSpellingState().RecheckData, Table.GetCell(0, 1));
+  std::unique_ptr<TMVTableCellData> Taken = Table.TableRows->GetRow(0)->SetCell(1, nullptr);
+  int UndoRecord = 0;
+  Taken->DetachToUndo(&UndoRecord);
+  EXPECT_EQ(View.LiveSpellingState().RecheckData, nullptr);
+  EXPECT_TRUE(View.LiveSpellingState().CellRemoved);
 }
 
 }  // namespace
