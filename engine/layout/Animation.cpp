@@ -112,7 +112,10 @@ void TMVPictureAnimator::ChangeItem(TCustomMVItemInfo* AItem) {
 }
 
 bool TMVPictureAnimator::ClientPlace(int32_t& X, int32_t& Y) const {
-  const int32_t ItemNo = Data->GetItemNo(Item);
+  // The index found last is tried first: a tick does not search the document for every frame.
+  if (FItemNoHint < 0 || FItemNoHint >= Data->GetItemCount() || Data->GetItem(FItemNoHint) != Item)
+    FItemNoHint = Data->GetItemNo(Item);
+  const int32_t ItemNo = FItemNoHint;
   if (ItemNo < 0)
     return false;
   const int32_t DrawNo = Data->FindItemFirstDrawItem(ItemNo);

@@ -58,6 +58,9 @@ public:
 protected:
   // The item's client position in the root view; false when it has no draw item.
   bool ClientPlace(int32_t& X, int32_t& Y) const;
+
+private:
+  mutable int32_t FItemNoHint = -1;  // where the item was found last
 };
 
 // Frames are tiles of the item's image size in its bitmap, read row by row, left to right; the
