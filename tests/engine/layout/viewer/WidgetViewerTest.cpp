@@ -229,4 +229,30 @@ TEST_F(WidgetViewerFixture, AnAnimatedPicturePlaysInTheWindow) {
   EXPECT_EQ(Shown().pixelColor(Middle), Still);
 }
 
+// The smart-popup button is drawn over the document at its item and opens its menu under it.
+TEST_F(WidgetViewerFixture, TheSmartPopupButtonShowsAndOpensItsMenuUnderIt) {
+  View.AddTextNoTag("A word with a button", 0, 0);
+  Show();
+  TMVSmartPopupProperties& P = View.SmartPopupProperties();
+  P.SetColor(0x0000FF);  // red
+  TPopupMenu Menu;
+  std::vector<std::string> Ran;
+  Menu.Items().Add("Undo the change").OnClick = [&](TMenuItem& Item) { Ran.push_back(Item.Caption); };
+  P.SetMenu(&Menu);
+  View.MVData().ShowSmartPopup(View.MVData(), 0);
+  const TRect R = View.MVData().SmartPopupRect();
+  EXPECT_EQ(Shown().pixelColor(R.Left + 3, R.Top + 3), QColor(255, 0, 0));
+  QPoint MenuAt;
+  QTimer::singleShot(50, [&] {
+    auto* Popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(Popup, nullptr);
+    MenuAt = Popup->pos();
+    QTest::keyClick(Popup, Qt::Key_Down);
+    QTest::keyClick(Popup, Qt::Key_Return);
+  });
+  QTest::mouseClick(&Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(R.Left + 3, R.Top + 3));
+  EXPECT_EQ(MenuAt, Viewport().mapToGlobal(QPoint(R.Left, R.Bottom)));
+  EXPECT_EQ(Ran, std::vector<std::string>{"Undo the change"});
+}
+
 }  // namespace
