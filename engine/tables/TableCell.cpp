@@ -6,7 +6,6 @@
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/layout/ViewerData.h"
-#include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
@@ -91,29 +90,12 @@ void TMVTableCellData::ReadSubDocument(TStream& Stream) {
 }
 
 void TMVTableCellData::WriteBackgroundImage(TStream& Stream) const {
-  TGraphic& Image = *BackgroundImage();
-  const std::string ClassName = Image.ClassName();
-  Stream.WriteUInt32LE(uint32_t(ClassName.size()));
-  Stream.WriteString(ClassName);
-  TMVMemoryStream Data;
-  Image.SaveToStream(Data);
-  Stream.WriteUInt32LE(uint32_t(Data.Size()));
-  Stream.WriteBuffer(Data.Memory(), Data.Size());
+  TMVTableItemInfo::WriteClassedGraphic(Stream, *BackgroundImage());
 }
 
 void TMVTableCellData::ReadBackgroundImage(TStream& Stream) {
-  if (Stream.Position() >= Stream.Size())
-    return;
-  TMVMemoryStream Name;
-  ReadLengthBlock(Stream, Name);
-  const std::string ClassName(static_cast<const char*>(Name.Memory()), size_t(Name.Size()));
-  std::unique_ptr<TGraphic> Image = mvx::MVFCreateGraphic(ClassName);
-  if (Image == nullptr)
-    throw EClassNotFound("Class " + ClassName + " not found");
-  TMVMemoryStream Data;
-  ReadLengthBlock(Stream, Data);
-  Image->LoadFromStream(Data);
-  AdoptBackgroundImage(std::move(Image));
+  if (std::unique_ptr<TGraphic> Image = TMVTableItemInfo::ReadClassedGraphic(Stream))
+    AdoptBackgroundImage(std::move(Image));
 }
 
 // Properties ------------------------------------------------------------------------------------
