@@ -69,6 +69,12 @@ void TMVWordEnumerator::Run(TMVEditMVData& Editor, const std::string& Delimiters
       ItemNo = StartNo;
       Offset = StartOffs;
     }
+    // An item whose cell is being edited: its cells are walked from their start (the cell
+    // editor's own caret is not looked into).
+    if (Editor.ChosenItem != nullptr) {
+      ItemNo = Editor.GetItemNo(Editor.ChosenItem);
+      Offset = 0;
+    }
     // At the very end of the document the walk starts again from its beginning.
     const int32_t Last = Editor.GetItemCount() - 1;
     if (ItemNo < 0 || (ItemNo == Last && Offset >= Editor.GetItemEndOffset(Last))) {
