@@ -245,6 +245,13 @@ private:
   }
 
   void PaintDrawItem(int32_t D, int32_t Part) {
+    FDrawNo = D;
+    FDrawY = PageY(D, Part);
+    PaintCurrentDrawItem(D, Part);
+    FDrawNo = -1;
+  }
+
+  void PaintCurrentDrawItem(int32_t D, int32_t Part) {
     const TMVDrawLineInfo& DI = *FItems[D];
     TCustomMVItemInfo& Item = *FData.GetItem(DI.ItemNo);
     const int32_t StyleNo = FData.GetItemStyleNo(DI.ItemNo);
@@ -335,8 +342,8 @@ private:
                                  : Item.GetImageWidth(&FStyle);
       if (W > 0 && H > 0) {
         TBitmap Work(W, H, pf32bit);
-        FillItemBackground(Work, DeviceToScreenX(DI.Left, FRes) + Item.GetSpacingX(),
-                           DeviceToScreenY(Y - FData.GetPrintAreaTop(), FRes) + Item.GetSpacingY(), D);
+        DrawItemBackground(Work, DeviceToScreenX(DI.Left, FRes) + Item.GetSpacingX(),
+                           DeviceToScreenY(Y - FData.GetPrintAreaTop(), FRes) + Item.GetSpacingY(), -1);
         if (DrawToBitmap(Item, Work, Part, Split)) {
           const int32_t X = ScreenToDeviceX(Item.GetSpacingX(), FRes) + DI.Left + FX0;
           const int32_t Top = ScreenToDeviceY(Item.GetSpacingY(), FRes) + Y;
@@ -363,35 +370,47 @@ private:
     return Control->DrawImageForPrint(Work, Image.get(), Part, Split);
   }
 
-  // What lies under an item drawn through a bitmap: the page background bitmap when the
-  // paragraph has no colour of its own, else the paragraph's colour, the page's, or white.
-  void FillItemBackground(TBitmap& Bitmap, int32_t X, int32_t Y, int32_t D) {
-    const TColor ParaColor =
-        FStyle.ParaStyles().Items(FData.GetItemParaNo(FItems[D]->ItemNo))->Background().Color();
-    if (ParaColor != clNone)
-      FillSolid(Bitmap.Canvas(), TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, ParaColor);
-    else
-      FillPageUnder(Bitmap, X, Y);
-  }
-
-  // The page at (X, Y) of the text area, in screen pixels: the page background bitmap, or the
-  // data's colour, or white. A footnote shows its owner's page there.
-  void FillPageUnder(TBitmap& Bitmap, int32_t X, int32_t Y) const {
-    const auto* Rect = dynamic_cast<const TRectPtblMVData*>(&FData);
-    if (FOwner != nullptr && Rect != nullptr && Rect->UseOwnerBackground) {
-      // The same spot of the owner's text area: the two areas' origins apart.
-      const int32_t DX = FData.GetPrintAreaLeft(FPageNo) - FOwner->FData.GetPrintAreaLeft(FOwner->FPageNo);
-      const int32_t DY = FData.GetPrintAreaTop() - FOwner->FData.GetPrintAreaTop();
-      FOwner->FillPageUnder(Bitmap, X + DeviceToScreenX(DX, FRes), Y + DeviceToScreenY(DY, FRes));
-      return;
-    }
+  // What lies under the draw item being drawn, into Bitmap whose corner stands at (X, Y) of
+  // the text area (screen pixels): the colour of the item's paragraph, else the page background
+  // bitmap there, the data's colour or white. A footnote's text shows its own paragraph's
+  // colour or else its owner's background at the same spot. Unless ItemBackgroundPart is 0, the
+  // item then adds its own print background, with the part as the mode.
+  void DrawItemBackground(TBitmap& Bitmap, int32_t X, int32_t Y, int32_t ItemBackgroundPart) const {
     const TRect All{0, 0, Bitmap.Width(), Bitmap.Height()};
-    if (FPageBitmap != nullptr) {
-      Bitmap.Canvas().CopyRect(All, FPageBitmap->Canvas(), TRect{X, Y, X + Bitmap.Width(), Y + Bitmap.Height()});
-      return;
+    const TColor ParaColor =
+        FDrawNo < 0 ? clNone
+                    : FStyle.ParaStyles().Items(FData.GetItemParaNo(FItems[FDrawNo]->ItemNo))->Background().Color();
+    if (const auto* Rect = dynamic_cast<const TRectPtblMVData*>(&FData)) {
+      if (ParaColor != clNone) {
+        FillSolid(Bitmap.Canvas(), All, ParaColor);
+        return;
+      }
+      if (FOwner != nullptr && Rect->UseOwnerBackground) {
+        // The same spot of the owner's text area: the two areas' origins apart.
+        const int32_t DX = FData.GetPrintAreaLeft(FPageNo) - FOwner->FData.GetPrintAreaLeft(FOwner->FPageNo);
+        const int32_t DY = FData.GetPrintAreaTop() - FOwner->FData.GetPrintAreaTop();
+        FOwner->DrawItemBackground(Bitmap, X + DeviceToScreenX(DX, FRes), Y + DeviceToScreenY(DY, FRes), -1);
+        return;
+      }
     }
-    const TColor Color = FData.GetColor();
-    FillSolid(Bitmap.Canvas(), All, Color == clNone ? clWhite : Color);
+    if (ParaColor != clNone) {
+      FillSolid(Bitmap.Canvas(), All, ParaColor);
+    } else if (FPageBitmap != nullptr) {
+      Bitmap.Canvas().CopyRect(All, FPageBitmap->Canvas(), TRect{X, Y, X + Bitmap.Width(), Y + Bitmap.Height()});
+    } else {
+      const TColor Color = FData.GetColor();
+      FillSolid(Bitmap.Canvas(), All, Color == clNone ? clWhite : Color);
+    }
+    // Only while an item is drawn is there one to ask (the owner of a footnote is done with its
+    // items by then).
+    if (ItemBackgroundPart == 0 || FDrawNo < 0)
+      return;
+    const TMVDrawLineInfo& DI = *FItems[FDrawNo];
+    const int32_t Left = DeviceToScreenX(DI.Left, FRes) - X;
+    const int32_t Top = DeviceToScreenY(FDrawY - FData.GetPrintAreaTop(), FRes) - Y;
+    const TRect ItemRect{Left, Top, Left + DeviceToScreenX(DI.Width, FRes), Top + DeviceToScreenY(DI.Height, FRes)};
+    FData.GetItem(DI.ItemNo)->DrawPrintBackground(Bitmap.Canvas(), All, ItemBackgroundPart, FDrawing.ColorMode,
+                                                  ItemRect);
   }
 
   TCustomPrintableMVData& FData;
@@ -410,6 +429,8 @@ private:
   bool FBeginsInPart = false;
   bool FHasPages = true;
   int32_t FCurStyleNo = -1;
+  int32_t FDrawNo = -1;  // the draw item being drawn; -1 between items
+  int32_t FDrawY = 0;    // its page Y
   const TPageRun* FOwner;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/model/TableServices.h"
 #include "engine/model/WordPainter.h"
 #include "platform/Persistent.h"
+#include "platform/Types.h"
 
 class IMVStyleSheet;
 class TBitmap;
@@ -233,6 +234,13 @@ public:
                              const TMVDeviceResolution& Resolution, const TMVStyle* Style);
   virtual bool DrawToBitmapForPrint(TBitmap& Bitmap, bool Preview, int32_t PartIndex,
                                     const TMVMultiImagePrintInfo* DrawItem);
+  // The item's own print background (a table's, and that of the cell being printed) under
+  // whatever is printed through a bitmap over it: painted into Rect of Canvas, the bitmap,
+  // positioned by ItemRect, where this item lies relative to the bitmap (screen pixels). Mode
+  // tells which of its backgrounds (the page drawing's item background part, never 0), in
+  // the colours of ColorMode. The base has none and paints nothing.
+  virtual void DrawPrintBackground(TCanvas& /*Canvas*/, const TRect& /*Rect*/, int32_t /*Mode*/,
+                                   TMVColorMode /*ColorMode*/, const TRect& /*ItemRect*/) {}
 
   // Unused-style deletion: mark what the item uses, then renumber its references.
   virtual void MarkUsedStyles(TMVDeleteUnusedStylesData& Data);

@@ -613,6 +613,73 @@ TEST_F(Printing, APictureTallerThanAPageIsPrintedPartByPart) {
   EXPECT_LT(Ink, 12);
 }
 
+// A picture that paints its own print background green and records what it was asked.
+class TPictureWithPrintBackground : public TMVGraphicItemInfo {
+public:
+  using TMVGraphicItemInfo::TMVGraphicItemInfo;
+  void DrawPrintBackground(TCanvas& Canvas, const TRect& Rect, int32_t Mode, TMVColorMode ColorMode,
+                           const TRect& ItemRect) override {
+    Asked.push_back({Rect, Mode, ColorMode, ItemRect});
+    Canvas.Brush().SetColor(clLime);
+    Canvas.FillRect(Rect);
+  }
+  struct TAsked {
+    TRect Rect;
+    int32_t Mode;
+    TMVColorMode ColorMode;
+    TRect ItemRect;
+  };
+  std::vector<TAsked> Asked;
+};
+
+TEST_F(Printing, AnItemPrintedThroughABitmapPaintsItsOwnBackgroundUnderIt) {
+  // Two lines, then a picture 20 wide and 10 high with spacing 2, clear (white) in its left
+  // half and blue in its right half.
+  AddLines(Source, 2);
+  auto Picture = std::make_unique<TBitmap>(20, 10);
+  Picture->Canvas().Brush().SetColor(clWhite);
+  Picture->Canvas().FillRect(TRect{0, 0, 10, 10});
+  Picture->Canvas().Brush().SetColor(clBlue);
+  Picture->Canvas().FillRect(TRect{10, 0, 20, 10});
+  Picture->SetTransparentMode(tmFixed);
+  Picture->SetTransparentColor(clWhite);
+  Picture->SetTransparent(true);
+  auto Item = std::make_unique<TPictureWithPrintBackground>(&Source, std::move(Picture), mvvaBaseline);
+  Item->Spacing = 2;
+  Item->ParaNo = 0;
+  TPictureWithPrintBackground& Printed = *Item;
+  Source.AddItem("", std::move(Item));
+  TMVFakePrinter Printer{96, 96, 200, 100, 0, 0};
+  Printer.KeepImages = true;
+  TMVPrint Print(Printer);
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+  Print.ColorMode = mvcmGrayScale;
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 1);
+  Print.Print("background", 1, false);
+  ASSERT_EQ(Printer.Sheets.size(), 1u);
+
+  // Asked once: to paint the whole bitmap (the picture without its spacing), placed by where
+  // the item lies relative to it (its draw item, spacing included), with the item background
+  // part the page asks for under an item (-1) as the mode, in the print's colour mode.
+  ASSERT_EQ(Printed.Asked.size(), 1u);
+  const TPictureWithPrintBackground::TAsked& Asked = Printed.Asked[0];
+  EXPECT_EQ(Asked.Rect, (TRect{0, 0, 20, 10}));
+  EXPECT_EQ(Asked.Mode, -1);
+  EXPECT_EQ(Asked.ColorMode, mvcmGrayScale);
+  EXPECT_EQ(Asked.ItemRect, (TRect{-2, -2, 22, 12}));
+  // The clear half of the picture shows that background, the other half its own colour.
+  const QImage& Sheet = *Printer.Sheets[0].Image;
+  int32_t Green = 0, Blue = 0;
+  for (int Y = 0; Y < Sheet.height(); ++Y)
+    for (int X = 0; X < Sheet.width(); ++X) {
+      Green += Sheet.pixel(X, Y) == qRgb(0, 255, 0) ? 1 : 0;
+      Blue += Sheet.pixel(X, Y) == qRgb(0, 0, 255) ? 1 : 0;
+    }
+  EXPECT_EQ(Green, 100);
+  EXPECT_EQ(Blue, 100);
+}
+
 // --- The report helper ----------------------------------------------------------------------
 
 class Report : public Printing {
