@@ -23,6 +23,7 @@ const std::vector<TGridLayout>& MergedLayouts() {
       {"mixed", 4, 4, {{0, 0, 1, 2}, {0, 1, 3, 1}, {2, 2, 2, 2}, {3, 0, 2, 1}}},
       {"whole column", 4, 3, {{0, 1, 1, 4}}},
       {"whole row", 3, 4, {{1, 0, 4, 1}}},
+      {"row span beside a wide cell", 4, 4, {{0, 0, 1, 2}, {1, 1, 2, 1}}},
   };
   return Layouts;
 }

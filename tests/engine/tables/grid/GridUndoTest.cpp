@@ -42,6 +42,10 @@ const std::vector<TGridOperation>& Operations() {
       {"insert 2 columns at 1 copying 0", [](TMVTableRows& R) { R.InsertCols(1, 2, 0, true); }},
       {"insert a column at 2 copying 2", [](TMVTableRows& R) { R.InsertCols(2, 1, 2, true); }},
       {"append a column", [](TMVTableRows& R) { R.InsertCols(R.GetColCount(), 1, -1, false); }},
+      // A copied line away from the insertion point: its merged cells may not reach over a
+      // cell that widens across the insertion point.
+      {"insert a column at 2 copying 0", [](TMVTableRows& R) { R.InsertCols(2, 1, 0, true); }},
+      {"insert a row at 2 copying 0", [](TMVTableRows& R) { R.InsertRows(2, 1, 0, true); }},
       {"delete rows 1-2", [](TMVTableRows& R) { R.DeleteRows(1, 2, true); }},
       {"delete row 0", [](TMVTableRows& R) { R.DeleteRows(0, 1, false); }},
       {"delete the last row", [](TMVTableRows& R) { R.DeleteRows(R.Count() - 1, 1, true); }},
