@@ -353,7 +353,6 @@ std::vector<std::string> TPDFPage::TakeLines(size_t Index) {
   std::vector<std::string> Lines(std::make_move_iterator(FContent.begin() + ptrdiff_t(Index)),
                                  std::make_move_iterator(FContent.end()));
   FContent.resize(Index);
-  ++FContentVersion;
   return Lines;
 }
 
@@ -844,7 +843,6 @@ void TPDFPage::CloseCanvas() {
   // is closed at its end, so that the direct lines are neither clipped nor unbalanced by it.
   std::vector<std::string> Direct;
   Direct.swap(FContent);
-  ++FContentVersion;
   const int32_t DirectDepth = FSaveDepth;
   const bool DirectInText = FInTextObject;
   FSaveDepth = 1;
@@ -908,19 +906,25 @@ std::string TPDFPage::JoinedContent() const {
 void TPDFPage::PrepareContent() {
   if (FDocument.Compression() != ctFlate)
     return;
-  FPreparedVersion = FContentVersion;
-  FPrepared = std::async(std::launch::async, [Text = JoinedContent()] { return mvx::DeflateBytes(Text); });
+  // What Save closes before it writes the stream: a text object, the q levels left open and
+  // the q every page's content starts with.
+  FPreparedText = JoinedContent();
+  if (FInTextObject)
+    FPreparedText += "ET\r\n";
+  for (int32_t Depth = FSaveDepth; Depth > 0; --Depth)
+    FPreparedText += "Q\r\n";
+  FPrepared = std::async(std::launch::async, [Text = FPreparedText] { return mvx::DeflateBytes(Text); });
 }
 
 void TPDFPage::WriteStreamPart() {
-  const bool Prepared = FPrepared.valid() && FPreparedVersion == FContentVersion;
+  const std::string Text = JoinedContent();
+  FContent.clear();
+  const bool Prepared = FPrepared.valid() && Text == FPreparedText;
   std::string Deflated;
   if (Prepared)
     Deflated = FPrepared.get();
-  FPrepared = {};  // a result for content that changed since is waited for and dropped
-  const std::string Text = Prepared ? std::string() : JoinedContent();
-  FContent.clear();
-  ++FContentVersion;
+  FPrepared = {};  // a result for other content is waited for and dropped
+  FPreparedText.clear();
   const int32_t Holder = FIsForm ? FObjectNumber : FContentNumber;
   if (FDocument.Compression() == ctFlate) {
     TMemoryStream Data;
@@ -965,7 +969,6 @@ void TPDFPage::Save() {
     for (const std::string& Part : FContent)
       Line += " " + Part;
     FContent.assign(1, Line + " ");
-    ++FContentVersion;
   }
   for (const auto& Annotation : FAnnotations)
     Annotation->Save();

@@ -148,10 +148,7 @@ public:
   void SetRGBStrokeColor(double R, double G, double B);
   void SetRGBColor(double R, double G, double B);
   // Content lines, written unchanged.
-  void AppendLine(const std::string& Text) {
-    FContent.push_back(Text);
-    ++FContentVersion;
-  }
+  void AppendLine(const std::string& Text) { FContent.push_back(Text); }
   // Removes the lines from Index on and hands them back (a metafile path is kept apart until it
   // is painted); nothing when Index is at or past the end.
   std::vector<std::string> TakeLines(size_t Index);
@@ -237,9 +234,10 @@ public:
   // Writes the annotations, the resources object, the content stream and the page (or form)
   // object; the content is empty afterwards.
   void Save();
-  // Starts deflating the content as it stands on a thread of its own, for a page that is done
-  // with while the next ones are drawn; Save takes the result unless the content changed since,
-  // and compresses it then itself. Nothing without Flate compression.
+  // Starts deflating the content as Save would write it now (what is open closed) on a thread
+  // of its own, for a page that is done with while the next ones are drawn; Save takes the
+  // result when it writes that very content, else compresses it itself. Nothing without Flate
+  // compression.
   void PrepareContent();
 
 private:
@@ -293,10 +291,9 @@ private:
   bool FUsesGrayImage = false;
   bool FUsesColourImage = false;
   std::vector<std::string> FContent;
-  uint64_t FContentVersion = 0;  // counts the changes of FContent
-  // The content deflated by PrepareContent, as it was at FPreparedVersion.
+  // The content PrepareContent deflates, and the deflated bytes to come.
+  std::string FPreparedText;
   std::future<std::string> FPrepared;
-  uint64_t FPreparedVersion = 0;
   std::vector<std::unique_ptr<TPDFCustomAnnotation>> FAnnotations;
   std::vector<TPDFFont*> FFontsUsed;    // not owned
   std::vector<TPDFImage*> FImagesUsed;  // not owned
