@@ -169,6 +169,8 @@ TMVTableCellData* TMVTableRows::GetMainCell(int32_t Row, int32_t Col, int32_t& M
   if (!HasSlot(*this, Row, Col))
     return nullptr;
   if (TMVTableCellData* Cell = GetRow(Row)->GetCell(Col)) {
+    if (!SpanFits(*this, *Cell, Row, Col))
+      return nullptr;  // its span leaves the grid: callers would walk outside it
     MainRow = Row;
     MainCol = Col;
     return Cell;

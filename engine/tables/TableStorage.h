@@ -127,7 +127,7 @@ public:
 
   // The cell that covers slot (Row, Col), and the slot it sits in. Null (MainRow and MainCol
   // -1) for a slot outside the grid and for a damaged grid: an empty slot that no cell covers,
-  // or a covering cell whose span reaches outside the grid.
+  // a cell whose span is below 1 or reaches outside the grid, or a span over another cell.
   TMVTableCellData* GetMainCell(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const;
 
   // The combined best width of rows Row.., columns Col..: percent widths (negative) beat pixel
