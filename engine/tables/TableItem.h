@@ -299,6 +299,8 @@ public:
   bool HasOwnSelection() const override;
   // Both go: the cell selection and the chosen cell (its document deselected).
   void DropOwnSelection() override;
+  // Unused-style clean-up needs no override: the document's own walk reaches every cell
+  // through GetSubMVData, so the base's mark of the table's paragraph style is all it adds.
   // Rows joined by TextRowSeparator, cells by TextColSeparator (also after empty slots).
   std::string AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
                      const TMVStyle* Style) const override;
