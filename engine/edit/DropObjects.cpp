@@ -14,6 +14,7 @@
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
+#include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Clipboard.h"
 #include "platform/pictures/Bitmap.h"
@@ -259,6 +260,62 @@ TMVDropSource::TMVDropSource(TCustomMVFormattedData& Data) {
   }
 }
 
+// --- TMVMimeDragData -----------------------------------------------------------------------------
+
+namespace {
+std::string NameOfRegistered(uint32_t Format) { return mvx::TClipboardFormatRegistry::Instance().NameOf(Format); }
+constexpr uint32_t StandardDropFormats[] = {CF_TEXT, CF_BITMAP, CF_DIB, CF_UNICODETEXT, CF_ENHMETAFILE, CF_HDROP};
+}  // namespace
+
+std::string TMVMimeDragData::PlainTextType() const {
+  for (const std::string& Type : FData.Formats())
+    if (Type.rfind("text/plain", 0) == 0)
+      return Type;
+  return std::string();
+}
+
+std::vector<uint32_t> TMVMimeDragData::Formats() const {
+  // The formats a drop can hold are known by number before the registry is walked.
+  RegisterClipboardFormats();
+  mvx::ClipboardFormatPNG();
+  mvx::ClipboardFormatJPEG();
+  std::vector<uint32_t> Result;
+  for (uint32_t Format = 0xC000; Format <= 0xFFFF && !NameOfRegistered(Format).empty(); ++Format)
+    if (HasFormat(Format))
+      Result.push_back(Format);
+  for (const uint32_t Format : StandardDropFormats)
+    if (HasFormat(Format))
+      Result.push_back(Format);
+  return Result;
+}
+
+bool TMVMimeDragData::HasFormat(uint32_t Format) const {
+  const std::string Type = mvx::ClipboardMimeType(Format, NameOfRegistered);
+  if (Type.empty())
+    return false;
+  return FData.HasFormat(Type) || (Format == CF_UNICODETEXT && !PlainTextType().empty());
+}
+
+std::string TMVMimeDragData::GetData(uint32_t Format) const {
+  const std::string Type = mvx::ClipboardMimeType(Format, NameOfRegistered);
+  if (Type.empty())
+    return std::string();
+  if (FData.HasFormat(Type))
+    return FData.Data(Type);
+  if (Format != CF_UNICODETEXT)
+    return std::string();
+  // Text in another character set: UTF-8 (the desktop's usual one) unless it names the code
+  // page of our single-byte text.
+  const std::string Plain = PlainTextType();
+  if (Plain.empty())
+    return std::string();
+  const std::string Text = FData.Data(Plain);
+  const WideString Wide = Plain == mvx::ClipboardMimeType(CF_TEXT, NameOfRegistered)
+                              ? mvx::AnsiToWide(mvx::SystemCodePage(), Text.substr(0, Text.find('\0')))
+                              : mvx::Utf8ToWide(Text);
+  return mvx::WideToItemBytes(Wide) + std::string(2, '\0');
+}
+
 // --- TMVEditorDragDrop ---------------------------------------------------------------------------
 
 bool TMVEditorDragDrop::IsEditable() const { return !FData.IsReadOnly() || DropIntoReadOnly; }
@@ -448,19 +505,8 @@ uint32_t TMVEditorDragDrop::DragOver(const TFormatDragData& Data, bool CtrlDown,
   if (!IsEditable() || !PositionAt(X, Y, At) || !CanDropAt(At))
     return DRAG_EFFECT_NONE;
   bool Acceptable = false;
-  for (const uint32_t Format : Data.Formats()) {
-    const bool Known = (Format == CF_TEXT && AcceptDragDropFormats.Contains(mvddText)) ||
-                       (Format == CF_UNICODETEXT && AcceptDragDropFormats.Contains(mvddUnicodeText)) ||
-                       ((Format == CF_BITMAP || Format == CF_DIB || Format == mvx::ClipboardFormatPNG() ||
-                         Format == mvx::ClipboardFormatJPEG()) &&
-                        AcceptDragDropFormats.Contains(mvddBitmap)) ||
-                       (Format == CF_ENHMETAFILE && AcceptDragDropFormats.Contains(mvddMetafile)) ||
-                       (Format == CF_HDROP && AcceptDragDropFormats.Contains(mvddFiles)) ||
-                       (Format == ClipboardFormatNative() && AcceptDragDropFormats.Contains(mvddMVF)) ||
-                       (Format == ClipboardFormatRTF() && AcceptDragDropFormats.Contains(mvddRTF)) ||
-                       (Format == ClipboardFormatURL() && AcceptDragDropFormats.Contains(mvddURL));
-    Acceptable = Acceptable || Known;
-  }
+  for (const uint32_t Format : Data.Formats())
+    Acceptable = Acceptable || AcceptsFormat(Format);
   if (!Acceptable)
     return DRAG_EFFECT_NONE;
   if (FSource != nullptr && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0)
@@ -468,6 +514,38 @@ uint32_t TMVEditorDragDrop::DragOver(const TFormatDragData& Data, bool CtrlDown,
   if ((Allowed & DRAG_EFFECT_COPY) != 0)
     return DRAG_EFFECT_COPY;
   return DRAG_EFFECT_LINK;
+}
+
+bool TMVEditorDragDrop::AcceptsFormat(uint32_t Format) const {
+  const TMVDragDropFormats& A = AcceptDragDropFormats;
+  if (Format == CF_TEXT)
+    return A.Contains(mvddText);
+  if (Format == CF_UNICODETEXT)
+    return A.Contains(mvddUnicodeText);
+  if (Format == CF_BITMAP || Format == CF_DIB || Format == mvx::ClipboardFormatPNG() ||
+      Format == mvx::ClipboardFormatJPEG())
+    return A.Contains(mvddBitmap);
+  if (Format == CF_ENHMETAFILE)
+    return A.Contains(mvddMetafile);
+  if (Format == CF_HDROP)
+    return A.Contains(mvddFiles);
+  if (Format == ClipboardFormatNative())
+    return A.Contains(mvddMVF);
+  if (Format == ClipboardFormatRTF())
+    return A.Contains(mvddRTF);
+  if (Format == ClipboardFormatURL())
+    return A.Contains(mvddURL);
+  return false;
+}
+
+bool TMVEditorDragDrop::AcceptsMimeFormat(const std::string& MimeType) const {
+  TMemoryDragData One;
+  One.SetData(MimeType, std::string());
+  const TMVMimeDragData Data(One);
+  for (const uint32_t Format : Data.Formats())
+    if (AcceptsFormat(Format))
+      return true;
+  return false;
 }
 
 uint32_t TMVEditorDragDrop::Drop(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed) {

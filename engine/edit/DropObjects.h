@@ -13,6 +13,7 @@
 
 #include "engine/edit/FragmentInsertion.h"
 #include "platform/Set.h"
+#include "platform/controls/DragData.h"
 #include "platform/graphics/DragDrop.h"
 
 class TBitmap;
@@ -80,6 +81,21 @@ private:
   TMemoryFormatData FData;
 };
 
+// The data a control is given by its drag events (by MIME type), seen by format number: each
+// format under its MIME type (mvx::ClipboardMimeType), plain text in any character set also as
+// UTF-16 text, a URI list as the file list. Borrows Data for the time of the event.
+class TMVMimeDragData : public TFormatDragData {
+public:
+  explicit TMVMimeDragData(const TDragData& Data) : FData(Data) {}
+  std::vector<uint32_t> Formats() const override;
+  bool HasFormat(uint32_t Format) const override;
+  std::string GetData(uint32_t Format) const override;
+
+private:
+  std::string PlainTextType() const;  // the first "text/plain" type offered, "" without one
+  const TDragData& FData;
+};
+
 // Drag and drop of one editor over its editable data (borrowed). The editor calls the target
 // operations from its drop events with document coordinates, and BeginDrag when the user drags
 // the selection.
@@ -108,6 +124,11 @@ public:
   uint32_t Drop(const TFormatDragData& Data, bool CtrlDown, int32_t X, int32_t Y, uint32_t Allowed);
   // The same at an item position.
   uint32_t DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed);
+
+  // Whether a dropped format (by number, or by MIME type as the control's drag events give it)
+  // is one AcceptDragDropFormats admits.
+  bool AcceptsFormat(uint32_t Format) const;
+  bool AcceptsMimeFormat(const std::string& MimeType) const;
 
   TMVDragDropFormats AcceptDragDropFormats = mvx::AllDragDropFormats();
   // A read-only document takes drops (the document flag that allows it).

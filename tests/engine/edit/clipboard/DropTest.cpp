@@ -271,6 +271,43 @@ TEST_F(DropTest, EffectsAndPoints) {
   EXPECT_EQ(mvx::MVDropEffectToOle(mvdeLink), DRAG_EFFECT_LINK);
 }
 
+// The data the control's drag events give, by MIME type: read by format number.
+TEST_F(DropTest, TheControlsDragData) {
+  const struct {
+    const char* Name;
+    const char* Type;
+    std::string Bytes;
+    const char* After;
+  } Cases[] = {
+      {"UTF-8 text", "text/plain;charset=utf-8", "\xC3\xBC" "ber ", "alpha |\xC3\xBC" "ber |beta gamma"},
+      {"native", "application/x-mvx-marrowlet-format", NativeBlock(A.Sheet, "N "), "alpha |N |beta gamma"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMemoryDragData Control;
+    Control.SetData(Case.Type, Case.Bytes);
+    EXPECT_TRUE(ADrop.AcceptsMimeFormat(Case.Type));
+    const TMVMimeDragData Data(Control);
+    EXPECT_EQ(ADrop.DropAt(Data, false, {0, 7}, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
+    EXPECT_EQ(A.Dump(), Case.After);
+    A.Undo();
+  }
+  const struct {
+    const char* Type;
+    bool All, RtfOnly;
+  } Types[] = {
+      {"text/plain", true, false}, {"text/uri-list", true, false}, {"image/png", true, false},
+      {"text/rtf", true, true},    {"application/octet-stream", false, false},
+  };
+  for (const auto& T : Types) {
+    SCOPED_TRACE(T.Type);
+    ADrop.AcceptDragDropFormats = mvx::AllDragDropFormats();
+    EXPECT_EQ(ADrop.AcceptsMimeFormat(T.Type), T.All);
+    ADrop.AcceptDragDropFormats = TMVDragDropFormats{mvddRTF};
+    EXPECT_EQ(ADrop.AcceptsMimeFormat(T.Type), T.RtfOnly);
+  }
+}
+
 TEST(DroppedData, LengthsAreCheckedAgainstTheData) {
   const uint32_t Native = ClipboardFormatNative();
   const struct {
