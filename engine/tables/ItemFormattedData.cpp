@@ -13,7 +13,9 @@ TCustomMVFormattedData* FormattedRootOf(const TCustomMVData& Data) {
 
 TMVItemFormattedData::TMVItemFormattedData(TMVDataList* OwnerList) : FOwnerList(OwnerList) {}
 
-uint16_t TMVItemFormattedData::GetControlFlags() const { return FOwnerList ? FOwnerList->StateFlags : 0; }
+uint16_t TMVItemFormattedData::GetControlFlags() const {
+  return FOwnerList ? FOwnerList->StateFlags : 0;
+}
 
 void TMVItemFormattedData::SetControlFlags(uint16_t) {
   throw EMarrowViewError("This method is not supported for TMVItemFormattedData");
@@ -23,7 +25,9 @@ TCustomMVData* TMVItemFormattedData::GetParentData() const {
   return FOwnerList ? FOwnerList->GetOwnerMVData() : nullptr;
 }
 
-TCustomMVData* TMVItemFormattedData::GetAbsoluteParentData() const { return GetParentData(); }
+TCustomMVData* TMVItemFormattedData::GetAbsoluteParentData() const {
+  return GetParentData();
+}
 
 TCustomMVData* TMVItemFormattedData::GetRootData() const {
   TCustomMVData* Parent = GetParentData();

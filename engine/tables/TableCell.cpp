@@ -36,13 +36,17 @@ const TTypeInfo& TMVTableCellData::StaticType() {
     B.Color("BorderLightColor", &T::BorderLightColor, &T::SetBorderLightColor, clNone);
     B.Integer("BestWidth", &T::BestWidth, &T::SetBestWidth, 0);
     B.Integer("BestHeight", &T::BestHeight, &T::SetBestHeight, 0);
-    B.Object("VisibleBorders", [](const T& Cell) { return &const_cast<T&>(Cell).VisibleBorders(); }).Stored =
-        [](const TPersistent& O) { return !static_cast<const T&>(O).VisibleBorders().IsAll(true); };
-    B.Enumeration("VAlign", {"mvcTop", "mvcMiddle", "mvcBottom", "mvcVDefault"}, &T::VAlign, &T::SetVAlign,
-                  int64_t(mvcVDefault));
+    B.Object("VisibleBorders", [](const T& Cell) {
+       return &const_cast<T&>(Cell).VisibleBorders();
+     }).Stored = [](const TPersistent& O) {
+      return !static_cast<const T&>(O).VisibleBorders().IsAll(true);
+    };
+    B.Enumeration("VAlign", {"mvcTop", "mvcMiddle", "mvcBottom", "mvcVDefault"}, &T::VAlign,
+                  &T::SetVAlign, int64_t(mvcVDefault));
     B.Enumeration("BackgroundStyle", {"mvbsColor", "mvbsStretched", "mvbsTiled", "mvbsCentered"},
                   &T::BackgroundStyle, &T::SetBackgroundStyle, int64_t(mvbsColor));
-    B.String("BackgroundImageFileName", &T::BackgroundImageFileName, &T::SetBackgroundImageFileName);
+    B.String("BackgroundImageFileName", &T::BackgroundImageFileName,
+             &T::SetBackgroundImageFileName);
     B.String("Hint", &T::Hint, &T::SetHint);
   });
 }
@@ -66,7 +70,8 @@ void TMVTableCellData::DefineProperties(TFiler& Filer) {
   Filer.DefineBinaryProperty(
       "Data", [this](TStream& Stream) { ReadSubDocument(Stream); },
       [this](TStream& Stream) { WriteSubDocument(Stream); }, HasContent(true));
-  const bool HasImage = FBackground != nullptr && BackgroundImage() != nullptr && !BackgroundImage()->Empty();
+  const bool HasImage =
+      FBackground != nullptr && BackgroundImage() != nullptr && !BackgroundImage()->Empty();
   Filer.DefineBinaryProperty(
       "BackgroundImg", [this](TStream& Stream) { ReadBackgroundImage(Stream); },
       [this](TStream& Stream) { WriteBackgroundImage(Stream); }, HasImage);
@@ -100,9 +105,13 @@ void TMVTableCellData::ReadBackgroundImage(TStream& Stream) {
 
 // Properties ------------------------------------------------------------------------------------
 
-void TMVTableCellData::SetColor(TColor Value) { FColor = Value; }
+void TMVTableCellData::SetColor(TColor Value) {
+  FColor = Value;
+}
 
-TGraphic* TMVTableCellData::BackgroundImage() const { return FBackground ? FBackground->GetImage() : nullptr; }
+TGraphic* TMVTableCellData::BackgroundImage() const {
+  return FBackground ? FBackground->GetImage() : nullptr;
+}
 
 void TMVTableCellData::SetBackgroundImage(const TGraphic* Graphic) {
   if (Graphic == BackgroundImage())
@@ -120,7 +129,8 @@ void TMVTableCellData::AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic) {
       return;
     FBackground = std::make_unique<TMVBackground>();
   }
-  FBackground->AssignImage(std::move(Graphic), dynamic_cast<TCustomMVFormattedData*>(TableOwnerData()), false);
+  FBackground->AssignImage(std::move(Graphic),
+                           dynamic_cast<TCustomMVFormattedData*>(TableOwnerData()), false);
   DropEmptyBackground();
   BackgroundChanged();
 }
@@ -151,8 +161,8 @@ void TMVTableCellData::BackgroundChanged() {
   // FIXME: an open in-place editor of this cell repaints once cell editing exists.
 }
 
-void TMVTableCellData::AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount,
-                                        int32_t ColCount) {
+void TMVTableCellData::AssignProperties(const TMVTableCellData& Source, bool DivideBestSize,
+                                        int32_t RowCount, int32_t ColCount) {
   FColor = Source.FColor;
   FBorderColor = Source.FBorderColor;
   FBorderLightColor = Source.FBorderLightColor;
@@ -178,8 +188,8 @@ void TMVTableCellData::AssignLayout(const TMVTableCellData& Source) {
 
 // Items handed over ---------------------------------------------------------------------------
 
-std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> TMVTableCellData::ExtractLastItems(
-    int32_t Count) {
+std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>>
+TMVTableCellData::ExtractLastItems(int32_t Count) {
   std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> Result;
   Count = std::clamp(Count, 0, GetItemCount());
   if (Count == 0)
@@ -204,7 +214,9 @@ std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> TMVTable
 
 // Place in the table ----------------------------------------------------------------------------
 
-TMVTableRow* TMVTableCellData::OwnerRow() const { return static_cast<TMVTableRow*>(OwnerList()); }
+TMVTableRow* TMVTableCellData::OwnerRow() const {
+  return static_cast<TMVTableRow*>(OwnerList());
+}
 
 TMVTableItemInfo* TMVTableCellData::GetTable() const {
   const TMVTableRow* Row = OwnerRow();
@@ -269,7 +281,8 @@ int32_t TMVTableCellData::GetNeededHeight(bool UseBestHeight) const {
   return std::max(Content, FBestHeight);
 }
 
-int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution, TCanvas& Canvas) const {
+int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution,
+                                      TCanvas& Canvas) const {
   auto& Self = const_cast<TMVTableCellData&>(*this);
   if (GetItemCount() == 0)
     return 0;
@@ -356,7 +369,8 @@ int32_t TMVTableCellData::GetParentInfo(std::unique_ptr<TMVParentLocation>& Loca
   return Table->GetItemNo();
 }
 
-void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
+void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item,
+                                       int32_t ItemNo) {
   if (UndoHolder != nullptr) {
     if (UndoDocument == nullptr)
       return;
@@ -369,7 +383,8 @@ void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInf
     Owner->DoControlAction(Action, Item, ItemNo);
 }
 
-void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) {
+void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item,
+                                    const std::string& Text) {
   TCustomMVData* Target = UndoHolder != nullptr ? UndoDocument : TableOwnerData();
   if (Target != nullptr)
     Target->DoItemAction(Action, Item, Text);
@@ -390,9 +405,13 @@ void TMVTableCellData::GetOrigin(int32_t& X, int32_t& Y) {
   Y += ItemTop + Top + Table->CellVPadding() + GetVAlignOffset();
 }
 
-int32_t TMVTableCellData::GetAreaWidth() { return Width - 2 * CellHPadding(); }
+int32_t TMVTableCellData::GetAreaWidth() {
+  return Width - 2 * CellHPadding();
+}
 
-int32_t TMVTableCellData::GetAreaHeight() { return Height - 2 * CellVPadding(); }
+int32_t TMVTableCellData::GetAreaHeight() {
+  return Height - 2 * CellVPadding();
+}
 
 int32_t TMVTableCellData::GetHScrollPos() {
   const TMVTableItemInfo* Table = GetTable();
@@ -424,8 +443,9 @@ void TMVTableCellData::SetFocusedItemNo(int32_t ItemNo) {
     Owner->SetFocusedItemNo(Table->GetItemNo());
 }
 
-void TMVTableCellData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
-                                         std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) {
+void TMVTableCellData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly,
+                                         TColor& Color, std::unique_ptr<TBitmap>& Bitmap,
+                                         bool& UseBitmap) {
   UseBitmap = false;
   Color = clNone;
   if (ItemNo < 0 || ItemNo >= GetItemCount())

@@ -79,7 +79,8 @@ public:
   // Colours, borders, vertical alignment, background, file name and hint of Source; with
   // DivideBestSize its best width divided by ColCount and best height by RowCount (truncating).
   // Spans, sizes otherwise and contents stay.
-  void AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount, int32_t ColCount);
+  void AssignProperties(const TMVTableCellData& Source, bool DivideBestSize, int32_t RowCount,
+                        int32_t ColCount);
   // Left, Top, Width and Height of Source.
   void AssignLayout(const TMVTableCellData& Source);
 
@@ -87,7 +88,8 @@ public:
   // The last Count items leave the cell as they are (text and item object, no notification),
   // in document order; a checkpoint stays with its item as a carried record. The cell's
   // layout is dropped; the caller adds the items elsewhere with AddItemAsIs.
-  std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>> ExtractLastItems(int32_t Count);
+  std::vector<std::pair<std::string, std::unique_ptr<TCustomMVItemInfo>>>
+  ExtractLastItems(int32_t Count);
 
   // --- Place in the table ---
   TMVTableRow* OwnerRow() const;
@@ -126,7 +128,8 @@ public:
   // To the document holding the table; while detached, to the document of the undo list (a
   // destroyed control reported as destroyed in the undo list, with item index -1).
   void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override;
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item,
+                    const std::string& Text) override;
   // The owner's origin, the table's place in it, the cell's place in the table and padding.
   void GetOrigin(int32_t& X, int32_t& Y) override;
   int32_t GetAreaWidth() override;
@@ -149,9 +152,9 @@ public:
   int32_t Top = 0;
   int32_t Width = 0;
   int32_t Height = 0;
-  void* CellEditor = nullptr;                  // the in-place editor registered here; borrowed
+  void* CellEditor = nullptr;                   // the in-place editor registered here; borrowed
   TCustomMVItemInfo* CellEditorItem = nullptr;  // the item passed with it; borrowed
-  void* UndoHolder = nullptr;                  // the undo record holding a detached cell; borrowed
+  void* UndoHolder = nullptr;                   // the undo record holding a detached cell; borrowed
   // The document the undo record belongs to while detached (answers options and actions).
   TCustomMVData* UndoDocument = nullptr;
 

@@ -19,8 +19,8 @@ int TMVTableStoreSubMVData::Compare(const TMVParentLocation& Other) const {
   return Row != Place.Row ? Row - Place.Row : Col - Place.Col;
 }
 
-TCustomMVData* TMVTableItemInfo::CellDocumentAt(std::unique_ptr<TMVSubDataPosition>& Position, int32_t Row,
-                                                int32_t Col) {
+TCustomMVData* TMVTableItemInfo::CellDocumentAt(std::unique_ptr<TMVSubDataPosition>& Position,
+                                                int32_t Row, int32_t Col) {
   int32_t MainRow = -1;
   int32_t MainCol = -1;
   TMVTableCellData* Cell = TableRows->GetMainCell(Row, Col, MainRow, MainCol);
@@ -30,19 +30,22 @@ TCustomMVData* TMVTableItemInfo::CellDocumentAt(std::unique_ptr<TMVSubDataPositi
   return Cell->GetMVData();
 }
 
-TCustomMVData* TMVTableItemInfo::SelectionCellDocument(std::unique_ptr<TMVSubDataPosition>& Position, bool End) {
+TCustomMVData*
+TMVTableItemInfo::SelectionCellDocument(std::unique_ptr<TMVSubDataPosition>& Position, bool End) {
   int32_t Top = 0;
   int32_t Left = 0;
   int32_t Cols = 0;
   int32_t Rows = 0;
   if (GetNormalizedSelectionBounds(true, Top, Left, Cols, Rows))
-    return End ? CellDocumentAt(Position, Top + Rows - 1, Left + Cols - 1) : CellDocumentAt(Position, Top, Left);
+    return End ? CellDocumentAt(Position, Top + Rows - 1, Left + Cols - 1)
+               : CellDocumentAt(Position, Top, Left);
   if (ChosenRow < 0 || ChosenCol < 0)
     return nullptr;
   return CellDocumentAt(Position, ChosenRow, ChosenCol);
 }
 
-TCustomMVData* TMVTableItemInfo::GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind) {
+TCustomMVData* TMVTableItemInfo::GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position,
+                                              TMVSubDataKind Kind) {
   if (TableRows->IsEmpty())
     return nullptr;
   switch (Kind) {
@@ -78,8 +81,8 @@ TCustomMVData* TMVTableItemInfo::GetSubMVData(std::unique_ptr<TMVSubDataPosition
   return nullptr;
 }
 
-std::string TMVTableItemInfo::AsText(int32_t LineWidth, const std::string& Path, bool TextOnly, bool Unicode,
-                                     const TMVStyle* Style) const {
+std::string TMVTableItemInfo::AsText(int32_t LineWidth, const std::string& Path, bool TextOnly,
+                                     bool Unicode, const TMVStyle* Style) const {
   std::string RowSeparator = FTextRowSeparator;
   std::string ColSeparator = FTextColSeparator;
   if (Unicode) {
@@ -93,7 +96,8 @@ std::string TMVTableItemInfo::AsText(int32_t LineWidth, const std::string& Path,
     for (int32_t C = 0; C < Row.SlotCount(); ++C) {
       // A covered slot gives no text, but its column still gets its separator.
       if (TMVTableCellData* Cell = Row.GetCell(C))
-        mvx::SaveTextToStream(*Cell->GetMVData(), Path, Stream, LineWidth, nullptr, TextOnly, Unicode, false);
+        mvx::SaveTextToStream(*Cell->GetMVData(), Path, Stream, LineWidth, nullptr, TextOnly,
+                              Unicode, false);
       if (C < Row.SlotCount() - 1)
         Stream.WriteString(ColSeparator);
     }

@@ -21,9 +21,12 @@ std::unique_ptr<TCustomMVItemInfo> MakeTable(TCustomMVData* Document) {
 }
 }  // namespace
 
-const TMVItemClass TMVTableItemInfo::ClassInfo = {"TMVTableItemInfo", &TMVFullLineItemInfo::ClassInfo, MakeTable};
+const TMVItemClass TMVTableItemInfo::ClassInfo = {"TMVTableItemInfo",
+                                                  &TMVFullLineItemInfo::ClassInfo, MakeTable};
 
-void mvx::RegisterTableItemType() { RegisterMVItemType(mvsTable, TMVTableItemInfo::ClassInfo); }
+void mvx::RegisterTableItemType() {
+  RegisterMVItemType(mvsTable, TMVTableItemInfo::ClassInfo);
+}
 
 // Construction ----------------------------------------------------------------------------------
 
@@ -54,16 +57,17 @@ TMVTableItemInfo::~TMVTableItemInfo() {
 
 const TTypeInfo& TMVTableItemInfo::StaticType() {
   using T = TMVTableItemInfo;
-  static const std::vector<std::string> BorderStyles = {"mvtbRaised", "mvtbLowered", "mvtbColor", "mvtbRaisedColor",
-                                                        "mvtbLoweredColor"};
+  static const std::vector<std::string> BorderStyles = {"mvtbRaised", "mvtbLowered", "mvtbColor",
+                                                        "mvtbRaisedColor", "mvtbLoweredColor"};
   return mvx::DefineType<T, TPersistent>("TMVTableItemInfo", [](auto& B) {
     B.Set("Options",
-          {"mvtoEditing", "mvtoRowSizing", "mvtoColSizing", "mvtoRowSelect", "mvtoColSelect", "mvtoNoCellSelect",
-           "mvtoRTFSaveCellPixelBestWidth", "mvtoRTFAllowAutofit", "mvtoHideGridLines", "mvtoOverlappingCorners",
-           "mvtoCellBelowBorders", "mvtoIgnoreContentWidth", "mvtoIgnoreContentHeight"},
+          {"mvtoEditing", "mvtoRowSizing", "mvtoColSizing", "mvtoRowSelect", "mvtoColSelect",
+           "mvtoNoCellSelect", "mvtoRTFSaveCellPixelBestWidth", "mvtoRTFAllowAutofit",
+           "mvtoHideGridLines", "mvtoOverlappingCorners", "mvtoCellBelowBorders",
+           "mvtoIgnoreContentWidth", "mvtoIgnoreContentHeight"},
           &T::Options, &T::SetOptions, 31);
-    B.Set("PrintOptions", {"mvtoHalftoneBorders", "mvtoRowsSplit", "mvtoWhiteBackground"}, &T::PrintOptions,
-          &T::SetPrintOptions, 3);
+    B.Set("PrintOptions", {"mvtoHalftoneBorders", "mvtoRowsSplit", "mvtoWhiteBackground"},
+          &T::PrintOptions, &T::SetPrintOptions, 3);
     B.Integer("BestWidth", &T::BestWidth, &T::SetBestWidth, 0);
     B.Color("Color", &T::Color, &T::SetColor, clWindow);
     B.Enumeration("BackgroundStyle", {"mvbsColor", "mvbsStretched", "mvbsTiled", "mvbsCentered"},
@@ -77,28 +81,36 @@ const TTypeInfo& TMVTableItemInfo::StaticType() {
     B.Integer("BorderWidth", &T::BorderWidth, &T::SetBorderWidth, 0);
     B.Color("BorderColor", &T::BorderColor, &T::SetBorderColor, clWindowText);
     B.Color("BorderLightColor", &T::BorderLightColor, &T::SetBorderLightColor, clBtnHighlight);
-    B.Enumeration("BorderStyle", BorderStyles, &T::BorderStyle, &T::SetBorderStyle, int64_t(mvtbRaised));
+    B.Enumeration("BorderStyle", BorderStyles, &T::BorderStyle, &T::SetBorderStyle,
+                  int64_t(mvtbRaised));
     B.Integer("BorderVSpacing", &T::BorderVSpacing, &T::SetBorderVSpacing, 2);
     B.Integer("BorderHSpacing", &T::BorderHSpacing, &T::SetBorderHSpacing, 2);
-    B.Object("VisibleBorders", [](const T& Table) { return &const_cast<T&>(Table).VisibleBorders(); }).Stored =
-        [](const TPersistent& O) { return !static_cast<const T&>(O).VisibleBorders().IsAll(true); };
+    B.Object("VisibleBorders", [](const T& Table) {
+       return &const_cast<T&>(Table).VisibleBorders();
+     }).Stored = [](const TPersistent& O) {
+      return !static_cast<const T&>(O).VisibleBorders().IsAll(true);
+    };
     B.Integer("CellBorderWidth", &T::CellBorderWidth, &T::SetCellBorderWidth, 0);
     B.Color("CellBorderColor", &T::CellBorderColor, &T::SetCellBorderColor, clWindowText);
-    B.Color("CellBorderLightColor", &T::CellBorderLightColor, &T::SetCellBorderLightColor, clBtnHighlight);
+    B.Color("CellBorderLightColor", &T::CellBorderLightColor, &T::SetCellBorderLightColor,
+            clBtnHighlight);
     // Of the three paddings exactly the ones that say something are stored: both alike as
     // CellPadding, different ones each on its own; the value 1 never.
-    B.Integer("CellHPadding", &T::CellHPadding, &T::SetCellHPadding).Stored = [](const TPersistent& O) {
-      const T& Table = static_cast<const T&>(O);
-      return Table.CellHPadding() != Table.CellVPadding() && Table.CellHPadding() != 1;
-    };
-    B.Integer("CellVPadding", &T::CellVPadding, &T::SetCellVPadding).Stored = [](const TPersistent& O) {
-      const T& Table = static_cast<const T&>(O);
-      return Table.CellHPadding() != Table.CellVPadding() && Table.CellVPadding() != 1;
-    };
-    B.Integer("CellPadding", &T::CellPadding, &T::SetCellPadding).Stored = [](const TPersistent& O) {
-      const T& Table = static_cast<const T&>(O);
-      return Table.CellHPadding() == Table.CellVPadding() && Table.CellHPadding() != 1;
-    };
+    B.Integer("CellHPadding", &T::CellHPadding, &T::SetCellHPadding).Stored =
+        [](const TPersistent& O) {
+          const T& Table = static_cast<const T&>(O);
+          return Table.CellHPadding() != Table.CellVPadding() && Table.CellHPadding() != 1;
+        };
+    B.Integer("CellVPadding", &T::CellVPadding, &T::SetCellVPadding).Stored =
+        [](const TPersistent& O) {
+          const T& Table = static_cast<const T&>(O);
+          return Table.CellHPadding() != Table.CellVPadding() && Table.CellVPadding() != 1;
+        };
+    B.Integer("CellPadding", &T::CellPadding, &T::SetCellPadding).Stored =
+        [](const TPersistent& O) {
+          const T& Table = static_cast<const T&>(O);
+          return Table.CellHPadding() == Table.CellVPadding() && Table.CellHPadding() != 1;
+        };
     B.Enumeration("CellBorderStyle", BorderStyles, &T::CellBorderStyle, &T::SetCellBorderStyle,
                   int64_t(mvtbLowered));
     B.Integer("VRuleWidth", &T::VRuleWidth, &T::SetVRuleWidth, 0);
@@ -116,12 +128,12 @@ const TTypeInfo& TMVTableItemInfo::StaticType() {
 
 // In a document the change goes through the undoable property change by its published name,
 // which calls the setter again to store the value.
-#define MVX_TABLE_SETTER(Name, Type, Field)             \
-  void TMVTableItemInfo::Set##Name(Type Value) {        \
-    if (ChangeThroughUndo(#Name, int32_t(Value)))       \
-      return;                                           \
-    Field = Value;                                      \
-    MarkLayoutChanged();                                \
+#define MVX_TABLE_SETTER(Name, Type, Field)                                                        \
+  void TMVTableItemInfo::Set##Name(Type Value) {                                                   \
+    if (ChangeThroughUndo(#Name, int32_t(Value)))                                                  \
+      return;                                                                                      \
+    Field = Value;                                                                                 \
+    MarkLayoutChanged();                                                                           \
   }
 MVX_TABLE_SETTER(BestWidth, TMVHTMLLength, FBestWidth)
 MVX_TABLE_SETTER(Color, TColor, FColor)
@@ -153,7 +165,6 @@ void TMVTableItemInfo::SetVisibleBorders(const TMVBooleanRect& Value) {
   MarkLayoutChanged();
 }
 
-
 int32_t TMVTableItemInfo::CellPadding() const {
   // Round (H + V) / 2 with halves to even: 1 and 2 give 2, 2 and 3 give 2.
   const int32_t Sum = FCellHPadding + FCellVPadding;
@@ -173,7 +184,9 @@ void TMVTableItemInfo::SetCellPadding(int32_t Value) {
   MarkLayoutChanged();
 }
 
-TGraphic* TMVTableItemInfo::BackgroundImage() const { return FBackground ? FBackground->GetImage() : nullptr; }
+TGraphic* TMVTableItemInfo::BackgroundImage() const {
+  return FBackground ? FBackground->GetImage() : nullptr;
+}
 
 void TMVTableItemInfo::SetBackgroundImage(const TGraphic* Graphic) {
   if (Graphic == BackgroundImage() || ChangeImageThroughUndo(Graphic))
@@ -219,7 +232,8 @@ void TMVTableItemInfo::SetBackgroundStyle(TMVItemBackgroundStyle Value) {
 
 // The grid and the document ---------------------------------------------------------------------
 
-void TMVTableItemInfo::GetCellPosition(const TMVTableCellData* Cell, int32_t& Row, int32_t& Col) const {
+void TMVTableItemInfo::GetCellPosition(const TMVTableCellData* Cell, int32_t& Row,
+                                       int32_t& Col) const {
   Row = -1;
   Col = -1;
   TableRows->ForEachCell([&](int32_t R, int32_t C, const TMVTableCellData& Each) {
@@ -239,7 +253,8 @@ int32_t TMVTableItemInfo::GetItemNo() const {
   const TCustomMVData* Owner = OwnerData();
   if (Owner == nullptr)
     return -1;
-  if (CachedItemNo < 0 || CachedItemNo >= Owner->GetItemCount() || Owner->GetItem(CachedItemNo) != this)
+  if (CachedItemNo < 0 || CachedItemNo >= Owner->GetItemCount() ||
+      Owner->GetItem(CachedItemNo) != this)
     CachedItemNo = Owner->GetItemNo(this);
   return CachedItemNo;
 }
@@ -259,23 +274,28 @@ int32_t TMVTableItemInfo::GetTopLevelItemNo() const {
   return ItemNo;
 }
 
-bool TMVTableItemInfo::IsInEditor() const { return dynamic_cast<const TMVEditMVData*>(OwnerData()) != nullptr; }
+bool TMVTableItemInfo::IsInEditor() const {
+  return dynamic_cast<const TMVEditMVData*>(OwnerData()) != nullptr;
+}
 
 bool TMVTableItemInfo::IsInEditorRoot() const {
   const TCustomMVData* Owner = OwnerData();
-  return Owner != nullptr && dynamic_cast<const TMVEditMVData*>(Owner->GetAbsoluteRootData()) != nullptr;
+  return Owner != nullptr &&
+         dynamic_cast<const TMVEditMVData*>(Owner->GetAbsoluteRootData()) != nullptr;
 }
 
 int32_t TMVTableItemInfo::ScaleX(int32_t Value) const {
   if (DeviceResolution == nullptr)
     return Value;
-  return MulDiv(Value, DeviceResolution->DevicePixelsPerInchX, DeviceResolution->ScreenPixelsPerInchX);
+  return MulDiv(Value, DeviceResolution->DevicePixelsPerInchX,
+                DeviceResolution->ScreenPixelsPerInchX);
 }
 
 int32_t TMVTableItemInfo::ScaleY(int32_t Value) const {
   if (DeviceResolution == nullptr)
     return Value;
-  return MulDiv(Value, DeviceResolution->DevicePixelsPerInchY, DeviceResolution->ScreenPixelsPerInchY);
+  return MulDiv(Value, DeviceResolution->DevicePixelsPerInchY,
+                DeviceResolution->ScreenPixelsPerInchY);
 }
 
 // Colours ---------------------------------------------------------------------------------------
@@ -347,8 +367,9 @@ bool TMVTableItemInfo::HasPageBreakInRows(int32_t FromRow, int32_t ToRow) const 
 
 // Cell selection ----------------------------------------------------------------------------------
 
-bool TMVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, int32_t& TopRow, int32_t& LeftCol,
-                                                    int32_t& ColCount, int32_t& RowCount) const {
+bool TMVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, int32_t& TopRow,
+                                                    int32_t& LeftCol, int32_t& ColCount,
+                                                    int32_t& RowCount) const {
   TopRow = LeftCol = -1;
   ColCount = RowCount = 0;
   if (SelStartRow < 0 || SelStartCol < 0) {
@@ -407,8 +428,8 @@ bool TMVTableItemInfo::PrevSlotWithCell(int32_t& Row, int32_t& Col) const {
   return false;
 }
 
-bool TMVTableItemInfo::NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent,
-                                       bool AllowAddRow) {
+bool TMVTableItemInfo::NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol,
+                                       bool Silent, bool AllowAddRow) {
   NewRow = Row;
   NewCol = Col;
   if (NextSlotWithCell(NewRow, NewCol))
@@ -440,8 +461,8 @@ bool TMVTableItemInfo::CanChange() const {
   return IsInEditor();
 }
 
-bool TMVTableItemInfo::GetNextCell(int32_t Row, int32_t Col, int32_t Direction, int32_t& NewRow, int32_t& NewCol,
-                                   bool Silent, bool AllowAddRow) {
+bool TMVTableItemInfo::GetNextCell(int32_t Row, int32_t Col, int32_t Direction, int32_t& NewRow,
+                                   int32_t& NewCol, bool Silent, bool AllowAddRow) {
   NewRow = Row;
   NewCol = Col;
   const TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
@@ -539,7 +560,8 @@ bool TMVTableItemInfo::GetBoolProperty(TMVItemQuery Query) const {
   }
 }
 
-bool TMVTableItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const {
+bool TMVTableItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query,
+                                                const IMVStyleSheet* Style) const {
   if (Query == mvsqPrintAsBitmap)
     return false;  // the table draws onto the printer itself
   return TMVFullLineItemInfo::GetBoolPropertyWithStyle(Query, Style);
@@ -567,8 +589,8 @@ void TMVTableItemInfo::Inserting(TCustomMVData* Document, std::string& Text, boo
     TableState |= mvtsInserted;
   else
     TableState &= uint16_t(~mvtsInserted);
-  const bool EditorRoot = Document != nullptr &&
-                          dynamic_cast<const TMVEditMVData*>(Document->GetAbsoluteRootData()) != nullptr;
+  const bool EditorRoot = Document != nullptr && dynamic_cast<const TMVEditMVData*>(
+                                                     Document->GetAbsoluteRootData()) != nullptr;
   if (EditorRoot)
     TableState |= mvtsInEditor;
   else
@@ -597,7 +619,8 @@ void TMVTableItemInfo::PlaceAt(int32_t X, int32_t Y, bool /*Update*/) {
   // FIXME: an open cell editor moves with the table once cell editing exists.
   DrawLeft = X;
   DrawTop = Y;
-  TableRows->ForEachCell([](int32_t, int32_t, TMVTableCellData& Cell) { Cell.RefreshOriginCoords(); });
+  TableRows->ForEachCell(
+      [](int32_t, int32_t, TMVTableCellData& Cell) { Cell.RefreshOriginCoords(); });
 }
 
 void TMVTableItemInfo::PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) {
@@ -689,5 +712,6 @@ int32_t TMVTableItemInfo::GetPartTop(int32_t Index) const {
 }
 
 void TMVTableItemInfo::ClearSoftPageBreaks() {
-  TableRows->ForEachCell([](int32_t, int32_t, TMVTableCellData& Cell) { Cell.ClearSoftPageBreaks(); });
+  TableRows->ForEachCell(
+      [](int32_t, int32_t, TMVTableCellData& Cell) { Cell.ClearSoftPageBreaks(); });
 }

@@ -17,7 +17,9 @@ TMVTableRow::TMVTableRow(int32_t ColCount, TMVTableRows* Rows, TCustomMVData* Ma
     AddCell();
 }
 
-TCustomMVData* TMVTableRow::GetOwnerMVData() const { return Rows ? Rows->OwnerMVData : nullptr; }
+TCustomMVData* TMVTableRow::GetOwnerMVData() const {
+  return Rows ? Rows->OwnerMVData : nullptr;
+}
 
 TMVTableCellData* TMVTableRow::AddCell() {
   auto Cell = std::make_unique<TMVTableCellData>(this);
@@ -33,7 +35,9 @@ TMVTableCellData* TMVTableRow::InsertCell(int32_t Index) {
   return Result;
 }
 
-void TMVTableRow::InsertEmptySlot(int32_t Index) { Insert(Index, nullptr); }
+void TMVTableRow::InsertEmptySlot(int32_t Index) {
+  Insert(Index, nullptr);
+}
 
 void TMVTableRow::InsertCellObject(int32_t Index, std::unique_ptr<TMVTableCellData> Cell) {
   TMVTableCellData* Raw = Cell.get();
@@ -52,7 +56,8 @@ TMVTableCellData* TMVTableRow::CellOrNull(int32_t Index) const {
   return GetCell(Index);
 }
 
-std::unique_ptr<TMVTableCellData> TMVTableRow::SetCell(int32_t Index, std::unique_ptr<TMVTableCellData> Cell) {
+std::unique_ptr<TMVTableCellData> TMVTableRow::SetCell(int32_t Index,
+                                                       std::unique_ptr<TMVTableCellData> Cell) {
   std::unique_ptr<TMVTableCellData> Previous(GetCell(Index));  // raises before anything changes
   if (Cell != nullptr)
     Cell->SetOwnerList(this);
@@ -94,7 +99,8 @@ bool TMVTableRow::HasCellEndingInRows(int32_t RowIndex, int32_t FirstRow, int32_
 
 // TMVTableRows --------------------------------------------------------------------------------
 
-TMVTableRows::TMVTableRows(int32_t RowCount, int32_t ColCount, TCustomMVData* MainMVData, TMVTableItemInfo* Table)
+TMVTableRows::TMVTableRows(int32_t RowCount, int32_t ColCount, TCustomMVData* MainMVData,
+                           TMVTableItemInfo* Table)
     : OwnerMVData(MainMVData), OwnerTable(Table) {
   Reset(RowCount, ColCount);
 }
@@ -127,9 +133,13 @@ void TMVTableRows::InsertRowObject(int32_t Index, std::unique_ptr<TMVTableRow> R
     Raw->Rows = this;
 }
 
-int32_t TMVTableRows::GetColCount() const { return Count() == 0 ? 0 : GetRow(0)->SlotCount(); }
+int32_t TMVTableRows::GetColCount() const {
+  return Count() == 0 ? 0 : GetRow(0)->SlotCount();
+}
 
-bool TMVTableRows::IsEmpty() const { return GetColCount() == 0; }
+bool TMVTableRows::IsEmpty() const {
+  return GetColCount() == 0;
+}
 
 TMVTableCellData* TMVTableRows::CellOrNull(int32_t Row, int32_t Col) const {
   if (Row < 0 || Row >= Count())
@@ -151,7 +161,8 @@ bool SpanFits(const TMVTableRows& Rows, const TMVTableCellData& Cell, int32_t Ro
 
 // Whether every slot from the main cell at (MainRow, MainCol) to (Row, Col) but the main cell's
 // own exists and is empty: otherwise the span overlaps another cell.
-bool PathIsCovered(const TMVTableRows& Rows, int32_t MainRow, int32_t MainCol, int32_t Row, int32_t Col) {
+bool PathIsCovered(const TMVTableRows& Rows, int32_t MainRow, int32_t MainCol, int32_t Row,
+                   int32_t Col) {
   for (int32_t R = MainRow; R <= Row; ++R)
     for (int32_t C = MainCol; C <= Col; ++C) {
       if (R == MainRow && C == MainCol)
@@ -163,7 +174,8 @@ bool PathIsCovered(const TMVTableRows& Rows, int32_t MainRow, int32_t MainCol, i
 }
 }  // namespace
 
-TMVTableCellData* TMVTableRows::GetMainCell(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const {
+TMVTableCellData* TMVTableRows::GetMainCell(int32_t Row, int32_t Col, int32_t& MainRow,
+                                            int32_t& MainCol) const {
   MainRow = -1;
   MainCol = -1;
   if (!HasSlot(*this, Row, Col))
@@ -221,7 +233,8 @@ int32_t CombineBestWidths(int32_t Result, int32_t Value) {
 }
 }  // namespace
 
-int32_t TMVTableRows::GetRangeBestWidth(int32_t Row, int32_t Col, int32_t ColCount, int32_t RowCount) const {
+int32_t TMVTableRows::GetRangeBestWidth(int32_t Row, int32_t Col, int32_t ColCount,
+                                        int32_t RowCount) const {
   int32_t Result = 0;
   for (int32_t R = std::max(Row, 0); R < Row + RowCount && R < Count(); ++R)
     Result = CombineBestWidths(Result, RowBestWidth(*GetRow(R), Col, ColCount));
@@ -230,8 +243,7 @@ int32_t TMVTableRows::GetRangeBestWidth(int32_t Row, int32_t Col, int32_t ColCou
 
 namespace {
 // Calls Visit for every cell of column Col that spans one column at most.
-template <class F>
-void ForSingleColumnCells(const TMVTableRows& Rows, int32_t Col, F Visit) {
+template <class F> void ForSingleColumnCells(const TMVTableRows& Rows, int32_t Col, F Visit) {
   for (int32_t R = 0; R < Rows.Count(); ++R) {
     const TMVTableCellData* Cell = Rows.GetRow(R)->CellOrNull(Col);
     if (Cell != nullptr && Cell->ColSpan <= 1 && !Visit(*Cell))
@@ -240,7 +252,8 @@ void ForSingleColumnCells(const TMVTableRows& Rows, int32_t Col, F Visit) {
 }
 }  // namespace
 
-int32_t TMVTableRows::GetColMinWidth(int32_t Col, const TMVDeviceResolution* Resolution, TCanvas& Canvas) const {
+int32_t TMVTableRows::GetColMinWidth(int32_t Col, const TMVDeviceResolution* Resolution,
+                                     TCanvas& Canvas) const {
   int32_t Result = 0;
   ForSingleColumnCells(*this, Col, [&](const TMVTableCellData& Cell) {
     Result = std::max(Result, Cell.GetMinWidth(Resolution, Canvas));

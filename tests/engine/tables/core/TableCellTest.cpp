@@ -81,7 +81,8 @@ TEST_F(TableCellTest, EffectiveVerticalAlignment) {
   for (const TCase& Case : Cases) {
     Cell.SetVAlign(Case.Cell);
     Table.TableRows->GetRow(0)->VAlign = Case.Row;
-    EXPECT_EQ(Cell.GetEffectiveVAlign(), Case.Expected) << int(Case.Cell) << " in " << int(Case.Row);
+    EXPECT_EQ(Cell.GetEffectiveVAlign(), Case.Expected)
+        << int(Case.Cell) << " in " << int(Case.Row);
   }
 }
 

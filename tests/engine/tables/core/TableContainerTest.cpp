@@ -24,8 +24,8 @@ public:
   static std::string Walk(TMVTableItemInfo& Table, bool Forward) {
     std::string Result;
     std::unique_ptr<TMVSubDataPosition> Position;
-    for (TCustomMVData* Sub = Table.GetSubMVData(Position, Forward ? mvsdFirst : mvsdLast); Sub != nullptr;
-         Sub = Table.GetSubMVData(Position, Forward ? mvsdNext : mvsdPrev))
+    for (TCustomMVData* Sub = Table.GetSubMVData(Position, Forward ? mvsdFirst : mvsdLast);
+         Sub != nullptr; Sub = Table.GetSubMVData(Position, Forward ? mvsdNext : mvsdPrev))
       Result += CellText(*Sub);
     return Result;
   }
@@ -50,7 +50,8 @@ TEST_F(TableContainerTest, WalksMainCellsInReadingOrder) {
 TEST_F(TableContainerTest, SelectionEndsAndTheChosenCell) {
   TMVTableItemInfo& Table = LetterTable({"AAB", "AAC", "DEF"});
   std::unique_ptr<TMVSubDataPosition> Position;
-  EXPECT_EQ(Table.GetSubMVData(Position, mvsdSelectionStart), nullptr);  // nothing selected or chosen
+  EXPECT_EQ(Table.GetSubMVData(Position, mvsdSelectionStart),
+            nullptr);  // nothing selected or chosen
   Table.SelStartRow = 2;
   Table.SelStartCol = 2;
   Table.SelRowOffs = -1;
@@ -67,7 +68,8 @@ TEST_F(TableContainerTest, SelectionEndsAndTheChosenCell) {
 
 TEST_F(TableContainerTest, PlainTextJoinsCellsAndRows) {
   TMVTableItemInfo& Table = LetterTable({"AB", "CD"});
-  EXPECT_EQ(Table.AsText(80, "", false, false, &Sheet), "A\r\nB\r\nC\r\nD\r\n");  // both separators CR LF
+  EXPECT_EQ(Table.AsText(80, "", false, false, &Sheet),
+            "A\r\nB\r\nC\r\nD\r\n");  // both separators CR LF
   Table.SetTextColSeparator("\t");
   Table.SetTextRowSeparator("/");
   EXPECT_EQ(Table.AsText(80, "", false, false, &Sheet), "A\tB/C\tD/");
@@ -78,7 +80,8 @@ TEST_F(TableContainerTest, PlainTextJoinsCellsAndRows) {
   TMVTableItemInfo& Merged = LetterTable({"AAB", "CDD"});
   Merged.SetTextColSeparator("|");
   Merged.SetTextRowSeparator("/");
-  EXPECT_EQ(Merged.AsText(80, "", false, false, &Sheet), "A||B/C|D|/");  // covered slots keep their separator
+  EXPECT_EQ(Merged.AsText(80, "", false, false, &Sheet),
+            "A||B/C|D|/");  // covered slots keep their separator
 }
 
 TEST_F(TableContainerTest, DocumentTextGoesThroughTheCells) {
@@ -108,18 +111,19 @@ TEST_F(TableContainerTest, NavigationLandsOnMainCells) {
   // D E E
   TMVTableItemInfo& Table = LetterTable({"AAB", "AAC", "DEE"});
   const TNextCellCase Cases[] = {
-      {0, 0, mvcdLeft, false, 0, 0},  {1, 2, mvcdLeft, true, 0, 0},  {2, 0, mvcdLeft, true, 1, 2},
-      {2, 1, mvcdUp, true, 0, 0},     {0, 2, mvcdUp, false, 0, 2},   {0, 0, mvcdRight, true, 0, 2},
-      {0, 2, mvcdRight, true, 1, 2},  {2, 1, mvcdRight, false, 2, 1}, {0, 0, mvcdDown, true, 2, 0},
-      {1, 2, mvcdDown, true, 2, 1},   {2, 0, mvcdDown, false, 2, 0}, {0, 2, mvcdNext, true, 1, 2},
-      {1, 2, mvcdNext, true, 2, 0},   {2, 1, mvcdNext, false, 2, 1}, {2, 0, mvcdPrev, true, 1, 2},
-      {0, 2, mvcdPrev, true, 0, 0},   {0, 0, mvcdPrev, false, 0, 0}, {0, 0, 5, false, 0, 0},
+      {0, 0, mvcdLeft, false, 0, 0}, {1, 2, mvcdLeft, true, 0, 0},   {2, 0, mvcdLeft, true, 1, 2},
+      {2, 1, mvcdUp, true, 0, 0},    {0, 2, mvcdUp, false, 0, 2},    {0, 0, mvcdRight, true, 0, 2},
+      {0, 2, mvcdRight, true, 1, 2}, {2, 1, mvcdRight, false, 2, 1}, {0, 0, mvcdDown, true, 2, 0},
+      {1, 2, mvcdDown, true, 2, 1},  {2, 0, mvcdDown, false, 2, 0},  {0, 2, mvcdNext, true, 1, 2},
+      {1, 2, mvcdNext, true, 2, 0},  {2, 1, mvcdNext, false, 2, 1},  {2, 0, mvcdPrev, true, 1, 2},
+      {0, 2, mvcdPrev, true, 0, 0},  {0, 0, mvcdPrev, false, 0, 0},  {0, 0, 5, false, 0, 0},
   };
   for (const TNextCellCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Row << "," << Case.Col << " dir " << Case.Direction);
     int32_t NewRow = -9;
     int32_t NewCol = -9;
-    EXPECT_EQ(Table.GetNextCell(Case.Row, Case.Col, Case.Direction, NewRow, NewCol, true, false), Case.Found);
+    EXPECT_EQ(Table.GetNextCell(Case.Row, Case.Col, Case.Direction, NewRow, NewCol, true, false),
+              Case.Found);
     if (Case.Found) {
       EXPECT_EQ(NewRow, Case.NewRow);
       EXPECT_EQ(NewCol, Case.NewCol);

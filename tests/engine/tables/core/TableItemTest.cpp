@@ -48,8 +48,12 @@ TEST_F(TableItemTest, CellPaddingIsTheMeanRoundedToEven) {
     const char* Stored;  // the padding property a stream writes, or "" for none
   };
   const TCase Cases[] = {
-      {1, 1, 1, ""},           {1, 2, 2, "CellVPadding"}, {2, 3, 2, "CellHPadding CellVPadding"},
-      {3, 3, 3, "CellPadding"}, {0, 1, 0, "CellHPadding"}, {5, 2, 4, "CellHPadding CellVPadding"},
+      {1, 1, 1, ""},
+      {1, 2, 2, "CellVPadding"},
+      {2, 3, 2, "CellHPadding CellVPadding"},
+      {3, 3, 3, "CellPadding"},
+      {0, 1, 0, "CellHPadding"},
+      {5, 2, 4, "CellHPadding CellVPadding"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.H << "," << Case.V);
@@ -85,8 +89,8 @@ TEST_F(TableItemTest, MadeByItsKindAndAnsweringAsATable) {
   auto* Table = dynamic_cast<TMVTableItemInfo*>(Item.get());
   ASSERT_NE(Table, nullptr);
   EXPECT_EQ(Table->GetRowCount(), 1);
-  for (TMVItemQuery Query : {mviqFullLine, mviqChangesFont, mviqUnicodeText, mviqAlwaysInText, mviqHasSubDocuments,
-                             mviqHTMLBlock})
+  for (TMVItemQuery Query : {mviqFullLine, mviqChangesFont, mviqUnicodeText, mviqAlwaysInText,
+                             mviqHasSubDocuments, mviqHTMLBlock})
     EXPECT_TRUE(Table->GetBoolProperty(Query)) << int(Query);
   EXPECT_FALSE(Table->GetBoolProperty(mviqResizable));
   EXPECT_FALSE(Table->GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &Sheet));
@@ -125,7 +129,7 @@ TEST_F(TableItemTest, HeadingRowsAndPageBreaks) {
   Table.SetHeadingRowCount(2);
   EXPECT_FALSE(Table.HeadingRowsAreWhole());  // C reaches into row 2
   Table.SetHeadingRowCount(9);
-  EXPECT_TRUE(Table.HeadingRowsAreWhole());   // clipped to the rows
+  EXPECT_TRUE(Table.HeadingRowsAreWhole());  // clipped to the rows
 
   Table.SetHeadingRowCount(1);
   EXPECT_FALSE(Table.HasPageBreakInRows(-1, -1));

@@ -8,7 +8,8 @@ namespace {
 
 // A grid of the picture's size with its merged layout, outside any document.
 std::unique_ptr<TMVTableRows> GridOf(const std::vector<std::string>& Picture) {
-  auto Rows = std::make_unique<TMVTableRows>(int32_t(Picture.size()), int32_t(Picture[0].size()), nullptr, nullptr);
+  auto Rows = std::make_unique<TMVTableRows>(int32_t(Picture.size()), int32_t(Picture[0].size()),
+                                             nullptr, nullptr);
   MergeByPicture(*Rows, Picture);
   return Rows;
 }
@@ -22,8 +23,10 @@ void ExpectMainCellsOf(const std::vector<std::string>& Picture) {
       const char Letter = Picture[size_t(R)][size_t(C)];
       int32_t Top = R;
       int32_t Left = C;
-      while (Top > 0 && Picture[size_t(Top - 1)][size_t(C)] == Letter) --Top;
-      while (Left > 0 && Picture[size_t(Top)][size_t(Left - 1)] == Letter) --Left;
+      while (Top > 0 && Picture[size_t(Top - 1)][size_t(C)] == Letter)
+        --Top;
+      while (Left > 0 && Picture[size_t(Top)][size_t(Left - 1)] == Letter)
+        --Left;
       int32_t MainRow = -2;
       int32_t MainCol = -2;
       const TMVTableCellData* Main = Rows->GetMainCell(R, C, MainRow, MainCol);
@@ -36,13 +39,13 @@ void ExpectMainCellsOf(const std::vector<std::string>& Picture) {
 
 TEST(TableStorage, MainCellOfEverySlotInMergedLayouts) {
   const std::vector<std::vector<std::string>> Layouts = {
-      {"AAB", "AAC", "DEF"},        // a 2 x 2 block in the corner
-      {"ABC", "DBE", "FBG"},        // a column span of one, through all rows
-      {"AAA", "BCD", "EEF"},        // whole-row and partial column spans
-      {"ABBC", "DBBE", "FGHH"},     // a block in the middle, a span at the right edge
-      {"AB", "CB", "CD", "EE"},     // row spans stacked on each other
-      {"ABCC", "ADCC", "EEEF"},     // blocks side by side over a long span
-      {"AAAA", "AAAA"},             // one cell covering everything
+      {"AAB", "AAC", "DEF"},     // a 2 x 2 block in the corner
+      {"ABC", "DBE", "FBG"},     // a column span of one, through all rows
+      {"AAA", "BCD", "EEF"},     // whole-row and partial column spans
+      {"ABBC", "DBBE", "FGHH"},  // a block in the middle, a span at the right edge
+      {"AB", "CB", "CD", "EE"},  // row spans stacked on each other
+      {"ABCC", "ADCC", "EEEF"},  // blocks side by side over a long span
+      {"AAAA", "AAAA"},          // one cell covering everything
   };
   for (const auto& Layout : Layouts) {
     SCOPED_TRACE(Layout[0] + "/" + Layout[1]);
@@ -61,24 +64,51 @@ struct TDamage {
 };
 
 const TDamage Damages[] = {
-    {"an empty slot in row 0 that nothing covers", {"AB", "CD"},
-     [](TMVTableRows& Rows) { Rows.GetRow(0)->SetCell(1, nullptr); }, 0, 1},
-    {"an uncovered slot below a cell of row span 1", {"AB", "CD"},
-     [](TMVTableRows& Rows) { Rows.GetRow(1)->SetCell(1, nullptr); }, 1, 1},
-    {"a row span reaching below the table", {"AB", "AC"},
-     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->RowSpan = 5; }, 1, 0},
-    {"a column span reaching past the last column", {"AA", "BC"},
-     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->ColSpan = 7; }, 0, 1},
-    {"a span over another cell", {"AAB", "AAC"},
-     [](TMVTableRows& Rows) { Rows.GetRow(1)->SetCell(0, std::make_unique<TMVTableCellData>(nullptr)); }, 1, 1},
-    {"a span of zero", {"AA", "BC"}, [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->ColSpan = 0; }, 0, 1},
-    {"a negative span", {"AB", "AC"}, [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->RowSpan = -3; }, 1, 0},
-    {"a row shorter than the others", {"AAB", "AAC"},
+    {"an empty slot in row 0 that nothing covers",
+     {"AB", "CD"},
+     [](TMVTableRows& Rows) { Rows.GetRow(0)->SetCell(1, nullptr); },
+     0,
+     1},
+    {"an uncovered slot below a cell of row span 1",
+     {"AB", "CD"},
+     [](TMVTableRows& Rows) { Rows.GetRow(1)->SetCell(1, nullptr); },
+     1,
+     1},
+    {"a row span reaching below the table",
+     {"AB", "AC"},
+     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->RowSpan = 5; },
+     1,
+     0},
+    {"a column span reaching past the last column",
+     {"AA", "BC"},
+     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->ColSpan = 7; },
+     0,
+     1},
+    {"a span over another cell",
+     {"AAB", "AAC"},
+     [](TMVTableRows& Rows) {
+       Rows.GetRow(1)->SetCell(0, std::make_unique<TMVTableCellData>(nullptr));
+     },
+     1,
+     1},
+    {"a span of zero",
+     {"AA", "BC"},
+     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->ColSpan = 0; },
+     0,
+     1},
+    {"a negative span",
+     {"AB", "AC"},
+     [](TMVTableRows& Rows) { Rows.GetRow(0)->GetCell(0)->RowSpan = -3; },
+     1,
+     0},
+    {"a row shorter than the others",
+     {"AAB", "AAC"},
      [](TMVTableRows& Rows) {
        Rows.GetRow(1)->Delete(2);
        Rows.GetRow(1)->Delete(1);
      },
-     1, 1},
+     1,
+     1},
 };
 
 TEST(TableStorage, MainCellOfDamagedGridIsNull) {
@@ -131,7 +161,8 @@ TEST(TableStorage, SlotsKeepTheirOwnerLinks) {
   TMVTableRows Grid(2, 2, nullptr, nullptr);
   TMVTableRow& Row = *Grid.GetRow(0);
   // SetCell hands the previous occupant back and binds the new one.
-  std::unique_ptr<TMVTableCellData> Old = Row.SetCell(1, std::make_unique<TMVTableCellData>(nullptr));
+  std::unique_ptr<TMVTableCellData> Old =
+      Row.SetCell(1, std::make_unique<TMVTableCellData>(nullptr));
   ASSERT_NE(Old, nullptr);
   EXPECT_EQ(Row.GetCell(1)->OwnerRow(), &Row);
   Row.InsertCellObject(0, std::move(Old));

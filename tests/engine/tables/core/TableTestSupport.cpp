@@ -50,13 +50,16 @@ std::string CellText(const TCustomMVData& Cell) {
   return Result;
 }
 
-TTableDocument::TTableDocument() { mvx::RegisterTableItemType(); }
+TTableDocument::TTableDocument() {
+  mvx::RegisterTableItemType();
+}
 
 TMVTableItemInfo& TTableDocument::AddTable(int32_t RowCount, int32_t ColCount) {
   return AddTableTo(Doc, RowCount, ColCount);
 }
 
-TMVTableItemInfo& TTableDocument::AddTableTo(TCustomMVData& Document, int32_t RowCount, int32_t ColCount) {
+TMVTableItemInfo& TTableDocument::AddTableTo(TCustomMVData& Document, int32_t RowCount,
+                                             int32_t ColCount) {
   auto Table = std::make_unique<TMVTableItemInfo>(RowCount, ColCount, &Document);
   TMVTableItemInfo& Result = *Table;
   Document.AddItem("", std::move(Table));

@@ -66,8 +66,8 @@ TEST_F(TableWalksTest, PointsFindTheCellUnderThem) {
     int32_t ItemNo = -1;
     int32_t Offs = -1;
     bool AcceptsDrop = false;
-    Doc.FindItemAtPosDeep(TableLeft + Target.Left + 3, TableTop + Target.Top + 3, Data, ItemNo, Offs, false,
-                          AcceptsDrop);
+    Doc.FindItemAtPosDeep(TableLeft + Target.Left + 3, TableTop + Target.Top + 3, Data, ItemNo,
+                          Offs, false, AcceptsDrop);
     EXPECT_EQ(Data, &Target);
     EXPECT_EQ(ItemNo, 0);
     // The cell's origin puts its first draw item where the table painted it.
@@ -109,7 +109,8 @@ TEST_F(TableWalksTest, LinearPositionsRunThroughTheCells) {
     ASSERT_TRUE(MVLinearToItemPos(Doc, Pos, Offset, ItemNo, Found));
     int32_t Back = 0;
     ASSERT_TRUE(MVItemPosToLinear(Doc, *Found, Back, Offset, ItemNo));
-    EXPECT_EQ(Back - mvx::LinearParaBreakLength(), Start);  // the document's first break counts here
+    EXPECT_EQ(Back - mvx::LinearParaBreakLength(),
+              Start);  // the document's first break counts here
   }
   int32_t Pos = 0;
   ASSERT_TRUE(MVItemPosToLinear(Doc, Cell(1, 1), Pos, 1, 1));  // before "e"
