@@ -102,3 +102,41 @@ std::string mvx::DeflateBytes(const std::string& Data) {
   }
   return Target.Bytes();
 }
+
+TDeflateQueue::~TDeflateQueue() {
+  {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FStopping = true;
+  }
+  FWake.notify_one();
+  if (FThread.joinable())
+    FThread.join();
+}
+
+std::future<std::string> TDeflateQueue::Deflate(std::string Text) {
+  std::packaged_task<std::string()> Task([Text = std::move(Text)] { return mvx::DeflateBytes(Text); });
+  std::future<std::string> Result = Task.get_future();
+  {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FTasks.push_back(std::move(Task));
+    if (!FThread.joinable())
+      FThread = std::thread([this] { Run(); });
+  }
+  FWake.notify_one();
+  return Result;
+}
+
+void TDeflateQueue::Run() {
+  for (;;) {
+    std::packaged_task<std::string()> Task;
+    {
+      std::unique_lock<std::mutex> Guard(FLock);
+      FWake.wait(Guard, [this] { return FStopping || !FTasks.empty(); });
+      if (FTasks.empty())
+        return;  // stopping, and everything handed over is done
+      Task = std::move(FTasks.front());
+      FTasks.pop_front();
+    }
+    Task();
+  }
+}

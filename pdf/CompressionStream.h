@@ -2,8 +2,14 @@
 // written into it into a target stream. All Flate data of the PDF writer goes through it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Stream.h"
@@ -51,3 +57,25 @@ namespace mvx {
 // Deflates Data in one piece (zlib format, default level).
 std::string DeflateBytes(const std::string& Data);
 }  // namespace mvx
+
+// One thread that deflates the texts handed to it, in order, while its owner goes on with other
+// work. The thread starts with the first text; the destructor lets it finish every text handed
+// over (their futures stay good) and waits for it. A compression error reaches the future.
+class TDeflateQueue {
+public:
+  TDeflateQueue() = default;
+  ~TDeflateQueue();
+  TDeflateQueue(const TDeflateQueue&) = delete;
+  TDeflateQueue& operator=(const TDeflateQueue&) = delete;
+
+  std::future<std::string> Deflate(std::string Text);
+
+private:
+  void Run();
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::packaged_task<std::string()>> FTasks;
+  bool FStopping = false;
+  std::thread FThread;
+};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/CompressionStream.h"
 #include "pdf/PDFDocInfo.h"
 #include "pdf/PDFFont.h"
 #include "pdf/PDFImage.h"
@@ -115,6 +116,8 @@ public:
   int32_t AddMonoImage(const TMonoBits& Bits);
   TPDFImages& Images() { return *FImages; }
   TPDFFonts& Fonts() { return *FFonts; }
+  // Deflates finished pages' content while the next pages are drawn (PrepareContent).
+  TDeflateQueue& DeflateQueue() { return *FDeflateQueue; }
 
   // ---- Output primitives shared by every writer of objects.
   int32_t NewObjectNumber();
@@ -181,6 +184,8 @@ private:
   std::string FFileKey;
   std::string FFileId;
 
+  // Declared before the pages: destroyed after them, it outlives the futures they hold.
+  std::unique_ptr<TDeflateQueue> FDeflateQueue = std::make_unique<TDeflateQueue>();
   std::unique_ptr<TPDFPages> FPages;
   std::unique_ptr<TPDFFonts> FFonts;
   std::unique_ptr<TStringList> FNonEmbeddedFont;

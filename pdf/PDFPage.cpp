@@ -913,7 +913,7 @@ void TPDFPage::PrepareContent() {
     FPreparedText += "ET\r\n";
   for (int32_t Depth = FSaveDepth; Depth > 0; --Depth)
     FPreparedText += "Q\r\n";
-  FPrepared = std::async(std::launch::async, [Text = FPreparedText] { return mvx::DeflateBytes(Text); });
+  FPrepared = FDocument.DeflateQueue().Deflate(FPreparedText);
 }
 
 void TPDFPage::WriteStreamPart() {

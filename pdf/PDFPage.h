@@ -234,8 +234,8 @@ public:
   // Writes the annotations, the resources object, the content stream and the page (or form)
   // object; the content is empty afterwards.
   void Save();
-  // Starts deflating the content as Save would write it now (what is open closed) on a thread
-  // of its own, for a page that is done with while the next ones are drawn; Save takes the
+  // Starts deflating the content as Save would write it now (what is open closed) on the
+  // document's deflate thread, for a page that is done with while the next ones are drawn; Save takes the
   // result when it writes that very content, else compresses it itself. Nothing without Flate
   // compression.
   void PrepareContent();

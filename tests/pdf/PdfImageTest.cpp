@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <future>
 #include <random>
 #include <sstream>
 
@@ -58,6 +59,22 @@ TEST(PdfCompressionStream, DeflatesAndRefusesReadingAndSeeking) {
   EXPECT_EQ(Bytes.substr(0, 4), "head");
   EXPECT_EQ(uint8_t(Bytes[4]), 0x78);  // zlib wrapper
   EXPECT_EQ(Inflate(Bytes.substr(4)), Text);
+}
+
+// Texts handed to the queue come back deflated, each to its own future, also when the queue is
+// gone before they are asked for.
+TEST(PdfCompressionStream, QueueDeflatesEveryTextHandedOver) {
+  std::vector<std::future<std::string>> Results;
+  std::vector<std::string> Texts;
+  {
+    TDeflateQueue Queue;
+    for (int I = 0; I < 40; ++I) {
+      Texts.push_back(std::string(size_t(1000 + 37 * I), char('a' + I % 26)) + std::to_string(I));
+      Results.push_back(Queue.Deflate(Texts.back()));
+    }
+  }
+  for (size_t I = 0; I < Texts.size(); ++I)
+    EXPECT_EQ(Inflate(Results[I].get()), Texts[I]) << I;
 }
 
 TEST(PdfCCITT, WhiteRowCodesToTheStandardVector) {
