@@ -295,7 +295,9 @@ TEST_F(PartialReformatView, SoftPageBreaksAreThePageStartsAfterTheFirst) {
   int32_t SecondLine = 0, Unused = 0, Rule = 0;
   Print.ItemPosToDrawItemPos(1, 30, SecondLine, Unused);  // a later line of item 1
   ASSERT_GT(Print.DrawItems[SecondLine]->FirstChar, 1);
-  Rule = Print.FindItemFirstDrawItem(7);  // the horizontal line, as if split over two pages
+  // The horizontal line, as if a page began at its second part: it is not cut into parts, so
+  // the break tells no position inside it (a split picture's is its part's first row).
+  Rule = Print.FindItemFirstDrawItem(7);
 
   Print.Pages.Add().FirstDrawNo = 0;
   Doc.RebuildSoftPageBreaks(Print);
@@ -316,7 +318,7 @@ TEST_F(PartialReformatView, SoftPageBreaksAreThePageStartsAfterTheFirst) {
   }
   EXPECT_EQ(Breaks,
             (std::vector<std::string>{
-                "1 " + std::to_string(Print.DrawItems[SecondLine]->FirstChar) + " -1", "7 0 3"}));
+                "1 " + std::to_string(Print.DrawItems[SecondLine]->FirstChar) + " -1", "7 0 -1"}));
 
   Doc.SetState(Doc.State() | mvstKeepSoftPageBreaks);
   Print.Pages.Clear();
