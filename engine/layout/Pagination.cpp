@@ -525,14 +525,7 @@ int32_t TMVPageLayout::FormatEndnotes() {
   int32_t Room = LastHasFootnotes ? Last.Footnotes->front()->Top - SeparatorHeight - FMain.Top -
                                         (FMain.TmpTop + FMain.TmpBottom)
                                   : FullHeight;
-  std::vector<TMVEndnoteItemInfo*> Notes;
-  if (!IgnoreEndnotes)
-    for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
-      TCustomMVItemInfo* Item = FMain.GetItem(I);
-      auto* Note = Item->StyleNo == mvsEndnote ? dynamic_cast<TMVEndnoteItemInfo*>(Item) : nullptr;
-      if (Note != nullptr && Note->Document)
-        Notes.push_back(Note);
-    }
+  const std::vector<TMVEndnoteItemInfo*> Notes = CollectEndnotes();
   if (Notes.empty()) {
     if (LastHasFootnotes)
       LastPageEndY = FullHeight;
@@ -558,26 +551,44 @@ int32_t TMVPageLayout::FormatEndnotes() {
     }
     if (HasPending)
       EndnotePages.push_back(Pending);
-    Endnote->FirstPageStart = Start;
-    Endnote->NextPagesStart = SeparatorHeight;
-    Endnote->EndY = Start;
-    TMVPaginationState S;
-    S.FootnotesReduceHeight = false;
-    for (int32_t I = 1; S.DrawNo < Endnote->DrawItems.Count(); ++I) {
-      if (I > 1) {
-        Room = FullHeight;
-        EndnotePages.push_back({int32_t(Endnotes.size()), I});
-      }
-      S.FootnoteList.reset();
-      S.PageHeight = Room;
-      Endnote->FormatNextPage(S);
-    }
-    Start = Endnote->EndY;
+    Start = PaginateEndnote(*Endnote, int32_t(Endnotes.size()), Start, Room, FullHeight);
     Endnotes.push_back(std::move(Endnote));
     HasPending = false;
   }
   LastPageEndY = Start;
   return int32_t(EndnotePages.size()) - 1;
+}
+
+std::vector<TMVEndnoteItemInfo*> TMVPageLayout::CollectEndnotes() const {
+  std::vector<TMVEndnoteItemInfo*> Notes;
+  if (IgnoreEndnotes)
+    return Notes;
+  for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
+    TCustomMVItemInfo* Item = FMain.GetItem(I);
+    auto* Note = Item->StyleNo == mvsEndnote ? dynamic_cast<TMVEndnoteItemInfo*>(Item) : nullptr;
+    if (Note != nullptr && Note->Document)
+      Notes.push_back(Note);
+  }
+  return Notes;
+}
+
+int32_t TMVPageLayout::PaginateEndnote(TMVEndnotePtblMVData& Endnote, int32_t NoteIndex,
+                                       int32_t Start, int32_t& Room, int32_t FullHeight) {
+  Endnote.FirstPageStart = Start;
+  Endnote.NextPagesStart = SeparatorHeight;
+  Endnote.EndY = Start;
+  TMVPaginationState S;
+  S.FootnotesReduceHeight = false;
+  for (int32_t I = 1; S.DrawNo < Endnote.DrawItems.Count(); ++I) {
+    if (I > 1) {
+      Room = FullHeight;
+      EndnotePages.push_back({NoteIndex, I});
+    }
+    S.FootnoteList.reset();
+    S.PageHeight = Room;
+    Endnote.FormatNextPage(S);
+  }
+  return Endnote.EndY;
 }
 
 int32_t TMVPageLayout::GetPagesCount() const {

@@ -59,5 +59,15 @@ public:
   bool HasEndnoteList = false;
 
 private:
+  // FormatEndnotes' steps. The endnote items that have a text, in document order; none with
+  // IgnoreEndnotes.
+  std::vector<TMVEndnoteItemInfo*> CollectEndnotes() const;
+  // Breaks one formatted endnote (NoteIndex in Endnotes once added) into pages, starting at
+  // Start on the current endnote page with Room as its height. Each further page gets the full
+  // FullHeight and a record in EndnotePages; Room is left as the last page's height. The y the
+  // endnote ends at.
+  int32_t PaginateEndnote(TMVEndnotePtblMVData& Endnote, int32_t NoteIndex, int32_t Start,
+                          int32_t& Room, int32_t FullHeight);
+
   TCustomMainPtblMVData& FMain;
 };
