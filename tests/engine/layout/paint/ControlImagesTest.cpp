@@ -9,6 +9,7 @@
 #include "engine/model/EditServices.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
+#include "tests/support/TestControl.h"
 
 using namespace mvx::painttest;
 
@@ -16,28 +17,16 @@ namespace {
 
 // A control as the platform's window controls will be: both interfaces. Painting itself fills
 // its bounds with PaintColor and records where it was asked to.
-class TFakeControl : public IMVControl, public IMVDrawableControl {
+class TFakeControl : public mvx::test::TTestControl, public IMVDrawableControl {
 public:
   TFakeControl(TMVControlKind Kind, int32_t Width, int32_t Height)
-      : FKind(Kind), FWidth(Width), FHeight(Height) {}
+      : TTestControl(Width, Height), FKind(Kind) {}
 
-  // IMVControl
-  int32_t Left() const override { return FLeft; }
-  void SetLeft(int32_t Value) override { FLeft = Value; }
-  int32_t Top() const override { return FTop; }
-  void SetTop(int32_t Value) override { FTop = Value; }
-  int32_t Width() const override { return FWidth; }
-  void SetWidth(int32_t Value) override { FWidth = Value; }
-  int32_t Height() const override { return FHeight; }
-  void SetHeight(int32_t Value) override { FHeight = Value; }
-  int32_t Tag() const override { return 0; }
-  void SetTag(int32_t) override {}
-  bool Visible() const override { return true; }
-  void SetVisible(bool) override {}
-  IMVControl* Parent() const override { return nullptr; }
-  void SetParent(IMVControl*) override {}
-  bool CanTakeFocus() const override { return false; }
-  void SetFocus() override {}
+  // Both interfaces ask for the place and size; the test control keeps them.
+  int32_t Left() const override { return TTestControl::Left(); }
+  int32_t Top() const override { return TTestControl::Top(); }
+  int32_t Width() const override { return TTestControl::Width(); }
+  int32_t Height() const override { return TTestControl::Height(); }
 
   // IMVDrawableControl
   TMVControlKind Kind() const override { return FKind; }
@@ -55,7 +44,7 @@ public:
   void PaintTo(TCanvas& Canvas, int32_t X, int32_t Y) const override {
     Log += "paint " + std::to_string(X) + "," + std::to_string(Y) + ";";
     Canvas.Brush().SetColor(PaintColor);
-    Canvas.FillRect(TRect{X, Y, X + FWidth, Y + FHeight});
+    Canvas.FillRect(TRect{X, Y, X + Width(), Y + Height()});
   }
 
   std::u16string Caption;
@@ -68,7 +57,6 @@ public:
 
 private:
   TMVControlKind FKind;
-  int32_t FLeft = 0, FTop = 0, FWidth, FHeight;
 };
 
 QImage ToImage(const TBitmap& Bitmap) {

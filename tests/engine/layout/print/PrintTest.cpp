@@ -36,6 +36,7 @@
 #include "platform/metafile/MetafileCanvas.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
+#include "tests/support/TestControl.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -432,30 +433,9 @@ TEST_F(FakePrinting, APageIsSavedInTheNativeFormatWithItsOwnItems) {
   EXPECT_EQ(Pages[1], "wq wr ws wt");
 }
 
-// A control of a given size that draws nothing itself.
-class TPrintedControl : public IMVControl {
-public:
-  int32_t Left() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  int32_t Top() const override { return 0; }
-  void SetTop(int32_t) override {}
-  int32_t Width() const override { return 30; }
-  void SetWidth(int32_t) override {}
-  int32_t Height() const override { return 20; }
-  void SetHeight(int32_t) override {}
-  int32_t Tag() const override { return 0; }
-  void SetTag(int32_t) override {}
-  bool Visible() const override { return true; }
-  void SetVisible(bool) override {}
-  IMVControl* Parent() const override { return nullptr; }
-  void SetParent(IMVControl*) override {}
-  bool CanTakeFocus() const override { return false; }
-  void SetFocus() override {}
-};
-
 TEST_F(FakePrinting, AControlPrintsThePictureThePrintHandlerGives) {
   Source.Clear();
-  auto Control = std::make_unique<TPrintedControl>();
+  auto Control = std::make_unique<mvx::test::TTestControl>(30, 20);  // draws nothing itself
   IMVControl* Expected = Control.get();
   auto Item = std::make_unique<TMVControlItemInfo>(&Source, std::move(Control), mvvaBaseline);
   Item->ParaNo = 0;
