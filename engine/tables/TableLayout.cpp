@@ -37,6 +37,30 @@ int32_t ScaleShare(int32_t Number, int32_t Numerator, int32_t Denominator) {
   return Denominator == 0 ? 0 : MulDiv(Number, Numerator, Denominator);
 }
 
+// The starts of boxes laid one after the other along an axis from First: each box is followed
+// by its part of Gap, the parts as equal as possible (the larger ones last).
+void PlaceAlongAxis(std::vector<int32_t>& Starts, const std::vector<int32_t>& Sizes, int32_t First,
+                    int32_t Gap) {
+  const int32_t Count = int32_t(Sizes.size());
+  Starts.assign(size_t(Count), 0);
+  int32_t Start = First;
+  int32_t GapLeft = Gap;
+  for (int32_t I = 0; I < Count; ++I) {
+    Starts[size_t(I)] = Start;
+    const int32_t Part = GapLeft / (Count - I);
+    GapLeft -= Part;
+    Start += Sizes[size_t(I)] + Part;
+  }
+}
+
+// The sizes of boxes First to Last together.
+int32_t SpanLength(const std::vector<int32_t>& Sizes, int32_t First, int32_t Last) {
+  int32_t Length = 0;
+  for (int32_t I = First; I <= Last; ++I)
+    Length += Sizes[size_t(I)];
+  return Length;
+}
+
 // Kinds of column while the spare room is shared out.
 enum TColumnKind : uint8_t { ckFree = 0, ckPixel = 1, ckPercent = 2 };
 // How a spanning cell's need is spread over its columns.
@@ -587,26 +611,15 @@ void TTableFormatter::DistributeSpan(int32_t Row, int32_t Col, int32_t Need, int
 void TTableFormatter::PlaceColumns(bool Flag) {
   const int32_t Gap = SX(FColCount * (2 * (FLen.HPad + FLen.CellBorder) + FLen.HSpacing));
   std::vector<int32_t>& Lefts = FInfo->ColumnLeftList;
-  Lefts.assign(size_t(FColCount), 0);
-  int32_t Left = SX(FLen.Border + FLen.HBorderSpacing + FLen.CellBorder);
-  int32_t GapLeft = Gap;
-  for (int32_t Col = 0; Col < FColCount; ++Col) {
-    Lefts[size_t(Col)] = Left;
-    const int32_t Part = GapLeft / (FColCount - Col);
-    GapLeft -= Part;
-    Left += FWidths[size_t(Col)] + Part;
-  }
+  PlaceAlongAxis(Lefts, FWidths, SX(FLen.Border + FLen.HBorderSpacing + FLen.CellBorder), Gap);
   for (int32_t Row = 0; Row < FRowCount; ++Row)
     for (int32_t Col = 0; Col < FColCount; ++Col) {
       TMVTableCellData* C = Cell(Row, Col);
       if (C == nullptr)
         continue;
       const int32_t Last = LastSpanCol(Col, *C);
-      int32_t Width = FWidths[size_t(Col)] + Pad2() + ScaleShare(Gap, Last - Col, FColCount);
-      for (int32_t Further = Col + 1; Further <= Last; ++Further)
-        Width += FWidths[size_t(Further)];
       C->Left = Lefts[size_t(Col)];
-      C->Width = Width;
+      C->Width = SpanLength(FWidths, Col, Last) + Pad2() + ScaleShare(Gap, Last - Col, FColCount);
     }
   FormatCells(Flag);
 }
@@ -672,26 +685,17 @@ void TTableFormatter::PlaceRows() {
   const int32_t Gap = SY(FRowCount * (2 * (FLen.VPad + FLen.CellBorder) + FLen.VSpacing));
   const std::vector<int32_t>& Heights = FInfo->RowHeightList;
   std::vector<int32_t>& Tops = FInfo->RowTopList;
-  Tops.assign(size_t(FRowCount), 0);
-  int32_t Top = SY(FLen.Border + FLen.VBorderSpacing + FLen.CellBorder);
-  int32_t GapLeft = Gap;
-  for (int32_t Row = 0; Row < FRowCount; ++Row) {
-    Tops[size_t(Row)] = Top;
+  PlaceAlongAxis(Tops, Heights, SY(FLen.Border + FLen.VBorderSpacing + FLen.CellBorder), Gap);
+  for (int32_t Row = 0; Row < FRowCount; ++Row)
     for (int32_t Col = 0; Col < FColCount; ++Col) {
       TMVTableCellData* C = Cell(Row, Col);
       if (C == nullptr)
         continue;
       const int32_t Last = LastSpanRow(Row, *C);
-      int32_t Height = Heights[size_t(Row)] + SY(2 * FLen.VPad) + ScaleShare(Gap, Last - Row, FRowCount);
-      for (int32_t Further = Row + 1; Further <= Last; ++Further)
-        Height += Heights[size_t(Further)];
-      C->Top = Top;
-      C->Height = Height;
+      C->Top = Tops[size_t(Row)];
+      C->Height = SpanLength(Heights, Row, Last) + SY(2 * FLen.VPad) +
+                  ScaleShare(Gap, Last - Row, FRowCount);
     }
-    const int32_t Part = GapLeft / (FRowCount - Row);
-    GapLeft -= Part;
-    Top += Heights[size_t(Row)] + Part;
-  }
 }
 
 }  // namespace
