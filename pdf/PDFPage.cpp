@@ -566,14 +566,23 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
     const std::string Number = FormatNumber(-Shifts[I] / FScale * 1000 / Scaled);
     if (Number == "0")
       continue;
-    Show += "(" + EscapeString(Text.substr(Start, I - Start)) + ") " + Number + " ";
+    Show += '(';
+    AppendEscaped(Show, std::string_view(Text).substr(Start, I - Start));
+    Show += ") ";
+    Show += Number;
+    Show += ' ';
     Shifted += Shifts[I];
     Start = I;
   }
-  if (Start == 0)
-    Show = "(" + EscapeString(Text) + ") Tj";
-  else
-    Show += "(" + EscapeString(Text.substr(Start)) + ")] TJ";
+  if (Start == 0) {
+    Show = "(";
+    AppendEscaped(Show, Text);
+    Show += ") Tj";
+  } else {
+    Show += '(';
+    AppendEscaped(Show, std::string_view(Text).substr(Start));
+    Show += ")] TJ";
+  }
   AppendLine(Show);
   if (FFakeBold) {
     // Shown again at three offsets a fiftieth of a text unit away, which thickens the strokes.

@@ -83,9 +83,14 @@ std::string WordToHex(uint16_t Value) {
   return ByteToHex(uint8_t(Value >> 8)) + ByteToHex(uint8_t(Value & 0xFF));
 }
 
-std::string EscapeString(const std::string& Text) {
+std::string EscapeString(std::string_view Text) {
   std::string Result;
-  Result.reserve(Text.size() + Text.size() / 8);
+  AppendEscaped(Result, Text);
+  return Result;
+}
+
+void AppendEscaped(std::string& Result, std::string_view Text) {
+  Result.reserve(Result.size() + Text.size() + Text.size() / 8);
   for (char Ch : Text) {
     switch (Ch) {
     case '\\':
@@ -107,7 +112,6 @@ std::string EscapeString(const std::string& Text) {
       Result += Ch;
     }
   }
-  return Result;
 }
 
 std::string PadNumber(int64_t Value, int Width) {

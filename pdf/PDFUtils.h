@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Types.h"
 
@@ -14,7 +15,9 @@ std::string ByteToHex(uint8_t Value);
 std::string WordToHex(uint16_t Value);
 // A literal-string body: backslash, "(" and ")" escaped, CR as \r and LF as \n; every other byte
 // is copied unchanged.
-std::string EscapeString(const std::string& Text);
+std::string EscapeString(std::string_view Text);
+// The same appended to Out.
+void AppendEscaped(std::string& Out, std::string_view Text);
 // Decimal text of Value, zeros added in front up to Width characters (never cut).
 std::string PadNumber(int64_t Value, int Width);
 // Every occurrence of Ch replaced by Replacement.
