@@ -120,19 +120,9 @@ void TMVTableCellData::SetBackgroundImage(const TGraphic* Graphic) {
 }
 
 void TMVTableCellData::AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic) {
-  if (Graphic != nullptr && Graphic.get() == BackgroundImage()) {
-    Graphic.release();  // already ours
-    return;
-  }
-  if (FBackground == nullptr) {
-    if (Graphic == nullptr || Graphic->Empty())
-      return;
-    FBackground = std::make_unique<TMVBackground>();
-  }
-  FBackground->AssignImage(std::move(Graphic),
-                           dynamic_cast<TCustomMVFormattedData*>(TableOwnerData()), false);
-  DropEmptyBackground();
-  BackgroundChanged();
+  auto* Owner = dynamic_cast<TCustomMVFormattedData*>(TableOwnerData());
+  if (mvx::AdoptItemBackgroundImage(FBackground, std::move(Graphic), Owner))
+    BackgroundChanged();
 }
 
 TMVItemBackgroundStyle TMVTableCellData::BackgroundStyle() const {
@@ -140,21 +130,45 @@ TMVItemBackgroundStyle TMVTableCellData::BackgroundStyle() const {
 }
 
 void TMVTableCellData::SetBackgroundStyle(TMVItemBackgroundStyle Value) {
-  if (Value == BackgroundStyle())
-    return;
-  if (FBackground == nullptr)
-    FBackground = std::make_unique<TMVBackground>();
-  FBackground->SetItemBackgroundStyle(Value);
-  DropEmptyBackground();
-  BackgroundChanged();
+  if (mvx::SetItemBackgroundStyle(FBackground, Value))
+    BackgroundChanged();
 }
 
-void TMVTableCellData::DropEmptyBackground() {
-  if (FBackground == nullptr)
+bool mvx::AdoptItemBackgroundImage(std::unique_ptr<TMVBackground>& Background,
+                                   std::unique_ptr<TGraphic> Graphic,
+                                   const TCustomMVFormattedData* Owner) {
+  if (Graphic != nullptr && Background != nullptr && Graphic.get() == Background->GetImage()) {
+    Graphic.release();  // already ours
+    return false;
+  }
+  if (Background == nullptr) {
+    if (Graphic == nullptr || Graphic->Empty())
+      return false;
+    Background = std::make_unique<TMVBackground>();
+  }
+  Background->AssignImage(std::move(Graphic), Owner, false);
+  DropEmptyItemBackground(Background);
+  return true;
+}
+
+bool mvx::SetItemBackgroundStyle(std::unique_ptr<TMVBackground>& Background,
+                                 TMVItemBackgroundStyle Value) {
+  const TMVItemBackgroundStyle Old = Background ? Background->GetItemBackgroundStyle() : mvbsColor;
+  if (Value == Old)
+    return false;
+  if (Background == nullptr)
+    Background = std::make_unique<TMVBackground>();
+  Background->SetItemBackgroundStyle(Value);
+  DropEmptyItemBackground(Background);
+  return true;
+}
+
+void mvx::DropEmptyItemBackground(std::unique_ptr<TMVBackground>& Background) {
+  if (Background == nullptr)
     return;
-  const TGraphic* Image = FBackground->GetImage();
-  if (FBackground->GetItemBackgroundStyle() == mvbsColor && (Image == nullptr || Image->Empty()))
-    FBackground.reset();
+  const TGraphic* Image = Background->GetImage();
+  if (Background->GetItemBackgroundStyle() == mvbsColor && (Image == nullptr || Image->Empty()))
+    Background.reset();
 }
 
 void TMVTableCellData::BackgroundChanged() {

@@ -161,7 +161,6 @@ public:
 private:
   // Refreshes an in-place editor of this cell and the owner's animations after a change.
   void BackgroundChanged();
-  void DropEmptyBackground();
   void WriteSubDocument(TStream& Stream);
   void ReadSubDocument(TStream& Stream);
   void WriteBackgroundImage(TStream& Stream) const;
@@ -182,3 +181,17 @@ private:
   std::string FBackgroundImageFileName;
   std::string FHint;
 };
+
+namespace mvx {
+// The backgrounds of cells and tables: made on demand, freed as soon as they show nothing (no
+// picture and the plain-colour style).
+// Graphic (taken over) becomes the picture; false when nothing changed (Graphic is the current
+// picture, or null or empty without a background).
+bool AdoptItemBackgroundImage(std::unique_ptr<TMVBackground>& Background,
+                              std::unique_ptr<TGraphic> Graphic,
+                              const TCustomMVFormattedData* Owner);
+// false when Value is the style already.
+bool SetItemBackgroundStyle(std::unique_ptr<TMVBackground>& Background,
+                            TMVItemBackgroundStyle Value);
+void DropEmptyItemBackground(std::unique_ptr<TMVBackground>& Background);
+}  // namespace mvx

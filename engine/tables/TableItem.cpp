@@ -195,25 +195,8 @@ void TMVTableItemInfo::SetBackgroundImage(const TGraphic* Graphic) {
 }
 
 void TMVTableItemInfo::AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic) {
-  if (Graphic != nullptr && Graphic.get() == BackgroundImage()) {
-    Graphic.release();  // already ours
-    return;
-  }
-  if (FBackground == nullptr) {
-    if (Graphic == nullptr || Graphic->Empty())
-      return;
-    FBackground = std::make_unique<TMVBackground>();
-  }
-  FBackground->AssignImage(std::move(Graphic), FormattedOwner(), false);
-  DropEmptyBackground();
-  MarkLayoutChanged();
-}
-
-void TMVTableItemInfo::DropEmptyBackground() {
-  const TGraphic* Image = FBackground ? FBackground->GetImage() : nullptr;
-  if (FBackground != nullptr && FBackground->GetItemBackgroundStyle() == mvbsColor &&
-      (Image == nullptr || Image->Empty()))
-    FBackground.reset();
+  if (mvx::AdoptItemBackgroundImage(FBackground, std::move(Graphic), FormattedOwner()))
+    MarkLayoutChanged();
 }
 
 TMVItemBackgroundStyle TMVTableItemInfo::BackgroundStyle() const {
@@ -223,11 +206,8 @@ TMVItemBackgroundStyle TMVTableItemInfo::BackgroundStyle() const {
 void TMVTableItemInfo::SetBackgroundStyle(TMVItemBackgroundStyle Value) {
   if (Value == BackgroundStyle() || ChangeThroughUndo("BackgroundStyle", int32_t(Value)))
     return;
-  if (FBackground == nullptr)
-    FBackground = std::make_unique<TMVBackground>();
-  FBackground->SetItemBackgroundStyle(Value);
-  DropEmptyBackground();
-  MarkLayoutChanged();
+  if (mvx::SetItemBackgroundStyle(FBackground, Value))
+    MarkLayoutChanged();
 }
 
 // The grid and the document ---------------------------------------------------------------------

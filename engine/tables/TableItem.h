@@ -495,8 +495,6 @@ public:
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);
   void MarkLayoutChanged() { MarkChanged(); }
-  // An empty background (no picture, plain colour) goes.
-  void DropEmptyBackground();
   bool NextSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool PrevSlotWithCell(int32_t& Row, int32_t& Col) const;
   bool NextOrAppendRow(int32_t Row, int32_t Col, int32_t& NewRow, int32_t& NewCol, bool Silent, bool AllowAddRow);
