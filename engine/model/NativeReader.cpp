@@ -376,7 +376,9 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
       return FailAt(Format("text line %d is not hexadecimal", {LineIndex + 1}), FLineStart + 2 * Text.size());
     }
   } else {
-    Text.assign(Line);
+    // Made to the line's size: assigned to an empty string, a short text would get room for
+    // twice the string's own buffer.
+    Text = std::string(Line);
   }
   if (Item->IsUnicode() && Text.size() % 2 != 0)
     return Fail(Format("UTF-16 text line %d has an odd number of bytes", {LineIndex + 1}));

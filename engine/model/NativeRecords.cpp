@@ -283,7 +283,7 @@ std::string MVFHexTextToString(std::string_view Text) {
 bool MVFHexTextToBytes(std::string_view Text, std::string& Bytes) {
   Bytes.clear();
   if (Text.size() % 2 != 0) return false;
-  Bytes.resize(Text.size() / 2);
+  Bytes = std::string(Text.size() / 2, '\0');  // made to size: a resize may round up the room
   const size_t Decoded = DecodeHexPairs(Text, Bytes.data());
   Bytes.resize(Decoded);
   return Decoded * 2 == Text.size();
