@@ -224,6 +224,13 @@ protected:
     return S;
   }
 
+  // Page PageNo of the laid-out pages drawn into Meta, measured on the printer's canvas.
+  void RecordPage(TMetafile& Meta, int32_t PageNo) {
+    std::unique_ptr<TCanvas> Reference = Printer.CreateInfoCanvas();
+    TMetafileCanvas Canvas(Meta, Reference.get());
+    mvx::DrawPrintedPage(Print.Layout(), PageNo, Canvas, false, false, TMVPageDrawing());
+  }
+
   TMVFakePrinter Printer{96, 96, 200, 100, 0, 0};
   TMVPrint Print{Printer};
   std::string Events;
@@ -314,11 +321,7 @@ TEST_F(FakePrinting, FootnotesAndEndnotePagesAreDrawnUnderTheirSeparators) {
   std::vector<std::vector<std::string>> Texts, Lines;
   for (int32_t P = 1; P <= 3; ++P) {
     TMetafile Meta;
-    {
-      std::unique_ptr<TCanvas> Reference = Printer.CreateInfoCanvas();
-      TMetafileCanvas Canvas(Meta, Reference.get());
-      mvx::DrawPrintedPage(Print.Layout(), P, Canvas, false, false, TMVPageDrawing());
-    }
+    RecordPage(Meta, P);
     std::vector<std::string> Shown;
     for (const std::string& T : RecordedTexts(Meta))
       if (!T.empty())
@@ -365,11 +368,7 @@ TEST_F(FakePrinting, FootnotesNumberedPageByPageShowTheirNumberOnThePage) {
 
   const auto Shown = [this](int32_t PageNo) {
     TMetafile Meta;
-    {
-      std::unique_ptr<TCanvas> Reference = Printer.CreateInfoCanvas();
-      TMetafileCanvas Canvas(Meta, Reference.get());
-      mvx::DrawPrintedPage(Print.Layout(), PageNo, Canvas, false, false, TMVPageDrawing());
-    }
+    RecordPage(Meta, PageNo);
     std::vector<std::string> Texts;
     for (const std::string& T : RecordedTexts(Meta))
       if (!T.empty() && T != "x")
