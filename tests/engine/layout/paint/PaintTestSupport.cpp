@@ -45,36 +45,8 @@ QImage Paint(TCustomMVFormattedData& Doc, int32_t Width, int32_t Height, bool Ba
   return Image;
 }
 
-uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y) {
-  return Image.pixel(X, Y) & 0xFFFFFF;
-}
-
-uint32_t Rgb(TColor Color) {
-  const uint32_t C = uint32_t(ColorToRGB(Color));
-  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-}
-
-namespace {
-template <typename Pred> TRect BoxWhere(const QImage& Image, Pred Matches) {
-  TRect Box{Image.width(), Image.height(), 0, 0};
-  for (int32_t Y = 0; Y < Image.height(); ++Y)
-    for (int32_t X = 0; X < Image.width(); ++X)
-      if (Matches(Rgb(Image, X, Y))) {
-        Box.Left = std::min(Box.Left, X);
-        Box.Top = std::min(Box.Top, Y);
-        Box.Right = std::max(Box.Right, X + 1);
-        Box.Bottom = std::max(Box.Bottom, Y + 1);
-      }
-  return Box.IsEmpty() ? TRect{} : Box;
-}
-}  // namespace
-
-TRect BoxOf(const QImage& Image, uint32_t Color) {
-  return BoxWhere(Image, [Color](uint32_t C) { return C == Color; });
-}
-
 TRect InkBox(const QImage& Image) {
-  return BoxWhere(Image, [](uint32_t C) { return C != 0xFFFFFF; });
+  return mvx::test::BoxWhere(Image, [](uint32_t C) { return C != 0xFFFFFF; });
 }
 
 }  // namespace mvx::painttest

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ImagePixels.h"
 #include "tests/support/LayoutFixture.h"
 
 class TBitmap;
@@ -43,11 +44,9 @@ std::unique_ptr<TBitmap> SolidBitmap(int32_t Width, int32_t Height, TColor Color
 // A white image of the given size, and the document painted onto it (client rectangle
 // (0, 0, Width, Height), the background first when asked).
 QImage Paint(TCustomMVFormattedData& Doc, int32_t Width, int32_t Height, bool Background = false);
-// 0xRRGGBB of a pixel, and of a TColor.
-uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y);
-uint32_t Rgb(TColor Color);
-// The bounding box of the pixels of colour Rgb (right and bottom exclusive); empty when none.
-TRect BoxOf(const QImage& Image, uint32_t Rgb);
+// 0xRRGGBB of a pixel and of a TColor; the bounding box of the pixels of one colour.
+using mvx::test::BoxOf;
+using mvx::test::Rgb;
 // The bounding box of the pixels that are not white.
 TRect InkBox(const QImage& Image);
 

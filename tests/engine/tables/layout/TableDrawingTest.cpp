@@ -13,34 +13,18 @@
 #include "engine/tables/TableStorage.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/pictures/Bitmap.h"
+#include "tests/support/ImagePixels.h"
 
 using mvx::tabletest::TTableDocument;
+using mvx::test::BoxOf;
+using mvx::test::Rgb;
 
 namespace {
 
 constexpr int32_t OriginX = 10;  // where the tables are painted
 constexpr int32_t OriginY = 20;
 
-uint32_t Rgb(const QImage& Image, int32_t X, int32_t Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
-uint32_t Rgb(TColor Color) {
-  const uint32_t C = uint32_t(ColorToRGB(Color));
-  return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-}
 constexpr uint32_t White = 0xFFFFFF;
-
-// The bounding box of the pixels of one colour (right and bottom exclusive); empty when none.
-TRect BoxOf(const QImage& Image, uint32_t Color) {
-  TRect Box{Image.width(), Image.height(), 0, 0};
-  for (int32_t Y = 0; Y < Image.height(); ++Y)
-    for (int32_t X = 0; X < Image.width(); ++X)
-      if (Rgb(Image, X, Y) == Color) {
-        Box.Left = std::min(Box.Left, X);
-        Box.Top = std::min(Box.Top, Y);
-        Box.Right = std::max(Box.Right, X + 1);
-        Box.Bottom = std::max(Box.Bottom, Y + 1);
-      }
-  return Box.IsEmpty() ? TRect{} : Box;
-}
 
 TRect Shifted(const TRect& R, int32_t DX, int32_t DY) {
   return TRect{R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY};
