@@ -361,6 +361,14 @@ private:
   void PaintBackground();
   bool VerticalRulesShown() const { return FTable.VRuleWidth() != 0 && FTable.VRuleColor() != clNone; }
   bool HorizontalRulesShown() const { return FTable.HRuleWidth() != 0 && FTable.HRuleColor() != clNone; }
+  // How far in from the table's sides (vertical) and from its top and bottom (horizontal) the
+  // outermost rules stand: the outer border and half the border spacing.
+  int32_t OutermostVerticalRuleInset() const {
+    return SX(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
+  }
+  int32_t OutermostHorizontalRuleInset() const {
+    return SY(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
+  }
   void PaintVerticalRules();
   void PaintHorizontalRules();
   void VerticalRule(int32_t X, int32_t Width, int32_t Top, int32_t Bottom);
@@ -466,7 +474,7 @@ void TTablePainter::PaintVerticalRules() {
   FCanvas.Pen().SetColor(LineColor(FTable.VRuleColor(), FColorMode));
   int32_t Top = FTableRect.Top, Bottom = FTableRect.Bottom;
   if (HorizontalRulesShown() && FTable.HOutermostRule()) {
-    const int32_t Inset = SY(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
+    const int32_t Inset = OutermostHorizontalRuleInset();
     Top += Inset;
     Bottom -= Inset;
   }
@@ -480,7 +488,7 @@ void TTablePainter::PaintVerticalRules() {
   }
   if (!FTable.VOutermostRule())
     return;
-  const int32_t Inset = SX(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
+  const int32_t Inset = OutermostVerticalRuleInset();
   if (FirstCol == 0)
     VerticalRule(FX + Inset, Width, Top, Bottom);
   VerticalRule(FX + FLayout.TableWidth - Inset - (Width % 2 != 0 ? 1 : 0), Width, Top, Bottom);
@@ -495,12 +503,12 @@ void TTablePainter::PaintHorizontalRules() {
   FCanvas.Pen().SetColor(LineColor(FTable.HRuleColor(), FColorMode));
   int32_t Left = FTableRect.Left, Right = FTableRect.Right;
   if (VerticalRulesShown() && FTable.VOutermostRule()) {
-    const int32_t Inset = SX(FTable.BorderWidth() + FTable.BorderHSpacing() / 2);
+    const int32_t Inset = OutermostVerticalRuleInset();
     Left += Inset;
     Right -= Inset;
   }
   if (FTable.HOutermostRule()) {
-    const int32_t Inset = SY(FTable.BorderWidth() + FTable.BorderVSpacing() / 2);
+    const int32_t Inset = OutermostHorizontalRuleInset();
     if (FFirstRow <= 1)
       HorizontalRule(FTableRect.Top + Inset, Width, Left, Right);
     HorizontalRule(FTableRect.Bottom - Inset - 1 + (Width % 2 == 0 ? 1 : 0), Width, Left, Right);
