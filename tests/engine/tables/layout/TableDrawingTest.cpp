@@ -41,6 +41,13 @@ public:
     Make(Rows, Cols);
     Table->SetColor(clNone);
   }
+  // A plain table whose cells each hold one empty line.
+  void MakeBlank(int32_t Rows, int32_t Cols) {
+    MakePlain(Rows, Cols);
+    for (int32_t Row = 0; Row < Rows; ++Row)
+      for (int32_t Col = 0; Col < Cols; ++Col)
+        SetText(Row, Col, "");
+  }
   QImage Paint(int32_t Width, uint16_t Flags = 0) {
     LayOut(Width);
     QImage Image(OriginX + Info.TableWidth + 10, OriginY + Info.TableHeight + 10, QImage::Format_RGB32);
@@ -194,8 +201,7 @@ TEST(TableDrawing, OutermostRulesStayInsideTheTable) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Width);
     TPaintedTable T;
-    T.MakePlain(1, 1);
-    T.SetText(0, 0, "");
+    T.MakeBlank(1, 1);
     T.Table->SetVRuleWidth(Case.Width);
     T.Table->SetVRuleColor(clRed);
     T.Table->SetVOutermostRule(true);
@@ -312,9 +318,7 @@ TEST(TableDrawing, WhiteBackgroundPrintsTableAndCellColoursWhite) {
 // A stretched picture covers the whole table, a cell's its cell box.
 TEST(TableDrawing, BackgroundPicturesCoverTheirBoxes) {
   TPaintedTable T;
-  T.MakePlain(1, 2);
-  T.SetText(0, 0, "");
-  T.SetText(0, 1, "");
+  T.MakeBlank(1, 2);
   const auto Solid = [](TColor Color) {
     auto Bitmap = std::make_unique<TBitmap>(4, 4);
     Bitmap->Canvas().Brush().SetColor(Color);
@@ -356,8 +360,7 @@ TEST(TableDrawing, MergedCellIsPaintedOnceOverItsSpan) {
 
 TEST(TableDrawing, HiddenGridLinesFollowTheGridSettings) {
   TPaintedTable T;
-  T.MakePlain(1, 1);
-  T.SetText(0, 0, "");
+  T.MakeBlank(1, 1);
   // Read-only tables show no grid for borders of width 0 by default.
   QImage Image = T.Paint(50);
   EXPECT_TRUE(BoxOf(Image, Rgb(clBtnFace)).IsEmpty());
@@ -386,8 +389,7 @@ TEST(TableDrawing, HiddenSideUnderTheOuterBorderShowsNoGridLine) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.BorderVSpacing);
     TPaintedTable T;
-    T.MakePlain(1, 1);
-    T.SetText(0, 0, "");
+    T.MakeBlank(1, 1);
     T.Table->SetBorderWidth(1);
     T.Table->SetBorderStyle(mvtbColor);
     T.Table->SetBorderColor(clRed);
@@ -432,9 +434,7 @@ TEST(TableDrawing, NestedTableCellsLieInsideTheOuterCell) {
 // shows page breaks.
 TEST(TableDrawing, PageBreakBeforeARowIsMarkedAtItsTop) {
   TPaintedTable T;
-  T.MakePlain(2, 1);
-  T.SetText(0, 0, "");
-  T.SetText(1, 0, "");
+  T.MakeBlank(2, 1);
   T.Table->TableRows->GetRow(1)->PageBreakBefore = true;
   EXPECT_TRUE(BoxOf(T.Paint(60), Rgb(T.Sheet.PageBreakColor())).IsEmpty());
   T.Doc.SetOptions(TMVOptions(T.Doc.GetOptions()).Include(mvoShowPageBreaks));
@@ -559,9 +559,7 @@ TEST(TableDrawing, ColourBorderRingsTheCellBoxAtItsWidth) {
 // itself instead.
 TEST(TableDrawing, DrawBorderEventMayTakeOverABorder) {
   TPaintedTable T;
-  T.MakePlain(1, 2);
-  T.SetText(0, 0, "");
-  T.SetText(0, 1, "");
+  T.MakeBlank(1, 2);
   T.Table->SetBorderWidth(1);
   T.Table->SetBorderStyle(mvtbColor);
   T.Table->SetBorderColor(clRed);
@@ -587,9 +585,7 @@ TEST(TableDrawing, DrawBorderEventMayTakeOverABorder) {
 // short by the vertical border spacing.
 TEST(TableDrawing, BordersAndRulesFollowEachAxisOfTheDevice) {
   TPaintedTable T;
-  T.MakePlain(1, 2);
-  T.SetText(0, 0, "");
-  T.SetText(0, 1, "");
+  T.MakeBlank(1, 2);
   T.Table->SetCellBorderWidth(1);
   T.Table->SetCellBorderStyle(mvtbColor);
   T.Table->SetCellBorderColor(clRed);
