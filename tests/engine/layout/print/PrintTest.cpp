@@ -93,6 +93,20 @@ std::vector<std::string> RecordedLines(const TMetafile& Meta) {
   return Lines;
 }
 
+// A Width x Height picture that is clear (white, the transparent colour) in its left half and
+// blue in its right half.
+std::unique_ptr<TBitmap> ClearAndBluePicture(int32_t Width, int32_t Height) {
+  auto Picture = std::make_unique<TBitmap>(Width, Height);
+  Picture->Canvas().Brush().SetColor(clWhite);
+  Picture->Canvas().FillRect(TRect{0, 0, Width, Height});
+  Picture->Canvas().Brush().SetColor(clBlue);
+  Picture->Canvas().FillRect(TRect{Width / 2, 0, Width, Height});
+  Picture->SetTransparentMode(tmFixed);
+  Picture->SetTransparentColor(clWhite);
+  Picture->SetTransparent(true);
+  return Picture;
+}
+
 // The first row and column holding a dark pixel; (-1, -1) on a blank image.
 TPoint FirstInk(const QImage& Image) {
   TPoint P{-1, -1};
@@ -615,14 +629,7 @@ TEST_F(Printing, AnItemPrintedThroughABitmapPaintsItsOwnBackgroundUnderIt) {
   // Two lines, then a picture 20 wide and 10 high with spacing 2, clear (white) in its left
   // half and blue in its right half.
   AddLines(Source, 2);
-  auto Picture = std::make_unique<TBitmap>(20, 10);
-  Picture->Canvas().Brush().SetColor(clWhite);
-  Picture->Canvas().FillRect(TRect{0, 0, 10, 10});
-  Picture->Canvas().Brush().SetColor(clBlue);
-  Picture->Canvas().FillRect(TRect{10, 0, 20, 10});
-  Picture->SetTransparentMode(tmFixed);
-  Picture->SetTransparentColor(clWhite);
-  Picture->SetTransparent(true);
+  auto Picture = ClearAndBluePicture(20, 10);
   auto Item = std::make_unique<TPictureWithPrintBackground>(&Source, std::move(Picture), mvvaBaseline);
   Item->Spacing = 2;
   Item->ParaNo = 0;
@@ -855,14 +862,7 @@ TEST_F(Report, APictureInAFootnoteShowsThePageBackgroundThroughItsClearPixels) {
   Background.Picture = std::move(Tile);
   Background.Style = bsTiled;
   Helper.MarrowView().Background = &Background;
-  auto Picture = std::make_unique<TBitmap>(10, 10);
-  Picture->Canvas().Brush().SetColor(clWhite);
-  Picture->Canvas().FillRect(TRect{0, 0, 10, 10});
-  Picture->Canvas().Brush().SetColor(clBlue);
-  Picture->Canvas().FillRect(TRect{5, 0, 10, 10});
-  Picture->SetTransparentMode(tmFixed);
-  Picture->SetTransparentColor(clWhite);
-  Picture->SetTransparent(true);
+  auto Picture = ClearAndBluePicture(10, 10);
   TCustomMVData& Doc = Helper.MarrowView();
   Doc.AddTextNoTag("text", 0, 0);
   auto Footnote = std::make_unique<TMVFootnoteItemInfo>(&Doc);

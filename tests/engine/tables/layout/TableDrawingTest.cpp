@@ -48,6 +48,10 @@ public:
       for (int32_t Col = 0; Col < Cols; ++Col)
         SetText(Row, Col, "");
   }
+  // Where Paint puts the table.
+  TRect TableRect() const {
+    return TRect{OriginX, OriginY, OriginX + Info.TableWidth, OriginY + Info.TableHeight};
+  }
   QImage Paint(int32_t Width, uint16_t Flags = 0) {
     LayOut(Width);
     QImage Image(OriginX + Info.TableWidth + 10, OriginY + Info.TableHeight + 10, QImage::Format_RGB32);
@@ -152,8 +156,7 @@ TEST(TableDrawing, OuterBorderFramesTheTable) {
   T.SetText(0, 0, "a");
   T.SetText(0, 1, "b");
   const QImage Image = T.Paint(120);
-  EXPECT_EQ(BoxOf(Image, Rgb(clRed)),
-            (TRect{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight}));
+  EXPECT_EQ(BoxOf(Image, Rgb(clRed)), T.TableRect());
 }
 
 TEST(TableDrawing, TableColourFillsTheTableRectangle) {
@@ -162,8 +165,7 @@ TEST(TableDrawing, TableColourFillsTheTableRectangle) {
   T.Table->SetColor(clYellow);
   T.SetText(0, 0, "");
   const QImage Image = T.Paint(50);
-  EXPECT_EQ(BoxOf(Image, Rgb(clYellow)),
-            (TRect{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight}));
+  EXPECT_EQ(BoxOf(Image, Rgb(clYellow)), T.TableRect());
 }
 
 TEST(TableDrawing, RulesStandInTheMiddleOfTheGaps) {
@@ -330,7 +332,7 @@ TEST(TableDrawing, BackgroundPicturesCoverTheirBoxes) {
   T.Cell(0, 1).SetBackgroundImage(Solid(clBlue).get());
   T.Cell(0, 1).SetBackgroundStyle(mvbsStretched);
   const QImage Image = T.Paint(80);
-  const TRect Table{OriginX, OriginY, OriginX + T.Info.TableWidth, OriginY + T.Info.TableHeight};
+  const TRect Table = T.TableRect();
   EXPECT_EQ(BoxOf(Image, Rgb(clYellow)), Table);
   EXPECT_EQ(BoxOf(Image, Rgb(clBlue)), T.BoxOf(0, 1));
 }
