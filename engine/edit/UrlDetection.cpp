@@ -310,11 +310,17 @@ bool DetectURLs(TCustomMVData& Data, bool SetTags, const TURLStyleCallback& Styl
   bool Changed = false;
   // From the last item to the first: the items a split inserts are not visited again.
   for (int32_t I = Data.GetItemCount() - 1; I >= 0; --I) {
-    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    TCustomMVItemInfo& Item = *Data.GetItem(I);
     if (Item.GetBoolProperty(mviqHasSubDocuments)) {
+      bool SubChanged = false;
       for (TCustomMVData* Sub : Data.SubDocumentsOf(I))
         if (Sub != nullptr && DetectURLs(*Sub, SetTags, StyleCallback))
-          Changed = true;
+          SubChanged = true;
+      if (SubChanged) {
+        // The cells were changed behind the owning item's back: it must lay them out again.
+        Item.SubDocumentChanged();
+        Changed = true;
+      }
       continue;
     }
     if (Item.StyleNo < 0)
@@ -332,11 +338,17 @@ bool RemoveURLs(TCustomMVData& Data, bool ClearTags, const TURLStyleCallback& St
   bool Changed = false;
   TItemWriter Writer(Data);
   for (int32_t I = Data.GetItemCount() - 1; I >= 0; --I) {
-    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    TCustomMVItemInfo& Item = *Data.GetItem(I);
     if (Item.GetBoolProperty(mviqHasSubDocuments)) {
+      bool SubChanged = false;
       for (TCustomMVData* Sub : Data.SubDocumentsOf(I))
         if (Sub != nullptr && RemoveURLs(*Sub, ClearTags, StyleCallback))
-          Changed = true;
+          SubChanged = true;
+      if (SubChanged) {
+        // The cells were changed behind the owning item's back: it must lay them out again.
+        Item.SubDocumentChanged();
+        Changed = true;
+      }
       continue;
     }
     if (Item.StyleNo < 0 || !IsHypertextStyle(Data, Item.StyleNo))

@@ -212,6 +212,9 @@ public:
   virtual TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind);
   // Makes the sub-document at Position (answered by GetSubMVData) the edited one; nothing here.
   virtual void ChooseSubMVData(const TMVSubDataPosition& /*Position*/) {}
+  // One of the item's sub-documents was changed directly, past its editor; an item that keeps
+  // a layout of its sub-documents (a table) rebuilds it at its next format. Nothing here.
+  virtual void SubDocumentChanged() {}
   // The item in plain-text output: single-byte text, or UTF-16LE bytes when Unicode is asked
   // (only for items that answer mviqUnicodeText). LineWidth: the characters a line may hold;
   // Path: the folder of the output file (may be empty); Style: the document's style sheet (may

@@ -294,6 +294,7 @@ public:
   TCustomMVData* GetSubDocumentAt(int32_t X, int32_t Y) override;
   TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind) override;
   void ChooseSubMVData(const TMVSubDataPosition& Position) override;
+  void SubDocumentChanged() override { MarkChanged(); }
   void ActivateSubDocument(const TMVParentLocation& Location) override;
   // A cell selection, or a selection in the chosen cell.
   bool HasOwnSelection() const override;

@@ -108,18 +108,34 @@ TEST_F(TableWordsTest, SpellingWalksTheCells) {
   EXPECT_EQ(MarkCount(P.Doc, 2), 1);
 }
 
+// The table is told its cells changed, so that it lays them out again; a pass that changes
+// no cell leaves it as it was.
 TEST_F(TableWordsTest, UrlsInCellsBecomeLinks) {
   const int32_t Link = mvx::test::AddTextStyle(P.Sheet);
   P.Sheet.TextStyles().Items(Link)->SetJump(true);
-  ASSERT_TRUE(mvx::DetectURLs(P.Doc, false, [&](int32_t StyleNo, int32_t& NewStyleNo, bool ToHypertext) {
+  const mvx::TURLStyleCallback Styles = [&](int32_t StyleNo, int32_t& NewStyleNo, bool ToHypertext) {
     if (ToHypertext && StyleNo == 0)
       NewStyleNo = Link;
-  }));
+    else if (!ToHypertext && StyleNo == Link)
+      NewStyleNo = 0;
+  };
+  auto TableChanged = [&] { return (Item->TableState & mvtsChanged) != 0; };
+  Item->TableState &= uint16_t(~mvtsChanged);
+  ASSERT_TRUE(mvx::DetectURLs(P.Doc, false, Styles));
   const TMVTableCellData& Cell = *Item->GetCell(0, 1);
   ASSERT_EQ(Cell.GetItemCount(), 2);
   EXPECT_EQ(Cell.GetItemTextRaw(1), "www.cells.org");
   EXPECT_EQ(Cell.GetItem(1)->StyleNo, Link);
   EXPECT_EQ(P.Doc.GetItemCount(), 3);
+  EXPECT_TRUE(TableChanged());
+
+  Item->TableState &= uint16_t(~mvtsChanged);
+  EXPECT_FALSE(mvx::DetectURLs(P.Doc, false, Styles));
+  EXPECT_FALSE(TableChanged());
+
+  ASSERT_TRUE(mvx::RemoveURLs(P.Doc, false, Styles));
+  EXPECT_EQ(Cell.GetItemCount(), 1);
+  EXPECT_TRUE(TableChanged());
 }
 
 }  // namespace
