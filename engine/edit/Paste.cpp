@@ -13,6 +13,9 @@
 #include "platform/Stream.h"
 #include "platform/graphics/Clipboard.h"
 #include "platform/graphics/DragDrop.h"
+#include "platform/metafile/EmfRecords.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/metafile/Wmf.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace mvx {
@@ -83,6 +86,27 @@ void AddPicture(TCustomMVData& Fragment, std::unique_ptr<TGraphic> Graphic, cons
   if (Fragment.GetItemCount() > 0)
     Item->ItemOptions |= mvioSameAsPrev;
   Fragment.AddItem(Name, std::move(Item));
+}
+
+// The name a pasted picture gets: the clipboard's single-byte text with TextAsName.
+std::string PictureName(const TClipboard& Clipboard, bool TextAsName) {
+  if (!TextAsName || !Clipboard.HasFormat(CF_TEXT))
+    return std::string();
+  const std::string Text = Clipboard.GetBlock(CF_TEXT);
+  return Text.substr(0, Text.find('\0'));
+}
+
+// Programs that leave the units per inch of a placeable header at 0 mean twips.
+void DefaultPlaceableInch(std::string& Bytes) {
+  constexpr uint64_t InchOffset = 14;
+  constexpr uint16_t TwipsPerInch = 1440;
+  if (Bytes.size() < wmf::PlaceableHeaderSize || !wmf::LooksLikePlaceable(Bytes))
+    return;
+  const emf::TEmfRecord Header{0, wmf::PlaceableHeaderSize, reinterpret_cast<const uint8_t*>(Bytes.data())};
+  if (Header.UInt16(InchOffset) != 0)
+    return;
+  Bytes[InchOffset] = char(TwipsPerInch & 0xFF);
+  Bytes[InchOffset + 1] = char(TwipsPerInch >> 8);
 }
 
 }  // namespace
@@ -167,6 +191,29 @@ bool ReadPictureFragment(std::string_view Block, TCustomMVData& Fragment, const 
     if (!Graphic)
       return false;
     AddPicture(Fragment, std::move(Graphic), Name, ParaNo, std::string());
+  } catch (const std::exception&) {
+    return Failed(Fragment);
+  }
+  return true;
+}
+
+bool ReadMetafileFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& Name, int32_t ParaNo) {
+  std::string Bytes(Block);
+  DefaultPlaceableInch(Bytes);
+  try {
+    auto Metafile = std::make_unique<TMetafile>();
+    TMemoryStream Stream;
+    Fill(Stream, Bytes);
+    Metafile->LoadFromStream(Stream);
+    if (Metafile->Empty())
+      return false;
+    const int32_t Width = Metafile->Width(), Height = Metafile->Height();
+    AddPicture(Fragment, std::move(Metafile), Name, ParaNo, std::string());
+    TCustomMVItemInfo& Item = *Fragment.GetItem(Fragment.GetItemCount() - 1);
+    Item.SetExtraIntProperty(mvepImageWidth, Width);
+    Item.SetExtraIntProperty(mvepImageHeight, Height);
+  } catch (const Exception&) {  // a header or record the reader refuses
+    return Failed(Fragment);
   } catch (const std::exception&) {
     return Failed(Fragment);
   }
@@ -298,8 +345,11 @@ bool TMVClipboardPaste::PasteFallback() {
     return PasteText();
   if (PasteGraphicFiles(false))
     return true;
-  for (const uint32_t Format :
-       {CF_BITMAP, mvx::ClipboardFormatPNG(), mvx::ClipboardFormatJPEG(), CF_ENHMETAFILE})
+  if (Clipboard.HasFormat(CF_BITMAP))
+    return PastePicture(CF_BITMAP, false);
+  if (Clipboard.HasFormat(CF_METAFILEPICT))
+    return PasteMetafile(false);
+  for (const uint32_t Format : {mvx::ClipboardFormatPNG(), mvx::ClipboardFormatJPEG(), CF_ENHMETAFILE})
     if (Clipboard.HasFormat(Format))
       return PastePicture(Format, false);
   return false;
@@ -347,13 +397,20 @@ bool TMVClipboardPaste::PastePicture(uint32_t Format, bool TextAsName) {
   const TClipboard& Clipboard = mvx::Clipboard();
   if (!Allowed() || !Clipboard.HasFormat(Format))
     return false;
-  std::string Name;
-  if (TextAsName && Clipboard.HasFormat(CF_TEXT)) {
-    const std::string Text = Clipboard.GetBlock(CF_TEXT);
-    Name = Text.substr(0, Text.find('\0'));
-  }
   auto Fragment = mvx::MakeFragment(FData);
-  if (!mvx::ReadPictureFragment(Clipboard.GetBlock(Format), *Fragment, Name, FData.CurrentParaStyle))
+  if (!mvx::ReadPictureFragment(Clipboard.GetBlock(Format), *Fragment, mvx::PictureName(Clipboard, TextAsName),
+                                FData.CurrentParaStyle))
+    return false;
+  return InsertFragment(*Fragment);
+}
+
+bool TMVClipboardPaste::PasteMetafile(bool TextAsName) {
+  const TClipboard& Clipboard = mvx::Clipboard();
+  if (!Allowed() || !Clipboard.HasFormat(CF_METAFILEPICT))
+    return false;
+  auto Fragment = mvx::MakeFragment(FData);
+  if (!mvx::ReadMetafileFragment(Clipboard.GetBlock(CF_METAFILEPICT), *Fragment,
+                                 mvx::PictureName(Clipboard, TextAsName), FData.CurrentParaStyle))
     return false;
   return InsertFragment(*Fragment);
 }

@@ -43,6 +43,10 @@ bool ReadUnicodeTextFragment(std::string_view Block, TCustomMVData& Fragment, in
 // A picture file (BMP, PNG, JPEG, GIF, metafile: whatever a registered class reads, found by
 // its signature) as one picture item named Name.
 bool ReadPictureFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& Name, int32_t ParaNo);
+// A metafile (placeable WMF or EMF) as one picture item named Name, shown at the metafile's
+// own size (the item's display width and height set to it). A placeable header that gives 0
+// units per inch is read as 1440 per inch.
+bool ReadMetafileFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& Name, int32_t ParaNo);
 // Every file of the list that loads as a picture, one picture item each, with its path as the
 // item's file-name property (and as its name with FileNameAsItemName); files that fail to
 // load are passed over. True when Fragment then holds any item.
@@ -85,6 +89,8 @@ public:
   bool PasteUnicodeText();
   // A bitmap, or a PNG or JPEG picture, named by the clipboard's text with TextAsName.
   bool PastePicture(uint32_t Format, bool TextAsName);
+  // The metafile picture (CF_METAFILEPICT), named as PastePicture names.
+  bool PasteMetafile(bool TextAsName);
   bool PasteGraphicFiles(bool FileNameAsItemName);
   // Copies the selection and deletes it when it was copied.
   bool CutToClipboard();

@@ -18,6 +18,7 @@
 #include "engine/model/ClipboardFormats.h"
 #include "engine/model/StandaloneMVData.h"
 #include "formats/rtf/RTFFragment.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/graphics/DragDrop.h"
 #include "tests/support/TestSupport.h"
 
@@ -195,6 +196,78 @@ TEST_F(PasteTest, NativeLengthIsCheckedAgainstTheData) {
     EXPECT_EQ(P.Dump(), Case.Pasted ? "Hello |N|world" : "Hello world");
     if (Case.Pasted)
       P.Undo();
+    P.Doc.ClearUndoLists();
+    P.Caret(0, 7);
+  }
+}
+
+// A placeable metafile of no records: its header's box (Left, Top, Right, Bottom) in units of
+// Inch per inch, then the metafile header and the end record.
+std::string PlaceableMetafile(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom, uint16_t Inch) {
+  std::string Bytes;
+  auto Put16 = [&](uint16_t V) {
+    Bytes.push_back(char(V & 0xFF));
+    Bytes.push_back(char(V >> 8));
+  };
+  auto Put32 = [&](uint32_t V) {
+    Put16(uint16_t(V & 0xFFFF));
+    Put16(uint16_t(V >> 16));
+  };
+  Put32(0x9AC6CDD7);
+  Put16(0);
+  for (const int16_t V : {Left, Top, Right, Bottom})
+    Put16(uint16_t(V));
+  Put16(Inch);
+  Put32(0);
+  Put16(0);  // checksum, not checked by the reader
+  // Type 1, 9 header words, version 3, 12 words in all, no objects, largest record 3 words.
+  Put16(1);
+  Put16(9);
+  Put16(0x300);
+  Put32(9 + 3);
+  Put16(0);
+  Put32(3);
+  Put16(0);
+  Put32(3);  // the end record
+  Put16(0);
+  return Bytes;
+}
+
+// The picture shows at the metafile's own size in screen pixels; a header without units per
+// inch counts 1440 of them to the inch.
+TEST_F(PasteTest, MetafileShowsAtItsOwnSize) {
+  ASSERT_EQ(GetScreenPixelsPerInch(), 96);
+  const struct {
+    const char* Name;
+    std::string Data;
+    const char* After;
+    int32_t Width, Height;
+  } Cases[] = {
+      {"no units per inch: twips", PlaceableMetafile(0, 0, 1440, 720, 0), "Hello |[TMetafile 96x48]|world", 96, 48},
+      {"pixels", PlaceableMetafile(0, 0, 30, 20, 96), "Hello |[TMetafile 30x20]|world", 30, 20},
+      {"box away from the origin, drawn upwards", PlaceableMetafile(-10, 55, 90, 5, 100),
+       "Hello |[TMetafile 96x48]|world", 96, 48},
+      {"sizes that round", PlaceableMetafile(0, 0, 1000, 333, 1000), "Hello |[TMetafile 96x32]|world", 96, 32},
+      {"empty box", PlaceableMetafile(0, 0, 0, 720, 0), "Hello world", 0, 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    QGuiApplication::clipboard()->clear();
+    PlaceMime("image/wmf", Case.Data);
+    ASSERT_TRUE(Paste.CanPaste());
+    const bool Pasted = Case.Width > 0;
+    EXPECT_EQ(Paste.Paste(), Pasted);
+    EXPECT_EQ(P.Dump(), Case.After);
+    if (Pasted) {
+      int32_t Width = 0, Height = 0;
+      EXPECT_TRUE(P.Doc.GetItem(1)->GetExtraIntProperty(mvepImageWidth, Width));
+      EXPECT_TRUE(P.Doc.GetItem(1)->GetExtraIntProperty(mvepImageHeight, Height));
+      EXPECT_EQ(Width, Case.Width);
+      EXPECT_EQ(Height, Case.Height);
+      EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
+      P.Undo();
+    }
+    EXPECT_EQ(P.Native(), Before);
     P.Doc.ClearUndoLists();
     P.Caret(0, 7);
   }
