@@ -3,6 +3,16 @@
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
 
+#include <algorithm>
+
+namespace {
+
+void EraseLink(std::vector<TComponent*>& Links, const TComponent* Component) {
+  Links.erase(std::remove(Links.begin(), Links.end(), Component), Links.end());
+}
+
+}  // namespace
+
 const TTypeInfo& TComponent::StaticType() {
   return mvx::DefineType<TComponent, TPersistent>("TComponent", [](auto& B) {
     B.String("Name", &TComponent::Name, &TComponent::SetName).Stored = [](const TPersistent&) {
@@ -14,6 +24,15 @@ const TTypeInfo& TComponent::StaticType() {
 
 TComponent::~TComponent() {
   FComponentState |= csDestroying;
+  // Those holding a pointer to this one clear it now. Only this base part still stands, so a
+  // notice may compare the address but not call into the component. Each link is dropped
+  // before its notice, so a handler that changes links does not disturb the walk.
+  while (!FFreeNotifies.empty()) {
+    TComponent* Other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    EraseLink(Other->FFreeNotifies, this);
+    Other->Notification(*this, opRemove);
+  }
   // Children go first, last inserted first, each seeing its owner still whole.
   while (!FComponents.empty())
     FComponents.pop_back();
@@ -52,6 +71,29 @@ TComponent* TComponent::FindComponent(const std::string& ComponentName) const {
     if (mvx::SameIdent(C->Name(), ComponentName))
       return C.get();
   return nullptr;
+}
+
+void TComponent::FreeNotification(TComponent& Component) {
+  if (&Component == this)
+    return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), &Component) != FFreeNotifies.end())
+    return;
+  FFreeNotifies.push_back(&Component);
+  Component.FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent& Component) {
+  EraseLink(FFreeNotifies, &Component);
+  EraseLink(Component.FFreeNotifies, this);
+}
+
+void TComponent::Notification(TComponent& Component, TOperation Operation) {
+  if (Operation != opRemove)
+    return;
+  RemoveFreeNotification(Component);
+  for (const auto& Child : FComponents)
+    if (Child.get() != &Component)
+      Child->Notification(Component, Operation);
 }
 
 void TComponent::Loaded() {

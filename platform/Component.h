@@ -18,9 +18,14 @@ enum TComponentStateBit : uint32_t {
   csDestroying = 1u << 3,
 };
 
+// What a Notification reports about the component it names.
+enum TOperation { opInsert, opRemove };
+
 // Published: "Name" (not stored as a property: the stream carries it in the component's
 // header) and "Tag" (default 0). Owned components live in a unique_ptr list; Owner() is a back
-// link, never deleted by the child.
+// link, never deleted by the child. A component that keeps a pointer to another one it does not
+// own asks to be told when that one goes (FreeNotification); the links of both sides are
+// dropped by whichever is destroyed first, so neither is told about a component already gone.
 class TComponent : public TPersistent {
 public:
   TComponent() = default;
@@ -59,6 +64,17 @@ public:
   // Receives a child read from a stream; the base takes ownership of it.
   virtual void ReadChild(std::unique_ptr<TComponent> Child) { InsertComponent(std::move(Child)); }
 
+  // Component will be told, through Notification (*this, opRemove), when this component is
+  // destroyed. The link goes both ways: when Component goes first, this one forgets it. Asking
+  // twice keeps one link; a component asking about itself is ignored.
+  void FreeNotification(TComponent& Component);
+  // Drops the link FreeNotification made (both sides); nothing when there is none.
+  void RemoveFreeNotification(TComponent& Component);
+  // Component is going (opRemove): the base drops its link with it and passes the notice on to
+  // every owned component, so that a child holding a pointer to a sibling hears of it as well.
+  // Overrides clear their pointers to Component and then call the base.
+  virtual void Notification(TComponent& Component, TOperation Operation);
+
   // Called after the component and its children were read from a stream, when every property
   // holds its stored value. The base clears csLoading.
   virtual void Loaded();
@@ -68,5 +84,6 @@ private:
   int32_t FTag = 0;
   TComponent* FOwner = nullptr;
   std::vector<std::unique_ptr<TComponent>> FComponents;
+  std::vector<TComponent*> FFreeNotifies;  // borrowed; each holds a link back to this one
   uint32_t FComponentState = 0;
 };

@@ -4,8 +4,10 @@
 #include "engine/model/MarrowViewError.h"
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
+#include "platform/controls/Menu.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/ImageList.h"
 
 TMVControlData::TMVControlData() = default;
 
@@ -215,11 +217,13 @@ void TMVSmartPopupProperties::Assign(const TPersistent* Source) {
   }
   FImageIndex = From->FImageIndex;
   FImageList = From->FImageList;
+  WatchComponent(FImageList);
   FColor = From->FColor;
   FHoverLineColor = From->FHoverLineColor;
   FLineColor = From->FLineColor;
   FHoverColor = From->FHoverColor;
   FMenu = From->FMenu;
+  WatchComponent(FMenu);
   FShortCut = From->FShortCut;
   FButtonType = From->FButtonType;
   FPosition = From->FPosition;
@@ -237,9 +241,20 @@ void TMVSmartPopupProperties::SetImageIndex(int32_t Value) {
   RepaintButton();
 }
 
+void TMVSmartPopupProperties::WatchComponent(TComponent* Component) const {
+  if (FOwner != nullptr && Component != nullptr)
+    Component->FreeNotification(*FOwner);
+}
+
 void TMVSmartPopupProperties::SetImageList(TCustomImageList* Value) {
   FImageList = Value;
+  WatchComponent(Value);
   RepaintButton();
+}
+
+void TMVSmartPopupProperties::SetMenu(TPopupMenu* Value) {
+  FMenu = Value;
+  WatchComponent(Value);
 }
 
 void TMVSmartPopupProperties::SetColor(TColor Value) {

@@ -14,6 +14,7 @@
 class IMVControl;
 class TCanvas;
 class TMVPictureAnimator;
+class TComponent;
 class TCustomImageList;
 class TPopupMenu;
 
@@ -99,9 +100,12 @@ enum TMVSmartPopupPosition { mvsppTopLeft, mvsppTopRight, mvsppBottomRight, mvsp
 
 // The settings of the smart-popup button, with their defaults. Settings that change the
 // button's look repaint the button shown now; the hint is copied to it. The image list and
-// the menu are borrowed references to other components and are not published here.
+// the menu are borrowed references to other components and are not published here; the
+// control the settings belong to (Owner, when given) is told when either goes and clears it.
 class TMVSmartPopupProperties : public TPersistent {
 public:
+  TMVSmartPopupProperties() = default;
+  explicit TMVSmartPopupProperties(TComponent* Owner) : FOwner(Owner) {}
   std::string ClassName() const override { return "TMVSmartPopupProperties"; }
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType();
@@ -120,7 +124,7 @@ public:
   TColor HoverColor() const { return FHoverColor; }
   void SetHoverColor(TColor Value);
   TPopupMenu* Menu() const { return FMenu; }
-  void SetMenu(TPopupMenu* Value) { FMenu = Value; }
+  void SetMenu(TPopupMenu* Value);
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& Value);
   uint16_t ShortCut() const { return FShortCut; }
@@ -135,6 +139,8 @@ public:
 
 private:
   void RepaintButton();
+  // Owner hears of Component's destruction (nothing without an owner or a component).
+  void WatchComponent(TComponent* Component) const;
 
   int32_t FImageIndex = 0;
   TCustomImageList* FImageList = nullptr;  // borrowed
@@ -147,4 +153,5 @@ private:
   uint16_t FShortCut = 24616;  // Ctrl+Shift+Down
   TMVSmartPopupType FButtonType = mvsptDropDown;
   TMVSmartPopupPosition FPosition = mvsppBottomRight;
+  TComponent* FOwner = nullptr;  // borrowed: the control holding these settings
 };

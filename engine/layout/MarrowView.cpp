@@ -12,7 +12,9 @@
 #include "platform/PropertyRegistry.h"
 #include "platform/StringList.h"
 #include "platform/controls/Actions.h"
+#include "platform/controls/Menu.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/pictures/ImageList.h"
 
 namespace mvx {
 
@@ -50,7 +52,6 @@ TCustomMarrowView::TCustomMarrowView()
       FMVFOptions(TMVFOptions::FromBits(DefaultMVFOptions)),
       FDocProperties(std::make_unique<TStringList>()),
       FBackground(std::make_unique<TMVBackground>(true)),
-      FSmartPopupProperties(std::make_unique<TMVSmartPopupProperties>()),
       FMVData(std::make_unique<TMarrowViewMVData>(*this)) {
   FMVData->SetControl(&FWindow);
   FMVData->OnFocusNextControl = [this](bool Backward) { return FocusNextControl(Backward); };
@@ -138,6 +139,8 @@ void TCustomMarrowView::SetCursor(TCursor Value) {
 
 void TCustomMarrowView::SetStyle(TMVStyle* Value) {
   FStyle = Value;
+  if (Value != nullptr)
+    Value->FreeNotification(*this);
   if (FOptions.Contains(mvoFormatInvalidate))
     Invalidate();
 }
@@ -171,6 +174,23 @@ void TCustomMarrowView::SetDocParameters(const TMVDocParameters* Value) {
     DocParameters()->Assign(Value);
 }
 
+TMVSmartPopupProperties& TCustomMarrowView::SmartPopupProperties() {
+  if (!FSmartPopupProperties)
+    FSmartPopupProperties = std::make_unique<TMVSmartPopupProperties>(this);
+  return *FSmartPopupProperties;
+}
+
+void TCustomMarrowView::SetSmartPopupProperties(const TMVSmartPopupProperties* Value) {
+  if (Value == nullptr) {
+    // The button borrows the settings.
+    FMVData->HideSmartPopup();
+    FSmartPopupProperties.reset();
+    return;
+  }
+  if (Value != FSmartPopupProperties.get())
+    SmartPopupProperties().Assign(Value);
+}
+
 void TCustomMarrowView::SetVSmallStep(int32_t Value) {
   // The vertical range stays at or below 32000 units.
   if (Value <= 0)
@@ -192,6 +212,18 @@ void TCustomMarrowView::Loaded() {
   TMVScroller::Loaded();
   UpdatePaletteInfo();
   Format();
+}
+
+void TCustomMarrowView::Notification(TComponent& Component, TOperation Operation) {
+  if (Operation == opRemove) {
+    if (FStyle != nullptr && &Component == static_cast<TComponent*>(FStyle))
+      SetStyle(nullptr);
+    if (FSmartPopupProperties && &Component == FSmartPopupProperties->ImageList())
+      FSmartPopupProperties->SetImageList(nullptr);
+    if (FSmartPopupProperties && &Component == FSmartPopupProperties->Menu())
+      FSmartPopupProperties->SetMenu(nullptr);
+  }
+  TMVScroller::Notification(Component, Operation);
 }
 
 void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {

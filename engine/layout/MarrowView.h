@@ -110,7 +110,7 @@ TMVLiveSpellingServices& ViewerLiveSpelling();
 }  // namespace mvx
 
 // The view owns its data, its background and its lists of document properties; the style sheet
-// is borrowed (a component of the form) and must outlive the view or be reset first.
+// is borrowed (a component of the form), and the view forgets it when it is destroyed.
 class TCustomMarrowView : public TMVScroller {
 public:
   TCustomMarrowView();
@@ -190,8 +190,11 @@ public:
   void SetDocParameters(const TMVDocParameters* Value);
   bool HasDocParameters() const { return FDocParameters != nullptr; }
   void SetVSmallStep(int32_t Value) override;
-  // The smart-popup button's settings (owned).
-  TMVSmartPopupProperties& SmartPopupProperties() const { return *FSmartPopupProperties; }
+  // The smart-popup button's settings: created on first use. Setting none frees them (and the
+  // button shown with them), setting the own object does nothing, another value is copied.
+  TMVSmartPopupProperties& SmartPopupProperties();
+  void SetSmartPopupProperties(const TMVSmartPopupProperties* Value);
+  bool HasSmartPopupProperties() const { return FSmartPopupProperties != nullptr; }
   // The button's action: a drop-down button with a menu shows the menu under the button, any
   // other fires OnSmartPopupClick.
   void ClickSmartPopup();
@@ -237,6 +240,9 @@ public:
 
   // After the component stream was read: the document is formatted.
   void Loaded() override;
+  // The style sheet, the smart-popup image list or menu going away is forgotten (the style
+  // through SetStyle (none)).
+  void Notification(TComponent& Component, TOperation Operation) override;
   // Takes the event handlers of Source (the note and cell editors behave like the main view).
   void AssignEvents(const TCustomMarrowView& Source);
 

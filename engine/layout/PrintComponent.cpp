@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/layout/PrintPreview.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeRecords.h"
 #include "platform/Numbers.h"
@@ -17,21 +16,7 @@
 TCustomMVPrint::TCustomMVPrint(std::unique_ptr<TCustomMainPtblMVData> Main)
     : FMain(std::move(Main)), FLayout(*FMain) {}
 
-TCustomMVPrint::~TCustomMVPrint() {
-  // A preview never keeps a component that is gone.
-  const std::vector<TMVPrintPreview*> Previews = FPreviews;
-  for (TMVPrintPreview* Preview : Previews)
-    Preview->SetMVPrint(nullptr);
-}
-
-void TCustomMVPrint::AddPreview(TMVPrintPreview* Preview) {
-  if (std::find(FPreviews.begin(), FPreviews.end(), Preview) == FPreviews.end())
-    FPreviews.push_back(Preview);
-}
-
-void TCustomMVPrint::RemovePreview(TMVPrintPreview* Preview) {
-  FPreviews.erase(std::remove(FPreviews.begin(), FPreviews.end(), Preview), FPreviews.end());
-}
+TCustomMVPrint::~TCustomMVPrint() = default;
 
 void TCustomMVPrint::Clear() {
   FLayout.Clear();

@@ -12,11 +12,11 @@
 #include "engine/layout/Pagination.h"
 #include "engine/layout/PrintableData.h"
 #include "platform/Color.h"
+#include "platform/Component.h"
 
 class IMVControl;
 class TBitmap;
 class TCanvas;
-class TMVPrintPreview;
 class TPrinter;
 class TStream;
 
@@ -39,9 +39,10 @@ struct TMVHardwareMargins {
   int32_t Bottom = 0;
 };
 
-class TCustomMVPrint {
+// A component: previews showing it ask to be told when it goes (FreeNotification).
+class TCustomMVPrint : public TComponent {
 public:
-  virtual ~TCustomMVPrint();
+  ~TCustomMVPrint() override;
   TCustomMVPrint(const TCustomMVPrint&) = delete;
   TCustomMVPrint& operator=(const TCustomMVPrint&) = delete;
 
@@ -75,10 +76,6 @@ public:
 
   // The palette mode of the printed document (taken from the source), which previews copy.
   TMVPaletteAction DoInPaletteMode = mvpaCreateCopies;
-  // Previews showing the component; each is told when the component goes.
-  void AddPreview(TMVPrintPreview* Preview);
-  void RemovePreview(TMVPrintPreview* Preview);
-
   bool PreviewCorrection = true;
   TMVColorMode ColorMode = mvcmPrinterColor;
   bool TransparentBackground() const { return FMain->Transparent; }
@@ -107,9 +104,6 @@ protected:
   bool FFormatted = false;
   bool FReady = false;
   int32_t FFormatCounter = 0;
-
-private:
-  std::vector<TMVPrintPreview*> FPreviews;  // borrowed
 };
 
 // Prints a document through a printer object (borrowed; it must outlive the component).

@@ -263,22 +263,25 @@ void TCustomMVPrintPreview::SetZoomOutCursor(TCursor Value) {
 
 TMVPrintPreview::TMVPrintPreview() = default;
 
-TMVPrintPreview::~TMVPrintPreview() {
-  if (FMVPrint != nullptr)
-    FMVPrint->RemovePreview(this);
-}
+TMVPrintPreview::~TMVPrintPreview() = default;
 
 void TMVPrintPreview::SetMVPrint(TCustomMVPrint* Value) {
-  if (FMVPrint != nullptr)
-    FMVPrint->RemovePreview(this);
+  if (FMVPrint != nullptr && FMVPrint != Value)
+    FMVPrint->RemoveFreeNotification(*this);
   FMVPrint = Value;
   FCache.reset();
   if (FMVPrint != nullptr) {
-    FMVPrint->AddPreview(this);
+    FMVPrint->FreeNotification(*this);
     SetDoInPaletteMode(FMVPrint->DoInPaletteMode);
   }
   UpdateZoom();
   Invalidate();
+}
+
+void TMVPrintPreview::Notification(TComponent& Component, TOperation Operation) {
+  if (Operation == opRemove && FMVPrint != nullptr && &Component == static_cast<TComponent*>(FMVPrint))
+    SetMVPrint(nullptr);
+  TCustomMVPrintPreview::Notification(Component, Operation);
 }
 
 void TMVPrintPreview::SetPageNo(int32_t Value) {

@@ -154,8 +154,7 @@ private:
   int32_t FBackgroundMargin = 20;
 };
 
-// The preview of a print component (borrowed; the component forgets the preview, and the
-// preview the component, whichever goes first).
+// The preview of a print component (borrowed; the preview forgets the component when it goes).
 class TMVPrintPreview : public TCustomMVPrintPreview {
 public:
   TMVPrintPreview();
@@ -166,6 +165,8 @@ public:
   // Shows Value's pages (none: only the background) with its palette mode; a component that is
   // destroyed leaves the preview by itself.
   void SetMVPrint(TCustomMVPrint* Value);
+  // The component going away leaves the preview with only the background.
+  void Notification(TComponent& Component, TOperation Operation) override;
   // Takes the component's palette mode first.
   void SetPageNo(int32_t Value) override;
   // Records the page once into a metafile and draws that until the page, its rectangle or the

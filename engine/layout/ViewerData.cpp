@@ -354,11 +354,12 @@ void TMarrowViewMVData::ShowItemHint(const std::string& Text) {
 
 // --- Item, control and export events ---
 
-void TMarrowViewMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) {
+void TMarrowViewMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+                                     TCustomMVData& Document) {
   if (!FMarrowView.OnItemAction)
     return;
   std::string Copy = Text;
-  FMarrowView.OnItemAction(FMarrowView, Action, Item, Copy, this);
+  FMarrowView.OnItemAction(FMarrowView, Action, Item, Copy, &Document);
 }
 
 void TMarrowViewMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {

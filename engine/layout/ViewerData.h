@@ -102,7 +102,9 @@ public:
   void DoMVMouseMove(int32_t Id) override;
   // OnItemAction, OnControlAction (the main document only; a nested one asks its root) and
   // OnSaveImage2.
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override;
+  using TMVControlData::DoItemAction;
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+                    TCustomMVData& Document) override;
   void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
   void SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path, const std::string& ImagePrefix,
                   int32_t& ImageSaveNo, std::string& Location, bool& DoDefault) override;

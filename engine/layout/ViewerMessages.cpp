@@ -309,8 +309,8 @@ void TCustomMarrowView::ClickSmartPopup() {
   TMVSmartPopupButton* Button = FMVData->SmartPopupButton.get();
   if (Button == nullptr)
     return;
-  TPopupMenu* Menu = FSmartPopupProperties->Menu();
-  if (FSmartPopupProperties->ButtonType() == mvsptDropDown && Menu != nullptr) {
+  TPopupMenu* Menu = SmartPopupProperties().Menu();
+  if (SmartPopupProperties().ButtonType() == mvsptDropDown && Menu != nullptr) {
     const TRect R = FMVData->SmartPopupRect();
     ShowPopupMenu(*Menu, TPoint{R.Left, R.Bottom});
     return;

@@ -200,8 +200,12 @@ public:
   // A hyperlink was followed: Id counts from the view's FirstJumpNo. The formatted document
   // fires the view's OnJump; nothing here.
   virtual void DoJump(int32_t /*Id*/) {}
-  // Item notifications; empty here, the control fires OnItemAction.
-  virtual void DoItemAction(TMVItemAction, TCustomMVItemInfo*, const std::string&) {}
+  // Item notifications of this document's items: reported as those of this document.
+  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text);
+  // Item notifications of Document (this one or one nested in it): passed on to the root
+  // document, whose control fires OnItemAction; nothing at a root without a control.
+  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+                            TCustomMVData& Document);
   // Control actions go to the absolute root, which fires the control's event.
   virtual void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo);
   // The editing layer converts a text style in place during a style conversion; nothing here.

@@ -241,6 +241,18 @@ void TCustomControl::GetTabOrderList(std::vector<TCustomControl*>& List) {
   }
 }
 
+void TCustomControl::SetPopupMenu(TPopupMenu* Value) {
+  FPopupMenu = Value;
+  if (Value != nullptr)
+    Value->FreeNotification(*this);
+}
+
+void TCustomControl::Notification(TComponent& Component, TOperation Operation) {
+  if (Operation == opRemove && &Component == FPopupMenu)
+    FPopupMenu = nullptr;
+  TComponent::Notification(Component, Operation);
+}
+
 TPopupMenu* TCustomControl::FindPopupMenu() const {
   for (const TCustomControl* C = this; C != nullptr; C = C->FParent)
     if (C->FPopupMenu != nullptr)

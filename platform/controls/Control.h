@@ -337,9 +337,12 @@ public:
   virtual bool UpdateAction(TBasicAction& /*Action*/) { return false; }
 
   // --- Menus ---
-  // The control's context menu (borrowed; a component of the form), or none.
+  // The control's context menu (borrowed; a component of the form), or none. The control
+  // forgets the menu when the menu is destroyed.
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(TPopupMenu* Value) { FPopupMenu = Value; }
+  void SetPopupMenu(TPopupMenu* Value);
+  // Forgets the popup menu when it goes.
+  void Notification(TComponent& Component, TOperation Operation) override;
   // The menu of this control or of its nearest parent that has one.
   TPopupMenu* FindPopupMenu() const;
   // OnContextPopup; MousePos (-1, -1) for a request from the keyboard.

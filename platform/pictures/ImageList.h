@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Persistent.h"
+#include "platform/Component.h"
 #include "platform/Types.h"
 #include "platform/graphics/Graphic.h"
 
@@ -16,8 +16,9 @@ class TCanvas;
 
 // Every image is Width x Height pixels. Adding a bitmap wider than Width adds one image per
 // Width-wide tile (a narrower or lower one is padded with transparent pixels). An image keeps
-// the colours it was added with, masked pixels included, so GetBitmap gives them back.
-class TCustomImageList : public TPersistent {
+// the colours it was added with, masked pixels included, so GetBitmap gives them back. A
+// component of the form: what refers to it asks to be told when it goes (FreeNotification).
+class TCustomImageList : public TComponent {
 public:
   explicit TCustomImageList(int32_t Width = 16, int32_t Height = 16);
   ~TCustomImageList() override;
