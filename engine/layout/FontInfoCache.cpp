@@ -20,6 +20,24 @@ void TMVFontInfoCache::ApplyStyle(int32_t StyleNo, bool IgnoreSubSuperScript) {
   CurrentStyleNo = StyleNo;
 }
 
+void TMVFontInfoCache::MeasureScript(TCanvas& Canvas, TMVSubSuperScriptType Script, TMVFontInfoCacheItem& Item) {
+  TOutlineTextMetric Outline;
+  if (Canvas.GetOutlineTextMetrics(Outline)) {
+    if (Script == mvsssSubscript) {
+      Item.ScriptHeight = Outline.otmptSubscriptSize.Y;
+      Item.VerticalOffset = -Outline.otmptSubscriptOffset.Y;
+    } else {
+      Item.ScriptHeight = Outline.otmptSuperscriptSize.Y;
+      Item.VerticalOffset = Outline.otmTextMetrics.tmAscent - Outline.otmptSuperscriptOffset.Y;
+    }
+    return;
+  }
+  const double FontHeight = Canvas.Font().Height();
+  Item.ScriptHeight = std::abs(int32_t(Round(FontHeight * 2 / 3)));
+  const int32_t Offset = std::abs(int32_t(Round(FontHeight * (Script == mvsssSubscript ? 0.25 : 0.45))));
+  Item.VerticalOffset = Script == mvsssSubscript ? -Offset : Offset;
+}
+
 void TMVFontInfoCache::FillMetrics(TMVFontInfoCacheItem& Item, int32_t StyleNo) {
   TCanvas& C = *Item.Canvas;
   C.GetTextMetrics(Item.TextMetric);
@@ -58,21 +76,7 @@ TMVFontInfoCacheItem* TMVFontInfoCacheLowResource::GetItem(int32_t StyleNo) {
     // The script's size and offset come from the full-size font; the entry then keeps the
     // reduced font the text is drawn with.
     ApplyStyle(StyleNo, true);
-    TOutlineTextMetric Outline;
-    if (Canvas->GetOutlineTextMetrics(Outline)) {
-      if (Script == mvsssSubscript) {
-        NewItem->ScriptHeight = Outline.otmptSubscriptSize.Y;
-        NewItem->VerticalOffset = -Outline.otmptSubscriptOffset.Y;
-      } else {
-        NewItem->ScriptHeight = Outline.otmptSuperscriptSize.Y;
-        NewItem->VerticalOffset = Outline.otmTextMetrics.tmAscent - Outline.otmptSuperscriptOffset.Y;
-      }
-    } else {
-      const double FontHeight = Canvas->Font().Height();
-      NewItem->ScriptHeight = std::abs(int32_t(Round(FontHeight * 2 / 3)));
-      const int32_t Offset = std::abs(int32_t(Round(FontHeight * (Script == mvsssSubscript ? 0.25 : 0.45))));
-      NewItem->VerticalOffset = Script == mvsssSubscript ? -Offset : Offset;
-    }
+    MeasureScript(*Canvas, Script, *NewItem);
     ApplyStyle(StyleNo, false);
   }
   FillMetrics(*NewItem, StyleNo);

@@ -55,6 +55,10 @@ protected:
   // Steps 2-5 of filling an entry whose canvas already has the style's font: the metrics, the
   // script height and offset, the VShift share and the hyphen's extent.
   void FillMetrics(TMVFontInfoCacheItem& Item, int32_t StyleNo);
+  // The script height and baseline shift of a sub- or superscript Script, from the full-size
+  // font selected on Canvas: the font's outline metrics, else two thirds of its height and a
+  // quarter (subscript) or 0.45 (superscript) of it.
+  static void MeasureScript(TCanvas& Canvas, TMVSubSuperScriptType Script, TMVFontInfoCacheItem& Item);
   void ApplyStyle(int32_t StyleNo, bool IgnoreSubSuperScript);
 };
 

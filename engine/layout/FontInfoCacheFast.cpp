@@ -1,9 +1,6 @@
 #include "engine/layout/FontInfoCacheFast.h"
 
-#include <cstdlib>
-
 #include "engine/model/MVStyle.h"
-#include "platform/Numbers.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
 
@@ -38,21 +35,7 @@ TMVFontInfoCacheItem* TMVFontInfoCacheFast::GetItem(int32_t StyleNo) {
   Style->ApplyStyle(Own, StyleNo, BiDiMode, CanvasFlag, nullptr, true);
   const TMVSubSuperScriptType Script = NewItem->FontInfo->SubSuperScriptType();
   if (Script != mvsssNormal) {
-    TOutlineTextMetric Outline;
-    if (Own.GetOutlineTextMetrics(Outline)) {
-      if (Script == mvsssSubscript) {
-        NewItem->ScriptHeight = Outline.otmptSubscriptSize.Y;
-        NewItem->VerticalOffset = -Outline.otmptSubscriptOffset.Y;
-      } else {
-        NewItem->ScriptHeight = Outline.otmptSuperscriptSize.Y;
-        NewItem->VerticalOffset = Outline.otmTextMetrics.tmAscent - Outline.otmptSuperscriptOffset.Y;
-      }
-    } else {
-      const double FontHeight = Own.Font().Height();
-      NewItem->ScriptHeight = std::abs(int32_t(Round(FontHeight * 2 / 3)));
-      const int32_t Offset = std::abs(int32_t(Round(FontHeight * (Script == mvsssSubscript ? 0.25 : 0.45))));
-      NewItem->VerticalOffset = Script == mvsssSubscript ? -Offset : Offset;
-    }
+    MeasureScript(Own, Script, *NewItem);
     Style->ApplyStyle(Own, StyleNo, BiDiMode, CanvasFlag, nullptr, false);
   }
   FillMetrics(*NewItem, StyleNo);

@@ -11,6 +11,7 @@
 #include "engine/model/MarrowViewError.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/QtCanvas.h"
+#include "tests/support/TestControl.h"
 
 namespace {
 
@@ -74,24 +75,11 @@ TEST(ControlData, NoPaintWhileDisabled) {
   EXPECT_EQ(Screen.pixelColor(10, 10), QColor(Qt::green));
 }
 
-class TTestControl : public IMVControl {
+// The document's own window control, which can take the focus.
+class TOwnControl : public mvx::test::TTestControl {
 public:
-  int32_t Left() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  int32_t Top() const override { return 0; }
-  void SetTop(int32_t) override {}
-  int32_t Width() const override { return 10; }
-  void SetWidth(int32_t) override {}
-  int32_t Height() const override { return 10; }
-  void SetHeight(int32_t) override {}
-  int32_t Tag() const override { return 0; }
-  void SetTag(int32_t) override {}
-  bool Visible() const override { return true; }
-  void SetVisible(bool) override {}
-  IMVControl* Parent() const override { return nullptr; }
-  void SetParent(IMVControl*) override {}
+  TOwnControl() : TTestControl(10, 10) {}
   bool CanTakeFocus() const override { return true; }
-  void SetFocus() override {}
 };
 
 // Tab walks the hyperlinks of the document; past the last one the focus goes to the form's
@@ -105,7 +93,7 @@ TEST(ControlData, TabWalksTheFocusableItems) {
   T.Add("b");
   T.Add("two", -1, Link);  // item 3
   T.FormatFor();
-  TTestControl Own;
+  TOwnControl Own;
   T.Doc.SetControl(&Own);
   bool NextControlTakesFocus = true;
   int NextControlAsked = 0;

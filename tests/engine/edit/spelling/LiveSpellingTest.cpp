@@ -17,6 +17,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "platform/controls/MessageQueue.h"
 #include "platform/spelling/SpellChecker.h"
+#include "tests/support/WordMarks.h"
 
 namespace {
 
@@ -24,18 +25,7 @@ using namespace std::chrono_literals;
 
 const std::string Delimiters = " .;,:(){}\"/\\<>!?[]\x91\x92\x93\x94-+*=\xA0\x84";
 
-// The marks of an item as "start:length" pairs.
-std::string MarksOf(const TCustomMVData& Data, int32_t ItemNo) {
-  std::string Result;
-  const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
-  if (!Item.WordPainters)
-    return Result;
-  for (int32_t I = 0; I < Item.WordPainters->Count(); ++I) {
-    const TMVWordPainter& Painter = *Item.WordPainters->Items(I);
-    Result += (Result.empty() ? "" : " ") + std::to_string(Painter.WordStart) + ":" + std::to_string(Painter.WordLength);
-  }
-  return Result;
-}
+using mvx::test::MarksOf;
 
 // A document, the viewer's queue, a thread checking through Hunspell, and the words asked.
 class LiveSpellingTest : public ::testing::Test {

@@ -12,24 +12,14 @@
 #include "ViewerTestSupport.h"
 #include "engine/model/ItemInfo.h"
 #include "platform/controls/HeadlessHost.h"
+#include "tests/support/WordMarks.h"
 
 namespace {
 
 using namespace mvx::viewertest;
 using namespace std::chrono_literals;
 
-// The marks of an item as "start:length" pairs.
-std::string MarksOf(const TCustomMVData& Data, int32_t ItemNo) {
-  std::string Result;
-  const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
-  if (!Item.WordPainters)
-    return Result;
-  for (int32_t I = 0; I < Item.WordPainters->Count(); ++I) {
-    const TMVWordPainter& Painter = *Item.WordPainters->Items(I);
-    Result += (Result.empty() ? "" : " ") + std::to_string(Painter.WordStart) + ":" + std::to_string(Painter.WordLength);
-  }
-  return Result;
-}
+using mvx::test::MarksOf;
 
 struct LiveSpellingViewerFixture : testing::Test {
   LiveSpellingViewerFixture() {

@@ -14,23 +14,13 @@
 #include "platform/controls/Actions.h"
 #include "platform/controls/HeadlessHost.h"
 #include "platform/printing/Printer.h"
+#include "tests/support/TestControl.h"
 
 namespace {
 
 using namespace mvx::viewertest;
 
-struct ViewerOperationsFixture : testing::Test {
-  ViewerOperationsFixture() {
-    PrepareSheet(Sheet);
-    View.SetStyle(&Sheet);
-    View.SetBounds(0, 0, 300, 200);
-    Host = std::make_unique<THeadlessHost>(View, 300, 200);
-  }
-
-  TMVStyle Sheet;
-  TMarrowView View;
-  std::unique_ptr<THeadlessHost> Host;
-};
+struct ViewerOperationsFixture : testing::Test, TViewerOnSheet {};
 
 TEST(ViewerFindOptions, OnlyMatchCaseDownAndWholeWordCount) {
   constexpr auto Bit = [](TFindOption O) { return uint16_t(1u << O); };
@@ -185,27 +175,6 @@ TEST_F(ViewerOperationsFixture, TheHintOfTheItemUnderThePointerShowsAtThePointer
   EXPECT_EQ(Host->HintsShown(), 2);
 }
 
-// A control placed in a line of text, as far as its item needs one.
-class TPlacedControl : public IMVControl {
-public:
-  int32_t Left() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  int32_t Top() const override { return 0; }
-  void SetTop(int32_t) override {}
-  int32_t Width() const override { return 20; }
-  void SetWidth(int32_t) override {}
-  int32_t Height() const override { return 10; }
-  void SetHeight(int32_t) override {}
-  int32_t Tag() const override { return 0; }
-  void SetTag(int32_t) override {}
-  bool Visible() const override { return true; }
-  void SetVisible(bool) override {}
-  IMVControl* Parent() const override { return nullptr; }
-  void SetParent(IMVControl*) override {}
-  bool CanTakeFocus() const override { return false; }
-  void SetFocus() override {}
-};
-
 TEST_F(ViewerOperationsFixture, ItemsAndControlsReportWhatHappensToThem) {
   struct TAction {
     TMVItemAction Action;
@@ -224,7 +193,7 @@ TEST_F(ViewerOperationsFixture, ItemsAndControlsReportWhatHappensToThem) {
     ControlActions.emplace_back(Action, Control);
   };
   View.AddTextNoTag("words", 0, 0);
-  auto Owned = std::make_unique<TPlacedControl>();
+  auto Owned = std::make_unique<mvx::test::TTestControl>(20, 10);
   IMVControl* Control = Owned.get();
   View.AddItem("", std::make_unique<TMVControlItemInfo>(&View.MVData(), std::move(Owned), mvvaBaseline));
   ASSERT_GE(ItemActions.size(), 2u);

@@ -26,18 +26,7 @@ namespace {
 
 using namespace mvx::viewertest;
 
-struct ViewerFixture : testing::Test {
-  ViewerFixture() {
-    PrepareSheet(Sheet);
-    View.SetStyle(&Sheet);
-    View.SetBounds(0, 0, 300, 200);
-    Host = std::make_unique<THeadlessHost>(View, 300, 200);
-  }
-
-  TMVStyle Sheet;
-  TMarrowView View;
-  std::unique_ptr<THeadlessHost> Host;
-};
+struct ViewerFixture : testing::Test, TViewerOnSheet {};
 
 // --- Timers ---
 
