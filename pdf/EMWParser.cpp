@@ -1256,6 +1256,7 @@ std::vector<double> TEMWParser::TextShifts(const std::string& Text, const std::v
   Shifts.assign(Text.size(), 0);
   const double Drift = 0.5 * PointsToCanvas;
   double Recorded = 0, Shown = 0;
+  const double AdvanceScale = SizeX();
   for (size_t I = 0; I < Text.size(); ++I) {
     // Blanks are never moved: nothing of them is seen.
     const bool WordStart = I > 0 && Text[I - 1] == ' ';
@@ -1263,7 +1264,7 @@ std::vector<double> TEMWParser::TextShifts(const std::string& Text, const std::v
       Shifts[I] = std::round((Recorded - Shown) / Unit) * Unit;
       Shown += Shifts[I];
     }
-    Recorded += Dx[I] * SizeX();
+    Recorded += Dx[I] * AdvanceScale;
     Shown += FCharWidths[uint8_t(Text[I])] / 1000.0 + Spacing;
   }
   return Shifts;

@@ -563,6 +563,8 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
   size_t Start = 0;
   const double Scaled = FFontSize * FHorizontalScaling / 100;
   for (size_t I = 1; I < Text.size() && I < Shifts.size() && Scaled != 0; ++I) {
+    if (Shifts[I] == 0)
+      continue;  // most glyphs are not moved; their number would be "0"
     const std::string Number = FormatNumber(-Shifts[I] / FScale * 1000 / Scaled);
     if (Number == "0")
       continue;
@@ -583,16 +585,16 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
     AppendEscaped(Show, std::string_view(Text).substr(Start));
     Show += ")] TJ";
   }
-  AppendLine(Show);
   if (FFakeBold) {
+    AppendLine(Show);
     // Shown again at three offsets a fiftieth of a text unit away, which thickens the strokes.
     AppendLine("-0.02 -0.02 TD");
     AppendLine(Show);
     AppendLine("0.02 0 TD");
     AppendLine(Show);
     AppendLine("-0.02 0.02 TD");
-    AppendLine(Show);
   }
+  AppendLine(std::move(Show));
   if (!FUnderline && !FStrikeOut)
     return;
   // The bars are paths, which a text object cannot hold.

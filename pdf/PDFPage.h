@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/PDFUtils.h"
@@ -149,6 +150,7 @@ public:
   void SetRGBColor(double R, double G, double B);
   // Content lines, written unchanged.
   void AppendLine(const std::string& Text) { FContent.push_back(Text); }
+  void AppendLine(std::string&& Text) { FContent.push_back(std::move(Text)); }
   // Removes the lines from Index on and hands them back (a metafile path is kept apart until it
   // is painted); nothing when Index is at or past the end.
   std::vector<std::string> TakeLines(size_t Index);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -85,13 +86,19 @@ struct TCatalog {
 
 std::string LogFontKey(const TLogFont& Log) {
   std::string Key = Lower(Log.lfFaceName);
+  Key.reserve(2 * Key.size() + 13 * 12 + 1);
   for (int32_t Value : {Log.lfHeight, Log.lfWidth, Log.lfEscapement, Log.lfOrientation, Log.lfWeight,
                         int32_t(Log.lfItalic), int32_t(Log.lfUnderline), int32_t(Log.lfStrikeOut),
                         int32_t(Log.lfCharSet), int32_t(Log.lfOutPrecision), int32_t(Log.lfClipPrecision),
-                        int32_t(Log.lfQuality), int32_t(Log.lfPitchAndFamily)})
-    Key += "|" + std::to_string(Value);
+                        int32_t(Log.lfQuality), int32_t(Log.lfPitchAndFamily)}) {
+    char Digits[12];
+    Key += '|';
+    Key.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Value).ptr);
+  }
   // The face name keeps its case in the handle's logical font, so it is part of the key too.
-  return Key + "|" + Log.lfFaceName;
+  Key += '|';
+  Key += Log.lfFaceName;
+  return Key;
 }
 
 TCatalog& Catalog() {

@@ -24,22 +24,11 @@ TXForm Multiply(const TXForm& A, const TXForm& B) {
 // ---- builder ---------------------------------------------------------------------------------
 
 TEmfRecordBuilder::TEmfRecordBuilder(uint32_t Type) {
+  FBytes.reserve(128);  // most records fit; saves the growth steps of the appends below
   UInt32(Type);
   UInt32(0);  // the size, patched by Finish
 }
 
-TEmfRecordBuilder& TEmfRecordBuilder::UInt32(uint32_t Value) {
-  for (int I = 0; I < 4; ++I)
-    FBytes.push_back(char((Value >> (8 * I)) & 0xFF));
-  return *this;
-}
-TEmfRecordBuilder& TEmfRecordBuilder::Int32(int32_t Value) { return UInt32(uint32_t(Value)); }
-TEmfRecordBuilder& TEmfRecordBuilder::UInt16(uint16_t Value) {
-  FBytes.push_back(char(Value & 0xFF));
-  FBytes.push_back(char(Value >> 8));
-  return *this;
-}
-TEmfRecordBuilder& TEmfRecordBuilder::Int16(int16_t Value) { return UInt16(uint16_t(Value)); }
 TEmfRecordBuilder& TEmfRecordBuilder::UInt8(uint8_t Value) {
   FBytes.push_back(char(Value));
   return *this;

@@ -195,6 +195,21 @@ private:
   std::string FBytes;
 };
 
+// The fields every record is made of, inline: a page's drawing writes millions of them.
+inline TEmfRecordBuilder& TEmfRecordBuilder::UInt32(uint32_t Value) {
+  const char Le[4] = {char(Value & 0xFF), char((Value >> 8) & 0xFF), char((Value >> 16) & 0xFF),
+                      char(Value >> 24)};
+  FBytes.append(Le, 4);
+  return *this;
+}
+inline TEmfRecordBuilder& TEmfRecordBuilder::Int32(int32_t Value) { return UInt32(uint32_t(Value)); }
+inline TEmfRecordBuilder& TEmfRecordBuilder::UInt16(uint16_t Value) {
+  const char Le[2] = {char(Value & 0xFF), char(Value >> 8)};
+  FBytes.append(Le, 2);
+  return *this;
+}
+inline TEmfRecordBuilder& TEmfRecordBuilder::Int16(int16_t Value) { return UInt16(uint16_t(Value)); }
+
 // The header record's bytes: 108 bytes, then the description (UTF-16, padded to four bytes).
 // Header.Bytes and Header.Records must already count the whole metafile.
 std::string BuildHeader(const TEmfHeader& Header);
