@@ -331,6 +331,10 @@ public:
 
   // Splits the cell at (Across, Along) into Count parts; the columns (rows) added.
   int32_t Split(int32_t Across, int32_t Along, int32_t Count) const;
+  // Splits every cell of the block of AlongCount lines from FirstAlong and AcrossCount from
+  // FirstAcross into Count parts; the columns (rows) added.
+  int32_t SplitBlock(int32_t FirstAcross, int32_t AcrossCount, int32_t FirstAlong, int32_t AlongCount,
+                     int32_t Count) const;
 
 private:
   void RegroupFromEnd(int32_t Across, int32_t Along, int32_t Last, int32_t Spans, int32_t Count) const;
@@ -367,6 +371,17 @@ int32_t TSplitAxis::Split(int32_t Across, int32_t Along, int32_t Count) const {
     Parts -= Share;
   }
   return Count - Spans;
+}
+
+int32_t TSplitAxis::SplitBlock(int32_t FirstAcross, int32_t AcrossCount, int32_t FirstAlong, int32_t AlongCount,
+                               int32_t Count) const {
+  // From the last line along: the lines still to be visited keep their indexes.
+  int32_t Added = 0;
+  for (int32_t Along = FirstAlong + AlongCount - 1; Along >= FirstAlong; --Along)
+    for (int32_t Across = FirstAcross; Across < FirstAcross + AcrossCount; ++Across)
+      if (CellAt(Across, Along) != nullptr)
+        Added += Split(Across, Along, Count);
+  return Added;
 }
 
 void TSplitAxis::RegroupFromEnd(int32_t Across, int32_t Along, int32_t Last, int32_t Spans, int32_t Count) const {
@@ -407,23 +422,12 @@ int32_t TMVTableRows::SplitCellHorz(int32_t Row, int32_t Col, int32_t Count) {
 
 int32_t TMVTableRows::SplitCellsVert(int32_t TopRow, int32_t LeftCol, int32_t Count, int32_t RowCount,
                                      int32_t ColCount) {
-  // From the last column: the columns still to be visited keep their indexes.
-  int32_t Added = 0;
-  for (int32_t C = LeftCol + ColCount - 1; C >= LeftCol; --C)
-    for (int32_t R = TopRow; R < TopRow + RowCount; ++R)
-      if (GetRow(R)->GetCell(C) != nullptr)
-        Added += SplitCellVert(R, C, Count);
-  return Added;
+  return TSplitAxis(*this, true).SplitBlock(TopRow, RowCount, LeftCol, ColCount, Count);
 }
 
 int32_t TMVTableRows::SplitCellsHorz(int32_t TopRow, int32_t LeftCol, int32_t Count, int32_t RowCount,
                                      int32_t ColCount) {
-  int32_t Added = 0;
-  for (int32_t R = TopRow + RowCount - 1; R >= TopRow; --R)
-    for (int32_t C = LeftCol; C < LeftCol + ColCount; ++C)
-      if (GetRow(R)->GetCell(C) != nullptr)
-        Added += SplitCellHorz(R, C, Count);
-  return Added;
+  return TSplitAxis(*this, false).SplitBlock(LeftCol, ColCount, TopRow, RowCount, Count);
 }
 
 // --- The table's operations ---------------------------------------------------------------------------

@@ -346,6 +346,75 @@ void TMVTableRows::RestoreCols(int32_t Index, int32_t ColCount, TMVList<TMVTable
   KeptCells.Clear();
 }
 
+// --- The grid along one axis -------------------------------------------------------------------------
+
+namespace {
+
+// The grid seen along the inserted or deleted lines: "along" is the row when rows are inserted
+// or deleted and the column when columns are, "across" the other coordinate. One walk serves
+// both.
+class TGridAxis {
+public:
+  TGridAxis(TMVTableRows& Rows, bool Cols) : FRows(Rows), FCols(Cols) {}
+
+  int32_t CountAcross() const { return FCols ? FRows.Count() : FRows.GetColCount(); }
+  int32_t SpanAlong(const TMVTableCellData& Cell) const { return FCols ? Cell.ColSpan : Cell.RowSpan; }
+  int32_t SpanAcross(const TMVTableCellData& Cell) const { return FCols ? Cell.RowSpan : Cell.ColSpan; }
+  int32_t SizeOf(const TMVTableCellData& Cell) const { return FCols ? Cell.BestWidth() : Cell.BestHeight(); }
+  // The main cell covering slot (Along, Across) and its place; EMarrowViewError on a damaged
+  // grid.
+  const TMVTableCellData& MainCell(int32_t Along, int32_t Across, int32_t& MainAlong, int32_t& MainAcross) const {
+    const TMVTableCellData* Cell = FCols ? FRows.GetMainCell(Across, Along, MainAcross, MainAlong)
+                                         : FRows.GetMainCell(Along, Across, MainAlong, MainAcross);
+    if (Cell == nullptr)
+      throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
+    return *Cell;
+  }
+  // The cell at (Along, Across) is cut at SplitAt, recorded.
+  void Split(int32_t ItemNo, int32_t Along, int32_t Across, int32_t SplitAt, bool Shrink) const {
+    if (FCols) {
+      FRows.RecordSplitVert(ItemNo, Across, Along, SplitAt, Shrink);
+      FRows.SplitColsAt(Across, Along, SplitAt, Shrink);
+    } else {
+      FRows.RecordSplitHorz(ItemNo, Along, Across, SplitAt, Shrink);
+      FRows.SplitRowsAt(Along, Across, SplitAt, Shrink);
+    }
+  }
+  void SetSize(int32_t ItemNo, int32_t Value, int32_t Along, int32_t Across) const {
+    if (FCols)
+      FRows.OwnerTable->SetCellBestWidthWithUndo(ItemNo, Value, Across, Along);
+    else
+      FRows.OwnerTable->SetCellBestHeightWithUndo(ItemNo, Value, Along, Across);
+  }
+  void SetSpan(int32_t Span, int32_t Along, int32_t Across) const {
+    if (FCols)
+      FRows.SetSpanWithUndo(Across, Along, Span, true);
+    else
+      FRows.SetSpanWithUndo(Along, Across, Span, false);
+  }
+
+private:
+  TMVTableRows& FRows;
+  bool FCols;
+};
+
+// Before Count lines are inserted at Index, every cell starting before Index and reaching past
+// it spans the new lines too; Straddled marks the lines across that such a cell covers.
+void WidenCellsStraddling(const TGridAxis& Axis, int32_t Index, int32_t Count, std::vector<bool>& Straddled) {
+  for (int32_t Across = Axis.CountAcross() - 1; Across >= 0;) {
+    int32_t MainAlong = -1, MainAcross = -1;
+    const TMVTableCellData& Cell = Axis.MainCell(Index, Across, MainAlong, MainAcross);
+    if (MainAlong < Index) {
+      for (int32_t Covered = MainAcross; Covered < MainAcross + Axis.SpanAcross(Cell); ++Covered)
+        Straddled[size_t(Covered)] = true;
+      Axis.SetSpan(Axis.SpanAlong(Cell) + Count, MainAlong, MainAcross);
+    }
+    Across = MainAcross - 1;
+  }
+}
+
+}  // namespace
+
 // --- Inserting columns -------------------------------------------------------------------------------
 
 void TMVTableRows::InsertCols(int32_t Index, int32_t ColCount, int32_t CopyIndex, bool DivideWidth) {
@@ -365,16 +434,7 @@ void TMVTableRows::InsertCols(int32_t Index, int32_t ColCount, int32_t CopyIndex
 }
 
 void TMVTableRows::WidenColsStraddling(int32_t Index, int32_t ColCount, std::vector<bool>& Straddled) {
-  for (int32_t R = Count() - 1; R >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(R, Index, MainRow, MainCol);
-    if (MainCol < Index) {
-      for (int32_t Covered = MainRow; Covered < MainRow + Cell.RowSpan; ++Covered)
-        Straddled[size_t(Covered)] = true;
-      SetSpanWithUndo(MainRow, MainCol, Cell.ColSpan + ColCount, true);
-    }
-    R = MainRow - 1;
-  }
+  WidenCellsStraddling(TGridAxis(*this, true), Index, ColCount, Straddled);
 }
 
 int32_t TMVTableRows::InsertColsInRow(int32_t ItemNo, int32_t Row, int32_t Index, int32_t ColCount, int32_t CopyIndex,
@@ -439,16 +499,7 @@ void TMVTableRows::InsertRows(int32_t Index, int32_t RowCount, int32_t CopyIndex
 }
 
 void TMVTableRows::WidenRowsStraddling(int32_t Index, int32_t RowCount, std::vector<bool>& Straddled) {
-  for (int32_t C = GetColCount() - 1; C >= 0;) {
-    int32_t MainRow = -1, MainCol = -1;
-    const TMVTableCellData& Cell = MainCellAt(Index, C, MainRow, MainCol);
-    if (MainRow < Index) {
-      for (int32_t Covered = MainCol; Covered < MainCol + Cell.ColSpan; ++Covered)
-        Straddled[size_t(Covered)] = true;
-      SetSpanWithUndo(MainRow, MainCol, Cell.RowSpan + RowCount, false);
-    }
-    C = MainCol - 1;
-  }
+  WidenCellsStraddling(TGridAxis(*this, false), Index, RowCount, Straddled);
 }
 
 int32_t TMVTableRows::FillInsertedRowsAt(int32_t ItemNo, int32_t Col, int32_t Index, int32_t RowCount,
@@ -495,60 +546,10 @@ void TMVTableRows::DeleteRows(int32_t Index, int32_t RowCount, bool DecreaseHeig
   });
 }
 
-namespace {
-
-// The grid seen along the deleted lines: "along" is the row when rows are deleted and the
-// column when columns are, "across" the other coordinate. One walk serves both.
-class TDeleteAxis {
-public:
-  TDeleteAxis(TMVTableRows& Rows, bool Cols) : FRows(Rows), FCols(Cols) {}
-
-  int32_t CountAcross() const { return FCols ? FRows.Count() : FRows.GetColCount(); }
-  int32_t SpanAlong(const TMVTableCellData& Cell) const { return FCols ? Cell.ColSpan : Cell.RowSpan; }
-  int32_t SizeOf(const TMVTableCellData& Cell) const { return FCols ? Cell.BestWidth() : Cell.BestHeight(); }
-  // The main cell covering slot (Along, Across) and its place; EMarrowViewError on a damaged
-  // grid.
-  const TMVTableCellData& MainCell(int32_t Along, int32_t Across, int32_t& MainAlong, int32_t& MainAcross) const {
-    const TMVTableCellData* Cell = FCols ? FRows.GetMainCell(Across, Along, MainAcross, MainAlong)
-                                         : FRows.GetMainCell(Along, Across, MainAlong, MainAcross);
-    if (Cell == nullptr)
-      throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
-    return *Cell;
-  }
-  // The cell at (Along, Across) is cut at SplitAt, recorded.
-  void Split(int32_t ItemNo, int32_t Along, int32_t Across, int32_t SplitAt, bool Shrink) const {
-    if (FCols) {
-      FRows.RecordSplitVert(ItemNo, Across, Along, SplitAt, Shrink);
-      FRows.SplitColsAt(Across, Along, SplitAt, Shrink);
-    } else {
-      FRows.RecordSplitHorz(ItemNo, Along, Across, SplitAt, Shrink);
-      FRows.SplitRowsAt(Along, Across, SplitAt, Shrink);
-    }
-  }
-  void SetSize(int32_t ItemNo, int32_t Value, int32_t Along, int32_t Across) const {
-    if (FCols)
-      FRows.OwnerTable->SetCellBestWidthWithUndo(ItemNo, Value, Across, Along);
-    else
-      FRows.OwnerTable->SetCellBestHeightWithUndo(ItemNo, Value, Along, Across);
-  }
-  void SetSpan(int32_t Span, int32_t Along, int32_t Across) const {
-    if (FCols)
-      FRows.SetSpanWithUndo(Across, Along, Span, true);
-    else
-      FRows.SetSpanWithUndo(Along, Across, Span, false);
-  }
-
-private:
-  TMVTableRows& FRows;
-  bool FCols;
-};
-
-}  // namespace
-
 void TMVTableRows::SplitCellsLeaving(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Shrink) {
   // 3. A cell starting inside the range and reaching past it keeps its part past the range
   // as a new cell.
-  const TDeleteAxis Axis(*this, Cols);
+  const TGridAxis Axis(*this, Cols);
   const int32_t Last = Index + Count - 1;
   for (int32_t Across = Axis.CountAcross() - 1; Across >= 0;) {
     int32_t MainAlong = -1, MainAcross = -1;
@@ -562,7 +563,7 @@ void TMVTableRows::SplitCellsLeaving(bool Cols, int32_t ItemNo, int32_t Index, i
 void TMVTableRows::ShrinkCellsAcross(bool Cols, int32_t ItemNo, int32_t Index, int32_t Count, bool Decrease) {
   // 4. A cell starting before the range loses the deleted lines it covers (and with Decrease
   // their share of its size).
-  const TDeleteAxis Axis(*this, Cols);
+  const TGridAxis Axis(*this, Cols);
   const int32_t Last = Index + Count - 1;
   for (int32_t Across = Axis.CountAcross() - 1; Across >= 0;) {
     int32_t MainAlong = -1, MainAcross = -1;

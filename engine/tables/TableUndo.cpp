@@ -45,38 +45,46 @@ void AddForwardMirror(TCustomMVData& Document, const TRecord& Source) {
     Mirror->Forward = !Source.Forward;
 }
 
+// Performs a record whose opposite is its mirror: the table is looked up before anything is
+// recorded, then the mirror goes to the active list, Step changes the grid and the table is
+// marked changed.
+template <class TRecord, class TStep>
+void PerformMirrored(TCustomMVData& Document, const TRecord& Record, TStep&& Step) {
+  TMVTableRows& Rows = UndoRows(Document, Record.ItemNo);
+  AddForwardMirror(Document, Record);
+  Step(Rows);
+  UndoTable(Document, Record.ItemNo).MarkChanged();
+}
+
 }  // namespace
 
 // --- Grid records ----------------------------------------------------------------------------------
 
 void TMVUndoInsertTableRows::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.InsertBlankRows(Row, Count);
-  else
-    Rows.DeleteRowsFree(Row, Count);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.InsertBlankRows(Row, Count);
+    else
+      Rows.DeleteRowsFree(Row, Count);
+  });
 }
 
 void TMVUndoInsertTableCell::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.GetRow(Row)->InsertCell(Col);
-  else
-    Rows.GetRow(Row)->Delete(Col);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.GetRow(Row)->InsertCell(Col);
+    else
+      Rows.GetRow(Row)->Delete(Col);
+  });
 }
 
 void TMVUndoSpreadOverEmptyCells::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.SpreadOverEmptyCells(Row, Col, ColSpan);
-  else
-    Rows.UnspreadCell(Row, Col, ColSpan);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.SpreadOverEmptyCells(Row, Col, ColSpan);
+    else
+      Rows.UnspreadCell(Row, Col, ColSpan);
+  });
 }
 
 void TMVUndoSpan::Undo(TCustomMVData& Document) {
@@ -86,13 +94,12 @@ void TMVUndoSpan::Undo(TCustomMVData& Document) {
 }
 
 void TMVUndoFreeEmptyCell::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.FreeCells(Row, Col, ColSpan, RowSpan);
-  else
-    Rows.CreateCells(Row, Col, ColSpan, RowSpan);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.FreeCells(Row, Col, ColSpan, RowSpan);
+    else
+      Rows.CreateCells(Row, Col, ColSpan, RowSpan);
+  });
 }
 
 void TMVUndoChangeEmptyCellStyles::Undo(TCustomMVData& Document) {
@@ -101,33 +108,30 @@ void TMVUndoChangeEmptyCellStyles::Undo(TCustomMVData& Document) {
 }
 
 void TMVUndoInsertEmptyCell::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.InsertEmptySlots(Row, Col, ColCount, RowCount);
-  else
-    Rows.DeleteSlots(Row, Col, ColCount, RowCount);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.InsertEmptySlots(Row, Col, ColCount, RowCount);
+    else
+      Rows.DeleteSlots(Row, Col, ColCount, RowCount);
+  });
 }
 
 void TMVUndoCellSpitHorz::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.SplitRowsAt(Row, Col, SplitRow, Shrink);
-  else
-    Rows.JoinRowsAt(Row, Col, OldBestHeight, SplitRow);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.SplitRowsAt(Row, Col, SplitRow, Shrink);
+    else
+      Rows.JoinRowsAt(Row, Col, OldBestHeight, SplitRow);
+  });
 }
 
 void TMVUndoCellSpitVert::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.SplitColsAt(Row, Col, SplitCol, Shrink);
-  else
-    Rows.JoinColsAt(Row, Col, OldBestWidth, SplitCol);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.SplitColsAt(Row, Col, SplitCol, Shrink);
+    else
+      Rows.JoinColsAt(Row, Col, OldBestWidth, SplitCol);
+  });
 }
 
 void TMVUndoDeleteRows::Undo(TCustomMVData& Document) {
@@ -211,13 +215,12 @@ void TMVUndoMerge::Undo(TCustomMVData& Document) {
 }
 
 void TMVUndoUnmerge::Undo(TCustomMVData& Document) {
-  TMVTableRows& Rows = UndoRows(Document, ItemNo);
-  AddForwardMirror(Document, *this);
-  if (Forward)
-    Rows.DoUnmerge(Row, Col, ResetRows, ResetCols);
-  else
-    Rows.RestoreMerge(Row, Col, OldBestHeight, OldBestWidth, OldRowSpan, OldColSpan);
-  UndoTable(Document, ItemNo).MarkChanged();
+  PerformMirrored(Document, *this, [this](TMVTableRows& Rows) {
+    if (Forward)
+      Rows.DoUnmerge(Row, Col, ResetRows, ResetCols);
+    else
+      Rows.RestoreMerge(Row, Col, OldBestHeight, OldBestWidth, OldRowSpan, OldColSpan);
+  });
 }
 
 // --- Property records -----------------------------------------------------------------------------------
@@ -228,47 +231,28 @@ void TMVUndoModifyTableIntProperty::Undo(TCustomMVData& Document) {
   TMVUndoModifyItemIntProperty::Undo(Document);
 }
 
-void TMVUndoModifyCellIntProperty::Undo(TCustomMVData& Document) {
-  UndoTable(Document, ItemNo).MarkChanged();
-  TMVUndoModifyItemIntProperty::Undo(Document);
+template <class TItemRecord, class TCellRecord>
+void TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::Undo(TCustomMVData& Document) {
+  UndoTable(Document, this->ItemNo).MarkChanged();
+  TItemRecord::Undo(Document);
 }
-TPersistent* TMVUndoModifyCellIntProperty::SubObjectOf(TCustomMVItemInfo& Item) const {
+
+template <class TItemRecord, class TCellRecord>
+TPersistent* TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::SubObjectOf(TCustomMVItemInfo& Item) const {
   return &UndoCell(Item, Row, Col);
 }
-std::unique_ptr<TMVUndoModifyItemIntProperty> TMVUndoModifyCellIntProperty::MakeReverseRecord() const {
-  auto Reverse = std::make_unique<TMVUndoModifyCellIntProperty>();
+
+template <class TItemRecord, class TCellRecord>
+std::unique_ptr<TItemRecord> TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::MakeReverseRecord() const {
+  auto Reverse = std::make_unique<TCellRecord>();
   Reverse->Row = Row;
   Reverse->Col = Col;
   return Reverse;
 }
 
-void TMVUndoModifyCellStrProperty::Undo(TCustomMVData& Document) {
-  UndoTable(Document, ItemNo).MarkChanged();
-  TMVUndoModifyItemStrProperty::Undo(Document);
-}
-TPersistent* TMVUndoModifyCellStrProperty::SubObjectOf(TCustomMVItemInfo& Item) const {
-  return &UndoCell(Item, Row, Col);
-}
-std::unique_ptr<TMVUndoModifyItemStrProperty> TMVUndoModifyCellStrProperty::MakeReverseRecord() const {
-  auto Reverse = std::make_unique<TMVUndoModifyCellStrProperty>();
-  Reverse->Row = Row;
-  Reverse->Col = Col;
-  return Reverse;
-}
-
-void TMVUndoModifyCellIntProperties::Undo(TCustomMVData& Document) {
-  UndoTable(Document, ItemNo).MarkChanged();
-  TMVUndoModifyItemIntProperties::Undo(Document);
-}
-TPersistent* TMVUndoModifyCellIntProperties::SubObjectOf(TCustomMVItemInfo& Item) const {
-  return &UndoCell(Item, Row, Col);
-}
-std::unique_ptr<TMVUndoModifyItemIntProperties> TMVUndoModifyCellIntProperties::MakeReverseRecord() const {
-  auto Reverse = std::make_unique<TMVUndoModifyCellIntProperties>();
-  Reverse->Row = Row;
-  Reverse->Col = Col;
-  return Reverse;
-}
+template class TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperty, TMVUndoModifyCellIntProperty>;
+template class TMVUndoModifyCellProperty<TMVUndoModifyItemStrProperty, TMVUndoModifyCellStrProperty>;
+template class TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperties, TMVUndoModifyCellIntProperties>;
 
 void TMVUndoModifyVisibleBorders::Undo(TCustomMVData& Document) {
   TMVTableItemInfo& Table = UndoTable(Document, ItemNo);

@@ -60,6 +60,14 @@ TRecord* CreateMirrorRecord(TCustomMVData& Document, const TRecord& Source) {
 
 // --- Grid records ------------------------------------------------------------------------------
 
+// A grid step at the slot (Row, Col), made (Forward) or taken back.
+class TMVUndoSlotStep : public TMVUndoModifyItemProps {
+public:
+  bool Forward = false;
+  int32_t Row = 0;
+  int32_t Col = 0;
+};
+
 // Forward: Count rows of new cells were removed at Row and come back; else they are deleted.
 class TMVUndoInsertTableRows : public TMVUndoModifyItemProps {
 public:
@@ -70,23 +78,17 @@ public:
 };
 
 // Forward: a new cell is inserted at (Row, Col); else slot (Row, Col) is deleted with its cell.
-class TMVUndoInsertTableCell : public TMVUndoModifyItemProps {
+class TMVUndoInsertTableCell : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  int32_t Row = 0;
-  int32_t Col = 0;
-  bool Forward = false;
 };
 
 // Forward: the cell at (Row, Col) spreads over ColSpan columns, freeing the cells it covers;
 // else it shrinks to one column and the slots get new cells.
-class TMVUndoSpreadOverEmptyCells : public TMVUndoModifyItemProps {
+class TMVUndoSpreadOverEmptyCells : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t ColSpan = 1;
-  bool Forward = false;
 };
 
 // The column span (ForCols) or row span of the cell at (Row, Col) was OldSpan.
@@ -100,12 +102,9 @@ public:
 };
 
 // Forward: the cells of the rectangle are freed (their slots emptied); else new cells fill it.
-class TMVUndoFreeEmptyCell : public TMVUndoModifyItemProps {
+class TMVUndoFreeEmptyCell : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool Forward = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t ColSpan = 1;
   int32_t RowSpan = 1;
 };
@@ -121,12 +120,9 @@ public:
 };
 
 // Forward: ColCount empty slots go in at Col in RowCount rows from Row; else they go out.
-class TMVUndoInsertEmptyCell : public TMVUndoModifyItemProps {
+class TMVUndoInsertEmptyCell : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool Forward = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t ColCount = 0;
   int32_t RowCount = 0;
 };
@@ -134,25 +130,19 @@ public:
 // Forward: the cell at (Row, Col) is split at SplitRow (the lower part a new cell, the upper
 // keeping the rest of the height when Shrink); else the part at (SplitRow, Col) joins it again
 // and it gets OldBestHeight back.
-class TMVUndoCellSpitHorz : public TMVUndoModifyItemProps {
+class TMVUndoCellSpitHorz : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool Forward = false;
   bool Shrink = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t SplitRow = 0;
   int32_t OldBestHeight = 0;
 };
 
 // The same across columns.
-class TMVUndoCellSpitVert : public TMVUndoModifyItemProps {
+class TMVUndoCellSpitVert : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool Forward = false;
   bool Shrink = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t SplitCol = 0;
   int32_t OldBestWidth = 0;
 };
@@ -209,14 +199,11 @@ public:
 // Forward: the rectangle of NewColSpan x NewRowSpan at (Row, Col) is merged again; else the
 // merge is taken back: the absorbed cells return with their items and the main cell gets its
 // old spans and BestWidth.
-class TMVUndoMerge : public TMVUndoModifyItemProps {
+class TMVUndoMerge : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
   // The entry of slot (ARow, ACol); null when the merge absorbed no cell there.
   TMVUndoMergeItem* FindItem(int32_t ARow, int32_t ACol) const;
-  bool Forward = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t OldColSpan = 1;
   int32_t OldRowSpan = 1;
   int32_t NewColSpan = 1;
@@ -229,14 +216,11 @@ public:
 
 // Forward: the cell at (Row, Col) is unmerged again; else the cells the unmerge made are freed
 // and the cell gets its old spans and sizes.
-class TMVUndoUnmerge : public TMVUndoModifyItemProps {
+class TMVUndoUnmerge : public TMVUndoSlotStep {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool Forward = false;
   bool ResetCols = false;
   bool ResetRows = false;
-  int32_t Row = 0;
-  int32_t Col = 0;
   int32_t OldColSpan = 1;
   int32_t OldRowSpan = 1;
   int32_t OldBestHeight = 0;
@@ -255,38 +239,34 @@ public:
   }
 };
 
-// A published ordinal property of the cell at (Row, Col).
-class TMVUndoModifyCellIntProperty : public TMVUndoModifyItemIntProperty {
+// A property record of kind TItemRecord that names the cell at (Row, Col): performing marks the
+// table changed, and the reverse record (a TCellRecord) names the same cell. Defined for the
+// three kinds below in the .cpp.
+template <class TItemRecord, class TCellRecord>
+class TMVUndoModifyCellProperty : public TItemRecord {
 public:
   void Undo(TCustomMVData& Document) override;
   TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const override;
-  // A record of the same cell.
-  std::unique_ptr<TMVUndoModifyItemIntProperty> MakeReverseRecord() const override;
+  std::unique_ptr<TItemRecord> MakeReverseRecord() const override;
   int32_t Row = 0;
   int32_t Col = 0;
 };
+
+// A published ordinal property of the cell at (Row, Col).
+class TMVUndoModifyCellIntProperty
+    : public TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperty, TMVUndoModifyCellIntProperty> {};
 
 // A published string property of the cell at (Row, Col).
-class TMVUndoModifyCellStrProperty : public TMVUndoModifyItemStrProperty {
-public:
-  void Undo(TCustomMVData& Document) override;
-  TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const override;
-  // A record of the same cell.
-  std::unique_ptr<TMVUndoModifyItemStrProperty> MakeReverseRecord() const override;
-  int32_t Row = 0;
-  int32_t Col = 0;
-};
+class TMVUndoModifyCellStrProperty
+    : public TMVUndoModifyCellProperty<TMVUndoModifyItemStrProperty, TMVUndoModifyCellStrProperty> {};
 
 // Several ordinal properties of the cell at (Row, Col).
-class TMVUndoModifyCellIntProperties : public TMVUndoModifyItemIntProperties {
-public:
-  void Undo(TCustomMVData& Document) override;
-  TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const override;
-  // A record of the same cell.
-  std::unique_ptr<TMVUndoModifyItemIntProperties> MakeReverseRecord() const override;
-  int32_t Row = 0;
-  int32_t Col = 0;
-};
+class TMVUndoModifyCellIntProperties
+    : public TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperties, TMVUndoModifyCellIntProperties> {};
+
+extern template class TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperty, TMVUndoModifyCellIntProperty>;
+extern template class TMVUndoModifyCellProperty<TMVUndoModifyItemStrProperty, TMVUndoModifyCellStrProperty>;
+extern template class TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperties, TMVUndoModifyCellIntProperties>;
 
 // The visible borders of the cell at (Row, Col), or of the table when either is below 0.
 class TMVUndoModifyVisibleBorders : public TMVUndoModifyItemProps {
