@@ -150,10 +150,8 @@ void TMVTableItemInfo::SetCellIntProperty(int32_t ItemNo, const std::string& Pro
     return;
   }
   BeginPropertyUndoGroup(*Data, ItemNo);
-  auto Record = std::make_unique<TMVUndoModifyCellIntProperty>();
-  Record->Row = Row;
-  Record->Col = Col;
-  Data->SetItemIntPropertyWithUndo(ItemNo, std::move(Record), AffectSize, AffectWidth, Value, PropName);
+  Data->SetItemIntPropertyWithUndo(ItemNo, TMVUndoModifyCellIntProperty::ForCell(Row, Col), AffectSize, AffectWidth,
+                                   Value, PropName);
   DropEmptyUndoGroup(*Data);
 }
 
@@ -167,10 +165,7 @@ void TMVTableItemInfo::SetCellStrProperty(int32_t ItemNo, const std::string& Pro
     return;
   }
   BeginPropertyUndoGroup(*Data, ItemNo);
-  auto Record = std::make_unique<TMVUndoModifyCellStrProperty>();
-  Record->Row = Row;
-  Record->Col = Col;
-  Data->SetItemStrPropertyWithUndo(ItemNo, std::move(Record), Value, PropName);
+  Data->SetItemStrPropertyWithUndo(ItemNo, TMVUndoModifyCellStrProperty::ForCell(Row, Col), Value, PropName);
   DropEmptyUndoGroup(*Data);
 }
 
@@ -430,9 +425,7 @@ void TMVTableItemInfo::AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row,
   }
   TPropertyChange Change(*this);
   BeginPropertyUndoGroup(*Data, ItemNo);
-  auto Record = std::make_unique<TMVUndoModifyCellIntProperties>();
-  Record->Row = Row;
-  Record->Col = Col;
-  Data->SetItemIntPropertiesWithUndo(ItemNo, std::move(Record), DivideBestSize, DivideBestSize, Values);
+  Data->SetItemIntPropertiesWithUndo(ItemNo, TMVUndoModifyCellIntProperties::ForCell(Row, Col), DivideBestSize,
+                                     DivideBestSize, Values);
   DropEmptyUndoGroup(*Data);
 }

@@ -244,10 +244,16 @@ TPersistent* TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::SubObjectOf(TC
 
 template <class TItemRecord, class TCellRecord>
 std::unique_ptr<TItemRecord> TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::MakeReverseRecord() const {
-  auto Reverse = std::make_unique<TCellRecord>();
-  Reverse->Row = Row;
-  Reverse->Col = Col;
-  return Reverse;
+  return ForCell(Row, Col);
+}
+
+template <class TItemRecord, class TCellRecord>
+std::unique_ptr<TCellRecord> TMVUndoModifyCellProperty<TItemRecord, TCellRecord>::ForCell(int32_t ARow,
+                                                                                         int32_t ACol) {
+  auto Record = std::make_unique<TCellRecord>();
+  Record->Row = ARow;
+  Record->Col = ACol;
+  return Record;
 }
 
 template class TMVUndoModifyCellProperty<TMVUndoModifyItemIntProperty, TMVUndoModifyCellIntProperty>;

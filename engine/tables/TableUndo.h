@@ -248,6 +248,8 @@ public:
   void Undo(TCustomMVData& Document) override;
   TPersistent* SubObjectOf(TCustomMVItemInfo& Item) const override;
   std::unique_ptr<TItemRecord> MakeReverseRecord() const override;
+  // A new record naming the cell at (ARow, ACol).
+  static std::unique_ptr<TCellRecord> ForCell(int32_t ARow, int32_t ACol);
   int32_t Row = 0;
   int32_t Col = 0;
 };
