@@ -3,6 +3,7 @@
 // the same steps run and the cells a merge absorbs are freed.
 #include "engine/tables/TableStorage.h"
 
+#include "engine/tables/TableAxis.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableUndo.h"
 #include "engine/model/MarrowViewError.h"
@@ -209,9 +210,7 @@ void TMVTableRows::UnmergeCell(int32_t Row, int32_t Col, bool UnmergeRows, bool 
   const TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
   if (Cell == nullptr || !((UnmergeCols && Cell->ColSpan != 1) || (UnmergeRows && Cell->RowSpan != 1)))
     return;
-  if (auto* Record = CreateTableUndoRecord<TMVUndoUnmerge>(OwnerMVData, UndoItemNo(), true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoUnmerge>(OwnerMVData, UndoItemNo(), Row, Col, true, true)) {
     Record->OldColSpan = Cell->ColSpan;
     Record->OldRowSpan = Cell->RowSpan;
     Record->ResetRows = UnmergeRows;
@@ -290,24 +289,13 @@ void TMVTableRows::RestoreMerge(int32_t Row, int32_t Col, int32_t OldBestHeight,
 namespace {
 
 // The grid seen along the direction of a split: "along" is the column for a vertical split and
-// the row for a horizontal one, "across" the other coordinate. One algorithm serves both.
-class TSplitAxis {
+// the row for a horizontal one. One algorithm serves both.
+class TSplitAxis : public TTableAxis {
 public:
-  TSplitAxis(TMVTableRows& Rows, bool Cols) : FRows(Rows), FCols(Cols) {}
+  using TTableAxis::TTableAxis;
 
   TMVTableCellData* CellAt(int32_t Across, int32_t Along) const {
     return FCols ? FRows.GetRow(Across)->GetCell(Along) : FRows.GetRow(Along)->GetCell(Across);
-  }
-  int32_t SpanAlong(const TMVTableCellData& Cell) const { return FCols ? Cell.ColSpan : Cell.RowSpan; }
-  int32_t SpanAcross(const TMVTableCellData& Cell) const { return FCols ? Cell.RowSpan : Cell.ColSpan; }
-  int32_t CountAcross() const { return FCols ? FRows.Count() : FRows.GetColCount(); }
-  // The main cell covering a slot and its place; EMarrowViewError on a damaged grid.
-  const TMVTableCellData& MainCell(int32_t Across, int32_t Along, int32_t& MainAcross, int32_t& MainAlong) const {
-    const TMVTableCellData* Cell = FCols ? FRows.GetMainCell(Across, Along, MainAcross, MainAlong)
-                                         : FRows.GetMainCell(Along, Across, MainAlong, MainAcross);
-    if (Cell == nullptr)
-      throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
-    return *Cell;
   }
   void Merge(int32_t Across, int32_t Along, int32_t SpanAlong, int32_t SpanAcross) const {
     if (FCols)
@@ -340,9 +328,6 @@ private:
   void RegroupFromEnd(int32_t Across, int32_t Along, int32_t Last, int32_t Spans, int32_t Count) const;
   // Every other line's cell covering Along stretches over the new slots up to LastAlong.
   void StretchOthersOver(int32_t Across, int32_t Along, int32_t LastAlong) const;
-
-  TMVTableRows& FRows;
-  bool FCols;
 };
 
 int32_t TSplitAxis::Split(int32_t Across, int32_t Along, int32_t Count) const {
@@ -403,8 +388,8 @@ void TSplitAxis::StretchOthersOver(int32_t Across, int32_t Along, int32_t LastAl
       continue;
     }
     int32_t MainAcross = -1, MainAlong = -1, EndAcross = -1, EndAlong = -1;
-    const TMVTableCellData& Cell = MainCell(Line, Along, MainAcross, MainAlong);
-    const TMVTableCellData& End = MainCell(MainAcross, LastAlong, EndAcross, EndAlong);
+    const TMVTableCellData& Cell = MainCell(Along, Line, MainAlong, MainAcross);
+    const TMVTableCellData& End = MainCell(LastAlong, MainAcross, EndAlong, EndAcross);
     Merge(MainAcross, MainAlong, EndAlong + SpanAlong(End) - MainAlong, SpanAcross(Cell));
     Line = MainAcross - 1;
   }

@@ -4,6 +4,7 @@
 // item-modify terminators so that one command undoes as a whole and reformats once.
 #include "engine/tables/TableStorage.h"
 
+#include "engine/tables/TableAxis.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableUndo.h"
 #include "engine/edit/EditMVData.h"
@@ -72,10 +73,8 @@ void TMVTableRows::MakeEmptyParagraph(TMVTableCellData& Cell, int32_t TextStyle,
 void TMVTableRows::SetSpanWithUndo(int32_t Row, int32_t Col, int32_t Span, bool ForCols) {
   TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
   int32_t& Current = ForCols ? Cell->ColSpan : Cell->RowSpan;
-  if (auto* Record = CreateTableUndoRecord<TMVUndoSpan>(OwnerMVData, UndoItemNo(), ForCols, true)) {
+  if (auto* Record = CreateCellUndoRecord<TMVUndoSpan>(OwnerMVData, UndoItemNo(), Row, Col, ForCols, true)) {
     Record->ForCols = ForCols;
-    Record->Row = Row;
-    Record->Col = Col;
     Record->OldSpan = Current;
   }
   Current = Span;
@@ -83,9 +82,8 @@ void TMVTableRows::SetSpanWithUndo(int32_t Row, int32_t Col, int32_t Span, bool 
 
 void TMVTableRows::ChangeEmptyCellStyles(int32_t Row, int32_t Col, int32_t TextStyle, int32_t ParaStyle) {
   TMVTableCellData* Cell = GetRow(Row)->GetCell(Col);
-  if (auto* Record = CreateTableUndoRecord<TMVUndoChangeEmptyCellStyles>(OwnerMVData, UndoItemNo(), true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record =
+          CreateCellUndoRecord<TMVUndoChangeEmptyCellStyles>(OwnerMVData, UndoItemNo(), Row, Col, true, true)) {
     Record->OldTextStyle = Cell->GetItemCount() > 0 ? Cell->GetItem(0)->StyleNo : 0;
     Record->OldParaStyle = GetFirstParaStyle(*Cell);
   }
@@ -100,24 +98,17 @@ void TMVTableRows::RecordInsertRows(int32_t ItemNo, int32_t Row, int32_t RowCoun
 }
 
 void TMVTableRows::RecordInsertCell(int32_t ItemNo, int32_t Row, int32_t Col) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoInsertTableCell>(OwnerMVData, ItemNo, true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
-  }
+  CreateCellUndoRecord<TMVUndoInsertTableCell>(OwnerMVData, ItemNo, Row, Col, true, true);
 }
 
 void TMVTableRows::RecordSpreadOverEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoSpreadOverEmptyCells>(OwnerMVData, ItemNo, true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoSpreadOverEmptyCells>(OwnerMVData, ItemNo, Row, Col, true, true)) {
     Record->ColSpan = ColSpan;
   }
 }
 
 void TMVTableRows::RecordFreeEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoFreeEmptyCell>(OwnerMVData, ItemNo, true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoFreeEmptyCell>(OwnerMVData, ItemNo, Row, Col, true, true)) {
     Record->ColSpan = ColSpan;
     Record->RowSpan = RowSpan;
   }
@@ -125,18 +116,14 @@ void TMVTableRows::RecordFreeEmptyCells(int32_t ItemNo, int32_t Row, int32_t Col
 
 void TMVTableRows::RecordInsertEmptySlots(int32_t ItemNo, int32_t Row, int32_t Col, int32_t ColCount,
                                           int32_t RowCount) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoInsertEmptyCell>(OwnerMVData, ItemNo, true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoInsertEmptyCell>(OwnerMVData, ItemNo, Row, Col, true, true)) {
     Record->ColCount = ColCount;
     Record->RowCount = RowCount;
   }
 }
 
 void TMVTableRows::RecordSplitHorz(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitRow, bool Shrink) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoCellSpitHorz>(OwnerMVData, ItemNo, false, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoCellSpitHorz>(OwnerMVData, ItemNo, Row, Col, false, true)) {
     Record->SplitRow = SplitRow;
     Record->Shrink = Shrink;
     Record->OldBestHeight = GetRow(Row)->GetCell(Col)->BestHeight();
@@ -144,9 +131,7 @@ void TMVTableRows::RecordSplitHorz(int32_t ItemNo, int32_t Row, int32_t Col, int
 }
 
 void TMVTableRows::RecordSplitVert(int32_t ItemNo, int32_t Row, int32_t Col, int32_t SplitCol, bool Shrink) {
-  if (auto* Record = CreateTableUndoRecord<TMVUndoCellSpitVert>(OwnerMVData, ItemNo, true, true)) {
-    Record->Row = Row;
-    Record->Col = Col;
+  if (auto* Record = CreateCellUndoRecord<TMVUndoCellSpitVert>(OwnerMVData, ItemNo, Row, Col, true, true)) {
     Record->SplitCol = SplitCol;
     Record->Shrink = Shrink;
     Record->OldBestWidth = GetRow(Row)->GetCell(Col)->BestWidth();
@@ -351,25 +336,12 @@ void TMVTableRows::RestoreCols(int32_t Index, int32_t ColCount, TMVList<TMVTable
 namespace {
 
 // The grid seen along the inserted or deleted lines: "along" is the row when rows are inserted
-// or deleted and the column when columns are, "across" the other coordinate. One walk serves
-// both.
-class TGridAxis {
+// or deleted and the column when columns are.
+class TGridAxis : public TTableAxis {
 public:
-  TGridAxis(TMVTableRows& Rows, bool Cols) : FRows(Rows), FCols(Cols) {}
+  using TTableAxis::TTableAxis;
 
-  int32_t CountAcross() const { return FCols ? FRows.Count() : FRows.GetColCount(); }
-  int32_t SpanAlong(const TMVTableCellData& Cell) const { return FCols ? Cell.ColSpan : Cell.RowSpan; }
-  int32_t SpanAcross(const TMVTableCellData& Cell) const { return FCols ? Cell.RowSpan : Cell.ColSpan; }
   int32_t SizeOf(const TMVTableCellData& Cell) const { return FCols ? Cell.BestWidth() : Cell.BestHeight(); }
-  // The main cell covering slot (Along, Across) and its place; EMarrowViewError on a damaged
-  // grid.
-  const TMVTableCellData& MainCell(int32_t Along, int32_t Across, int32_t& MainAlong, int32_t& MainAcross) const {
-    const TMVTableCellData* Cell = FCols ? FRows.GetMainCell(Across, Along, MainAcross, MainAlong)
-                                         : FRows.GetMainCell(Along, Across, MainAlong, MainAcross);
-    if (Cell == nullptr)
-      throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
-    return *Cell;
-  }
   // The cell at (Along, Across) is cut at SplitAt, recorded.
   void Split(int32_t ItemNo, int32_t Along, int32_t Across, int32_t SplitAt, bool Shrink) const {
     if (FCols) {
@@ -392,10 +364,6 @@ public:
     else
       FRows.SetSpanWithUndo(Along, Across, Span, false);
   }
-
-private:
-  TMVTableRows& FRows;
-  bool FCols;
 };
 
 // Before Count lines are inserted at Index, every cell starting before Index and reaching past

@@ -42,6 +42,18 @@ TRecord* CreateTableUndoRecord(TCustomMVData* Data, int32_t ItemNo, bool AffectW
   return Kept;
 }
 
+// The same for a record naming the slot (Row, Col).
+template <class TRecord>
+TRecord* CreateCellUndoRecord(TCustomMVData* Data, int32_t ItemNo, int32_t Row, int32_t Col, bool AffectWidth,
+                              bool AffectSize) {
+  TRecord* Record = CreateTableUndoRecord<TRecord>(Data, ItemNo, AffectWidth, AffectSize);
+  if (Record != nullptr) {
+    Record->Row = Row;
+    Record->Col = Col;
+  }
+  return Record;
+}
+
 // The table a record performs on: item ItemNo of Document. EInvalidCast when it is no table.
 TMVTableItemInfo& UndoTable(TCustomMVData& Document, int32_t ItemNo);
 
