@@ -69,7 +69,7 @@ bool ReadDroppedFile(const std::string& FileName, TCustomMVData& Fragment, int32
     }
     if (Extension == ".txt")
       return LoadTextFromFile(Fragment, FileName, StyleNo, ParaNo, false);
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   return false;
 }
@@ -173,7 +173,7 @@ std::unique_ptr<TBitmap> GetDroppedBitmap(const TFormatDragData& Data, bool TryD
             Bitmap->LoadFromDIBParts(Dib.data(), InfoSize, Dib.data() + InfoSize, int64_t(Dib.size()) - InfoSize);
             if (!Bitmap->Empty())
               return Bitmap;
-          } catch (const std::exception&) {
+          } catch (...) {
           }
         }
       }
@@ -191,7 +191,7 @@ std::unique_ptr<TBitmap> GetDroppedBitmap(const TFormatDragData& Data, bool TryD
     Bitmap->LoadFromStream(Stream);
     if (!Bitmap->Empty())
       return Bitmap;
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   return nullptr;
 }

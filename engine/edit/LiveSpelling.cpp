@@ -389,7 +389,7 @@ bool TMVWordEnumThread::IsPastPosition(TCustomMVData* Data, int32_t ItemNo) cons
     // The current item of a finished cell lies past its end: compare with its last item.
     const int32_t CurrentItem = std::min(FCurrentItem.load(), Current->GetItemCount() - 1);
     return Current->ComparePositions(CurrentItem, Data, ItemNo) >= 0;
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }

@@ -140,7 +140,7 @@ bool ReadNativeFragment(std::string_view Block, TCustomMVData& Fragment) {
     TColor Color = clNone;
     if (!InsertMVFFromStreamAt(Fragment, Stream, 0, false, nullptr, nullptr, Color))
       return Failed(Fragment);
-  } catch (const std::exception&) {
+  } catch (...) {
     return Failed(Fragment);
   }
   return Fragment.GetItemCount() > 0;
@@ -155,7 +155,7 @@ bool ReadRTFFragment(std::string_view Block, TCustomMVData& Fragment, const std:
     Fill(Stream, Block);
     if (!Reader(Stream, Fragment, BasePath))
       return Failed(Fragment);
-  } catch (const std::exception&) {
+  } catch (...) {
     return Failed(Fragment);
   }
   return true;
@@ -191,7 +191,7 @@ bool ReadPictureFragment(std::string_view Block, TCustomMVData& Fragment, const 
     if (!Graphic)
       return false;
     AddPicture(Fragment, std::move(Graphic), Name, ParaNo, std::string());
-  } catch (const std::exception&) {
+  } catch (...) {
     return Failed(Fragment);
   }
   return true;
@@ -230,7 +230,7 @@ bool ReadPictureFilesFragment(const std::vector<std::string>& Files, TCustomMVDa
           LoadGraphic(std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())));
       if (Graphic)
         AddPicture(Fragment, std::move(Graphic), FileNameAsItemName ? File : std::string(), ParaNo, File);
-    } catch (const std::exception&) {
+    } catch (...) {
       // A file that does not load as a picture is passed over.
     }
   }
@@ -328,7 +328,7 @@ bool TMVClipboardPaste::Paste() {
     if (CanPasteRTF() && PasteRTF())
       return true;
     return PasteFallback();
-  } catch (const std::exception&) {
+  } catch (...) {
     FData.Beep();
     return false;
   }

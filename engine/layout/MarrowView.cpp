@@ -554,7 +554,7 @@ bool TCustomMarrowView::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
     return false;
   try {
     return Writer(*this, Stream, SelectionOnly);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
@@ -566,7 +566,7 @@ bool TCustomMarrowView::LoadRTFFromStream(TStream& Stream) {
   TSpellingPause Pause(*this);
   try {
     return Reader(*this, Stream);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
@@ -578,7 +578,7 @@ bool TCustomMarrowView::SaveHTML(const std::string& FileName, const std::string&
     return false;
   try {
     return Writer(*this, FileName, Title, ImagesPrefix, SaveOptions);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }

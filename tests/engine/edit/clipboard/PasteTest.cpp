@@ -201,6 +201,32 @@ TEST_F(PasteTest, NativeLengthIsCheckedAgainstTheData) {
   }
 }
 
+// Pictures that their readers refuse: the paste answers false and changes nothing; nothing the
+// readers raise leaves the paste.
+TEST_F(PasteTest, ARefusedPictureChangesNothing) {
+  const std::string Png = PictureBytes(5, 4, "PNG");
+  const std::string Jpeg = PictureBytes(6, 3, "JPEG");
+  const struct {
+    const char* Name;
+    const char* Type;
+    std::string Bytes;
+  } Cases[] = {
+      {"PNG cut after its header", "image/png", Png.substr(0, 24)},
+      {"PNG with a damaged header", "image/png", Png.substr(0, 8) + std::string(Png.size() - 8, '\x7F')},
+      {"JPEG cut after its start", "image/jpeg", Jpeg.substr(0, 4)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    QGuiApplication::clipboard()->clear();
+    PlaceMime(Case.Type, Case.Bytes);
+    bool Pasted = true;
+    EXPECT_NO_THROW(Pasted = Paste.Paste());
+    EXPECT_FALSE(Pasted);
+    EXPECT_EQ(P.Native(), Before);
+    EXPECT_EQ(P.Doc.UndoHistory->Count(), 0);
+  }
+}
+
 // A placeable metafile of no records: its header's box (Left, Top, Right, Bottom) in units of
 // Inch per inch, then the metafile header and the end record.
 std::string PlaceableMetafile(int16_t Left, int16_t Top, int16_t Right, int16_t Bottom, uint16_t Inch) {
