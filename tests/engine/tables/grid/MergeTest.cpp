@@ -255,3 +255,31 @@ TEST(TableOperations, OnTheSelectionEachIsOneUndoStep) {
   Grid.Undo();
   EXPECT_EQ(DumpGrid(Table), Before);
 }
+
+TEST(Split, ABlockOfCellsSplitsEachFromTheLastLine) {
+  // A block away from the table's edges: columns from the last to the first (rows top down) for
+  // a vertical split, rows from the last to the first (columns left to right) for a horizontal.
+  for (const TGridLayout& Layout : MergedLayouts()) {
+    for (const bool Vertical : {true, false}) {
+      SCOPED_TRACE(std::string(Layout.Name) + (Vertical ? ", vertical" : ", horizontal"));
+      TGridDocument Block, OneByOne;
+      Block.Build(Layout);
+      OneByOne.Build(Layout);
+      int32_t Added = 0, AddedOneByOne = 0;
+      Block.Change([&](TMVTableRows& Rows) {
+        Added = Vertical ? Rows.SplitCellsVert(1, 1, 2, 2, 2) : Rows.SplitCellsHorz(1, 1, 2, 2, 2);
+      });
+      OneByOne.Change([&](TMVTableRows& Rows) {
+        for (int32_t Line = 2; Line >= 1; --Line)
+          for (int32_t Other = 1; Other <= 2; ++Other) {
+            const int32_t R = Vertical ? Other : Line, C = Vertical ? Line : Other;
+            if (Rows.GetRow(R)->GetCell(C) != nullptr)
+              AddedOneByOne += Vertical ? Rows.SplitCellVert(R, C, 2) : Rows.SplitCellHorz(R, C, 2);
+          }
+      });
+      EXPECT_EQ(Added, AddedOneByOne);
+      EXPECT_EQ(DumpGrid(Block.Table()), DumpGrid(OneByOne.Table()));
+      EXPECT_EQ(GridFaults(Block.Table()), "");
+    }
+  }
+}
