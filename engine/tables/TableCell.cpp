@@ -401,7 +401,7 @@ void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Ite
                                     const std::string& Text) {
   TCustomMVData* Target = UndoHolder != nullptr ? UndoDocument : TableOwnerData();
   if (Target != nullptr)
-    Target->DoItemAction(Action, Item, Text);
+    Target->DoItemAction(Action, Item, Text, *this);
 }
 
 void TMVTableCellData::GetOrigin(int32_t& X, int32_t& Y) {

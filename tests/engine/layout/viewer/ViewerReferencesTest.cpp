@@ -13,6 +13,7 @@
 #include "ViewerTestSupport.h"
 #include "engine/layout/SmartPopup.h"
 #include "engine/model/SubData.h"
+#include "engine/tables/TableItem.h"
 #include "platform/controls/Menu.h"
 #include "platform/pictures/ImageList.h"
 
@@ -150,24 +151,33 @@ TEST(ViewerSmartPopupSettings, AreMadeOnFirstUseAndFreedByNone) {
   Shown.Host->Update();
 }
 
-// Items of a document nested in the viewer's (a note's text) are reported by the viewer with the
-// nested document.
+// Items of a document nested in the viewer's (a note's text, a table cell) are reported by the
+// viewer with the nested document.
 TEST(ViewerItemActions, ThoseOfANestedDocumentReachTheViewer) {
   TShownViewer Shown;
   TMarrowView& View = Shown.View;
   TMVSubData Note(nullptr, &View.MVData());
-  std::vector<std::pair<TMVItemAction, std::string>> Actions;
-  View.OnItemAction = [&](TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo*,
-                          std::string& Text, TCustomMVData* MVData) {
-    EXPECT_EQ(&Sender, &View);
-    EXPECT_EQ(MVData, &Note);
-    Actions.emplace_back(Action, Text);
-  };
-  Note.AddTextNoTag("note", 0, 0);
-  Note.Clear();
-  const std::vector<std::pair<TMVItemAction, std::string>> Expected{
-      {mviaInserting, "note"}, {mviaInserted, ""}, {mviaDestroying, "note"}};
-  EXPECT_EQ(Actions, Expected);
+  auto Owned = std::make_unique<TMVTableItemInfo>(1, 1, &View.MVData());
+  TMVTableItemInfo& Table = *Owned;
+  View.MVData().AddItem("", std::move(Owned));
+  TCustomMVData& Cell = *Table.TableRows->GetRow(0)->GetCell(0);
+  for (TCustomMVData* Nested : {static_cast<TCustomMVData*>(&Note), &Cell}) {
+    SCOPED_TRACE(Nested == &Note ? "note" : "cell");
+    std::vector<std::pair<TMVItemAction, std::string>> Actions;
+    View.OnItemAction = [&](TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo*,
+                            std::string& Text, TCustomMVData* MVData) {
+      EXPECT_EQ(&Sender, &View);
+      EXPECT_EQ(MVData, Nested);
+      Actions.emplace_back(Action, Text);
+    };
+    Nested->Clear();
+    Actions.clear();
+    Nested->AddTextNoTag("note", 0, 0);
+    Nested->Clear();
+    const std::vector<std::pair<TMVItemAction, std::string>> Expected{
+        {mviaInserting, "note"}, {mviaInserted, ""}, {mviaDestroying, "note"}};
+    EXPECT_EQ(Actions, Expected);
+  }
   View.OnItemAction = nullptr;
 }
 
