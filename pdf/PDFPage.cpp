@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <string_view>
 
 #include "pdf/CompressionStream.h"
 #include "pdf/EMWParser.h"
@@ -116,30 +118,40 @@ double TPDFPage::CanvasToPdfY(double Y) {
   return FHeight - Y / FScale;
 }
 
-std::string TPDFPage::Pair(double X, double Y) {
-  return FormatNumber(X) + " " + FormatNumber(Y);
+namespace {
+// Numbers separated by blanks, then the operator: a content line built in one string.
+std::string NumbersLine(std::initializer_list<double> Values, std::string_view Operator) {
+  std::string Line;
+  Line.reserve(Values.size() * 9 + Operator.size() + 1);
+  for (double Value : Values) {
+    AppendNumber(Line, Value);
+    Line += ' ';
+  }
+  Line += Operator;
+  return Line;
 }
+}  // namespace
 
 // ---- Paths in page coordinates ----------------------------------------------------------------
 
 void TPDFPage::MoveTo(double X, double Y) {
   CheckOutsideText();
-  AppendLine(Pair(X, Y) + " m");
+  AppendLine(NumbersLine({X, Y}, "m"));
 }
 
 void TPDFPage::LineTo(double X, double Y) {
   CheckOutsideText();
-  AppendLine(Pair(X, Y) + " l");
+  AppendLine(NumbersLine({X, Y}, "l"));
 }
 
 void TPDFPage::CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) {
   CheckOutsideText();
-  AppendLine(Pair(X1, Y1) + " " + Pair(X2, Y2) + " " + Pair(X3, Y3) + " c");
+  AppendLine(NumbersLine({X1, Y1, X2, Y2, X3, Y3}, "c"));
 }
 
 void TPDFPage::Rectangle(double X, double Y, double W, double H) {
   CheckOutsideText();
-  AppendLine(Pair(X, Y) + " " + Pair(W, H) + " re");
+  AppendLine(NumbersLine({X, Y, W, H}, "re"));
 }
 
 void TPDFPage::ClosePath() {
@@ -370,7 +382,7 @@ void TPDFPage::GStateRestore() {
 
 void TPDFPage::Concat(double A, double B, double C, double D, double E, double F) {
   CheckOutsideText();
-  AppendLine(Pair(A, B) + " " + Pair(C, D) + " " + Pair(E, F) + " cm");
+  AppendLine(NumbersLine({A, B, C, D, E, F}, "cm"));
 }
 
 void TPDFPage::Translate(double X, double Y) {
@@ -398,11 +410,11 @@ void TPDFPage::NoDash() {
 }
 
 void TPDFPage::SetRGBFillColor(double R, double G, double B) {
-  AppendLine(Pair(R, G) + " " + FormatNumber(B) + " rg");
+  AppendLine(NumbersLine({R, G, B}, "rg"));
 }
 
 void TPDFPage::SetRGBStrokeColor(double R, double G, double B) {
-  AppendLine(Pair(R, G) + " " + FormatNumber(B) + " RG");
+  AppendLine(NumbersLine({R, G, B}, "RG"));
 }
 
 void TPDFPage::SetRGBColor(double R, double G, double B) {
@@ -496,7 +508,7 @@ void TPDFPage::WriteTextMatrix() {
   if (FSlanted)
     MultiplyMatrix(FTextMatrix, TPDFMatrix{1, 0, std::tan(Radians(7)), 1, 0, 0});
   const TPDFMatrix& M = FTextMatrix;
-  AppendLine(Pair(M.A, M.B) + " " + Pair(M.C, M.D) + " " + Pair(M.E, M.F) + " Tm");
+  AppendLine(NumbersLine({M.A, M.B, M.C, M.D, M.E, M.F}, "Tm"));
 }
 
 void TPDFPage::SetTextMatrix(double A, double B, double C, double D, double E, double F) {

@@ -249,8 +249,6 @@ private:
   void CheckInsideText() const;
   void CheckFont() const;
   void CheckNotBegun() const;
-  // "x y" of a point, the operands of a path line.
-  static std::string Pair(double X, double Y);
   void AppendArcSegment(bool First, double Cx, double Cy, double Rx, double Ry, double Start,
                         double Sweep);
   void ArcFromAngles(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep);

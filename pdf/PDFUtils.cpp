@@ -10,9 +10,11 @@
 namespace {
 // The digits of a value given in ten-thousandths, without trailing zeros of the fraction, as
 // the exact conversion below writes them.
-std::string TenThousandths(int64_t Scaled) {
-  if (Scaled == 0)
-    return "0";
+void AppendTenThousandths(std::string& Out, int64_t Scaled) {
+  if (Scaled == 0) {
+    Out += '0';
+    return;
+  }
   char Buffer[32];
   char* End = Buffer + sizeof Buffer;
   char* At = End;
@@ -38,14 +40,23 @@ std::string TenThousandths(int64_t Scaled) {
   } while (Magnitude != 0);
   if (Negative)
     *--At = '-';
-  return std::string(At, End);
+  Out.append(At, End);
 }
+std::string ExactNumber(double Value);
 }  // namespace
 
 std::string FormatNumber(double Value) {
+  std::string Text;
+  AppendNumber(Text, Value);
+  return Text;
+}
+
+void AppendNumber(std::string& Out, double Value) {
   // Content streams must not carry NaN or infinities; a reader would reject the whole stream.
-  if (!std::isfinite(Value))
-    return "0";
+  if (!std::isfinite(Value)) {
+    Out += '0';
+    return;
+  }
   // Content streams are mostly numbers. Rounding the value scaled by 10,000 gives what the
   // exact conversion gives unless the scaled value lies next to a half, where the product's own
   // rounding could decide; those, and values too large for it, take the exact way.
@@ -53,8 +64,14 @@ std::string FormatNumber(double Value) {
     const double Scaled = Value * 10000;
     const double Below = std::floor(Scaled);
     if (std::fabs(Scaled - Below - 0.5) > 1e-3)
-      return TenThousandths(int64_t(std::llround(Scaled)));
+      return AppendTenThousandths(Out, int64_t(std::llround(Scaled)));
   }
+  Out += ExactNumber(Value);
+}
+
+namespace {
+// Values next to a half and large ones, converted from their exact binary value.
+std::string ExactNumber(double Value) {
   // to_chars is independent of the locale and rounds the exact binary value.
   char Buffer[400];
   auto [End, Error] =
@@ -73,6 +90,7 @@ std::string FormatNumber(double Value) {
     return "0";
   return Text;
 }
+}  // namespace
 
 std::string ByteToHex(uint8_t Value) {
   static const char Digits[] = "0123456789ABCDEF";

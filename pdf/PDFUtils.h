@@ -10,6 +10,8 @@
 // At most four digits after the decimal point, trailing zeros and a trailing point dropped,
 // '.' as the separator whatever the locale, no thousands separators, never "-0".
 std::string FormatNumber(double Value);
+// The same appended to Out, which spares the line being built a string for every number.
+void AppendNumber(std::string& Out, double Value);
 // Two (four) upper-case hexadecimal digits; WordToHex writes the high byte first.
 std::string ByteToHex(uint8_t Value);
 std::string WordToHex(uint16_t Value);

@@ -319,16 +319,18 @@ struct TFontHandle::TImpl {
 };
 
 std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
-  auto Impl = std::make_unique<TImpl>();
-  Impl->Log = LogFont;
   const int32_t Weight = LogFont.lfWeight == FW_DONTCARE ? FW_NORMAL : LogFont.lfWeight;
   const std::string Key = LogFontKey(LogFont);
+  std::unique_ptr<TImpl> Impl;
   {
     std::lock_guard<std::mutex> Guard(CatalogLock());
     TCatalog& Cat = Catalog();
     LoadCatalog(Cat);
+    // Most requests find the font realised already; the new handle is made only when not.
     if (std::shared_ptr<TFontHandle> Alive = Cat.Handles[Key].lock())
       return Alive;
+    Impl = std::make_unique<TImpl>();
+    Impl->Log = LogFont;
     Impl->Family = ResolveLocked(Cat, LogFont.lfFaceName, LogFont.lfPitchAndFamily);
     if (const TCatalogFace* Face = ChooseFace(Cat, Impl->Family, Weight, LogFont.lfItalic != 0)) {
       Impl->File = Face->File;
