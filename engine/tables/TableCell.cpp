@@ -53,18 +53,6 @@ const TTypeInfo& TMVTableCellData::StaticType() {
 
 // Streaming ---------------------------------------------------------------------------------------
 
-namespace {
-// A block of bytes after its 32-bit length, checked against what the stream holds.
-void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
-  const int64_t Length = Stream.ReadUInt32LE();
-  if (Length > Stream.Remaining())
-    throw EReadError("Stream read error");
-  if (Length > 0)  // CopyFrom takes 0 as "the whole stream"
-    Block.CopyFrom(Stream, Length);
-  Block.SetPosition(0);
-}
-}  // namespace
-
 void TMVTableCellData::DefineProperties(TFiler& Filer) {
   TMVItemFormattedData::DefineProperties(Filer);
   Filer.DefineBinaryProperty(
@@ -86,7 +74,7 @@ void TMVTableCellData::WriteSubDocument(TStream& Stream) {
 
 void TMVTableCellData::ReadSubDocument(TStream& Stream) {
   TMVMemoryStream Document;
-  ReadLengthBlock(Stream, Document);
+  TMVTableItemInfo::ReadLengthBlock(Stream, Document);
   Clear();
   TColor Color = clNone;
   mvx::LoadMVFFromStream(*this, Document, Color, nullptr, nullptr);

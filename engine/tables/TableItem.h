@@ -27,6 +27,7 @@ class TGraphic;
 class TMVEditMVData;
 class TFiler;
 class TStream;
+class TMVMemoryStream;
 struct TMVDeviceResolution;
 
 enum TMVTableBorderStyle : uint8_t { mvtbRaised, mvtbLowered, mvtbColor, mvtbRaisedColor, mvtbLoweredColor };
@@ -455,6 +456,8 @@ public:
   // EClassNotFound.
   static void WriteClassedGraphic(TStream& Stream, TGraphic& Graphic);
   static std::unique_ptr<TGraphic> ReadClassedGraphic(TStream& Stream);
+  // A block of bytes after its 32-bit length, checked against what the stream holds.
+  static void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block);
   // Source's cell properties into the cell at (Row, Col); DivideBestSize: its best width
   // divided by ColCount and height by RowCount. Undoable in an editor document.
   void AssignCellPropertiesWithUndo(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source,

@@ -304,10 +304,7 @@ void TMVTableItemInfo::SetCellBackgroundImage(const TGraphic* Graphic, int32_t R
 
 // --- Streaming the background picture ------------------------------------------------------------------
 
-namespace {
-
-// A block of bytes after its 32-bit length, checked against what the stream holds.
-void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
+void TMVTableItemInfo::ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
   const int64_t Length = Stream.ReadUInt32LE();
   if (Length > Stream.Remaining())
     throw EReadError("Stream read error");
@@ -315,8 +312,6 @@ void ReadLengthBlock(TStream& Stream, TMVMemoryStream& Block) {
     Block.CopyFrom(Stream, Length);
   Block.SetPosition(0);
 }
-
-}  // namespace
 
 void TMVTableItemInfo::DefineProperties(TFiler& Filer) {
   TMVFullLineItemInfo::DefineProperties(Filer);

@@ -45,13 +45,6 @@ void TMVTableRows::WithTerminators(int32_t ItemNo, TStep&& Step) {
   Data->AddUndoModifyTerminator(ItemNo, false);
 }
 
-const TMVTableCellData& TMVTableRows::MainCellAt(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const {
-  const TMVTableCellData* Cell = GetMainCell(Row, Col, MainRow, MainCol);
-  if (Cell == nullptr)
-    throw EMarrowViewError(mvx::SMVItemIndexOutOfBounds);
-  return *Cell;
-}
-
 int32_t TMVTableRows::GetFirstTextStyle(const TCustomMVData& Data) {
   for (int32_t I = 0; I < Data.GetItemCount(); ++I)
     if (Data.GetItem(I)->StyleNo >= 0 && HasNoTag(Data.GetItemTag(I)))

@@ -267,7 +267,6 @@ private:
   void FreeCellsIn(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol);
   template <class TStep>
   void WithTerminators(int32_t ItemNo, TStep&& Step);
-  const TMVTableCellData& MainCellAt(int32_t Row, int32_t Col, int32_t& MainRow, int32_t& MainCol) const;
   static void MakeEmptyParagraph(TMVTableCellData& Cell, int32_t TextStyle, int32_t ParaStyle);
   void CopyIntoNewCell(int32_t ItemNo, int32_t Row, int32_t Col, const TMVTableCellData& Source, int32_t RowDivisor,
                        int32_t ColDivisor);

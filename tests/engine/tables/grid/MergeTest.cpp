@@ -147,8 +147,9 @@ TEST(Unmerge, RowsShareTheHeightAndNewCellsAreEmpty) {
   for (int32_t R = 0; R < 3; ++R)
     for (int32_t C = 0; C < 2; ++C) {
       EXPECT_EQ(Grid.Cell(R, C).Color(), TColor(0x123456));
-      if (R > 0 || C > 0)
+      if (R > 0 || C > 0) {
         EXPECT_EQ(Grid.Text(R, C), "");
+      }
     }
   EXPECT_EQ(Grid.Cell(0, 0).BestHeight(), 30);
   EXPECT_EQ(Grid.Cell(2, 0).BestHeight(), 30);

@@ -403,8 +403,9 @@ TEST(TableDrawing, HiddenSideUnderTheOuterBorderShowsNoGridLine) {
     const QImage Image = T.Paint(60);
     const TRect Grid = BoxOf(Image, Rgb(clBtnFace));
     EXPECT_EQ(!Grid.IsEmpty(), Case.GridShown);
-    if (Case.GridShown)
+    if (Case.GridShown) {
       EXPECT_EQ(Grid.Top, T.BoxOf(0, 0).Top - 1);  // the hidden top of the cell border
+    }
   }
   TableGridStyleReadOnly = Saved;
 }
