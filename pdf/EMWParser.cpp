@@ -1135,10 +1135,15 @@ TPDFPoint TEMWParser::PlaceText(TPoint Reference, double Advance) {
 TPDFPoint TEMWParser::OnGdiBaseline(TPDFPoint P) {
   if (TextAngle() != 0 || FState->ScaleX() <= 0 || FState->ScaleY() <= 0)
     return P;
-  TTextMetric Metric{};
-  MeasureFont().GetTextMetrics(Metric);
+  MeasureFont();
+  if (FAscentOf != FMeasure) {
+    TTextMetric Metric{};
+    FMeasure->GetTextMetrics(Metric);
+    FAscent = Metric.tmAscent;
+    FAscentOf = FMeasure;
+  }
   const double PointsToCanvas = FPage.Document().Resolution() / 72.0;
-  P.Y += Finite(Metric.tmAscent * SizeY() - 0.9 * FPage.FontSize() * PointsToCanvas);
+  P.Y += Finite(FAscent * SizeY() - 0.9 * FPage.FontSize() * PointsToCanvas);
   return P;
 }
 

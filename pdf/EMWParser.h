@@ -146,4 +146,7 @@ private:
   };
   std::vector<TWidthTable> FWidthTables;
   std::shared_ptr<TFontHandle> FMeasure;  // realised on first use for the current font
+  // The ascent of FMeasure (kept with the handle it was read from): every text record asks.
+  std::shared_ptr<TFontHandle> FAscentOf;
+  int32_t FAscent = 0;
 };
