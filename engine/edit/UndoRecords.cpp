@@ -24,7 +24,8 @@ void FreeHeldItem(std::unique_ptr<TCustomMVItemInfo> Item, TCustomMVData* Docume
   if (!Item)
     return;
   if (Document != nullptr) {
-    Document->DoItemAction(mviaDestroying, Item.get(), std::string());
+    std::string None;
+    Document->DoItemAction(mviaDestroying, Item.get(), None);
     if (Item->StyleNo == mvsComponent)
       Document->DoControlAction(mvcaDestroyInUndoList, Item.get(), -1);
   }

@@ -253,8 +253,9 @@ void TMVEditMVData::UndoableChangeText(int32_t ItemNo, const std::string& Text) 
     RaiseIfOddByteLength(int64_t(Text.size()));
   if (auto* Kept = Record(GetActiveUndoList(), Make<TMVUndoChangeTextInfo>(mvurkTextReplaced, ItemNo)))
     Kept->Text = GetItemTextRaw(ItemNo);
-  DoItemAction(mviaTextModifying, Item, Text);
-  SetItemTextRaw(ItemNo, Text);
+  std::string New = Text;
+  DoItemAction(mviaTextModifying, Item, New);
+  SetItemTextRaw(ItemNo, New);
 }
 
 // --- Replacing an item object -----------------------------------------------------------------

@@ -325,8 +325,9 @@ void TCustomMVFormattedData::MergeAdjacentTextItems() {
       JoinItemWithNext(I);
 }
 
-void TCustomMVFormattedData::ShowItemHint(const std::string& Text) {
+void TCustomMVFormattedData::ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo,
+                                          const std::string& Text) {
   auto* Root = dynamic_cast<TCustomMVFormattedData*>(GetAbsoluteRootData());
   if (Root != nullptr && Root != this)
-    Root->ShowItemHint(Text);
+    Root->ShowItemHint(Document, ItemNo, Text);
 }

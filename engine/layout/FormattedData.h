@@ -303,8 +303,9 @@ public:
   int32_t GetDrawItemEndOffs(int32_t DrawNo) const;
   void JoinItemWithNext(int32_t ItemNo);
   void MergeAdjacentTextItems();
-  // Forwarded to the absolute root document.
-  virtual void ShowItemHint(const std::string& Text);
+  // The mouse is over item ItemNo of Document (-1: over no item), whose own hint is Text:
+  // forwarded to the absolute root document.
+  virtual void ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text);
   // Selection hooks of the mouse selection and the editor; nothing here.
   virtual void DoSelectionChanged() {}
   virtual void DoCurrentSelectionChanged() {}

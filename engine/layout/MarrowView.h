@@ -217,14 +217,18 @@ public:
   std::function<void(TCustomMarrowView& Sender)> OnSelect;
   std::function<void(TCustomMarrowView& Sender, TCanvas& Canvas, bool Prepaint)> OnPaint;
   std::function<void(TCustomMarrowView& Sender, TMVSmartPopupButton& Button)> OnSmartPopupClick;
-  // An item of the document is inserted, changed, destroyed or moved to the undo list (Text: the
-  // item's text, a copy).
+  // An item of the document is inserted, changed, destroyed or moved to the undo list. Text is
+  // the item's text: the handler's change is what goes into the document for mviaInserting and
+  // mviaTextModifying; for the other actions it is a copy.
   std::function<void(TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
                      TCustomMVData* MVData)>
       OnItemAction;
   // Something happens to the control of a control item (destroyed, moved to or from the undo
-  // list, around saving and loading); Control is the item's control or none.
-  std::function<void(TCustomMarrowView& Sender, TMVControlAction Action, int32_t ItemNo, IMVControl* Control)>
+  // list, around saving and loading); Control is the item's own control (empty for an item
+  // without one): the handler may replace it or take it, and the item keeps what is left. The
+  // style sheet's CurrentMVData is the document holding the item.
+  std::function<void(TCustomMarrowView& Sender, TMVControlAction Action, int32_t ItemNo,
+                     std::unique_ptr<IMVControl>& Control)>
       OnControlAction;
   // A picture is exported: the handler may give its Location (numbering it through ImageSaveNo)
   // and clear DoDefault so that no file is written.

@@ -273,12 +273,12 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
   bool Taken = false;
   if (HoverDrawNo < 0) {
     if (Options.Contains(mvoShowItemHints))
-      ShowItemHint(std::string());
+      ShowItemHint(*this, -1, std::string());
   } else {
     const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
     TCustomMVItemInfo* Item = GetItem(D.ItemNo);
     if (Options.Contains(mvoShowItemHints))
-      ShowItemHint(Item->Hint);
+      ShowItemHint(*this, D.ItemNo, Item->Hint);
     Taken = Item->MouseMove(Shift, X + HS - D.Left, Y + VS - D.Top, D.ItemNo, this);
     if (!Taken && (Shift & ssShift) == 0 && CanStartDrag()) {
       int32_t ExactNo = -1, ExactOffs = -1;

@@ -331,15 +331,12 @@ std::string TMarrowViewMVData::GetItemHint(TCustomMVFormattedData& Document, int
   return Hint.empty() ? Default : Hint;
 }
 
-void TMarrowViewMVData::ShowItemHint(const std::string& Text) {
+void TMarrowViewMVData::ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text) {
   if (!IsMainDocument()) {
-    TMVControlData::ShowItemHint(Text);
+    TMVControlData::ShowItemHint(Document, ItemNo, Text);
     return;
   }
-  // The hovered item of this document is known here; one of a nested document brings its text.
-  std::string Hint = Text;
-  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count())
-    Hint = GetItemHint(*this, DrawItems[HoverDrawNo]->ItemNo, Text);
+  const std::string Hint = GetItemHint(Document, ItemNo, Text);
   const std::string Previous = FMarrowView.Hint();
   FMarrowView.SetHint(Hint);
   if (!FMarrowView.HandleAllocated())
@@ -354,23 +351,31 @@ void TMarrowViewMVData::ShowItemHint(const std::string& Text) {
 
 // --- Item, control and export events ---
 
-void TMarrowViewMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+void TMarrowViewMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
                                      TCustomMVData& Document) {
   if (!FMarrowView.OnItemAction)
     return;
+  if (Action == mviaInserting || Action == mviaTextModifying) {
+    FMarrowView.OnItemAction(FMarrowView, Action, Item, Text, &Document);
+    return;
+  }
   std::string Copy = Text;
   FMarrowView.OnItemAction(FMarrowView, Action, Item, Copy, &Document);
 }
 
-void TMarrowViewMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
+void TMarrowViewMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                                        TCustomMVData& Document) {
   if (!IsMainDocument()) {
-    TMVControlData::DoControlAction(Action, Item, ItemNo);
+    TMVControlData::DoControlAction(Action, Item, ItemNo, Document);
     return;
   }
   if (!FMarrowView.OnControlAction)
     return;
+  if (TMVStyle* Sheet = FMarrowView.Style())
+    Sheet->CurrentMVData = &Document;
   auto* ControlItem = dynamic_cast<TMVControlItemInfo*>(Item);
-  FMarrowView.OnControlAction(FMarrowView, Action, ItemNo, ControlItem != nullptr ? ControlItem->Control.get() : nullptr);
+  std::unique_ptr<IMVControl> None;
+  FMarrowView.OnControlAction(FMarrowView, Action, ItemNo, ControlItem != nullptr ? ControlItem->Control : None);
 }
 
 void TMarrowViewMVData::SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path,

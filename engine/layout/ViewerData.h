@@ -103,9 +103,16 @@ public:
   // OnItemAction, OnControlAction (the main document only; a nested one asks its root) and
   // OnSaveImage2.
   using TMVControlData::DoItemAction;
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+  // OnItemAction may change the text that is inserted (mviaInserting) or that the item's text
+  // becomes (mviaTextModifying); for the other actions it gets a copy.
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
                     TCustomMVData& Document) override;
-  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
+  // OnControlAction gets the item's own control: what the handler leaves there (another
+  // control, or none when it takes the control) is the item's control. The style sheet's
+  // CurrentMVData names Document while the event runs.
+  using TMVControlData::DoControlAction;
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                       TCustomMVData& Document) override;
   void SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path, const std::string& ImagePrefix,
                   int32_t& ImageSaveNo, std::string& Location, bool& DoDefault) override;
 
@@ -125,10 +132,10 @@ public:
   // The hint of item ItemNo of Document (its Hint, as OnItemHint may change it); Default when
   // ItemNo is -1 or the result is empty.
   std::string GetItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Default);
-  // The hint of the item under the mouse (mvoShowItemHints): OnItemHint may change the hint of
-  // an item of this document; the viewer's Hint becomes the text, shown at once at the pointer
-  // when it changed, taken away when empty.
-  void ShowItemHint(const std::string& Text) override;
+  // The hint of item ItemNo of Document under the mouse (mvoShowItemHints; Document is this one
+  // or one nested in it, a table cell, a note): OnItemHint may change it; the viewer's Hint
+  // becomes the text, shown at once at the pointer when it changed, taken away when empty.
+  void ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text) override;
 
   // --- The font information cache of a formatting run ---
   // A new cache for this document: one canvas per style with mvoFastFormatting, else one shared

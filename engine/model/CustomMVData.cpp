@@ -129,17 +129,22 @@ bool TCustomMVData::SaveItemToFile(const std::string& Path, TCustomMVData& Data,
   return !DoDefault;
 }
 
-void TCustomMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) {
+void TCustomMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text) {
   DoItemAction(Action, Item, Text, *this);
 }
 
-void TCustomMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+void TCustomMVData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
                                  TCustomMVData& Document) {
   MVX_FORWARD_TO(GetRootData, DoItemAction(Action, Item, Text, Document), );
 }
 
 void TCustomMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) {
-  MVX_FORWARD_TO(GetAbsoluteRootData, DoControlAction(Action, Item, ItemNo), );
+  DoControlAction(Action, Item, ItemNo, *this);
+}
+
+void TCustomMVData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                                    TCustomMVData& Document) {
+  MVX_FORWARD_TO(GetAbsoluteRootData, DoControlAction(Action, Item, ItemNo, Document), );
 }
 
 #undef MVX_FORWARD_TO

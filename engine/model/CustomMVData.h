@@ -200,14 +200,20 @@ public:
   // A hyperlink was followed: Id counts from the view's FirstJumpNo. The formatted document
   // fires the view's OnJump; nothing here.
   virtual void DoJump(int32_t /*Id*/) {}
-  // Item notifications of this document's items: reported as those of this document.
-  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text);
+  // Item notifications of this document's items: reported as those of this document. Text is
+  // the text the item gets: for mviaInserting and mviaTextModifying the caller stores it after
+  // the call, so a change made by the handler is what the document holds.
+  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text);
   // Item notifications of Document (this one or one nested in it): passed on to the root
   // document, whose control fires OnItemAction; nothing at a root without a control.
-  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text,
+  virtual void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text,
                             TCustomMVData& Document);
-  // Control actions go to the absolute root, which fires the control's event.
+  // Control actions of this document's control items: reported as those of this document.
   virtual void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo);
+  // Control actions of Document (this one or one nested in it) go to the absolute root, which
+  // fires the control's event.
+  virtual void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                               TCustomMVData& Document);
   // The editing layer converts a text style in place during a style conversion; nothing here.
   virtual void ConvertItemTextStyle(int32_t& /*StyleNo*/, int32_t /*ParaNo*/, void* /*Params*/) {}
 

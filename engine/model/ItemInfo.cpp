@@ -76,7 +76,8 @@ void TCustomMVItemInfo::Inserted(TCustomMVData* Document, int32_t) {
   if (Document == nullptr)
     return;
   UpdateForDocument(Document);
-  Document->DoItemAction(mviaInserted, this, std::string());
+  std::string None;
+  Document->DoItemAction(mviaInserted, this, None);
 }
 
 void TCustomMVItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {

@@ -63,8 +63,11 @@ bool JoinWithPrevious(TCustomMVData& Document, int32_t I) {
     return false;
   if (!TagsEqual(Item->Tag, Prev->Tag) || !Document.CanMergeItems(I - 1, Prev, Item, false))
     return false;
-  Document.DoItemAction(mviaTextModifying, Prev, Document.GetItemTextRaw(I - 1));
   Document.MergeItems(I - 1);
+  // The joined text is reported; what the handler leaves is the item's text.
+  std::string Joined = Document.GetItemTextRaw(I - 1);
+  Document.DoItemAction(mviaTextModifying, Prev, Joined);
+  Document.SetItemTextRaw(I - 1, Joined);
   return true;
 }
 

@@ -50,6 +50,7 @@ public:
   TMVBackground* GetBackground() override { return nullptr; }
   // No events of its own.
   void DoControlAction(TMVControlAction, TCustomMVItemInfo*, int32_t) override {}
+  void DoControlAction(TMVControlAction, TCustomMVItemInfo*, int32_t, TCustomMVData&) override {}
   // The root viewer scrolls: the rectangle shifted by this document's origin (nothing when the
   // root is not formatted).
   void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;

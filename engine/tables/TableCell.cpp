@@ -373,20 +373,24 @@ int32_t TMVTableCellData::GetParentInfo(std::unique_ptr<TMVParentLocation>& Loca
 
 void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item,
                                        int32_t ItemNo) {
+  DoControlAction(Action, Item, ItemNo, *this);
+}
+
+void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                                       TCustomMVData& Document) {
   if (UndoHolder != nullptr) {
     if (UndoDocument == nullptr)
       return;
     if (Action == mvcaDestroy)
       Action = mvcaDestroyInUndoList;
-    UndoDocument->DoControlAction(Action, Item, -1);
+    UndoDocument->DoControlAction(Action, Item, -1, Document);
     return;
   }
   if (TCustomMVData* Owner = TableOwnerData())
-    Owner->DoControlAction(Action, Item, ItemNo);
+    Owner->DoControlAction(Action, Item, ItemNo, Document);
 }
 
-void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item,
-                                    const std::string& Text) {
+void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text) {
   TCustomMVData* Target = UndoHolder != nullptr ? UndoDocument : TableOwnerData();
   if (Target != nullptr)
     Target->DoItemAction(Action, Item, Text, *this);

@@ -126,10 +126,12 @@ public:
   // The table's item index, and the cell's row and column as the location.
   int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override;
   // To the document holding the table; while detached, to the document of the undo list (a
-  // destroyed control reported as destroyed in the undo list, with item index -1).
+  // destroyed control reported as destroyed in the undo list, with item index -1). The cell's
+  // own items name the cell; those of a document nested in it keep theirs.
   void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo) override;
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item,
-                    const std::string& Text) override;
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                       TCustomMVData& Document) override;
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text) override;
   // The owner's origin, the table's place in it, the cell's place in the table and padding.
   void GetOrigin(int32_t& X, int32_t& Y) override;
   int32_t GetAreaWidth() override;

@@ -1,6 +1,7 @@
 // Every undoable primitive, undone and redone over a real document: the native save after the
 // undo is the one before the change, and after the redo the one after it (with what the native
 // save leaves out, such as a control's size, compared as well).
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -351,6 +352,36 @@ TEST_F(PrimitiveUndo, WhatThePrimitivesChange) {
     ASSERT_TRUE(D.BeginUndoGroup(mvutModifyItem, false));
     Case.Change(D);
     Case.Check(D);
+  }
+}
+
+// The text a primitive gives an item is reported before it is stored: what the handler makes of
+// it is the item's text.
+TEST_F(PrimitiveUndo, TheItemKeepsTheTextAsTheHandlerChangedIt) {
+  const struct {
+    const char* Name;
+    std::function<void(TUndoDocument&)> Change;
+    const char* Stored;
+  } Cases[] = {
+      {"insert substring", [](TUndoDocument& D) { D.UndoableInsertSubstring(0, 6, ","); }, "HELLO, WORLD"},
+      {"delete substring", [](TUndoDocument& D) { D.UndoableDeleteSubstring(0, 6, 6); }, "HELLO"},
+      {"change text", [](TUndoDocument& D) { D.UndoableChangeText(0, "Bye"); }, "BYE"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TUndoDocument D{Sheet};
+    BuildSample(D);
+    ASSERT_EQ(D.GetItemTextRaw(0), "Hello world");
+    std::vector<TMVItemAction> Changed;
+    D.ChangeText = [&](TMVItemAction Action, std::string& Text) {
+      Changed.push_back(Action);
+      for (char& C : Text)
+        C = char(std::toupper(static_cast<unsigned char>(C)));
+    };
+    ASSERT_TRUE(D.BeginUndoGroup(mvutModifyItem, false));
+    Case.Change(D);
+    EXPECT_EQ(D.GetItemTextRaw(0), Case.Stored);
+    EXPECT_EQ(Changed, std::vector<TMVItemAction>{mviaTextModifying});
   }
 }
 

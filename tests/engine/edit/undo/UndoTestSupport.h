@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,11 +78,15 @@ public:
   TUndoControl& AddControl(int32_t Width, int32_t Height, int32_t ParaNo);
   // The whole document in the native format.
   std::string Native();
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, const std::string& Text) override {
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text) override {
     Actions.push_back(Action);
+    if (ChangeText)
+      ChangeText(Action, Text);
     TMVFixedAreaEditData::DoItemAction(Action, Item, Text);
   }
   std::vector<TMVItemAction> Actions;
+  // Given the text of every item notification, as an event handler may change it.
+  std::function<void(TMVItemAction Action, std::string& Text)> ChangeText;
 };
 
 // 0 "Hello world" (tag 5) | 1 " bold" (style 1) | 2 tab | 3 "after tab" | 4 line | 5 "second

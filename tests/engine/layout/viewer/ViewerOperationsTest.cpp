@@ -1,6 +1,7 @@
 // Document operations of the viewer without a display: find options and search, the standard
 // copy and select-all actions, the tab order around embedded controls, and soft page breaks
 // taken from a print layout.
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "ViewerTestSupport.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/ControlItem.h"
+#include "engine/model/Normalize.h"
+#include "engine/tables/TableItem.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/controls/Actions.h"
 #include "platform/controls/HeadlessHost.h"
@@ -189,8 +192,9 @@ TEST_F(ViewerOperationsFixture, ItemsAndControlsReportWhatHappensToThem) {
     ItemActions.push_back({Action, Text});
   };
   std::vector<std::pair<TMVControlAction, IMVControl*>> ControlActions;
-  View.OnControlAction = [&](TCustomMarrowView&, TMVControlAction Action, int32_t, IMVControl* Control) {
-    ControlActions.emplace_back(Action, Control);
+  View.OnControlAction = [&](TCustomMarrowView&, TMVControlAction Action, int32_t,
+                             std::unique_ptr<IMVControl>& Control) {
+    ControlActions.emplace_back(Action, Control.get());
   };
   View.AddTextNoTag("words", 0, 0);
   auto Owned = std::make_unique<mvx::test::TTestControl>(20, 10);
@@ -205,6 +209,68 @@ TEST_F(ViewerOperationsFixture, ItemsAndControlsReportWhatHappensToThem) {
   ASSERT_EQ(ControlActions.size(), 1u);
   EXPECT_EQ(ControlActions[0].first, mvcaDestroy);
   EXPECT_EQ(ControlActions[0].second, Control);
+}
+
+// What OnItemAction makes of the text going into the document is what the document holds: the
+// text of an inserted item, and the text an item's text becomes (neighbours joined into it).
+TEST_F(ViewerOperationsFixture, TheTextOnItemActionMakesIsTheTextStored) {
+  View.AddTextNoTag("ab", 0, 0);
+  View.AddTextNoTag("cd", 0, -1);
+  std::vector<TMVItemAction> Actions;
+  View.OnItemAction = [&](TCustomMarrowView&, TMVItemAction Action, TCustomMVItemInfo*, std::string& Text,
+                          TCustomMVData*) {
+    Actions.push_back(Action);
+    for (char& C : Text)
+      C = char(std::toupper(static_cast<unsigned char>(C)));
+  };
+  View.AddTextNoTag("ef", 0, -1);
+  ASSERT_EQ(View.GetItemCount(), 3);
+  EXPECT_EQ(View.MVData().GetItemTextRaw(0), "ab");
+  EXPECT_EQ(View.MVData().GetItemTextRaw(2), "EF");
+  Actions.clear();
+  NormalizeDocumentData(View.MVData());
+  ASSERT_EQ(View.GetItemCount(), 1);
+  EXPECT_EQ(View.MVData().GetItemTextRaw(0), "ABCDEF");
+  EXPECT_EQ(Actions, (std::vector<TMVItemAction>{mviaTextModifying, mviaTextModifying}));
+  View.OnItemAction = nullptr;
+}
+
+// OnControlAction gets the item's own control: a control put in its place is the item's from
+// then on, and one the handler takes is not freed with the item. While the event runs, the
+// style sheet's CurrentMVData names the document holding the item, a table cell too.
+TEST_F(ViewerOperationsFixture, OnControlActionNamesTheDocumentAndMayReplaceOrTakeTheControl) {
+  auto OwnedTable = std::make_unique<TMVTableItemInfo>(1, 1, &View.MVData());
+  TMVTableItemInfo& Table = *OwnedTable;
+  View.MVData().AddItem("", std::move(OwnedTable));
+  TCustomMVData& Cell = *Table.GetCell(0, 0);
+  for (TCustomMVData* Holder : {static_cast<TCustomMVData*>(&View.MVData()), &Cell}) {
+    SCOPED_TRACE(Holder == &Cell ? "cell" : "viewer's document");
+    Holder->AddItem("", std::make_unique<TMVControlItemInfo>(
+                            Holder, std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline));
+    const int32_t ItemNo = Holder->GetItemCount() - 1;
+    auto* Item = dynamic_cast<TMVControlItemInfo*>(Holder->GetItem(ItemNo));
+    ASSERT_NE(Item, nullptr);
+    std::unique_ptr<IMVControl> Replacement = std::make_unique<mvx::test::TTestControl>(30, 10);
+    IMVControl* const Second = Replacement.get();
+    std::unique_ptr<IMVControl> Taken;
+    std::vector<const void*> Named;
+    View.OnControlAction = [&](TCustomMarrowView&, TMVControlAction Action, int32_t,
+                               std::unique_ptr<IMVControl>& Control) {
+      Named.push_back(Sheet.CurrentMVData);
+      if (Action == mvcaAfterMVFLoad)
+        Control = std::move(Replacement);
+      else if (Action == mvcaDestroy)
+        Taken = std::move(Control);
+    };
+    Sheet.CurrentMVData = nullptr;
+    Holder->DoControlAction(mvcaAfterMVFLoad, Item, ItemNo);
+    EXPECT_EQ(Item->Control.get(), Second);
+    Sheet.CurrentMVData = nullptr;
+    Holder->DeleteItems(ItemNo, 1);
+    EXPECT_EQ(Taken.get(), Second);
+    EXPECT_EQ(Named, (std::vector<const void*>{Holder, Holder}));
+  }
+  View.OnControlAction = nullptr;
 }
 
 // A picture exported for HTML: the event names its place and keeps the file from being written.

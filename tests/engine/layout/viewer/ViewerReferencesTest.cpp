@@ -181,4 +181,44 @@ TEST(ViewerItemActions, ThoseOfANestedDocumentReachTheViewer) {
   View.OnItemAction = nullptr;
 }
 
+// The mouse over a table cell's item (the cell's own mouse handling, at its scroll position): the
+// viewer's hint is that of the cell's item; OnItemHint is asked with the cell and the item's
+// index in it, and may change the hint.
+TEST(ViewerItemHints, ThoseOfACellsItemsNameTheCell) {
+  TViewerOnSheet Shown;
+  TMarrowView& View = Shown.View;
+  TMVOptions Options = View.Options();
+  Options.Include(mvoShowItemHints);
+  View.SetOptions(Options);
+  auto Owned = std::make_unique<TMVTableItemInfo>(1, 1, &View.MVData());
+  TMVTableItemInfo& Table = *Owned;
+  View.MVData().AddItem("", std::move(Owned));
+  TMVTableCellData& Cell = *Table.GetCell(0, 0);
+  Cell.Clear();
+  Cell.AddTextNoTag("asked ", 0, 0);
+  Cell.AddTextNoTag("hinted ", 0, -1);
+  Cell.AddTextNoTag("plain", 0, -1);
+  Cell.GetItem(1)->Hint = "the cell's hint";
+  View.Format();
+  std::vector<std::pair<const TCustomMVData*, int32_t>> Asked;
+  View.OnItemHint = [&](TCustomMarrowView&, TCustomMVData& MVData, int32_t ItemNo, std::string& Hint) {
+    Asked.emplace_back(&MVData, ItemNo);
+    if (&MVData == &Cell && ItemNo == 0)
+      Hint = "made by the event";
+  };
+  const struct {
+    int32_t ItemNo;
+    const char* Hint;
+  } Cases[] = {{0, "made by the event"}, {1, "the cell's hint"}, {2, ""}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.ItemNo);
+    Asked.clear();
+    const TMVDrawLineInfo& D = *Cell.DrawItems[Cell.FindItemFirstDrawItem(C.ItemNo)];
+    Cell.MouseMove(0, D.Left + 2 - Cell.GetHScrollPos(), D.Top + 2 - Cell.GetVScrollPos());
+    EXPECT_EQ(View.Hint(), C.Hint);
+    EXPECT_EQ(Asked, (std::vector<std::pair<const TCustomMVData*, int32_t>>{{&Cell, C.ItemNo}}));
+  }
+  View.OnItemHint = nullptr;
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ public:
   void SetOptions(TMVOptions Value) override { Options = Value; }
   IMVStyleSheet* GetMVStyle() const override { return FStyle; }
   std::string GetDelimiters() const override { return " .,;:!?"; }
-  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo*, const std::string& Text) override {
+  void DoItemAction(TMVItemAction Action, TCustomMVItemInfo*, std::string& Text) override {
     Actions.push_back({Action, Text});
   }
 

@@ -19,7 +19,8 @@ namespace {
 class TRecordingDocument : public TMVFixedAreaFormattedData {
 public:
   using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
-  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo*, int32_t ItemNo) override {
+  using TMVFixedAreaFormattedData::DoControlAction;
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo*, int32_t ItemNo, TCustomMVData&) override {
     Actions.push_back({Action, ItemNo});
   }
   TCursor GetNormalCursor() override { return -3; }
