@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/Exception.h"
 
 TMVMemoryStream::~TMVMemoryStream() { Clear(); }
@@ -26,13 +29,88 @@ void TMVMemoryStream::SetCapacityFor(int64_t Bytes) {
     SetCapacity(Wanted);
 }
 
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+// A mapping's length: Bytes rounded up to whole pages.
+size_t MapLength(size_t Bytes) {
+  static const size_t Page = size_t(sysconf(_SC_PAGESIZE));
+  return (Bytes + Page - 1) & ~(Page - 1);
+}
+
+// A fresh anonymous block of Bytes (a multiple of the page size) starting on a 2 MB boundary,
+// so that the kernel can back it with huge pages: one fault then fills 2 MB instead of 4 KB.
+void* MapAligned(size_t Bytes) {
+  if (Bytes > std::numeric_limits<size_t>::max() - HugePage)
+    return nullptr;
+  void* Raw = mmap(nullptr, Bytes + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Raw == MAP_FAILED)
+    return nullptr;
+  const uintptr_t Start = reinterpret_cast<uintptr_t>(Raw);
+  const uintptr_t Aligned = (Start + HugePage - 1) & ~uintptr_t(HugePage - 1);
+  if (Aligned > Start)
+    munmap(Raw, Aligned - Start);
+  const size_t Tail = Start + Bytes + HugePage - (Aligned + Bytes);
+  if (Tail > 0)
+    munmap(reinterpret_cast<void*>(Aligned + Bytes), Tail);
+  void* Block = reinterpret_cast<void*>(Aligned);
+  madvise(Block, Bytes, MADV_HUGEPAGE);
+  return Block;
+}
+
+}  // namespace
+
 void* TMVMemoryStream::ResizeBlock(void* Block, int64_t Bytes) {
   if (uint64_t(Bytes) > std::numeric_limits<size_t>::max())
     return nullptr;
-  return std::realloc(Block, size_t(Bytes));
+  const size_t NewBytes = size_t(Bytes);
+  if (Bytes < MapThreshold) {
+    if (FMappedBytes == 0)
+      return std::realloc(Block, NewBytes);
+    // Back from a mapped block to the heap: only a shrink gets here.
+    void* New = std::malloc(NewBytes);
+    if (!New)
+      return nullptr;
+    std::memcpy(New, Block, NewBytes);
+    munmap(Block, size_t(FMappedBytes));
+    FMappedBytes = 0;
+    return New;
+  }
+  const size_t Length = MapLength(NewBytes);
+  if (FMappedBytes != 0 && Length <= size_t(FMappedBytes)) {
+    // A shrink gives back the tail in place.
+    if (Length < size_t(FMappedBytes))
+      munmap(static_cast<char*>(Block) + Length, size_t(FMappedBytes) - Length);
+    FMappedBytes = int64_t(Length);
+    return Block;
+  }
+  void* New = MapAligned(Length);
+  if (!New)
+    return nullptr;
+  if (FMappedBytes != 0) {
+    // The pages of the old block are moved to the start of the new one, not copied.
+    void* Moved = mremap(Block, size_t(FMappedBytes), size_t(FMappedBytes), MREMAP_MAYMOVE | MREMAP_FIXED, New);
+    if (Moved == MAP_FAILED) {
+      std::memcpy(New, Block, size_t(FMappedBytes));
+      munmap(Block, size_t(FMappedBytes));
+    }
+  } else if (Block) {
+    std::memcpy(New, Block, size_t(std::min(FCapacity, Bytes)));
+    std::free(Block);
+  }
+  FMappedBytes = int64_t(Length);
+  return New;
 }
 
-void TMVMemoryStream::FreeBlock(void* Block) { std::free(Block); }
+void TMVMemoryStream::FreeBlock(void* Block) {
+  if (FMappedBytes != 0) {
+    munmap(Block, size_t(FMappedBytes));
+    FMappedBytes = 0;
+    return;
+  }
+  std::free(Block);
+}
 
 void* TMVMemoryStream::ReallocCapacity(int64_t& NewCapacity) {
   // Step 1: round a growing request up to whole 256 KB steps; a request for exactly the data

@@ -6,13 +6,15 @@
 
 #include "platform/Stream.h"
 
-// One contiguous heap block owned by the stream. Sizes, positions and capacities are 64-bit
+// One contiguous block owned by the stream. Sizes, positions and capacities are 64-bit
 // (the whole capacity arithmetic is, so nothing wraps near 2 GiB). When the block cannot grow,
 // EStreamError "Out of memory while expanding memory stream" is raised and size, position and
 // block stay as they were.
 class TMVMemoryStream : public TMemoryStream {
 public:
   static constexpr int64_t MemoryDelta = 0x40000;  // 262,144 bytes
+  // Blocks from this size up are mapped on their own (see ResizeBlock).
+  static constexpr int64_t MapThreshold = 32 * MemoryDelta;  // 8 MB
 
   TMVMemoryStream() = default;
   ~TMVMemoryStream() override;
@@ -33,6 +35,12 @@ protected:
   // The heap primitives behind ReallocCapacity: ResizeBlock returns the moved or new block, or
   // nullptr when there is no memory for it. A descendant that replaces them must call Clear()
   // in its own destructor, while its overrides still exist.
+  // Blocks of MapThreshold bytes and more are mapped from the system on their own, on 2 MB
+  // boundaries and marked for huge pages, and grow by moving their pages rather than copying
+  // them; smaller ones come from the heap.
   virtual void* ResizeBlock(void* Block, int64_t Bytes);
   virtual void FreeBlock(void* Block);
+
+private:
+  int64_t FMappedBytes = 0;  // the length of the mapped block, 0 when the block is on the heap
 };

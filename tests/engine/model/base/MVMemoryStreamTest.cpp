@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -163,4 +164,54 @@ TEST(MVMemoryStream, OutOfMemoryRaisesAndLeavesTheStreamAsItWas) {
   EXPECT_EQ(S.Position(), 262144);
   EXPECT_EQ(S.Capacity(), 262144);
   EXPECT_EQ(S.Bytes(), "kept");
+}
+
+TEST(MVMemoryStream, ALargeBlockKeepsItsBytesAsItGrowsShrinksAndGoesBackToTheHeap) {
+  TProbeStream S;
+  // Written in pieces, so that the block passes from the heap to a mapping and then grows
+  // as a mapping several times.
+  const int64_t Total = 3 * TMVMemoryStream::MapThreshold + 12345;
+  std::string Piece(100000, '\0');
+  int64_t Written = 0;
+  while (Written < Total) {
+    const int64_t Count = std::min<int64_t>(int64_t(Piece.size()), Total - Written);
+    for (int64_t I = 0; I < Count; ++I)
+      Piece[size_t(I)] = char(uint8_t((Written + I) * 7 + ((Written + I) >> 16)));
+    ASSERT_EQ(S.Write(Piece.data(), Count), Count);
+    Written += Count;
+  }
+  auto Check = [&S](int64_t Bytes) {
+    const auto* Data = static_cast<const uint8_t*>(S.Block());
+    for (int64_t I = 0; I < Bytes; ++I)
+      if (Data[I] != uint8_t(I * 7 + (I >> 16))) return I;
+    return int64_t(-1);
+  };
+  EXPECT_EQ(S.Size(), Total);
+  EXPECT_GE(S.Capacity(), Total);
+  EXPECT_EQ(Check(Total), -1);
+
+  // Trimmed to a length that is not a whole page, then to below the mapping threshold.
+  const int64_t Odd = 2 * TMVMemoryStream::MapThreshold + 1001;
+  S.SetSize(Odd);
+  S.SetSize(Odd);  // now the data length: taken exactly
+  EXPECT_EQ(S.Capacity(), Odd);
+  EXPECT_EQ(Check(Odd), -1);
+  const int64_t Small = TMVMemoryStream::MapThreshold / 2 + 3;
+  S.SetSize(Small);
+  S.SetSize(Small);
+  EXPECT_EQ(S.Capacity(), Small);
+  EXPECT_EQ(Check(Small), -1);
+
+  // Grown again past the threshold: the heap bytes come along, and the new tail reads as zeros.
+  const int64_t Again = TMVMemoryStream::MapThreshold + 5;
+  S.SetSize(Again);
+  EXPECT_EQ(Check(Small), -1);
+  const auto* Data = static_cast<const uint8_t*>(S.Block());
+  int64_t NonZero = -1;
+  for (int64_t I = Small; I < Again && NonZero < 0; ++I)
+    if (Data[I] != 0) NonZero = I;
+  EXPECT_EQ(NonZero, -1);
+  S.Clear();
+  EXPECT_EQ(S.Capacity(), 0);
+  EXPECT_EQ(S.Block(), nullptr);
 }
