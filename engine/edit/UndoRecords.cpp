@@ -56,26 +56,17 @@ void TMVUndoResizeInfo::Undo(TCustomMVData& Document) {
   // The undo list reformats the range afterwards.
   Data.UndoableResizeControl(ItemNo, Width, false, Height);
 }
-bool TMVUndoResizeInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
-}
 
 void TMVUndoChangeTextInfo::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
   SavedWidth = ParaWidthOf(Data, ItemNo);
   Data.UndoableChangeText(ItemNo, Text);
 }
-bool TMVUndoChangeTextInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
-}
 
 void TMVUndoDeleteSubstringInfo::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
   SavedWidth = ParaWidthOf(Data, ItemNo);
   Data.UndoableInsertSubstring(ItemNo, Position, Text);
-}
-bool TMVUndoDeleteSubstringInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
 }
 
 void TMVRedoTypingInfo::Undo(TCustomMVData& Document) {
@@ -98,9 +89,6 @@ void TMVRedoTypingInfo::Undo(TCustomMVData& Document) {
   Data.SetItemTextRaw(ItemNo, ItemText);
   if (TMVUndoList* Target = Data.GetActiveUndoList())
     Target->AddTyping(ItemNo, int32_t(CharIndex), Unicode);
-}
-bool TMVRedoTypingInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
 }
 
 TMVUndoItemInfo::~TMVUndoItemInfo() { FreeHeldItem(std::move(Item), ListDocument(List)); }
@@ -159,9 +147,6 @@ void TMVUndoInsertSubstringInfo::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
   SavedWidth = ParaWidthOf(Data, ItemNo);
   Data.UndoableDeleteSubstring(ItemNo, Index, Length);
-}
-bool TMVUndoInsertSubstringInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
 }
 
 void TMVUndoTypingInfo::Undo(TCustomMVData& Document) {
@@ -234,9 +219,6 @@ void TMVUndoStyleNoInfo::Undo(TCustomMVData& Document) {
   SavedWidth = ParaWidthOf(Data, ItemNo);
   Data.UndoableSetStyleNo(ItemNo, StyleNo);
 }
-bool TMVUndoStyleNoInfo::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
-}
 
 void TMVUndoAssociatedTextStyleNoInfo::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
@@ -261,9 +243,6 @@ void TMVUndoExtraIntProperty::Undo(TCustomMVData& Document) {
   TMVEditMVData& Data = UndoDocument(Document);
   SavedWidth = ParaWidthOf(Data, ItemNo);
   Data.UndoableSetExtraIntProperty(ItemNo, Prop, Value);
-}
-bool TMVUndoExtraIntProperty::RequiresFullReformatAfter(TCustomMVData& Document) {
-  return ParaWidthCrossesDocWidth(ItemNo, SavedWidth, UndoDocument(Document));
 }
 
 void TMVUndoExtraStrProperty::Undo(TCustomMVData& Document) {

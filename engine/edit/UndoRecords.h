@@ -25,6 +25,18 @@ TMVEditMVData& UndoDocument(TCustomMVData& Document);
 // width: it changed, and either OldWidth reached the document width or the new width exceeds it.
 bool ParaWidthCrossesDocWidth(int32_t ItemNo, int32_t OldWidth, TMVEditMVData& Data);
 
+// A record whose undo can change the minimal width of item ItemNo's paragraph: Undo keeps that
+// width in SavedWidth before changing anything, and a full reformat follows when the change
+// crosses the document width.
+template <class TBase>
+class TMVParaWidthUndo : public TBase {
+public:
+  bool RequiresFullReformatAfter(TCustomMVData& Document) override {
+    return ParaWidthCrossesDocWidth(this->ItemNo, SavedWidth, UndoDocument(Document));
+  }
+  int32_t SavedWidth = 0;
+};
+
 // Frees an item object held by a record: the document hears of its removal first (a control
 // item's control too), then the item goes. Document may be null (no notification).
 void FreeHeldItem(std::unique_ptr<TCustomMVItemInfo> Item, TCustomMVData* Document);
@@ -38,13 +50,11 @@ public:
 };
 
 // The control of control item ItemNo was Width x Height.
-class TMVUndoResizeInfo : public TMVUndoItemNoInfo {
+class TMVUndoResizeInfo : public TMVParaWidthUndo<TMVUndoItemNoInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
   int32_t Width = 0;
   int32_t Height = 0;
-  int32_t SavedWidth = 0;
 };
 
 class TMVUndoStringInfo : public TMVUndoItemNoInfo {
@@ -53,11 +63,9 @@ public:
 };
 
 // The whole text of an item was replaced: Text is the old one.
-class TMVUndoChangeTextInfo : public TMVUndoStringInfo {
+class TMVUndoChangeTextInfo : public TMVParaWidthUndo<TMVUndoStringInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
-  int32_t SavedWidth = 0;
 };
 
 class TMVUndoSubStringInfo : public TMVUndoStringInfo {
@@ -66,24 +74,20 @@ public:
 };
 
 // Text was deleted from an item at Position: Text is what was deleted.
-class TMVUndoDeleteSubstringInfo : public TMVUndoSubStringInfo {
+class TMVUndoDeleteSubstringInfo : public TMVParaWidthUndo<TMVUndoSubStringInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
-  int32_t SavedWidth = 0;
 };
 
 // Typed characters that an undo took out again, to be typed back: Text holds them last first;
 // Position is one past the character index of the first of them. Performing puts back the
 // last one of Text and reports it to the undo list as typing.
-class TMVRedoTypingInfo : public TMVUndoSubStringInfo {
+class TMVRedoTypingInfo : public TMVParaWidthUndo<TMVUndoSubStringInfo> {
 public:
   TMVRedoTypingInfo() { Kind = mvurkTyping; }
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
   int32_t CharCount() const { return int32_t(Unicode ? Text.size() / 2 : Text.size()); }
   bool Unicode = false;
-  int32_t SavedWidth = 0;
 };
 
 // A record holding an item object taken out of the document (with its text in Text).
@@ -142,13 +146,11 @@ public:
 };
 
 // Length characters were inserted into item ItemNo at Index: performing deletes them.
-class TMVUndoInsertSubstringInfo : public TMVUndoItemNoInfo {
+class TMVUndoInsertSubstringInfo : public TMVParaWidthUndo<TMVUndoItemNoInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
   int32_t Index = 1;
   int32_t Length = 0;
-  int32_t SavedWidth = 0;
 };
 
 // A run of characters typed into item ItemNo from character Index on. Performing takes out the
@@ -214,12 +216,10 @@ public:
 };
 
 // The text style of item ItemNo was StyleNo.
-class TMVUndoStyleNoInfo : public TMVUndoItemNoInfo {
+class TMVUndoStyleNoInfo : public TMVParaWidthUndo<TMVUndoItemNoInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
   int32_t StyleNo = 0;
-  int32_t SavedWidth = 0;
 };
 
 // The own text style of item ItemNo (a tab, label, sequence or note) was StyleNo.
@@ -252,13 +252,11 @@ public:
   bool PageBreak = false;
 };
 
-class TMVUndoExtraIntProperty : public TMVUndoItemNoInfo {
+class TMVUndoExtraIntProperty : public TMVParaWidthUndo<TMVUndoItemNoInfo> {
 public:
   void Undo(TCustomMVData& Document) override;
-  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
   TMVExtraItemProperty Prop = mvepUnknown;
   int32_t Value = 0;
-  int32_t SavedWidth = 0;
 };
 
 class TMVUndoExtraStrProperty : public TMVUndoItemNoInfo {
