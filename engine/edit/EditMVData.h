@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@ class TMVUndoModifyItemIntProperties;
 class TMVUndoModifyItemIntProperty;
 class TMVUndoModifyItemStrProperty;
 class TMVUndoList;
+class TStringList;
 
 // TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
 // (engine/model/EditServices.h).
@@ -254,6 +256,118 @@ public:
   // The last item of the paragraph of item ItemNo.
   int32_t GetParaLastItem(int32_t ItemNo) const;
   // --- End of the undoable primitives ---
+
+  // --- Styles, lists and caret movement (StyleApplication.cpp, ListEditing.cpp, CaretMovement.cpp) ---
+  // Style conversion codes: what an application asks of the converter (odd codes concern text,
+  // even codes paragraphs). A table repeats the same code in its cells.
+  static constexpr uint8_t mvscParaStyle = 0;       // the user data is the paragraph style
+  static constexpr uint8_t mvscTextStyle = 1;       // the user data is the text style
+  static constexpr uint8_t mvscParaConversion = 2;  // the editor's paragraph conversion event
+  static constexpr uint8_t mvscTextConversion = 3;  // the editor's text conversion event
+  static constexpr uint8_t mvscParaTemplate = 4;    // a paragraph style template
+  static constexpr uint8_t mvscTextTemplate = 5;    // a text style template
+  // The converter the owning editor installs for one application: NewStyleNo holds StyleNo on
+  // entry and the style to use on return. ParaNo is the paragraph style of the place; for
+  // paragraph work AppliedToText is false and WholeParagraphs true.
+  using TMVStyleConverter = std::function<void(int32_t StyleNo, int32_t ParaNo, int32_t UserData,
+                                               bool AppliedToText, int32_t& NewStyleNo, bool WholeParagraphs)>;
+  TMVStyleConverter StyleConverter;  // stays installed until the next application replaces it
+
+  // Converts the text style of every selected character (every character of the touched
+  // paragraphs with WholeParagraphs) through StyleConverter, splitting text items at the
+  // selection's ends and joining equal neighbours again; one undo group of type 9. Without a
+  // selection only the current text style changes, and an empty caret item with it. A chosen
+  // item (a table with a selection of cells) receives the request instead.
+  void ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bool WholeParagraphs);
+  // The paragraph style of every touched paragraph: UserData itself for code 0, else asked of
+  // StyleConverter. The caller has opened undo group 3.
+  void ApplyParaStyleToSelection(int32_t UserData, uint8_t Code);
+  // A text style carried by non-text item ItemNo (tab, label, sequence, note), converted and
+  // stored with undo; nothing without a converter.
+  void ConvertAssociatedTextStyle(int32_t& StyleNo, int32_t ParaNo, bool AppliedToText, int32_t UserData,
+                                  int32_t ItemNo);
+  // The current text style with the use-paragraph-default value resolved.
+  int32_t GetActualCurTextStyle() const;
+  // Items of table kind (and any item with sub-documents) convert the styles of all their
+  // cells with Code; the model hook answers the same for tabs and labels.
+  void ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code);
+  // The owning editor's mvoClearTagOnStyleApp.
+  virtual bool ClearsTagOnStyleApplication() const { return false; }
+
+  // List markers over the selected paragraphs: Operation 0 applies list ListNo at Level
+  // (StartFrom restarts the first paragraph with UseStartFrom), 1 removes markers, 2 moves
+  // markers by Level levels (clamped). One undo group of type 14; later numbers are redrawn.
+  static constexpr int32_t mvloApply = 0;
+  static constexpr int32_t mvloRemove = 1;
+  static constexpr int32_t mvloChangeLevels = 2;
+  void ChangeParaLists(int32_t ListNo, int32_t Level, int32_t StartFrom, bool UseStartFrom, int32_t Operation);
+  // Gives a new paragraph at Index a copy of the marker that starts SourceItemNo's paragraph
+  // (restart and unremovable flags cleared). False when that paragraph has no marker. The
+  // caller sets the paragraph flags around it and renumbers.
+  bool InsertParaMarkerCopy(int32_t SourceItemNo, int32_t Index, bool Undoable, bool& FullReformat);
+  // What an edit of items First..Last changes in the numbering: the lists with text counters
+  // and sequence names met, the first marker and sequence entries involved and the end of the
+  // range widened to paragraphs. BeforeDelete: asked before the items go.
+  struct TMVNumberedItems {
+    TMVNumberedItems();
+    ~TMVNumberedItems();
+    TMVNumberedItems(TMVNumberedItems&&) noexcept;
+    TMVNumberedItems& operator=(TMVNumberedItems&&) noexcept;
+    std::unique_ptr<TMVIntegerList> ListNos;  // each list once; null when none was met
+    std::unique_ptr<TStringList> SeqNames;    // sorted, lower case; null when none was met
+    int32_t FirstMarkerIndex = -1;
+    int32_t FirstSeqIndex = -1;
+    int32_t LastItem = -1;
+  };
+  TMVNumberedItems CollectNumberedItems(int32_t First, int32_t Last, bool BeforeDelete);
+  // Redraws the numbers that follow LastItem: re-lays up to the last marker or sequence item
+  // whose number changed, or the whole absolute root when that one lies outside this data.
+  void UpdateNumberingAfter(const TMVNumberedItems& Numbered);
+  // Both, for an insertion or deletion that did not reformat the whole document.
+  void UpdateNumberingOfRange(int32_t First, int32_t Last);
+
+  // Caret movement. The arrow moves answer true when the caret could not move (the editor
+  // then fires its caret-get-out event). Select: Shift is held; WholeWord and Ctrl: Ctrl is.
+  void MoveCaretHome(bool ToDocStart);
+  void MoveCaretEnd(bool ToDocEnd);
+  bool MoveCaretLeft(bool Select, bool WholeWord);
+  bool MoveCaretRight(bool Select, bool WholeWord);
+  bool MoveCaretUp(bool Select, bool Ctrl);
+  bool MoveCaretDown(bool Select, bool Ctrl);
+  void MoveCaretPageUp();
+  void MoveCaretPageDown();
+  // Before a Shift+movement without a selection: both selection ends at the caret.
+  void StartShiftSelection();
+  // After it: the selection end follows the caret (whole paragraphs in paragraph selection
+  // mode), then AfterSelectionChanged with scrolling and a repaint.
+  void ExtendSelectionToCaret();
+  // The selection changed: the caret is shown at its end (scrolled into view with Scroll) and
+  // the selection-changed notifications fire.
+  void AfterSelectionChanged(bool Scroll);
+  // Where the caret stands in its paragraph (right after the list marker counts as the start);
+  // LineOnly: a line break inside the paragraph is no start or end.
+  bool IsCaretAtParaStart(bool LineOnly);
+  bool IsCaretAtParaEnd(bool LineOnly);
+  bool IsCaretOnLastLine() const;
+  bool IsCaretAtLineStart() const;
+  bool IsCaretAtLineEnd() const;
+  // A caret draw item that is a list marker moves to the next draw item's start (Forward, or
+  // when the marker is draw item 0) or to the previous one's end; Offset follows.
+  void SkipMarkerDrawItem(bool Forward, int32_t& Offset);
+  // The same for an item position.
+  void StepOffListMarker(int32_t& ItemNo, int32_t& Offset, bool Forward);
+  // An item's text changed from Offset on: with DropMarks its misspelling marks from there go
+  // (all of them, and its checked flag, for an Offset of 1 or less); live spelling checks again
+  // from that place.
+  void ItemTextChanged(int32_t ItemNo, int32_t Offset, bool DropMarks);
+  // The owning viewer's live spelling restarts at ItemNo, Offs of this data; nothing here.
+  virtual void LiveSpellingSetBack(int32_t /*ItemNo*/, int32_t /*Offs*/) {}
+  // The caret moves to the start (end) of the previous (next) paragraph, or of its own.
+  void MoveCaretToPrevParaStart();
+  void MoveCaretToNextParaEnd();
+  void MoveCaretToParaStart();
+  void MoveCaretToNextParaStart();
+  // --- End of styles, lists and caret movement ---
 
   // --- Fields ---
   int32_t LastSwitchableTextStyle = 0;
