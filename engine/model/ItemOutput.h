@@ -21,15 +21,24 @@ class TMVBreakItemInfo;
 class TMVBulletItemInfo;
 class TMVGraphicItemInfo;
 
-// The HTML save options items look at.
+// The save options of the HTML writers and of the items they ask, by bit of the 16-bit option
+// word (the enumeration value is the bit number).
 enum TMVSaveOption {
+  mvsoOverrideImages,
+  mvsoFirstOnly,
+  mvsoMiddleOnly,
+  mvsoLastOnly,
+  mvsoDefault0Style,
   mvsoNoHypertextImageBorders,
   mvsoImageSizes,
+  mvsoForceNonTextCSS,
+  mvsoUseCheckpointsNames,
+  mvsoMarkersAsText,
+  mvsoInlineCSS,
+  mvsoNoDefCSSStyle,
   mvsoUseItemImageFileNames,
   mvsoXHTML,
-  mvsoUTF8,
-  mvsoForceNonTextCSS,
-  mvsoMarkersAsText
+  mvsoUTF8
 };
 using TMVSaveOptions = TSet<TMVSaveOption>;
 
