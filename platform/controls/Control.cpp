@@ -1,6 +1,8 @@
 #include "platform/controls/Control.h"
 
 #include "platform/controls/Menu.h"
+#include "platform/Color.h"
+#include "platform/graphics/Canvas.h"
 
 #include <algorithm>
 
@@ -430,6 +432,10 @@ bool TCustomControl::PostMessage(std::unique_ptr<TControlMessage> Message) {
 }
 
 void TCustomControl::HandleMessage(TControlMessage& Message) {
+  if (Message.Msg == WM_CHAR) {
+    WMChar(static_cast<TCharMessage&>(Message).Char);
+    return;
+  }
   if (Message.Msg != WM_TIMER)
     return;
   const uint32_t Id = static_cast<TTimerMessage&>(Message).TimerId;
@@ -453,6 +459,57 @@ void TCustomControl::KeyUp(TKey& Key, TShiftState Shift) {
 void TCustomControl::KeyPress(char16_t& Key) {
   if (OnKeyPress)
     OnKeyPress(*this, Key);
+}
+
+void TCustomControl::WMKeyDown(TKey& Key, TShiftState Shift, std::u16string_view /*Chars*/) { KeyDown(Key, Shift); }
+
+void TCustomControl::WMKeyUp(TKey& Key, TShiftState Shift) { KeyUp(Key, Shift); }
+
+void TCustomControl::WMChar(char16_t Char) { KeyPress(Char); }
+
+void TCustomControl::HostKeyDown(TKey Key, TShiftState Shift, std::u16string_view Chars) {
+  WMKeyDown(Key, Shift, Chars);
+}
+
+void TCustomControl::HostChar(char16_t Char, bool SystemChar) {
+  if (SystemChar)
+    WMSysChar(Char);
+  else
+    WMChar(Char);
+}
+
+void TCustomControl::HostKeyUp(TKey Key, TShiftState Shift) { WMKeyUp(Key, Shift); }
+
+// --- Input method ---
+
+void TCustomControl::HostInputMethod(std::u16string_view Preedit, std::u16string_view Commit) {
+  if (!FComposing && (!Preedit.empty() || !Commit.empty())) {
+    FComposing = true;
+    WMImeStartComposition();
+  }
+  // The preedit is replaced before the commit is typed, so the typed text is never shown twice.
+  const bool Repaint = FCompositionText != Preedit;
+  FCompositionText = std::u16string(Preedit);
+  if (!Commit.empty())
+    WMImeComposition(std::u16string(Commit));
+  if (FComposing && Preedit.empty()) {
+    FComposing = false;
+    WMImeEndComposition();
+  }
+  if (Repaint)
+    Invalidate();
+}
+
+void TCustomControl::PaintComposition(TCanvas& Canvas) {
+  if (FCompositionText.empty())
+    return;
+  TFontStyles Style = Canvas.Font().Style();
+  Style.Include(fsUnderline);
+  Canvas.Font().SetStyle(Style);
+  Canvas.Font().SetColor(clWindowText);
+  Canvas.Brush().SetColor(clWindow);
+  Canvas.SetBkMode(OPAQUE);
+  Canvas.TextOut(FCaretX, FCaretY, FCompositionText);
 }
 
 void TCustomControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

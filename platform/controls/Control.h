@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -77,6 +78,41 @@ inline constexpr TKey VK_DOWN = 0x28;
 inline constexpr TKey VK_INSERT = 0x2D;
 inline constexpr TKey VK_DELETE = 0x2E;
 inline constexpr TKey VK_F1 = 0x70;  // VK_F1 + n - 1 is Fn, up to F24
+inline constexpr TKey VK_CLEAR = 0x0C;
+inline constexpr TKey VK_PAUSE = 0x13;
+inline constexpr TKey VK_CAPITAL = 0x14;
+inline constexpr TKey VK_SNAPSHOT = 0x2C;
+inline constexpr TKey VK_LWIN = 0x5B;
+inline constexpr TKey VK_RWIN = 0x5C;
+inline constexpr TKey VK_APPS = 0x5D;
+inline constexpr TKey VK_NUMPAD0 = 0x60;  // VK_NUMPAD0 + n is the keypad's digit n
+inline constexpr TKey VK_MULTIPLY = 0x6A;
+inline constexpr TKey VK_ADD = 0x6B;
+inline constexpr TKey VK_SUBTRACT = 0x6D;
+inline constexpr TKey VK_DECIMAL = 0x6E;
+inline constexpr TKey VK_DIVIDE = 0x6F;
+inline constexpr TKey VK_NUMLOCK = 0x90;
+inline constexpr TKey VK_SCROLL = 0x91;
+inline constexpr TKey VK_OEM_1 = 0xBA;       // ; and :
+inline constexpr TKey VK_OEM_PLUS = 0xBB;    // = and +
+inline constexpr TKey VK_OEM_COMMA = 0xBC;   // , and <
+inline constexpr TKey VK_OEM_MINUS = 0xBD;   // - and _
+inline constexpr TKey VK_OEM_PERIOD = 0xBE;  // . and >
+inline constexpr TKey VK_OEM_2 = 0xBF;       // / and ?
+inline constexpr TKey VK_OEM_3 = 0xC0;       // ` and ~
+inline constexpr TKey VK_OEM_4 = 0xDB;       // [ and {
+inline constexpr TKey VK_OEM_5 = 0xDC;       // backslash and |
+inline constexpr TKey VK_OEM_6 = 0xDD;       // ] and }
+inline constexpr TKey VK_OEM_7 = 0xDE;       // ' and "
+inline constexpr TKey VK_PROCESSKEY = 0xE5;  // a key the input method takes
+inline constexpr TKey VK_PACKET = 0xE7;      // a key that types a character without a key of its own
+
+// A character posted to a control as if the keyboard had typed it.
+inline constexpr uint32_t WM_CHAR = 0x0102;
+struct TCharMessage : TControlMessage {
+  explicit TCharMessage(char16_t Char) : TControlMessage(WM_CHAR), Char(Char) {}
+  char16_t Char;
+};
 
 // Window styles the hosts understand.
 inline constexpr uint32_t WS_BORDER = 0x00800000;
@@ -408,6 +444,23 @@ public:
   void HostColorsChanged() { ColorsChanged(); }
   // The platform's context-menu request at a client point, or from the menu key.
   void HostContextMenu(TPoint MousePos, bool FromKeyboard) { ContextMenu(MousePos, FromKeyboard); }
+  // A key went down (WMKeyDown), Chars being the characters it types: UTF-16 code units already
+  // translated by the keyboard layout. The host then passes each of them to HostChar, as a
+  // system character when Alt is held without Ctrl, as the window system sends them.
+  void HostKeyDown(TKey Key, TShiftState Shift, std::u16string_view Chars);
+  void HostChar(char16_t Char, bool SystemChar);
+  void HostKeyUp(TKey Key, TShiftState Shift);
+  // The input method's state: Preedit is the composition being made (shown at the caret, never
+  // typed), Commit the text it has finished. The first event with either starts a composition
+  // (WMImeStartComposition); a commit is typed once (WMImeComposition); an empty preedit ends
+  // the composition (WMImeEndComposition), so a cancelled one leaves nothing behind.
+  void HostInputMethod(std::u16string_view Preedit, std::u16string_view Commit);
+  // The composition shown at the caret while the input method makes one.
+  const std::u16string& CompositionText() const { return FCompositionText; }
+  bool Composing() const { return FComposing; }
+  // Draws the composition at the caret, underlined, over the control's painting; the hosts
+  // call it after Paint while CompositionText is not empty.
+  virtual void PaintComposition(TCanvas& Canvas);
 
   // Input: each fires its event; overrides call the base where the event should fire.
   virtual void KeyDown(TKey& Key, TShiftState Shift);
@@ -422,6 +475,17 @@ public:
   virtual uint32_t GetDlgCode() { return 0; }
 
 protected:
+  // The keyboard's messages. WMKeyDown gets the characters the key will type too (they follow
+  // as WMChar); here it calls KeyDown, WMKeyUp KeyUp and WMChar KeyPress. System characters
+  // (Alt held) are menu mnemonics; a control without a menu bar ignores them.
+  virtual void WMKeyDown(TKey& Key, TShiftState Shift, std::u16string_view Chars);
+  virtual void WMKeyUp(TKey& Key, TShiftState Shift);
+  virtual void WMChar(char16_t Char);
+  virtual void WMSysChar(char16_t /*Char*/) {}
+  // The input method's composition: started, a finished text (the result string), ended.
+  virtual void WMImeStartComposition() {}
+  virtual void WMImeComposition(const std::u16string& /*Result*/) {}
+  virtual void WMImeEndComposition() {}
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd() {}
   virtual void DestroyWnd() {}
@@ -476,6 +540,8 @@ private:
   int32_t FCaretY = 0;
   int32_t FCaretWidth = 0;
   int32_t FCaretHeight = 0;
+  bool FComposing = false;
+  std::u16string FCompositionText;
   TScrollBarState FScrollBars[2];
   std::map<uint32_t, uint32_t> FTimers;  // id -> interval
   int32_t FWheelAccumulator = 0;

@@ -1,5 +1,6 @@
 #include "platform/controls/QtHost.h"
 
+#include "platform/controls/KeyMap.h"
 #include "platform/controls/Menu.h"
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QStyleHints>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -70,56 +73,6 @@ bool ButtonFrom(Qt::MouseButton Button, TMouseButton& Result) {
     return true;
   default:
     return false;
-  }
-}
-
-// The virtual key of a Qt key, 0 for keys the views do not know.
-TKey KeyFrom(int Key) {
-  if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9))
-    return TKey(Key);  // letters and digits have the same codes
-  if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
-    return TKey(VK_F1 + (Key - Qt::Key_F1));
-  switch (Key) {
-  case Qt::Key_Backspace:
-    return VK_BACK;
-  case Qt::Key_Tab:
-  case Qt::Key_Backtab:
-    return VK_TAB;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return VK_RETURN;
-  case Qt::Key_Shift:
-    return VK_SHIFT;
-  case Qt::Key_Control:
-    return VK_CONTROL;
-  case Qt::Key_Alt:
-    return VK_MENU;
-  case Qt::Key_Escape:
-    return VK_ESCAPE;
-  case Qt::Key_Space:
-    return VK_SPACE;
-  case Qt::Key_PageUp:
-    return VK_PRIOR;
-  case Qt::Key_PageDown:
-    return VK_NEXT;
-  case Qt::Key_End:
-    return VK_END;
-  case Qt::Key_Home:
-    return VK_HOME;
-  case Qt::Key_Left:
-    return VK_LEFT;
-  case Qt::Key_Up:
-    return VK_UP;
-  case Qt::Key_Right:
-    return VK_RIGHT;
-  case Qt::Key_Down:
-    return VK_DOWN;
-  case Qt::Key_Insert:
-    return VK_INSERT;
-  case Qt::Key_Delete:
-    return VK_DELETE;
-  default:
-    return 0;
   }
 }
 
@@ -225,6 +178,7 @@ protected:
   bool focusNextPrevChild(bool Next) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void inputMethodEvent(QInputMethodEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dragMoveEvent(QDragMoveEvent* Event) override;
   void dragLeaveEvent(QDragLeaveEvent* Event) override;
@@ -252,6 +206,29 @@ struct TQtControlHost::TImpl {
   bool SyncingBars = false;  // the host itself moves a bar
   std::unique_ptr<QImage> MeasureImage;
   std::unique_ptr<TQtCanvas> MeasureCanvas;
+  int BlinkTimer = 0;     // Qt's id of the caret's blink timer, 0 while it does not blink
+  bool CaretOn = true;    // the blink's phase: the caret is drawn
+
+  // A caret that moved, appeared or went starts its blink again, drawn.
+  void RestartBlink() {
+    CaretOn = true;
+    const int Interval = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    const bool Blinks = Control && Control->CaretShown() && Widget->hasFocus() && Interval > 0;
+    if (BlinkTimer != 0 && !Blinks) {
+      Widget->killTimer(BlinkTimer);
+      BlinkTimer = 0;
+    } else if (BlinkTimer == 0 && Blinks) {
+      BlinkTimer = Widget->startTimer(Interval);
+    }
+  }
+
+  void Blink() {
+    CaretOn = !CaretOn;
+    if (Control && Control->CaretShown()) {
+      const TRect C = Control->CaretRect();
+      Widget->viewport()->update(QRect(C.Left, C.Top, C.Width(), C.Height()));
+    }
+  }
 
   QScrollBar* Bar(TScrollBarKind Kind) const {
     return Kind == sbVertical ? Widget->verticalScrollBar() : Widget->horizontalScrollBar();
@@ -368,7 +345,11 @@ void TQtControlWidget::paintEvent(QPaintEvent* Event) {
   const TRect R = RectFrom(Event->region().boundingRect());
   Canvas.IntersectClipRect(R.Left, R.Top, R.Right, R.Bottom);
   FImpl.Control->HostPaint(Canvas);
-  if (FImpl.Control && FImpl.Control->CaretShown()) {
+  if (FImpl.Control && !FImpl.Control->CompositionText().empty()) {
+    Canvas.Painter().setClipping(false);
+    FImpl.Control->PaintComposition(Canvas);
+  }
+  if (FImpl.Control && FImpl.Control->CaretShown() && FImpl.CaretOn) {
     // The caret inverts what lies under it.
     const TRect C = FImpl.Control->CaretRect();
     QPainter& Painter = Canvas.Painter();
@@ -384,30 +365,37 @@ void TQtControlWidget::resizeEvent(QResizeEvent* Event) {
 }
 
 void TQtControlWidget::keyPressEvent(QKeyEvent* Event) {
+  Event->accept();
   if (!FImpl.Control)
     return;
-  TKey Key = KeyFrom(Event->key());
-  // Key events carry the modifier keys only, not the mouse buttons.
-  const TShiftState Shift = ShiftFrom(Event->modifiers(), Qt::NoButton);
-  if (Key != 0)
-    FImpl.Control->KeyDown(Key, Shift);
-  // Typed characters follow their key, as the platform sends them after the key-down.
-  const QString Text = Event->text();
-  for (QChar Char : Text) {
+  const TKeyStroke Stroke = mvx::KeyStrokeFrom(*Event);
+  if (Stroke.Key != 0)
+    FImpl.Control->HostKeyDown(Stroke.Key, Stroke.Shift, Stroke.Chars);
+  // Typed characters follow their key, as the platform sends them after the key-down; a handler
+  // may have taken the control away meanwhile.
+  for (const char16_t Char : Stroke.Chars) {
     if (!FImpl.Control)
-      break;
-    char16_t Unit = Char.unicode();
-    if (Unit >= 0x20 || Unit == u'\r' || Unit == u'\t' || Unit == u'\b' || Unit == 0x1B)
-      FImpl.Control->KeyPress(Unit);
+      return;
+    FImpl.Control->HostChar(Char, Stroke.SystemChars);
   }
-  Event->accept();
 }
 
 void TQtControlWidget::keyReleaseEvent(QKeyEvent* Event) {
-  TKey Key = KeyFrom(Event->key());
-  if (FImpl.Control && Key != 0)
-    FImpl.Control->KeyUp(Key, ShiftFrom(Event->modifiers(), Qt::NoButton));
   Event->accept();
+  const TKeyStroke Stroke = mvx::KeyStrokeFrom(*Event);
+  if (FImpl.Control && Stroke.Key != 0)
+    FImpl.Control->HostKeyUp(Stroke.Key, Stroke.Shift);
+}
+
+void TQtControlWidget::inputMethodEvent(QInputMethodEvent* Event) {
+  Event->accept();
+  if (!FImpl.Control)
+    return;
+  const QString Preedit = Event->preeditString();
+  const QString Commit = Event->commitString();
+  FImpl.Control->HostInputMethod(
+      std::u16string_view(reinterpret_cast<const char16_t*>(Preedit.utf16()), size_t(Preedit.size())),
+      std::u16string_view(reinterpret_cast<const char16_t*>(Commit.utf16()), size_t(Commit.size())));
 }
 
 void TQtControlWidget::mousePressEvent(QMouseEvent* Event) {
@@ -479,12 +467,14 @@ void TQtControlWidget::focusInEvent(QFocusEvent* Event) {
     break;
   }
   FImpl.Control->HostFocusChanged(true, Reason);
+  FImpl.RestartBlink();
 }
 
 void TQtControlWidget::focusOutEvent(QFocusEvent* Event) {
   QAbstractScrollArea::focusOutEvent(Event);
   if (FImpl.Control)
     FImpl.Control->HostFocusChanged(false);
+  FImpl.RestartBlink();
 }
 
 void TQtControlWidget::leaveEvent(QEvent* Event) {
@@ -494,6 +484,10 @@ void TQtControlWidget::leaveEvent(QEvent* Event) {
 }
 
 void TQtControlWidget::timerEvent(QTimerEvent* Event) {
+  if (Event->timerId() == FImpl.BlinkTimer && FImpl.BlinkTimer != 0) {
+    FImpl.Blink();
+    return;
+  }
   auto It = FImpl.QtTimers.find(Event->timerId());
   if (It == FImpl.QtTimers.end() || !FImpl.Control) {
     QAbstractScrollArea::timerEvent(Event);
@@ -646,9 +640,23 @@ bool TQtControlWidget::MoveFocusOn(bool Backward) {
 }
 
 QVariant TQtControlWidget::inputMethodQuery(Qt::InputMethodQuery Query) const {
-  if (Query == Qt::ImCursorRectangle && FImpl.Control && FImpl.Control->CaretExists()) {
+  if (!FImpl.Control)
+    return QAbstractScrollArea::inputMethodQuery(Query);
+  switch (Query) {
+  case Qt::ImEnabled:
+    return true;
+  case Qt::ImCursorRectangle:
+  case Qt::ImAnchorRectangle: {
+    // The candidate window opens at the caret.
+    if (!FImpl.Control->CaretExists())
+      break;
     const TRect C = FImpl.Control->CaretRect();
     return QRect(C.Left, C.Top, C.Width(), C.Height()).translated(viewport()->pos());
+  }
+  case Qt::ImHints:
+    return int(Qt::ImhMultiLine);
+  default:
+    break;
   }
   return QAbstractScrollArea::inputMethodQuery(Query);
 }
@@ -775,6 +783,7 @@ void TQtControlHost::CursorChanged() {
 
 void TQtControlHost::CaretChanged() {
   // The caret is painted over the control's drawing; repaint where it was and where it is.
+  FImpl->RestartBlink();
   FImpl->Widget->viewport()->update();
   if (QGuiApplication::inputMethod())
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
@@ -891,6 +900,9 @@ TCanvas& TQtControlHost::MeasureCanvas() {
 }
 
 void TQtControlHost::Detached() {
+  if (FImpl->BlinkTimer != 0)
+    FImpl->Widget->killTimer(FImpl->BlinkTimer);
+  FImpl->BlinkTimer = 0;
   for (const auto& [QtId, Id] : FImpl->QtTimers)
     FImpl->Widget->killTimer(QtId);
   FImpl->QtTimers.clear();

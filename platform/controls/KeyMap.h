@@ -1,0 +1,45 @@
+// The keyboard as the views see it: a Qt key event becomes the virtual key and shift state of a
+// key-down (or key-up) and the characters that follow it, in the order and with the codes the
+// views expect of the window system. Qt has already translated the key through the keyboard
+// layout, so the characters are UTF-16.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/controls/Control.h"
+
+class QKeyEvent;
+
+// One key going down or up.
+struct TKeyStroke {
+  TKey Key = 0;           // the virtual key; 0 for a key the views do not know
+  TShiftState Shift = 0;  // Shift, Alt and Ctrl as held with the key
+  // The characters the key types, one code unit each as the character messages carry them;
+  // empty for keys that type nothing (arrows, Delete, function keys, a key-up).
+  std::u16string Chars;
+  // The characters are system characters (Alt held without Ctrl): menu mnemonics, not text.
+  bool SystemChars = false;
+};
+
+namespace mvx {
+
+// The virtual key of a Qt key code; Keypad tells a key of the numeric keypad. Keys that type a
+// character of their own without a virtual key of the window system (letters of other scripts,
+// composed characters) become VK_PACKET; keys without any meaning here become 0.
+TKey VirtualKeyFromQt(int QtKey, bool Keypad);
+
+// The shift state of Qt's modifier bits (Qt::KeyboardModifiers as an integer).
+TShiftState ShiftFromQtModifiers(unsigned Modifiers);
+
+// The characters that follow the key-down of Key with Shift, QtText being what Qt reports the
+// key to type. Backspace, Enter, Tab and Escape type their control codes (Ctrl+Backspace 127,
+// Ctrl+Enter a line feed, Ctrl+Tab nothing); Ctrl with a letter types its control code 1-26;
+// movement, editing and function keys type nothing; any other key types QtText without the
+// control codes Qt may put into it.
+std::u16string CharsOfKey(TKey Key, TShiftState Shift, std::u16string_view QtText);
+
+// The whole stroke of a key event (a key-up carries no characters).
+TKeyStroke KeyStrokeFrom(const QKeyEvent& Event);
+
+}  // namespace mvx
