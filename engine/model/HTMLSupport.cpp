@@ -265,6 +265,35 @@ std::string SymbolUnicodeTextToHTMLEntities(std::string_view Bytes) {
   return Result;
 }
 
+uint32_t HTMLEntityCodePoint(std::string_view Name) {
+  static constexpr std::pair<const char*, uint32_t> Entities[] = {
+      {"nbsp", 160},     {"Alpha", 913},   {"Beta", 914},    {"Gamma", 915},   {"Delta", 916},  {"Epsilon", 917},
+      {"Zeta", 918},     {"Eta", 919},     {"Theta", 920},   {"Iota", 921},    {"Kappa", 922},  {"Lambda", 923},
+      {"Mu", 924},       {"Nu", 925},      {"Xi", 926},      {"Omicron", 927}, {"Pi", 928},     {"Rho", 929},
+      {"Sigma", 931},    {"Tau", 932},     {"Upsilon", 933}, {"Phi", 934},     {"Chi", 935},    {"Psi", 936},
+      {"Omega", 937},    {"alpha", 945},   {"beta", 946},    {"gamma", 947},   {"delta", 948},  {"epsilon", 949},
+      {"zeta", 950},     {"eta", 951},     {"theta", 952},   {"iota", 953},    {"kappa", 954},  {"lambda", 955},
+      {"mu", 956},       {"nu", 957},      {"xi", 958},      {"omicron", 959}, {"pi", 960},     {"rho", 961},
+      {"sigmaf", 962},   {"sigma", 963},   {"tau", 964},     {"upsilon", 965}, {"phi", 966},    {"chi", 967},
+      {"psi", 968},      {"omega", 969},   {"forall", 8704}, {"exist", 8707},  {"cong", 8773},  {"there4", 8756},
+      {"perp", 8869},    {"prime", 8242},  {"le", 8804},     {"frasl", 8260},  {"infin", 8734}, {"fnof", 402},
+      {"clubs", 9827},   {"diams", 9830},  {"hearts", 9829}, {"spades", 9824}, {"harr", 8596},  {"larr", 8592},
+      {"uarr", 8593},    {"rarr", 8594},   {"darr", 8595},   {"plusmn", 177},  {"Prime", 8243}, {"ge", 8805},
+      {"times", 215},    {"prop", 8733},   {"part", 8706},   {"divide", 247},  {"ne", 8800},    {"equiv", 8801},
+      {"asymp", 8776},   {"hellip", 8230}, {"crarr", 8629},  {"alefsym", 8501}, {"image", 8465}, {"real", 8476},
+      {"weierp", 8472},  {"otimes", 8855}, {"oplus", 8853},  {"empty", 8709},  {"cap", 8745},   {"cup", 8746},
+      {"sup", 8835},     {"supe", 8839},   {"nsub", 8836},   {"sub", 8834},    {"sube", 8838},  {"isin", 8712},
+      {"notin", 8713},   {"ang", 8736},    {"nabla", 8711},  {"reg", 174},     {"copy", 169},   {"trade", 8482},
+      {"prod", 8719},    {"radic", 8730},  {"sdot", 8901},   {"not", 172},     {"and", 8743},   {"or", 8744},
+      {"hArr", 8660},    {"lArr", 8656},   {"uArr", 8657},   {"rArr", 8658},   {"dArr", 8659},  {"loz", 9674},
+      {"lang", 9001},    {"sum", 8721},    {"euro", 8364},   {"rang", 9002},   {"int", 8747},
+  };
+  for (const auto& [Entity, CodePoint] : Entities)
+    if (Name == Entity)
+      return CodePoint;
+  return 0;
+}
+
 std::string CharsetToHTMLName(uint8_t Charset) {
   static constexpr std::array<std::pair<uint8_t, const char*>, 16> Names{{
       {0, "Windows-1252"},   {128, "shift_jis"},    {129, "EUC-KR"},       {130, "CP1361"},

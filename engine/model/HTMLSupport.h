@@ -41,6 +41,11 @@ std::string SymbolTextToHTMLEntities(std::string_view Text);
 // EMarrowViewError "Can't perform Unicode operation" for an odd byte count.
 std::string SymbolUnicodeTextToHTMLEntities(std::string_view Bytes);
 
+// The code point of a named character entity this engine writes (the Symbol font's names and
+// "nbsp"); 0 for any other name. XML pages write them as numeric references, since an XML
+// parser knows only the five predefined names.
+uint32_t HTMLEntityCodePoint(std::string_view Name);
+
 // The charset name a page declares for a font character set; empty for an unknown one.
 std::string CharsetToHTMLName(uint8_t Charset);
 

@@ -1,0 +1,109 @@
+// Private to formats/html: the state of one HTML body being written and the routines the two
+// writers share (checkpoints, hyperlinks, item text, items, notes, hooks).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formats/html/HTMLWriter.h"
+
+class TCustomMVItemInfo;
+class TCustomMVNoteItemInfo;
+class TMVListLevel;
+class TMVMarkerItemInfo;
+class TMVStyle;
+class TMVTableItemInfo;
+class TStream;
+
+namespace mvx {
+
+// Nested bodies (cells in cells) deeper than this are refused: no real document reaches it, and
+// the writer's recursion stays bounded.
+inline constexpr int32_t MaxHTMLNesting = 64;
+
+// Escaping for each place document text is put: page text, a double-quoted attribute value,
+// and a URL inside such a value.
+std::string EscapeHTMLTextBlanks(std::string_view Text);
+std::string EscapeHTMLURL(std::string_view URL);
+// Named character references other than the five of XML as numeric ones.
+std::string NumericEntityReferences(const std::string& Text);
+
+// One body of one document. Borrows everything it is given.
+class TMVHTMLPageWriter {
+public:
+  TMVHTMLPageWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream, TMVHTMLSaveParams& Params,
+                    bool CSSVersion, int32_t Depth);
+  virtual ~TMVHTMLPageWriter() = default;
+
+  // Head, body and end as the part options select.
+  void WritePage();
+
+protected:
+  virtual void WriteHead() = 0;
+  virtual void WriteBody() = 0;
+  virtual void WriteEnd() = 0;
+
+  // --- Shared routines ---
+  void Write(const std::string& Text);
+  void WriteLine(const std::string& Text);
+  std::string CRLF() const { return "\r\n"; }
+  bool UTF8() const;
+  bool XHTML() const;
+  std::string TagEnd() const;
+  std::string Utf8FromCodePage(const std::string& Text, uint32_t CodePage) const;
+  // The title escaped as text, in UTF-8 under mvsoUTF8.
+  std::string PageTitle() const;
+  // The charset name the page declares (UTF-8 or text style 0's charset), maybe empty.
+  std::string CharsetName() const;
+  void WriteXMLDeclaration();
+  void WriteCharsetMeta();
+  void WriteExtraText(TMVHTMLSaveArea Area, bool LeadingBlank);
+  void WriteParaBoundary(int32_t ItemNo, bool Opening);
+  void WriteCheckpoint(int32_t ItemNo, bool LeadingLineEnd, const std::string& Prefix);
+  void WritePendingCheckpoint(const std::string& Prefix);
+  std::string GetHyperlinkOpenTag(int32_t ItemNo, const std::string& ExtraAttributes);
+  bool IsHyperlink(int32_t ItemNo) const;
+  bool IsHTMLTextStyle(int32_t StyleNo) const;
+  // The item's hint as a title attribute (empty without a hint).
+  std::string HintAttr(int32_t ItemNo) const;
+  std::string GetItemText(int32_t ItemNo, bool SymbolEntities);
+  // The export hook's text or the item's own HTML.
+  void WriteItemHTML(int32_t ItemNo);
+  void WriteNotes(const TMVItemClass& NoteClass);
+  void WriteNoteRule();
+  // The body of Nested written by the same kind of writer (cells, notes).
+  void WriteNestedBody(TCustomMVData& Nested, TColor Color);
+  std::string BackgroundImageLocation(const TMVBackground& Background);
+  std::string PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName, TColor BackColor,
+                              TCustomMVData& Owner);
+  // List tags between the open marker and Marker (null: close every open list).
+  void WriteListTransition(const TMVMarkerItemInfo* Marker);
+  const TMVListLevel* MarkerLevel(int32_t ItemNo) const;
+  TMVMarkerItemInfo* MarkerAt(int32_t ItemNo) const;
+  void CloseOpenListItem(int32_t ItemNo);
+
+  // --- Tables (TableHTML.cpp) ---
+  void WriteTable(TMVTableItemInfo& Table, int32_t ItemNo);
+
+  virtual std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested, TMVHTMLSaveParams& Params) = 0;
+
+  TCustomMVData& Doc;
+  TMVStyle& Sheet;
+  TStream& Out;
+  TMVHTMLSaveParams& P;
+  const bool CSSVersion;
+  const int32_t Depth;
+  TMVHTMLBulletInfos OwnBulletImages;
+  TMVHTMLBulletInfos* BulletImages;
+  TMVMarkerItemInfo* OpenListMarker = nullptr;  // the marker of the innermost open list
+  bool ListItemOpen = false;
+  int32_t CheckpointCount = 0;
+};
+
+std::unique_ptr<TMVHTMLPageWriter> MakeClassicWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
+                                                     TMVHTMLSaveParams& Params, int32_t Depth);
+std::unique_ptr<TMVHTMLPageWriter> MakeCSSWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
+                                                 TMVHTMLSaveParams& Params, int32_t Depth);
+
+}  // namespace mvx
