@@ -174,6 +174,7 @@ struct TScrollBarState {
 inline constexpr uint32_t DLGC_WANTARROWS = 0x0001;
 inline constexpr uint32_t DLGC_WANTTAB = 0x0002;
 inline constexpr uint32_t DLGC_WANTALLKEYS = 0x0004;
+inline constexpr uint32_t DLGC_WANTCHARS = 0x0080;
 
 // The frame a host draws around the client area.
 enum TControlFrame {
