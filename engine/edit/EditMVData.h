@@ -83,7 +83,7 @@ void SetMaxCaretHeight(int32_t Value);
 // only in BeginUndoGroup, BeginCaptionedUndoGroup and BeginRedoGroup. Performing an undo group
 // first begins a redo group, so that the records its primitives make go to the redo list, and
 // performing a redo group begins an undo group.
-class TMVEditMVData : public TMVControlData {
+class TMVEditMVData : public virtual TMVControlData {
 public:
   TMVEditMVData();
   ~TMVEditMVData() override;
@@ -291,6 +291,11 @@ public:
   // Items of table kind (and any item with sub-documents) convert the styles of all their
   // cells with Code; the model hook answers the same for tabs and labels.
   void ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code);
+  // Re-lays the draw items FirstDrawNo..LastDrawNo (as they were before a change that added
+  // ItemCountDelta items) with the formatting flag set, or the whole document when the
+  // minimal width of the changed paragraphs moved and either width reaches the document's.
+  void ReformatChangedRange(int32_t FirstDrawNo, int32_t LastDrawNo, int32_t ItemCountDelta, int32_t OldWidth,
+                            int32_t NewWidth);
   // The owning editor's mvoClearTagOnStyleApp.
   virtual bool ClearsTagOnStyleApplication() const { return false; }
 
@@ -362,12 +367,138 @@ public:
   void ItemTextChanged(int32_t ItemNo, int32_t Offset, bool DropMarks);
   // The owning viewer's live spelling restarts at ItemNo, Offs of this data; nothing here.
   virtual void LiveSpellingSetBack(int32_t /*ItemNo*/, int32_t /*Offs*/) {}
+  // An arrow key brings the caret to non-text item ItemNo: Direction 0 moving right into it, 1
+  // left, 2 down, 3 up; X relative to the item. True when the item took the caret (a table
+  // starts editing a cell); no item takes it here.
+  virtual bool MoveCaretIntoItem(int32_t /*ItemNo*/, int32_t /*Direction*/, int32_t /*X*/) { return false; }
   // The caret moves to the start (end) of the previous (next) paragraph, or of its own.
   void MoveCaretToPrevParaStart();
   void MoveCaretToNextParaEnd();
   void MoveCaretToParaStart();
   void MoveCaretToNextParaStart();
   // --- End of styles, lists and caret movement ---
+
+  // --- Insertion, deletion and typing (CaretInsertion.cpp, Backspace.cpp, Typing.cpp) ---
+  // Every operation below decides whether it may run before it opens its undo group: a refused
+  // one beeps (with the style sheet's UseSound) and leaves the document, the selection and both
+  // undo lists as they were.
+
+  // Puts Item at the caret (a text item arrives with its style and Text). The caller has opened
+  // the undo group and reports the change. FireTextEdit: the owning editor sees the text items
+  // that the insertion splits; CaretBefore: the caret stays before the item; TakeTags: a new
+  // text item of the current style without a tag takes the pending tag, or the tag of the text
+  // of its style that it joins. False when refused; Item is gone in either case. Extra is
+  // cleared.
+  bool InsertItemAtCaret(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text, bool FireTextEdit,
+                         bool CaretBefore, bool TakeTags, std::string& Extra);
+  // Whether DeleteSelection would be allowed: protected text, read-only paragraphs (deleted only
+  // whole) and persistent checkpoints that would go refuse it.
+  bool CanDeleteSelection();
+  // Deletes the selection as one undo group (type 1); the text after it joins the paragraph of
+  // its start. True when deleted or when nothing was selected.
+  bool DeleteSelection();
+  // Enter (a new paragraph) or, with LineBreak, Shift+Enter (a new line in the paragraph) at the
+  // caret, as one undo group (type 4). Enter in the empty item of a numbered paragraph removes
+  // its marker instead. Again is set only by its own second run.
+  bool InsertParagraphBreak(bool LineBreak, bool Again);
+  // The Delete key: the character (word, with WholeWord) after the caret through the Backspace
+  // path, or at a paragraph's end the join with the next paragraph.
+  void DeleteCharForward(bool WholeWord, bool Again);
+  // The Backspace key: what lies before the caret (see Backspace.cpp). WholeWord: to the start
+  // of the word (Ctrl); ClusterMode: one whole character (set by the Delete key).
+  void DeleteCharBackward(bool WholeWord, bool ClusterMode, bool Again);
+  // A typed single-byte character (converted with the keyboard's code page for a Unicode
+  // current style), and typed text in the encoding of the current text style (Key: its
+  // single-byte form). One character typed into text of the current style grows the open
+  // typing record, so a typed word is one undo step.
+  void TypeChar(char Key);
+  void TypeText(const std::string& Text, char Key);
+  // When an insertion begins: the pending tag becomes a copy of the caret item's tag when that
+  // item has the current text style, else none.
+  void PrepareTypingTag();
+  void ClearPendingTag();
+  // Joins text item ItemNo and the next one (the caller has asked CanMergeItems).
+  void UndoableMergeWithNext(int32_t ItemNo);
+  // A new text item with item ItemNo's style, paragraph style, Unicode option, tag and hint; it
+  // starts a paragraph and has no text.
+  std::unique_ptr<TCustomMVItemInfo> CreateTextItemLike(int32_t ItemNo) const;
+  // Checkpoints marked persistent never go with an item: one on item ItemNo, one on any item of
+  // its paragraph. MovePersistentCheckpointAway gives one of item ItemNo to the next item of
+  // its paragraph, else to the previous item of its paragraph (with undo); false when neither
+  // may take it.
+  bool HasPersistentCheckpoint(int32_t ItemNo) const;
+  bool ParaHasPersistentCheckpoint(int32_t ItemNo) const;
+  bool MovePersistentCheckpointAway(int32_t ItemNo);
+  // The draw items of the caret line and of the selection, widened to the neighbouring
+  // paragraphs; taken before a change and handed to ReformatAfterEdit after it with the change
+  // in the item count.
+  void TakeDrawRange(int32_t& FirstDrawItem, int32_t& LastDrawItem) const;
+  void ReformatAfterEdit(bool FullReformat, int32_t FirstDrawItem, int32_t CountDelta, int32_t LastDrawItem);
+  // After the layout is up to date: the caret at the item position (off a list marker), nothing
+  // selected, the caret positions rebuilt and the caret scrolled into view.
+  void PlaceCaretAfterEdit(int32_t ItemNo, int32_t Offset);
+  // The owning editor's answers: whether it allows a change now (read-only, its changing
+  // event); its item-text-edit event, given the item's new text and its tag and resolved style
+  // to change (false when it has no handler).
+  virtual bool EditorAllowsChange() { return true; }
+  virtual bool DoItemTextEdit(const std::string& /*Text*/, TMVTag& /*Tag*/, int32_t& /*StyleNo*/,
+                              int32_t /*ItemNo*/) {
+    return false;
+  }
+  // The item-text-edit event for item ItemNo; a tag or style it changes is set with undo.
+  // Answers whether it changed either.
+  bool FireItemTextEdit(int32_t ItemNo);
+  bool DeletingChars = false;  // set while the editor is asked to allow a character deletion
+
+private:
+  // Insertion steps (CaretInsertion.cpp).
+  struct TInsertPlace;
+  bool PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
+  bool PlaceBeforeItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
+  void SplitTextItemAt(int32_t ItemNo, int32_t Offset, bool FireTextEdit, bool& FullReformat);
+  void GiveItemTags(TCustomMVItemInfo& Item, int32_t InsertAt, bool TakeTags) const;
+  // Enter and Delete steps (CaretInsertion.cpp).
+  bool EnterAtParaEdge(bool LineBreak, bool Again, int32_t ItemNo, int32_t Offset);
+  bool EnterInsidePara(bool LineBreak, int32_t ItemNo, int32_t Offset);
+  bool DeleteAtParaEnd(int32_t ItemNo, int32_t Offset);
+  void RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo, int32_t ToOffs,
+                                  std::unique_ptr<TMVCPInfo>& Saved);
+  // Backspace steps (Backspace.cpp).
+  void BackspaceAt(int32_t ItemNo, int32_t Offset, bool WholeWord, bool ClusterMode);
+  void BackspaceAtParaStart(int32_t ItemNo);
+  void BackspaceInsidePara(int32_t ItemNo, int32_t Offset, bool WholeWord, bool ClusterMode);
+  int32_t CountCharsToDelete(int32_t ItemNo, int32_t Offset, bool WholeWord, bool ClusterMode) const;
+  void DeleteCharsBeforeCaret(int32_t ItemNo, int32_t Offset, int32_t Count);
+  void DeleteItemBeforeCaret(int32_t ItemNo);
+  void ReplaceItemByEmptyText(int32_t ItemNo);
+  void DeleteEmptyItemAtCaret(int32_t ItemNo);
+  void DeleteEmptyItemBeforeCaret(int32_t ItemNo);
+  void JoinWithPreviousParagraph(int32_t ItemNo, bool MergeText);
+  bool ParagraphJoinRefused(int32_t ItemNo) const;
+  // Typing steps (Typing.cpp).
+  void TypeIntoItem(int32_t ItemNo, int32_t Position, const std::string& Text, int32_t Length);
+  void TypeAsNewItem(const std::string& Text);
+  bool FireItemTextEditOnTyping(const std::string& OldText, int32_t ItemNo, int32_t UndoType);
+  // Where a persistent checkpoint of item ItemNo may go when the item goes; -1 when nowhere.
+  int32_t PersistentCheckpointTarget(int32_t ItemNo) const;
+  // The bracket of one edit. BeginEdit takes the draw range and the item count and opens the
+  // undo group (group mode on); EditStep is the full-reformat answer to hand the next
+  // primitive; EndEdit re-lays the range (whole with FullReformat or when a primitive asked),
+  // places the caret and reports the change.
+  void BeginEdit(int32_t UndoType);
+  bool& EditStep();
+  void EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat = false);
+  struct TEditState {
+    int32_t FirstDraw = 0;
+    int32_t LastDraw = -1;
+    int32_t OldCount = 0;
+    bool Full = false;
+    bool Step = false;
+  };
+  TEditState FEdit;
+
+public:
+  // --- End of insertion, deletion and typing ---
 
   // --- Fields ---
   int32_t LastSwitchableTextStyle = 0;
