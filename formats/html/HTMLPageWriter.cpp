@@ -72,15 +72,10 @@ std::string EscapeHTMLURL(std::string_view URL) {
 }
 
 TMVSaveOptions SaveOptionsFromBits(uint32_t Bits) {
-  static constexpr TMVSaveOption ByBit[] = {
-      mvsoOverrideImages,      mvsoFirstOnly,        mvsoMiddleOnly,          mvsoLastOnly,
-      mvsoDefault0Style,       mvsoNoHypertextImageBorders, mvsoImageSizes,   mvsoForceNonTextCSS,
-      mvsoUseCheckpointsNames, mvsoMarkersAsText,    mvsoInlineCSS,           mvsoNoDefCSSStyle,
-      mvsoUseItemImageFileNames, mvsoXHTML,          mvsoUTF8};
   TMVSaveOptions Result;
-  for (size_t Bit = 0; Bit < std::size(ByBit); ++Bit)
+  for (int32_t Bit = mvsoOverrideImages; Bit <= mvsoUTF8; ++Bit)
     if (Bits & (1u << Bit))
-      Result.Include(ByBit[Bit]);
+      Result.Include(TMVSaveOption(Bit));
   return Result;
 }
 
