@@ -10,6 +10,8 @@
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/pictures/GraphicFactory.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/ImageList.h"
 #include "platform/pictures/Picture.h"
 
 namespace mvx {
@@ -130,6 +132,18 @@ std::unique_ptr<TGraphic> XMLLoadPictureFile(const std::string& FileName) {
 
 std::string XMLPictureExtension(const TGraphic& Graphic) { return Graphic.DefaultExtension(); }
 
+std::unique_ptr<TBitmap> XMLBitmapFromData(std::string_view HexText) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  XMLLoadPictureData(*Bitmap, HexText);
+  return Bitmap;
+}
+
+std::unique_ptr<TBitmap> XMLBitmapFromFile(const std::string& FileName) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->LoadFromFile(FileName);
+  return Bitmap;
+}
+
 std::string MVXMLUniqueFileName(const std::string& Folder, const std::string& Base, const std::string& Ext) {
   for (int32_t N = 1;; ++N) {
     std::string Name = Base + std::to_string(N) + "." + Ext;
@@ -145,3 +159,13 @@ std::string XMLSavePictureFile(TGraphic& Graphic, const std::string& Folder, con
 }
 
 }  // namespace mvx
+
+TCustomImageList& TMVXMLImageLists::AddNew(const TBitmap& Picture, bool Masked) {
+  auto List = std::make_unique<TCustomImageList>(Picture.Width(), Picture.Height());
+  if (Masked)
+    List->AddMasked(Picture, Picture.Pixel(0, 0));
+  else
+    List->Add(Picture, nullptr);
+  Lists.push_back(std::move(List));
+  return *Lists.back();
+}

@@ -7,11 +7,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Types.h"
 
+class TBitmap;
+class TCustomImageList;
 class TGraphic;
 class TXMLTag;
+
+// The image lists made while loading (the shared lists of image-list bullets, those of hotspots
+// and of image-list list levels). Items and list levels only borrow them, so whoever loads keeps
+// this alive as long as the document and its style sheet.
+struct TMVXMLImageLists {
+  std::vector<std::unique_ptr<TCustomImageList>> Lists;
+  // A new list sized to Picture, holding Picture masked by its top-left pixel's colour when
+  // Masked, else without a mask.
+  TCustomImageList& AddNew(const TBitmap& Picture, bool Masked);
+};
 
 namespace mvx {
 
@@ -49,6 +62,10 @@ void XMLLoadPictureData(TGraphic& Graphic, std::string_view HexText);
 std::unique_ptr<TGraphic> XMLLoadPictureFile(const std::string& FileName);
 // The platform's default file extension of a picture's class ("bmp", "png", ...).
 std::string XMLPictureExtension(const TGraphic& Graphic);
+
+// A bitmap from picture data (hexadecimal BMP stream) or from a file.
+std::unique_ptr<TBitmap> XMLBitmapFromData(std::string_view HexText);
+std::unique_ptr<TBitmap> XMLBitmapFromFile(const std::string& FileName);
 
 // Folder + Base + N + "." + Ext for the first N from 1 whose file does not exist; answers the
 // name without the folder.
