@@ -1,0 +1,81 @@
+// The RTF writer's items: each non-text item kind writes its own piece of RTF (pictures, lines,
+// image-list bullets, list markers, notes, labels, tabs, tables) and puts the colours and list
+// overrides it will need into the shared tables first.
+#include "formats/rtf/RTFWriterContext.h"
+
+#include "engine/model/ControlItem.h"
+#include "engine/model/ItemOutput.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkerDrawing.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/ListStyles.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/TextItem.h"
+#include "engine/tables/TableItem.h"
+
+namespace mvx::rtfwriter {
+
+namespace {
+
+void WriteMarker(TWriteContext& Context, const TMVMarkerItemInfo& Marker) {
+  const TMVListInfos& Lists = Context.Style.ListStyles();
+  std::string Font;
+  if (const TMVListLevel* Level = Marker.GetLevelInfo(Lists); Level && Level->UsesFont())
+    Font = FontFormatting(LevelFont(*Level), Context.Style, Context.Tables);
+  SaveMarkerRTF(Context.Out, Marker, Lists, Context.Tables.Options, Font, Context.Tables.ListOverrideBases,
+                Context.Tables.ListOverrideCounters, Context.Tables.TwipsPerPixel);
+}
+
+void WriteNote(TWriteContext& Context, const TCustomMVNoteItemInfo& Note) {
+  Note.SaveNoteRTF(Context.Out, [&Context](TStream&, TCustomMVData& Text) {
+    WriteNestedDocument(Context.Out, Text, Context.Tables, 0);
+  });
+}
+
+void WritePicture(TWriteContext& Context, const TMVGraphicItemInfo& Picture) {
+  WriteRTFPicture(Context.Out, Picture.GetGraphic(), Picture.GetImageWidth(&Context.Style),
+                  Picture.GetImageHeight(&Context.Style), false, Context.Tables.Options, Context.Tables.TwipsPerPixel);
+}
+
+void WriteBreak(TWriteContext& Context, const TMVBreakItemInfo& Break) {
+  Context.Out.Put(GetBreakRTF(Break, Context.Level, Context.ColorIndex(Break.GetActualColor(&Context.Style)),
+                              Context.Tables.TwipsPerPixel));
+}
+
+}  // namespace
+
+void FillItemTables(TCustomMVData& Document, int32_t ItemNo, TSharedTables& Tables) {
+  TCustomMVItemInfo* Item = Document.GetItem(ItemNo);
+  if (auto* Table = dynamic_cast<TMVTableItemInfo*>(Item))
+    FillTableTables(*Table, Tables);
+  else if (auto* Break = dynamic_cast<TMVBreakItemInfo*>(Item))
+    Tables.Colors.AddUnique(Break->GetActualColor(Document.GetMVStyle()));
+  else if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(Item))
+    FillMarkerRTFTables(*Marker, StyleSheetOf(Document).ListStyles(), Tables.ListOverrideCounters);
+  else if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Item); Note && Note->Document)
+    BuildColorTable(*Note->Document, Tables, false);
+}
+
+void WriteItem(TWriteContext& Context, int32_t ItemNo) {
+  TCustomMVItemInfo* Item = Context.Document.GetItem(ItemNo);
+  if (auto* Table = dynamic_cast<TMVTableItemInfo*>(Item))
+    WriteTable(Context, *Table);
+  else if (auto* Break = dynamic_cast<TMVBreakItemInfo*>(Item))
+    WriteBreak(Context, *Break);
+  else if (auto* Picture = dynamic_cast<TMVGraphicItemInfo*>(Item))
+    WritePicture(Context, *Picture);
+  else if (auto* Bullet = dynamic_cast<TMVBulletItemInfo*>(Item))
+    WriteRTFImageListPicture(Context.Out, Bullet->ImageList, Bullet->ImageIndex, Context.Tables.Options);
+  else if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(Item))
+    WriteMarker(Context, *Marker);
+  else if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Item); Note && Note->Document)
+    WriteNote(Context, *Note);
+  else if (auto* Label = dynamic_cast<TMVLabelItemInfo*>(Item))
+    Label->SaveRTF(Context.Out);
+  else if (dynamic_cast<TMVTabItemInfo*>(Item))
+    Context.Out.Put("\\tab ");
+}
+
+}  // namespace mvx::rtfwriter

@@ -1,0 +1,333 @@
+// What the RTF writer puts out, word by word: the header of any document (an empty one too),
+// paragraphs and runs, the escapes of text, names and hyperlink targets, list level texts,
+// bookmarks, tables with merged and nested cells, and the page setup.
+#include "formats/rtf/RTFWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "WriterFixture.h"
+#include "engine/model/DocParameters.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/FormatSupport.h"
+#include "engine/model/ListStyles.h"
+#include "engine/tables/TableCell.h"
+#include "formats/rtf/RTFReader.h"
+#include "platform/Stream.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using mvx::rtftest::CountOf;
+using mvx::rtftest::TWriterDocument;
+
+// Every "{" has its "}" (escaped braces and hexadecimal bytes aside).
+bool BracesBalance(const std::string& Rtf) {
+  int32_t Depth = 0;
+  for (size_t I = 0; I < Rtf.size(); ++I) {
+    if (Rtf[I] == '\\') {
+      ++I;
+      continue;
+    }
+    Depth += Rtf[I] == '{' ? 1 : Rtf[I] == '}' ? -1 : 0;
+    if (Depth < 0)
+      return false;
+  }
+  return Depth == 0;
+}
+
+// Reads Rtf with the RTF reader; the text runs joined, and the reader for its tables.
+struct TReadBack {
+  explicit TReadBack(const std::string& Rtf) {
+    Reader.OnNewText = [this](TMVRTFReader& R, const AnsiString& Run, TMVRTFPosition) {
+      Text += Run;
+      if (!R.State().FieldInstruction.empty())
+        Instructions.push_back(R.State().FieldInstruction);
+    };
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+    Stream.SetPosition(0);
+    Result = Reader.ReadFromStream(Stream);
+  }
+  TMVRTFReader Reader;
+  std::string Text;
+  std::vector<std::string> Instructions;
+  uint8_t Result = 255;
+};
+
+TEST(RtfWriterOutput, EmptyDocumentIsACompleteGroupWithItsHeader) {
+  TWriterDocument D;
+  bool Ok = false;
+  const std::string Rtf = D.Rtf(&Ok);
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(Rtf.rfind("{\\rtf1\\ansi\\ansicpg0\\uc1\\deff0", 0), 0u) << Rtf;
+  EXPECT_NE(Rtf.find("{\\fonttbl{\\f0\\fnil "), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("{\\colortbl;"), std::string::npos) << Rtf;
+  EXPECT_EQ(Rtf.back(), '}');
+  EXPECT_TRUE(BracesBalance(Rtf)) << Rtf;
+  EXPECT_EQ(TReadBack(Rtf).Result, rtf_ec_OK);
+}
+
+TEST(RtfWriterOutput, OneParagraph) {
+  TWriterDocument D;
+  D.Para("abc");
+  const std::string Rtf = D.Rtf();
+  // Header and tables, an empty line for the absent list table and one after the empty document
+  // extra text, then the body.
+  const size_t Body = Rtf.find("}\r\n\r\n\\uc1\r\n\\pard\\fi0\\li0\\ql\\ri0\\sb0\\sa0\\itap0 \\plain \\f0");
+  ASSERT_NE(Body, std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find(" abc\\par}", Body), std::string::npos) << Rtf;
+  EXPECT_EQ(Rtf.substr(Rtf.size() - 9), " abc\\par}");
+}
+
+TEST(RtfWriterOutput, ParagraphStartsAndRuns) {
+  TWriterDocument D;
+  const int32_t Bold = D.TextStyle({fsBold});
+  D.Para("one");
+  D.Run(" two", Bold);
+  D.Para("three");
+  const std::string Rtf = D.Rtf();
+  EXPECT_EQ(CountOf(Rtf, "\\pard"), 1) << Rtf;  // same paragraph style: no second \pard
+  EXPECT_EQ(CountOf(Rtf, "\\par "), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\plain "), 3) << Rtf;  // the style changes twice after the first run
+  EXPECT_NE(Rtf.find("\\b\\fs18  two"), std::string::npos) << Rtf;
+}
+
+TEST(RtfWriterOutput, TextEscapes) {
+  struct TCase {
+    std::string Text;
+    bool Raw, Special;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"a{b}\\c", false, false, "a\\{b\\}\\\\c"},
+      {"a{b}", true, false, "a{b}"},
+      {"\t\xE9\x95\xA0", false, false, "\\'09\\'e9\\'95\\'a0"},
+      {"\x95\xA0", false, true, "\\bullet \\~"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(mvx::EscapeRTFText(C.Text, C.Raw, C.Special), C.Expected);
+  }
+}
+
+TEST(RtfWriterOutput, UnicodeText) {
+  struct TCase {
+    std::u16string Text;
+    uint32_t CodePage;
+    bool Raw, Duplicate;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {u"\u4E2D", 1252, false, true, "\\u20013 ?"},  // one-byte fallback: no \uc
+      {u"\u4E2D", 1252, false, false, "\\u20013 "},
+      {u"\u4E2D", 932, false, true, "\\uc2\\u20013 \\'92\\'86\\uc1 "},
+      {u"\u00E9", 1252, false, true, "\\u233 \\'e9"},
+      {u"\uFFFD", 1252, false, false, "\\u-3 "},
+      {u"\u2014\u201C\u00A0{", 1252, false, false, "\\emdash \\ldblquote \\~\\{"},
+      {u"\u2014{", 1252, true, false, "\\u8212 {"},
+      {u"\u01B0", 1258, false, true, "\\u432 \\'fd"},  // Vietnamese u-horn in code page 1258
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Expected);
+    EXPECT_EQ(mvx::RTFUnicodeText(C.Text, C.CodePage, C.Raw, C.Duplicate), C.Expected);
+  }
+}
+
+TEST(RtfWriterOutput, FontNamesAreEscapedInTheFontTable) {
+  const std::pair<const char*, const char*> Names[] = {
+      {"Semi;Colon", "Semi_Colon"}, {"{Braced}", "_Braced_"}, {"Back\\Slash", "Back_Slash"}, {"Caf\xE9", "Caf\xE9"}};
+  TWriterDocument D;
+  for (const auto& [Name, Read] : Names) {
+    const int32_t Style = D.TextStyle({});
+    D.Sheet.TextStyles().Items(Style)->SetFontName(Name);
+    D.Para(std::string("in ") + Name, Style);
+  }
+  D.Para("after");
+  const std::string Rtf = D.Rtf();
+  ASSERT_TRUE(BracesBalance(Rtf)) << Rtf;
+  TReadBack Back(Rtf);
+  ASSERT_EQ(Back.Result, rtf_ec_OK) << Rtf;
+  EXPECT_NE(Back.Text.find("after"), std::string::npos) << Back.Text;
+  ASSERT_EQ(Back.Reader.FontTable().size(), std::size(Names) + 1);
+  for (size_t I = 0; I < std::size(Names); ++I)
+    EXPECT_EQ(Back.Reader.FontTable()[I + 1].Name, Names[I].second);
+}
+
+// The quoted target of a HYPERLINK instruction, with the percent escapes decoded as reading does.
+std::string InstructionTarget(const std::string& Instruction) {
+  const size_t Open = Instruction.find('"');
+  const size_t Close = Instruction.find('"', Open + 1);
+  if (Open == std::string::npos || Close == std::string::npos)
+    return "<no quoted target in " + Instruction + ">";
+  return mvx::DecodeURLEscapes(Instruction.substr(Open + 1, Close - Open - 1), true);
+}
+
+TEST(RtfWriterOutput, HyperlinkTargetsReadBackIdentically) {
+  const std::string Urls[] = {
+      "http://example.com/a?b=\"quoted\"", "C:\\Folder\\File name.txt", "http://example.com/{braces}",
+      "http://example.com/caf\xE9", "http://example.com/100%25/%41", "mailto:a@b.c?subject=x y\\z\""};
+  for (const std::string& Url : Urls) {
+    SCOPED_TRACE(Url);
+    TWriterDocument D;
+    D.Para("see ");
+    D.Link("link", Url);
+    D.Run(" end", 0);
+    const std::string Rtf = D.Rtf();
+    ASSERT_TRUE(BracesBalance(Rtf)) << Rtf;
+    TReadBack Back(Rtf);
+    ASSERT_EQ(Back.Result, rtf_ec_OK) << Rtf;
+    EXPECT_EQ(Back.Text, "see link end");
+    ASSERT_EQ(Back.Instructions.size(), 1u) << Rtf;
+    EXPECT_EQ(Back.Instructions[0].rfind("HYPERLINK ", 0), 0u);
+    EXPECT_EQ(InstructionTarget(Back.Instructions[0]), Url) << Back.Instructions[0];
+  }
+}
+
+TEST(RtfWriterOutput, HyperlinkToBookmarkAndHint) {
+  TWriterDocument D;
+  D.Para("go ");
+  D.Link("there", "#Intro");
+  D.Doc.GetItem(1)->Hint = "the \"intro\"";
+  const std::string Rtf = D.Rtf();
+  EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst HYPERLINK \\\\l \"Intro\" \\\\o \"the 'intro'\"}{\\fldrslt "),
+            std::string::npos)
+      << Rtf;
+}
+
+TEST(RtfWriterOutput, CheckpointsBecomeBookmarks) {
+  TWriterDocument D;
+  D.Para("a");
+  D.Para("b");
+  D.Para("c");
+  D.Doc.AddCheckpointToItem(0, int32_t(0), "", false);
+  D.Doc.AddCheckpointToItem(1, int32_t(0), "", false);
+  D.Doc.AddCheckpointToItem(2, int32_t(0), "two words", false);
+  const std::string Rtf = D.Rtf();
+  for (const char* Name : {"MarrowletCheckpoint0", "MarrowletCheckpoint1", "two_words"})
+    EXPECT_NE(Rtf.find(std::string("{\\*\\bkmkstart ") + Name + "}{\\*\\bkmkend " + Name + "}"), std::string::npos)
+        << Name << "\n" << Rtf;
+}
+
+TEST(RtfWriterOutput, LevelTextsOfPatterns) {
+  struct TCase {
+    const char* Pattern;
+    const char* Text;
+    const char* Numbers;
+  };
+  // Patterns from files that ask for more than the nine level numbers, for one past them or for
+  // a number give the bullet; the others their places.
+  const TCase Cases[] = {
+      {"%s%s%s%s%s%s%s%s%s%s", "\\'01\\u8226 ?", ""},
+      {"%9:s", "\\'01\\u8226 ?", ""},
+      {"%d", "\\'01\\u8226 ?", ""},
+      {"%0:s.", "\\'02\\'00.", "\\'01"},
+      {"%0:s.%1:s)", "\\'04\\'00.\\'01)", "\\'01\\'03"},
+      {"{%0:s}", "\\'03\\{\\'00\\}", "\\'02"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Pattern);
+    TMVListLevel Level;
+    Level.SetListType(mvlstDecimal);
+    Level.SetFormatString(C.Pattern);
+    std::string Text, Numbers;
+    mvx::BuildRTFLevelText(Level, 1252, true, Text, Numbers);
+    EXPECT_EQ(Text, C.Text);
+    EXPECT_EQ(Numbers, C.Numbers);
+  }
+}
+
+TEST(RtfWriterOutput, ListTables) {
+  TWriterDocument D;
+  const int32_t One = D.List(mvlstDecimal, "%0:s.");
+  const int32_t Two = D.List(mvlstBullet, "\x95");
+  D.Sheet.ListStyles().GetItem(Two)->Levels().Add()->SetListType(mvlstLowerRoman);
+  D.ListPara("first", One);
+  D.ListPara("second", Two);
+  const std::string Rtf = D.Rtf();
+  EXPECT_EQ(CountOf(Rtf, "\\listsimple1"), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "{\\listlevel"), 1 + 9) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "{\\listoverride\\listid"), 2) << Rtf;
+  EXPECT_NE(Rtf.find("\\ls1\\ilvl0 "), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\ls2\\ilvl0 "), std::string::npos) << Rtf;
+  EXPECT_TRUE(BracesBalance(Rtf));
+}
+
+TEST(RtfWriterOutput, TableOfOneRow) {
+  TWriterDocument D;
+  D.Table(1, 2);
+  D.Para("after");
+  const std::string Rtf = D.Rtf();
+  EXPECT_NE(Rtf.find("{\\trowd\\trgaph"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\trleft0\\itap1\\trpaddl"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\trftsWidth1\\lastrow\\marrowviewtbw0"), std::string::npos) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\clftsWidth1\\marrowviewcbw0\\marrowviewcbh0\\clcbpat"), 2) << Rtf;
+  EXPECT_NE(Rtf.find("\\pard\\intbl\\itap1{{"), std::string::npos) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\cell}"), 2) << Rtf;
+  EXPECT_NE(Rtf.find("r0c1\\cell}}\\pard\\intbl\\itap1\\row}"), std::string::npos) << Rtf;
+  // The paragraph after the table starts without \par: \row ended the paragraph before it.
+  EXPECT_EQ(CountOf(Rtf, "\\par "), 0) << Rtf;
+  EXPECT_TRUE(BracesBalance(Rtf));
+}
+
+TEST(RtfWriterOutput, MergedNestedAndSizedTables) {
+  TWriterDocument D;
+  TMVTableItemInfo& Outer = D.Table(3, 3);
+  Outer.SetPrintOptions({});  // rows are kept whole
+  TWriterDocument::Merge(Outer, 0, 0, 1, 2);  // across two columns
+  TWriterDocument::Merge(Outer, 1, 2, 2, 1);  // down two rows
+  Outer.SetBestWidth(-50);
+  TMVTableCellData& Holder = *Outer.GetCell(2, 0);
+  Holder.Clear();
+  auto Inner = std::make_unique<TMVTableItemInfo>(1, 2, &Holder);
+  mvx::rtftest::SetCellText(*Inner, 0, 0, "in0");
+  mvx::rtftest::SetCellText(*Inner, 0, 1, "in1");
+  Holder.AddItem("", std::move(Inner));
+  const std::string Rtf = D.Rtf();
+  EXPECT_EQ(CountOf(Rtf, "\\trwWidth2500\\trftsWidth2\\trkeep\\trkeepfollow"), 3) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\clvmgf"), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\clvmrg"), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\cellx"), 2 + 3 + 3 + 2) << Rtf;  // 2 + 3 + 3 outer, 2 inner
+  EXPECT_EQ(CountOf(Rtf, "{\\*\\nesttableprops\\trowd"), 1) << Rtf;
+  EXPECT_NE(Rtf.find("\\itap2"), std::string::npos) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\nestcell}"), 2) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\nestrow}"), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\lastrow"), 1) << Rtf;
+  EXPECT_TRUE(BracesBalance(Rtf));
+}
+
+TEST(RtfWriterOutput, PageSetupWords) {
+  TWriterDocument D;
+  D.Para("page");
+  TMVRTFOptions Options = D.Doc.GetRTFOptions();
+  Options.Include(mvrtfSaveDocParameters);
+  D.Doc.SetRTFOptions(Options);
+  EXPECT_NE(D.Rtf().find("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n"),
+            std::string::npos);
+  TMVDocParameters Page;
+  Page.Orientation = poLandscape;
+  Page.PageWidth = 11;
+  Page.PageHeight = 8.5;
+  Page.LeftMargin = 0.5;
+  Page.RightMargin = 0.75;
+  Page.TopMargin = 1;
+  Page.BottomMargin = 1.5;
+  Page.HeaderY = 0.25;
+  Page.FooterY = 0.3;
+  D.Settings.DocParameters = &Page;
+  EXPECT_NE(D.Rtf().find("\\landscape\\paperw15840\\paperh12240\\margl720\\margr1080\\margt1440\\margb2160"
+                         "\\headery360\\footery432"),
+            std::string::npos);
+}
+
+TEST(RtfWriterOutput, SavingToAFileReplacesItOnlyWhenWritten) {
+  TWriterDocument D;
+  D.Para("file");
+  mvx::test::TempDir Dir;
+  const std::string Name = Dir.File("doc.rtf");
+  mvx::test::WriteFileBytes(Name, "old");
+  ASSERT_TRUE(mvx::SaveRTFToFile(D.Doc, Name, false, D.Settings));
+  EXPECT_EQ(mvx::test::ReadFileBytes(Name), D.Rtf());
+  EXPECT_FALSE(mvx::SaveRTFToFile(D.Doc, Dir.File("missing/doc.rtf"), false, D.Settings));
+}
+
+}  // namespace
