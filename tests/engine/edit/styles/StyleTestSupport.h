@@ -1,0 +1,42 @@
+// An editable document of the fixed-metrics font for the style and list suites: text styles 0
+// and 1 plain, 2 UTF-16, 3 protected against splitting; paragraph styles 0 and 1; a decimal
+// list style 0 of three levels and a bullet list style 1. Its native save is the measure of
+// "the same document", and a listing of its items says what a change did.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/edit/FixedAreaEditData.h"
+#include "engine/edit/UndoList.h"
+#include "tests/support/LayoutFixture.h"
+
+namespace mvx::styletest {
+
+class TStyleEditData : public TMVFixedAreaEditData {
+public:
+  using TMVFixedAreaEditData::TMVFixedAreaEditData;
+  bool ClearsTagOnStyleApplication() const override { return ClearTags; }
+  bool ClearTags = false;
+};
+
+class TStyleDocument : public mvx::test::TFixedFontDocument<TStyleEditData> {
+public:
+  TStyleDocument();
+  // A text item in a new paragraph of style ParaNo, or (ParaNo -1) continuing the line.
+  void Add(const std::string& Text, int32_t ParaNo = 0, int32_t StyleNo = 0);
+  void Format();
+  // The selection from StartNo:StartOffs to EndNo:EndOffs (the caret at the end).
+  void Select(int32_t StartNo, int32_t StartOffs, int32_t EndNo, int32_t EndOffs);
+  void PutCaret(int32_t ItemNo, int32_t Offs);
+  std::string Native();
+  // Each item as "text|style", "#list.level" for a marker, "-" for a line, "[table]"; a new
+  // paragraph starts with "/" and a paragraph style other than 0 follows as "@n".
+  std::string Items();
+  // The converter of ApplyTextStyle: every text style becomes UserData.
+  void InstallTextStyleConverter();
+  void Undo() { Doc.UndoHistory->Undo(Doc); }
+  void Redo() { Doc.RedoHistory->Redo(Doc); }
+};
+
+}  // namespace mvx::styletest
