@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/edit/DropObjects.h"
@@ -206,6 +207,74 @@ public:
       OnItemResize;
 
   // --- Keyboard, characters and IME (EditorKeys.cpp) ---
+  // Shortcuts, caret movement, deletion and Enter; Key becomes 0 when the editor took it.
+  void KeyDown(TKey& Key, TShiftState Shift) override;
+  // Releasing Ctrl ends the hyperlinks that Ctrl made clickable.
+  void KeyUp(TKey& Key, TShiftState Shift) override;
+  // Typing: Key is a character of the keyboard's code page (its single-byte form).
+  void KeyPress(char16_t& Key) override;
+  // Arrows and characters; every key unless mvoDoNotWantReturns; Tab with mvoWantTabs.
+  uint32_t GetDlgCode() override;
+  // Ctrl+Z or Alt+Backspace without Shift; redo is the same with Shift.
+  static bool IsUndoShortcut(TShiftState Shift, TKey Key);
+  static bool IsRedoShortcut(TShiftState Shift, TKey Key);
+  // Fires OnCaretGetOut.
+  void DoCaretGetOut(TMVGetOutDirection Direction);
+  // KeyPress is asking whether it may type (BeforeChange then keeps live spelling's place).
+  bool KeyTyping() const { return FKeyTyping; }
+  // The last key-down typed its characters itself; their character messages are ignored.
+  bool KeyHandledAsUnicode() const { return FKeyHandledAsUnicode; }
+  // The Backspace, Delete and Enter keys (Ctrl: a whole word; Shift: a line break).
+  void DoBackspace(bool WholeWord);
+  void DoDelete(bool WholeWord);
+  void DoEnter(bool LineBreak);
+
+protected:
+  void WMKeyDown(TKey& Key, TShiftState Shift, std::u16string_view Chars) override;
+  void WMChar(char16_t Char) override;
+  void WMSysChar(char16_t Char) override;
+  void WMImeStartComposition() override;
+  void WMImeComposition(const std::u16string& Result) override;
+  void PaintComposition(TCanvas& Canvas) override;
+  void WMSetFocus() override;
+  void WMKillFocus() override;
+  // Timer 3 blinks the custom caret; the others are the viewer's.
+  void Timer(uint32_t Id) override;
+  // The viewer's painting with the custom caret over it while it shows.
+  void Paint() override;
+
+  // The custom caret (EditorCaret.cpp): with a positive CustomCaretInterval and OnDrawCustomCaret
+  // the editor draws its own caret, blinking with timer 3, instead of the system caret.
+  void StartCustomCaretTimer();
+  void StopCustomCaretTimer();
+  // Takes the custom caret away, then shows it at the caret unless it may not show now.
+  void BlinkCustomCaret();
+  void HideCustomCaret();
+  bool CustomCaretShown() const { return FCustomCaretShown; }
+
+private:
+  // Steps of a key-down.
+  bool KeyNeedsUnicode(std::u16string_view Chars) const;
+  void TypeKeyAsUnicode(std::u16string_view Chars);
+  bool HandleShortcutsAndScrolling(TKey& Key, TShiftState Shift);
+  bool ClassifyKey(TKey& Key, TShiftState Shift, bool& Reselect);
+  bool DispatchKey(TKey& Key, TShiftState Shift, bool Reselect);
+  void AfterCaretKey(TShiftState Shift, bool Reselect);
+  // Steps of a character.
+  void TypeUnicodeChar(char16_t Char);
+  void TypeDoubleByteChar(const std::string& Bytes);
+  void TypeNonAnsiChars(std::u16string_view Chars);
+  bool CurrentStyleIsUnicode();
+  bool NestedPartSelection();
+
+  bool FKeyTyping = false;
+  bool FKeyHandledAsUnicode = false;
+  char16_t FPendingHighSurrogate = 0;  // the first half of a character typed in two messages
+  bool CustomCaretMayShow();
+  bool FCustomCaretShown = false;
+  TRect FCustomCaretShownRect{};  // where the custom caret is drawn while it shows
+
+public:
   // --- End of keyboard, characters and IME ---
 
 protected:
