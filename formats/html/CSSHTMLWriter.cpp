@@ -18,16 +18,20 @@ namespace {
 
 constexpr const char* DefaultCheckpointPrefix = "MarrowletCheckpoint";
 
-// CSS text placed inside a style element: "<" (and in XHTML "&") become CSS escapes, so that
-// names and faces written into the sheet cannot end the element or start markup.
+// CSS text placed inside a style element: "<" (and in XHTML "&" and the ">" of "]]>") become
+// CSS escapes, so that names and faces written into the sheet cannot end the element or start
+// markup.
 std::string MakeStyleElementText(const std::string& CSS, bool XHTML) {
   std::string Result;
   Result.reserve(CSS.size());
-  for (char C : CSS) {
+  for (size_t I = 0; I < CSS.size(); ++I) {
+    const char C = CSS[I];
     if (C == '<')
       Result += "\\3C ";
-    else if (C == '&' && XHTML)
+    else if (XHTML && C == '&')
       Result += "\\26 ";
+    else if (XHTML && C == '>' && I >= 2 && CSS.compare(I - 2, 2, "]]") == 0)
+      Result += "\\3E ";
     else
       Result += C;
   }
