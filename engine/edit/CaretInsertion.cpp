@@ -191,21 +191,6 @@ void TMVEditMVData::UndoableMergeWithNext(int32_t ItemNo) {
 
 // --- Inserting an item at the caret -----------------------------------------------------------
 
-// Where a new item goes: At is its index; ItemStart says whether it takes over the start of a
-// paragraph or line from the item that was there (JoinFollower: that item then continues its
-// line); the empty text item after a list marker is made first when PadAfterMarker.
-struct TMVEditMVData::TInsertPlace {
-  int32_t CaretItemNo = 0;
-  int32_t CaretOffs = 0;
-  int32_t At = 0;
-  bool ItemStart = false;
-  bool JoinFollower = false;
-  bool PadAfterMarker = false;
-  bool NoChange = false;  // a list marker where none may go: success without a change
-  int32_t DeleteFrom = -1, DeleteTo = -2;  // items the new one replaces
-  uint8_t TakenOptions = 0;                // paragraph start options taken over
-};
-
 bool TMVEditMVData::PlaceBeforeItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
   const int32_t C = Place.CaretItemNo;
   const bool FullLine = Item.GetBoolProperty(mviqFullLine);
@@ -264,7 +249,7 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
     return true;
   }
   if (Offs >= GetItemEndOffset(C)) {
-    if (ItemsStickTogether(C, false))
+    if (ItemsStickTogether(C, true))
       return false;
     Place.At = C + 1;
     return true;
@@ -275,7 +260,7 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
     Place.At = C + 1;
     return true;
   }
-  if (!(IsMarker(*this, C - 1) && FullLine) && ItemsStickTogether(C - 1, false))
+  if (!(IsMarker(*this, C - 1) && FullLine) && ItemsStickTogether(C - 1, true))
     return false;
   return PlaceBeforeItem(Item, Place);
 }
@@ -316,43 +301,49 @@ void TMVEditMVData::GiveItemTags(TCustomMVItemInfo& Item, int32_t InsertAt, bool
   }
 }
 
+bool TMVEditMVData::FindInsertPlace(TCustomMVItemInfo& Item, TInsertPlace& Place) {
+  // 1.
+  if (Item.StyleNo != mvsBreak && !HasPersistent(Item))
+    Item.ParaNo = CurrentParaStyle;
+  // 2.
+  const int32_t C = GetCaretItemNo();
+  if (ChosenItem != nullptr || C < 0)
+    return false;
+  // 3. The paragraph the item lands in.
+  const bool ParaExists = Item.ParaNo >= 0 && Item.ParaNo < GetStyle()->ParaStyles().Count();
+  Place.RequestedPara = Item.StartsParagraph() && ParaExists ? Item.ParaNo : -1;
+  const bool FullLine = Item.GetBoolProperty(mviqFullLine);
+  const bool EmptyDocument = GetItemCount() == 1 && IsEmptyText(*this, 0);
+  if (FullLine || HasPersistent(Item) || Item.StyleNo == mvsListMarker || EmptyDocument) {
+    Item.ItemOptions &= uint8_t(~mvioSameAsPrev);
+    Item.ParaNo = CurrentParaStyle;
+  } else {
+    Item.SetSameLineFlag(true);
+    Item.ParaNo = GetItemParaNo(C);
+  }
+  Place.CaretItemNo = C;
+  Place.CaretOffs = GetCaretOffset();
+  return !ParaHasOption(Item.ParaNo, mvpaoReadOnly) && !IsItemParaReadOnly(C) && PlaceNewItem(Item, Place);
+}
+
 bool TMVEditMVData::InsertItemAtCaret(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
                                       bool FireTextEdit, bool CaretBefore, bool TakeTags, std::string& Extra) {
   Extra.clear();
-  // 1.
-  if (Item->StyleNo != mvsBreak && !HasPersistent(*Item))
-    Item->ParaNo = CurrentParaStyle;
-  // 2.
-  const int32_t C = GetCaretItemNo();
-  if (ChosenItem != nullptr || C < 0) {
-    Beep();
-    return false;
-  }
-  // 3. The paragraph the item lands in.
-  const int32_t RequestedPara =
-      Item->StartsParagraph() && Item->ParaNo >= 0 && Item->ParaNo < GetStyle()->ParaStyles().Count() ? Item->ParaNo
-                                                                                                        : -1;
-  const bool FullLine = Item->GetBoolProperty(mviqFullLine);
-  const bool EmptyDocument = GetItemCount() == 1 && IsEmptyText(*this, 0);
-  const bool Ordinary = !(FullLine || HasPersistent(*Item) || Item->StyleNo == mvsListMarker || EmptyDocument);
-  if (Ordinary) {
-    Item->SetSameLineFlag(true);
-    Item->ParaNo = GetItemParaNo(C);
-  } else {
-    Item->ItemOptions &= uint8_t(~mvioSameAsPrev);
-    Item->ParaNo = CurrentParaStyle;
-  }
   TInsertPlace Place;
-  Place.CaretItemNo = C;
-  Place.CaretOffs = GetCaretOffset();
-  if (ParaHasOption(Item->ParaNo, mvpaoReadOnly) || IsItemParaReadOnly(C) ||
-      !PlaceNewItem(*Item, Place)) {
+  if (!FindInsertPlace(*Item, Place)) {
     Beep();
     return false;
   }
-  if (Place.NoChange)
-    return true;
+  if (!Place.NoChange)
+    InsertAtPlace(std::move(Item), Text, Place, FireTextEdit, CaretBefore, TakeTags);
+  return true;
+}
 
+void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
+                                  const TInsertPlace& Place, bool FireTextEdit, bool CaretBefore, bool TakeTags) {
+  const int32_t C = Place.CaretItemNo;
+  const int32_t RequestedPara = Place.RequestedPara;
+  const bool FullLine = Item->GetBoolProperty(mviqFullLine);
   int32_t FirstDraw = 0, LastDraw = -1;
   TakeDrawRange(FirstDraw, LastDraw);
   const int32_t OldCount = GetItemCount();
@@ -414,7 +405,6 @@ bool TMVEditMVData::InsertItemAtCaret(std::unique_ptr<TCustomMVItemInfo> Item, s
   const bool NewIsText = NewItem->StyleNo >= 0;
   const int32_t Offset = CaretBefore ? (NewIsText ? 1 : 0) : GetItemEndOffset(At);
   PlaceCaretAfterEdit(At, Offset);
-  return true;
 }
 
 // --- Deleting the selection -------------------------------------------------------------------

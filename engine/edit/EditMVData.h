@@ -452,7 +452,28 @@ public:
 
 private:
   // Insertion steps (CaretInsertion.cpp).
-  struct TInsertPlace;
+  // Where a new item goes: At is its index; ItemStart says whether it takes over the start of
+  // a paragraph or line (TakenOptions) from the item that was there, which then continues its
+  // line with JoinFollower; the empty text item after a list marker is made first with
+  // PadAfterMarker; DeleteFrom..DeleteTo are the items it replaces.
+  struct TInsertPlace {
+    int32_t CaretItemNo = 0;
+    int32_t CaretOffs = 0;
+    int32_t At = 0;
+    bool ItemStart = false;
+    bool JoinFollower = false;
+    bool PadAfterMarker = false;
+    bool NoChange = false;       // a list marker where none may go: success without a change
+    int32_t RequestedPara = -1;  // the paragraph style asked for the item's paragraph
+    int32_t DeleteFrom = -1;
+    int32_t DeleteTo = -2;
+    uint8_t TakenOptions = 0;
+  };
+  // The place for Item at the caret, its options and paragraph style set for it; false when the
+  // insertion is refused (nothing changed).
+  bool FindInsertPlace(TCustomMVItemInfo& Item, TInsertPlace& Place);
+  void InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text, const TInsertPlace& Place,
+                     bool FireTextEdit, bool CaretBefore, bool TakeTags);
   bool PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
   bool PlaceBeforeItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
   void SplitTextItemAt(int32_t ItemNo, int32_t Offset, bool FireTextEdit, bool& FullReformat);

@@ -107,21 +107,23 @@ void TMVEditMVData::TypeIntoItem(int32_t ItemNo, int32_t Position, const std::st
 }
 
 void TMVEditMVData::TypeAsNewItem(const std::string& Text) {
-  if (!EditorAllowsChange())
-    return;
-  BeginUndoGroup(mvutInsert, true);
   auto Item = std::make_unique<TMVTextItemInfo>(this);
   Item->StyleNo = CurrentTextStyle;
   if (IsUnicodeStyle(*this, CurrentTextStyle))
     Item->ItemOptions |= mvioUnicode;
-  std::string ItemText = Text;
-  std::string Extra;
-  if (InsertItemAtCaret(std::move(Item), ItemText, true, false, true, Extra)) {
-    Refresh();
-    Change(true);
+  // The insertion is judged before the undo group opens.
+  TInsertPlace Place;
+  if (!FindInsertPlace(*Item, Place)) {
+    Beep();
     return;
   }
-  UndoHistory->DeleteEmptyLastGroup();
+  if (Place.NoChange || !EditorAllowsChange())
+    return;
+  BeginUndoGroup(mvutInsert, true);
+  std::string ItemText = Text;
+  InsertAtPlace(std::move(Item), ItemText, Place, true, false, true);
+  Refresh();
+  Change(true);
 }
 
 void TMVEditMVData::TypeText(const std::string& Text, char Key) {
