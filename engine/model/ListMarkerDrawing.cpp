@@ -390,6 +390,9 @@ void SaveMarkerHTML(TStream& Stream, const TMVMarkerItemInfo& Marker, const TMVL
       Write(Stream, Format("&#%d;", {WingdingsToUnicode(C)}));
   } else if (Symbolic)
     Write(Stream, SymbolToHTML(Marker.DisplayText));
+  else if (Options.Contains(mvsoUTF8))
+    Write(Stream, mvx::WideToUtf8(mvx::AnsiToWide(mvx::CodePageOfCharset(Level.Font().Charset()),
+                                                  mvx::EscapeHTMLText(Marker.DisplayText))));
   else
     Write(Stream, mvx::EscapeHTMLText(Marker.DisplayText));
   Write(Stream, (UseCSS ? std::string("</span>") : CloseTags) + "\r\n");

@@ -63,7 +63,18 @@ std::string FontFamily(const std::string& Face) {
   for (const TFamily& F : Families)
     if (mvx::SameText(Face, F.Face))
       return F.Value;
-  return "'" + Face + "'";
+  // A face of the document's own: quoted as a CSS string, so a quote, a backslash or a line end
+  // in it cannot end the value and add rules.
+  std::string Quoted = "'";
+  for (char C : Face) {
+    if (C == '\\' || C == '\'')
+      Quoted += '\\';
+    if (C == '\r' || C == '\n')
+      Quoted += "\\a ";
+    else
+      Quoted += C;
+  }
+  return Quoted + "'";
 }
 
 bool HasUnderlineBorderColors(const TCustomMVFontInfo& S) {
@@ -330,7 +341,11 @@ void TMVStyle::SaveCSSToStream(TStream& Stream, uint32_t Options) const {
     if (!Style.Standard())
       return "";
     const std::string Name = UTF8 ? CodePageToUtf8(DefCodePage(), Style.StyleName()) : Style.StyleName();
-    return " /* " + Name + " */";
+    // A name holding "*/" must not end the comment.
+    std::string Safe = Name;
+    for (size_t At = Safe.find("*/"); At != std::string::npos; At = Safe.find("*/", At + 2))
+      Safe.replace(At, 2, "* /");
+    return " /* " + Safe + " */";
   };
 
   WriteCSSLine(Stream, "/* ========== Text Styles ========== */");

@@ -186,6 +186,15 @@ TEST_F(MarkerOutput, MarkersAsHTMLText) {
   EXPECT_EQ(WingdingsToUnicode(1), 0x2022u);
 }
 
+// A UTF-8 page gets a text marker's characters in UTF-8, converted from its font's code page.
+TEST_F(MarkerOutput, MarkerTextInAUTF8Page) {
+  AddLevel(0, mvlstBullet, "\xB7").Font().SetName("Arial");
+  TMVMarkerItemInfo& Bullet = Add(0, 0);
+  TMemoryStream Html;
+  SaveMarkerHTML(Html, Bullet, Lists, TMVSaveOptions{mvsoMarkersAsText, mvsoUTF8}, false, "", "", "", "");
+  EXPECT_EQ(Text(Html), "\xC2\xB7\r\n");
+}
+
 TEST_F(MarkerOutput, PlainText) {
   AddLevel(0, mvlstBullet, "\xB7\xDE").Font().SetName("SYMBOL");
   AddLevel(1, mvlstPicture, "");

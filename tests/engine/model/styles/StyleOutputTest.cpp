@@ -95,6 +95,19 @@ TEST(StyleCSS, NoDefaultStyleGivesNumberedSelectors) {
   EXPECT_NE(CSS.find(".mvps0 /* Paragraph Style */"), std::string::npos);
 }
 
+// A style's name and face are the document's own text: neither may end the comment or the value
+// they stand in and add rules of their own.
+TEST(StyleCSS, NamesAndFacesCannotAddRules) {
+  TMVStyle Sheet;
+  Sheet.TextStyles().Items(1)->SetStyleName("a */ body { display: none } /* b");
+  Sheet.TextStyles().Items(1)->SetFontName("Evil'; } body { display: none } x { a: '");
+  TMemoryStream Stream;
+  Sheet.SaveCSSToStream(Stream, 0);
+  const std::string CSS = Text(Stream);
+  EXPECT_NE(CSS.find("/* a * / body { display: none } /* b */"), std::string::npos) << CSS;
+  EXPECT_NE(CSS.find("'Evil\\'; } body { display: none } x { a: \\''"), std::string::npos) << CSS;
+}
+
 // The sheet's CSS stands in a page head; tidy must find nothing wrong with the page.
 TEST(StyleCSS, NewSheetInAPageIsCleanForTidy) {
   MVX_REQUIRE_TOOL("tidy");
