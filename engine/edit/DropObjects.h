@@ -129,6 +129,9 @@ public:
   // is one AcceptDragDropFormats admits.
   bool AcceptsFormat(uint32_t Format) const;
   bool AcceptsMimeFormat(const std::string& MimeType) const;
+  // The format a drop of this editor's own drag reads: the first AcceptDragDropFormats admits
+  // of native, RTF, the selected picture, UTF-16 text and text, when Data offers it; 0 for none.
+  uint32_t OwnDragFormat(const TFormatDragData& Data) const;
 
   TMVDragDropFormats AcceptDragDropFormats = mvx::AllDragDropFormats();
   // A read-only document takes drops (the document flag that allows it).
@@ -149,7 +152,6 @@ private:
   bool InsideSelection(mvx::TMVItemPos At) const;
   // The fragment the dropped data gives, in the order the formats are tried; false when none.
   bool ReadDropped(const TFormatDragData& Data, uint32_t Format, TCustomMVData& Fragment);
-  uint32_t OwnDragFormat(const TFormatDragData& Data) const;
   bool IsEditable() const;
 
   TMVEditMVData& FData;

@@ -18,6 +18,7 @@
 class TCanvas;
 class TCustomMVFormattedData;
 class TCustomMVItemInfo;
+class TDragDropService;
 class TMVClipboardPaste;
 class TMVCPInfo;
 class TMVEditMVData;
@@ -42,10 +43,6 @@ enum TMVGetOutDirection : uint8_t { mvdLeft, mvdUp, mvdRight, mvdDown, mvdNowher
 // What happens to files dropped on the editor.
 enum TMVDropFileAction : uint8_t { mvdfNothing, mvdfInsert, mvdfLink };
 
-// The control flag bits of an editor: bit 7 marks an editor, bit 8 the root control.
-inline constexpr uint16_t mvflEditorControl = 0x80;
-inline constexpr uint16_t mvflRootControl = 0x100;
-
 // The standard edit actions the editor carries out (copy and select-all are the viewer's).
 class TEditCut : public TBasicAction {};
 class TEditPaste : public TBasicAction {};
@@ -64,6 +61,9 @@ using TMVStyleConversionEvent = std::function<void(TCustomMarrowViewEdit& Sender
 using TMVStyleRoutine =
     std::function<void(int32_t StyleNo, int32_t ParaNo, int32_t UserData, bool AppliedToText, int32_t& NewStyleNo,
                        bool Flag)>;
+
+// Viewer flag: a read-only editor takes drops.
+inline constexpr uint16_t mvflDropIntoReadOnly = 0x200;
 
 // The message numbers of the editor's own hand-overs.
 inline constexpr uint32_t WM_MVUNDOAFTERCLOSE = 1037;  // close the cell editor, then Undo
@@ -84,17 +84,20 @@ public:
   TMVEditMVData& EditData() const;
 
   // --- Properties ---
-  TMVDragDropFormats AcceptDragDropFormats() const { return FAcceptDragDropFormats; }
+  TMVDragDropFormats AcceptDragDropFormats() const;
   void SetAcceptDragDropFormats(TMVDragDropFormats Value);
   int32_t CustomCaretInterval() const { return FCustomCaretInterval; }
   void SetCustomCaretInterval(int32_t Value) { FCustomCaretInterval = Value; }
   TMVEditorOptions EditorOptions() const { return FEditorOptions; }
   void SetEditorOptions(TMVEditorOptions Value) { FEditorOptions = Value; }
   bool ReadOnly() const { return GetReadOnly(); }
+  // True activates the document's hyperlinks, false deactivates them; the caret and the view
+  // follow.
   virtual void SetReadOnly(bool Value);
   virtual bool GetReadOnly() const { return FReadOnly; }
   // Stores the flag alone.
   void SetReadOnlyFlag(bool Value) { FReadOnly = Value; }
+  // The undo list's limit: -1 unlimited, 0 no undo, N at most N groups.
   int32_t GetUndoLimit() const;
   void SetUndoLimit(int32_t Value);
   // Any value but mvtnNone raises EMarrowViewError "Not supported in editor".
@@ -103,26 +106,39 @@ public:
   void SetModified(bool Value) { FModified = Value; }
 
   // --- Nesting ---
-  // The editor in the in-place editor chain's end (itself without a nested editor).
+  // The editor editing a table cell in place in this one, or none.
   TCustomMarrowViewEdit* GetNestedEditor() const;
+  // The end of the chain of nested editors (this one without a nested editor).
   TCustomMarrowViewEdit& GetInnermostEditor();
-  // The editor owning the absolute root document of this editor's data.
+  // The editor owning the absolute root document of this editor's data (itself at the top).
   TCustomMarrowViewEdit& GetRootEditor();
 
   // --- The change bracket ---
+  // Whether an edit may start: not read-only, a style sheet, no item of the document holding
+  // the mouse (unless IgnoreCapture) and OnChanging agreeing. A refusal beeps (with UseSound)
+  // and answers false; an allowed edit pauses live spelling and makes sure the document has
+  // an item.
   virtual bool BeforeChange(bool IgnoreCapture);
   bool CanChange() { return BeforeChange(true); }
+  // The report after an edit: Modified, OnChange, the redo list cleared with ClearRedo, live
+  // spelling nudged when no group is being built.
   virtual void Change(bool ClearRedo);
   void ChangeClearRedo() { Change(true); }
   void SetUndoGroupMode(bool Enter);
-  // The insertion bracket around every insertion at the caret; false: refused (nothing began).
+  // The bracket of every insertion at the caret: refused (false, nothing begun) on a part
+  // selection, protected content or BeforeChange; else one insert group in group mode with the
+  // selection deleted and the current text style kept. EndInsertion closes it.
   bool BeginInsertion();
   void EndInsertion();
-  // The selection may be replaced (it holds no protected content).
+  // The innermost selection may be replaced (it holds no protected content).
   bool CanReplaceSelection();
+  // The editable data's selection changed; nothing here.
   virtual void AfterSelectionChanged() {}
 
   // --- Undo and redo ---
+  // A read-only editor beeps always; a nested editor undoes its own history, or, when it has
+  // none, this editor closes it first (posted); else the last group of the document's list is
+  // performed (the engine's beep for an empty one).
   virtual void Undo();
   virtual void Redo();
   int32_t GetUndoType();
@@ -131,9 +147,14 @@ public:
 
   // --- Editing operations ---
   virtual void DeleteSelection();
+  // Text (line ends start paragraphs) at the caret in the current styles, replacing the
+  // selection; the caret after it, or before it with CaretBefore. False when refused.
   bool InsertText(const std::string& Text, bool CaretBefore);
   bool InsertTab();
+  // UTF-16 text (little-endian bytes, as Unicode items store it) at the caret.
   bool InsertTypedUnicodeText(const std::string& Text);
+  // The current text style becomes a Unicode one (the last switchable Unicode style, or a
+  // Unicode copy of the current one).
   void SwitchToUnicodeStyle();
 
   // --- Queries ---
@@ -141,8 +162,11 @@ public:
   int32_t GetCaretOffset();
   int32_t GetCaretItemStyle();
   TCustomMVItemInfo* GetCaretItem();
+  TMVTag GetCurrentTag();
   std::string GetCurrentItemText();
   TMVCPInfo* GetCheckpointAtCaret();
+  // The caret item of this editor or, deeper, of a nested one, of class ItemClass (the deepest
+  // match wins).
   bool FindCaretItemOfClass(const std::string& ItemClass, TCustomMarrowViewEdit*& Editor, TCustomMVItemInfo*& Item);
 
   // --- Current styles ---
@@ -151,11 +175,18 @@ public:
   int32_t GetStoredCurTextStyle();
   void SetCurTextStyle(int32_t StyleNo);
   void SetCurParaStyle(int32_t ParaNo);
+  // This editor's own current styles, stored with their change events (the data's hooks).
+  void StoreCurTextStyle(int32_t StyleNo);
+  void StoreCurParaStyle(int32_t ParaNo);
   virtual void DoCurTextStyleChange();
   virtual void DoCurParaStyleChange();
+  // OnCaretMove, unless the document is in its no-events state.
   void FireCaretMove();
+  // The routine the style application calls for each style it changes; set by the Apply
+  // operations.
+  TMVStyleRoutine CurrentStyleRoutine;
 
-  // --- Clipboard and drag and drop ---
+  // --- Clipboard ---
   virtual bool CanPaste();
   bool CanPasteMVF();
   bool CanPasteRTF();
@@ -166,17 +197,50 @@ public:
   bool PasteUnicodeText();
   bool CutToClipboard();
 
+  // --- Window messages of the edit protocol (answers as the messages' results) ---
+  int32_t WMUndo();
+  int32_t EMRedo();
+  int32_t EMCanUndo() { return GetUndoType() != 0 ? 1 : 0; }
+  int32_t EMCanRedo() { return GetRedoType() != 0 ? 1 : 0; }
+  void WMClear() { DeleteSelection(); }
+  void WMCut() { CutToClipboard(); }
+  void WMPaste() { Paste(); }
+  int32_t EMCanPaste(uint32_t Format);
+
+  // --- Drag and drop ---
+  // Formats by MIME type, as the control's drag events name them.
+  bool OleCanAcceptFormat(const std::string& Format) override;
+  bool OleDragEnter(int32_t X, int32_t Y) override;
+  uint32_t DoOleDragEnter(const TDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects) override;
+  bool OleDragOver(int32_t X, int32_t Y) override;
+  uint32_t DoOleDragOver(TShiftState Shift, TPoint Point, uint32_t Effects) override;
+  void OleDragLeave() override;
+  uint32_t OleDrop(const TDragData& Data, bool CanMove, TShiftState Shift, TPoint Point, uint32_t Effects) override;
+  // The format of a drag from this editor: the first AcceptDragDropFormats admits of native,
+  // RTF, the selected picture, UTF-16 text and text; 0 for none.
+  uint32_t GetOwnDragFormat();
+  // The service that runs drags of the selection (message 1040); none: the selection is not
+  // dragged. Borrowed.
+  TDragDropService* DragService = nullptr;
+
   // --- Update bracket ---
   void BeginUpdate();
   void EndUpdate();
+  int32_t UpdateDepth() const { return FUpdateDepth; }
+  // This editor and every nested one repainted, with their embedded controls.
   void RefreshAll();
 
   // --- Standard actions ---
+  // Cut, paste, delete and undo; the viewer's for the others.
   bool ExecuteAction(TBasicAction& Action) override;
+  // While focused: cut and delete with a selection, paste with something to paste, undo with
+  // an undo group, none of them read-only.
   bool UpdateAction(TBasicAction& Action) override;
 
   // --- Settings copy ---
-  void AssignEditorSettings(TCustomMarrowView& Source);
+  // The viewer's events and, from an editor, its events but OnChange, OnChanging and
+  // OnCaretGetOut.
+  void AssignEditorSettings(const TCustomMarrowView& Source);
 
   // --- Events ---
   TMVEditNotifyEvent OnCurParaStyleChanged, OnCurTextStyleChanged, OnChange, OnCaretMove;
@@ -236,6 +300,8 @@ protected:
   void WMImeStartComposition() override;
   void WMImeComposition(const std::u16string& Result) override;
   void PaintComposition(TCanvas& Canvas) override;
+  // With mvoAutoSwitchLang, text typed next takes a style of the new language's charset.
+  void WMInputLangChange(uint8_t Charset) override;
   void WMSetFocus() override;
   void WMKillFocus() override;
   // Timer 3 blinks the custom caret; the others are the viewer's.
@@ -278,16 +344,57 @@ public:
   // --- End of keyboard, characters and IME ---
 
 protected:
+  void CreateParams(TCreateParams& Params) override;
+  void DestroyWnd() override;
+  // The undo and redo hand-overs (1035 to 1038), a cell editor freeing itself (45089) and the
+  // drag of the selection (1040).
   void HandleMessage(TControlMessage& Message) override;
+  void DoVScrolled() override;
+  void DoHScrolled() override;
 
 private:
+  TMVEditorMVData& EditorData() const;
+  void BindDropEvents();
+  bool DoChanging();
+  bool HasPartSelection();
+  // Inside the insertion bracket: the selection goes, the document is formatted, the caret
+  // stands where it was.
+  void DeleteSelectionInGroup();
+  void FormatEdited();
+  void RecheckFromInnermostCaret();
+  void EndTextInsertion();
+  bool StyleEventsAllowed() const;
+  void UpdateInnermostCaret(bool Scroll);
+  // A Unicode text style with everything else as StyleNo's: found, or appended.
+  static int32_t UnicodeStyleLike(TMVStyle& Sheet, int32_t StyleNo);
+  // Undo and Redo share their routing; Redoing picks the list.
+  void PerformUndo(bool Redoing);
+  int32_t LastGroupType(bool Redoing);
+  // Live spelling pauses before the document changes (Reset: its position is forgotten).
+  void PauseLiveSpelling(bool Reset);
+  void NudgeLiveSpelling();
+  bool AnyGroupModeOn();
+  // A text insertion: the typing tag is kept across it, Insert runs inside the insertion
+  // bracket.
+  bool InsertTextWith(const std::function<bool()>& Insert);
+  bool InsertFragmentAtCaret(const TCustomMVData& Fragment, bool CaretBefore);
+  // The drag data of a drop: the running drag of this editor when it comes from here.
+  uint32_t DropOnData(const TFormatDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects);
+  TPoint ClientToDocument(TPoint Point);
+  void ReleaseDropCaret();
+  void AutoScrollForDrag(int32_t Y);
+  void StartDraggingSelection();
+
   bool FModified = false;
   int32_t FUpdateDepth = 0;
   bool FReadOnly = false;
   TMVEditorOptions FEditorOptions;
-  TMVDragDropFormats FAcceptDragDropFormats;
   int32_t FCustomCaretInterval = 0;
-  TMVStyleRoutine FCurrentStyleRoutine;
+  std::unique_ptr<TMVClipboardPaste> FPaste;
+  std::unique_ptr<TMVEditorDragDrop> FDragDrop;
+  std::vector<uint32_t> FDragFormats;  // the formats of the drag over the window
+  TShiftState FDropShift = 0;          // the keys and effects of the drop running
+  uint32_t FDropEffects = 0;
 };
 
 // The editor as the form designer and the component stream see it.

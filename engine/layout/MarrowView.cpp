@@ -46,13 +46,16 @@ constexpr uint64_t DefaultRTFOptions = 14;
 // --- Construction ---
 
 TCustomMarrowView::TCustomMarrowView()
+    : TCustomMarrowView([](TCustomMarrowView& Owner) { return std::make_unique<TMarrowViewMVData>(Owner); }) {}
+
+TCustomMarrowView::TCustomMarrowView(const TDataFactory& MakeData)
     : FOptions(TMVOptions::FromBits(DefaultOptions)),
       FRTFOptions(TMVRTFOptions::FromBits(DefaultRTFOptions)),
       FDelimiters(DefaultDelimiters()),
       FMVFOptions(TMVFOptions::FromBits(DefaultMVFOptions)),
       FDocProperties(std::make_unique<TStringList>()),
       FBackground(std::make_unique<TMVBackground>(true)),
-      FMVData(std::make_unique<TMarrowViewMVData>(*this)) {
+      FMVData(MakeData(*this)) {
   FMVData->SetControl(&FWindow);
   FMVData->OnFocusNextControl = [this](bool Backward) { return FocusNextControl(Backward); };
   SetBorderStyle(bsSingle);

@@ -382,6 +382,8 @@ public:
   void StartLiveSpelling();
   void StopLiveSpelling();
   bool LiveSpellingRunning() const { return FSpeller != nullptr; }
+  // The running thread (borrowed), or none.
+  TMVLiveSpeller* LiveSpeller() const { return FSpeller.get(); }
   // True for a misspelt word; runs on the spelling thread and must not touch the window.
   std::function<bool(const std::string& Word, int32_t StyleNo)> OnSpellingCheck;
   void LiveSpellingSetBack(TCustomMVData& Data, int32_t ItemNo, int32_t Offs);
@@ -390,6 +392,11 @@ public:
   TLiveSpellingShared LiveSpellingState() const;
 
 protected:
+  // A descendant's document class: MakeData makes the document for this viewer (which is not
+  // fully constructed yet; the document must not call back into it while it is made).
+  using TDataFactory = std::function<std::unique_ptr<TMarrowViewMVData>(TCustomMarrowView& Owner)>;
+  explicit TCustomMarrowView(const TDataFactory& MakeData);
+
   void Paint() override;
   void Resize() override;
   void HandleMessage(TControlMessage& Message) override;

@@ -18,7 +18,7 @@ class TCustomMarrowView;
 // Created by its viewer (GetDataClass) and destroyed by it; it borrows the viewer for its whole
 // life. The control-data layer below it gives the viewer item focus, Tab navigation and the
 // buffered paint.
-class TMarrowViewMVData : public TMVControlData {
+class TMarrowViewMVData : public virtual TMVControlData {
 public:
   explicit TMarrowViewMVData(TCustomMarrowView& Owner);
   ~TMarrowViewMVData() override;

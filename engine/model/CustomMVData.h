@@ -443,6 +443,8 @@ WideString ItemBytesToWide(std::string_view Bytes);
 namespace mvx {
 // The system beep; installed by the application (none: silent).
 void SetBeepHook(std::function<void()> Hook);
+// The system beep itself, whatever the style sheet says.
+void SystemBeep();
 }  // namespace mvx
 
 // Picture classes (by class name) that HTML export saves in their own format; each is kept

@@ -390,12 +390,16 @@ std::function<void()>& BeepHook() {
 }
 }  // namespace
 void SetBeepHook(std::function<void()> Hook) { BeepHook() = std::move(Hook); }
+void SystemBeep() {
+  if (BeepHook())
+    BeepHook()();
+}
 }  // namespace mvx
 
 void TCustomMVData::Beep() const {
   const IMVStyleSheet* Style = GetMVStyle();
-  if (Style != nullptr && Style->UseSound() && mvx::BeepHook())
-    mvx::BeepHook()();
+  if (Style != nullptr && Style->UseSound())
+    mvx::SystemBeep();
 }
 
 namespace {

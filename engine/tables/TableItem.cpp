@@ -4,6 +4,7 @@
 
 #include "engine/tables/TableLayout.h"
 #include "engine/edit/EditMVData.h"
+#include "engine/edit/EditorSeams.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
@@ -436,9 +437,7 @@ void TMVTableItemInfo::AppendRowCopyingLast() {
 }
 
 bool TMVTableItemInfo::CanChange() const {
-  // FIXME: the root editor's quiet BeforeChange (read-only, style sheet, OnChanging) decides
-  // too, once the editor control exists.
-  return IsInEditor();
+  return IsInEditor() && mvx::RootEditorAllowsChange(*OwnerData());
 }
 
 bool TMVTableItemInfo::GetNextCell(int32_t Row, int32_t Col, int32_t Direction, int32_t& NewRow,

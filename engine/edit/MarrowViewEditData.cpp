@@ -1,0 +1,83 @@
+#include "engine/edit/MarrowViewEditData.h"
+
+#include "engine/edit/MarrowViewEdit.h"
+
+void TMVEditorMVData::Clear() {
+  TMarrowViewMVData::Clear();
+  TMVEditMVData::Clear();
+  if (FEditor != nullptr)
+    FEditor->SetModified(false);
+}
+
+// --- The editor's settings and events ---
+
+bool TMVEditorMVData::IsReadOnly() const { return FEditor != nullptr && FEditor->ReadOnly(); }
+
+bool TMVEditorMVData::HidesReadOnlyCaret() const {
+  return FEditor != nullptr && FEditor->EditorOptions().Contains(mvoHideReadOnlyCaret);
+}
+
+bool TMVEditorMVData::NoCaretHighlightJumps() const {
+  return FEditor != nullptr && FEditor->EditorOptions().Contains(mvoNoCaretHighlightJumps);
+}
+
+int32_t TMVEditorMVData::GetCustomCaretInterval() const {
+  return FEditor != nullptr ? FEditor->CustomCaretInterval() : 0;
+}
+
+void TMVEditorMVData::FireCaretMove() {
+  if (FEditor != nullptr)
+    FEditor->FireCaretMove();
+}
+
+void TMVEditorMVData::SetCurrentTextStyle(int32_t StyleNo) {
+  if (FEditor != nullptr)
+    FEditor->StoreCurTextStyle(StyleNo);
+  else
+    CurrentTextStyle = StyleNo;
+}
+
+void TMVEditorMVData::SetCurrentParaStyle(int32_t ParaNo) {
+  if (FEditor != nullptr)
+    FEditor->StoreCurParaStyle(ParaNo);
+  else
+    CurrentParaStyle = ParaNo;
+}
+
+void TMVEditorMVData::Change(bool ClearRedo) {
+  if (FEditor != nullptr)
+    FEditor->Change(ClearRedo);
+  else
+    TMVEditMVData::Change(ClearRedo);
+}
+
+// --- The control's system caret ---
+
+void TMVEditorMVData::CreateSystemCaret(int32_t Width, int32_t Height) {
+  if (FEditor != nullptr)
+    FEditor->CreateCaret(Width, Height);
+}
+
+void TMVEditorMVData::SetSystemCaretPos(int32_t X, int32_t Y) {
+  if (FEditor != nullptr)
+    FEditor->SetCaretPos(X, Y);
+}
+
+void TMVEditorMVData::ShowSystemCaret() {
+  if (FEditor != nullptr)
+    FEditor->ShowCaret();
+}
+
+void TMVEditorMVData::HideSystemCaret() {
+  if (FEditor != nullptr)
+    FEditor->HideCaret();
+}
+
+void TMVEditorMVData::DestroySystemCaret() {
+  if (FEditor != nullptr)
+    FEditor->DestroyCaret();
+}
+
+TMVDragDropCaretInfo* TMVEditorMVData::GetDragDropCaretInfo() {
+  return DropCaret != nullptr ? DropCaret.get() : TMarrowViewMVData::GetDragDropCaretInfo();
+}
