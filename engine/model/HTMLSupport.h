@@ -25,10 +25,11 @@ int32_t FontSizeToHTMLSize(int32_t Points);
 
 // "<font ...>" and "<b>", "<i>", "<u>", "<s>", "<sub>"/"<sup>" opening text style Style; with
 // Relative only what differs from Base. The face name is escaped for its attribute.
-std::string GetHTMLOpenTextStyleTags(const TCustomMVFontInfo& Style, const TCustomMVFontInfo& Base, bool Relative,
-                                     const TMVSaveOptions& Options);
+std::string GetHTMLOpenTextStyleTags(const TCustomMVFontInfo& Style, const TCustomMVFontInfo& Base,
+                                     bool Relative, const TMVSaveOptions& Options);
 // The tags that close what GetHTMLOpenTextStyleTags opened, in reverse order.
-std::string GetHTMLCloseTextStyleTags(const TCustomMVFontInfo& Style, const TCustomMVFontInfo& Base, bool Relative);
+std::string GetHTMLCloseTextStyleTags(const TCustomMVFontInfo& Style, const TCustomMVFontInfo& Base,
+                                      bool Relative);
 // The tags of a list marker's font relative to text style Base (the face only WithFace).
 std::string GetHTMLOpenFontTags(const TFont& Font, const TCustomMVFontInfo& Base, bool WithFace,
                                 const TMVSaveOptions& Options);
@@ -57,7 +58,8 @@ std::string MakeHTMLPath(const std::string& Path, const TMVSaveOptions& Options,
 std::string MakeHTMLStrValue(const std::string& Text, const TMVSaveOptions& Options);
 
 // Text + Separator + Addition, leaving out the separator when either side is empty.
-void AppendWithSeparator(std::string& Text, const std::string& Addition, const std::string& Separator);
+void AppendWithSeparator(std::string& Text, const std::string& Addition,
+                         const std::string& Separator);
 void AppendWithSpace(std::string& Text, const std::string& Addition);
 
 }  // namespace mvx

@@ -53,27 +53,37 @@ struct TBackgroundPlacement {
 
 TBackgroundPlacement PlacementOf(TBackgroundStyle Style) {
   switch (Style) {
-    case bsStretched:
-    case bsCentered: return {"no-repeat", "fixed", "center", "center"};
-    case bsTiled: return {"repeat", "fixed", nullptr, nullptr};
-    case bsTiledAndScrolled: return {"repeat", "scroll", nullptr, nullptr};
-    case bsTopLeft: return {"no-repeat", "fixed", "top", "left"};
-    case bsTopRight: return {"no-repeat", "fixed", "top", "right"};
-    case bsBottomLeft: return {"no-repeat", "fixed", "bottom", "left"};
-    case bsBottomRight: return {"no-repeat", "fixed", "bottom", "right"};
-    case bsNoBitmap: break;
+  case bsStretched:
+  case bsCentered:
+    return {"no-repeat", "fixed", "center", "center"};
+  case bsTiled:
+    return {"repeat", "fixed", nullptr, nullptr};
+  case bsTiledAndScrolled:
+    return {"repeat", "scroll", nullptr, nullptr};
+  case bsTopLeft:
+    return {"no-repeat", "fixed", "top", "left"};
+  case bsTopRight:
+    return {"no-repeat", "fixed", "top", "right"};
+  case bsBottomLeft:
+    return {"no-repeat", "fixed", "bottom", "left"};
+  case bsBottomRight:
+    return {"no-repeat", "fixed", "bottom", "right"};
+  case bsNoBitmap:
+    break;
   }
   return {"repeat", "fixed", nullptr, nullptr};
 }
 
 class TMVCSSHTMLWriter : public TMVHTMLPageWriter {
 public:
-  TMVCSSHTMLWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream, TMVHTMLSaveParams& Params,
-                   int32_t Depth)
+  TMVCSSHTMLWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
+                   TMVHTMLSaveParams& Params, int32_t Depth)
       : TMVHTMLPageWriter(Document, Sheet, Stream, Params, true, Depth),
-        Prefix(Params.CheckpointPrefix.empty() ? DefaultCheckpointPrefix : Params.CheckpointPrefix) {
+        Prefix(Params.CheckpointPrefix.empty() ? DefaultCheckpointPrefix
+                                               : Params.CheckpointPrefix) {
     const TFontInfos& Text = Sheet.TextStyles();
-    Style0IsDefault = Text.Count() > 0 && !Text.Items(0)->Jump() && Text.Items(0)->BackColor() == clNone &&
+    Style0IsDefault = Text.Count() > 0 && !Text.Items(0)->Jump() &&
+                      Text.Items(0)->BackColor() == clNone &&
                       !P.Options.Contains(mvsoNoDefCSSStyle);
   }
 
@@ -81,7 +91,8 @@ protected:
   void WriteHead() override;
   void WriteBody() override;
   void WriteEnd() override;
-  std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested, TMVHTMLSaveParams& Params) override {
+  std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested,
+                                                TMVHTMLSaveParams& Params) override {
     return MakeCSSWriter(Nested, Sheet, Out, Params, Depth + 1);
   }
 
@@ -105,7 +116,9 @@ private:
   std::string GetCSSParaAttr(int32_t ItemNo, bool ListParagraph) const;
   std::string GetHTMLDivAlign(int32_t ItemNo) const;
   int32_t GetCSSItemStyleNo(int32_t ItemNo) const;
-  const TParaInfo& ParaOf(int32_t ItemNo) const { return *Sheet.ParaStyles().Items(Doc.GetItemParaNo(ItemNo)); }
+  const TParaInfo& ParaOf(int32_t ItemNo) const {
+    return *Sheet.ParaStyles().Items(Doc.GetItemParaNo(ItemNo));
+  }
 
   const std::string Prefix;
   bool Style0IsDefault = false;
@@ -121,7 +134,8 @@ private:
 void TMVCSSHTMLWriter::WriteDocumentType() {
   if (XHTML()) {
     WriteXMLDeclaration();
-    WriteLine("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">");
+    WriteLine("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+              "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">");
     WriteLine("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
     return;
   }
@@ -136,7 +150,8 @@ void TMVCSSHTMLWriter::WriteHead() {
   WriteLine("<meta http-equiv=\"Content-Style-Type\" content=\"text/css\"" + TagEnd() + ">");
   WriteStyleElement();
   if (!P.ExternalCSS.empty() && !Inline())
-    WriteLine("<link type=\"text/css\" href=\"" + EscapeHTMLURL(Utf8FromCodePage(P.ExternalCSS, Sheet.DefCodePage())) +
+    WriteLine("<link type=\"text/css\" href=\"" +
+              EscapeHTMLURL(Utf8FromCodePage(P.ExternalCSS, Sheet.DefCodePage())) +
               "\" rel=\"stylesheet\"" + TagEnd() + ">");
   WriteExtraText(mv_thms_Head, false);
   WriteLine("</head>");
@@ -158,7 +173,8 @@ void TMVCSSHTMLWriter::WriteStyleElement() {
       Flags |= mvcssUTF8;
     if (P.Options.Contains(mvsoDefault0Style))
       Flags |= mvcssSkipTextStyle0;
-    Write(MakeStyleElementText(StreamText([&](TStream& S) { Sheet.SaveCSSToStream(S, Flags); }), XHTML()));
+    Write(MakeStyleElementText(StreamText([&](TStream& S) { Sheet.SaveCSSToStream(S, Flags); }),
+                               XHTML()));
   }
   if (!P.ExtraStyles.empty())
     WriteLine(Utf8FromCodePage(P.ExtraStyles, Sheet.DefCodePage()));
@@ -169,17 +185,20 @@ void TMVCSSHTMLWriter::WriteStyleElement() {
 
 void TMVCSSHTMLWriter::WriteBodyRule() {
   WriteLine("body {");
-  WriteLine(Format("  margin: %dpx %dpx %dpx %dpx;", {P.TopMargin, P.RightMargin, P.BottomMargin, P.LeftMargin}));
+  WriteLine(Format("  margin: %dpx %dpx %dpx %dpx;",
+                   {P.TopMargin, P.RightMargin, P.BottomMargin, P.LeftMargin}));
   if (const std::string Color = ::ColorToHTMLColor(P.Color); !Color.empty())
     WriteLine("  background-color: " + Color + ";");
   const std::string Location = P.Background ? BackgroundImageLocation(*P.Background) : "";
   if (!Location.empty()) {
     const TBackgroundPlacement Placement = PlacementOf(P.Background->Style);
-    WriteLine("  background-image: url(\"" + MakeStyleElementText(EscapeHTMLURL(Location), XHTML()) + "\");");
+    WriteLine("  background-image: url(\"" +
+              MakeStyleElementText(EscapeHTMLURL(Location), XHTML()) + "\");");
     WriteLine(std::string("  background-repeat: ") + Placement.Repeat + ";");
     WriteLine(std::string("  background-attachment: ") + Placement.Attachment + ";");
     if (Placement.Vertical)
-      WriteLine(std::string("  background-position: ") + Placement.Vertical + " " + Placement.Horizontal + ";");
+      WriteLine(std::string("  background-position: ") + Placement.Vertical + " " +
+                Placement.Horizontal + ";");
   }
   WriteLine("}");
 }
@@ -190,21 +209,27 @@ std::string TMVCSSHTMLWriter::GetCSSTextStyleAttr(int32_t StyleNo) const {
   if (!Inline())
     return "class=" + MakeHTMLStrValue("mvts" + std::to_string(StyleNo), P.Options);
   const TFontInfo& Style = *Sheet.TextStyles().Items(StyleNo);
-  return "style=\"" + EscapeHTMLAttr(StreamText([&](TStream& S) { Style.SaveCSSToStream(S, nullptr, false, UTF8()); })) +
+  return "style=\"" + EscapeHTMLAttr(StreamText([&](TStream& S) {
+           Style.SaveCSSToStream(S, nullptr, false, UTF8());
+         })) +
          "\"";
 }
 
-std::string TMVCSSHTMLWriter::GetCSSPageBreak(int32_t ItemNo, bool InsideStyle, bool AddSpace) const {
+std::string TMVCSSHTMLWriter::GetCSSPageBreak(int32_t ItemNo, bool InsideStyle,
+                                              bool AddSpace) const {
   if (!Doc.HasPageBreakAt(ItemNo))
     return "";
-  const std::string Break = InsideStyle ? "page-break-before: always;" : "style=\"page-break-before: always;\"";
+  const std::string Break =
+      InsideStyle ? "page-break-before: always;" : "style=\"page-break-before: always;\"";
   return AddSpace ? " " + Break : Break;
 }
 
 std::string TMVCSSHTMLWriter::GetCSSInlineParaStyle(int32_t ItemNo, bool ListParagraph) const {
   std::string Result;
   if (Inline())
-    Result = StreamText([&](TStream& S) { ParaOf(ItemNo).SaveCSSToStream(S, nullptr, false, false, ListParagraph); });
+    Result = StreamText([&](TStream& S) {
+      ParaOf(ItemNo).SaveCSSToStream(S, nullptr, false, false, ListParagraph);
+    });
   return Result + GetCSSPageBreak(ItemNo, true, !Result.empty());
 }
 
@@ -213,7 +238,8 @@ std::string TMVCSSHTMLWriter::GetCSSParaAttr(int32_t ItemNo, bool ListParagraph)
     return "style=\"" + EscapeHTMLAttr(GetCSSInlineParaStyle(ItemNo, ListParagraph)) + "\"";
   const int32_t ParaNo = Doc.GetItemParaNo(ItemNo);
   if (ParaNo > 0 || P.Options.Contains(mvsoNoDefCSSStyle))
-    return "class=" + MakeHTMLStrValue("mvps" + std::to_string(ParaNo), P.Options) + GetCSSPageBreak(ItemNo, false, true);
+    return "class=" + MakeHTMLStrValue("mvps" + std::to_string(ParaNo), P.Options) +
+           GetCSSPageBreak(ItemNo, false, true);
   return GetCSSPageBreak(ItemNo, false, false);
 }
 
@@ -221,10 +247,13 @@ std::string TMVCSSHTMLWriter::GetHTMLDivAlign(int32_t ItemNo) const {
   if (XHTML())
     return "";
   switch (ParaOf(ItemNo).Alignment()) {
-    case mvaRight: return "<div align=right>";
-    case mvaCenter: return "<div align=center>";
-    case mvaLeft:
-    case mvaJustify: break;
+  case mvaRight:
+    return "<div align=right>";
+  case mvaCenter:
+    return "<div align=center>";
+  case mvaLeft:
+  case mvaJustify:
+    break;
   }
   return "";
 }
@@ -310,12 +339,14 @@ void TMVCSSHTMLWriter::StartLine(int32_t ItemNo) {
   OpenParagraph(ItemNo);
 }
 
-void TMVCSSHTMLWriter::OpenMarkerParagraph(int32_t ItemNo, TMVMarkerItemInfo& Marker, const TMVListLevel& Level) {
+void TMVCSSHTMLWriter::OpenMarkerParagraph(int32_t ItemNo, TMVMarkerItemInfo& Marker,
+                                           const TMVListLevel& Level) {
   if (P.Options.Contains(mvsoMarkersAsText)) {
     WriteParaBoundary(ItemNo, true);
     const std::string Indent = EscapeHTMLAttr(Level.GetHTMLIndentCSS());
     if ((Doc.GetItemParaNo(ItemNo) == 0 && !P.Options.Contains(mvsoNoDefCSSStyle)) || Inline())
-      Write("<p style=\"" + EscapeHTMLAttr(GetCSSInlineParaStyle(ItemNo, true)) + " " + Indent + "\">");
+      Write("<p style=\"" + EscapeHTMLAttr(GetCSSInlineParaStyle(ItemNo, true)) + " " + Indent +
+            "\">");
     else
       Write("<p " + GetCSSParaAttr(ItemNo, true) + " style=\"" + Indent + "\">");
     ParagraphOpen = true;
@@ -326,11 +357,13 @@ void TMVCSSHTMLWriter::OpenMarkerParagraph(int32_t ItemNo, TMVMarkerItemInfo& Ma
   WriteParaBoundary(ItemNo, true);
   OpenListMarker = &Marker;
   ListItemOpen = true;
-  std::string Tag = Level.HasNumbering() ? "<li value=" + MakeHTMLIntValue(Marker.Counter, P.Options) : "<li";
+  std::string Tag =
+      Level.HasNumbering() ? "<li value=" + MakeHTMLIntValue(Marker.Counter, P.Options) : "<li";
   if (const std::string Attr = GetCSSParaAttr(ItemNo, true); !Attr.empty())
     Tag += " " + Attr;
   const TParaInfo& Para = ParaOf(ItemNo);
-  Tag += GetHTMLListItemStyle(Marker, Sheet.ListStyles(), "", Para.LeftIndent(), Para.FirstIndent());
+  Tag +=
+      GetHTMLListItemStyle(Marker, Sheet.ListStyles(), "", Para.LeftIndent(), Para.FirstIndent());
   Write(Tag + ">");
   OpenParaStyle = -1;
 }
@@ -373,13 +406,14 @@ void TMVCSSHTMLWriter::WriteItem(int32_t ItemNo) {
 
 bool TMVCSSHTMLWriter::SpanContinues(int32_t ItemNo, int32_t StyleNo) const {
   const int32_t Next = ItemNo + 1;
-  return Next < Doc.GetItemCount() && GetCSSItemStyleNo(Next) == StyleNo && !Sheet.TextStyles().Items(StyleNo)->Jump() &&
-         !Doc.StartsNewLineAt(Next);
+  return Next < Doc.GetItemCount() && GetCSSItemStyleNo(Next) == StyleNo &&
+         !Sheet.TextStyles().Items(StyleNo)->Jump() && !Doc.StartsNewLineAt(Next);
 }
 
 void TMVCSSHTMLWriter::WriteText(int32_t ItemNo, int32_t StyleNo) {
   // 4.1 A hyperlink carries the style on its anchor.
-  const std::string Anchor = IsHyperlink(ItemNo) ? GetHyperlinkOpenTag(ItemNo, GetCSSTextStyleAttr(StyleNo)) : "";
+  const std::string Anchor =
+      IsHyperlink(ItemNo) ? GetHyperlinkOpenTag(ItemNo, GetCSSTextStyleAttr(StyleNo)) : "";
   Write(Anchor);
   // 4.2 Otherwise a span of the style (none for the page's default style), and a title span.
   std::string Title;
@@ -422,8 +456,9 @@ void TMVCSSHTMLWriter::WriteEnd() {
 
 }  // namespace
 
-std::unique_ptr<TMVHTMLPageWriter> MakeCSSWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
-                                                 TMVHTMLSaveParams& Params, int32_t Depth) {
+std::unique_ptr<TMVHTMLPageWriter> MakeCSSWriter(TCustomMVData& Document, TMVStyle& Sheet,
+                                                 TStream& Stream, TMVHTMLSaveParams& Params,
+                                                 int32_t Depth) {
   return std::make_unique<TMVCSSHTMLWriter>(Document, Sheet, Stream, Params, Depth);
 }
 

@@ -18,15 +18,16 @@ constexpr const char* CheckpointPrefix = "MarrowletCheckpoint";
 
 class TMVClassicHTMLWriter : public TMVHTMLPageWriter {
 public:
-  TMVClassicHTMLWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream, TMVHTMLSaveParams& Params,
-                       int32_t Depth)
+  TMVClassicHTMLWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
+                       TMVHTMLSaveParams& Params, int32_t Depth)
       : TMVHTMLPageWriter(Document, Sheet, Stream, Params, false, Depth) {}
 
 protected:
   void WriteHead() override;
   void WriteBody() override;
   void WriteEnd() override;
-  std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested, TMVHTMLSaveParams& Params) override {
+  std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested,
+                                                TMVHTMLSaveParams& Params) override {
     return MakeClassicWriter(Nested, Sheet, Out, Params, Depth + 1);
   }
 
@@ -68,9 +69,10 @@ void TMVClassicHTMLWriter::WriteBodyTag() {
     }
   }
   WriteExtraText(mv_thms_BodyAttribute, true);
-  Write(" leftmargin=" + MakeHTMLIntValue(P.LeftMargin, P.Options) + " topmargin=" +
-          MakeHTMLIntValue(P.TopMargin, P.Options) + " rightmargin=" + MakeHTMLIntValue(P.RightMargin, P.Options) +
-          " bottommargin=" + MakeHTMLIntValue(P.BottomMargin, P.Options));
+  Write(" leftmargin=" + MakeHTMLIntValue(P.LeftMargin, P.Options) +
+        " topmargin=" + MakeHTMLIntValue(P.TopMargin, P.Options) +
+        " rightmargin=" + MakeHTMLIntValue(P.RightMargin, P.Options) +
+        " bottommargin=" + MakeHTMLIntValue(P.BottomMargin, P.Options));
   WriteLine(">");
   WriteExtraText(mv_thms_Body, false);
 }
@@ -137,7 +139,8 @@ void TMVClassicHTMLWriter::StartLine(int32_t ItemNo) {
   ParagraphOpen = true;
 }
 
-void TMVClassicHTMLWriter::OpenListItem(int32_t ItemNo, TMVMarkerItemInfo& Marker, const TMVListLevel& Level) {
+void TMVClassicHTMLWriter::OpenListItem(int32_t ItemNo, TMVMarkerItemInfo& Marker,
+                                        const TMVListLevel& Level) {
   WriteListTransition(&Marker);
   WriteParaBoundary(ItemNo, true);
   OpenListMarker = &Marker;
@@ -158,10 +161,17 @@ std::string TMVClassicHTMLWriter::ParaOpenTag(int32_t ItemNo) const {
   const TParaInfo& Para = *Sheet.ParaStyles().Items(Doc.GetItemParaNo(ItemNo));
   std::string Tag = "<div";
   switch (Para.Alignment()) {
-    case mvaRight: Tag += " align=" + MakeHTMLStrValue("right", P.Options); break;
-    case mvaCenter: Tag += " align=" + MakeHTMLStrValue("center", P.Options); break;
-    case mvaJustify: Tag += " align=" + MakeHTMLStrValue("justify", P.Options); break;
-    case mvaLeft: break;
+  case mvaRight:
+    Tag += " align=" + MakeHTMLStrValue("right", P.Options);
+    break;
+  case mvaCenter:
+    Tag += " align=" + MakeHTMLStrValue("center", P.Options);
+    break;
+  case mvaJustify:
+    Tag += " align=" + MakeHTMLStrValue("justify", P.Options);
+    break;
+  case mvaLeft:
+    break;
   }
   if (Para.BiDiMode() == mvbdLeftToRight)
     Tag += " dir=" + MakeHTMLStrValue("LTR", P.Options);
@@ -184,7 +194,8 @@ void TMVClassicHTMLWriter::WriteItem(int32_t ItemNo) {
       Write(CRLF());
   } else {
     // 5. Text, or an item with a text style of its own.
-    const int32_t StyleNo = Item.StyleNo >= 0 ? Doc.GetActualStyleOfItem(Item) : Item.GetOwnTextStyleNo();
+    const int32_t StyleNo =
+        Item.StyleNo >= 0 ? Doc.GetActualStyleOfItem(Item) : Item.GetOwnTextStyleNo();
     if (IsHTMLTextStyle(StyleNo))
       WriteTextStyled(ItemNo, StyleNo, Title);
   }
@@ -192,13 +203,15 @@ void TMVClassicHTMLWriter::WriteItem(int32_t ItemNo) {
     Write("</a>");
 }
 
-void TMVClassicHTMLWriter::WriteTextStyled(int32_t ItemNo, int32_t StyleNo, const std::string& Title) {
+void TMVClassicHTMLWriter::WriteTextStyled(int32_t ItemNo, int32_t StyleNo,
+                                           const std::string& Title) {
   const TFontInfo& Style = *Sheet.TextStyles().Items(StyleNo);
   const TFontInfo& Style0 = *Sheet.TextStyles().Items(0);
   if (!Title.empty())
     Write("<span " + Title + ">");
   if (StyleNo != 0)
-    Write(Utf8FromCodePage(GetHTMLOpenTextStyleTags(Style, Style0, true, P.Options), SystemCodePage()));
+    Write(Utf8FromCodePage(GetHTMLOpenTextStyleTags(Style, Style0, true, P.Options),
+                           SystemCodePage()));
   if (Doc.GetItem(ItemNo)->StyleNo < 0)
     WriteItemHTML(ItemNo);
   else
@@ -216,8 +229,9 @@ void TMVClassicHTMLWriter::WriteEnd() {
 
 }  // namespace
 
-std::unique_ptr<TMVHTMLPageWriter> MakeClassicWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
-                                                     TMVHTMLSaveParams& Params, int32_t Depth) {
+std::unique_ptr<TMVHTMLPageWriter> MakeClassicWriter(TCustomMVData& Document, TMVStyle& Sheet,
+                                                     TStream& Stream, TMVHTMLSaveParams& Params,
+                                                     int32_t Depth) {
   return std::make_unique<TMVClassicHTMLWriter>(Document, Sheet, Stream, Params, Depth);
 }
 

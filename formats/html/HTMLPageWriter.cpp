@@ -34,8 +34,18 @@ bool IsUnreservedURLByte(uint8_t C) {
   if (C <= 0x20 || C >= 0x7F)
     return false;
   switch (C) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}': return false;
-    default: return true;
+  case '"':
+  case '<':
+  case '>':
+  case '\\':
+  case '^':
+  case '`':
+  case '{':
+  case '|':
+  case '}':
+    return false;
+  default:
+    return true;
   }
 }
 
@@ -104,7 +114,8 @@ std::string NumericEntityReferences(const std::string& Text) {
     const size_t Semicolon = Text.find(';', Amp);
     if (Semicolon == std::string::npos || Semicolon - Amp > 10)
       continue;
-    const uint32_t CodePoint = HTMLEntityCodePoint(std::string_view(Text).substr(Amp + 1, Semicolon - Amp - 1));
+    const uint32_t CodePoint =
+        HTMLEntityCodePoint(std::string_view(Text).substr(Amp + 1, Semicolon - Amp - 1));
     if (CodePoint == 0)
       continue;
     Result.append(Text, From, Amp - From);
@@ -117,10 +128,18 @@ std::string NumericEntityReferences(const std::string& Text) {
 void TMVHTMLPageWriter::Write(const std::string& Text) {
   Out.WriteString(XHTML() ? NumericEntityReferences(Text) : Text);
 }
-void TMVHTMLPageWriter::WriteLine(const std::string& Text) { Write(Text + "\r\n"); }
-bool TMVHTMLPageWriter::UTF8() const { return P.Options.Contains(mvsoUTF8); }
-bool TMVHTMLPageWriter::XHTML() const { return P.Options.Contains(mvsoXHTML); }
-std::string TMVHTMLPageWriter::TagEnd() const { return GetXHTMLTagEnd(P.Options); }
+void TMVHTMLPageWriter::WriteLine(const std::string& Text) {
+  Write(Text + "\r\n");
+}
+bool TMVHTMLPageWriter::UTF8() const {
+  return P.Options.Contains(mvsoUTF8);
+}
+bool TMVHTMLPageWriter::XHTML() const {
+  return P.Options.Contains(mvsoXHTML);
+}
+std::string TMVHTMLPageWriter::TagEnd() const {
+  return GetXHTMLTagEnd(P.Options);
+}
 
 std::string TMVHTMLPageWriter::Utf8FromCodePage(const std::string& Text, uint32_t CodePage) const {
   return UTF8() ? WideToUtf8(AnsiToWide(CodePage, Text)) : Text;
@@ -148,7 +167,8 @@ void TMVHTMLPageWriter::WriteXMLDeclaration() {
 void TMVHTMLPageWriter::WriteCharsetMeta() {
   const std::string Charset = CharsetName();
   if (!Charset.empty())
-    WriteLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + Charset + "\"" + TagEnd() + ">");
+    WriteLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + Charset + "\"" +
+              TagEnd() + ">");
 }
 
 void TMVHTMLPageWriter::WriteExtraText(TMVHTMLSaveArea Area, bool LeadingBlank) {
@@ -164,8 +184,10 @@ void TMVHTMLPageWriter::WriteParaBoundary(int32_t ItemNo, bool Opening) {
     Write(P.Hooks->ParaBoundary(Doc, ItemNo, Opening, CSSVersion));
 }
 
-void TMVHTMLPageWriter::WriteCheckpoint(int32_t ItemNo, bool LeadingLineEnd, const std::string& Prefix) {
-  const TMVCPInfo* Checkpoint = ItemNo >= 0 ? Doc.GetItemCheckpoint(ItemNo) : Doc.PendingCheckpoint();
+void TMVHTMLPageWriter::WriteCheckpoint(int32_t ItemNo, bool LeadingLineEnd,
+                                        const std::string& Prefix) {
+  const TMVCPInfo* Checkpoint =
+      ItemNo >= 0 ? Doc.GetItemCheckpoint(ItemNo) : Doc.PendingCheckpoint();
   if (!Checkpoint)
     return;
   if (LeadingLineEnd)
@@ -175,23 +197,31 @@ void TMVHTMLPageWriter::WriteCheckpoint(int32_t ItemNo, bool LeadingLineEnd, con
   if (P.Options.Contains(mvsoUseCheckpointsNames) && !Checkpoint->Name.empty())
     WriteLine("<a name=\"" + EscapeHTMLAttr(Checkpoint->Name) + "\"></a>");
   else
-    WriteLine("<a name=" + MakeHTMLStrValue(Prefix + std::to_string(CheckpointCount), P.Options) + "></a>");
+    WriteLine("<a name=" + MakeHTMLStrValue(Prefix + std::to_string(CheckpointCount), P.Options) +
+              "></a>");
   ++CheckpointCount;
 }
 
-void TMVHTMLPageWriter::WritePendingCheckpoint(const std::string& Prefix) { WriteCheckpoint(-1, false, Prefix); }
+void TMVHTMLPageWriter::WritePendingCheckpoint(const std::string& Prefix) {
+  WriteCheckpoint(-1, false, Prefix);
+}
 
-std::string TMVHTMLPageWriter::GetHyperlinkOpenTag(int32_t ItemNo, const std::string& ExtraAttributes) {
+std::string TMVHTMLPageWriter::GetHyperlinkOpenTag(int32_t ItemNo,
+                                                   const std::string& ExtraAttributes) {
   std::string Target, Extras;
   if (P.Hooks && P.Hooks->WriteHyperlink)
-    P.Hooks->WriteHyperlink(Doc.GetItem(ItemNo)->JumpId + Doc.FirstJumpNo, Doc, ItemNo, Target, Extras);
+    P.Hooks->WriteHyperlink(Doc.GetItem(ItemNo)->JumpId + Doc.FirstJumpNo, Doc, ItemNo, Target,
+                            Extras);
   if (Target.empty() && Extras.empty())
     return "";
+  // The target is encoded as a URL after it is in the page's encoding.
+  Target = Utf8FromCodePage(Target, Sheet.DefCodePage());
+  Extras = Utf8FromCodePage(Extras, Sheet.DefCodePage());
   const std::string Extra = Extras.empty() ? "" : " " + Extras;
   const std::string Attributes = ExtraAttributes.empty() ? "" : " " + ExtraAttributes;
-  const std::string Tag = Target.empty() ? "<a" + Attributes + Extra + ">"
-                                         : "<a" + Attributes + " href=\"" + EscapeHTMLURL(Target) + "\"" + Extra + ">";
-  return Utf8FromCodePage(Tag, Sheet.DefCodePage());
+  if (Target.empty())
+    return "<a" + Attributes + Extra + ">";
+  return "<a" + Attributes + " href=\"" + EscapeHTMLURL(Target) + "\"" + Extra + ">";
 }
 
 bool TMVHTMLPageWriter::IsHyperlink(int32_t ItemNo) const {
@@ -249,12 +279,12 @@ const TMVListLevel* TMVHTMLPageWriter::MarkerLevel(int32_t ItemNo) const {
 
 void TMVHTMLPageWriter::WriteListTransition(const TMVMarkerItemInfo* Marker) {
   if (Marker) {
-    WriteHTMLListTransition(Out, *Marker, OpenListMarker, CSSVersion,
-                            Sheet.ListStyles());
+    WriteHTMLListTransition(Out, *Marker, OpenListMarker, CSSVersion, Sheet.ListStyles());
     return;
   }
   if (OpenListMarker)
-    WriteHTMLLevelTags(Out, *OpenListMarker, OpenListMarker->Level, CSSVersion, Sheet.ListStyles(), -1);
+    WriteHTMLLevelTags(Out, *OpenListMarker, OpenListMarker->Level, CSSVersion, Sheet.ListStyles(),
+                       -1);
   OpenListMarker = nullptr;
 }
 
@@ -264,17 +294,25 @@ void TMVHTMLPageWriter::CloseOpenListItem(int32_t ItemNo) {
   ListItemOpen = false;
 }
 
-std::string TMVHTMLPageWriter::PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName,
-                                               TColor BackColor, TCustomMVData& Owner) {
+std::string TMVHTMLPageWriter::PictureLocation(TGraphic& Graphic, int32_t ItemNo,
+                                               const std::string& FileName, TColor BackColor,
+                                               TCustomMVData& Owner) {
   std::string Location;
   if (!FileName.empty() && P.Options.Contains(mvsoUseItemImageFileNames))
-    return MakeHTMLPath(FileName, P.Options, Sheet.DefCodePage());
+    return MakeHTMLPath(RelativeToPage(FileName), P.Options, Sheet.DefCodePage());
   bool DoDefault = true;
   if (P.Hooks && P.Hooks->SaveImage)
     P.Hooks->SaveImage(Owner, ItemNo, P.Path, BackColor, Location, DoDefault);
   if (DoDefault)
     Location = Owner.DoSaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter, BackColor);
   return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
+}
+
+std::string TMVHTMLPageWriter::RelativeToPage(const std::string& FileName) const {
+  if (!P.Path.empty() && FileName.size() > P.Path.size() &&
+      FileName.compare(0, P.Path.size(), P.Path) == 0)
+    return FileName.substr(P.Path.size());
+  return FileName;
 }
 
 std::string TMVHTMLPageWriter::BackgroundImageLocation(const TMVBackground& Background) {
@@ -297,13 +335,14 @@ void TMVHTMLPageWriter::WriteItemHTML(int32_t ItemNo) {
   } else if (auto* Picture = dynamic_cast<TMVGraphicItemInfo*>(Item)) {
     if (Picture->Graphic)
       Write(GetPictureImageTag(
-          *Picture, PictureLocation(*Picture->Graphic, ItemNo, Picture->ImageFileName, Back, Doc), P.Options,
-          CSSVersion));
+          *Picture, PictureLocation(*Picture->Graphic, ItemNo, Picture->ImageFileName, Back, Doc),
+          P.Options, CSSVersion));
   } else if (auto* Bullet = dynamic_cast<TMVBulletItemInfo*>(Item)) {
     const std::string Location = SaveHTMLBulletImage(
         Bullet->ImageList, Bullet->ImageIndex, nullptr, Back, *BulletImages, [&](TBitmap& Image) {
-          return MakeHTMLPath(Doc.DoSaveImage2(Image, 1, P.Path, P.ImagesPrefix, P.ImageCounter, Back), P.Options,
-                              Sheet.DefCodePage());
+          return MakeHTMLPath(
+              Doc.DoSaveImage2(Image, 1, P.Path, P.ImagesPrefix, P.ImageCounter, Back), P.Options,
+              Sheet.DefCodePage());
         });
     Write(GetBulletImageTag(*Bullet, Location, P.Options, CSSVersion));
   } else if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(Item)) {
@@ -312,8 +351,10 @@ void TMVHTMLPageWriter::WriteItemHTML(int32_t ItemNo) {
     if (const TMVListLevel* Level = Marker->GetLevelInfo(Sheet.ListStyles())) {
       TMVListLevel& L = const_cast<TMVListLevel&>(*Level);
       const TFontInfo& Base = *Sheet.TextStyles().Items(0);
-      SaveMarkerHTML(Out, *Marker, Sheet.ListStyles(), P.Options, CSSVersion, "", FontToCSS(L.Font(), true),
-                     GetHTMLOpenFontTags(L.Font(), Base, true, P.Options), GetHTMLCloseFontTags(L.Font(), Base, true));
+      SaveMarkerHTML(Out, *Marker, Sheet.ListStyles(), P.Options, CSSVersion, "",
+                     FontToCSS(L.Font(), true),
+                     GetHTMLOpenFontTags(L.Font(), Base, true, P.Options),
+                     GetHTMLCloseFontTags(L.Font(), Base, true));
     }
   } else if (auto* Label = dynamic_cast<TMVLabelItemInfo*>(Item)) {
     Label->SaveHTML(Out);
@@ -332,7 +373,11 @@ void TMVHTMLPageWriter::WriteNestedBody(TCustomMVData& Nested, TColor Color) {
   Params.Hooks = P.Hooks;
   Params.CheckpointPrefix = P.CheckpointPrefix;
   Params.CurrentColor = Color;
-  MakeNested(Nested, Params)->WritePage();
+  // Checkpoint anchors are numbered across the whole page, so that no two share a name.
+  const std::unique_ptr<TMVHTMLPageWriter> Writer = MakeNested(Nested, Params);
+  Writer->CheckpointCount = CheckpointCount;
+  Writer->WritePage();
+  CheckpointCount = Writer->CheckpointCount;
   P.ImageCounter = Params.ImageCounter;
 }
 

@@ -32,8 +32,8 @@ std::string NumericEntityReferences(const std::string& Text);
 // One body of one document. Borrows everything it is given.
 class TMVHTMLPageWriter {
 public:
-  TMVHTMLPageWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream, TMVHTMLSaveParams& Params,
-                    bool CSSVersion, int32_t Depth);
+  TMVHTMLPageWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
+                    TMVHTMLSaveParams& Params, bool CSSVersion, int32_t Depth);
   virtual ~TMVHTMLPageWriter() = default;
 
   // Head, body and end as the part options select.
@@ -75,8 +75,12 @@ protected:
   // The body of Nested written by the same kind of writer (cells, notes).
   void WriteNestedBody(TCustomMVData& Nested, TColor Color);
   std::string BackgroundImageLocation(const TMVBackground& Background);
-  std::string PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName, TColor BackColor,
-                              TCustomMVData& Owner);
+  // A file name inside the page's folder as a name relative to it; others unchanged.
+  std::string RelativeToPage(const std::string& FileName) const;
+  // Where a picture is: its own file name (mvsoUseItemImageFileNames), the hook's answer, or the
+  // file it is saved to.
+  std::string PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName,
+                              TColor BackColor, TCustomMVData& Owner);
   // List tags between the open marker and Marker (null: close every open list).
   void WriteListTransition(const TMVMarkerItemInfo* Marker);
   const TMVListLevel* MarkerLevel(int32_t ItemNo) const;
@@ -86,7 +90,8 @@ protected:
   // --- Tables (TableHTML.cpp) ---
   void WriteTable(TMVTableItemInfo& Table, int32_t ItemNo);
 
-  virtual std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested, TMVHTMLSaveParams& Params) = 0;
+  virtual std::unique_ptr<TMVHTMLPageWriter> MakeNested(TCustomMVData& Nested,
+                                                        TMVHTMLSaveParams& Params) = 0;
 
   TCustomMVData& Doc;
   TMVStyle& Sheet;
@@ -101,9 +106,11 @@ protected:
   int32_t CheckpointCount = 0;
 };
 
-std::unique_ptr<TMVHTMLPageWriter> MakeClassicWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
-                                                     TMVHTMLSaveParams& Params, int32_t Depth);
-std::unique_ptr<TMVHTMLPageWriter> MakeCSSWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
-                                                 TMVHTMLSaveParams& Params, int32_t Depth);
+std::unique_ptr<TMVHTMLPageWriter> MakeClassicWriter(TCustomMVData& Document, TMVStyle& Sheet,
+                                                     TStream& Stream, TMVHTMLSaveParams& Params,
+                                                     int32_t Depth);
+std::unique_ptr<TMVHTMLPageWriter> MakeCSSWriter(TCustomMVData& Document, TMVStyle& Sheet,
+                                                 TStream& Stream, TMVHTMLSaveParams& Params,
+                                                 int32_t Depth);
 
 }  // namespace mvx

@@ -10,10 +10,11 @@ namespace mvx {
 
 namespace {
 
-using TMakeWriter = std::unique_ptr<TMVHTMLPageWriter> (*)(TCustomMVData&, TMVStyle&, TStream&, TMVHTMLSaveParams&,
-                                                           int32_t);
+using TMakeWriter = std::unique_ptr<TMVHTMLPageWriter> (*)(TCustomMVData&, TMVStyle&, TStream&,
+                                                           TMVHTMLSaveParams&, int32_t);
 
-bool SavePage(TCustomMVData& Document, TStream& Stream, TMVHTMLSaveParams& Params, TMakeWriter Make) {
+bool SavePage(TCustomMVData& Document, TStream& Stream, TMVHTMLSaveParams& Params,
+              TMakeWriter Make) {
   auto* Sheet = dynamic_cast<TMVStyle*>(Document.GetMVStyle());
   if (!Sheet || Sheet->TextStyles().Count() == 0 || Sheet->ParaStyles().Count() == 0)
     return false;
@@ -42,12 +43,14 @@ bool SaveCSSHTMLToStream(TCustomMVData& Document, TStream& Stream, TMVHTMLSavePa
   return SavePage(Document, Stream, Params, MakeCSSWriter);
 }
 
-bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTMLSaveParams& Params, bool Classic) {
+bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTMLSaveParams& Params,
+                    bool Classic) {
   try {
     TAtomicFileStream File(FileName);
     Params.Path = FolderOf(FileName);
     Params.BulletImages = nullptr;
-    const bool Written = Classic ? SaveHTMLToStream(Document, File, Params) : SaveCSSHTMLToStream(Document, File, Params);
+    const bool Written = Classic ? SaveHTMLToStream(Document, File, Params)
+                                 : SaveCSSHTMLToStream(Document, File, Params);
     if (!Written)
       return false;  // the stream is dropped: the old file stays
     File.Commit();
@@ -67,8 +70,9 @@ bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const 
 }
 
 void InstallHTMLWriters() {
-  ViewerDocumentWriters().SaveHTML = [](TCustomMarrowView& View, const std::string& FileName, const std::string& Title,
-                                        const std::string& ImagesPrefix, uint32_t SaveOptions) {
+  ViewerDocumentWriters().SaveHTML = [](TCustomMarrowView& View, const std::string& FileName,
+                                        const std::string& Title, const std::string& ImagesPrefix,
+                                        uint32_t SaveOptions) {
     TMVHTMLSaveParams Params;
     Params.Title = Title;
     Params.ImagesPrefix = ImagesPrefix;

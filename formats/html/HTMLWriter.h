@@ -24,15 +24,17 @@ struct TMVHTMLHooks {
   // Extra text for an area of the page.
   std::function<std::string(TMVHTMLSaveArea Area, bool CSSVersion)> SaveHTMLExtra;
   // Text at a paragraph's start (Opening) or end.
-  std::function<std::string(TCustomMVData& Document, int32_t ItemNo, bool Opening, bool CSSVersion)> ParaBoundary;
+  std::function<std::string(TCustomMVData& Document, int32_t ItemNo, bool Opening, bool CSSVersion)>
+      ParaBoundary;
   // The location of a picture (item ItemNo, -1 for a background); clear DoDefault to keep the
   // writer from saving it.
-  std::function<void(TCustomMVData& Document, int32_t ItemNo, const std::string& Path, TColor BackgroundColor,
-                     std::string& Location, bool& DoDefault)>
+  std::function<void(TCustomMVData& Document, int32_t ItemNo, const std::string& Path,
+                     TColor BackgroundColor, std::string& Location, bool& DoDefault)>
       SaveImage;
   // The target and the extra anchor attributes of hyperlink Id (item ItemNo of Document). The
   // target is written as a URL; Extras unchanged.
-  std::function<void(int32_t Id, TCustomMVData& Document, int32_t ItemNo, std::string& Target, std::string& Extras)>
+  std::function<void(int32_t Id, TCustomMVData& Document, int32_t ItemNo, std::string& Target,
+                     std::string& Extras)>
       WriteHyperlink;
 };
 
@@ -48,7 +50,7 @@ struct TMVHTMLSaveParams {
   const TMVBackground* Background = nullptr;  // borrowed; none: no background picture
   // Bullet pictures saved so far, shared by nested calls; none: the call keeps its own.
   TMVHTMLBulletInfos* BulletImages = nullptr;
-  const TMVHTMLHooks* Hooks = nullptr;        // borrowed; none: no hooks
+  const TMVHTMLHooks* Hooks = nullptr;  // borrowed; none: no hooks
   // CSS writer only.
   std::string ExtraStyles;       // CSS written after the document's style sheet
   std::string ExternalCSS;       // address of a style sheet linked instead of the document's
@@ -67,7 +69,8 @@ bool SaveCSSHTMLToStream(TCustomMVData& Document, TStream& Stream, TMVHTMLSavePa
 // A page file: written to a temporary file beside FileName that replaces it only when the
 // whole page was written (an existing file is left as it was otherwise). Path is the file's
 // folder. False on any failure.
-bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTMLSaveParams& Params, bool Classic);
+bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTMLSaveParams& Params,
+                    bool Classic);
 bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const std::string& Title,
                     const TMVSaveOptions& Options, bool Classic);
 

@@ -18,11 +18,13 @@ namespace {
 class TMVTableHTML {
 public:
   TMVTableHTML(TMVTableItemInfo& Table, const TMVSaveOptions& Options, bool CSSVersion)
-      : T(Table), O(Options), CSS(CSSVersion), UseCSS(CSSVersion || Options.Contains(mvsoForceNonTextCSS)),
+      : T(Table), O(Options), CSS(CSSVersion),
+        UseCSS(CSSVersion || Options.Contains(mvsoForceNonTextCSS)),
         Spacing(int32_t(Round((Table.CellVSpacing() + Table.CellHSpacing()) / 2.0))),
         DefaultCellBorderCSS(CellBorderCSS(nullptr)) {}
 
-  std::string MakeHTMLAttr(const std::string& Name, const std::string& Value, const std::string& Default = "") const {
+  std::string MakeHTMLAttr(const std::string& Name, const std::string& Value,
+                           const std::string& Default = "") const {
     if (Value.empty() || Value == Default)
       return "";
     return " " + Name + "=" + MakeHTMLStrValue(Value, O);
@@ -31,16 +33,21 @@ public:
   static std::string FormatHTMLLength(TMVHTMLLength Value, bool Quoted) {
     if (Value == 0)
       return "";
-    const std::string Text = Value > 0 ? std::to_string(Value) : std::to_string(-int64_t(Value)) + "%";
+    const std::string Text =
+        Value > 0 ? std::to_string(Value) : std::to_string(-int64_t(Value)) + "%";
     return Quoted ? "\"" + Text + "\"" : Text;
   }
 
   static std::string VAlignName(TMVCellVAlign VAlign) {
     switch (VAlign) {
-      case mvcTop: return "top";
-      case mvcMiddle: return "middle";
-      case mvcBottom: return "bottom";
-      case mvcVDefault: break;
+    case mvcTop:
+      return "top";
+    case mvcMiddle:
+      return "middle";
+    case mvcBottom:
+      return "bottom";
+    case mvcVDefault:
+      break;
     }
     return "";
   }
@@ -48,8 +55,10 @@ public:
   std::string CellBorderCSS(const TMVTableCellData* Cell) const {
     if (!UseCSS)
       return "";
-    const TColor Color = Cell && Cell->BorderColor() != clNone ? Cell->BorderColor() : T.CellBorderColor();
-    const TColor Light = Cell && Cell->BorderLightColor() != clNone ? Cell->BorderLightColor() : T.CellBorderLightColor();
+    const TColor Color =
+        Cell && Cell->BorderColor() != clNone ? Cell->BorderColor() : T.CellBorderColor();
+    const TColor Light = Cell && Cell->BorderLightColor() != clNone ? Cell->BorderLightColor()
+                                                                    : T.CellBorderLightColor();
     std::string Result;
     const bool SameAsTable = T.CellBorderWidth() == T.BorderWidth() && T.CellBorderWidth() <= 1;
     if (!SameAsTable && !(T.CellBorderWidth() == 1 && T.BorderWidth() > 1))
@@ -62,15 +71,22 @@ public:
   std::string CellBorderStyleCSS(TColor Color, TColor Light) const {
     const std::string C = ::ColorToHTMLColor(Color), L = ::ColorToHTMLColor(Light);
     switch (T.CellBorderStyle()) {
-      case mvtbRaised: return "border-style: outset;";
-      case mvtbLowered: return "border-style: inset;";
-      case mvtbColor: return "border-color: " + C + "; border-style: solid;";
-      case mvtbRaisedColor: return "border-color : " + L + " " + C + " " + C + " " + L + "; border-style: solid;";
-      case mvtbLoweredColor: {
-        const bool TableDrawsIt = Color == T.BorderColor() && Light == T.BorderLightColor() &&
-                                  (T.BorderStyle() == mvtbRaisedColor || T.BorderStyle() == mvtbLoweredColor);
-        return TableDrawsIt ? "" : "border-color : " + C + " " + L + " " + L + " " + C + "; border-style: solid;";
-      }
+    case mvtbRaised:
+      return "border-style: outset;";
+    case mvtbLowered:
+      return "border-style: inset;";
+    case mvtbColor:
+      return "border-color: " + C + "; border-style: solid;";
+    case mvtbRaisedColor:
+      return "border-color : " + L + " " + C + " " + C + " " + L + "; border-style: solid;";
+    case mvtbLoweredColor: {
+      const bool TableDrawsIt =
+          Color == T.BorderColor() && Light == T.BorderLightColor() &&
+          (T.BorderStyle() == mvtbRaisedColor || T.BorderStyle() == mvtbLoweredColor);
+      return TableDrawsIt
+                 ? ""
+                 : "border-color : " + C + " " + L + " " + L + " " + C + "; border-style: solid;";
+    }
     }
     return "";
   }
@@ -78,13 +94,18 @@ public:
   std::string TableBorderColorAttrs() const {
     if (CSS)
       return "";
-    const std::string C = ::ColorToHTMLColor(T.BorderColor()), L = ::ColorToHTMLColor(T.BorderLightColor());
+    const std::string C = ::ColorToHTMLColor(T.BorderColor()),
+                      L = ::ColorToHTMLColor(T.BorderLightColor());
     switch (T.BorderStyle()) {
-      case mvtbColor: return MakeHTMLAttr("bordercolor", C);
-      case mvtbRaisedColor: return MakeHTMLAttr("bordercolorlight", L) + MakeHTMLAttr("bordercolordark", C);
-      case mvtbLoweredColor: return MakeHTMLAttr("bordercolorlight", C) + MakeHTMLAttr("bordercolordark", L);
-      case mvtbRaised:
-      case mvtbLowered: break;
+    case mvtbColor:
+      return MakeHTMLAttr("bordercolor", C);
+    case mvtbRaisedColor:
+      return MakeHTMLAttr("bordercolorlight", L) + MakeHTMLAttr("bordercolordark", C);
+    case mvtbLoweredColor:
+      return MakeHTMLAttr("bordercolorlight", C) + MakeHTMLAttr("bordercolordark", L);
+    case mvtbRaised:
+    case mvtbLowered:
+      break;
     }
     return "";
   }
@@ -120,7 +141,9 @@ public:
   const std::string DefaultCellBorderCSS;
 };
 
-bool Stretched(TMVItemBackgroundStyle Style) { return Style == mvbsStretched || Style == mvbsCentered; }
+bool Stretched(TMVItemBackgroundStyle Style) {
+  return Style == mvbsStretched || Style == mvbsCentered;
+}
 
 }  // namespace
 
@@ -131,7 +154,8 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
                       TCustomMVData& Owner) -> std::string {
     if (!Graphic)
       return "";
-    return PictureLocation(*Graphic, Index, FileName, Color == clNone ? P.CurrentColor : Color, Owner);
+    return PictureLocation(*Graphic, Index, FileName, Color == clNone ? P.CurrentColor : Color,
+                           Owner);
   };
   // Step 1: the table element.
   std::string TableCSS;
@@ -139,22 +163,32 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
     if (Table.BorderWidth() <= 0) {
       TableCSS = "border-width: 0px;";
     } else {
-      const std::string C = ::ColorToHTMLColor(Table.BorderColor()), L = ::ColorToHTMLColor(Table.BorderLightColor());
+      const std::string C = ::ColorToHTMLColor(Table.BorderColor()),
+                        L = ::ColorToHTMLColor(Table.BorderLightColor());
       switch (Table.BorderStyle()) {
-        case mvtbLowered: TableCSS = "border-style: inset;"; break;
-        case mvtbColor:
-          if (CSSVersion)
-            TableCSS = "border-color: " + C + "; border-style: solid;";
-          break;
-        case mvtbRaisedColor: TableCSS = "border-color: " + L + " " + C + " " + C + " " + L + "; border-style: solid;"; break;
-        case mvtbLoweredColor: TableCSS = "border-color: " + C + " " + L + " " + L + " " + C + "; border-style: solid;"; break;
-        case mvtbRaised: break;
+      case mvtbLowered:
+        TableCSS = "border-style: inset;";
+        break;
+      case mvtbColor:
+        if (CSSVersion)
+          TableCSS = "border-color: " + C + "; border-style: solid;";
+        break;
+      case mvtbRaisedColor:
+        TableCSS = "border-color: " + L + " " + C + " " + C + " " + L + "; border-style: solid;";
+        break;
+      case mvtbLoweredColor:
+        TableCSS = "border-color: " + C + " " + L + " " + L + " " + C + "; border-style: solid;";
+        break;
+      case mvtbRaised:
+        break;
       }
     }
     if (Stretched(Table.BackgroundStyle()))
-      AppendWithSpace(TableCSS, "background-position: center center; background-repeat: no-repeat;");
+      AppendWithSpace(TableCSS,
+                      "background-position: center center; background-repeat: no-repeat;");
     if (CSSVersion && HasTableImage)
-      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo, Table.BackgroundImageFileName(), Doc);
+      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo,
+                                         Table.BackgroundImageFileName(), Doc);
           !L.empty())
         AppendWithSpace(TableCSS, "background-image: url('" + EscapeHTMLURL(L) + "');");
     if (Table.Color() != clNone)
@@ -166,16 +200,19 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
   }
   std::string TableBackground;
   if (!CSSVersion) {
-    TableBackground = H.MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Table.Color(), true), ::ColorToHTMLColor(clNone, true));
+    TableBackground = H.MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Table.Color(), true),
+                                     ::ColorToHTMLColor(clNone, true));
     if (HasTableImage)
-      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo, Table.BackgroundImageFileName(), Doc);
+      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo,
+                                         Table.BackgroundImageFileName(), Doc);
           !L.empty())
         TableBackground += " background=\"" + EscapeHTMLURL(L) + "\"";
   }
-  WriteLine("<table" + H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Table.BestWidth(), true)) +
-            H.TableBorderAttr() + H.MakeHTMLAttr("cellpadding", std::to_string(Table.CellVPadding())) +
-            H.TableBorderColorAttrs() + H.MakeHTMLAttr("cellspacing", std::to_string(H.Spacing)) + TableBackground +
-            TMVTableHTML::StyleAttr(TableCSS) + ">");
+  WriteLine(
+      "<table" + H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Table.BestWidth(), true)) +
+      H.TableBorderAttr() + H.MakeHTMLAttr("cellpadding", std::to_string(Table.CellVPadding())) +
+      H.TableBorderColorAttrs() + H.MakeHTMLAttr("cellspacing", std::to_string(H.Spacing)) +
+      TableBackground + TMVTableHTML::StyleAttr(TableCSS) + ">");
   // Step 2: the rows and their own cells (slots covered by a merged cell write nothing).
   for (int32_t R = 0; R < Table.GetRowCount(); ++R) {
     const TMVTableRow& Row = *Table.TableRows->GetRow(R);
@@ -190,25 +227,29 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
         CellBackground = H.MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Cell->Color(), true),
                                         ::ColorToHTMLColor(Table.Color(), true));
         if (Cell->BackgroundImage())
-          if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1, Cell->BackgroundImageFileName(), *Cell);
+          if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1,
+                                             Cell->BackgroundImageFileName(), *Cell);
               !L.empty())
             CellBackground += " background=\"" + EscapeHTMLURL(L) + "\"";
       }
       std::string SizeAttrs;
       if (!(CSSVersion && XHTML()))
-        SizeAttrs = H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), true)) +
-                    H.MakeHTMLAttr("height", TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), true));
+        SizeAttrs =
+            H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), true)) +
+            H.MakeHTMLAttr("height", TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), true));
       std::string CellCSS = Cell->BorderColor() == clNone && Cell->BorderLightColor() == clNone
                                 ? H.DefaultCellBorderCSS
                                 : H.CellBorderCSS(Cell);
       if (H.UseCSS) {
         if (Cell->BackgroundImage()) {
           if (Stretched(Cell->BackgroundStyle()))
-            AppendWithSpace(CellCSS, "background-position: center center; background-repeat: no-repeat;");
+            AppendWithSpace(CellCSS,
+                            "background-position: center center; background-repeat: no-repeat;");
           else if (Stretched(Table.BackgroundStyle()))
             AppendWithSpace(CellCSS, "background-position: left top; background-repeat: repeat;");
           if (CSSVersion)
-            if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1, Cell->BackgroundImageFileName(), *Cell);
+            if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1,
+                                               Cell->BackgroundImageFileName(), *Cell);
                 !L.empty())
               AppendWithSpace(CellCSS, "background-image: url('" + EscapeHTMLURL(L) + "');");
         }
@@ -217,9 +258,11 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
         if (Cell->Color() != Table.Color() && Cell->Color() != clNone)
           AppendWithSpace(CellCSS, "background-color: " + ::ColorToHTMLColor(Cell->Color()) + ";");
         if (CSSVersion && XHTML()) {
-          if (const std::string W = TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), false); !W.empty())
+          if (const std::string W = TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), false);
+              !W.empty())
             AppendWithSpace(CellCSS, "width: " + W + ";");
-          if (const std::string Ht = TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), false); !Ht.empty())
+          if (const std::string Ht = TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), false);
+              !Ht.empty())
             AppendWithSpace(CellCSS, "height: " + Ht + ";");
         }
       }

@@ -14,10 +14,8 @@ namespace {
 
 // Each tries to close the attribute, element or comment it sits in and open its own.
 const char* const HostileTexts[] = {
-    "x\"><injected/><a onmouseover=\"x",
-    "x'><injected/><a onmouseover='x",
-    "</title></style></a><injected/>",
-    "*/ --> ]]> </style><injected onmouseover=\"1\"/>",
+    "x\"><injected/><a onmouseover=\"x",     "x'><injected/><a onmouseover='x",
+    "</title></style></a><injected/>",       "*/ --> ]]> </style><injected onmouseover=\"1\"/>",
     "javascript:x\" onmouseover=\"alert(1)",
 };
 
@@ -38,11 +36,19 @@ const TPlace Places[] = {
        D.Sheet.ParaStyles().Items(0)->SetStyleName(S);
        D.Sheet.ParaStyles().Items(0)->SetStandard(true);
      }},
-    {"font face", [](THTMLDocument& D, const std::string& S) { D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName(S); }},
+    {"font face",
+     [](THTMLDocument& D, const std::string& S) {
+       D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName(S);
+     }},
     {"hyperlink target", [](THTMLDocument& D, const std::string& S) { D.LinkTarget = S; }},
-    {"hint", [](THTMLDocument& D, const std::string& S) { D.Doc.SetItemExtraStrProperty(D.HintItemNo, mvespHint, S); }},
+    {"hint",
+     [](THTMLDocument& D, const std::string& S) {
+       D.Doc.SetItemExtraStrProperty(D.HintItemNo, mvespHint, S);
+     }},
     {"checkpoint name",
-     [](THTMLDocument& D, const std::string& S) { D.Doc.SetCheckpointInfo(D.HintItemNo, int32_t(0), S, false); }},
+     [](THTMLDocument& D, const std::string& S) {
+       D.Doc.SetCheckpointInfo(D.HintItemNo, int32_t(0), S, false);
+     }},
     {"text", [](THTMLDocument& D, const std::string& S) { D.Doc.AddTextNoTag(S, 0, 0); }},
 };
 
@@ -55,8 +61,9 @@ const THTMLVariant EscapingVariants[] = {
 
 // Elements and attributes the hostile texts try to add, as found by the parser.
 std::string InjectedCount(const THTMLDocument& D, const std::string& Page, bool XML) {
-  std::vector<std::string> Command = {"xmllint", "--nonet", "--xpath",
-                                      "count(//*[local-name()='injected']) + count(//@onmouseover)"};
+  std::vector<std::string> Command = {
+      "xmllint", "--nonet", "--xpath",
+      "count(//*[local-name()='injected']) + count(//@onmouseover)"};
   if (!XML)
     Command.insert(Command.begin() + 1, "--html");
   const ToolResult Result = RunOnPage(D.Folder, Page, Command, XML ? ".xhtml" : ".html");

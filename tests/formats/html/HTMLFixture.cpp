@@ -11,9 +11,9 @@
 
 namespace mvx::test {
 
-const char* const FixtureTexts[] = {"Plain paragraph", "Bold words", "First item", "Second item",
-                                    "Cell one",        "Wide cell",  "Inner cell", "Link text",
-                                    "Hinted text",     "The note",   "After the table"};
+const char* const FixtureTexts[] = {
+    "Plain paragraph", "Bold words", "First item",  "Second item", "Cell one",       "Wide cell",
+    "Inner cell",      "Link text",  "Hinted text", "The note",    "After the table"};
 const size_t FixtureTextCount = std::size(FixtureTexts);
 
 namespace {
@@ -31,15 +31,15 @@ THTMLDocument::THTMLDocument() {
   Sheet.TextStyles().Items(BoldStyle)->SetStyle({fsBold});
   LinkStyle = AddTextStyle(Sheet);
   Sheet.TextStyles().Items(LinkStyle)->SetJump(true);
-  Hooks.WriteHyperlink = [this](int32_t, TCustomMVData&, int32_t, std::string& Target, std::string&) {
-    Target = LinkTarget;
-  };
+  Hooks.WriteHyperlink = [this](int32_t, TCustomMVData&, int32_t, std::string& Target,
+                                std::string&) { Target = LinkTarget; };
   Params.Path = Folder.Path() + "/";
   Params.Title = "Fixture";
   Params.Hooks = &Hooks;
 }
 
-TMVTableItemInfo& THTMLDocument::AddTable(TCustomMVData& Document, int32_t RowCount, int32_t ColCount) {
+TMVTableItemInfo& THTMLDocument::AddTable(TCustomMVData& Document, int32_t RowCount,
+                                          int32_t ColCount) {
   auto Table = std::make_unique<TMVTableItemInfo>(RowCount, ColCount, &Document);
   TMVTableItemInfo& Result = *Table;
   Document.AddItem("", std::move(Table));
@@ -86,14 +86,15 @@ std::string THTMLDocument::Write(const THTMLVariant& Variant, bool* Saved) {
   TMemoryStream Stream;
   TMVHTMLSaveParams Run = Params;
   Run.Options = Variant.Options;
-  const bool Result = Variant.Classic ? SaveHTMLToStream(Doc, Stream, Run) : SaveCSSHTMLToStream(Doc, Stream, Run);
+  const bool Result =
+      Variant.Classic ? SaveHTMLToStream(Doc, Stream, Run) : SaveCSSHTMLToStream(Doc, Stream, Run);
   if (Saved)
     *Saved = Result;
   return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
 }
 
-ToolResult RunOnPage(const TempDir& Folder, const std::string& Html, const std::vector<std::string>& Command,
-                     const std::string& Extension) {
+ToolResult RunOnPage(const TempDir& Folder, const std::string& Html,
+                     const std::vector<std::string>& Command, const std::string& Extension) {
   const std::string File = Folder.File("page" + Extension);
   WriteFileBytes(File, Html);
   std::vector<std::string> Args = Command;

@@ -45,7 +45,8 @@ extern const char* const FixtureTexts[];
 extern const size_t FixtureTextCount;
 
 // Runs a checker on Html written to a file with the given extension.
-ToolResult RunOnPage(const TempDir& Folder, const std::string& Html, const std::vector<std::string>& Command,
+ToolResult RunOnPage(const TempDir& Folder, const std::string& Html,
+                     const std::vector<std::string>& Command,
                      const std::string& Extension = ".html");
 
 }  // namespace mvx::test

@@ -45,24 +45,54 @@ struct TTableCase {
 
 TEST(HTMLPage, TableAttributes) {
   const TTableCase Cases[] = {
-      {"defaults, classic", true, {}, [](TMVTableItemInfo&) {},
-       {" border=0", " cellpadding=1", " cellspacing=2"}, {"border-collapse"}},
-      {"defaults, XHTML", false, {mvsoXHTML}, [](TMVTableItemInfo&) {}, {" border=\"0\"", " cellpadding=\"1\""}, {}},
-      {"collapsed spacing", false, {}, [](TMVTableItemInfo& T) {
+      {"defaults, classic",
+       true,
+       {},
+       [](TMVTableItemInfo&) {},
+       {" border=0", " cellpadding=1", " cellspacing=2"},
+       {"border-collapse"}},
+      {"defaults, XHTML",
+       false,
+       {mvsoXHTML},
+       [](TMVTableItemInfo&) {},
+       {" border=\"0\"", " cellpadding=\"1\""},
+       {}},
+      {"collapsed spacing",
+       false,
+       {},
+       [](TMVTableItemInfo& T) {
          T.SetCellHSpacing(-1);
          T.SetCellVSpacing(-1);
        },
-       {" cellspacing=-1", "border-collapse: collapse;"}, {}},
-      {"merged cells", true, {}, [](TMVTableItemInfo& T) {
+       {" cellspacing=-1", "border-collapse: collapse;"},
+       {}},
+      {"merged cells",
+       true,
+       {},
+       [](TMVTableItemInfo& T) {
          T.TableRows->GetRow(0)->GetCell(0)->ColSpan = 2;
          T.TableRows->GetRow(0)->SetCell(1, nullptr);
        },
-       {"<td colspan=2"}, {"<td colspan=2 rowspan"}},
-      {"percent width, classic", true, {}, [](TMVTableItemInfo& T) { T.GetCell(0, 0)->SetBestWidth(-25); },
-       {" width=\"25%\""}, {"width: 25%;"}},
-      {"percent width, XHTML", false, {mvsoXHTML}, [](TMVTableItemInfo& T) { T.GetCell(0, 0)->SetBestWidth(-25); },
-       {"width: 25%;"}, {"width=\"25%\""}},
-      {"table colour", true, {}, [](TMVTableItemInfo& T) { T.SetColor(0x0000FF); }, {"bgcolor=\"#ff0000\""}, {}},
+       {"<td colspan=2"},
+       {"<td colspan=2 rowspan"}},
+      {"percent width, classic",
+       true,
+       {},
+       [](TMVTableItemInfo& T) { T.GetCell(0, 0)->SetBestWidth(-25); },
+       {" width=\"25%\""},
+       {"width: 25%;"}},
+      {"percent width, XHTML",
+       false,
+       {mvsoXHTML},
+       [](TMVTableItemInfo& T) { T.GetCell(0, 0)->SetBestWidth(-25); },
+       {"width: 25%;"},
+       {"width=\"25%\""}},
+      {"table colour",
+       true,
+       {},
+       [](TMVTableItemInfo& T) { T.SetColor(0x0000FF); },
+       {"bgcolor=\"#ff0000\""},
+       {}},
   };
   for (const TTableCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

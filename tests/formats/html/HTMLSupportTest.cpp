@@ -12,7 +12,7 @@ namespace mvx {
 namespace {
 
 TEST(HTMLSupport, FontSizesAtTheLimits) {
-  constexpr std::pair<int32_t, int32_t> Cases[] = {{8, 1}, {9, 2}, {10, 2}, {12, 3}, {14, 4},
+  constexpr std::pair<int32_t, int32_t> Cases[] = {{8, 1},  {9, 2},  {10, 2}, {12, 3}, {14, 4},
                                                    {18, 5}, {24, 6}, {25, 7}, {0, 1}};
   for (const auto& [Points, Size] : Cases)
     EXPECT_EQ(FontSizeToHTMLSize(Points), Size) << Points;
@@ -20,14 +20,14 @@ TEST(HTMLSupport, FontSizesAtTheLimits) {
 
 TEST(HTMLSupport, SymbolFontAsEntities) {
   constexpr std::pair<const char*, const char*> Cases[] = {
-      {"\x61", "&alpha;"},         {"\xE2", "&reg;"},  {"\x4A", "&#977;"}, {"\xE8", "\\"},
-      {"\x27", "?"},               {"\x1F\xFF", ""},   {"<&>", "&lt;&amp;&gt;"},
-      {"\xA0", "&#160;"},
+      {"\x61", "&alpha;"}, {"\xE2", "&reg;"}, {"\x4A", "&#977;"},       {"\xE8", "\\"},
+      {"\x27", "?"},       {"\x1F\xFF", ""},  {"<&>", "&lt;&amp;&gt;"}, {"\xA0", "&#160;"},
   };
   for (const auto& [Text, Html] : Cases)
     EXPECT_EQ(SymbolTextToHTMLEntities(Text), Html) << Text;
   // UTF-16: private-use codes are moved down; characters outside the table are dropped.
-  EXPECT_EQ(SymbolUnicodeTextToHTMLEntities(std::string("\x61\xF0\x22\x00\x00\x04", 6)), "&alpha;&forall;");
+  EXPECT_EQ(SymbolUnicodeTextToHTMLEntities(std::string("\x61\xF0\x22\x00\x00\x04", 6)),
+            "&alpha;&forall;");
   EXPECT_THROW(SymbolUnicodeTextToHTMLEntities(std::string("\x61\x00\x61", 3)), EMarrowViewError);
 }
 
@@ -96,7 +96,8 @@ TEST(HTMLSupport, EscapingForEachPlace) {
   EXPECT_EQ(EscapeHTMLURL("\xC3\xA9"), "%C3%A9");
   // XML knows five entity names: the others become numbers; text that only looks like an
   // entity stays.
-  EXPECT_EQ(NumericEntityReferences("a&nbsp;&amp;&alpha;&unknown;& b;"), "a&#160;&amp;&#945;&unknown;& b;");
+  EXPECT_EQ(NumericEntityReferences("a&nbsp;&amp;&alpha;&unknown;& b;"),
+            "a&#160;&amp;&#945;&unknown;& b;");
 }
 
 }  // namespace

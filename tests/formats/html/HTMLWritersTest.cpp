@@ -23,7 +23,8 @@ const THTMLVariant Variants[] = {
 // first argument.
 size_t CountOf(const std::string& Native, const std::string& Constructor) {
   const std::regex Pattern("\\b" + Constructor + "\\s*[\\(\\[]");
-  return size_t(std::distance(std::sregex_iterator(Native.begin(), Native.end(), Pattern), std::sregex_iterator()));
+  return size_t(std::distance(std::sregex_iterator(Native.begin(), Native.end(), Pattern),
+                              std::sregex_iterator()));
 }
 
 class HTMLWriters : public ::testing::Test {
@@ -48,12 +49,17 @@ TEST_F(HTMLWriters, TidyFindsNoErrors) {
 
 TEST_F(HTMLWriters, XHTMLIsWellFormed) {
   MVX_REQUIRE_TOOL("xmllint");
-  for (const TMVSaveOptions& Options : {TMVSaveOptions{mvsoXHTML}, TMVSaveOptions{mvsoXHTML, mvsoUTF8},
-                                        TMVSaveOptions{mvsoXHTML, mvsoUTF8, mvsoInlineCSS}}) {
-    const std::string Page = D.Write({"XHTML", false, Options});
-    const ToolResult Lint = RunOnPage(D.Folder, Page, {"xmllint", "--noout", "--nonet"}, ".xhtml");
-    EXPECT_EQ(Lint.ExitCode, 0) << Page;
-    EXPECT_EQ(Lint.Errors, "") << Page;
+  for (const TMVSaveOptions& Options :
+       {TMVSaveOptions{mvsoXHTML}, TMVSaveOptions{mvsoXHTML, mvsoUTF8},
+        TMVSaveOptions{mvsoXHTML, mvsoUTF8, mvsoInlineCSS}}) {
+    for (bool Classic : {false, true}) {
+      SCOPED_TRACE(Classic ? "classic" : "CSS");
+      const std::string Page = D.Write({"XHTML", Classic, Options});
+      const ToolResult Lint =
+          RunOnPage(D.Folder, Page, {"xmllint", "--noout", "--nonet"}, ".xhtml");
+      EXPECT_EQ(Lint.ExitCode, 0) << Page;
+      EXPECT_EQ(Lint.Errors, "") << Page;
+    }
   }
 }
 
@@ -61,10 +67,12 @@ TEST_F(HTMLWriters, TextReadsBack) {
   MVX_REQUIRE_TOOL("pandoc");
   for (const THTMLVariant& Variant : Variants) {
     SCOPED_TRACE(Variant.Name);
-    const ToolResult Plain = RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "plain"});
+    const ToolResult Plain =
+        RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "plain"});
     ASSERT_EQ(Plain.ExitCode, 0) << Plain.Errors;
     for (size_t I = 0; I < FixtureTextCount; ++I)
-      EXPECT_NE(Plain.Output.find(FixtureTexts[I]), std::string::npos) << FixtureTexts[I] << "\n" << Plain.Output;
+      EXPECT_NE(Plain.Output.find(FixtureTexts[I]), std::string::npos) << FixtureTexts[I] << "\n"
+                                                                       << Plain.Output;
   }
 }
 
@@ -72,7 +80,8 @@ TEST_F(HTMLWriters, TablesAreTables) {
   MVX_REQUIRE_TOOL("pandoc");
   for (const THTMLVariant& Variant : Variants) {
     SCOPED_TRACE(Variant.Name);
-    const ToolResult Native = RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "native"});
+    const ToolResult Native =
+        RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "native"});
     ASSERT_EQ(Native.ExitCode, 0) << Native.Errors;
     // The outer table (2 rows: 2 cells, then 1 spanning two columns) and the inner one (1 x 1).
     EXPECT_EQ(CountOf(Native.Output, "Table"), 2u) << Native.Output;
@@ -80,7 +89,8 @@ TEST_F(HTMLWriters, TablesAreTables) {
     EXPECT_EQ(CountOf(Native.Output, "Cell"), 4u) << Native.Output;
     EXPECT_NE(Native.Output.find("(ColSpan 2)"), std::string::npos) << Native.Output;
     // The list is a list.
-    EXPECT_EQ(CountOf(Native.Output, "BulletList"), Variant.Options.Contains(mvsoMarkersAsText) ? 0u : 1u);
+    EXPECT_EQ(CountOf(Native.Output, "BulletList"),
+              Variant.Options.Contains(mvsoMarkersAsText) ? 0u : 1u);
   }
 }
 
@@ -92,7 +102,8 @@ TEST_F(HTMLWriters, HyperlinkPictureNoteAndCheckpoint) {
     EXPECT_NE(Page.find("<img"), std::string::npos);
     // The note's mark links to the anchor before the note's text.
     std::smatch Link;
-    ASSERT_TRUE(std::regex_search(Page, Link, std::regex("href=\"#(footnote[0-9]+)\">1</a>"))) << Page;
+    ASSERT_TRUE(std::regex_search(Page, Link, std::regex("href=\"#(footnote[0-9]+)\">1</a>")))
+        << Page;
     const size_t Anchor = Page.find("<a name=\"" + Link[1].str() + "\"></a>");
     ASSERT_NE(Anchor, std::string::npos) << Page;
     EXPECT_NE(Page.find("The note", Anchor), std::string::npos);
