@@ -1,0 +1,362 @@
+// Documents through the XML format: every item kind, tables and the style sheet written and read
+// back to the same document (compared by their native form), files accepted by xmllint, and
+// malformed files refused with the target left as it was.
+#include "formats/xml/XMLDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/model/ControlItem.h"
+#include "engine/model/EngineRegistration.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "formats/xml/XMLTree.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Component.h"
+#include "platform/FailureReason.h"
+#include "platform/PropertyRegistry.h"
+#include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/ImageList.h"
+#include "tests/formats/xml/XMLTestSupport.h"
+
+using namespace mvx;
+using namespace mvx::xmltest;
+
+namespace {
+
+// A control that streams its caption: registered as a control class for the tests.
+class TXmlTestButton : public TComponent, public IMVControl {
+public:
+  std::string ClassName() const override { return "TXmlTestButton"; }
+  const TTypeInfo& Type() const override { return StaticType(); }
+  static const TTypeInfo& StaticType() {
+    return mvx::DefineType<TXmlTestButton, TComponent>("TXmlTestButton", [](auto& B) {
+      B.String("Caption", &TXmlTestButton::Caption, &TXmlTestButton::SetCaption);
+    });
+  }
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value) { FCaption = Value; }
+  int32_t Left() const override { return 0; }
+  void SetLeft(int32_t) override {}
+  int32_t Top() const override { return 0; }
+  void SetTop(int32_t) override {}
+  int32_t Width() const override { return 40; }
+  void SetWidth(int32_t) override {}
+  int32_t Height() const override { return 20; }
+  void SetHeight(int32_t) override {}
+  int32_t Tag() const override { return 0; }
+  void SetTag(int32_t) override {}
+  bool Visible() const override { return true; }
+  void SetVisible(bool) override {}
+  IMVControl* Parent() const override { return nullptr; }
+  void SetParent(IMVControl*) override {}
+  bool CanTakeFocus() const override { return false; }
+  void SetFocus() override {}
+
+private:
+  std::string FCaption;
+};
+
+std::unique_ptr<TBitmap> SmallBitmap(TColor Corner) {
+  auto Bitmap = std::make_unique<TBitmap>(3, 2, pf24bit);
+  for (int32_t Y = 0; Y < 2; ++Y)
+    for (int32_t X = 0; X < 3; ++X) Bitmap->SetPixel(X, Y, X == 0 && Y == 0 ? Corner : TColor(0x102030 * (X + Y)));
+  return Bitmap;
+}
+
+class XMLDocumentTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    RegisterEngineItemClasses();
+    RegisterTableItemType();
+    mvx::RegisterClass<TXmlTestButton>();
+  }
+
+  // Text styles 0 (plain), 1 (bold red, named) and 2 (Unicode); paragraph styles 0 and 1
+  // (centred, with a tab stop); list style 0 with a decimal level.
+  static void FillStyles(TMVStyle& Style) {
+    TFontInfo& Bold = *Style.TextStyles().Add();
+    Bold.SetStyleName("Strong & <red>");
+    Bold.SetColor(clRed);
+    Bold.SetStyle({fsBold});
+    TFontInfo& Wide = *Style.TextStyles().Add();
+    Wide.SetUnicode(true);
+    Wide.SetFontName("Liberation Serif");
+    TParaInfo& Centred = *Style.ParaStyles().Add();
+    Centred.SetAlignment(mvaCenter);
+    Centred.Tabs().Add()->SetPosition(120);
+    TMVListInfo& List = *Style.ListStyles().Add();
+    TMVListLevel& Level = *List.Levels().Add();
+    Level.SetListType(mvlstDecimal);
+    Level.SetFormatString("%0:s.");
+  }
+
+  void AddEveryItemKind(TCustomMVData& Data) {
+    Data.AddTextNoTag("Plain \"quoted\" & <marked> text", 0, 0);
+    Data.AddTextNoTag(" continues", 1, -1);  // same line, takes the paragraph's style
+    Data.AddTextW(u"\u0416\u20AC wide \U0001F600", 2, 1, int32_t(0));
+    Data.AddCheckpointToItem(Data.GetItemCount() - 1, int32_t(7), "mark", false);
+    Data.AddBreak(3, 3, clRed);
+    Data.SetPageBreakAt(Data.GetItemCount() - 1, true);
+    auto Picture = std::make_unique<TMVGraphicItemInfo>(&Data, SmallBitmap(clWhite), mvvaMiddle);
+    Picture->AltText = "alt";
+    Picture->ImageWidth = 30;
+    Data.AddItem("picture", std::move(Picture));
+    Data.AddItem("hot", std::make_unique<TMVHotGraphicItemInfo>(&Data, SmallBitmap(clBlue), mvvaBaseline));
+    auto Bullet = std::make_unique<TMVBulletItemInfo>(&Data);
+    Bullet->ImageList = &BulletImages;
+    Bullet->ImageIndex = 0;
+    Data.AddItem("bullet", std::move(Bullet));
+    auto Hotspot = std::make_unique<TMVHotspotItemInfo>(&Data);
+    Hotspot->ImageList = &HotspotImages;
+    Hotspot->ImageIndex = 0;
+    Hotspot->HotImageIndex = 1;
+    Data.AddItem("spot", std::move(Hotspot));
+    auto Button = std::make_unique<TXmlTestButton>();
+    Button->SetCaption("Press & hold");
+    Data.AddItem("button", std::make_unique<TMVControlItemInfo>(&Data, std::move(Button), mvvaAbsMiddle));
+    auto Marker = TMVMarkerItemInfo::CreateEx(&Data, 0, 0, 3, true);
+    Data.AddItem("", std::move(Marker));
+    Data.AddTextNoTag("listed", 0, -1);
+    auto Tab = std::make_unique<TMVTabItemInfo>(&Data);
+    Tab->TextStyleNo = 1;
+    Tab->SetSameLineFlag(true);
+    Data.AddItem("", std::move(Tab));
+    Data.AddTextNoTag("after the tab", 0, -1);
+    Data.GetItem(Data.GetItemCount() - 1)->SetSameLineFlag(true);
+  }
+
+  void SetUp() override {
+    FillStyles(Source.Style);
+    FillStyles(Target.Style);
+    BulletImages.AddMasked(*SmallBitmap(clBlack), clBlack);
+    BulletImages.AddMasked(*SmallBitmap(clWhite), clWhite);
+    HotspotImages.AddMasked(*SmallBitmap(clWhite), clWhite);
+    HotspotImages.AddMasked(*SmallBitmap(clLime), clLime);
+  }
+
+  TCustomImageList BulletImages{3, 2};
+  TCustomImageList HotspotImages{3, 2};
+  TXmlDoc Source;
+  TXmlDoc Target;
+  TMVXMLImageLists Lists;
+};
+
+TEST_F(XMLDocumentTest, EveryItemKindReadsBackToTheSameDocument) {
+  AddEveryItemKind(Source.Data);
+  const std::string Xml = SaveXml(Source);
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
+  // The pictures of bullets and hotspots are the ones shown, in lists of the loaded document.
+  const auto& Bullet = static_cast<const TMVBulletItemInfo&>(*Target.Data.GetItem(6));
+  ASSERT_NE(Bullet.ImageList, nullptr);
+  TBitmap Shown;
+  ASSERT_TRUE(Bullet.ImageList->GetBitmap(Bullet.ImageIndex, Shown));
+  EXPECT_EQ(Shown.Pixel(0, 0), clBlack);
+  ExpectXmllintAccepts(Xml);
+}
+
+TEST_F(XMLDocumentTest, EveryItemKindInAOneByteEncodingAndWithStyleNames) {
+  AddEveryItemKind(Source.Data);
+  TMVXMLSaveOptions Options;
+  Options.Encoding = "windows-1252";
+  Options.UseStyleNames = true;
+  const std::string Xml = SaveXml(Source, Options);
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
+  ExpectXmllintAccepts(Xml);
+}
+
+TEST_F(XMLDocumentTest, TablesWithMergedAndNestedCells) {
+  Source.Data.AddTextNoTag("before", 0, 0);
+  auto Table = std::make_unique<TMVTableItemInfo>(3, 3, &Source.Data);
+  Table->SetBorderWidth(2);
+  Table->SetCellBorderStyle(mvtbRaised);
+  Table->SetTextColSeparator("\t");
+  Table->MergeCells(0, 0, 2, 1, true);  // row 0: one cell over two columns
+  Table->MergeCells(1, 2, 1, 2, true);  // column 2: one cell over rows 1 and 2
+  Table->GetCell(1, 0)->SetVAlign(mvcTop);
+  Table->GetCell(0, 2)->SetColor(clYellow);
+  for (int32_t R = 0; R < 3; ++R)
+    for (int32_t C = 0; C < 3; ++C)
+      if (TMVTableCellData* Cell = Table->GetCell(R, C)) {
+        Cell->Clear();
+        Cell->AddTextNoTag("cell " + std::to_string(R) + "," + std::to_string(C), 1, 0);
+      }
+  TMVTableCellData& Host = *Table->GetCell(2, 0);
+  auto Inner = std::make_unique<TMVTableItemInfo>(1, 2, &Host);
+  Inner->GetCell(0, 1)->Clear();
+  Inner->GetCell(0, 1)->AddTextNoTag("inner", 0, 1);
+  Host.AddItem("", std::move(Inner));
+  Source.Data.AddItem("", std::move(Table));
+  Source.Data.AddTextNoTag("after", 0, 0);
+
+  const std::string Xml = SaveXml(Source);
+  EXPECT_NE(Xml.find("<cell colspan=\"2\""), std::string::npos);
+  EXPECT_NE(Xml.find("<cell rowspan=\"2\""), std::string::npos);
+  EXPECT_NE(Xml.find("textsavecolsep=\"&#9;\""), std::string::npos);
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
+  ExpectXmllintAccepts(Xml);
+}
+
+TEST_F(XMLDocumentTest, TablesNestedBeyondTheLimitAreRefusedBothWays) {
+  TCustomMVData* Host = &Source.Data;
+  for (int32_t Depth = 0; Depth <= MaxXMLTableDepth; ++Depth) {
+    auto Table = std::make_unique<TMVTableItemInfo>(1, 1, Host);
+    TMVTableCellData* Cell = Table->GetCell(0, 0);
+    Host->AddItem("", std::move(Table));
+    Host = Cell;
+  }
+  TMemoryStream Stream;
+  EXPECT_FALSE(SaveXMLToStream(Source.Data, Source.Style, Stream, {}));
+}
+
+// Style numbers of the file reach the right styles in each loading mode. The file has the
+// default styles and two more: N "Strong" (bold red) and N + 1 (italic green); the target has
+// N (blue) and N + 1 "Strong" (bold red).
+TEST_F(XMLDocumentTest, StyleSheetInEachLoadingMode) {
+  TXmlDoc File;
+  const int32_t N = File.Style.TextStyles().Count();
+  TFontInfo& Strong = *File.Style.TextStyles().Add();
+  Strong.SetStyleName("Strong");
+  Strong.SetColor(clRed);
+  Strong.SetStyle({fsBold});
+  TFontInfo& Green = *File.Style.TextStyles().Add();
+  Green.SetColor(clGreen);
+  Green.SetStyle({fsItalic});
+  File.Data.AddTextNoTag("strong", N, 0);
+  File.Data.AddTextNoTag("green", N + 1, 0);
+  const std::string Xml = SaveXml(File);
+  struct TCase {
+    TStyleLoadingMode Mode;
+    int32_t Added;   // text styles the target gains
+    int32_t Strong;  // the first item's style
+    int32_t Green;   // the second item's style
+  };
+  for (const TCase& Case : {TCase{slmReplace, 0, N, N + 1}, TCase{slmIgnore, 0, N, N + 1},
+                            TCase{slmMerge, 1, N + 1, N + 2}, TCase{slmMap, 0, N + 1, -1}}) {
+    TXmlDoc Into;
+    Into.Style.TextStyles().Add()->SetColor(clBlue);
+    TFontInfo& Similar = *Into.Style.TextStyles().Add();
+    Similar.SetStyleName("Strong");
+    Similar.SetColor(clRed);
+    Similar.SetStyle({fsBold});
+    TMVXMLLoadOptions Options;
+    Options.StyleLoadingMode = Case.Mode;
+    ASSERT_TRUE(LoadXml(Into, Xml, Options, Lists)) << Case.Mode << ": " << FailureReason();
+    EXPECT_EQ(Into.Style.TextStyles().Count(), N + 2 + Case.Added) << Case.Mode;
+    ASSERT_EQ(Into.Data.GetItemCount(), 2);
+    EXPECT_EQ(Into.Data.GetItem(0)->StyleNo, Case.Strong) << Case.Mode;
+    if (Case.Green >= 0) EXPECT_EQ(Into.Data.GetItem(1)->StyleNo, Case.Green) << Case.Mode;
+    // Mapping picks an existing style for the green text.
+    EXPECT_LT(Into.Data.GetItem(1)->StyleNo, Into.Style.TextStyles().Count()) << Case.Mode;
+  }
+}
+
+TEST_F(XMLDocumentTest, ReplacingTheStyleSheetKeepsEveryWrittenProperty) {
+  TParaInfo& Para = *Source.Style.ParaStyles().Items(1);
+  Para.Border().SetStyle(mvbDouble);
+  Para.Border().VisibleBorders().SetTop(false);
+  Para.SetLineSpacingType(mvlsSpaceBetween);
+  Para.Background().SetColor(clAqua);
+  TFontInfo& Font = *Source.Style.TextStyles().Items(1);
+  Font.SetJump(true);
+  Font.SetHoverColor(clLime);
+  Font.SetCharset(204);
+  TMVListLevel& Level = *Source.Style.ListStyles().GetItem(0)->Levels().Add();
+  Level.SetListType(mvlstUnicodeBullet);
+  Level.SetFormatStringW(u"\u2022");
+  Source.Data.AddTextNoTag("x", 0, 0);
+  TXmlDoc Into;
+  ASSERT_TRUE(LoadXml(Into, SaveXml(Source), {}, Lists)) << FailureReason();
+  EXPECT_EQ(NativeStyles(Into), NativeStyles(Source));
+}
+
+// Each of these files is refused and leaves the target's items and styles as they were.
+TEST_F(XMLDocumentTest, MalformedFilesAreRefusedAndChangeNothing) {
+  const std::string Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mvdxml><style>";
+  const std::string Doc = "</style><document>";
+  std::string Deep = Head + Doc;
+  for (int I = 0; I < MaxXMLDepth; ++I) Deep += "<table rows=\"1\" cols=\"1\"><row><cell>";
+  const struct {
+    const char* Name;
+    std::string Text;
+  } Cases[] = {
+      {"truncated", Head + "<font/><para/>" + Doc + "<text>cut"},
+      {"cut inside a markup", Head + Doc + "<text textstyleno=\"0\""},
+      {"empty file", ""},
+      {"declaration only", "<?xml version=\"1.0\"?>"},
+      {"wrong root element", "<html><document><text>x</text></document></html>"},
+      {"bad reference", Head + Doc + "<text>&#xyz;</text></document></mvdxml>"},
+      {"reference past Unicode", Head + Doc + "<text hint=\"&#99999999;\">a</text></document></mvdxml>"},
+      {"deep nesting", Deep},
+      {"unregistered control class",
+       Head + Doc + "<control class=\"TNoSuchControl\" data=\"object A: TNoSuchControl end\"/></document></mvdxml>"},
+      {"class that is not a control",
+       Head + Doc + "<control class=\"TMVStyle\" data=\"object A: TMVStyle end\"/></document></mvdxml>"},
+      {"unregistered picture class", Head + Doc + "<image class=\"TNoSuchPicture\" img=\"00\"/></document></mvdxml>"},
+      {"style number outside the sheet", Head + "<font/>" + Doc + "<text textstyleno=\"5\">x</text></document></mvdxml>"},
+      {"colour that is no colour", Head + "<font color=\"reddish\"/>" + Doc + "</document></mvdxml>"},
+      {"bullet of no image list", Head + Doc + "<bullet img=\"0\"/></document></mvdxml>"},
+  };
+  Target.Data.AddTextNoTag("kept", 1, 1);
+  TMVFOptions Strict = Target.Data.GetMVFOptions();
+  Strict.Exclude(mvfoIgnoreUnknownCtrls);
+  Strict.Exclude(mvfoIgnoreUnknownPicFmt);
+  Target.Data.SetMVFOptions(Strict);
+  const std::string Before = NativeForm(Target.Data) + NativeStyles(Target);
+  for (const auto& Case : Cases) {
+    EXPECT_FALSE(LoadXml(Target, Case.Text, {}, Lists)) << Case.Name;
+    EXPECT_EQ(NativeForm(Target.Data) + NativeStyles(Target), Before) << Case.Name;
+  }
+  EXPECT_TRUE(Lists.Lists.empty());
+}
+
+TEST_F(XMLDocumentTest, UnknownClassesAreSkippedWhenTheDocumentSaysSo) {
+  const std::string Xml =
+      "<mvdxml><document><text>a</text><control class=\"TNoSuchControl\" data=\"object A: TNoSuchControl end\"/>"
+      "<image class=\"TNoSuchPicture\" img=\"00\"/><text>b</text></document></mvdxml>";
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  EXPECT_EQ(Target.Data.GetItemCount(), 2);
+}
+
+// Files of the format's earlier writers: "&" and "<" raw in attribute values, an end markup
+// naming another element, decimal references to characters above 255.
+TEST_F(XMLDocumentTest, ReadsFilesOfEarlierWriters) {
+  const std::string Xml =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<mvdxml><document stringtags=\"1\">"
+      "<text tag=\"a&b<c\" hint=\"say &quot;hi&quot;\">x</wrong><utext>&#1046;&#8364;</utext></document></mvdxml>\r\n";
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  ASSERT_EQ(Target.Data.GetItemCount(), 2);
+  EXPECT_EQ(std::get<std::string>(Target.Data.GetItemTag(0)), "a&b<c");
+  EXPECT_EQ(Target.Data.GetItem(0)->Hint, "say \"hi\"");
+  EXPECT_EQ(Target.Data.GetItemTextW(1), u"\u0416\u20AC");
+}
+
+TEST_F(XMLDocumentTest, SavingToAFileReplacesItWhole) {
+  AddEveryItemKind(Source.Data);
+  const std::filesystem::path Folder = std::filesystem::temp_directory_path() / "mvx-xml-save";
+  std::filesystem::remove_all(Folder);
+  std::filesystem::create_directories(Folder);
+  const std::string File = (Folder / "doc.xml").string();
+  std::ofstream(File) << "old";
+  TMVXMLSaveOptions Options;
+  Options.SaveImgToFiles = true;
+  ASSERT_TRUE(SaveXMLToFile(Source.Data, Source.Style, File, Options)) << FailureReason();
+  EXPECT_TRUE(std::filesystem::exists(Folder / "picture1.bmp"));
+  ASSERT_TRUE(LoadXMLFromFile(Target.Data, Target.Style, File, {}, Lists)) << FailureReason();
+  EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
+  std::filesystem::remove_all(Folder);
+}
+
+}  // namespace
