@@ -273,6 +273,7 @@ void TMVEditMVData::DeleteItemBeforeCaret(int32_t ItemNo) {
     return;
   }
   BeginEdit(mvutDelete);
+  CollectNumbering(GetFirstParaItem(ItemNo), GetParaLastItem(ItemNo));
   MovePersistentCheckpointAway(ItemNo);
   const TCustomMVItemInfo& Item = *GetItem(ItemNo);
   const bool StartedLine = !Item.GetSameLineFlag();

@@ -133,11 +133,21 @@ bool& TMVEditMVData::EditStep() {
   return FEdit.Step;
 }
 
+void TMVEditMVData::CollectNumbering(int32_t First, int32_t Last) {
+  FEdit.Numbered = CollectNumberedItems(First, Last, true);
+  FEdit.Collected = true;
+}
+
 void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
   SetUndoGroupMode(false);
   LiveSpellingSetBack(ItemNo, Offset);
   const bool Full = FEdit.Full || FEdit.Step || FullReformat;
   ReformatAfterEdit(Full, FEdit.FirstDraw, GetItemCount() - FEdit.OldCount, FEdit.LastDraw);
+  if (!Full && FEdit.Collected)
+    UpdateNumberingAfter(FEdit.Numbered);
+  if (!Full && FEdit.RenumberItemNo >= 0)
+    UpdateNumberingOfRange(FEdit.RenumberItemNo, FEdit.RenumberItemNo);
+  FEdit = TEditState{};
   PlaceCaretAfterEdit(ItemNo, Offset);
   UpdateView();
   Change(true);
@@ -532,6 +542,8 @@ bool TMVEditMVData::DeleteSelection() {
     From = mvx::TMVItemPos{From.ItemNo - 1, GetItemEndOffset(From.ItemNo - 1)};
   if (IsMarker(*this, To.ItemNo) && To.ItemNo + 1 < GetItemCount())
     To = mvx::TMVItemPos{To.ItemNo + 1, StartOffs(*this, To.ItemNo + 1)};
+  // 5.
+  CollectNumbering(From.ItemNo, To.ItemNo);
   // 6. to 8.
   std::unique_ptr<TMVCPInfo> Saved;
   RescuePersistentCheckpoint(From.ItemNo, From.Offs, To.ItemNo, To.Offs, Saved);
@@ -621,6 +633,7 @@ bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32
     CaretItemNo = C + 1;
     if (!LineBreak && ParaStartsWithMarker(*this, C) && InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
       Item->SetSameLineFlag(true);
+      FEdit.RenumberItemNo = C + 1;
       CaretItemNo = C + 2;
     }
     UndoableInsertItem(CaretItemNo, std::string(), EditStep(), false, std::move(Item));
@@ -634,7 +647,9 @@ bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32
     if (CaretBecomesBreak || (AfterMarker && LineBreak)) {
       UndoableSetSameAsPrev(C + 1, false, EditStep(), -1);
       UndoableSetLineBreak(C + 1, true, EditStep());
-    } else if (AfterMarker && !InsertParaMarkerCopy(C - 1, C + 1, true, EditStep())) {
+    } else if (AfterMarker && InsertParaMarkerCopy(C - 1, C + 1, true, EditStep())) {
+      FEdit.RenumberItemNo = C + 1;
+    } else if (AfterMarker) {
       UndoableSetSameAsPrev(C + 1, false, EditStep(), -1);
     }
     CaretItemNo = C + 1;
@@ -671,6 +686,7 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
     CaretItemNo = C + 1;
     if (!LineBreak && ParaStartsWithMarker(*this, C) && InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
       Item->SetSameLineFlag(true);
+      FEdit.RenumberItemNo = C + 1;
       CaretItemNo = C + 2;
     }
     UndoableInsertItem(CaretItemNo, std::move(Tail), EditStep(), false, std::move(Item));
@@ -680,6 +696,7 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
     UndoableSetSameAsPrev(Target, false, EditStep(), -1);
     UndoableSetLineBreak(Target, true, EditStep());
   } else if (ParaStartsWithMarker(*this, C) && InsertParaMarkerCopy(C, Target, true, EditStep())) {
+    FEdit.RenumberItemNo = Target;
     CaretItemNo = Target + 1;
   } else {
     UndoableSetSameAsPrev(Target, false, EditStep(), -1);
@@ -772,6 +789,7 @@ bool TMVEditMVData::DeleteAtParaEnd(int32_t C, int32_t Offs) {
   if (!EditorAllowsChange())
     return false;
   BeginEdit(mvutDelete);
+  CollectNumbering(C, std::min(Next + 1, GetItemCount() - 1));
   int32_t CaretItemNo = C, CaretOffs = Offs;
   if (CaretItemGoes) {
     // The empty item goes; a marker before it goes with it.

@@ -312,7 +312,8 @@ public:
   bool InsertParaMarkerCopy(int32_t SourceItemNo, int32_t Index, bool Undoable, bool& FullReformat);
   // What an edit of items First..Last changes in the numbering: the lists with text counters
   // and sequence names met, the first marker and sequence entries involved and the end of the
-  // range widened to paragraphs. BeforeDelete: asked before the items go.
+  // range widened to paragraphs. BeforeDelete: asked before the items go; LastItem is then the
+  // item before the widened range, which the items after it follow once it is deleted.
   struct TMVNumberedItems {
     TMVNumberedItems();
     ~TMVNumberedItems();
@@ -509,12 +510,18 @@ private:
   void BeginEdit(int32_t UndoType);
   bool& EditStep();
   void EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat = false);
+  // Numbers after the edit are redrawn from what CollectNumbering gathered before it, or from
+  // the marker inserted at RenumberItemNo.
+  void CollectNumbering(int32_t First, int32_t Last);
   struct TEditState {
     int32_t FirstDraw = 0;
     int32_t LastDraw = -1;
     int32_t OldCount = 0;
     bool Full = false;
     bool Step = false;
+    bool Collected = false;
+    TMVNumberedItems Numbered;
+    int32_t RenumberItemNo = -1;
   };
   TEditState FEdit;
 

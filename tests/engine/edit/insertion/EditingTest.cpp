@@ -155,6 +155,21 @@ TEST(ParagraphBreak, EnterAtTheEndOfAReadOnlyParagraphTakesTheNextStyle) {
   EXPECT_EQ(T.Dump(), "x|<1>fixed|<1>^~");
 }
 
+TEST(SelectionDeletion, TheRestJoinsTheStartsParagraph) {
+  TInsertDocument T;
+  const TEditCase Cases[] = {
+      {"inside one item", "a^bc^d", DeleteSelection, "a^d"},
+      {"across two paragraphs, merging the rest", "ab^cd|ef^gh", DeleteSelection, "ab^gh"},
+      {"across paragraphs of different styles", "ab^cd|{1}ef^gh", DeleteSelection, "ab^.{1}gh"},
+      {"a picture", "ab^[P]^cd", DeleteSelection, "ab^cd"},
+      {"a whole paragraph", "ab|^cd^|ef", DeleteSelection, "ab|^~|ef"},
+      {"from a paragraph's start into the next", "ab|^cd|e^f", DeleteSelection, "ab|^f"},
+      {"everything", "^ab|cd^", DeleteSelection, "^~"},
+  };
+  for (const TEditCase& Case : Cases)
+    ExpectEdit(T, Case);
+}
+
 TEST(DeleteKey, WhatGoesAfterTheCaret) {
   TInsertDocument T;
   const TEditCase Cases[] = {
@@ -213,6 +228,30 @@ TEST(BackspaceKey, ANumberedParagraphLosesItsNumberThenJoins) {
   EXPECT_EQ(T.Dump(), "ab|^cd");
   T.Doc.DeleteCharBackward(false, false, false);
   EXPECT_EQ(T.Dump(), "ab^cd");
+}
+
+// The numbers of the markers in the document, in order.
+std::string Numbers(TInsertDocument& T) {
+  std::string Out;
+  for (int32_t I = 0; I < T.Doc.GetItemCount(); ++I)
+    if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(T.Doc.GetItem(I)))
+      Out += std::to_string(Marker->Counter) + " ";
+  return Out;
+}
+
+TEST(Numbering, FollowsEditsInTheMiddleOfAList) {
+  TInsertDocument T;
+  const TEditCase Cases[] = {
+      {"a number removed", "#a|#^b|#c", Backspace, "#a|^b|#c"},
+      {"a numbered paragraph split", "#a|#b^b|#c", Enter, "#a|#b|#^b|#c"},
+      {"a numbered paragraph joined", "#a^|#b|#c", Delete, "#a^b|#c"},
+      {"numbered paragraphs deleted", "#a^|#b|#c^", DeleteSelection, "#a^"},
+  };
+  const char* Expected[] = {"1 2 ", "1 2 3 4 ", "1 2 ", "1 "};
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    ExpectEdit(T, Cases[I]);
+    EXPECT_EQ(Numbers(T), Expected[I]) << Cases[I].Name;
+  }
 }
 
 TEST(BackspaceKey, APersistentCheckpointMovesToANeighbour) {
@@ -275,6 +314,7 @@ TEST(Typing, CharactersGoIntoTheCaretItem) {
       {"into the next item of the current style", "{2}ab^.cd", Type("x", 0), "{2}ab.x^cd"},
       {"at the end of text that takes nothing more", "{1}ab^", Type("x", 1), "{1}ab.{1}x^"},
       {"into an empty paragraph, in the current paragraph style", "ab|^~", Type("x", 0, 1), "ab|<1>x^"},
+      {"into UTF-16 text", "{2}ab^", Type("xy", 2), "{2}abxy^"},
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
