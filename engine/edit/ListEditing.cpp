@@ -294,14 +294,16 @@ TMVEditMVData::TMVNumberedItems TMVEditMVData::CollectNumberedItems(int32_t Firs
   ExpandToParas(First, std::max(First, Last), First, Last);
   for (int32_t ItemNo = First; ItemNo <= Last; ++ItemNo)
     NoteNumberedItem(*this, Result, ItemNo, BeforeDelete);
+  Result.LastItem = Last;
   if (BeforeDelete) {
-    // The entries before the first deleted one keep their numbers.
+    // The entries before the first deleted one keep their numbers. Once the range is gone the
+    // items after it follow the item before it, so the redrawing starts there.
     if (Result.FirstMarkerIndex >= 0)
       --Result.FirstMarkerIndex;
     if (Result.FirstSeqIndex >= 0)
       --Result.FirstSeqIndex;
+    Result.LastItem = First - 1;
   }
-  Result.LastItem = Last;
   return Result;
 }
 
