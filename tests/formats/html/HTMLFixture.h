@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "formats/html/HTMLWriter.h"
@@ -37,7 +38,8 @@ public:
   int32_t BoldStyle = 0;
   int32_t LinkStyle = 0;
   int32_t HintItemNo = -1;  // the hinted item, which also holds the checkpoint
-  std::string LinkTarget = "http://example.com/a?b=1&c=2";
+  std::string LinkTarget = "http://example.com/a?b=1&c=2";  // empty: no target
+  std::shared_ptr<void> Keep;                               // what a case's Params borrow
 };
 
 // Texts that the fixture shows and a reader of the page must find.

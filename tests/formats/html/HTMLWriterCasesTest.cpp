@@ -1,0 +1,195 @@
+// Small documents whose page must hold (or not hold) given pieces: spans, list boundaries,
+// hyperlinks without targets, raw HTML styles, block paragraphs, style sheets and backgrounds.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HTMLFixture.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/ListStyles.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/ParaInfo.h"
+#include "engine/tables/TableItem.h"
+#include "platform/pictures/Bitmap.h"
+
+namespace mvx::test {
+namespace {
+
+struct TWriterCase {
+  const char* Name;
+  bool Classic;
+  TMVSaveOptions Options;
+  std::function<void(THTMLDocument&)> Build;
+  std::vector<std::string> Expected;  // in this order in the page
+  std::vector<std::string> Absent;
+};
+
+void AddBulletList(THTMLDocument& D) {
+  D.Sheet.ListStyles().Add()->Levels().Add()->SetListType(mvlstBullet);
+  for (const char* Text : {"one", "two"}) {
+    D.Doc.SetListMarker(-1, 0, 0, 1, 0, false);
+    D.Doc.AddTextNoTag(Text, 0, -1);
+  }
+  D.Doc.AddTextNoTag("after", 0, 0);
+}
+
+void AddRunsOfStyle(THTMLDocument& D, bool LinkBetween) {
+  D.Doc.AddTextNoTag("a", D.BoldStyle, 0);
+  D.Doc.AddTextNoTag("b", LinkBetween ? D.LinkStyle : D.BoldStyle, -1);
+  D.Doc.AddTextNoTag("c", D.BoldStyle, -1);
+}
+
+const std::string Bold = "class=mvts";
+
+const TWriterCase Cases[] = {
+    {"one empty paragraph, classic",
+     true,
+     {},
+     [](THTMLDocument& D) { D.Doc.AddTextNoTag("", 0, 0); },
+     {"</head>\r\n<body", "\r\n<div><br></div>\r\n</font>\r\n</body></html>\r\n"},
+     {}},
+    {"list closed before the next paragraph, classic",
+     true,
+     {},
+     AddBulletList,
+     {"<ul>", "<li>", "one", "</li>", "<li>", "two", "</li>", "</ul>", "<div>", "after"},
+     {}},
+    {"list closed before the next paragraph, CSS",
+     false,
+     {},
+     AddBulletList,
+     {"<ul", "<li", "one", "</li>", "<li", "two", "</li>", "</ul>", "<p>", "after"},
+     {}},
+    {"hyperlink without target: the hint is a title",
+     true,
+     {},
+     [](THTMLDocument& D) {
+       D.LinkTarget.clear();
+       D.Doc.AddTextNoTag("link", D.LinkStyle, 0);
+       D.Doc.SetItemExtraStrProperty(0, mvespHint, "tip");
+     },
+     {"<span title=\"tip\">", "link", "</span>"},
+     {"<a "}},
+    {"HTML code style is written as it is",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Sheet.TextStyles().Items(D.BoldStyle)->SetOptions({mvteoHTMLCode});
+       D.Doc.AddTextNoTag("<em>raw</em> & more", D.BoldStyle, 0);
+       D.Doc.AddTextNoTag("<em>text</em>", 0, 0);
+     },
+     {"<em>raw</em> & more", "&lt;em&gt;text&lt;/em&gt;"},
+     {}},
+    {"style 0 without span, others in one span",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Doc.AddTextNoTag("plain", 0, 0);
+       AddRunsOfStyle(D, false);
+     },
+     {"<p>plain</p>", ">abc</span>"},
+     {"mvts0"}},
+    {"a hyperlink closes the span",
+     false,
+     {},
+     [](THTMLDocument& D) { AddRunsOfStyle(D, true); },
+     {">a</span><a ", ">b</a><span ", ">c</span>"},
+     {}},
+    {"no default style: style 0 gets its span",
+     false,
+     {mvsoNoDefCSSStyle},
+     [](THTMLDocument& D) { D.Doc.AddTextNoTag("plain", 0, 0); },
+     {"<span class=mvts0>plain</span>"},
+     {}},
+    {"XHTML quotes classes",
+     false,
+     {mvsoXHTML},
+     [](THTMLDocument& D) { D.Doc.AddTextNoTag("b", D.BoldStyle, 0); },
+     {"class=\"mvts"},
+     {"class=mvts"}},
+    {"right-aligned table paragraph",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       const int32_t Para = D.AddPara();
+       D.Para(Para).SetAlignment(mvaRight);
+       THTMLDocument::AddTable(D.Doc, 1, 1).ParaNo = Para;
+     },
+     {"<div class=mvps", "><div align=right><table", "</table>\r\n</div></div>"},
+     {}},
+    {"external style sheet",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Params.ExternalCSS = "site.css";
+       D.Params.ExtraStyles = ".extra { color: red; }";
+       D.Doc.AddTextNoTag("x", 0, 0);
+     },
+     {"body {", ".extra { color: red; }",
+      "<link type=\"text/css\" href=\"site.css\" rel=\"stylesheet\">"},
+     {"Text Styles"}},
+    {"unnamed checkpoint, no prefix",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Doc.AddTextNoTag("x", 0, 0);
+       D.Doc.AddCheckpointToItem(0, int32_t(0), "", false);
+     },
+     {"<a name=MarrowletCheckpoint0></a>"},
+     {}},
+    {"page background and colour, classic",
+     true,
+     {},
+     [](THTMLDocument& D) {
+       D.Params.Color = 0x00FF00;
+       auto Background = std::make_shared<TMVBackground>();
+       auto Picture = std::make_unique<TBitmap>();
+       Picture->SetSize(2, 2);
+       Background->Picture = std::move(Picture);
+       Background->Style = bsTiled;
+       D.Params.Background = Background.get();
+       D.Keep = Background;
+       D.Doc.AddTextNoTag("x", 0, 0);
+     },
+     {"<body bgcolor=\"#00ff00\" background=\"", "\" bgproperties=fixed leftmargin=0"},
+     {}},
+    {"page background, CSS",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       auto Background = std::make_shared<TMVBackground>();
+       auto Picture = std::make_unique<TBitmap>();
+       Picture->SetSize(2, 2);
+       Background->Picture = std::move(Picture);
+       Background->Style = bsTopRight;
+       D.Params.Background = Background.get();
+       D.Keep = Background;
+       D.Doc.AddTextNoTag("x", 0, 0);
+     },
+     {"  background-image: url(\"", "  background-repeat: no-repeat;",
+      "  background-attachment: fixed;", "  background-position: top right;"},
+     {}},
+};
+
+TEST(HTMLWriterCases, PagesHoldWhatTheRulesAsk) {
+  for (const TWriterCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    THTMLDocument D;
+    D.Params.Title = "";
+    Case.Build(D);
+    bool Saved = false;
+    const std::string Page = D.Write({Case.Name, Case.Classic, Case.Options}, &Saved);
+    ASSERT_TRUE(Saved);
+    size_t From = 0;
+    for (const std::string& Part : Case.Expected) {
+      const size_t At = Page.find(Part, From);
+      ASSERT_NE(At, std::string::npos) << "missing or out of order: " << Part << "\n" << Page;
+      From = At + Part.size();
+    }
+    for (const std::string& Part : Case.Absent)
+      EXPECT_EQ(Page.find(Part), std::string::npos) << Part << "\n" << Page;
+  }
+}
+
+}  // namespace
+}  // namespace mvx::test
