@@ -160,6 +160,9 @@ std::string XMLSavePictureFile(TGraphic& Graphic, const std::string& Folder, con
 
 }  // namespace mvx
 
+TMVXMLImageLists::TMVXMLImageLists() = default;
+TMVXMLImageLists::~TMVXMLImageLists() = default;
+
 TCustomImageList& TMVXMLImageLists::AddNew(const TBitmap& Picture, bool Masked) {
   auto List = std::make_unique<TCustomImageList>(Picture.Width(), Picture.Height());
   if (Masked)

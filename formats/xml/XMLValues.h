@@ -20,6 +20,10 @@ class TXMLTag;
 // and of image-list list levels). Items and list levels only borrow them, so whoever loads keeps
 // this alive as long as the document and its style sheet.
 struct TMVXMLImageLists {
+  TMVXMLImageLists();
+  ~TMVXMLImageLists();
+  TMVXMLImageLists(const TMVXMLImageLists&) = delete;
+  TMVXMLImageLists& operator=(const TMVXMLImageLists&) = delete;
   std::vector<std::unique_ptr<TCustomImageList>> Lists;
   // A new list sized to Picture, holding Picture masked by its top-left pixel's colour when
   // Masked, else without a mask.

@@ -27,6 +27,7 @@
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
 #include "tests/formats/xml/XMLTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace mvx;
 using namespace mvx::xmltest;
@@ -357,6 +358,44 @@ TEST_F(XMLDocumentTest, SavingToAFileReplacesItWhole) {
   ASSERT_TRUE(LoadXMLFromFile(Target.Data, Target.Style, File, {}, Lists)) << FailureReason();
   EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
   std::filesystem::remove_all(Folder);
+}
+
+}  // namespace
+
+namespace {
+
+// Hand-written files (the fuzz seeds) read as the format spells them, not only as our writer
+// does.
+TEST(XMLDocumentFiles, HandWrittenFilesLoad) {
+  RegisterEngineItemClasses();
+  RegisterTableItemType();
+  TMVXMLImageLists Lists;
+  TXmlDoc Items;
+  ASSERT_TRUE(LoadXml(Items, mvx::test::ReadFileBytes(mvx::test::DataPath("xml/fuzz/styles-and-items.xml")), {}, Lists))
+      << FailureReason();
+  ASSERT_EQ(Items.Data.GetItemCount(), 7);
+  EXPECT_EQ(Items.Data.GetItemTextA(0), "Plain & <text>\ttab");
+  EXPECT_EQ(std::get<std::string>(Items.Data.GetItemTag(0)), "t<1>");
+  EXPECT_TRUE(Items.Data.GetItem(1)->GetSameLineFlag());
+  EXPECT_EQ(Items.Data.GetItem(1)->Checkpoint->Name, "mark");
+  EXPECT_EQ(Items.Data.GetItemTextW(2), u"\u0416\u20AC\U0001F600");
+  EXPECT_EQ(Items.Data.GetItem(2)->ParaNo, 1);
+  EXPECT_TRUE(Items.Data.GetItem(3)->GetPageBreakFlag());
+  EXPECT_EQ(Items.Style.TextStyles().Items(1)->StyleName(), "Strong & bold");
+  EXPECT_EQ(Items.Style.ParaStyles().Items(1)->Tabs().Count(), 1);
+
+  TXmlDoc Tables;
+  ASSERT_TRUE(LoadXml(Tables, mvx::test::ReadFileBytes(mvx::test::DataPath("xml/fuzz/tables.xml")), {}, Lists))
+      << FailureReason();
+  ASSERT_EQ(Tables.Data.GetItemCount(), 3);
+  const auto& Table = static_cast<const TMVTableItemInfo&>(*Tables.Data.GetItem(1));
+  EXPECT_EQ(Table.GetCell(0, 0)->ColSpan, 2);
+  EXPECT_EQ(Table.GetCell(0, 1), nullptr);
+  EXPECT_EQ(Table.TextColSeparator(), "\t");
+  EXPECT_EQ(Table.GetCell(1, 1)->GetItem(0)->StyleNo, mvsTable);
+
+  TXmlDoc Cut;
+  EXPECT_FALSE(LoadXml(Cut, mvx::test::ReadFileBytes(mvx::test::DataPath("xml/fuzz/old-writer-and-cut.xml")), {}, Lists));
 }
 
 }  // namespace
