@@ -27,25 +27,6 @@ TMVMarkerItemInfo& MarkerAt(TStyleDocument& T, int32_t ItemNo) {
   return *dynamic_cast<TMVMarkerItemInfo*>(T.Doc.GetItem(ItemNo));
 }
 
-std::string SelectionOf(TStyleDocument& T) {
-  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
-  T.Doc.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
-  return std::to_string(StartNo) + ":" + std::to_string(StartOffs) + "-" + std::to_string(EndNo) + ":" +
-         std::to_string(EndOffs);
-}
-
-// Runs Change, checks the items it leaves, then undo and redo against the native saves.
-void ExpectUndoable(TStyleDocument& T, const std::function<void()>& Change, const std::string& Items) {
-  const std::string Before = T.Native();
-  Change();
-  EXPECT_EQ(T.Items(), Items);
-  const std::string After = T.Native();
-  T.Undo();
-  EXPECT_EQ(T.Native(), Before);
-  T.Redo();
-  EXPECT_EQ(T.Native(), After);
-}
-
 TEST(ParaLists, ApplyRemoveAndChangeLevelsWithUndo) {
   struct {
     const char* Name;
@@ -68,7 +49,7 @@ TEST(ParaLists, ApplyRemoveAndChangeLevelsWithUndo) {
     AddNumbered(T, "three", 0, 0);
     T.Format();
     T.Select(0, 2, 5, 3);
-    ExpectUndoable(T, [&] { T.Doc.ChangeParaLists(C.ListNo, C.Level, 0, false, C.Operation); }, C.Items);
+    T.ExpectUndoable([&] { T.Doc.ChangeParaLists(C.ListNo, C.Level, 0, false, C.Operation); }, C.Items);
   }
 }
 
@@ -114,7 +95,7 @@ TEST(ParaLists, RemovingFromTheMarkerKeepsTheSelectionOnTheText) {
   T.Doc.SetSelectionBounds(0, 3, 0, 2);  // from the first marker into "two"
   T.Doc.ChangeParaLists(-1, -1, -1, false, Remove);
   EXPECT_EQ(T.Items(), "/one|0 /two|0");
-  EXPECT_EQ(SelectionOf(T), "0:1-1:2");
+  EXPECT_EQ(T.Selection(), "0:1-1:2");
 }
 
 TEST(ParaLists, AMarkerCopyContinuesTheCountAndIsRemovable) {

@@ -19,19 +19,6 @@ namespace {
 
 using mvx::styletest::TStyleDocument;
 
-// Runs Change on the document, checks the items it leaves, then undo (the native save before)
-// and redo (the native save after).
-void ExpectUndoable(TStyleDocument& T, const std::function<void()>& Change, const std::string& Items) {
-  const std::string Before = T.Native();
-  Change();
-  EXPECT_EQ(T.Items(), Items);
-  const std::string After = T.Native();
-  T.Undo();
-  EXPECT_EQ(T.Native(), Before);
-  T.Redo();
-  EXPECT_EQ(T.Native(), After);
-}
-
 // "hello world" | "second para" | "third"
 void ThreeParagraphs(TStyleDocument& T) {
   T.Add("hello world");
@@ -62,7 +49,7 @@ TEST(TextStyleApplication, SelectionsAndTheItemsTheyLeave) {
     ThreeParagraphs(T);
     T.InstallTextStyleConverter();
     T.Select(C.StartNo, C.StartOffs, C.EndNo, C.EndOffs);
-    ExpectUndoable(T, [&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, C.WholeParagraphs); },
+    T.ExpectUndoable([&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, C.WholeParagraphs); },
                    C.Items);
   }
 }
@@ -77,11 +64,7 @@ TEST(TextStyleApplication, EqualNeighboursAreJoinedAgain) {
   T.Doc.ApplyTextStyleToSelection(0, TMVEditMVData::mvscTextStyle, false);
   EXPECT_EQ(T.Items(), "/hello world|0 /second para|0 /third|0");
   // The selection is the same text as before.
-  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
-  T.Doc.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
-  EXPECT_EQ(std::to_string(StartNo) + ":" + std::to_string(StartOffs) + "-" + std::to_string(EndNo) + ":" +
-                std::to_string(EndOffs),
-            "0:3-0:6");
+  EXPECT_EQ(T.Selection(), "0:3-0:6");
 }
 
 TEST(TextStyleApplication, AConverterThatKeepsEveryStyleChangesNothing) {
@@ -121,7 +104,7 @@ TEST(TextStyleApplication, ASplitProtectedItemIsConvertedWhole) {
   T.Format();
   T.InstallTextStyleConverter();
   T.Select(0, 4, 1, 3);
-  ExpectUndoable(T, [&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false); },
+  T.ExpectUndoable([&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false); },
                  "/protected p|1 lain|0");
 }
 
@@ -131,7 +114,7 @@ TEST(TextStyleApplication, AUnicodeStyleReencodesTheText) {
   T.Format();
   T.InstallTextStyleConverter();
   T.Select(0, 5, 0, 8);
-  ExpectUndoable(T, [&] { T.Doc.ApplyTextStyleToSelection(2, TMVEditMVData::mvscTextStyle, false); },
+  T.ExpectUndoable([&] { T.Doc.ApplyTextStyleToSelection(2, TMVEditMVData::mvscTextStyle, false); },
                  "/abc |0 u6|2");
   T.Undo();
   T.Select(0, 1, 0, 8);
@@ -174,7 +157,7 @@ TEST(TextStyleApplication, WithoutASelectionOnlyTheCaretPlaceChanges) {
   EXPECT_EQ(T.Doc.UndoHistory->Count(), 0);
   // In an empty paragraph: that empty item too, undoably.
   T.PutCaret(1, 1);
-  ExpectUndoable(T, [&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false); },
+  T.ExpectUndoable([&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false); },
                  "/text|0 /|1");
   EXPECT_EQ(T.Doc.CurrentTextStyle, 1);
 }
@@ -244,8 +227,7 @@ TEST(ParaStyleApplication, StylesAndConversionsOverSeveralParagraphs) {
     T.Format();
     T.Doc.StyleConverter = C.Converter;
     T.Select(0, 3, 1, 2);
-    ExpectUndoable(T,
-                   [&] {
+    T.ExpectUndoable([&] {
                      T.Doc.BeginUndoGroup(mvutParaStyle, true);
                      T.Doc.ApplyParaStyleToSelection(1, C.Code);
                    },

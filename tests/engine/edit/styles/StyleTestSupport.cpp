@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "engine/model/FontInfo.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
@@ -82,6 +84,24 @@ std::string TStyleDocument::Items() {
       S += "@" + std::to_string(Item.ParaNo);
   }
   return S;
+}
+
+std::string TStyleDocument::Selection() {
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Doc.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
+  return std::to_string(StartNo) + ":" + std::to_string(StartOffs) + "-" + std::to_string(EndNo) + ":" +
+         std::to_string(EndOffs);
+}
+
+void TStyleDocument::ExpectUndoable(const std::function<void()>& Change, const std::string& Expected) {
+  const std::string Before = Native();
+  Change();
+  EXPECT_EQ(Items(), Expected);
+  const std::string After = Native();
+  Undo();
+  EXPECT_EQ(Native(), Before);
+  Redo();
+  EXPECT_EQ(Native(), After);
 }
 
 void TStyleDocument::InstallTextStyleConverter() {

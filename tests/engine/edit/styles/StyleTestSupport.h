@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/edit/FixedAreaEditData.h"
@@ -37,6 +38,11 @@ public:
   void InstallTextStyleConverter();
   void Undo() { Doc.UndoHistory->Undo(Doc); }
   void Redo() { Doc.RedoHistory->Redo(Doc); }
+  // The selection as made, "start item:offset-end item:offset".
+  std::string Selection();
+  // Runs Change and checks the items it leaves; then undo must give back the native save
+  // before it and redo the one after it.
+  void ExpectUndoable(const std::function<void()>& Change, const std::string& Items);
 };
 
 }  // namespace mvx::styletest
