@@ -96,6 +96,12 @@ void TMVEditMVData::TakeDrawRange(int32_t& FirstDrawItem, int32_t& LastDrawItem)
 void TMVEditMVData::ReformatAfterEdit(bool FullReformat, int32_t FirstDrawItem, int32_t CountDelta,
                                       int32_t LastDrawItem) {
   if (FullReformat || DrawItems.Empty()) {
+    // The caret positions and the selection name draw items of the old layout; the caller
+    // places the caret anew.
+    CaretPositions.Clear();
+    CaretPosIndex = -1;
+    SelStartDrawNo = SelEndDrawNo = -1;
+    SelStartOffs = SelEndOffs = 0;
     FormatDocument(true, true, false, false, false, GetFormatCanvas(), 0, false);
     Refresh();
     return;

@@ -95,12 +95,7 @@ void TMVEditMVData::TypeIntoItem(int32_t ItemNo, int32_t Position, const std::st
   }
   // The caret's paragraphs are laid out again; the whole document when the paragraph no longer
   // fits the document's width.
-  if (GetMinParaWidth(ItemNo) > DocumentWidth) {
-    FormatDocument(true, true, false, false, false, GetFormatCanvas(), 0, false);
-    Refresh();
-  } else {
-    ReformatDrawRange(FirstDraw, LastDraw, 0, false, false);
-  }
+  ReformatAfterEdit(GetMinParaWidth(ItemNo) > DocumentWidth, FirstDraw, 0, LastDraw);
   PlaceCaretAfterEdit(ItemNo, Position + Length);
   UpdateView();
   Change(true);

@@ -61,23 +61,27 @@ struct TEditCase {
 };
 
 // The edit changes the document as After says, in one undo step that undo and redo take back
-// and give again.
+// and give again; in a wide view and in one so narrow that every word wraps.
 void ExpectEdit(TInsertDocument& T, const TEditCase& Case) {
-  SCOPED_TRACE(Case.Name);
-  T.Load(Case.Before);
-  const std::string Before = T.Native();
-  Case.Edit(T.Doc);
-  EXPECT_EQ(T.Dump(), Case.After);
-  EXPECT_EQ(T.Beeps, 0);
-  std::string Difference;
-  EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-  const std::string After = T.Native();
-  ASSERT_EQ(T.UndoGroups(), 1);
-  T.Doc.UndoHistory->Undo(T.Doc);
-  EXPECT_EQ(T.Native(), Before);
-  ASSERT_EQ(T.RedoGroups(), 1);
-  T.Doc.RedoHistory->Redo(T.Doc);
-  EXPECT_EQ(T.Native(), After);
+  for (const int32_t Width : {400, 17}) {
+    SCOPED_TRACE(std::string(Case.Name) + " at width " + std::to_string(Width));
+    T.Doc.ClientWidth = Width;
+    T.Load(Case.Before);
+    const std::string Before = T.Native();
+    Case.Edit(T.Doc);
+    EXPECT_EQ(T.Dump(), Case.After);
+    EXPECT_EQ(T.Beeps, 0);
+    std::string Difference;
+    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
+    const std::string After = T.Native();
+    ASSERT_EQ(T.UndoGroups(), 1);
+    T.Doc.UndoHistory->Undo(T.Doc);
+    EXPECT_EQ(T.Native(), Before);
+    ASSERT_EQ(T.RedoGroups(), 1);
+    T.Doc.RedoHistory->Redo(T.Doc);
+    EXPECT_EQ(T.Native(), After);
+  }
+  T.Doc.ClientWidth = 400;
 }
 
 TEST(CaretInsertion, AnItemGoesWhereTheCaretIs) {

@@ -241,6 +241,13 @@ std::string TInsertDocument::Dump() {
     Marks = {From, To};
   else
     Marks = {{Doc.GetCaretItemNo(), Doc.GetCaretOffset()}};
+  // The start of an item that continues a line is the same place as the end of the item before.
+  for (mvx::TMVItemPos& Mark : Marks) {
+    const int32_t I = Mark.ItemNo;
+    if (I > 0 && Mark.Offs <= (Doc.GetItemStyleNo(I) >= 0 ? 1 : 0) && Doc.GetItem(I)->GetSameLineFlag() &&
+        Doc.GetItemStyleNo(I - 1) != mvsListMarker)
+      Mark = {I - 1, Doc.GetItemEndOffset(I - 1)};
+  }
   std::string Out;
   for (int32_t I = 0; I < Doc.GetItemCount(); ++I) {
     const TCustomMVItemInfo& Item = *Doc.GetItem(I);

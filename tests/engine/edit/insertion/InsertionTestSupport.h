@@ -45,7 +45,8 @@ public:
   // Replaces the document by Text (see above), formats it and puts the caret (and, with two
   // '^', the selection) where Text says; no caret mark puts it at the document's end.
   void Load(const std::string& Text);
-  // The document as Load reads it, with the caret (or both selection ends) marked.
+  // The document as Load reads it, with the caret (or both selection ends) marked; a mark at
+  // the start of an item that continues a line stands at the end of the item before.
   std::string Dump();
   // The whole document in the native format: what "the same document" means.
   std::string Native();
