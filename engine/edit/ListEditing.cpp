@@ -47,6 +47,7 @@ struct TOldMarker {
   int32_t StartFrom = 0;
   bool Reset = false;
   bool Unremovable = false;
+  bool PageBreak = false;
   TMVTag Tag = int32_t(0);
   std::optional<TMVCPInfo> Checkpoint;  // unlinked copy
 };
@@ -58,6 +59,7 @@ TOldMarker KeepOldMarker(const TMVMarkerItemInfo& Marker) {
   Old.StartFrom = Marker.StartFrom;
   Old.Reset = Marker.Reset;
   Old.Unremovable = Marker.Unremovable;
+  Old.PageBreak = Marker.GetPageBreakFlag();
   Old.Tag = Marker.Tag;
   if (Marker.Checkpoint != nullptr) {
     TMVCPInfo Copy = *Marker.Checkpoint;
@@ -201,11 +203,9 @@ void InsertNewMarker(TMVEditMVData& Data, TListPass& Pass, int32_t ItemNo, const
   TCustomMVItemInfo* Text = Data.GetItem(ItemNo);
   Marker->ParaNo = Text->ParaNo;
   // A page break before the paragraph moves to its marker.
-  const bool PageBreak = Text->GetPageBreakFlag();
-  if (PageBreak)
+  const bool PageBreak = Text->GetPageBreakFlag() || (Old && Old->PageBreak);
+  if (Text->GetPageBreakFlag())
     Data.UndoableSetPageBreak(ItemNo, false);
-  if (PageBreak)
-    Marker->SetPageBreakFlag(true);
   if (Old) {
     Marker->Tag = Old->Tag;
     Marker->Unremovable = Old->Unremovable;
@@ -216,6 +216,10 @@ void InsertNewMarker(TMVEditMVData& Data, TListPass& Pass, int32_t ItemNo, const
   if (Old && Old->Checkpoint)
     Data.UndoableAddCheckpoint(ItemNo, new TMVCPInfo(*Old->Checkpoint));
   Data.UndoableSetSameAsPrev(ItemNo + 1, true, Full, Data.GetItem(ItemNo)->ParaNo);
+  // Set last: the text continuing the marker's line drops a break before it, which is the
+  // marker's.
+  if (PageBreak)
+    Data.UndoableSetPageBreak(ItemNo, true);
   Pass.FullReformat = Pass.FullReformat || Full;
   Pass.ItemInserted(ItemNo);
   Pass.FirstChanged = ItemNo;
@@ -243,6 +247,9 @@ void ChangeParaMarkers(TMVEditMVData& Data, TListPass& Pass) {
       Pass.FirstChanged = ItemNo;
       if (ItemNo >= Data.GetItemCount())
         continue;
+      // The page break before the paragraph stays with it.
+      if (Pass.Operation == TMVEditMVData::mvloRemove && Old->PageBreak)
+        Data.UndoableSetPageBreak(ItemNo, true);
     }
     // 2. The new one.
     if (Pass.Operation == TMVEditMVData::mvloRemove || (Pass.Operation == TMVEditMVData::mvloChangeLevels && !Old))

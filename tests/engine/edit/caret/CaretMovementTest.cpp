@@ -2,6 +2,7 @@
 // over a document of several lines, a picture, a list marker and a table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,11 @@ class TWordEditData : public TMVFixedAreaEditData {
 public:
   using TMVFixedAreaEditData::TMVFixedAreaEditData;
   std::string GetDelimiters() const override { return TCustomMarrowView::DefaultDelimiters(); }
+  // An item that takes the caret (a table starting to edit a cell), when set.
+  bool MoveCaretIntoItem(int32_t ItemNo, int32_t Direction, int32_t X) override {
+    return EnterItem && EnterItem(ItemNo, Direction, X);
+  }
+  std::function<bool(int32_t ItemNo, int32_t Direction, int32_t X)> EnterItem;
 };
 
 // The editable-data suites' document (fixed font, client 1000 pixels high) on that data.
@@ -170,6 +176,39 @@ TEST_F(CaretFixture, MovesAsTheKeysSay) {
     EXPECT_EQ(Press(T.Doc, C.Key, C.Shift, C.Ctrl), C.CouldNotMove);
     EXPECT_EQ(Caret(), C.Caret);
     EXPECT_EQ(Selection(), C.Selection);
+  }
+}
+
+TEST_F(CaretFixture, ArrowsOfferTheTableTheCaret) {
+  struct {
+    const char* Name;
+    int32_t ItemNo, Offs;
+    TKey Key;
+    bool Shift;
+    int32_t Direction;  // -1: the table is not asked
+  } const Cases[] = {
+      {"right at its left edge", 6, 0, kRight, false, 0},
+      {"left at its right edge", 6, 1, kLeft, false, 1},
+      {"down from the line above", 3, 2, kDown, false, 2},
+      {"up from the line below", 7, 1, kUp, false, 3},
+      {"not with shift", 6, 0, kRight, true, -1},
+      {"not when leaving it", 6, 1, kRight, false, -1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    PutCaret(C.ItemNo, C.Offs);
+    const std::string Before = Caret();
+    int32_t Asked = -1;
+    T.Doc.EnterItem = [&Asked](int32_t ItemNo, int32_t Direction, int32_t) {
+      EXPECT_EQ(ItemNo, 6);
+      Asked = Direction;
+      return true;
+    };
+    Press(T.Doc, C.Key, C.Shift, false);
+    T.Doc.EnterItem = nullptr;
+    EXPECT_EQ(Asked, C.Direction);
+    if (Asked >= 0)
+      EXPECT_EQ(Caret(), Before);  // the table has it now
   }
 }
 

@@ -87,6 +87,22 @@ TEST(ParaLists, ReapplyingKeepsTheMarkersBookmarkAndTag) {
   EXPECT_EQ(T.Doc.CheckpointCount(), 1);
 }
 
+TEST(ParaLists, APageBreakStaysBeforeTheParagraph) {
+  TStyleDocument T;
+  T.Add("one");
+  T.Add("two");
+  T.Doc.GetItem(1)->SetPageBreakFlag(true);
+  T.Format();
+  T.PutCaret(1, 2);
+  T.ExpectUndoable([&] { T.Doc.ChangeParaLists(0, 0, 0, false, Apply); }, "/one|0 /#0.0 two|0");
+  EXPECT_TRUE(T.Doc.GetItem(1)->GetPageBreakFlag());  // the marker's now
+  T.Doc.ChangeParaLists(1, 0, 0, false, Apply);
+  EXPECT_TRUE(T.Doc.GetItem(1)->GetPageBreakFlag());
+  T.Doc.ChangeParaLists(-1, -1, -1, false, Remove);
+  ASSERT_EQ(T.Items(), "/one|0 /two|0");
+  EXPECT_TRUE(T.Doc.GetItem(1)->GetPageBreakFlag());
+}
+
 TEST(ParaLists, RemovingFromTheMarkerKeepsTheSelectionOnTheText) {
   TStyleDocument T;
   AddNumbered(T, "one");
