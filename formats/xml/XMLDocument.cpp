@@ -6,6 +6,7 @@
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -144,6 +145,16 @@ void LoadBulletImages(const TXMLTag& Element, TMVXMLItemReader& Reader) {
   }
 }
 
+// The print component's millimetre settings, in the order written.
+constexpr struct {
+  const char* Name;
+  int32_t TMVPrint::*Member;
+} PrintLengths[] = {
+    {"bottommargin", &TMVPrint::BottomMarginMM}, {"leftmargin", &TMVPrint::LeftMarginMM},
+    {"rightmargin", &TMVPrint::RightMarginMM},   {"topmargin", &TMVPrint::TopMarginMM},
+    {"headermarginy", &TMVPrint::HeaderYMM},     {"footermarginy", &TMVPrint::FooterYMM},
+};
+
 TXMLTag& AddSection(TXMLTag& Root, const char* Name, uint32_t CodePage) {
   TXMLTag* Tag = Root.Children.Add(Name, &Root, Root.Tree);
   Tag->NameCodePage = Tag->TextCodePage = CodePage;
@@ -167,6 +178,29 @@ std::string FolderOfFile(const std::string& FileName) {
 
 }  // namespace
 
+void MVXMLSavePrint(TXMLTag& Element, const TMVPrint& Print) {
+  for (const auto& L : PrintLengths) XMLAddInt(Element, L.Name, Print.*L.Member);
+  XMLAddSwitch(Element, "mirrormargins", Print.MirrorMargins);
+  XMLAddSwitch(Element, "previewcorrect", Print.PreviewCorrection);
+  XMLAddSwitch(Element, "printback", !Print.TransparentBackground());
+}
+
+void MVXMLLoadPrint(const TXMLTag& Element, TMVPrint& Print) {
+  for (int32_t I = 0; I < Element.Attributes.Count(); ++I) {
+    const TXMLAttr& A = *Element.Attributes.Items(I);
+    const std::string Name = XMLLower(A.Name);
+    for (const auto& L : PrintLengths)
+      if (Name == L.Name) Print.*L.Member = XMLIntegerOr(A.Value, Print.*L.Member);
+    if (Name == "mirrormargins") XMLReadSwitch(A.Value, Print.MirrorMargins);
+    if (Name == "previewcorrect") XMLReadSwitch(A.Value, Print.PreviewCorrection);
+    if (Name == "printback") {
+      bool Back = !Print.TransparentBackground();
+      XMLReadSwitch(A.Value, Back);
+      Print.SetTransparentBackground(!Back);
+    }
+  }
+}
+
 void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root, const TMVXMLSaveOptions& Options,
                        int32_t StartItem, int32_t StartOffs, int32_t EndItem, int32_t EndOffs) {
   const uint32_t CodePage = Style.DefCodePage();
@@ -182,6 +216,7 @@ void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root
   CollectBulletImages(Data, StartItem, EndItem, Writer.BulletImages);
   if (!Writer.BulletImages.empty())
     SaveBulletImages(AddSection(Root, "bullets", CodePage), Writer.BulletImages, Options.SaveImgToFiles);
+  if (Options.Print != nullptr) MVXMLSavePrint(AddSection(Root, "print", CodePage), *Options.Print);
   TXMLTag& Document = AddSection(Root, "document", CodePage);
   XMLAddSwitch(Document, "stringtags", Writer.TagsAreStrings);
   if (Options.SaveBackground) SaveSettings(Document, Data);
@@ -268,6 +303,8 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     Data.SetMVFOptions(Scratch.GetMVFOptions());
     Data.MoveItemsFrom(&Scratch);
     for (auto& List : ScratchLists.Lists) ImageLists.Lists.push_back(std::move(List));
+    if (const TXMLTag* Print = Root->Children.FindTag("print"); Print != nullptr && Options.Print != nullptr)
+      MVXMLLoadPrint(*Print, *Options.Print);
     return true;
   } catch (const Exception& E) {
     RecordFailureReason(E.Message());

@@ -19,6 +19,7 @@
 #include "formats/xml/XMLValues.h"
 
 class TCustomMVData;
+class TMVPrint;
 class TMVStyle;
 class TStream;
 class TXMLTag;
@@ -31,6 +32,7 @@ struct TMVXMLSaveOptions {
   bool UseStyleNames = false;   // items name their styles instead of numbering them
   bool SaveImgToFiles = false;  // pictures go into files beside the XML file
   bool SaveBackground = true;   // the document's option switches on "document"
+  TMVPrint* Print = nullptr;    // its margins and print settings go into "print"
   TMVXMLItemDefaults Defaults;
   TMVXMLSaveControlEvent OnSaveControl;
   TMVXMLUnknownItemEvent OnUnknownItem;
@@ -40,6 +42,7 @@ struct TMVXMLLoadOptions {
   TStyleLoadingMode StyleLoadingMode = slmReplace;
   bool LoadTagMode = true;     // "stringtags" decides whether tags are strings
   bool LoadBackground = true;  // the option switches on "document" are taken over
+  TMVPrint* Print = nullptr;   // takes the settings of "print" (after a complete read)
   TMVXMLLoadControlEvent OnLoadControl;
   TMVXMLUnknownTagEvent OnUnknownTag;
 };
@@ -56,6 +59,10 @@ void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root
 // and Style then hold what was read so far, so callers read into scratch copies.
 void MVXMLLoadDocument(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, const TMVXMLLoadOptions& Options,
                        TMVXMLImageLists& ImageLists);
+
+// The "print" element: margins, header and footer positions in millimetres and the switches.
+void MVXMLSavePrint(TXMLTag& Element, const TMVPrint& Print);
+void MVXMLLoadPrint(const TXMLTag& Element, TMVPrint& Print);
 
 // The whole document. No exception escapes; a failure records its reason (platform/
 // FailureReason.h). The file is written to a temporary file renamed over FileName; pictures

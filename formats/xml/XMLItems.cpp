@@ -101,8 +101,9 @@ void SaveTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TMVXM
                   int32_t From, int32_t To) {
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
   const int32_t Actual = Data.GetActualStyleOfItem(Item);
-  const bool UnicodeStyle = Actual >= 0 && Actual < Writer.Style.TextStyles().Count() &&
-                            Writer.Style.TextStyles().Items(Actual)->Unicode();
+  // Text held as UTF-16 stays UTF-16 even under a single-byte style, so no character is lost.
+  const bool UnicodeStyle = Item.IsUnicode() || (Actual >= 0 && Actual < Writer.Style.TextStyles().Count() &&
+                                                 Writer.Style.TextStyles().Items(Actual)->Unicode());
   TXMLTag& Tag = AddItemTag(Container, UnicodeStyle ? "utext" : "text");
   Tag.NameCodePage = Writer.Style.DefCodePage();
   Tag.TextCodePage = Data.GetStyleCodePage(Actual);
@@ -191,7 +192,8 @@ void SaveBulletAttrs(const TMVBulletItemInfo& Item, TXMLTag& Tag, const TMVXMLIt
   const auto& Images = Writer.BulletImages;
   const std::pair<const TCustomImageList*, int32_t> Entry(Item.ImageList, Item.ImageIndex);
   const auto Found = std::find(Images.begin(), Images.end(), Entry);
-  XMLAddInt(Tag, "img", Found != Images.end() ? int32_t(Found - Images.begin()) : 0);
+  // A bullet without an image list names none, so that the file stays readable.
+  if (Found != Images.end()) XMLAddInt(Tag, "img", int32_t(Found - Images.begin()));
 }
 
 void SaveMarkerAttrs(const TMVMarkerItemInfo& Item, TXMLTag& Tag, const TMVXMLItemWriter& Writer) {
@@ -350,8 +352,8 @@ void LoadDefaults(const TXMLTag& Tag, TMVXMLItemReader& Reader) {
     const std::string Name = XMLLower(A.Name);
     if (Name == "textstyleno") D.StyleNo = XMLIntegerOr(A.Value, D.StyleNo);
     if (Name == "parastyleno") D.ParaNo = XMLIntegerOr(A.Value, D.ParaNo);
-    if (Name == "textstyle") D.StyleNo = MVXMLFindTextStyle(Reader.Style, A.Value);
-    if (Name == "parastyle") D.ParaNo = MVXMLFindParaStyle(Reader.Style, A.Value);
+    if (Name == "textstyle") D.StyleNo = std::max(MVXMLFindTextStyle(Reader.Style, A.Value), 0);
+    if (Name == "parastyle") D.ParaNo = std::max(MVXMLFindParaStyle(Reader.Style, A.Value), 0);
     if (Name == "valign") ReadVAlign(A.Value, D.VAlign);
     if (Name == "breakwidth") D.BreakWidth = uint8_t(XMLIntegerOr(A.Value, D.BreakWidth));
     if (Name == "breakcolor") D.BreakColor = XMLReadColor(A.Value);
@@ -417,13 +419,15 @@ void ReadText(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader,
       Item->StyleNo = XMLIntegerOr(A.Value, Item->StyleNo);
       StyleByName = false;
     } else if (Name == "textstyle") {
-      Item->StyleNo = MVXMLFindTextStyle(Reader.Style, A.Value);
-      StyleByName = true;
+      // A name the sheet does not have leaves the defaults' style.
+      const int32_t Found = MVXMLFindTextStyle(Reader.Style, A.Value);
+      StyleByName = Found >= 0;
+      if (StyleByName) Item->StyleNo = Found;
     } else {
       LoadCommon(*Item, Para, Name, A.Value, Reader);
     }
   }
-  if (!(StyleByName && Item->StyleNo >= 0) && Item->StyleNo != mvsDefStyle)
+  if (!StyleByName && Item->StyleNo != mvsDefStyle)
     Item->StyleNo = MapStyle(Reader.TextStyleMap, Item->StyleNo);
   Item->ParaNo = ResolvePara(Para, Reader);
   std::string Text = Tag.Text;
@@ -678,7 +682,7 @@ void ReadTab(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, 
     const TXMLAttr& A = *Tag.Attributes.Items(I);
     const std::string Name = XMLLower(A.Name);
     LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "textstyle") Item->TextStyleNo = MVXMLFindTextStyle(Reader.Style, A.Value);
+    if (Name == "textstyle") Item->TextStyleNo = std::max(MVXMLFindTextStyle(Reader.Style, A.Value), 0);
     if (Name == "textstyleno") Item->TextStyleNo = MapStyle(Reader.TextStyleMap, XMLIntegerOr(A.Value, 0));
   }
   Item->ParaNo = ResolvePara(Para, Reader);

@@ -293,6 +293,8 @@ void ReadCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, const TXMLTag& 
   Cell.Clear();
   int32_t Index = 0, Count = 0;
   MVXMLLoadItems(Cell, Tag, Reader, Index, Count, false);
+  // A cell always holds an item; one read without any gets an empty line.
+  if (Cell.GetItemCount() == 0) Cell.AddTextNoTag("", 0, 0);
 }
 
 void ReadRows(TMVTableItemInfo& Table, const TXMLTag& Tag, TMVXMLItemReader& Reader) {

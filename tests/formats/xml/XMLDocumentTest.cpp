@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/ListMarkers.h"
@@ -26,6 +27,7 @@
 #include "platform/Stream.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
+#include "platform/printing/Printer.h"
 #include "tests/formats/xml/XMLTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -342,6 +344,28 @@ TEST_F(XMLDocumentTest, ReadsFilesOfEarlierWriters) {
   EXPECT_EQ(std::get<std::string>(Target.Data.GetItemTag(0)), "a&b<c");
   EXPECT_EQ(Target.Data.GetItem(0)->Hint, "say \"hi\"");
   EXPECT_EQ(Target.Data.GetItemTextW(1), u"\u0416\u20AC");
+}
+
+TEST_F(XMLDocumentTest, PrintSettingsTravelWithTheDocument) {
+  Source.Data.AddTextNoTag("x", 0, 0);
+  TMVFakePrinter Printer(96, 96, 400, 600, 10, 20);
+  TMVPrint Saved(Printer);
+  Saved.LeftMarginMM = 31;
+  Saved.FooterYMM = 7;
+  Saved.MirrorMargins = true;
+  Saved.SetTransparentBackground(true);
+  TMVXMLSaveOptions SaveOptions;
+  SaveOptions.Print = &Saved;
+  const std::string Xml = SaveXml(Source, SaveOptions);
+  TMVPrint Loaded(Printer);
+  TMVXMLLoadOptions LoadOptions;
+  LoadOptions.Print = &Loaded;
+  ASSERT_TRUE(LoadXml(Target, Xml, LoadOptions, Lists)) << FailureReason();
+  EXPECT_EQ(Loaded.LeftMarginMM, 31);
+  EXPECT_EQ(Loaded.FooterYMM, 7);
+  EXPECT_EQ(Loaded.TopMarginMM, Saved.TopMarginMM);
+  EXPECT_TRUE(Loaded.MirrorMargins);
+  EXPECT_TRUE(Loaded.TransparentBackground());
 }
 
 TEST_F(XMLDocumentTest, SavingToAFileReplacesItWhole) {
