@@ -303,8 +303,25 @@ std::string TMVHTMLPageWriter::PictureLocation(TGraphic& Graphic, int32_t ItemNo
   bool DoDefault = true;
   if (P.Hooks && P.Hooks->SaveImage)
     P.Hooks->SaveImage(Owner, ItemNo, P.Path, BackColor, Location, DoDefault);
-  if (DoDefault)
+  if (!DoDefault)
+    return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
+  return SavePicture(Owner, Graphic, BackColor);
+}
+
+std::string TMVHTMLPageWriter::SavePicture(TCustomMVData& Owner, TGraphic& Graphic,
+                                           TColor BackColor) {
+  std::string Location;
+  if (!P.Options.Contains(mvsoOverrideImages)) {
     Location = Owner.DoSaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter, BackColor);
+  } else {
+    // The application's picture hook first, then the numbered file, replacing one of that name.
+    bool DoDefault = true;
+    Owner.GetAbsoluteRootData()->SaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter,
+                                            Location, DoDefault);
+    if (DoDefault)
+      Owner.SaveImageForHTML(1, P.ImagesPrefix, Location, Graphic, BackColor, true, P.ImageCounter,
+                             P.Path);
+  }
   return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
 }
 
@@ -338,12 +355,9 @@ void TMVHTMLPageWriter::WriteItemHTML(int32_t ItemNo) {
           *Picture, PictureLocation(*Picture->Graphic, ItemNo, Picture->ImageFileName, Back, Doc),
           P.Options, CSSVersion));
   } else if (auto* Bullet = dynamic_cast<TMVBulletItemInfo*>(Item)) {
-    const std::string Location = SaveHTMLBulletImage(
-        Bullet->ImageList, Bullet->ImageIndex, nullptr, Back, *BulletImages, [&](TBitmap& Image) {
-          return MakeHTMLPath(
-              Doc.DoSaveImage2(Image, 1, P.Path, P.ImagesPrefix, P.ImageCounter, Back), P.Options,
-              Sheet.DefCodePage());
-        });
+    const std::string Location =
+        SaveHTMLBulletImage(Bullet->ImageList, Bullet->ImageIndex, nullptr, Back, *BulletImages,
+                            [&](TBitmap& Image) { return SavePicture(Doc, Image, Back); });
     Write(GetBulletImageTag(*Bullet, Location, P.Options, CSSVersion));
   } else if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(Item)) {
     Write(GetTabHTML(Tab->Leader, Sheet.SpacesInTab()));

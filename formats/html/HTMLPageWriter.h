@@ -75,6 +75,9 @@ protected:
   // The body of Nested written by the same kind of writer (cells, notes).
   void WriteNestedBody(TCustomMVData& Nested, TColor Color);
   std::string BackgroundImageLocation(const TMVBackground& Background);
+  // Saves a picture as the next numbered file beside the page (replacing an existing file of
+  // that name only under mvsoOverrideImages) and answers its location.
+  std::string SavePicture(TCustomMVData& Owner, TGraphic& Graphic, TColor BackColor);
   // A file name inside the page's folder as a name relative to it; others unchanged.
   std::string RelativeToPage(const std::string& FileName) const;
   // Where a picture is: its own file name (mvsoUseItemImageFileNames), the hook's answer, or the

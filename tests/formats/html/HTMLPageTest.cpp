@@ -156,3 +156,25 @@ TEST(HTMLPage, FileIsReplacedOnlyByACompletePage) {
 
 }  // namespace
 }  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+std::string ImageSource(const std::string& Page) {
+  const size_t Src = Page.find("src=\"");
+  return Src == std::string::npos ? "" : Page.substr(Src + 5, Page.find('"', Src + 5) - Src - 5);
+}
+
+TEST(HTMLPage, SavedPicturesReplaceFilesOnlyWhenAsked) {
+  THTMLDocument D;
+  D.BuildFixture();
+  const std::string First = ImageSource(D.Write({"", false, {}}));
+  ASSERT_FALSE(First.empty());
+  // The same numbering again finds the file there and takes the next name...
+  EXPECT_NE(ImageSource(D.Write({"", false, {}})), First);
+  // ...unless existing pictures are to be replaced.
+  EXPECT_EQ(ImageSource(D.Write({"", false, {mvsoOverrideImages}})), First);
+}
+
+}  // namespace
+}  // namespace mvx::test
