@@ -92,6 +92,7 @@ bool IsMarkerLevelChanged(const TWriteContext& Context, const TCustomMVItemInfo&
 }
 
 void StartParagraph(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemInfo& Item, bool FullLine) {
+  Context.ListReference.clear();
   if (!Context.SkipNextPar) {
     Context.Out.Put("\\par ");
     if (PreviousParagraphHasMarker(Context.Document, ItemNo)) {
@@ -204,7 +205,9 @@ std::string RangeText(const TCustomMVData& Document, int32_t ItemNo, const TMVSt
 void SwitchTextStyle(TWriteContext& Context, int32_t StyleNo) {
   if (StyleNo == Context.CurrentTextStyleNo)
     return;
-  Context.Out.Put("\\plain ");
+  // Inside a cell "\intbl" follows, in a list paragraph its list reference: some readers take
+  // "\plain" for the end of the table paragraph and of the list reference.
+  Context.Out.Put((Context.Level > 0 ? "\\plain\\intbl" : "\\plain") + Context.ListReference + " ");
   if (Context.Tables.Options.Contains(mvrtfSaveStyleSheet) && Context.Style.IsStandardStyle(mvskText, StyleNo))
     Context.Out.Put("\\cs" + std::to_string(StyleNo + Context.Style.ParaStyles().Count()));
   WriteTextStyle(Context, StyleNo, false);
@@ -265,9 +268,18 @@ void WriteBodyItem(TWriteContext& Context, int32_t ItemNo, const TMVStoreRange& 
     WriteBookmark(Context, *Item.Checkpoint);
     ++Context.CheckpointCount;
   }
-  const bool Field = IsHyperlink(Context, Item) && OpenHyperlink(Context, ItemNo, Item);  // step 5
   const int32_t StyleNo = RunTextStyle(Context, Item);
-  if (StyleNo >= 0 && IsRTFTextStyle(Context, StyleNo))
+  const bool TextRun = StyleNo >= 0 && IsRTFTextStyle(Context, StyleNo);
+  const bool Link = IsHyperlink(Context, Item);
+  // A link's text style goes before the field, whose result inherits it: some readers take a
+  // "\plain" inside the field result for the end of the link.
+  if (Link && TextRun)
+    SwitchTextStyle(Context, StyleNo);
+  const int32_t Written = Context.CurrentTextStyleNo;
+  const bool Field = Link && OpenHyperlink(Context, ItemNo, Item);  // step 5
+  if (Field && TextRun)
+    Context.CurrentTextStyleNo = Written;
+  if (TextRun)
     WriteTextRun(Context, ItemNo, Item, StyleNo, Range);  // step 6
   else
     WriteOtherItem(Context, ItemNo);  // step 7

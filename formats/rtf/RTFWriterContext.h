@@ -73,6 +73,9 @@ struct TWriteContext {
   const TMVListLevel* LastListLevel = nullptr;
   int32_t CheckpointCount = 0;
   bool SkipNextPar = true;
+  // "\lsN\ilvlM" of the marker that began the paragraph, repeated after each "\plain" of the
+  // paragraph: some readers take "\plain" for the end of the list reference too.
+  std::string ListReference;
 
   int32_t Twips(int32_t Pixels) const;
   int32_t ColorIndex(TColor Color) const { return Tables.Colors.IndexOf(int32_t(Color)); }

@@ -19,6 +19,19 @@ namespace mvx::rtfwriter {
 
 namespace {
 
+// The "\\ls" and "\\ilvl" a text marker has just written: a restarting numbered marker's own
+// override (the counter it advanced), else its list's base override. Empty for pictures.
+std::string ListReference(const TMVMarkerItemInfo& Marker, const TMVListInfos& Lists, const TSharedTables& Tables) {
+  const TMVListLevel* Level = Marker.GetLevelInfo(Lists);
+  if (!Level || Level->ListType() == mvlstPicture || Level->ListType() == mvlstImageList ||
+      Level->ListType() == mvlstImageListCounter)
+    return "";
+  const TMVIntegerList& Numbers =
+      Marker.Reset && Level->HasNumbering() ? Tables.ListOverrideCounters : Tables.ListOverrideBases;
+  const int32_t Override = Marker.ListNo >= 0 && Marker.ListNo < Numbers.Count() ? Numbers.GetItem(Marker.ListNo) : 0;
+  return "\\ls" + std::to_string(Override) + "\\ilvl" + std::to_string(Marker.Level);
+}
+
 void WriteMarker(TWriteContext& Context, const TMVMarkerItemInfo& Marker) {
   const TMVListInfos& Lists = Context.Style.ListStyles();
   std::string Font;
@@ -26,6 +39,7 @@ void WriteMarker(TWriteContext& Context, const TMVMarkerItemInfo& Marker) {
     Font = FontFormatting(LevelFont(*Level), Context.Style, Context.Tables);
   SaveMarkerRTF(Context.Out, Marker, Lists, Context.Tables.Options, Font, Context.Tables.ListOverrideBases,
                 Context.Tables.ListOverrideCounters, Context.Tables.TwipsPerPixel);
+  Context.ListReference = ListReference(Marker, Lists, Context.Tables);
 }
 
 void WriteNote(TWriteContext& Context, const TCustomMVNoteItemInfo& Note) {

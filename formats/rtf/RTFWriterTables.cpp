@@ -123,6 +123,9 @@ public:
     for (int32_t R = 0; R < FTable.GetRowCount(); ++R)
       WriteRow(R);  // step 3
     FContext.SkipNextPar = true;  // step 4: "\row" ended the paragraph
+    // The cells left "\intbl" behind for readers that do not keep paragraph formatting in
+    // groups: the next paragraph starts with "\pard".
+    FContext.CurrentParaNo = -1;
   }
 
 private:
