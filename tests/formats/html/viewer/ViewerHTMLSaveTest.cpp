@@ -1,0 +1,38 @@
+// The viewer's HTML save, once the formats library installed it: the viewer's document with its
+// colour and margins, the option word's bits as the save options; false where no page is made.
+#include <gtest/gtest.h>
+
+#include "engine/layout/MarrowView.h"
+#include "engine/model/MVStyle.h"
+#include "formats/html/HTMLWriter.h"
+#include "platform/controls/HeadlessHost.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(ViewerHTMLSave, WritesTheViewersDocument) {
+  mvx::InstallHTMLWriters();
+  TMVStyle Sheet;
+  TMarrowView View;
+  View.SetStyle(&Sheet);
+  View.SetBounds(0, 0, 300, 200);
+  THeadlessHost Host(View, 300, 200);
+  View.SetLeftMargin(7);
+  View.SetColor(0x0000FF);
+  View.AddTextNoTag("Viewer text <b>", 0, 0);
+  View.Format();
+
+  mvx::test::TempDir Folder;
+  const uint32_t XHTMLAndUTF8 = (1u << mvsoXHTML) | (1u << mvsoUTF8);
+  ASSERT_TRUE(View.SaveHTML(Folder.File("page.html"), "Title & more", "img", XHTMLAndUTF8));
+  const std::string Page = mvx::test::ReadFileBytes(Folder.File("page.html"));
+  EXPECT_EQ(Page.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), 0u) << Page;
+  EXPECT_NE(Page.find("<title>Title &amp; more</title>"), std::string::npos);
+  EXPECT_NE(Page.find("margin: 5px 5px 5px 7px;"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("background-color: #ff0000;"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("Viewer text &lt;b&gt;"), std::string::npos) << Page;
+
+  EXPECT_FALSE(View.SaveHTML(Folder.File("no/such/folder/page.html"), "", "", 0));
+}
+
+}  // namespace
