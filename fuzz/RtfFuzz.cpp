@@ -1,5 +1,6 @@
-// Reads the input as RTF with every event handled; malformed input must end with a result
-// code, never a crash, a hang or unbounded memory. Only the first 8 KiB are read: the reader
+// Reads the input as RTF with every event handled, and again built into a document (styles
+// added, UTF-16 where needed, header and footer documents, page setup); malformed input must
+// end with a result code, never a crash, a hang or unbounded memory. Only the first 8 KiB are read: the reader
 // takes about a millisecond for 3 KiB here, every limit it keeps (group depth, tabs, the cells
 // of a row) can be reached within that, and longer inputs only repeat the same paths.
 #include <algorithm>
@@ -7,13 +8,31 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/model/MVStyle.h"
+#include "engine/model/StandaloneMVData.h"
+#include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFReader.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
 
 namespace {
 constexpr size_t MaxInput = 8192;
+
+void BuildDocument(TMemoryStream& Stream) {
+  TMVStyle Sheet;
+  TMVStandaloneData Document(&Sheet), Header(&Sheet), Footer(&Sheet);
+  TMVRTFImportSettings Settings;
+  Settings.SetTextStyleMode(mvrsAddIfNeeded);
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);
+  Settings.SetUnicodeMode(mvruMixed);
+  Settings.ReadDocParameters = true;
+  Settings.HeaderDocument = &Header;
+  Settings.FooterDocument = &Footer;
+  Stream.SetPosition(0);
+  if (Settings.ReadRTFStream(Stream, Document) > 11)
+    std::abort();
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   Size = std::min(Size, MaxInput);
@@ -50,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const uint8_t Result = Reader.ReadFromStream(Stream);
   if (Result > 11)
     std::abort();
+  BuildDocument(Stream);
   return 0;
 }

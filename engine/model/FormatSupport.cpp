@@ -228,4 +228,21 @@ void BlitBitmapToDC(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Width, int32_
   Canvas.DrawImageBits(TRect{X, Y, X + Width, Y + Height}, Bits, TRect{0, 0, Bits.Width, Bits.Height});
 }
 
+// --- RTF import settings ---------------------------------------------------------------------
+
+namespace {
+TMVRTFReadPropertiesMaker& ReadPropertiesMaker() {
+  static TMVRTFReadPropertiesMaker Maker;
+  return Maker;
+}
+}  // namespace
+
+void SetRTFReadPropertiesMaker(TMVRTFReadPropertiesMaker Maker) { ReadPropertiesMaker() = std::move(Maker); }
+
+std::unique_ptr<TMVRTFReaderProperties> MakeRTFReadProperties() {
+  if (!ReadPropertiesMaker())
+    return nullptr;
+  return ReadPropertiesMaker()();
+}
+
 }  // namespace mvx

@@ -22,6 +22,7 @@
 
 class TBitmap;
 class TCanvas;
+class TMVRTFReaderProperties;
 class TGraphic;
 struct TMVDeviceResolution;
 struct TOutlineTextMetric;
@@ -104,5 +105,13 @@ void DrawGraphicAt(TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Width, in
                    const TMVDeviceResolution* Resolution, TGraphic& Graphic, bool Stretch);
 // Copies Bitmap opaquely, stretched into the box X, Y, Width, Height of Canvas.
 void BlitBitmapToDC(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Width, int32_t Height, TBitmap& Bitmap);
+
+// --- RTF import settings ---------------------------------------------------------------------
+
+// Makes the RTF import settings a view creates on first use (the formats library installs the
+// maker; without one there are none and RTF does not load).
+using TMVRTFReadPropertiesMaker = std::function<std::unique_ptr<TMVRTFReaderProperties>()>;
+void SetRTFReadPropertiesMaker(TMVRTFReadPropertiesMaker Maker);
+std::unique_ptr<TMVRTFReaderProperties> MakeRTFReadProperties();
 
 }  // namespace mvx

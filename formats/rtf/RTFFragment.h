@@ -1,6 +1,5 @@
-// RTF read into a fragment for pasting and dropping: the text runs with their paragraphs and
-// line breaks, and the pictures. Formatting, tables and lists wait for the document builder;
-// until it lands the text takes the editor's plain text style 0 and paragraph style 0.
+// RTF read into a fragment for pasting and dropping, through the document builder with the
+// closest existing styles of the editor's sheet.
 #pragma once
 
 #include <string>

@@ -21,7 +21,7 @@ constexpr TMVRTFsymbol RawTable[] = {
     // Actions: the character they produce.
     {"par", 0, false, A, 10, O}, {"sect", 0, false, A, 10, O}, {"\n", 0, false, A, 10, O},
     {"\r", 0, false, A, 10, O}, {"line", 0, false, A, 13, O}, {"tab", 0, false, A, 9, O},
-    {"~", 0, false, A, 160, O}, {"bullet", 0, false, A, 149, O}, {"{", 0, false, A, 123, O},
+    {"{", 0, false, A, 123, O},
     {"}", 0, false, A, 125, O}, {"\\", 0, false, A, 92, O},
     // Typographic characters: Unicode value, Windows-1252 byte.
     {"lquote", 8216, false, T, 145, O}, {"rquote", 8217, false, T, 146, O},
@@ -29,6 +29,7 @@ constexpr TMVRTFsymbol RawTable[] = {
     {"endash", 8211, false, T, 150, O}, {"emdash", 8212, false, T, 151, O},
     {"emspace", 8195, false, T, 32, O}, {"enspace", 8194, false, T, 32, O},
     {"qmspace", 8197, false, T, 32, O}, {"-", 173, false, T, 173, O},
+    {"~", 160, false, T, 160, O}, {"bullet", 8226, false, T, 149, O}, {"_", 8209, false, T, 45, O},
     // Specials.
     {"bin", 0, false, S, rspBin, O}, {"'", 0, false, S, rspHex, O},
     {"*", 0, false, S, rspIgnorable, O},
@@ -262,7 +263,7 @@ constexpr TMVRTFsymbol RawTable[] = {
 };
 
 constexpr size_t EntryCount = sizeof(RawTable) / sizeof(RawTable[0]);
-static_assert(EntryCount == 372, "the keyword table has 372 entries");
+static_assert(EntryCount == 373, "the keyword table has 373 entries");
 
 // Byte order of keywords: std::string_view compares as unsigned chars.
 constexpr std::array<TMVRTFsymbol, EntryCount> SortedTable = [] {

@@ -124,7 +124,7 @@ enum TRTFPropertyCode : int32_t {
   ipropOwnCellBestHeight = 178, ipropOwnTableBestWidth = 179,
 };
 
-// The whole table in keyword order (ordinal, case-sensitive): 372 entries.
+// The whole table in keyword order (ordinal, case-sensitive): 373 entries.
 int32_t KeywordCount();
 const TMVRTFsymbol& KeywordAt(int32_t Index);
 

@@ -98,7 +98,6 @@ void TMVRTFReader::Clear() {
   FObject.reset();
   FNumbering.reset();
   FCodePage = FDefCodePage;
-  FUnicodeSkipCount = 1;
   FSkipCount = 0;
   FDepth = 0;
   FTableLevel = 0;
@@ -357,7 +356,20 @@ uint8_t TMVRTFReader::ApplyTypographic(const TMVRTFsymbol& Entry) {
   }
   if (FState.Destination == rdsNormal && OnNewUnicodeText)
     return OutputWideChar(char16_t(Entry.DefaultValue));
-  return HandleChar(uint8_t(Entry.Code));
+  if (FState.Destination != rdsNormal)
+    return HandleChar(uint8_t(Entry.Code));
+  // Single-byte text: the character in the code page of the run, so that no byte of another
+  // page opens a double-byte character that swallows the next one. A page without the
+  // character gets the keyword's stand-in byte when that is plain ASCII or the page is a
+  // single-byte one.
+  const uint32_t Page = TextCodePage();
+  AnsiString Bytes;
+  const std::u16string Wide(1, char16_t(Entry.DefaultValue));
+  if (mvx::TryWideToAnsi(Page, Wide, Bytes) && !Bytes.empty() && Bytes != "?")
+    return FeedText(Bytes);
+  if (Entry.Code < 0x80 || !mvx::IsDBCSCodePage(Page))
+    return HandleChar(uint8_t(Entry.Code));
+  return HandleChar(uint8_t('?'));
 }
 
 uint8_t TMVRTFReader::ApplySpecial(const TMVRTFsymbol& Entry, int32_t Param) {
@@ -517,8 +529,9 @@ uint8_t TMVRTFReader::PopGroup() {
     if (Result != rtf_ec_OK)
       return Result;
   }
-  // The instruction text and the skip-the-result flag belong to the field group.
-  if (Destination == rdsFieldInstruction && Saved.Destination != rdsFieldInstruction) {
+  // The instruction text and the skip-the-result flag belong to the field group; the text of a
+  // group nested in the instruction ({\*\fldinst {HYPERLINK ...}}) is part of it.
+  if (Destination == rdsFieldInstruction) {
     Saved.FieldInstruction = FState.FieldInstruction;
     Saved.SkipFieldResult = FState.SkipFieldResult;
   }
@@ -703,8 +716,11 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       const TMVRTFHeaderFooterType Kind = Code == rdsHeader ? rtf_hf_Header : rtf_hf_Footer;
       FState.HeaderFooterKind = Kind;
       bool Supported = false;
-      if (OnHeaderFooter)
+      if (OnHeaderFooter) {
+        if (const uint8_t Result = FlushPending(true, false); Result != rtf_ec_OK)
+          return Result;
         OnHeaderFooter(*this, Kind, true, Supported);
+      }
       if (!Supported)
         Destination = rdsSkip;
       return rtf_ec_OK;
@@ -714,6 +730,9 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
         Destination = rdsSkip;
         return rtf_ec_OK;
       }
+      // Text before the note stays in the document the note is in.
+      if (const uint8_t Result = FlushPending(true, false); Result != rtf_ec_OK)
+        return Result;
       OnNote(*this, rtf_ne_Start, FPosition);
       Destination = rdsNormal;
       FState.ParaProps.InTable = false;
@@ -969,6 +988,19 @@ void TMVRTFReader::UpdateMarker() {
     Take(rtf_own_StrikeOut, rtf_fs_StrikeOut);
   }
   OnUpdateMarker(*this);
+}
+
+uint32_t TMVRTFReader::TextCodePage() const {
+  const int32_t FontIndex = FState.CharProps.FontIndex;
+  if (FontIndex < 0 || size_t(FontIndex) >= FFontTable.size())
+    return FCodePage;
+  const uint8_t Charset = FFontTable[size_t(FontIndex)].Charset;
+  // DEFAULT follows the document; OEM text was turned into Windows-1252 bytes on delivery.
+  if (Charset == 1)
+    return FCodePage;
+  if (Charset == 254)
+    return 1252;
+  return mvx::CodePageOfCharset(Charset);
 }
 
 AnsiString TMVRTFReader::ToAnsi(char16_t Ch) const {

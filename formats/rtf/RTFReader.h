@@ -95,6 +95,10 @@ public:
   const TMVRTFListTable97& ListTable() const { return FListTable; }
   const TMVRTFListOverrideTable97& ListOverrideTable() const { return FListOverrideTable; }
   uint32_t CodePage() const { return FCodePage; }
+  // The code page single-byte text of the current font is in: its character set's, or the
+  // document's (\ansicpg, else DefCodePage) for the default character set and without a font
+  // table.
+  uint32_t TextCodePage() const;
   int32_t TableLevel() const { return FTableLevel; }
   uint8_t RowAlignment() const { return FRowAlignment; }
   bool RowAlignmentGiven() const { return FRowAlignmentGiven; }
@@ -104,8 +108,9 @@ public:
   // --- Events -------------------------------------------------------------------------------
   std::function<void(TMVRTFReader&, const AnsiString& Text, TMVRTFPosition)> OnNewText;
   std::function<void(TMVRTFReader&, const WideString& Text, TMVRTFPosition)> OnNewUnicodeText;
-  // RTFPicture is null for linked pictures. The handler takes the graphic (moves it out) when
-  // it keeps it, and sets Inserted.
+  // RTFPicture is null for linked pictures; Graphic is null for a picture whose data could not
+  // be decoded. The handler takes the graphic (moves it out) when it keeps it, and sets
+  // Inserted.
   std::function<void(TMVRTFReader&, TMVRTFPicture* RTFPicture, std::unique_ptr<TGraphic>& Graphic,
                      TMVRTFPosition, const std::string& FileName, bool& Inserted)>
       OnNewPicture;
@@ -230,7 +235,6 @@ private:
   bool FEscSecond = false;
   bool FHexIsHigh = true;
   bool FIgnorable = false;
-  int32_t FUnicodeSkipCount = 1;  // \uc
   int32_t FSkipCount = 0;
   uint32_t FCodePage = 0;
 

@@ -288,7 +288,12 @@ uint8_t TMVRTFReader::EndPicture() {
   if (!FState.FieldPictureInserted) {
     std::unique_ptr<TGraphic> Graphic;
     Result = LoadPicture(Graphic);
-    if (Result == rtf_ec_OK && Graphic) {
+    // A damaged picture is offered without a graphic (the document shows its placeholder) and
+    // the rest of the document is read.
+    const bool Damaged = Result == rtf_ec_InvalidPicture;
+    if (Damaged)
+      Result = rtf_ec_OK;
+    if (Result == rtf_ec_OK && (Graphic || Damaged)) {
       Result = OfferPicture(FPicture.get(), Graphic, std::string(), Inserted);
       if (FPicture->IsShapePicture)
         FShapePictureInserted = Inserted;

@@ -63,7 +63,7 @@ uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
   // Keywords that work the same in every destination.
   switch (Code) {
     case ipropUnicodeSkip:
-      FUnicodeSkipCount = std::max(Value, 0);
+      FState.UnicodeSkipCount = std::max(Value, 0);
       return rtf_ec_OK;
     case ipropAnsiCodePage:
       if (FState.Destination != rdsSkip)
@@ -156,6 +156,9 @@ uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
       return rtf_ec_OK;
     case ipropChFtn:
       if (OnNote) {
+        // Text before the mark belongs before it.
+        if (const uint8_t Result = FlushPending(true, false); Result != rtf_ec_OK)
+          return Result;
         FState.ParaProps.Finalize();
         OnNote(*this, rtf_ne_Character, FPosition);
         FPosition = rtf_ts_ContinuePara;
@@ -763,7 +766,7 @@ uint8_t TMVRTFReader::ApplyUnicode(int32_t Value) {
       // Without a UTF-16 handler the fallback characters are read as text instead.
       if (!OnNewUnicodeText)
         return rtf_ec_OK;
-      FSkipCount = FUnicodeSkipCount;
+      FSkipCount = FState.UnicodeSkipCount;
       return OutputWideChar(Ch);
     case rdsTextAfter:
     case rdsTextBefore: {
@@ -777,13 +780,13 @@ uint8_t TMVRTFReader::ApplyUnicode(int32_t Value) {
         SymbolFont = Name == "symbol";
       }
       if (SymbolFont && Ch >= 0xF000 && Ch <= 0xF0FF) {
-        FSkipCount = FUnicodeSkipCount;
+        FSkipCount = FState.UnicodeSkipCount;
         return HandleChar(uint8_t(Ch & 0xFF));
       }
       break;
     }
     case rdsLevelText: {
-      FSkipCount = FUnicodeSkipCount;
+      FSkipCount = FState.UnicodeSkipCount;
       if (FListTable.empty() || FListTable.back().Levels.empty())
         return rtf_ec_OK;
       auto& Level = FListTable.back().Levels.back();
@@ -796,8 +799,8 @@ uint8_t TMVRTFReader::ApplyUnicode(int32_t Value) {
     default:
       break;
   }
-  if (FUnicodeSkipCount <= 0)
+  if (FState.UnicodeSkipCount <= 0)
     return rtf_ec_OK;
-  FSkipCount = FUnicodeSkipCount;
+  FSkipCount = FState.UnicodeSkipCount;
   return FeedText(ToAnsi(Ch));
 }

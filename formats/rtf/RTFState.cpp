@@ -148,6 +148,7 @@ void TMVRTFReaderState::Assign(const TMVRTFReaderState& Source) {
   FieldInstruction = Source.FieldInstruction;
   SkipFieldResult = Source.SkipFieldResult;
   InNote = Source.InNote;
+  UnicodeSkipCount = Source.UnicodeSkipCount;
 }
 
 void TMVRTFReaderState::Reset() {
@@ -169,4 +170,5 @@ void TMVRTFReaderState::Reset() {
   DefFontNumber = 0;
   DefFontIndex = -1;
   HeaderFooterKind = rtf_hf_MainText;
+  UnicodeSkipCount = 1;
 }

@@ -324,6 +324,9 @@ struct TMVRTFReaderState {
   int32_t DefFontNumber = 0;
   int32_t DefFontIndex = -1;
   TMVRTFHeaderFooterType HeaderFooterKind = rtf_hf_MainText;
+  // \uc: the fallback characters after each \u; a group that changes it gets the old count
+  // back when it closes.
+  int32_t UnicodeSkipCount = 1;
 
   // What a group saves and restores; the bookmark name, the field picture and the default
   // font keep their latest values whatever the groups do.

@@ -74,7 +74,8 @@ constexpr TCase Cases[] = {
     {"{\\rtf1 {\\unknown text}}", 0, "T2:text"},
     {"{\\rtf1 \\bin3 {}\\}", 0, "T2:{}\\"},
     {"{\\rtf1 \\bin0 x}", 0, "T2:x"},  // \bin0 takes no byte
-    {"{\\rtf1 {\\uc2 a}\\u8364 xyz}", 0, "T2:a|U0:\xE2\x82\xAC|T0:z"},
+    // \uc holds within its group only.
+    {"{\\rtf1 {\\uc2 a}\\u8364 xyz}", 0, "T2:a|U0:\xE2\x82\xAC|T0:yz"},
     {"{\\rtf1 \\B x}", 0, "T2:x"},
     {"{\\rtf1 {\\b bold} plain}", 0, "T2:bold|T0: plain"},
     {"{\\rtf1 a\\tab b}", 0, "T2:a\tb"},
@@ -104,7 +105,16 @@ TEST(RtfReader, PicturesObjectsAndSequences) {
     Recorder.Reader.OnNewPicture = [](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&,
                                       TMVRTFPosition, const std::string&, bool&) {};
     EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict{\\pict}}}"), 10);
-    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\pngblip 0102}}"), 10);  // not a PNG
+  }
+  {
+    // A picture whose data does not decode is offered without a graphic, and reading goes on.
+    TRecorder Recorder;
+    std::vector<bool> Offered;
+    Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>& Graphic,
+                                       TMVRTFPosition, const std::string&, bool&) { Offered.push_back(!Graphic); };
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\pngblip 0102}after}"), 0);  // not a PNG
+    EXPECT_EQ(Offered, std::vector<bool>{true});
+    EXPECT_EQ(Recorder.Joined(), "T2:after");
   }
   {
     TRecorder Recorder;
@@ -126,13 +136,16 @@ TEST(RtfReader, PicturesObjectsAndSequences) {
     EXPECT_EQ(Recorder.Joined(), "");  // the result text is skipped
   }
   {
-    // A device-dependent bitmap whose bytes do not cover its rows is refused.
+    // A device-dependent bitmap whose bytes do not cover its rows is refused: no graphic.
     TRecorder Recorder;
     int Pictures = 0;
-    Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&,
-                                       TMVRTFPosition, const std::string&, bool&) { ++Pictures; };
-    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\wbitmap0\\picw4000\\pich4000\\wbmbitspixel24 00}}"), 10);
-    EXPECT_EQ(Pictures, 0);
+    Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>& Graphic,
+                                       TMVRTFPosition, const std::string&, bool&) {
+      EXPECT_EQ(Graphic, nullptr);
+      ++Pictures;
+    };
+    EXPECT_EQ(Recorder.Read("{\\rtf1{\\pict\\wbitmap0\\picw4000\\pich4000\\wbmbitspixel24 00}}"), 0);
+    EXPECT_EQ(Pictures, 1);
   }
 }
 

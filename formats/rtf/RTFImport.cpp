@@ -1,0 +1,120 @@
+#include "formats/rtf/RTFImport.h"
+
+#include "engine/model/CustomMVData.h"
+#include "engine/model/MarrowViewError.h"
+#include "formats/rtf/RTFImportBuilder.h"
+#include "platform/Stream.h"
+
+void TMVRTFImportSettings::Assign(const TPersistent* Source) {
+  const auto* Other = dynamic_cast<const TMVRTFImportSettings*>(Source);
+  if (Other == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FUnicodeMode = Other->FUnicodeMode;
+  FTextStyleMode = Other->FTextStyleMode;
+  FParaStyleMode = Other->FParaStyleMode;
+  IgnorePictures = Other->IgnorePictures;
+  IgnoreNotes = Other->IgnoreNotes;
+  IgnoreSequences = Other->IgnoreSequences;
+  IgnoreTables = Other->IgnoreTables;
+  SkipHiddenText = Other->SkipHiddenText;
+  FParaStyleNo = Other->FParaStyleNo;
+  FTextStyleNo = Other->FTextStyleNo;
+  UseHypertextStyles = Other->UseHypertextStyles;
+  LineBreaksAsParagraphs = Other->LineBreaksAsParagraphs;
+  ExtractMetafileBitmaps = Other->ExtractMetafileBitmaps;
+  FConvertHighlight = Other->FConvertHighlight;
+}
+
+namespace {
+void CheckNotNegative(int32_t Value) {
+  if (Value < 0)
+    throw EMarrowViewError("Value must not be negative");
+}
+}  // namespace
+
+void TMVRTFImportSettings::SetParaStyleNo(int32_t Value) {
+  CheckNotNegative(Value);
+  FParaStyleNo = Value;
+}
+
+void TMVRTFImportSettings::SetTextStyleNo(int32_t Value) {
+  CheckNotNegative(Value);
+  FTextStyleNo = Value;
+}
+
+void TMVRTFImportSettings::TranslateKeyword(TMVRTFReader&, const std::string&, int32_t, bool, std::string&, bool&) {}
+
+// One read: a reader and a builder for it, the builder's work completed however the read ended.
+int32_t TMVRTFImportSettings::Read(TCustomMVData& Document, int32_t& Index, bool Inserting,
+                                   const std::function<uint8_t(TMVRTFReader&)>& Run) {
+  TMVRTFReader Reader;
+  TMVRTFDocumentBuilder Builder(*this, Document, Index, Inserting);
+  Builder.Attach(Reader);
+  const uint8_t Result = Run(Reader);
+  Builder.Finish(Builder.Refused());
+  if (Builder.Refused()) {
+    Index = -1;
+    return rtf_ec_Aborted;
+  }
+  Index = Builder.LastTargetIndex();
+  return Result;
+}
+
+int32_t TMVRTFImportSettings::ReadRTFFile(const std::string& FileName, TCustomMVData& Document) {
+  try {
+    int32_t Index = Document.GetItemCount();
+    return Read(Document, Index, false, [&](TMVRTFReader& Reader) { return Reader.ReadFromFile(FileName); });
+  } catch (...) {
+    return rtf_ec_Exception;
+  }
+}
+
+int32_t TMVRTFImportSettings::ReadRTFStream(TStream& Stream, TCustomMVData& Document) {
+  try {
+    int32_t Index = Document.GetItemCount();
+    return Read(Document, Index, false, [&](TMVRTFReader& Reader) { return Reader.ReadFromStream(Stream); });
+  } catch (...) {
+    return rtf_ec_Exception;
+  }
+}
+
+int32_t TMVRTFImportSettings::InsertRTFStream(TStream& Stream, TCustomMVData& Document, int32_t& Index) {
+  return Read(Document, Index, true, [&](TMVRTFReader& Reader) { return Reader.ReadFromStream(Stream); });
+}
+
+namespace mvx {
+
+namespace {
+// Settings that keep what a file holds: styles equal to the file's formatting (added when
+// missing), UTF-16 text where single bytes would lose it, and the page setup.
+void SetFaithfulSettings(TMVRTFImportSettings& Settings) {
+  Settings.SetTextStyleMode(mvrsAddIfNeeded);
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);
+  Settings.SetUnicodeMode(mvruMixed);
+  Settings.ReadDocParameters = true;
+}
+}  // namespace
+
+int32_t LoadRTFFromFile(TCustomMVData& Document, const std::string& FileName) {
+  TMVRTFImportSettings Settings;
+  SetFaithfulSettings(Settings);
+  const size_t Slash = FileName.find_last_of('/');
+  Settings.BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  const int32_t OldLast = Document.GetItemCount() - 1;
+  const int32_t Result = Settings.ReadRTFFile(FileName, Document);
+  Document.MergeItemsInRange(OldLast, Document.GetItemCount() - 1);
+  return Result;
+}
+
+int32_t LoadRTFFromStream(TCustomMVData& Document, TStream& Stream) {
+  TMVRTFImportSettings Settings;
+  SetFaithfulSettings(Settings);
+  const int32_t OldLast = Document.GetItemCount() - 1;
+  const int32_t Result = Settings.ReadRTFStream(Stream, Document);
+  Document.MergeItemsInRange(OldLast, Document.GetItemCount() - 1);
+  return Result;
+}
+
+}  // namespace mvx

@@ -1,0 +1,506 @@
+// RTF built into documents: paragraphs and lines, hidden text, hyperlinks, notes, pictures,
+// sequences, bookmarks, page breaks, page setup, code pages, the three style modes, refused
+// insertion, and files written by other programs.
+#include "formats/rtf/RTFImport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/model/DocParameters.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+#include "platform/pictures/Picture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string Utf8Of(const TCustomMVData& Document, int32_t Index) {
+  const TCustomMVItemInfo& Item = *Document.GetItem(Index);
+  if (Item.IsUnicode())
+    return mvx::WideToUtf8(mvx::ItemBytesToWide(Document.GetItemTextRaw(Index)));
+  return mvx::WideToUtf8(mvx::AnsiToWide(Document.GetStyleCodePage(Item.StyleNo), Document.GetItemTextRaw(Index)));
+}
+
+// The document as text: "\n" before each paragraph but the first, "|" before each new line.
+std::string TextOf(const TCustomMVData& Document) {
+  std::string Result;
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Document.GetItem(I);
+    if (I > 0 && Item.StartsParagraph())
+      Result += "\n";
+    else if (Item.GetNewLineFlag())
+      Result += "|";
+    if (Item.StyleNo >= 0)
+      Result += Utf8Of(Document, I);
+    else if (Item.StyleNo == mvsTab)
+      Result += "\t";
+    else
+      Result += "[" + Item.ClassName() + "]";
+  }
+  return Result;
+}
+
+class RTFImportTest : public ::testing::Test {
+protected:
+  RTFImportTest() { Sheet.SetSpacesInTab(0); }
+
+  int32_t Read(const std::string& Rtf) {
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+    Stream.SetPosition(0);
+    return Settings.ReadRTFStream(Stream, Doc);
+  }
+  const TFontInfo& TextStyleOf(int32_t Index) const { return *Sheet.TextStyles().Items(Doc.GetItem(Index)->StyleNo); }
+  const TParaInfo& ParaStyleOf(int32_t Index) const { return *Sheet.ParaStyles().Items(Doc.GetItem(Index)->ParaNo); }
+
+  TMVStyle Sheet;
+  TMVStandaloneData Doc{&Sheet};
+  TMVRTFImportSettings Settings;
+};
+
+TEST_F(RTFImportTest, ParagraphsLinesAndHiddenText) {
+  struct Case {
+    const char* Rtf;
+    bool LineBreaksAsParagraphs;
+    bool SkipHidden;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {"{\\rtf1 a\\par b}", false, true, "a\nb"},
+      {"{\\rtf1 a\\line b}", false, true, "a|b"},
+      {"{\\rtf1 a\\line b}", true, true, "a\nb"},
+      {"{\\rtf1 a{\\v hidden}b}", false, true, "ab"},
+      {"{\\rtf1 a{\\v hidden}b}", false, false, "ahiddenb"},
+      {"{\\rtf1 a\\par\\par b}", false, true, "a\n\nb"},
+      {"{\\rtf1 a\\tab b}", false, true, "a\tb"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Rtf);
+    Doc.Clear();
+    Settings.LineBreaksAsParagraphs = C.LineBreaksAsParagraphs;
+    Settings.SkipHiddenText = C.SkipHidden;
+    ASSERT_EQ(Read(C.Rtf), 0);
+    EXPECT_EQ(TextOf(Doc), C.Text);
+  }
+}
+
+// Typographic keywords are the characters themselves, whatever the code page of the text, and
+// \uc holds only within its group.
+TEST_F(RTFImportTest, SpecialCharactersAndUnicodeSkipCount) {
+  struct Case {
+    const char* Rtf;
+    TMVReaderUnicode Mode;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {"{\\rtf1\\ansi a\\~b\\bullet c\\_d}", mvruOnlyUnicode, "a\xC2\xA0" "b\xE2\x80\xA2" "c\xE2\x80\x91" "d"},
+      {"{\\rtf1\\ansi a\\~b\\bullet c}", mvruNoUnicode, "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
+      // In a Japanese document the non-breaking space must not take the next character with it.
+      {"{\\rtf1\\ansi\\ansicpg932 a\\~b\\bullet c}", mvruMixed, "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 x\\~y}", mvruNoUnicode, "x?y"},
+      {"{\\rtf1 {\\uc2 a}\\u8364 xyz}", mvruOnlyUnicode, "a\xE2\x82\xAC" "yz"},
+      {"{\\rtf1\\uc2 {\\uc0 a}\\u8364 xyz}", mvruOnlyUnicode, "a\xE2\x82\xAC" "z"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Rtf);
+    Doc.Clear();
+    Settings.SetUnicodeMode(C.Mode);
+    Settings.SetTextStyleMode(mvrsAddIfNeeded);
+    ASSERT_EQ(Read(C.Rtf), 0);
+    EXPECT_EQ(TextOf(Doc), C.Text);
+  }
+}
+
+// Single-byte text is in the code page of its font's character set; the document's code page
+// serves only the default character set.
+TEST_F(RTFImportTest, CodePageOfTheFontsCharacterSet) {
+  struct Case {
+    const char* Rtf;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 espa\\'f1ola \\'d6sterreich}",
+       "espa\xC3\xB1ola \xC3\x96sterreich"},
+      {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset1 Arial;}}\\f0 \\'cf}", "\xD0\x9F"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset163 Arial;}}\\f0 \\'f5}", "\xC6\xA1"},
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'93\\'fa\\'96\\'7b}",
+       "\xE6\x97\xA5\xE6\x9C\xAC"},
+  };
+  for (TMVReaderUnicode Mode : {mvruNoUnicode, mvruMixed}) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Rtf);
+      Doc.Clear();
+      Settings.SetUnicodeMode(Mode);
+      Settings.SetTextStyleMode(mvrsAddIfNeeded);
+      ASSERT_EQ(Read(C.Rtf), 0);
+      EXPECT_EQ(TextOf(Doc), C.Text);
+    }
+  }
+}
+
+TEST_F(RTFImportTest, HyperlinkTargetsAndHints) {
+  TMVOptions Options = Doc.GetOptions();
+  Options.Include(mvoTagsArePChars);
+  Doc.SetOptions(Options);
+  struct Case {
+    const char* Instruction;
+    const char* BasePath;
+    const char* Target;
+    const char* Hint;
+  };
+  const Case Cases[] = {
+      {"HYPERLINK \"doc.htm\" \\\\l \"part\"", "", "doc.htm#part", ""},
+      {"HYPERLINK \"doc.htm\" \\\\l \"part\"", "/base/", "/base/doc.htm#part", ""},
+      {"HYPERLINK \"http://x.org/a%20b\" \\\\o \"the hint\"", "/base/", "http://x.org/a b", "the hint"},
+      {"HYPERLINK \\\\l \"#top\"", "/base/", "#top", ""},
+      {"HYPERLINK \"\\\\\\\\\\\\\\\\server\\\\\\\\share\"", "/base/", "\\\\server\\share", ""},
+      {"HYPERLINK \"q%22b%5Cc%7Bd%7De\\'c3\\'a9\"", "", "q\"b\\c{d}e\xC3\xA9", ""},
+      // The instruction in a group of its own, as word processors write it.
+      {"{HYPERLINK \"x.htm\" }", "", "x.htm", ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Instruction);
+    Doc.Clear();
+    Settings.BasePath = C.BasePath;
+    ASSERT_EQ(Read(std::string("{\\rtf1 see {\\field{\\*\\fldinst ") + C.Instruction +
+                   "}{\\fldrslt link}} end}"),
+              0);
+    ASSERT_EQ(TextOf(Doc), "see link end");
+    const int32_t Link = 1;
+    EXPECT_EQ(std::get<std::string>(Doc.GetItem(Link)->Tag), C.Target);
+    EXPECT_EQ(Doc.GetItem(Link)->Hint, C.Hint);
+    EXPECT_TRUE(TextStyleOf(Link).Jump());
+    EXPECT_FALSE(TextStyleOf(0).Jump());
+  }
+}
+
+TEST_F(RTFImportTest, FootnotesAndEndnotesHoldTheirText) {
+  // The first mark follows the text without a group of its own, as many programs write it.
+  ASSERT_EQ(Read("{\\rtf1 main\\chftn{\\footnote {\\super\\chftn} note text} after"
+                 "{\\super\\chftn}{\\footnote\\ftnalt {\\super\\chftn} end text} last}"),
+            0);
+  EXPECT_EQ(TextOf(Doc), "main[TMVFootnoteItemInfo] after[TMVEndnoteItemInfo] last");
+  auto* Footnote = dynamic_cast<TMVFootnoteItemInfo*>(Doc.GetItem(1));
+  auto* Endnote = dynamic_cast<TMVEndnoteItemInfo*>(Doc.GetItem(3));
+  ASSERT_TRUE(Footnote && Endnote);
+  EXPECT_EQ(TextOf(*Footnote->Document), "[TMVNoteReferenceItemInfo] note text");
+  EXPECT_EQ(TextOf(*Endnote->Document), "[TMVNoteReferenceItemInfo] end text");
+
+  Doc.Clear();
+  Settings.IgnoreNotes = true;
+  ASSERT_EQ(Read("{\\rtf1 main{\\footnote note}}"), 0);
+  EXPECT_EQ(TextOf(Doc), "main");
+}
+
+TEST_F(RTFImportTest, BookmarksSequencesAndPageBreaks) {
+  ASSERT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart mark}{\\*\\bkmkend mark}b\\page c "
+                 "{\\field{\\*\\fldinst SEQ Figure \\\\* ARABIC}{\\fldrslt 1}}}"),
+            0);
+  EXPECT_EQ(TextOf(Doc), "ab\nc [TMVSeqItemInfo]");
+  ASSERT_NE(Doc.GetItem(1)->Checkpoint, nullptr);
+  EXPECT_EQ(Doc.GetItem(1)->Checkpoint->Name, "mark");
+  EXPECT_TRUE(Doc.GetItem(2)->GetPageBreakFlag());
+  EXPECT_FALSE(Doc.GetItem(1)->GetPageBreakFlag());
+}
+
+// A damaged picture is replaced by the sheet's placeholder; the rest of the document stays.
+TEST_F(RTFImportTest, DamagedPictureBecomesThePlaceholder) {
+  ASSERT_EQ(Read("{\\rtf1 a{\\pict\\pngblip 0102030405}b\\par c}"), 0);
+  EXPECT_EQ(TextOf(Doc), "a[TMVGraphicItemInfo]b\nc");
+  auto* Picture = dynamic_cast<TMVGraphicItemInfo*>(Doc.GetItem(1));
+  ASSERT_TRUE(Picture && Picture->Graphic);
+  EXPECT_EQ(Picture->Graphic->Width(), Sheet.InvalidPicture()->Graphic()->Width());
+
+  Doc.Clear();
+  Settings.IgnorePictures = true;
+  ASSERT_EQ(Read("{\\rtf1 a{\\pict\\pngblip 0102030405}b}"), 0);
+  EXPECT_EQ(TextOf(Doc), "ab");
+}
+
+TEST_F(RTFImportTest, PageSetupGoesToTheDocumentParameters) {
+  Settings.ReadDocParameters = true;
+  ASSERT_EQ(Read("{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1417\\margb1133\\landscape"
+                 "\\viewscale150\\sectd\\headery567\\footery709 text}"),
+            0);
+  TMVDocParameters Parameters;
+  ASSERT_TRUE(Parameters.LoadFromMVFLines(Doc.DocParameters()));
+  struct Case {
+    const char* Name;
+    TMVDocParameters::TLength Value;
+    int32_t Twips;
+  };
+  const Case Cases[] = {{"PageWidth", Parameters.PageWidth, 11906},   {"PageHeight", Parameters.PageHeight, 16838},
+                        {"LeftMargin", Parameters.LeftMargin, 1134},  {"RightMargin", Parameters.RightMargin, 850},
+                        {"TopMargin", Parameters.TopMargin, 1417},    {"BottomMargin", Parameters.BottomMargin, 1133},
+                        {"HeaderY", Parameters.HeaderY, 567},         {"FooterY", Parameters.FooterY, 709}};
+  for (const Case& C : Cases)
+    EXPECT_EQ(Parameters.UnitsToTwips(C.Value), C.Twips) << C.Name;
+  EXPECT_EQ(Parameters.Orientation, poLandscape);
+  EXPECT_EQ(Parameters.ZoomPercent, 150);
+
+  // Inserting never touches the page setup.
+  Doc.DocParameters().clear();
+  TMemoryStream Stream;
+  const std::string Rtf = "{\\rtf1\\paperw5000 x}";
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  int32_t Index = 0;
+  ASSERT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), 0);
+  EXPECT_TRUE(Doc.DocParameters().empty());
+}
+
+// One fixture read in each mode: the given styles, the closest existing ones, equal ones added.
+TEST_F(RTFImportTest, StyleModes) {
+  const std::string Rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0\\fs22 {\\b bold} {\\b again} "
+                          "{\\i italic}\\par\\qc\\keepn centred\\par}";
+  struct Case {
+    TMVReaderStyleMode Mode;
+    int32_t AddedTextStyles;
+    int32_t AddedParaStyles;
+  };
+  const Case Cases[] = {{mvrsUseSpecified, 0, 0}, {mvrsUseClosest, 0, 0}, {mvrsAddIfNeeded, 3, 1}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(int(C.Mode));
+    Sheet.ResetTextStyles();
+    Sheet.ResetParaStyles();
+    Doc.Clear();
+    Settings.SetTextStyleMode(C.Mode);
+    Settings.SetParaStyleMode(C.Mode);
+    Settings.SetTextStyleNo(2);
+    Settings.SetParaStyleNo(1);
+    ASSERT_EQ(Read(Rtf), 0);
+    ASSERT_EQ(TextOf(Doc), "bold again italic\ncentred");
+    EXPECT_EQ(Sheet.TextStyles().Count(), 6 + C.AddedTextStyles);
+    EXPECT_EQ(Sheet.ParaStyles().Count(), 2 + C.AddedParaStyles);
+    const int32_t Bold = 0, Again = 2, Italic = 4, Centred = 5;
+    switch (C.Mode) {
+      case mvrsUseSpecified:
+        for (int32_t I = 0; I < Doc.GetItemCount(); ++I) {
+          EXPECT_EQ(Doc.GetItem(I)->StyleNo, 2);
+          EXPECT_EQ(Doc.GetItem(I)->ParaNo, 1);
+        }
+        break;
+      case mvrsUseClosest:
+        EXPECT_TRUE(TextStyleOf(Bold).Style().Contains(fsBold));
+        EXPECT_TRUE(TextStyleOf(Italic).Style().Contains(fsItalic));
+        EXPECT_FALSE(TextStyleOf(Italic).Jump());
+        EXPECT_EQ(ParaStyleOf(Centred).Alignment(), mvaCenter);
+        break;
+      case mvrsAddIfNeeded:
+        EXPECT_EQ(Doc.GetItem(Bold)->StyleNo, Doc.GetItem(Again)->StyleNo);
+        EXPECT_EQ(TextStyleOf(Bold).FontName(), "Arial");
+        EXPECT_EQ(TextStyleOf(Bold).Size(), 11);
+        EXPECT_TRUE(TextStyleOf(Bold).Style().Contains(fsBold));
+        EXPECT_TRUE(TextStyleOf(Italic).Style().Contains(fsItalic));
+        EXPECT_EQ(ParaStyleOf(Centred).Alignment(), mvaCenter);
+        EXPECT_TRUE(ParaStyleOf(Centred).Options().Contains(mvpaoKeepWithNext));
+        EXPECT_FALSE(Sheet.TextStyles().Items(6)->Standard());
+        break;
+    }
+  }
+}
+
+// The closest style prefers an unprotected one over a protected style of the same look; a
+// paragraph with keep-with-next matches a style whose only option is that.
+TEST_F(RTFImportTest, ClosestAndEqualStyleChoices) {
+  TFontInfo* Protected = Sheet.TextStyles().Add();
+  Protected->SetStyle({fsItalic});
+  Protected->SetProtection(TMVProtectOptions{mvprModifyProtect});
+  TFontInfo* Plain = Sheet.TextStyles().Add();
+  Plain->SetStyle({fsItalic});
+  TParaInfo* Keep = Sheet.ParaStyles().Add();
+  Keep->SetOptions(TMVParaOptions{mvpaoKeepWithNext});
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);
+  ASSERT_EQ(Read("{\\rtf1\\keepn {\\i x}\\par}"), 0);
+  EXPECT_EQ(Doc.GetItem(0)->StyleNo, 7);
+  EXPECT_EQ(Doc.GetItem(0)->ParaNo, 2);
+  EXPECT_EQ(Sheet.ParaStyles().Count(), 3);
+}
+
+TEST_F(RTFImportTest, NegativeSpecifiedStylesAreRefused) {
+  EXPECT_THROW(Settings.SetTextStyleNo(-1), EMarrowViewError);
+  EXPECT_THROW(Settings.SetParaStyleNo(-2), EMarrowViewError);
+  EXPECT_EQ(Settings.TextStyleNo(), 0);
+  EXPECT_EQ(Settings.ParaStyleNo(), 0);
+
+  TMVRTFImportSettings Other;
+  Other.ReadDocParameters = true;
+  Other.SetTextStyleNo(3);
+  Other.LineBreaksAsParagraphs = true;
+  Settings.Assign(&Other);
+  EXPECT_FALSE(Settings.ReadDocParameters);
+  EXPECT_EQ(Settings.TextStyleNo(), 3);
+  EXPECT_TRUE(Settings.LineBreaksAsParagraphs);
+}
+
+// A document that refuses what is inserted (a read-only or protected place): the read fails and
+// neither the items nor the style sheet change.
+class TRefusingDocument : public TMVStandaloneData {
+public:
+  using TMVStandaloneData::TMVStandaloneData;
+  bool InsertItemObject(int32_t&, std::string&, int32_t&, bool&, bool, std::unique_ptr<TCustomMVItemInfo>&) override {
+    return false;
+  }
+};
+
+TEST_F(RTFImportTest, RefusedInsertionFailsAndChangesNothing) {
+  TRefusingDocument Refusing(&Sheet);
+  Settings.SetTextStyleMode(mvrsAddIfNeeded);
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);
+  const std::string Rtf = "{\\rtf1{\\fonttbl{\\f0 Courier;}}\\f0\\fs40\\qc big\\par}";
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  int32_t Index = 0;
+  EXPECT_EQ(Settings.InsertRTFStream(Stream, Refusing, Index), 11);
+  EXPECT_EQ(Index, -1);
+  EXPECT_EQ(Refusing.GetItemCount(), 0);
+  EXPECT_EQ(Sheet.TextStyles().Count(), 6);
+  EXPECT_EQ(Sheet.ParaStyles().Count(), 2);
+  Stream.SetPosition(0);
+  EXPECT_EQ(Settings.ReadRTFStream(Stream, Refusing), 11);
+}
+
+TEST_F(RTFImportTest, InsertionGoesAtTheIndex) {
+  Doc.AddTextNoTag("first", 0, 0);
+  Doc.AddTextNoTag("last", 0, 0);
+  const std::string Rtf = "{\\rtf1 one\\par two}";
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  int32_t Index = 1;
+  ASSERT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), 0);
+  EXPECT_EQ(Index, 2);
+  EXPECT_EQ(TextOf(Doc), "first\none\ntwo\nlast");
+}
+
+// --- Files of other programs ---------------------------------------------------------------------
+
+// The words of a document tree listing: the Str "..." entries of its blocks (not of its
+// metadata, nor the descriptions of pictures), with the escapes \233 (decimal code points) and
+// \" resolved.
+std::vector<std::string> NativeWords(std::string Native) {
+  const size_t Blocks = Native.find("\n  [");
+  Native.erase(0, Blocks == std::string::npos ? 0 : Blocks);
+  // Image (attributes) [description] (target): the description goes.
+  for (size_t Image = Native.find("Image"); Image != std::string::npos; Image = Native.find("Image", Image + 1)) {
+    size_t At = Native.find_first_not_of(" \n", Image + 5);
+    if (At == std::string::npos || Native[At] != '(')
+      continue;
+    for (int Depth = 0; At < Native.size(); ++At) {
+      Depth += Native[At] == '(' ? 1 : Native[At] == ')' ? -1 : 0;
+      if (Depth == 0)
+        break;
+    }
+    const size_t Open = Native.find('[', At);
+    const size_t Close = Open == std::string::npos ? std::string::npos : Native.find(']', Open);
+    if (Close == std::string::npos)
+      break;
+    Native.erase(Open, Close + 1 - Open);
+  }
+  std::vector<std::string> Words;
+  for (size_t At = Native.find("Str \""); At != std::string::npos; At = Native.find("Str \"", At)) {
+    At += 5;
+    std::u16string Word;
+    while (At < Native.size() && Native[At] != '"') {
+      if (Native[At] == '\\' && At + 1 < Native.size() && std::isdigit(uint8_t(Native[At + 1]))) {
+        uint32_t Code = 0;
+        for (++At; At < Native.size() && std::isdigit(uint8_t(Native[At])); ++At)
+          Code = Code * 10 + uint32_t(Native[At] - '0');
+        if (At < Native.size() && Native[At] == '&')
+          ++At;
+        if (Code > 0xFFFF) {
+          Code -= 0x10000;
+          Word += char16_t(0xD800 + (Code >> 10));
+          Word += char16_t(0xDC00 + (Code & 0x3FF));
+        } else {
+          Word += char16_t(Code);
+        }
+        continue;
+      }
+      if (Native[At] == '\\' && At + 1 < Native.size())
+        ++At;
+      size_t End = At + 1;
+      while (End < Native.size() && (uint8_t(Native[End]) & 0xC0) == 0x80)
+        ++End;
+      Word += mvx::Utf8ToWide(Native.substr(At, End - At));
+      At = End;
+    }
+    Words.push_back(mvx::WideToUtf8(Word));
+  }
+  return Words;
+}
+
+// The text of a document as UTF-8, a note's text in the place of the note.
+std::string PlainTextOf(const TCustomMVData& Document) {
+  std::string Text;
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Document.GetItem(I);
+    if (!Item.GetSameLineFlag())
+      Text += "\n";
+    if (Item.StyleNo >= 0)
+      Text += Utf8Of(Document, I);
+    else if (auto* Note = dynamic_cast<const TCustomMVNoteItemInfo*>(&Item))
+      Text += " " + PlainTextOf(*Note->Document) + " ";
+    else
+      Text += " ";
+  }
+  return Text;
+}
+
+// Each word of Words appears in Text after the one before it, letters compared without case;
+// answers the first one missing.
+std::string FirstWordOutOfOrder(std::string Text, std::vector<std::string> Words) {
+  // Capitals shown by a style (all-caps text) are compared as the letters stored.
+  const auto Lower = [](std::string& S) {
+    for (char& C : S)
+      C = (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C;
+  };
+  Lower(Text);
+  for (std::string& Word : Words)
+    Lower(Word);
+  size_t At = 0;
+  for (const std::string& Word : Words) {
+    const size_t Found = Text.find(Word, At);
+    if (Found == std::string::npos)
+      return Word;
+    At = Found + Word.size();
+  }
+  return {};
+}
+
+TEST(RTFImportFiles, CorpusTextInOrder) {
+  const std::string Corpus = mvx::test::CorpusDir();
+  if (Corpus.empty())
+    GTEST_SKIP() << "the shared corpus is not present";
+  const std::string Folder = Corpus + "/rtf-pandoc";
+  int32_t Files = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+    if (Entry.path().extension() != ".rtf")
+      continue;
+    SCOPED_TRACE(Entry.path().filename().string());
+    std::filesystem::path NativePath = Entry.path();
+    NativePath.replace_extension(".native");
+    TMVStyle Sheet;
+    TMVStandaloneData Doc(&Sheet);
+    ASSERT_EQ(mvx::LoadRTFFromFile(Doc, Entry.path().string()), 0);
+    const std::string Text = PlainTextOf(Doc);
+    EXPECT_EQ(FirstWordOutOfOrder(Text, NativeWords(mvx::test::ReadFileBytes(NativePath.string()))), "")
+        << Text;
+    ++Files;
+  }
+  EXPECT_GT(Files, 0);
+}
+
+}  // namespace
