@@ -399,6 +399,13 @@ void LoadRectAttr(TMVRectItemInfo& Item, const std::string& Name, const std::str
   if (Name == "spacing" && Spacing) Item.Spacing = std::max(XMLIntegerOr(Value, 1), 0);
 }
 
+// "htmlimagesize" is inverted: "0" keeps the picture's size out of HTML.
+void ReadHTMLImageSize(const std::string& Value, bool& NoHTMLImageSize) {
+  bool Size = !NoHTMLImageSize;
+  XMLReadSwitch(Value, Size);
+  NoHTMLImageSize = !Size;
+}
+
 void LoadDeleteProtect(TCustomMVItemInfo& Item, const std::string& Name, const std::string& Value) {
   if (Name != "deleteprotect") return;
   bool On = false;
@@ -487,11 +494,8 @@ void LoadPictureAttr(TMVGraphicItemInfo& Item, TPictureRead& P, const std::strin
   } else if (Name == "width") Item.ImageWidth = XMLIntegerOr(Value, Item.ImageWidth);
   else if (Name == "height") Item.ImageHeight = XMLIntegerOr(Value, Item.ImageHeight);
   else if (Name == "minheighonpage") Item.MinHeightOnPage = XMLIntegerOr(Value, 0);
-  else if (Name == "htmlimagesize") {
-    bool Size = !Item.NoHTMLImageSize;
-    XMLReadSwitch(Value, Size);
-    Item.NoHTMLImageSize = !Size;
-  } else if (Name == "alt") Item.AltText = Value;
+  else if (Name == "htmlimagesize") ReadHTMLImageSize(Value, Item.NoHTMLImageSize);
+  else if (Name == "alt") Item.AltText = Value;
   else if (Name == "imagefilename") Item.ImageFileName = Value;
   else if (Name == "transparent") XMLReadSwitch(Value, P.Transparent);
   else if (Name == "transparentmode") {
@@ -551,11 +555,7 @@ void ReadBullet(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reade
     const TXMLAttr& A = *Tag.Attributes.Items(I);
     const std::string Name = XMLLower(A.Name);
     LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "htmlimagesize") {
-      bool Size = !Item->NoHTMLImageSize;
-      XMLReadSwitch(A.Value, Size);
-      Item->NoHTMLImageSize = !Size;
-    }
+    if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
     if (Name == "img") {
       int32_t Position = 0;
       if (!XMLReadInteger(A.Value, Position))
@@ -580,11 +580,7 @@ void ReadHotspot(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
     const TXMLAttr& A = *Tag.Attributes.Items(I);
     const std::string Name = XMLLower(A.Name);
     LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "htmlimagesize") {
-      bool Size = !Item->NoHTMLImageSize;
-      XMLReadSwitch(A.Value, Size);
-      Item->NoHTMLImageSize = !Size;
-    }
+    if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
     if (Name == "img") Normal = XMLBitmapFromData(A.Value);
     if (Name == "imgsource") Normal = XMLBitmapFromFile(Folder + A.Value);
     if (Name == "hotimg") HotPicture = XMLBitmapFromData(A.Value);
@@ -664,11 +660,7 @@ void ReadMarker(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reade
     } else if (Name == "level") Item->Level = XMLIntegerOr(A.Value, Item->Level);
     else if (Name == "start") Item->StartFrom = XMLIntegerOr(A.Value, Item->StartFrom);
     else if (Name == "usestart") XMLReadSwitch(A.Value, Item->Reset);
-    else if (Name == "htmlimagesize") {
-      bool Size = !Item->NoHTMLImageSize;
-      XMLReadSwitch(A.Value, Size);
-      Item->NoHTMLImageSize = !Size;
-    }
+    else if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
   }
   if (!ListByName && Item->ListNo >= 0) Item->ListNo = MapStyle(Reader.ListStyleMap, Item->ListNo);
   Item->ParaNo = ResolvePara(Para, Reader);

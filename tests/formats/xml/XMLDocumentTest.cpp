@@ -29,6 +29,7 @@
 #include "platform/pictures/ImageList.h"
 #include "platform/printing/Printer.h"
 #include "tests/formats/xml/XMLTestSupport.h"
+#include "tests/support/TestControl.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx;
@@ -37,8 +38,9 @@ using namespace mvx::xmltest;
 namespace {
 
 // A control that streams its caption: registered as a control class for the tests.
-class TXmlTestButton : public TComponent, public IMVControl {
+class TXmlTestButton : public TComponent, public mvx::test::TTestControl {
 public:
+  TXmlTestButton() : TTestControl(40, 20) {}
   std::string ClassName() const override { return "TXmlTestButton"; }
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType() {
@@ -48,22 +50,6 @@ public:
   }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value) { FCaption = Value; }
-  int32_t Left() const override { return 0; }
-  void SetLeft(int32_t) override {}
-  int32_t Top() const override { return 0; }
-  void SetTop(int32_t) override {}
-  int32_t Width() const override { return 40; }
-  void SetWidth(int32_t) override {}
-  int32_t Height() const override { return 20; }
-  void SetHeight(int32_t) override {}
-  int32_t Tag() const override { return 0; }
-  void SetTag(int32_t) override {}
-  bool Visible() const override { return true; }
-  void SetVisible(bool) override {}
-  IMVControl* Parent() const override { return nullptr; }
-  void SetParent(IMVControl*) override {}
-  bool CanTakeFocus() const override { return false; }
-  void SetFocus() override {}
 
 private:
   std::string FCaption;
@@ -417,6 +403,14 @@ TEST(XMLDocumentFiles, HandWrittenFilesLoad) {
   EXPECT_EQ(Table.GetCell(0, 1), nullptr);
   EXPECT_EQ(Table.TextColSeparator(), "\t");
   EXPECT_EQ(Table.GetCell(1, 1)->GetItem(0)->StyleNo, mvsTable);
+
+  // What was read is written so that it reads back the same.
+  for (TXmlDoc* Doc : {&Items, &Tables}) {
+    TXmlDoc Again;
+    ASSERT_TRUE(LoadXml(Again, SaveXml(*Doc), {}, Lists)) << FailureReason();
+    EXPECT_EQ(NativeForm(Again.Data), NativeForm(Doc->Data));
+    EXPECT_EQ(NativeStyles(Again), NativeStyles(*Doc));
+  }
 
   TXmlDoc Cut;
   EXPECT_FALSE(LoadXml(Cut, mvx::test::ReadFileBytes(mvx::test::DataPath("xml/fuzz/old-writer-and-cut.xml")), {}, Lists));
