@@ -135,8 +135,11 @@ bool TCustomMarrowViewEdit::BeforeChange(bool IgnoreCapture) {
     Data.Beep();
     return false;
   }
-  PauseLiveSpelling(false);
-  RecheckFromInnermostCaret();
+  // Typing keeps the spelling thread's place: the word being typed is checked again anyway.
+  const bool Typing = GetInnermostEditor().KeyTyping();
+  PauseLiveSpelling(!Typing);
+  if (!Typing)
+    RecheckFromInnermostCaret();
   Data.EnsureNotEmpty();
   GetRootEditor().ClearSoftPageBreaks();
   return true;
@@ -304,6 +307,7 @@ void TCustomMarrowViewEdit::DeleteSelection() {
   if (!mvx::GetOrderedSelection(Data, From, To) || !BeforeChange(false))
     return;
   mvx::DeleteSelectionWithUndo(Data);
+  UpdateInnermostCaret(true);
   Invalidate();
 }
 
@@ -343,6 +347,7 @@ bool TCustomMarrowViewEdit::InsertFragmentAtCaret(const TCustomMVData& Fragment,
     return false;
   FormatEdited();
   mvx::PlaceCaret(Data, CaretBefore ? At : End);
+  UpdateInnermostCaret(true);
   return true;
 }
 

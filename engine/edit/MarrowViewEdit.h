@@ -39,7 +39,7 @@ enum TMVEditorOption : uint8_t {
 using TMVEditorOptions = TSet<TMVEditorOption>;
 
 // Where the caret leaves a document at its edge (a cell editor's OnCaretGetOut).
-enum TMVGetOutDirection : uint8_t { mvdLeft, mvdUp, mvdRight, mvdDown, mvdNowhere };
+enum TMVGetOutDirection : uint8_t { mvdLeft, mvdUp, mvdRight, mvdDown, mvdHome, mvdEnd };
 // What happens to files dropped on the editor.
 enum TMVDropFileAction : uint8_t { mvdfNothing, mvdfInsert, mvdfLink };
 

@@ -72,6 +72,10 @@ int32_t TEditorFixture::CaretItemNo() { return Editor.GetCaretItemNo(); }
 int32_t TEditorFixture::CaretOffset() { return Editor.GetCaretOffset(); }
 
 void TEditorFixture::Select(int32_t ItemNo, int32_t Offs, int32_t Length) {
+  SelectInEditor(Editor, ItemNo, Offs, Length);
+}
+
+void SelectInEditor(TCustomMarrowViewEdit& Editor, int32_t ItemNo, int32_t Offs, int32_t Length) {
   mvx::SelectRange(Editor.EditData(), mvx::TMVItemPos{ItemNo, Offs}, mvx::TMVItemPos{ItemNo, Offs + Length});
 }
 

@@ -16,6 +16,10 @@
 
 namespace mvx::test {
 
+// Selects Length characters of item ItemNo of Editor's document from Offs (text offsets count
+// from 1; Length 0 puts the caret there).
+void SelectInEditor(TCustomMarrowViewEdit& Editor, int32_t ItemNo, int32_t Offs, int32_t Length);
+
 class TEditorFixture {
 public:
   // An editor of Width x Height pixels on the sheet; not shown yet.
