@@ -288,9 +288,10 @@ public:
                                   int32_t ItemNo);
   // The current text style with the use-paragraph-default value resolved.
   int32_t GetActualCurTextStyle() const;
-  // Items of table kind (and any item with sub-documents) convert the styles of all their
-  // cells with Code; the model hook answers the same for tabs and labels.
-  void ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code);
+  // An item holding sub-documents (a table) converts the styles of every item of its cells
+  // with Code, or with SelectedOnly of the cells from the start to the end of its own
+  // selection; one undo record.
+  void ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code, bool SelectedOnly);
   // Re-lays the draw items FirstDrawNo..LastDrawNo (as they were before a change that added
   // ItemCountDelta items) with the formatting flag set, or the whole document when the
   // minimal width of the changed paragraphs moved and either width reaches the document's.

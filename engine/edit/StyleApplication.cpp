@@ -82,6 +82,8 @@ void TMVEditMVData::ConvertAssociatedTextStyle(int32_t& StyleNo, int32_t ParaNo,
   if (!StyleConverter)
     return;
   const int32_t NewStyleNo = AskConverter(*this, StyleNo, ParaNo, UserData, AppliedToText, false);
+  if (NewStyleNo == StyleNo)
+    return;  // a use-paragraph-default style stays so
   UndoableSetOwnTextStyle(ItemNo, NewStyleNo);
   StyleNo = NewStyleNo;
 }
@@ -109,6 +111,26 @@ std::vector<TCustomMVData*> SubDocuments(TCustomMVItemInfo& Item) {
   for (TCustomMVData* Sub = Item.GetSubMVData(Position, mvsdFirst); Sub != nullptr && Position;
        Sub = Item.GetSubMVData(Position, mvsdNext))
     Result.push_back(Sub);
+  return Result;
+}
+
+// The sub-documents from the start of the item's own selection to its end, in the container's
+// order (for a table: the cells from the top-left to the bottom-right one of the selection).
+std::vector<TCustomMVData*> SelectedSubDocuments(TCustomMVItemInfo& Item) {
+  std::unique_ptr<TMVSubDataPosition> Start, End, Position;
+  if (Item.GetSubMVData(Start, mvsdSelectionStart) == nullptr || Item.GetSubMVData(End, mvsdSelectionEnd) == nullptr)
+    return {};
+  const auto* First = dynamic_cast<const TMVParentLocation*>(Start.get());
+  const auto* Last = dynamic_cast<const TMVParentLocation*>(End.get());
+  if (First == nullptr || Last == nullptr)
+    return {};
+  std::vector<TCustomMVData*> Result;
+  for (TCustomMVData* Sub = Item.GetSubMVData(Position, mvsdFirst); Sub != nullptr && Position;
+       Sub = Item.GetSubMVData(Position, mvsdNext)) {
+    const auto* Here = dynamic_cast<const TMVParentLocation*>(Position.get());
+    if (Here != nullptr && Here->Compare(*First) >= 0 && Here->Compare(*Last) <= 0)
+      Result.push_back(Sub);
+  }
   return Result;
 }
 
@@ -196,16 +218,20 @@ bool ConvertSubItem(const TMVEditMVData& Data, TCustomMVData& Sub, int32_t ItemN
 
 }  // namespace
 
-void TMVEditMVData::ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code) {
+void TMVEditMVData::ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, uint8_t Code, bool SelectedOnly) {
   TCustomMVItemInfo& Item = *GetItem(ItemNo);
+  // The record counts the sub-documents of the whole walk, so that undo finds them again.
   const std::vector<TCustomMVData*> Subs = SubDocuments(Item);
-  if (Subs.empty())
+  const std::vector<TCustomMVData*> Selected = SelectedOnly ? SelectedSubDocuments(Item) : Subs;
+  if (Selected.empty())
     return;
   auto Record = std::make_unique<TMVUndoSubDocStylesInfo>();
   Record->Kind = mvurkStyleChanged;
   Record->ItemNo = ItemNo;
   for (int32_t Cell = 0; Cell < int32_t(Subs.size()); ++Cell) {
     TCustomMVData& Sub = *Subs[size_t(Cell)];
+    if (std::find(Selected.begin(), Selected.end(), &Sub) == Selected.end())
+      continue;
     for (int32_t I = 0; I < Sub.GetItemCount(); ++I) {
       TSubItemState Before = StateOf(Sub, Cell, I);
       if (ConvertSubItem(*this, Sub, I, UserData, Code))
@@ -258,7 +284,7 @@ void ConvertWholeItemStyle(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData
     int32_t StyleNo = Data.ResolveStyleNo(Own, Item->ParaNo);
     Data.ConvertAssociatedTextStyle(StyleNo, Item->ParaNo, true, UserData, ItemNo);
   }
-  Data.ConvertSubDocumentStyles(ItemNo, UserData, Code == TMVEditMVData::mvscTextStyle ? TMVEditMVData::mvscTextStyle : Code | 1);
+  Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
 }
 
 // --- Splitting text items ---------------------------------------------------------------------
@@ -482,16 +508,28 @@ void JoinConvertedItems(TMVEditMVData& Data, TWorkRange& Work, int32_t& Delta) {
   Data.GetItem(First - 1)->DropMisspellPainters();
 }
 
+// A chosen table's selected cells converted, its paragraph laid out again.
+void ConvertSelectedCells(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData, uint8_t Code) {
+  Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, true);
+  const int32_t DrawNo = Data.FindItemFirstDrawItem(ItemNo);
+  if (DrawNo >= 0 && Data.GetFormatCanvas() != nullptr)
+    Data.ReformatParasOfRange(DrawNo, DrawNo, 0, false);
+  Data.Invalidate();
+  Data.Change(true);
+}
+
 }  // namespace
 
 // --- Applying a text style --------------------------------------------------------------------
 
 void TMVEditMVData::ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bool WholeParagraphs) {
-  // 1. A table with a selection of cells converts them itself.
+  // 1. A table with a selection of cells converts them; the change is one step of its own.
   if (ChosenItem != nullptr) {
     const int32_t ItemNo = GetItemNo(ChosenItem);
-    if (ItemNo >= 0)
-      ConvertSubDocumentStyles(ItemNo, UserData, Code);
+    if (ItemNo < 0)
+      return;
+    BeginUndoGroup(mvutTextStyle, true);
+    ConvertSelectedCells(*this, ItemNo, UserData, Code);
     return;
   }
   // 2.-3.
@@ -564,7 +602,7 @@ void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   if (ChosenItem != nullptr) {
     const int32_t ItemNo = GetItemNo(ChosenItem);
     if (ItemNo >= 0)
-      ConvertSubDocumentStyles(ItemNo, UserData, Code);
+      ConvertSelectedCells(*this, ItemNo, UserData, Code);
     return;
   }
   if (GetItemCount() == 0 || DrawItems.Empty())
@@ -601,7 +639,7 @@ void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   }
   // 5.
   for (int32_t ItemNo = HookFirst; ItemNo <= HookLast; ++ItemNo)
-    ConvertSubDocumentStyles(ItemNo, UserData, Code);
+    ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
   // 6.
   if (Changed || HookFirst <= HookLast) {
     int32_t LastDrawNo = 0, LastDrawOffs = 0;

@@ -202,6 +202,37 @@ TEST(TextStyleApplication, ASelectionHoldingATableConvertsItsCells) {
   EXPECT_EQ(T.Native(), After);
 }
 
+TEST(TextStyleApplication, ATableWithSelectedCellsConvertsThoseCells) {
+  TStyleDocument T;
+  T.Add("before");
+  auto Made = std::make_unique<TMVTableItemInfo>(1, 3, &T.Doc);
+  for (int32_t Col = 0; Col < 3; ++Col)
+    Made->GetCell(0, Col)->AddTextNoTag(std::string(1, char('a' + Col)), 0, 0);
+  TMVTableItemInfo& Table = *Made;
+  T.Doc.AddItem("", std::move(Made));
+  T.Format();
+  // The first two cells selected, the table chosen.
+  Table.SelStartRow = 0;
+  Table.SelStartCol = 0;
+  Table.SelColOffs = 1;
+  T.Doc.ChosenItem = &Table;
+  T.InstallTextStyleConverter();
+  T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false);
+  EXPECT_EQ(T.Doc.UndoHistory->Count(), 1);
+  const auto Styles = [&Table] {
+    std::string S;
+    for (int32_t Col = 0; Col < 3; ++Col)
+      S += std::to_string(Table.GetCell(0, Col)->GetItem(0)->StyleNo);
+    return S;
+  };
+  EXPECT_EQ(Styles(), "110");
+  T.Doc.ChosenItem = nullptr;
+  T.Undo();
+  EXPECT_EQ(Styles(), "000");
+  T.Redo();
+  EXPECT_EQ(Styles(), "110");
+}
+
 TEST(ParaStyleApplication, StylesAndConversionsOverSeveralParagraphs) {
   struct {
     const char* Name;
