@@ -177,7 +177,10 @@ void ChangeListsInSelection(TMVEditMVData& Data, TListPass& Pass) {
   ChangeParaMarkers(Data, Pass);
 
   const int32_t NewWidth = Data.CalculateMinParasWidth(Pass.First, std::max(Pass.First, Pass.Last));
-  Data.ReformatChangedRange(FirstDrawNo, LastDrawNo, Pass.Delta, OldWidth, NewWidth);
+  if (Pass.FullReformat)
+    Data.Format(false);
+  else
+    Data.ReformatChangedRange(FirstDrawNo, LastDrawNo, Pass.Delta, OldWidth, NewWidth);
   const int32_t(&B)[4] = Pass.Bounds;
   Data.SetSelectionBounds(B[0], B[2], B[1], B[3]);
   if (Data.SelEndDrawNo >= 0) {
