@@ -10,6 +10,7 @@
 #include "platform/pictures/Bitmap.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
+#include "engine/model/MVStyle.h"
 #include "engine/tables/TableCell.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/tables/TableItem.h"
@@ -232,6 +233,17 @@ TEST_F(CaretFixture, ShiftMovesExtendOneSelection) {
   EXPECT_EQ(Selection(), "0:3-0:17");
 }
 
+TEST_F(CaretFixture, ParagraphSelectionModeSelectsWholeParagraphs) {
+  T.Sheet.SetSelectionMode(mvsmParagraph);
+  PutCaret(0, 5);
+  Press(T.Doc, kDown, true, false);
+  EXPECT_EQ(Selection(), "0:1-2:8");
+  Press(T.Doc, kRight, true, false);  // to the end of the next paragraph
+  EXPECT_EQ(Selection(), "0:1-5:6");
+  Press(T.Doc, kLeft, true, false);  // back to the start of the paragraph before
+  EXPECT_EQ(Selection(), "0:1-2:8");
+}
+
 TEST_F(CaretFixture, UpOnTheFirstLineScrollsToTheTop) {
   T.Doc.VScrollPos = 30;
   PutCaret(0, 4);
@@ -258,6 +270,38 @@ TEST_F(CaretFixture, CaretQueries) {
     EXPECT_EQ(T.Doc.IsCaretAtLineStart(), C.LineStart);
     EXPECT_EQ(T.Doc.IsCaretAtLineEnd(), C.LineEnd);
     EXPECT_EQ(T.Doc.IsCaretOnLastLine(), C.LastLine);
+  }
+}
+
+// "aaaa bbbb cccc dddd eeee" wrapped at ten characters: "aaaa bbbb " | "cccc dddd " | "eeee".
+TEST(WrappedLines, LinesOfOneItem) {
+  struct {
+    const char* Name;
+    int32_t Offs;
+    TKey Key;
+    bool Ctrl;
+    int32_t Expected;
+  } const Cases[] = {
+      {"home on the second line", 13, kHome, false, 11},
+      {"end on the second line stops before the space the line break drops", 13, kEnd, false, 20},
+      {"down into the same column", 3, kDown, false, 13},
+      {"up into the same column", 13, kUp, false, 3},
+      {"down onto a shorter last line ends there", 20, kDown, false, 25},
+      {"ctrl+up goes to the paragraph start", 23, kUp, true, 1},
+      {"ctrl+right over a line end", 8, kRight, true, 11},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEditDocument T;
+    T.Add("aaaa bbbb cccc dddd eeee");
+    T.FormatFor(10 * mvx::edittest::CharWidth);
+    ASSERT_EQ(T.Doc.DrawItems.Count(), 3);
+    int32_t DrawNo = -1, DrawOffs = 0;
+    T.Doc.ItemPosToDrawItemPos(0, C.Offs, DrawNo, DrawOffs);
+    T.Doc.CaretDrawItem = DrawNo;
+    T.Doc.BuildCaretPositions(DrawOffs - 2);
+    Press(T.Doc, C.Key, false, C.Ctrl);
+    EXPECT_EQ(T.Doc.GetCaretOffset(), C.Expected);
   }
 }
 
