@@ -19,6 +19,7 @@
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/pictures/Picture.h"
+#include "tests/formats/rtf/CorpusWords.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -387,61 +388,6 @@ TEST_F(RTFImportTest, InsertionGoesAtTheIndex) {
 
 // --- Files of other programs ---------------------------------------------------------------------
 
-// The words of a document tree listing: the Str "..." entries of its blocks (not of its
-// metadata, nor the descriptions of pictures), with the escapes \233 (decimal code points) and
-// \" resolved.
-std::vector<std::string> NativeWords(std::string Native) {
-  const size_t Blocks = Native.find("\n  [");
-  Native.erase(0, Blocks == std::string::npos ? 0 : Blocks);
-  // Image (attributes) [description] (target): the description goes.
-  for (size_t Image = Native.find("Image"); Image != std::string::npos; Image = Native.find("Image", Image + 1)) {
-    size_t At = Native.find_first_not_of(" \n", Image + 5);
-    if (At == std::string::npos || Native[At] != '(')
-      continue;
-    for (int Depth = 0; At < Native.size(); ++At) {
-      Depth += Native[At] == '(' ? 1 : Native[At] == ')' ? -1 : 0;
-      if (Depth == 0)
-        break;
-    }
-    const size_t Open = Native.find('[', At);
-    const size_t Close = Open == std::string::npos ? std::string::npos : Native.find(']', Open);
-    if (Close == std::string::npos)
-      break;
-    Native.erase(Open, Close + 1 - Open);
-  }
-  std::vector<std::string> Words;
-  for (size_t At = Native.find("Str \""); At != std::string::npos; At = Native.find("Str \"", At)) {
-    At += 5;
-    std::u16string Word;
-    while (At < Native.size() && Native[At] != '"') {
-      if (Native[At] == '\\' && At + 1 < Native.size() && std::isdigit(uint8_t(Native[At + 1]))) {
-        uint32_t Code = 0;
-        for (++At; At < Native.size() && std::isdigit(uint8_t(Native[At])); ++At)
-          Code = Code * 10 + uint32_t(Native[At] - '0');
-        if (At < Native.size() && Native[At] == '&')
-          ++At;
-        if (Code > 0xFFFF) {
-          Code -= 0x10000;
-          Word += char16_t(0xD800 + (Code >> 10));
-          Word += char16_t(0xDC00 + (Code & 0x3FF));
-        } else {
-          Word += char16_t(Code);
-        }
-        continue;
-      }
-      if (Native[At] == '\\' && At + 1 < Native.size())
-        ++At;
-      size_t End = At + 1;
-      while (End < Native.size() && (uint8_t(Native[End]) & 0xC0) == 0x80)
-        ++End;
-      Word += mvx::Utf8ToWide(Native.substr(At, End - At));
-      At = End;
-    }
-    Words.push_back(mvx::WideToUtf8(Word));
-  }
-  return Words;
-}
-
 // The text of a document as UTF-8, a note's text in the place of the note.
 std::string PlainTextOf(const TCustomMVData& Document) {
   std::string Text;
@@ -459,27 +405,6 @@ std::string PlainTextOf(const TCustomMVData& Document) {
   return Text;
 }
 
-// Each word of Words appears in Text after the one before it, letters compared without case;
-// answers the first one missing.
-std::string FirstWordOutOfOrder(std::string Text, std::vector<std::string> Words) {
-  // Capitals shown by a style (all-caps text) are compared as the letters stored.
-  const auto Lower = [](std::string& S) {
-    for (char& C : S)
-      C = (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C;
-  };
-  Lower(Text);
-  for (std::string& Word : Words)
-    Lower(Word);
-  size_t At = 0;
-  for (const std::string& Word : Words) {
-    const size_t Found = Text.find(Word, At);
-    if (Found == std::string::npos)
-      return Word;
-    At = Found + Word.size();
-  }
-  return {};
-}
-
 TEST(RTFImportFiles, CorpusTextInOrder) {
   const std::string Corpus = mvx::test::CorpusDir();
   if (Corpus.empty())
@@ -495,9 +420,8 @@ TEST(RTFImportFiles, CorpusTextInOrder) {
     TMVStyle Sheet;
     TMVStandaloneData Doc(&Sheet);
     ASSERT_EQ(mvx::LoadRTFFromFile(Doc, Entry.path().string()), 0);
-    const std::string Text = PlainTextOf(Doc);
-    EXPECT_EQ(FirstWordOutOfOrder(Text, NativeWords(mvx::test::ReadFileBytes(NativePath.string()))), "")
-        << Text;
+    mvx::test::ExpectWordsInOrder(mvx::test::NativeWords(mvx::test::ReadFileBytes(NativePath.string())),
+                                  PlainTextOf(Doc));
     ++Files;
   }
   EXPECT_GT(Files, 0);

@@ -1,0 +1,172 @@
+// RTF written by other programs from one small document (a heading, italic and bold runs, a
+// hyperlink, a footnote and a picture) builds the same document here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
+#include "engine/model/PictureItem.h"
+#include "engine/model/StandaloneMVData.h"
+#include "formats/rtf/RTFImport.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/PNGObject.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string PngBytes() {
+  TBitmap Bitmap;
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetSize(6, 4);
+  Bitmap.Canvas().Brush().SetColor(clRed);
+  Bitmap.Canvas().FillRect(TRect{0, 0, 6, 4});
+  TPNGObject Png;
+  Png.Assign(&Bitmap);
+  TMemoryStream Stream;
+  Png.SaveToStream(Stream);
+  std::string Bytes(size_t(Stream.Size()), '\0');
+  Stream.SetPosition(0);
+  Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
+  return Bytes;
+}
+
+std::string Base64(const std::string& Bytes) {
+  static const char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string Out;
+  for (size_t I = 0; I < Bytes.size(); I += 3) {
+    uint32_t Group = uint32_t(uint8_t(Bytes[I])) << 16;
+    if (I + 1 < Bytes.size())
+      Group |= uint32_t(uint8_t(Bytes[I + 1])) << 8;
+    if (I + 2 < Bytes.size())
+      Group |= uint32_t(uint8_t(Bytes[I + 2]));
+    Out += Digits[(Group >> 18) & 63];
+    Out += Digits[(Group >> 12) & 63];
+    Out += I + 1 < Bytes.size() ? Digits[(Group >> 6) & 63] : '=';
+    Out += I + 2 < Bytes.size() ? Digits[Group & 63] : '=';
+  }
+  return Out;
+}
+
+// The document read from an RTF file, with string tags so that link targets can be seen.
+class TReadDocument {
+public:
+  explicit TReadDocument(const std::string& FileName) {
+    TMVOptions Options = Doc.GetOptions();
+    Options.Include(mvoTagsArePChars);
+    Doc.SetOptions(Options);
+    Result = mvx::LoadRTFFromFile(Doc, FileName);
+  }
+  // The first text item holding Word, or -1.
+  int32_t Find(const TCustomMVData& Document, const std::string& Word) const {
+    for (int32_t I = 0; I < Document.GetItemCount(); ++I)
+      if (Document.GetItem(I)->StyleNo >= 0 && TextOf(Document, I).find(Word) != std::string::npos)
+        return I;
+    return -1;
+  }
+  std::string TextOf(const TCustomMVData& Document, int32_t I) const {
+    const TCustomMVItemInfo& Item = *Document.GetItem(I);
+    const std::string& Raw = Document.GetItemTextRaw(I);
+    return Item.IsUnicode() ? mvx::WideToUtf8(mvx::ItemBytesToWide(Raw))
+                            : mvx::WideToUtf8(mvx::AnsiToWide(Document.GetStyleCodePage(Item.StyleNo), Raw));
+  }
+  const TFontInfo& StyleOf(int32_t I) const { return *Sheet.TextStyles().Items(Doc.GetItem(I)->StyleNo); }
+  template <class T> T* First() const {
+    for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
+      if (auto* Item = dynamic_cast<T*>(Doc.GetItem(I)))
+        return Item;
+    return nullptr;
+  }
+
+  TMVStyle Sheet;
+  TMVStandaloneData Doc{&Sheet};
+  int32_t Result = -1;
+};
+
+// What both programs' files must give: the heading larger and bold, the runs in their styles,
+// the link's target, the note with its text, the picture with its size.
+void ExpectTheDocument(const std::string& RtfFile) {
+  TReadDocument R(RtfFile);
+  ASSERT_EQ(R.Result, 0);
+  const int32_t Heading = R.Find(R.Doc, "Heading");
+  const int32_t Plain = R.Find(R.Doc, "Plain");
+  const int32_t Italic = R.Find(R.Doc, "slanted");
+  const int32_t Bold = R.Find(R.Doc, "heavy");
+  const int32_t Link = R.Find(R.Doc, "linktext");
+  ASSERT_TRUE(Heading >= 0 && Plain > Heading && Italic > Plain && Bold > Italic && Link > Bold);
+  EXPECT_GT(R.StyleOf(Heading).Size(), R.StyleOf(Plain).Size());
+  EXPECT_TRUE(R.StyleOf(Heading).Style().Contains(fsBold));
+  EXPECT_TRUE(R.StyleOf(Italic).Style().Contains(fsItalic));
+  EXPECT_FALSE(R.StyleOf(Plain).Style().Contains(fsItalic));
+  EXPECT_TRUE(R.StyleOf(Bold).Style().Contains(fsBold));
+  EXPECT_TRUE(R.StyleOf(Link).Jump());
+  const auto* Target = std::get_if<std::string>(&R.Doc.GetItem(Link)->Tag);
+  ASSERT_NE(Target, nullptr);
+  EXPECT_EQ(*Target, "http://example.com/page");
+  const auto* Note = R.First<TMVFootnoteItemInfo>();
+  ASSERT_TRUE(Note != nullptr && Note->Document);
+  EXPECT_GE(R.Find(*Note->Document, "notetext"), 0);
+  EXPECT_LT(R.Find(R.Doc, "notetext"), 0);
+  const auto* Picture = R.First<TMVGraphicItemInfo>();
+  ASSERT_TRUE(Picture != nullptr && Picture->Graphic);
+  EXPECT_FALSE(Picture->Graphic->Empty());
+}
+
+TEST(RTFImportPeers, PandocDocument) {
+  MVX_REQUIRE_TOOL("pandoc");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("pic.png"), PngBytes());
+  mvx::test::WriteFileBytes(Dir.File("in.md"), "# Heading\n\nPlain *slanted* **heavy** [linktext](http://example.com/page)"
+                                               " and a note.[^1]\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
+  const auto Run = mvx::test::RunTool(
+      {"pandoc", "-s", "-t", "rtf", "--resource-path", Dir.Path(), Dir.File("in.md"), "-o", Dir.File("out.rtf")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  ExpectTheDocument(Dir.File("out.rtf"));
+}
+
+TEST(RTFImportPeers, LibreOfficeDocument) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  const std::string Flat =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+      " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+      " xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.3\""
+      " office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:automatic-styles>"
+      "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
+      "</style:style>"
+      "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+      "</style:style>"
+      "<style:style style:name=\"H\" style:family=\"paragraph\"><style:text-properties fo:font-size=\"20pt\""
+      " fo:font-weight=\"bold\"/></style:style>"
+      "</office:automatic-styles><office:body><office:text>"
+      "<text:p text:style-name=\"H\">Heading</text:p>"
+      "<text:p>Plain <text:span text:style-name=\"I\">slanted</text:span> "
+      "<text:span text:style-name=\"B\">heavy</text:span> "
+      "<text:a xlink:type=\"simple\" xlink:href=\"http://example.com/page\">linktext</text:a> and a note."
+      "<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
+      "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note></text:p>"
+      "<text:p><draw:frame draw:name=\"pic\" svg:width=\"1.6mm\" svg:height=\"1.1mm\"><draw:image>"
+      "<office:binary-data>" +
+      Base64(PngBytes()) +
+      "</office:binary-data></draw:image></draw:frame></text:p>"
+      "</office:text></office:body></office:document>";
+  mvx::test::WriteFileBytes(Dir.File("in.fodt"), Flat);
+  // soffice keeps its profile in HOME, which must be writable.
+  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf",
+                                       "--outdir", Dir.Path(), Dir.File("in.fodt")},
+                                      {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
+  ExpectTheDocument(Dir.File("in.rtf"));
+}
+
+}  // namespace
