@@ -32,7 +32,9 @@ TCustomMarrowViewEdit::TCustomMarrowViewEdit()
       FEditorOptions{mvoCtrlJumps, mvoWantTabs} {
   EditorData().BindEditor(this);
   FPaste = std::make_unique<TMVClipboardPaste>(EditData());
-  FPaste->BeforeChange = [this] { return BeforeChange(false); };
+  // Pasting and cutting replace the selection: protected content refuses them as it refuses
+  // any insertion.
+  FPaste->BeforeChange = [this] { return MayReplaceSelection(); };
   FPaste->OnPaste = [this](bool& DoDefault) {
     if (OnPaste)
       OnPaste(GetRootEditor(), DoDefault);
@@ -167,26 +169,26 @@ bool TCustomMarrowViewEdit::HasPartSelection() {
   return Item != nullptr && Item->HasOwnSelection();
 }
 
-bool TCustomMarrowViewEdit::CanReplaceSelection() {
-  TMVEditMVData& Data = GetInnermostEditor().EditData();
-  mvx::TMVItemPos From, To;
-  if (!mvx::GetOrderedSelection(Data, From, To))
-    return true;
-  return Data.CanInsertAt(From.ItemNo, From.Offs);
+bool TCustomMarrowViewEdit::CanReplaceSelection() { return GetInnermostEditor().EditData().CanDeleteSelection(); }
+
+bool TCustomMarrowViewEdit::MayReplaceSelection() {
+  if (HasPartSelection() || !CanReplaceSelection()) {
+    EditData().Beep();
+    return false;
+  }
+  return BeforeChange(false);
 }
 
 bool TCustomMarrowViewEdit::BeginInsertion() {
+  if (!MayReplaceSelection())
+    return false;
   TMVEditMVData& Data = EditData();
-  if (HasPartSelection() || !CanReplaceSelection()) {
-    Data.Beep();
-    return false;
-  }
-  if (!BeforeChange(false))
-    return false;
   Data.BeginUndoGroup(mvutInsert, true);
   SetUndoGroupMode(true);
   const int32_t TextStyle = GetStoredCurTextStyle();
-  DeleteSelectionInGroup();
+  Data.PrepareTypingTag();
+  Data.DeleteSelection();
+  Data.Deselect(nullptr, false);
   SetCurTextStyle(TextStyle);
   return true;
 }
@@ -195,17 +197,6 @@ void TCustomMarrowViewEdit::EndInsertion() {
   SetUndoGroupMode(false);
   EditData().Refresh();
   ChangeClearRedo();
-}
-
-void TCustomMarrowViewEdit::DeleteSelectionInGroup() {
-  TMVEditMVData& Data = EditData();
-  mvx::TMVItemPos From, To;
-  if (!mvx::GetOrderedSelection(Data, From, To))
-    return;
-  const mvx::TMVItemPos Caret = mvx::DeleteRange(Data, From, To);
-  Data.Deselect(nullptr, false);
-  FormatEdited();
-  mvx::PlaceCaret(Data, Caret);
 }
 
 void TCustomMarrowViewEdit::FormatEdited() {
@@ -303,11 +294,9 @@ void TCustomMarrowViewEdit::DeleteSelection() {
     return;
   }
   TMVEditMVData& Data = EditData();
-  mvx::TMVItemPos From, To;
-  if (!mvx::GetOrderedSelection(Data, From, To) || !BeforeChange(false))
+  if (!SelectionExists() || !BeforeChange(false))
     return;
-  mvx::DeleteSelectionWithUndo(Data);
-  UpdateInnermostCaret(true);
+  Data.DeleteSelection();
   Invalidate();
 }
 
@@ -377,12 +366,12 @@ bool TCustomMarrowViewEdit::InsertTab() {
     return false;
   bool Inserted = false;
   try {
-    std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(EditData());
-    auto Tab = std::make_unique<TMVTabItemInfo>(Fragment.get());
+    TMVEditMVData& Data = EditData();
+    auto Tab = std::make_unique<TMVTabItemInfo>(&Data);
     Tab->SetOwnTextStyleNo(GetStoredCurTextStyle());
     Tab->ParaNo = GetCurParaStyle();
-    Fragment->AddItem("", std::move(Tab));
-    Inserted = InsertFragmentAtCaret(*Fragment, false);
+    std::string Text, Extra;
+    Inserted = Data.InsertItemAtCaret(std::move(Tab), Text, false, false, false, Extra);
   } catch (...) {
     EndInsertion();
     throw;

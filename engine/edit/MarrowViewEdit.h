@@ -357,9 +357,9 @@ private:
   void BindDropEvents();
   bool DoChanging();
   bool HasPartSelection();
-  // Inside the insertion bracket: the selection goes, the document is formatted, the caret
-  // stands where it was.
-  void DeleteSelectionInGroup();
+  // Neither a part selection nor protected content is selected (else a beep), and BeforeChange
+  // allows the change.
+  bool MayReplaceSelection();
   void FormatEdited();
   void RecheckFromInnermostCaret();
   void EndTextInsertion();
