@@ -1,5 +1,7 @@
 // A table as an HTML "table" element: attributes, CSS or both by the writer kind and the
 // options; each cell's document by the same kind of writer, body only.
+#include <functional>
+
 #include "engine/model/HTMLSupport.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StyleHelpers.h"
@@ -14,12 +16,23 @@ namespace mvx {
 
 namespace {
 
-// What one table call derives from the table and the writer.
+// Where a background picture is: (picture, colour under it, item index, its file name, the
+// document that saves it); empty when it is not saved.
+using TMVLocateBackground =
+    std::function<std::string(TGraphic&, TColor, int32_t, const std::string&, TCustomMVData&)>;
+
+bool Stretched(TMVItemBackgroundStyle Style) {
+  return Style == mvbsStretched || Style == mvbsCentered;
+}
+
+// What one table call derives from the table and the writer, and the table's and cells' tags.
 class TMVTableHTML {
 public:
-  TMVTableHTML(TMVTableItemInfo& Table, const TMVSaveOptions& Options, bool CSSVersion)
-      : T(Table), O(Options), CSS(CSSVersion),
+  TMVTableHTML(TMVTableItemInfo& Table, const TMVSaveOptions& Options, bool CSSVersion,
+               TMVLocateBackground LocateBackground)
+      : T(Table), O(Options), CSS(CSSVersion), XHTML(Options.Contains(mvsoXHTML)),
         UseCSS(CSSVersion || Options.Contains(mvsoForceNonTextCSS)),
+        Locate(std::move(LocateBackground)),
         Spacing(int32_t(Round((Table.CellVSpacing() + Table.CellHSpacing()) / 2.0))),
         DefaultCellBorderCSS(CellBorderCSS(nullptr)) {}
 
@@ -133,87 +146,145 @@ public:
     return Declarations.empty() ? "" : " style=\"" + EscapeHTMLAttr(Declarations) + "\"";
   }
 
+  // The location of a background picture (none: empty).
+  std::string BackgroundLocation(TGraphic* Picture, TColor Color, int32_t ItemNo,
+                                 const std::string& FileName, TCustomMVData& Owner) const {
+    return Picture ? EscapeHTMLURL(Locate(*Picture, Color, ItemNo, FileName, Owner)) : "";
+  }
+
+  std::string TableBorderCSS() const {
+    if (T.BorderWidth() <= 0)
+      return "border-width: 0px;";
+    const std::string C = ::ColorToHTMLColor(T.BorderColor()),
+                      L = ::ColorToHTMLColor(T.BorderLightColor());
+    switch (T.BorderStyle()) {
+    case mvtbLowered:
+      return "border-style: inset;";
+    case mvtbColor:
+      return CSS ? "border-color: " + C + "; border-style: solid;" : "";
+    case mvtbRaisedColor:
+      return "border-color: " + L + " " + C + " " + C + " " + L + "; border-style: solid;";
+    case mvtbLoweredColor:
+      return "border-color: " + C + " " + L + " " + L + " " + C + "; border-style: solid;";
+    case mvtbRaised:
+      break;
+    }
+    return "";
+  }
+
+  std::string TableCSS(int32_t ItemNo, TCustomMVData& Owner) const {
+    if (!UseCSS)
+      return "";
+    std::string Result = TableBorderCSS();
+    if (Stretched(T.BackgroundStyle()))
+      AppendWithSpace(Result, "background-position: center center; background-repeat: no-repeat;");
+    if (CSS)
+      if (const std::string L = BackgroundLocation(T.BackgroundImage(), T.Color(), ItemNo,
+                                                   T.BackgroundImageFileName(), Owner);
+          !L.empty())
+        AppendWithSpace(Result, "background-image: url('" + L + "');");
+    if (T.Color() != clNone)
+      AppendWithSpace(Result, "background-color: " + ::ColorToHTMLColor(T.Color()) + ";");
+    if (Spacing < 0)
+      AppendWithSpace(Result, "border-collapse: collapse;");
+    if (T.BorderWidth() > 0)
+      AppendWithSpace(Result, HiddenSidesCSS(T.VisibleBorders()));
+    return Result;
+  }
+
+  // The classic writer's background attributes; ParentColor is left out as the default.
+  std::string BackgroundAttrs(TGraphic* Picture, TColor PictureColor, TColor Color,
+                              const std::string& FileName, TCustomMVData& Owner, int32_t ItemNo,
+                              TColor ParentColor) const {
+    if (CSS)
+      return "";
+    std::string Result = MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Color, true),
+                                      ::ColorToHTMLColor(ParentColor, true));
+    if (const std::string L = BackgroundLocation(Picture, PictureColor, ItemNo, FileName, Owner);
+        !L.empty())
+      Result += " background=\"" + L + "\"";
+    return Result;
+  }
+
+  std::string TableOpenTag(int32_t ItemNo, TCustomMVData& Owner) const {
+    return "<table" + MakeHTMLAttr("width", FormatHTMLLength(T.BestWidth(), true)) +
+           TableBorderAttr() + MakeHTMLAttr("cellpadding", std::to_string(T.CellVPadding())) +
+           TableBorderColorAttrs() + MakeHTMLAttr("cellspacing", std::to_string(Spacing)) +
+           BackgroundAttrs(T.BackgroundImage(), T.Color(), T.Color(), T.BackgroundImageFileName(),
+                           Owner, ItemNo, clNone) +
+           StyleAttr(TableCSS(ItemNo, Owner)) + ">";
+  }
+
+  std::string CellSizeAttrs(const TMVTableCellData& Cell) const {
+    if (CSS && XHTML)
+      return "";
+    return MakeHTMLAttr("width", FormatHTMLLength(Cell.BestWidth(), true)) +
+           MakeHTMLAttr("height", FormatHTMLLength(Cell.BestHeight(), true));
+  }
+
+  std::string CellCSS(TMVTableCellData& Cell, TColor CellColor) const {
+    const bool OwnBorderColors = Cell.BorderColor() != clNone || Cell.BorderLightColor() != clNone;
+    std::string Result = OwnBorderColors ? CellBorderCSS(&Cell) : DefaultCellBorderCSS;
+    if (!UseCSS)
+      return Result;
+    if (Cell.BackgroundImage()) {
+      if (Stretched(Cell.BackgroundStyle()))
+        AppendWithSpace(Result,
+                        "background-position: center center; background-repeat: no-repeat;");
+      else if (Stretched(T.BackgroundStyle()))
+        AppendWithSpace(Result, "background-position: left top; background-repeat: repeat;");
+      if (CSS)
+        if (const std::string L = BackgroundLocation(Cell.BackgroundImage(), CellColor, -1,
+                                                     Cell.BackgroundImageFileName(), Cell);
+            !L.empty())
+          AppendWithSpace(Result, "background-image: url('" + L + "');");
+    }
+    if (T.CellBorderWidth() > 0)
+      AppendWithSpace(Result, HiddenSidesCSS(Cell.VisibleBorders()));
+    if (Cell.Color() != T.Color() && Cell.Color() != clNone)
+      AppendWithSpace(Result, "background-color: " + ::ColorToHTMLColor(Cell.Color()) + ";");
+    if (CSS && XHTML) {
+      if (const std::string W = FormatHTMLLength(Cell.BestWidth(), false); !W.empty())
+        AppendWithSpace(Result, "width: " + W + ";");
+      if (const std::string H = FormatHTMLLength(Cell.BestHeight(), false); !H.empty())
+        AppendWithSpace(Result, "height: " + H + ";");
+    }
+    return Result;
+  }
+
+  std::string CellOpenTag(TMVTableCellData& Cell) const {
+    const TColor CellColor = T.GetCellColor(Cell);
+    return "<td" + MakeHTMLAttr("colspan", std::to_string(Cell.ColSpan), "1") +
+           MakeHTMLAttr("rowspan", std::to_string(Cell.RowSpan), "1") + CellSizeAttrs(Cell) +
+           MakeHTMLAttr("valign", VAlignName(Cell.VAlign())) +
+           BackgroundAttrs(Cell.BackgroundImage(), CellColor, Cell.Color(),
+                           Cell.BackgroundImageFileName(), Cell, -1, T.Color()) +
+           StyleAttr(CellCSS(Cell, CellColor)) + ">";
+  }
+
   TMVTableItemInfo& T;
   const TMVSaveOptions& O;
   const bool CSS;
+  const bool XHTML;
   const bool UseCSS;
+  const TMVLocateBackground Locate;
   const int32_t Spacing;
   const std::string DefaultCellBorderCSS;
 };
 
-bool Stretched(TMVItemBackgroundStyle Style) {
-  return Style == mvbsStretched || Style == mvbsCentered;
-}
-
 }  // namespace
 
 void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
-  const TMVTableHTML H(Table, P.Options, CSSVersion);
-  const bool HasTableImage = Table.BackgroundImage() != nullptr;
-  auto Location = [&](TGraphic* Graphic, TColor Color, int32_t Index, const std::string& FileName,
-                      TCustomMVData& Owner) -> std::string {
-    if (!Graphic)
-      return "";
-    return PictureLocation(*Graphic, Index, FileName, Color == clNone ? P.CurrentColor : Color,
-                           Owner);
-  };
-  // Step 1: the table element.
-  std::string TableCSS;
-  if (H.UseCSS) {
-    if (Table.BorderWidth() <= 0) {
-      TableCSS = "border-width: 0px;";
-    } else {
-      const std::string C = ::ColorToHTMLColor(Table.BorderColor()),
-                        L = ::ColorToHTMLColor(Table.BorderLightColor());
-      switch (Table.BorderStyle()) {
-      case mvtbLowered:
-        TableCSS = "border-style: inset;";
-        break;
-      case mvtbColor:
-        if (CSSVersion)
-          TableCSS = "border-color: " + C + "; border-style: solid;";
-        break;
-      case mvtbRaisedColor:
-        TableCSS = "border-color: " + L + " " + C + " " + C + " " + L + "; border-style: solid;";
-        break;
-      case mvtbLoweredColor:
-        TableCSS = "border-color: " + C + " " + L + " " + L + " " + C + "; border-style: solid;";
-        break;
-      case mvtbRaised:
-        break;
-      }
-    }
-    if (Stretched(Table.BackgroundStyle()))
-      AppendWithSpace(TableCSS,
-                      "background-position: center center; background-repeat: no-repeat;");
-    if (CSSVersion && HasTableImage)
-      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo,
-                                         Table.BackgroundImageFileName(), Doc);
-          !L.empty())
-        AppendWithSpace(TableCSS, "background-image: url('" + EscapeHTMLURL(L) + "');");
-    if (Table.Color() != clNone)
-      AppendWithSpace(TableCSS, "background-color: " + ::ColorToHTMLColor(Table.Color()) + ";");
-    if (H.Spacing < 0)
-      AppendWithSpace(TableCSS, "border-collapse: collapse;");
-    if (Table.BorderWidth() > 0)
-      AppendWithSpace(TableCSS, TMVTableHTML::HiddenSidesCSS(Table.VisibleBorders()));
-  }
-  std::string TableBackground;
-  if (!CSSVersion) {
-    TableBackground = H.MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Table.Color(), true),
-                                     ::ColorToHTMLColor(clNone, true));
-    if (HasTableImage)
-      if (const std::string L = Location(Table.BackgroundImage(), Table.Color(), ItemNo,
-                                         Table.BackgroundImageFileName(), Doc);
-          !L.empty())
-        TableBackground += " background=\"" + EscapeHTMLURL(L) + "\"";
-  }
-  WriteLine(
-      "<table" + H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Table.BestWidth(), true)) +
-      H.TableBorderAttr() + H.MakeHTMLAttr("cellpadding", std::to_string(Table.CellVPadding())) +
-      H.TableBorderColorAttrs() + H.MakeHTMLAttr("cellspacing", std::to_string(H.Spacing)) +
-      TableBackground + TMVTableHTML::StyleAttr(TableCSS) + ">");
-  // Step 2: the rows and their own cells (slots covered by a merged cell write nothing).
+  // A background colour of none shows what is under the table.
+  const TMVTableHTML H(Table, P.Options, CSSVersion,
+                       [this](TGraphic& Picture, TColor Color, int32_t Index,
+                              const std::string& FileName, TCustomMVData& Owner) {
+                         return PictureLocation(Picture, Index, FileName,
+                                                Color == clNone ? P.CurrentColor : Color, Owner);
+                       });
+  WriteLine(H.TableOpenTag(ItemNo, Doc));
+  // The rows and their own cells: a slot covered by a merged cell writes nothing, an empty cell
+  // a line break so that it keeps its height, any other its document, body only.
   for (int32_t R = 0; R < Table.GetRowCount(); ++R) {
     const TMVTableRow& Row = *Table.TableRows->GetRow(R);
     WriteLine("<tr" + H.MakeHTMLAttr("valign", TMVTableHTML::VAlignName(Row.VAlign)) + ">");
@@ -221,59 +292,11 @@ void TMVHTMLPageWriter::WriteTable(TMVTableItemInfo& Table, int32_t ItemNo) {
       TMVTableCellData* Cell = Row.GetCell(C);
       if (!Cell)
         continue;
-      const TColor CellColor = Table.GetCellColor(*Cell);
-      std::string CellBackground;
-      if (!CSSVersion) {
-        CellBackground = H.MakeHTMLAttr("bgcolor", ::ColorToHTMLColor(Cell->Color(), true),
-                                        ::ColorToHTMLColor(Table.Color(), true));
-        if (Cell->BackgroundImage())
-          if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1,
-                                             Cell->BackgroundImageFileName(), *Cell);
-              !L.empty())
-            CellBackground += " background=\"" + EscapeHTMLURL(L) + "\"";
-      }
-      std::string SizeAttrs;
-      if (!(CSSVersion && XHTML()))
-        SizeAttrs =
-            H.MakeHTMLAttr("width", TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), true)) +
-            H.MakeHTMLAttr("height", TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), true));
-      std::string CellCSS = Cell->BorderColor() == clNone && Cell->BorderLightColor() == clNone
-                                ? H.DefaultCellBorderCSS
-                                : H.CellBorderCSS(Cell);
-      if (H.UseCSS) {
-        if (Cell->BackgroundImage()) {
-          if (Stretched(Cell->BackgroundStyle()))
-            AppendWithSpace(CellCSS,
-                            "background-position: center center; background-repeat: no-repeat;");
-          else if (Stretched(Table.BackgroundStyle()))
-            AppendWithSpace(CellCSS, "background-position: left top; background-repeat: repeat;");
-          if (CSSVersion)
-            if (const std::string L = Location(Cell->BackgroundImage(), CellColor, -1,
-                                               Cell->BackgroundImageFileName(), *Cell);
-                !L.empty())
-              AppendWithSpace(CellCSS, "background-image: url('" + EscapeHTMLURL(L) + "');");
-        }
-        if (Table.CellBorderWidth() > 0)
-          AppendWithSpace(CellCSS, TMVTableHTML::HiddenSidesCSS(Cell->VisibleBorders()));
-        if (Cell->Color() != Table.Color() && Cell->Color() != clNone)
-          AppendWithSpace(CellCSS, "background-color: " + ::ColorToHTMLColor(Cell->Color()) + ";");
-        if (CSSVersion && XHTML()) {
-          if (const std::string W = TMVTableHTML::FormatHTMLLength(Cell->BestWidth(), false);
-              !W.empty())
-            AppendWithSpace(CellCSS, "width: " + W + ";");
-          if (const std::string Ht = TMVTableHTML::FormatHTMLLength(Cell->BestHeight(), false);
-              !Ht.empty())
-            AppendWithSpace(CellCSS, "height: " + Ht + ";");
-        }
-      }
-      Write("<td" + H.MakeHTMLAttr("colspan", std::to_string(Cell->ColSpan), "1") +
-            H.MakeHTMLAttr("rowspan", std::to_string(Cell->RowSpan), "1") + SizeAttrs +
-            H.MakeHTMLAttr("valign", TMVTableHTML::VAlignName(Cell->VAlign())) + CellBackground +
-            TMVTableHTML::StyleAttr(CellCSS) + ">");
-      if (!Cell->HasContent(false))
-        WriteLine("<br" + TagEnd() + ">");
+      Write(H.CellOpenTag(*Cell));
+      if (Cell->HasContent(false))
+        WriteNestedBody(*Cell->GetMVData(), Table.GetCellColor(*Cell));
       else
-        WriteNestedBody(*Cell->GetMVData(), CellColor);
+        WriteLine("<br" + TagEnd() + ">");
       WriteLine("</td>");
     }
     WriteLine("</tr>");
