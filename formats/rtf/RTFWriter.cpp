@@ -373,12 +373,21 @@ std::string FolderOf(const std::string& FileName) {
   return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
 }
 
+// The document that holds the selection: a cell being edited answers for its table's document.
+TCustomMVData& SelectionDocument(TCustomMVData& Data) {
+  auto* Formatted = dynamic_cast<TCustomMVFormattedData*>(&Data);
+  while (Formatted && Formatted->GetSelectionSubData())
+    Formatted = Formatted->GetSelectionSubData();
+  return Formatted ? *Formatted : Data;
+}
+
 bool SaveWithPath(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, const TMVRTFWriteSettings& Settings,
                   const std::string& Path) {
-  TMVStoreRange Range = WholeDocument(Data);
-  if (SelectionOnly && !SelectionRange(Data, Range))
+  TCustomMVData& Written = SelectionOnly ? SelectionDocument(Data) : Data;
+  TMVStoreRange Range = WholeDocument(Written);
+  if (SelectionOnly && !SelectionRange(Written, Range))
     Range = TMVStoreRange{0, -1, 0, 1};
-  return WriteAll(Data, Stream, Range, SelectionOnly, Settings, Path);
+  return WriteAll(Written, Stream, Range, SelectionOnly, Settings, Path);
 }
 
 // --- What the formats library gives the viewer and copying -------------------------------------
@@ -403,10 +412,11 @@ bool SaveViewerRTF(TCustomMarrowView& View, TStream& Stream, bool SelectionOnly)
 bool CopySelectionRTF(TCustomMVFormattedData& Data, TStream& Stream, TColor Color, const TMVBackground*) {
   TMVRTFWriteSettings Settings;
   Settings.Color = Color;
+  TCustomMVData& Selected = SelectionDocument(Data);
   TMVStoreRange Range;
-  if (!SelectionRange(Data, Range))
+  if (!SelectionRange(Selected, Range))
     return false;
-  return WriteAll(Data, Stream, Range, true, Settings, "");
+  return WriteAll(Selected, Stream, Range, true, Settings, "");
 }
 
 }  // namespace
