@@ -137,6 +137,36 @@ const TWriterCase Cases[] = {
      },
      {"<a name=MarrowletCheckpoint0></a>"},
      {}},
+    {"Symbol font as entities in the CSS writer",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
+       D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
+     },
+     {">&alpha;&beta;&lt;</span>"},
+     {}},
+    {"Symbol font as it is in the classic writer",
+     true,
+     {},
+     [](THTMLDocument& D) {
+       D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
+       D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
+     },
+     {"face=\"Symbol\"><b>ab&lt;</b></font>"},
+     {}},
+    {"UTF-16 text as references",
+     false,
+     {},
+     [](THTMLDocument& D) { AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0); },
+     {"caf&#233; &#20013;"},
+     {}},
+    {"UTF-16 text in a UTF-8 page",
+     false,
+     {mvsoUTF8},
+     [](THTMLDocument& D) { AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0); },
+     {"charset=UTF-8", "caf\xC3\xA9 \xE4\xB8\xAD"},
+     {}},
     {"page background and colour, classic",
      true,
      {},
