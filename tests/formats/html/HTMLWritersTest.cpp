@@ -51,7 +51,7 @@ TEST_F(HTMLWriters, XHTMLIsWellFormed) {
   MVX_REQUIRE_TOOL("xmllint");
   for (const TMVSaveOptions& Options :
        {TMVSaveOptions{mvsoXHTML}, TMVSaveOptions{mvsoXHTML, mvsoUTF8},
-        TMVSaveOptions{mvsoXHTML, mvsoUTF8, mvsoInlineCSS}}) {
+        TMVSaveOptions{mvsoXHTML, mvsoUTF8, mvsoInlineCSS, mvsoMarkersAsText}}) {
     for (bool Classic : {false, true}) {
       SCOPED_TRACE(Classic ? "classic" : "CSS");
       const std::string Page = D.Write({"XHTML", Classic, Options});
