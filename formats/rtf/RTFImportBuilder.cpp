@@ -531,10 +531,10 @@ int32_t TMVRTFDocumentBuilder::PlaceItem(std::unique_ptr<TCustomMVItemInfo> Item
       FLists->InsertParagraphMarker())
     Position = rtf_ts_ContinuePara;
   if (FPageBreakDocument == FCurrent) {
+    // A paragraph's marker takes the break before the paragraph's first item comes.
     FPageBreakDocument = nullptr;
     Item->ItemOptions = uint8_t(Item->ItemOptions | mvioPageBreakBefore);
-    if (Position != rtf_ts_ContinuePara || !IsMarkerOrTable)
-      Position = rtf_ts_NewPara;
+    Position = rtf_ts_NewPara;
   }
   PlacePendingReference();
   TCustomMVData& Document = *FCurrent;

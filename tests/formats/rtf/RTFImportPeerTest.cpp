@@ -11,28 +11,10 @@
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
-#include "platform/graphics/Canvas.h"
-#include "platform/pictures/Bitmap.h"
-#include "platform/pictures/PNGObject.h"
+#include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-std::string PngBytes() {
-  TBitmap Bitmap;
-  Bitmap.SetPixelFormat(pf24bit);
-  Bitmap.SetSize(6, 4);
-  Bitmap.Canvas().Brush().SetColor(clRed);
-  Bitmap.Canvas().FillRect(TRect{0, 0, 6, 4});
-  TPNGObject Png;
-  Png.Assign(&Bitmap);
-  TMemoryStream Stream;
-  Png.SaveToStream(Stream);
-  std::string Bytes(size_t(Stream.Size()), '\0');
-  Stream.SetPosition(0);
-  Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
-  return Bytes;
-}
 
 std::string Base64(const std::string& Bytes) {
   static const char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -118,7 +100,7 @@ void ExpectTheDocument(const std::string& RtfFile) {
 TEST(RTFImportPeers, PandocDocument) {
   MVX_REQUIRE_TOOL("pandoc");
   mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("pic.png"), PngBytes());
+  mvx::test::WriteFileBytes(Dir.File("pic.png"), mvx::test::PngBytes(6, 4));
   mvx::test::WriteFileBytes(Dir.File("in.md"), "# Heading\n\nPlain *slanted* **heavy** [linktext](http://example.com/page)"
                                                " and a note.[^1]\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
   const auto Run = mvx::test::RunTool(
@@ -156,7 +138,7 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
       "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note></text:p>"
       "<text:p><draw:frame draw:name=\"pic\" svg:width=\"1.6mm\" svg:height=\"1.1mm\"><draw:image>"
       "<office:binary-data>" +
-      Base64(PngBytes()) +
+      Base64(mvx::test::PngBytes(6, 4)) +
       "</office:binary-data></draw:image></draw:frame></text:p>"
       "</office:text></office:body></office:document>";
   mvx::test::WriteFileBytes(Dir.File("in.fodt"), Flat);

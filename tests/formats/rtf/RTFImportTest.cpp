@@ -20,6 +20,7 @@
 #include "platform/Stream.h"
 #include "platform/pictures/Picture.h"
 #include "tests/formats/rtf/CorpusWords.h"
+#include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -227,6 +228,50 @@ TEST_F(RTFImportTest, DamagedPictureBecomesThePlaceholder) {
   Settings.IgnorePictures = true;
   ASSERT_EQ(Read("{\\rtf1 a{\\pict\\pngblip 0102030405}b}"), 0);
   EXPECT_EQ(TextOf(Doc), "ab");
+}
+
+// Goal sizes and scales give the shown size of metafiles and of scaled pictures; an unscaled
+// picture keeps its own size.
+TEST_F(RTFImportTest, PictureSizes) {
+  const std::string Png = mvx::test::HexDigits(mvx::test::PngBytes(6, 4));
+  struct Case {
+    const char* Keywords;
+    int32_t Width, Height;  // the item's image size; 0: the picture's own
+  };
+  const Case Cases[] = {
+      {"\\picwgoal180\\pichgoal120", 0, 0},
+      {"\\picwgoal180\\pichgoal120\\picscalex50\\picscaley200", 6, 16},
+      {"\\picscalex200\\picscaley50", 12, 2},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Keywords);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1{\\pict\\pngblip\\picw6\\pich4") + C.Keywords + " " + Png + "}}"), 0);
+    auto* Picture = dynamic_cast<TMVGraphicItemInfo*>(Doc.GetItem(0));
+    ASSERT_TRUE(Picture && Picture->Graphic);
+    EXPECT_EQ(Picture->Graphic->Width(), 6);
+    EXPECT_EQ(Picture->ImageWidth, C.Width);
+    EXPECT_EQ(Picture->ImageHeight, C.Height);
+  }
+}
+
+// Headers and footers go to their documents when they are given, and are left out otherwise.
+TEST_F(RTFImportTest, HeadersAndFooters) {
+  const std::string Rtf = "{\\rtf1\\sectd\\headery1440\\footery720 {\\header top} body {\\footer bottom} more}";
+  ASSERT_EQ(Read(Rtf), 0);
+  EXPECT_EQ(TextOf(Doc), " body  more");
+
+  TMVStandaloneData Header(&Sheet), Footer(&Sheet);
+  Header.AddTextNoTag("old", 0, 0);
+  Settings.HeaderDocument = &Header;
+  Settings.FooterDocument = &Footer;
+  Doc.Clear();
+  ASSERT_EQ(Read(Rtf), 0);
+  EXPECT_EQ(TextOf(Doc), " body  more");
+  EXPECT_EQ(TextOf(Header), "top");
+  EXPECT_EQ(TextOf(Footer), "bottom");
+  EXPECT_EQ(Settings.HeaderDistance, 25);
+  EXPECT_EQ(Settings.FooterDistance, 13);
 }
 
 TEST_F(RTFImportTest, PageSetupGoesToTheDocumentParameters) {
