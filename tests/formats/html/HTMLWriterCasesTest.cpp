@@ -39,7 +39,26 @@ void AddRunsOfStyle(THTMLDocument& D, bool LinkBetween) {
   D.Doc.AddTextNoTag("c", D.BoldStyle, -1);
 }
 
-const std::string Bold = "class=mvts";
+void AddSymbolText(THTMLDocument& D) {
+  D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
+  D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
+}
+
+void AddWideSample(THTMLDocument& D) {
+  AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0);
+}
+
+// A 2 x 2 picture placed by Style as the page background, and one paragraph.
+void UseBackground(THTMLDocument& D, TBackgroundStyle Style) {
+  auto Background = std::make_shared<TMVBackground>();
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(2, 2);
+  Background->Picture = std::move(Picture);
+  Background->Style = Style;
+  D.Params.Background = Background.get();
+  D.Keep = Background;
+  D.Doc.AddTextNoTag("x", 0, 0);
+}
 
 const TWriterCase Cases[] = {
     {"one empty paragraph, classic",
@@ -140,31 +159,20 @@ const TWriterCase Cases[] = {
     {"Symbol font as entities in the CSS writer",
      false,
      {},
-     [](THTMLDocument& D) {
-       D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
-       D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
-     },
+     AddSymbolText,
      {">&alpha;&beta;&lt;</span>"},
      {}},
     {"Symbol font as it is in the classic writer",
      true,
      {},
-     [](THTMLDocument& D) {
-       D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
-       D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
-     },
+     AddSymbolText,
      {"face=\"Symbol\"><b>ab&lt;</b></font>"},
      {}},
-    {"UTF-16 text as references",
-     false,
-     {},
-     [](THTMLDocument& D) { AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0); },
-     {"caf&#233; &#20013;"},
-     {}},
+    {"UTF-16 text as references", false, {}, AddWideSample, {"caf&#233; &#20013;"}, {}},
     {"UTF-16 text in a UTF-8 page",
      false,
      {mvsoUTF8},
-     [](THTMLDocument& D) { AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0); },
+     AddWideSample,
      {"charset=UTF-8", "caf\xC3\xA9 \xE4\xB8\xAD"},
      {}},
     {"page background and colour, classic",
@@ -172,30 +180,14 @@ const TWriterCase Cases[] = {
      {},
      [](THTMLDocument& D) {
        D.Params.Color = 0x00FF00;
-       auto Background = std::make_shared<TMVBackground>();
-       auto Picture = std::make_unique<TBitmap>();
-       Picture->SetSize(2, 2);
-       Background->Picture = std::move(Picture);
-       Background->Style = bsTiled;
-       D.Params.Background = Background.get();
-       D.Keep = Background;
-       D.Doc.AddTextNoTag("x", 0, 0);
+       UseBackground(D, bsTiled);
      },
      {"<body bgcolor=\"#00ff00\" background=\"", "\" bgproperties=fixed leftmargin=0"},
      {}},
     {"page background, CSS",
      false,
      {},
-     [](THTMLDocument& D) {
-       auto Background = std::make_shared<TMVBackground>();
-       auto Picture = std::make_unique<TBitmap>();
-       Picture->SetSize(2, 2);
-       Background->Picture = std::move(Picture);
-       Background->Style = bsTopRight;
-       D.Params.Background = Background.get();
-       D.Keep = Background;
-       D.Doc.AddTextNoTag("x", 0, 0);
-     },
+     [](THTMLDocument& D) { UseBackground(D, bsTopRight); },
      {"  background-image: url(\"", "  background-repeat: no-repeat;",
       "  background-attachment: fixed;", "  background-position: top right;"},
      {}},

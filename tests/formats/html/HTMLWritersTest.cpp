@@ -30,6 +30,9 @@ size_t CountOf(const std::string& Native, const std::string& Constructor) {
 class HTMLWriters : public ::testing::Test {
 protected:
   void SetUp() override { D.BuildFixture(); }
+  ToolResult PandocOf(const THTMLVariant& Variant, const std::string& To) {
+    return RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", To});
+  }
   THTMLDocument D;
 };
 
@@ -67,8 +70,7 @@ TEST_F(HTMLWriters, TextReadsBack) {
   MVX_REQUIRE_TOOL("pandoc");
   for (const THTMLVariant& Variant : Variants) {
     SCOPED_TRACE(Variant.Name);
-    const ToolResult Plain =
-        RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "plain"});
+    const ToolResult Plain = PandocOf(Variant, "plain");
     ASSERT_EQ(Plain.ExitCode, 0) << Plain.Errors;
     for (size_t I = 0; I < FixtureTextCount; ++I)
       EXPECT_NE(Plain.Output.find(FixtureTexts[I]), std::string::npos) << FixtureTexts[I] << "\n"
@@ -80,8 +82,7 @@ TEST_F(HTMLWriters, TablesAreTables) {
   MVX_REQUIRE_TOOL("pandoc");
   for (const THTMLVariant& Variant : Variants) {
     SCOPED_TRACE(Variant.Name);
-    const ToolResult Native =
-        RunOnPage(D.Folder, D.Write(Variant), {"pandoc", "-f", "html", "-t", "native"});
+    const ToolResult Native = PandocOf(Variant, "native");
     ASSERT_EQ(Native.ExitCode, 0) << Native.Errors;
     // The outer table (2 rows: 2 cells, then 1 spanning two columns) and the inner one (1 x 1).
     EXPECT_EQ(CountOf(Native.Output, "Table"), 2u) << Native.Output;
