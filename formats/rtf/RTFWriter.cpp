@@ -167,8 +167,10 @@ bool OpenHyperlink(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemIn
     Target = EscapeRTFFieldArgument(Target);
   std::string Before, After;
   SplitHyperlinkSwitches(Extras, Before, After);
-  Context.Out.Put("{\\field{\\*\\fldinst HYPERLINK " + EscapeRTFText(Before, false, false) + "\"" + Target + "\"" +
-                  EscapeRTFText(After, false, false) + "}{\\fldrslt ");
+  // The instruction in a group of its own, as the sequence fields write theirs: some readers
+  // find a field's instruction only there.
+  Context.Out.Put("{\\field{\\*\\fldinst {HYPERLINK " + EscapeRTFText(Before, false, false) + "\"" + Target + "\"" +
+                  EscapeRTFText(After, false, false) + "}}{\\fldrslt ");
   Context.CurrentTextStyleNo = -1;
   return true;
 }

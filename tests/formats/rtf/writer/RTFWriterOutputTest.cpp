@@ -189,7 +189,7 @@ TEST(RtfWriterOutput, HyperlinkToBookmarkAndHint) {
   D.Link("there", "#Intro");
   D.Doc.GetItem(1)->Hint = "the \"intro\"";
   const std::string Rtf = D.Rtf();
-  EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst HYPERLINK \\\\l \"Intro\" \\\\o \"the 'intro'\"}{\\fldrslt "),
+  EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst {HYPERLINK \\\\l \"Intro\" \\\\o \"the 'intro'\"}}{\\fldrslt "),
             std::string::npos)
       << Rtf;
 }

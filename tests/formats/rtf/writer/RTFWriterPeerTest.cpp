@@ -125,7 +125,7 @@ TEST(RtfWriterPeers, LibreOfficeTakesThePageSetup) {
   EXPECT_NE(Xml.find("fo:margin-right=\"0.75in\""), std::string::npos);
 }
 
-TEST(RtfWriterPeers, PandocReadsRunsListsTablesNotesAndPictures) {
+TEST(RtfWriterPeers, PandocReadsRunsListsTablesNotesPicturesAndLinks) {
   REQUIRE_PEER_OUTPUT("pandoc", Native);
   const std::string& Native = Judged().Native;
   EXPECT_NE(Native.find("Strong [ Str \"Bold\" ]"), std::string::npos) << Native;
@@ -137,8 +137,7 @@ TEST(RtfWriterPeers, PandocReadsRunsListsTablesNotesAndPictures) {
     EXPECT_NE(Native.find(std::string("Str \"") + Word), std::string::npos) << Word << "\n" << Native;
   EXPECT_GE(CountOf(Native, "Table"), 1) << Native;
   EXPECT_EQ(CountOf(Native, ", Note"), 1) << Native;
-  // FIXME: pandoc finds a HYPERLINK instruction only inside a group of its own within the
-  // instruction, which the RTF reader here loses; the link is judged by LibreOffice meanwhile.
+  EXPECT_NE(Native.find("\"http://example.com/page?x=1\""), std::string::npos) << Native;
   EXPECT_EQ(CountOf(Native, "Image"), 1) << Native;
 }
 
