@@ -399,6 +399,8 @@ void TMVEditMVData::UpdateNumberingAfter(const TMVNumberedItems& Numbered) {
     const int32_t Found = FindItemFrom(Numbered.LastItem + 1, Item);
     if (Found < 0)
       Beyond = true;
+    else if (GetItem(Found) != Item)
+      GetItem(Found)->SubDocumentChanged();  // a table holding it lays its cells out again
     LastChanged = std::max(LastChanged, Found);
   };
   if (HasLists) {

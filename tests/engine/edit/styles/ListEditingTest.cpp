@@ -8,6 +8,8 @@
 #include "StyleTestSupport.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/TextItem.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
 
 namespace {
 
@@ -133,7 +135,7 @@ TEST(ParaLists, AMarkerCopyContinuesTheCountAndIsRemovable) {
 }
 
 // Every draw item's place and size.
-std::string Layout(const TMVEditMVData& Doc) {
+std::string Layout(const TCustomMVFormattedData& Doc) {
   std::string S;
   for (int32_t D = 0; D < Doc.DrawItems.Count(); ++D) {
     const TMVDrawLineInfo& I = *Doc.DrawItems[D];
@@ -192,13 +194,48 @@ TEST_F(NumberingFixture, DeletingANumberedParagraphRedrawsTheLaterNumbers) {
   EXPECT_EQ(Layout(T.Doc), FullLayout());
 }
 
-TEST_F(NumberingFixture, UndoOfAListChangeRedrawsTheLaterNumbersAgain) {
+// "p10" numbered inside the one cell of a table after the list; the cell is answered.
+TMVTableCellData& AddNumberedCell(TStyleDocument& T) {
+  auto Made = std::make_unique<TMVTableItemInfo>(1, 1, &T.Doc);
+  TMVTableCellData& Cell = *Made->GetCell(0, 0);
+  T.Doc.AddItem("", std::move(Made));
+  Cell.Clear();
+  Cell.SetListMarker(0, 0, 0, 0, 0, false);
+  Cell.AddTextNoTag("p10", 0, -1);
+  T.Format();
+  return Cell;
+}
+
+TEST_F(NumberingFixture, ANumberInATableCellIsRedrawnToo) {
+  TMVTableCellData& Cell = AddNumberedCell(T);
+  ASSERT_EQ(dynamic_cast<TMVMarkerItemInfo&>(*Cell.GetItem(0)).DisplayText, "10.");
   T.Select(1, 1, 1, 2);  // in "p1"
+  T.Doc.Formats = 0;
   T.Doc.ChangeParaLists(-1, -1, -1, false, Remove);
-  EXPECT_EQ(MarkerAt(T, 1).DisplayText, "1.");
+  ASSERT_EQ(T.Doc.Formats, 0);  // laid out in part
+  EXPECT_EQ(dynamic_cast<TMVMarkerItemInfo&>(*Cell.GetItem(0)).DisplayText, "9.");
+  // The same document made without the first number and laid out afresh.
+  TStyleDocument Fresh;
+  Fresh.Add("p1");
+  for (int32_t I = 2; I <= 9; ++I)
+    AddNumbered(Fresh, "p" + std::to_string(I));
+  Fresh.Add("tail");
+  TMVTableCellData& FreshCell = AddNumberedCell(Fresh);
+  EXPECT_EQ(Layout(Cell), Layout(FreshCell));
+  EXPECT_EQ(Layout(T.Doc), Layout(Fresh.Doc));
+}
+
+TEST_F(NumberingFixture, UndoOfAListChangeRedrawsTheLaterNumbersAgain) {
+  AddNumbered(T, "p10");  // items 19, 20
+  T.Format();
+  T.Select(1, 1, 1, 2);  // in "p1"
+  T.Doc.Formats = 0;
+  T.Doc.ChangeParaLists(-1, -1, -1, false, Remove);
+  ASSERT_EQ(T.Doc.Formats, 0);  // laid out in part
+  EXPECT_EQ(MarkerAt(T, 18).DisplayText, "9.");
   EXPECT_EQ(Layout(T.Doc), FullLayout());
   T.Undo();
-  EXPECT_EQ(MarkerAt(T, 16).DisplayText, "9.");
+  EXPECT_EQ(MarkerAt(T, 19).DisplayText, "10.");
   const std::string AfterUndo = Layout(T.Doc);
   EXPECT_EQ(AfterUndo, FullLayout());
   T.Redo();

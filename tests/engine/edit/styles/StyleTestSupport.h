@@ -18,7 +18,14 @@ class TStyleEditData : public TMVFixedAreaEditData {
 public:
   using TMVFixedAreaEditData::TMVFixedAreaEditData;
   bool ClearsTagOnStyleApplication() const override { return ClearTags; }
+  // Whole layouts are counted, so a test can tell that a change laid out only its part.
+  void FormatDocument(bool KeepPosition, bool FullFormat, bool FlagA, bool FlagB, bool OnlyTail, TCanvas* Canvas,
+                      int32_t Depth, bool NoScroll) override {
+    ++Formats;
+    TMVFixedAreaEditData::FormatDocument(KeepPosition, FullFormat, FlagA, FlagB, OnlyTail, Canvas, Depth, NoScroll);
+  }
   bool ClearTags = false;
+  int32_t Formats = 0;
 };
 
 class TStyleDocument : public mvx::test::TFixedFontDocument<TStyleEditData> {
