@@ -15,22 +15,12 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
+#include "platform/StringList.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/DeviceResolution.h"
 #include "platform/pictures/Picture.h"
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    const auto Lower = [](char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; };
-    if (Lower(A[I]) != Lower(B[I]))
-      return false;
-  }
-  return true;
-}
 
 // --- Hyperlink field instructions ----------------------------------------------------------------
 
@@ -357,7 +347,7 @@ void TMVRTFDocumentBuilder::NewSeq(TMVRTFPosition Position, const std::string& N
                                    int32_t StartFrom) {
   // The names the notes number themselves with are not taken by a document's own sequence.
   std::string SeqName = Name;
-  if (EqualsIgnoringCase(Name, "@footnote@") || EqualsIgnoringCase(Name, "@endnote@"))
+  if (mvx::SameText(Name, "@footnote@") || mvx::SameText(Name, "@endnote@"))
     SeqName = "_" + Name;
   Position = AdjustPosition(Position);
   auto Item = std::make_unique<TMVSeqItemInfo>(FCurrent, SeqName, TMVSeqType(Type), ChooseTextStyle(false, false),

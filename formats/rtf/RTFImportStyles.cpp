@@ -10,21 +10,11 @@
 #include "engine/model/StyleMatching.h"
 #include "formats/rtf/RTFImportBuilder.h"
 #include "platform/CodePage.h"
+#include "platform/StringList.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/DeviceResolution.h"
 
 namespace {
-
-bool SameNameIgnoringCase(const std::string& A, const std::string& B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    const auto Lower = [](char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; };
-    if (Lower(A[I]) != Lower(B[I]))
-      return false;
-  }
-  return true;
-}
 
 bool HasAnyStyleBit(TFontStyles Style) {
   return Style.Contains(fsBold) || Style.Contains(fsItalic) || Style.Contains(fsUnderline) ||
@@ -52,7 +42,7 @@ bool TextCandidate(const TFontInfo& Style, int32_t Index, bool Unicode, bool Hyp
 
 int32_t TextScore(const TFontInfo& S, const TFontInfo& W, bool NoteReference) {
   int32_t Score = 0;
-  if (SameNameIgnoringCase(S.FontName(), W.FontName()))
+  if (mvx::SameText(S.FontName(), W.FontName()))
     Score += 10000;
   if (S.Charset() == W.Charset())
     Score += 50000;
@@ -89,7 +79,7 @@ int32_t TextScore(const TFontInfo& S, const TFontInfo& W, bool NoteReference) {
 bool SameTextStyle(const TFontInfo& S, const TFontInfo& W, bool CompareFontName) {
   TMVFontStyles Extra = S.StyleEx();
   Extra.Exclude(mvfsAllCaps);
-  return (!CompareFontName || SameNameIgnoringCase(S.FontName(), W.FontName())) && S.Size() == W.Size() &&
+  return (!CompareFontName || mvx::SameText(S.FontName(), W.FontName())) && S.Size() == W.Size() &&
          S.Color() == W.Color() && S.BackColor() == W.BackColor() && S.Style().Bits == W.Style().Bits &&
          S.Charset() == W.Charset() && S.CharScale() == W.CharScale() && S.CharSpacing() == W.CharSpacing() &&
          S.StyleEx().Contains(mvfsAllCaps) == W.StyleEx().Contains(mvfsAllCaps) &&
