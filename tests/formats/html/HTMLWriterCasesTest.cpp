@@ -39,6 +39,18 @@ void AddRunsOfStyle(THTMLDocument& D, bool LinkBetween) {
   D.Doc.AddTextNoTag("c", D.BoldStyle, -1);
 }
 
+// Hooks that mark every paragraph boundary and every extra-text area.
+void MarkBoundariesAndAreas(THTMLDocument& D) {
+  D.Hooks.ParaBoundary = [](TCustomMVData&, int32_t ItemNo, bool Opening, bool) {
+    return std::string(Opening ? "[open " : "[close ") + std::to_string(ItemNo) + "]";
+  };
+  D.Hooks.SaveHTMLExtra = [](TMVHTMLSaveArea Area, bool) {
+    return "[area " + std::to_string(Area) + "]";
+  };
+  D.Doc.AddTextNoTag("one", 0, 0);
+  D.Doc.AddTextNoTag("two", 0, 0);
+}
+
 void AddSymbolText(THTMLDocument& D) {
   D.Sheet.TextStyles().Items(D.BoldStyle)->SetFontName("Symbol");
   D.Doc.AddTextNoTag("ab<", D.BoldStyle, 0);
@@ -155,6 +167,32 @@ const TWriterCase Cases[] = {
        D.Doc.AddCheckpointToItem(0, int32_t(0), "", false);
      },
      {"<a name=MarrowletCheckpoint0></a>"},
+     {}},
+    {"paragraph boundaries and extra text, classic",
+     true,
+     {},
+     MarkBoundariesAndAreas,
+     {"[area 0]</head>", "<body", " [area 1] leftmargin=", "[area 2]",
+      "[open 0]<div>one</div>\r\n[close 1]", "[open 1]<div>two</div>\r\n[close 2]",
+      "[area 3]</body></html>"},
+     {}},
+    {"paragraph boundaries and extra text, CSS",
+     false,
+     {},
+     MarkBoundariesAndAreas,
+     {"[area 0]</head>", "<body [area 1]>", "[area 2]", "[open 0]<p>one</p>\r\n[close 1]",
+      "[open 1]<p>two</p>\r\n[close 2]", "[area 3]</body></html>"},
+     {}},
+    {"CSS for non-text parts in the classic writer",
+     true,
+     {mvsoForceNonTextCSS},
+     [](THTMLDocument& D) {
+       D.Doc.AddTextNoTag("first", 0, 0);
+       D.Doc.AddTextNoTag("second", 0, 0);
+       D.Doc.SetPageBreakAt(1, true);
+       THTMLDocument::AddTable(D.Doc, 1, 1);
+     },
+     {"<div style=\"page-break-before: always;\">second", "<table", "style=\"border-width: 0px;"},
      {}},
     {"Symbol font as entities in the CSS writer",
      false,
