@@ -1,0 +1,105 @@
+// Our RTF read back by our own reader: the page setup comes back exactly in whole twips, and a
+// document of styled runs, line breaks, hyperlinks and notes comes back as the same document
+// (compared by its native save).
+#include <gtest/gtest.h>
+
+#include "WriterFixture.h"
+#include "engine/model/DocParameters.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/StandaloneMVData.h"
+#include "formats/rtf/RTFImport.h"
+#include "platform/Stream.h"
+
+namespace {
+
+using mvx::rtftest::TWriterDocument;
+
+// Rtf read into Target with the import settings given.
+int32_t ReadInto(const std::string& Rtf, TCustomMVData& Target, TMVRTFImportSettings& Settings) {
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  return Settings.ReadRTFStream(Stream, Target);
+}
+
+std::string NativeOf(TCustomMVData& Document) {
+  TMemoryStream Stream;
+  EXPECT_TRUE(mvx::SaveMVFToStream(Document, Stream, false, clNone, nullptr, nullptr));
+  return Stream.Bytes();
+}
+
+TMVDocParameters Page(TMVUnits Units, TPrinterOrientation Orientation, std::initializer_list<long double> Lengths) {
+  TMVDocParameters P;
+  P.Units = Units;
+  P.Orientation = Orientation;
+  TMVDocParameters::TLength* Fields[] = {&P.PageWidth, &P.PageHeight, &P.LeftMargin, &P.RightMargin,
+                                         &P.TopMargin, &P.BottomMargin, &P.HeaderY,   &P.FooterY};
+  size_t I = 0;
+  for (long double Length : Lengths)
+    *Fields[I++] = Length;
+  return P;
+}
+
+TEST(RtfWriterRoundTrip, PageSetupComesBackInWholeTwips) {
+  const TMVDocParameters Cases[] = {
+      Page(mvuInches, poPortrait, {8.5, 11, 1, 1, 1, 1, 0.5, 0.5}),
+      Page(mvuInches, poLandscape, {11, 8.5, 0.5, 0.75, 1.25, 1.5, 0.25, 0.3}),
+      Page(mvuCentimeters, poPortrait, {21.59, 27.94, 2.54, 1.27, 5.08, 3.81, 1.27, 2.54}),
+      Page(mvuPoints, poLandscape, {842, 595, 36, 72, 54, 18, 9, 27}),
+  };
+  for (const TMVDocParameters& Written : Cases) {
+    SCOPED_TRACE(std::to_string(int(Written.Units)) + " " + std::to_string(int(Written.Orientation)));
+    TWriterDocument D;
+    D.Para("page");
+    TMVRTFOptions Options = D.Doc.GetRTFOptions();
+    Options.Include(mvrtfSaveDocParameters);
+    D.Doc.SetRTFOptions(Options);
+    D.Settings.DocParameters = &Written;
+    TMVStyle Sheet;
+    TMVStandaloneData Target(&Sheet);
+    TMVRTFImportSettings Settings;
+    Settings.ReadDocParameters = true;
+    TMVDocParameters Read;
+    Read.Units = Written.Units;
+    Settings.DocParameters = &Read;
+    ASSERT_EQ(ReadInto(D.Rtf(), Target, Settings), 0);
+    EXPECT_EQ(Read.Orientation, Written.Orientation);
+    const auto Twips = [](const TMVDocParameters& P) {
+      return std::vector<int32_t>{P.UnitsToTwips(P.PageWidth), P.UnitsToTwips(P.PageHeight),
+                                  P.UnitsToTwips(P.LeftMargin), P.UnitsToTwips(P.RightMargin),
+                                  P.UnitsToTwips(P.TopMargin), P.UnitsToTwips(P.BottomMargin),
+                                  P.UnitsToTwips(P.HeaderY), P.UnitsToTwips(P.FooterY)};
+    };
+    EXPECT_EQ(Twips(Read), Twips(Written));
+  }
+}
+
+TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
+  TWriterDocument D;
+  const int32_t Bold = D.TextStyle({fsBold});
+  const int32_t Italic = D.TextStyle({fsItalic});
+  D.Para("Plain ");
+  D.Run("bold", Bold);
+  D.Run(" and ", 0);
+  D.Run("italic", Italic);
+  mvx::test::AddLineBreakText(D.Doc, "next line");
+  D.Para("Visit ");
+  D.Link("the site", "http://example.com/a?b=\"c\"");
+  D.Para("Noted");
+  D.Footnote("The footnote text.");
+  D.Para("Caf\xE9 {braces} and \\backslash");
+  TMVStyle Sheet;
+  Sheet.SetTextStyles(D.Sheet.TextStyles());
+  Sheet.SetParaStyles(D.Sheet.ParaStyles());
+  TMVStandaloneData Target(&Sheet);
+  TMVOptions Options = Target.GetOptions();
+  Options.Include(mvoTagsArePChars);
+  Target.SetOptions(Options);
+  Target.SetMVFOptions(D.Doc.GetMVFOptions());
+  TMVRTFImportSettings Settings;
+  ASSERT_EQ(ReadInto(D.Rtf(), Target, Settings), 0);
+  EXPECT_EQ(NativeOf(Target), NativeOf(D.Doc));
+}
+
+}  // namespace
