@@ -9,6 +9,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceResolution.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/JPEGImage.h"
 
 namespace {
 
@@ -137,6 +138,19 @@ TEST(FormatSupportPictures, BitmapDrawnUnstretchedOthersOnlyStretched) {
   Double.DevicePixelsPerInchX = Double.DevicePixelsPerInchY = 192;
   DrawGraphicAt(Target.Canvas(), 4, 4, 2, 2, &Double, Red, true);
   EXPECT_EQ(Target.Pixel(7, 7), clRed);
+}
+
+TEST(FormatSupportPictures, PalettesGoToPaletteBitmapsAndJPEGsTurnToEightBits) {
+  TBitmap Indexed;
+  Indexed.SetPixelFormat(pf8bit);
+  Indexed.SetSize(2, 2);
+  SetGraphicPalette(&Indexed, {clRed, clBlue});
+  ASSERT_GE(Indexed.PaletteColors().size(), 2u);
+  EXPECT_EQ(Indexed.PaletteColors()[1], clBlue);
+  TJPEGImage Jpeg;
+  SetGraphicPalette(&Jpeg, {clRed});
+  EXPECT_EQ(Jpeg.PixelFormat(), jf8Bit);
+  SetGraphicPalette(nullptr, {clRed});
 }
 
 TEST(FormatSupportPictures, AfterImportHookIsCalledOnlyWhenSet) {
