@@ -134,17 +134,6 @@ TEST(ParaLists, AMarkerCopyContinuesTheCountAndIsRemovable) {
   EXPECT_FALSE(Copy.Unremovable);
 }
 
-// Every draw item's place and size.
-std::string Layout(const TCustomMVFormattedData& Doc) {
-  std::string S;
-  for (int32_t D = 0; D < Doc.DrawItems.Count(); ++D) {
-    const TMVDrawLineInfo& I = *Doc.DrawItems[D];
-    S += std::to_string(I.ItemNo) + ":" + std::to_string(I.Left) + "," + std::to_string(I.Top) + "," +
-         std::to_string(I.Width) + " ";
-  }
-  return S;
-}
-
 // Nine numbered paragraphs "p1" .. "p9": the tenth number is wider than the ninth.
 class NumberingFixture : public ::testing::Test {
 protected:
@@ -154,11 +143,8 @@ protected:
     T.Add("tail");
     T.Format();
   }
-  // The layout a full format gives the document as it is now.
-  std::string FullLayout() {
-    T.Format();
-    return Layout(T.Doc);
-  }
+  std::string FullLayout() { return T.FullLayout(); }
+  static std::string Layout(const TCustomMVFormattedData& Data) { return TStyleDocument::Layout(Data); }
   TStyleDocument T;
 };
 

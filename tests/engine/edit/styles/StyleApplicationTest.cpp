@@ -49,8 +49,16 @@ TEST(TextStyleApplication, SelectionsAndTheItemsTheyLeave) {
     ThreeParagraphs(T);
     T.InstallTextStyleConverter();
     T.Select(C.StartNo, C.StartOffs, C.EndNo, C.EndOffs);
-    T.ExpectUndoable([&] { T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, C.WholeParagraphs); },
-                   C.Items);
+    T.ExpectUndoable(
+        [&] {
+          T.Doc.Formats = 0;
+          T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, C.WholeParagraphs);
+          // Laid out in part, as a whole format lays it out.
+          EXPECT_EQ(T.Doc.Formats, 0);
+          const std::string Partial = T.Layout(T.Doc);
+          EXPECT_EQ(Partial, T.FullLayout());
+        },
+        C.Items);
   }
 }
 

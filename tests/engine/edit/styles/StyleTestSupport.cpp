@@ -14,6 +14,7 @@
 namespace mvx::styletest {
 
 TStyleDocument::TStyleDocument() {
+  Sheet.TextStyles().Items(1)->SetSize(12);
   Sheet.TextStyles().Items(2)->SetUnicode(true);
   Sheet.TextStyles().Items(3)->SetProtection(TMVProtectOptions{mvprStyleSplitProtect});
   for (int32_t Levels = 3, ListNo = 0; ListNo < 2; ++ListNo, Levels = 1) {
@@ -102,6 +103,21 @@ void TStyleDocument::ExpectUndoable(const std::function<void()>& Change, const s
   EXPECT_EQ(Native(), Before);
   Redo();
   EXPECT_EQ(Native(), After);
+}
+
+std::string TStyleDocument::Layout(const TCustomMVFormattedData& Data) {
+  std::string S;
+  for (int32_t D = 0; D < Data.DrawItems.Count(); ++D) {
+    const TMVDrawLineInfo& I = *Data.DrawItems[D];
+    S += std::to_string(I.ItemNo) + ":" + std::to_string(I.Left) + "," + std::to_string(I.Top) + "," +
+         std::to_string(I.Width) + " ";
+  }
+  return S;
+}
+
+std::string TStyleDocument::FullLayout() {
+  Format();
+  return Layout(Doc);
 }
 
 void TStyleDocument::InstallTextStyleConverter() {

@@ -1,5 +1,5 @@
 // An editable document of the fixed-metrics font for the style and list suites: text styles 0
-// and 1 plain, 2 UTF-16, 3 protected against splitting; paragraph styles 0 and 1; a decimal
+// plain, 1 plain at 12 points (wider and taller), 2 UTF-16, 3 protected against splitting; paragraph styles 0 and 1; a decimal
 // list style 0 of three levels and a bullet list style 1. Its native save is the measure of
 // "the same document", and a listing of its items says what a change did.
 #pragma once
@@ -41,6 +41,10 @@ public:
   // Each item as "text|style", "#list.level" for a marker, "-" for a line, "[table]"; a new
   // paragraph starts with "/" and a paragraph style other than 0 follows as "@n".
   std::string Items();
+  // Every draw item's item, left, top and width.
+  static std::string Layout(const TCustomMVFormattedData& Data);
+  // The layout a whole format gives the document as it is now (which it then has).
+  std::string FullLayout();
   // The converter of ApplyTextStyle: every text style becomes UserData.
   void InstallTextStyleConverter();
   void Undo() { Doc.UndoHistory->Undo(Doc); }
