@@ -513,8 +513,11 @@ void TCustomMVFormattedData::AdjustControlPlacement() {
   const int32_t XShift = GetHScrollPos(), YShift = GetVScrollPos();
   for (int32_t DrawNo = 0; DrawNo < DrawItems.Count(); ++DrawNo) {
     const TMVDrawLineInfo& D = *DrawItems[DrawNo];
-    if (auto* Item = dynamic_cast<TMVNonTextItemInfo*>(GetItem(D.ItemNo)))
-      Item->PlaceAt(D.Left - XShift, D.Top - YShift, true);
+    TCustomMVItemInfo* Item = GetItem(D.ItemNo);
+    // Text items place nothing; testing the style first keeps the type test off the common case.
+    if (Item->StyleNo < 0)
+      if (auto* NonText = dynamic_cast<TMVNonTextItemInfo*>(Item))
+        NonText->PlaceAt(D.Left - XShift, D.Top - YShift, true);
   }
 }
 
