@@ -266,11 +266,14 @@ TEST(ParaStyleApplication, StylesAndConversionsOverSeveralParagraphs) {
     T.Format();
     T.Doc.StyleConverter = C.Converter;
     T.Select(0, 3, 1, 2);
-    T.ExpectUndoable([&] {
-                     T.Doc.BeginUndoGroup(mvutParaStyle, true);
-                     T.Doc.ApplyParaStyleToSelection(1, C.Code);
-                   },
-                   C.Items);
+    T.ExpectUndoable(
+        [&] {
+          T.Doc.BeginUndoGroup(mvutParaStyle, true);
+          T.Doc.ApplyParaStyleToSelection(1, C.Code);
+          const std::string Partial = T.Layout(T.Doc);
+          EXPECT_EQ(Partial, T.FullLayout());
+        },
+        C.Items);
   }
 }
 

@@ -15,6 +15,7 @@ namespace mvx::styletest {
 
 TStyleDocument::TStyleDocument() {
   Sheet.TextStyles().Items(1)->SetSize(12);
+  Sheet.ParaStyles().Items(1)->SetSpaceBefore(4);
   Sheet.TextStyles().Items(2)->SetUnicode(true);
   Sheet.TextStyles().Items(3)->SetProtection(TMVProtectOptions{mvprStyleSplitProtect});
   for (int32_t Levels = 3, ListNo = 0; ListNo < 2; ++ListNo, Levels = 1) {

@@ -1,5 +1,5 @@
 // An editable document of the fixed-metrics font for the style and list suites: text styles 0
-// plain, 1 plain at 12 points (wider and taller), 2 UTF-16, 3 protected against splitting; paragraph styles 0 and 1; a decimal
+// plain, 1 plain at 12 points (wider and taller), 2 UTF-16, 3 protected against splitting; paragraph styles 0 and 1 (4 pixels above); a decimal
 // list style 0 of three levels and a bullet list style 1. Its native save is the measure of
 // "the same document", and a listing of its items says what a change did.
 #pragma once
