@@ -380,31 +380,6 @@ bool TCustomMarrowViewEdit::InsertTab() {
   return Inserted;
 }
 
-void TCustomMarrowViewEdit::SwitchToUnicodeStyle() {
-  TCustomMarrowViewEdit& Inner = GetInnermostEditor();
-  TMVStyle* Sheet = Inner.Style();
-  const int32_t Current = Inner.GetStoredCurTextStyle();
-  if (Sheet == nullptr || Current < 0 || Current >= Sheet->TextStyles().Count() ||
-      Sheet->TextStyles().Items(Current)->Unicode())
-    return;
-  Inner.SetCurTextStyle(UnicodeStyleLike(*Sheet, Current));
-}
-
-int32_t TCustomMarrowViewEdit::UnicodeStyleLike(TMVStyle& Sheet, int32_t StyleNo) {
-  TFontInfos& TextStyles = Sheet.TextStyles();
-  TFontInfo* Copy = TextStyles.Add();
-  const int32_t CopyNo = TextStyles.Count() - 1;
-  Copy->Assign(TextStyles.Items(StyleNo));
-  Copy->SetUnicode(true);
-  Copy->SetStandard(false);
-  const int32_t Found = TextStyles.FindStyleLike(StyleNo, *Copy, AllFontInfoProperties());
-  if (Found >= 0 && Found != CopyNo) {
-    TextStyles.Delete(CopyNo);
-    return Found;
-  }
-  return CopyNo;
-}
-
 // --- Queries ---
 
 int32_t TCustomMarrowViewEdit::GetCaretItemNo() { return EditData().GetCaretItemNo(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/edit/DropObjects.h"
+#include "engine/edit/EditMVData.h"
 #include "engine/layout/MarrowView.h"
 #include "platform/controls/Actions.h"
 
@@ -55,12 +56,6 @@ using TMVChangingEvent = std::function<void(TCustomMarrowViewEdit& Sender, bool&
 using TMVEditNotifyEvent = std::function<void(TCustomMarrowViewEdit& Sender)>;
 using TMVStyleConversionEvent = std::function<void(TCustomMarrowViewEdit& Sender, int32_t StyleNo, int32_t UserData,
                                                    bool AppliedToText, int32_t& NewStyleNo)>;
-
-// The routine the style application of the data calls once per old style: (old StyleNo, ParaNo
-// of the text, UserData, AppliedToText, NewStyleNo, Flag).
-using TMVStyleRoutine =
-    std::function<void(int32_t StyleNo, int32_t ParaNo, int32_t UserData, bool AppliedToText, int32_t& NewStyleNo,
-                       bool Flag)>;
 
 // Viewer flag: a read-only editor takes drops.
 inline constexpr uint16_t mvflDropIntoReadOnly = 0x200;
@@ -182,9 +177,26 @@ public:
   virtual void DoCurParaStyleChange();
   // OnCaretMove, unless the document is in its no-events state.
   void FireCaretMove();
-  // The routine the style application calls for each style it changes; set by the Apply
-  // operations.
-  TMVStyleRoutine CurrentStyleRoutine;
+
+  // --- Applying styles (MarrowViewEditStyles.cpp) ---
+  // Each installs its style routine as the editable data's converter and applies it to the
+  // selection (or, without one, to the current style at the caret). Text styles: a protected
+  // style (mvprStyleProtect) keeps its text. Conversions run only with their event assigned.
+  void ApplyTextStyle(int32_t StyleNo);
+  void ApplyStyleConversion(int32_t UserData);
+  // TemplateNo indexes the style sheet's templates, -1 removes template formatting; with
+  // KeepModified the properties the user changed stay.
+  void ApplyTextStyleTemplate(int32_t TemplateNo, bool KeepModified);
+  void ApplyParaStyle(int32_t ParaNo);
+  void ApplyParaStyleConversion(int32_t UserData);
+  void ApplyParaStyleTemplate(int32_t TemplateNo);
+  // The style routines: NewStyleNo comes in as StyleNo and leaves as the style to use.
+  void ConvertTextStyleKeepProtected(int32_t StyleNo, int32_t UserData, bool AppliedToText, int32_t& NewStyleNo);
+  void ConvertTextStyleByEvent(int32_t StyleNo, int32_t UserData, bool AppliedToText, int32_t& NewStyleNo);
+  void ConvertParaStyleByEvent(int32_t StyleNo, int32_t UserData, bool AppliedToText, int32_t& NewStyleNo);
+  void ConvertTextStyleByTemplate(int32_t StyleNo, int32_t ParaNo, int32_t TemplateNo, bool KeepModified,
+                                  int32_t& NewStyleNo);
+  void ConvertParaStyleByTemplate(int32_t ParaNo, int32_t TemplateNo, int32_t& NewParaNo);
 
   // --- Clipboard ---
   virtual bool CanPaste();
@@ -365,8 +377,12 @@ private:
   void EndTextInsertion();
   bool StyleEventsAllowed() const;
   void UpdateInnermostCaret(bool Scroll);
-  // A Unicode text style with everything else as StyleNo's: found, or appended.
-  static int32_t UnicodeStyleLike(TMVStyle& Sheet, int32_t StyleNo);
+  // The innermost editor's style sheet, or none.
+  TMVStyle* InnermostStyle();
+  // Installs Routine as the innermost data's converter and applies it to the selection's text
+  // (a refused change does nothing).
+  void ApplyTextConversion(int32_t UserData, uint8_t Code, TMVEditMVData::TMVStyleConverter Routine);
+  void ApplyParaConversion(int32_t UserData, uint8_t Code, TMVEditMVData::TMVStyleConverter Routine);
   // Undo and Redo share their routing; Redoing picks the list.
   void PerformUndo(bool Redoing);
   int32_t LastGroupType(bool Redoing);
