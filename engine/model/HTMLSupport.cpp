@@ -206,6 +206,18 @@ char SymbolReplacementChar(uint8_t Code) {
   }
 }
 
+// Text as a CSS string in single quotes: a quote or backslash in it is escaped, so that it
+// cannot end the string.
+std::string CSSString(const std::string& Text) {
+  std::string Result = "'";
+  for (char C : Text) {
+    if (C == '\'' || C == '\\')
+      Result += '\\';
+    Result += C;
+  }
+  return Result + "'";
+}
+
 // One Symbol code as HTML. A code shown as itself is escaped like any text, and a code above
 // 7-bit ASCII is written as a character reference so that the page's encoding cannot change it.
 std::string SymbolCodeToHTML(uint8_t Code) {
@@ -233,8 +245,8 @@ std::string FontToCSS(const TFont& Font, bool WithFamily) {
   if (WithFamily) {
     const bool SymbolFont =
         SameFaceName(Font.Name(), "Symbol") || SameFaceName(Font.Name(), "Wingdings");
-    const std::string Family = SymbolFont ? "'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial'"
-                                          : "'" + EscapeHTMLAttr(Font.Name()) + "'";
+    const std::string Family =
+        SymbolFont ? "'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial'" : CSSString(Font.Name());
     AppendWithSpace(Result, "font-family: " + Family + ";");
   }
   std::string Decoration;

@@ -17,7 +17,8 @@ namespace mvx {
 
 // CSS declarations of Font joined by blanks: weight, style, size (pixels for a font given by
 // height, else points), with WithFamily the family (a Unicode fallback list for Symbol and
-// Wingdings), decoration and colour. The family name is escaped for a double-quoted attribute.
+// Wingdings), decoration and colour. The family name is a CSS string (quotes and backslashes
+// escaped); the caller escapes the whole for the attribute it goes into.
 std::string FontToCSS(const TFont& Font, bool WithFamily);
 
 // The HTML font size (1..7) of a size in points.

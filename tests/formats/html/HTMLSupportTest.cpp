@@ -75,6 +75,24 @@ TEST(HTMLSupport, MarkerFontTags) {
   EXPECT_EQ(GetHTMLCloseFontTags(Font, Base, true), "</u></font>");
 }
 
+TEST(HTMLSupport, FontAsCSS) {
+  TFont Font;
+  Font.SetName("It's");
+  Font.SetSize(12);
+  Font.SetColor(0x0000FF);
+  Font.SetStyle({fsBold, fsItalic, fsUnderline, fsStrikeOut});
+  EXPECT_EQ(FontToCSS(Font, true),
+            "font-weight: bold; font-style: italic; font-size: 12pt; "
+            "font-family: 'It\\'s'; text-decoration: underline line-through; "
+            "color: #ff0000;");
+  Font.SetName("wingdings");
+  Font.SetStyle({});
+  EXPECT_EQ(FontToCSS(Font, true),
+            "font-size: 12pt; font-family: 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial'; "
+            "color: #ff0000;");
+  EXPECT_EQ(FontToCSS(Font, false), "font-size: 12pt; color: #ff0000;");
+}
+
 TEST(HTMLSupport, ValuesAndJoining) {
   EXPECT_EQ(MakeHTMLStrValue("right", {}), "right");
   EXPECT_EQ(MakeHTMLStrValue("right", {mvsoXHTML}), "\"right\"");
