@@ -20,10 +20,6 @@ namespace {
 // The custom caret's window timer.
 constexpr uint32_t CustomCaretTimer = 3;
 
-// Where OnCaretGetOut says the caret went after Ctrl+Home and Ctrl+End.
-constexpr TMVGetOutDirection GetOutHome = TMVGetOutDirection(4);
-constexpr TMVGetOutDirection GetOutEnd = TMVGetOutDirection(5);
-
 bool IsDigitOrLetterKey(TKey Key) { return (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z'); }
 
 // Keys that may type a character of the layout: digits, letters, the punctuation keys and keys
@@ -297,12 +293,12 @@ bool TCustomMarrowViewEdit::DispatchKey(TKey& Key, TShiftState Shift, bool Resel
   case VK_HOME:
     Data.MoveCaretHome(WithCtrl);
     if (WithCtrl)
-      DoCaretGetOut(GetOutHome);
+      DoCaretGetOut(mvdHome);
     return true;
   case VK_END:
     Data.MoveCaretEnd(WithCtrl);
     if (WithCtrl)
-      DoCaretGetOut(GetOutEnd);
+      DoCaretGetOut(mvdEnd);
     return true;
   case VK_LEFT:
     // The arrows answer true when the caret could not move; the direction is the one tried.
@@ -521,6 +517,27 @@ void TCustomMarrowViewEdit::PaintComposition(TCanvas& Canvas) {
       Info->Apply(Canvas, mvbdUnspecified, false, nullptr, true);
   }
   TCustomMarrowView::PaintComposition(Canvas);
+}
+
+// --- Keyboard language ---
+
+void TCustomMarrowViewEdit::WMInputLangChange(uint8_t Charset) {
+  if (Style() == nullptr || EditData().GetItemCount() == 0 || !FEditorOptions.Contains(mvoAutoSwitchLang))
+    return;
+  // A Unicode style writes every language already.
+  if (CurrentStyleIsUnicode())
+    return;
+  TFontInfos& Styles = Style()->TextStyles();
+  const int32_t Current = GetCurTextStyle();
+  int32_t StyleNo = Styles.FindStyleWithCharset(Current, Charset);
+  if (StyleNo < 0) {
+    TFontInfo* Copy = Styles.Add();
+    Copy->Assign(Styles.Items(Current));
+    Copy->SetStandard(false);
+    Copy->SetCharset(Charset);
+    StyleNo = Styles.Count() - 1;
+  }
+  SetCurTextStyle(StyleNo);
 }
 
 // --- Focus ---

@@ -456,6 +456,8 @@ public:
   // (WMImeStartComposition); a commit is typed once (WMImeComposition); an empty preedit ends
   // the composition (WMImeEndComposition), so a cancelled one leaves nothing behind.
   void HostInputMethod(std::u16string_view Preedit, std::u16string_view Commit);
+  // The user switched to a keyboard layout whose language writes in font character set Charset.
+  void HostInputLanguageChanged(uint8_t Charset) { WMInputLangChange(Charset); }
   // The composition shown at the caret while the input method makes one.
   const std::u16string& CompositionText() const { return FCompositionText; }
   bool Composing() const { return FComposing; }
@@ -487,6 +489,8 @@ protected:
   virtual void WMImeStartComposition() {}
   virtual void WMImeComposition(const std::u16string& /*Result*/) {}
   virtual void WMImeEndComposition() {}
+  // Another keyboard language, whose text needs font character set Charset.
+  virtual void WMInputLangChange(uint8_t /*Charset*/) {}
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd() {}
   virtual void DestroyWnd() {}

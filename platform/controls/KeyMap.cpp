@@ -1,6 +1,7 @@
 #include "platform/controls/KeyMap.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 
 namespace {
 
@@ -225,6 +226,60 @@ std::u16string CharsOfKey(TKey Key, TShiftState Shift, std::u16string_view QtTex
   if (Chars.empty() && Key == VK_SPACE)
     Chars = u" ";
   return Chars;
+}
+
+uint8_t CharsetOfLanguage(int Language, bool Traditional) {
+  switch (QLocale::Language(Language)) {
+  case QLocale::Russian:
+  case QLocale::Ukrainian:
+  case QLocale::Belarusian:
+  case QLocale::Bulgarian:
+  case QLocale::Serbian:
+  case QLocale::Macedonian:
+  case QLocale::Kazakh:
+  case QLocale::Kyrgyz:
+  case QLocale::Tatar:
+  case QLocale::Bashkir:
+  case QLocale::Mongolian:
+    return 204;
+  case QLocale::Greek:
+    return 161;
+  case QLocale::Turkish:
+  case QLocale::Azerbaijani:
+    return 162;
+  case QLocale::Hebrew:
+    return 177;
+  case QLocale::Arabic:
+  case QLocale::Persian:
+  case QLocale::Urdu:
+    return 178;
+  case QLocale::Lithuanian:
+  case QLocale::Latvian:
+  case QLocale::Estonian:
+    return 186;
+  case QLocale::Thai:
+    return 222;
+  case QLocale::Vietnamese:
+    return 163;
+  case QLocale::Polish:
+  case QLocale::Czech:
+  case QLocale::Slovak:
+  case QLocale::Hungarian:
+  case QLocale::Croatian:
+  case QLocale::Slovenian:
+  case QLocale::Romanian:
+  case QLocale::Albanian:
+  case QLocale::Bosnian:
+    return 238;
+  case QLocale::Japanese:
+    return 128;
+  case QLocale::Korean:
+    return 129;
+  case QLocale::Chinese:
+    return Traditional ? 136 : 134;
+  default:
+    return 0;
+  }
 }
 
 TKeyStroke KeyStrokeFrom(const QKeyEvent& Event) {

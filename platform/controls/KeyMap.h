@@ -42,4 +42,10 @@ std::u16string CharsOfKey(TKey Key, TShiftState Shift, std::u16string_view QtTex
 // The whole stroke of a key event (a key-up carries no characters).
 TKeyStroke KeyStrokeFrom(const QKeyEvent& Event);
 
+// The font character set that a language (QLocale::Language) is written in: 204 Cyrillic, 161
+// Greek, 162 Turkish, 177 Hebrew, 178 Arabic, 186 Baltic, 222 Thai, 163 Vietnamese, 238
+// Central European, 128 Japanese, 129 Korean, 134 and 136 simplified and traditional Chinese
+// (Traditional: the script is the traditional one); 0 (ANSI) for the rest.
+uint8_t CharsetOfLanguage(int Language, bool Traditional);
+
 }  // namespace mvx

@@ -329,6 +329,11 @@ bool TQtControlWidget::event(QEvent* Event) {
       FImpl.Control->Queue().Pump();
     return true;
   }
+  if (Event->type() == QEvent::KeyboardLayoutChange && FImpl.Control && QGuiApplication::inputMethod()) {
+    const QLocale Locale = QGuiApplication::inputMethod()->locale();
+    FImpl.Control->HostInputLanguageChanged(
+        mvx::CharsetOfLanguage(int(Locale.language()), Locale.script() == QLocale::TraditionalChineseScript));
+  }
   return QAbstractScrollArea::event(Event);
 }
 
