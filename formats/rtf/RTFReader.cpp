@@ -369,7 +369,8 @@ uint8_t TMVRTFReader::ApplyTypographic(const TMVRTFsymbol& Entry) {
     return FeedText(Bytes);
   if (Entry.Code < 0x80 || !mvx::IsDBCSCodePage(Page))
     return HandleChar(uint8_t(Entry.Code));
-  return HandleChar(uint8_t('?'));
+  // An optional hyphen that the page cannot show is left out; other characters show as "?".
+  return Entry.DefaultValue == 0xAD ? uint8_t(rtf_ec_OK) : HandleChar(uint8_t('?'));
 }
 
 uint8_t TMVRTFReader::ApplySpecial(const TMVRTFsymbol& Entry, int32_t Param) {

@@ -108,7 +108,7 @@ TEST_F(RTFImportTest, SpecialCharactersAndUnicodeSkipCount) {
       {"{\\rtf1\\ansi a\\~b\\bullet c}", mvruNoUnicode, "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
       // In a Japanese document the non-breaking space must not take the next character with it.
       {"{\\rtf1\\ansi\\ansicpg932 a\\~b\\bullet c}", mvruMixed, "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
-      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 x\\~y}", mvruNoUnicode, "x?y"},
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 x\\~y\\-z}", mvruNoUnicode, "x?yz"},
       {"{\\rtf1 {\\uc2 a}\\u8364 xyz}", mvruOnlyUnicode, "a\xE2\x82\xAC" "yz"},
       {"{\\rtf1\\uc2 {\\uc0 a}\\u8364 xyz}", mvruOnlyUnicode, "a\xE2\x82\xAC" "z"},
   };
