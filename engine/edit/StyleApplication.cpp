@@ -508,6 +508,58 @@ void JoinConvertedItems(TMVEditMVData& Data, TWorkRange& Work, int32_t& Delta) {
   Data.GetItem(First - 1)->DropMisspellPainters();
 }
 
+// The selection of a text style application: its item bounds normalised (widened to whole
+// paragraphs with WholeParagraphs; the caret without a selection), whether it was made
+// backwards, the draw items to lay out again and the minimal width of its paragraphs before.
+struct TTextStyleRange {
+  TWorkRange Work;
+  bool Backward = false;
+  int32_t FirstDrawNo = 0;
+  int32_t LastDrawNo = 0;
+  int32_t OldWidth = 0;
+};
+
+TTextStyleRange TakeSelectionRange(TMVEditMVData& Data, bool WholeParagraphs) {
+  TTextStyleRange Range;
+  TWorkRange& Work = Range.Work;
+  int32_t DrawStart = 0, DrawEnd = 0, DrawStartOffs = 0, DrawEndOffs = 0;
+  Data.GetDrawSelectionBounds(DrawStart, DrawEnd, DrawStartOffs, DrawEndOffs, true);
+  if (DrawStart < 0)
+    DrawStart = DrawEnd = std::clamp(Data.CaretDrawItem, 0, Data.DrawItems.Count() - 1);
+  int32_t RawStartNo = 0, RawEndNo = 0, RawStartOffs = 0, RawEndOffs = 0;
+  Data.GetSelectionBounds(RawStartNo, RawEndNo, RawStartOffs, RawEndOffs, false);
+  Data.GetSelectionBounds(Work.StartNo, Work.EndNo, Work.StartOffs, Work.EndOffs, true);
+  if (Work.StartNo < 0) {
+    Work.StartNo = Work.EndNo = RawStartNo = RawEndNo = Data.GetCaretItemNo();
+    Work.StartOffs = Work.EndOffs = RawStartOffs = RawEndOffs = Data.GetCaretOffset();
+  }
+  Range.Backward = RawStartNo != Work.StartNo || RawStartOffs != Work.StartOffs;
+  Range.OldWidth = Data.CalculateMinParasWidth(Work.StartNo, Work.EndNo);
+  if (WholeParagraphs) {
+    int32_t First = 0, Last = 0;
+    Data.ExpandToParas(Work.StartNo, Work.EndNo, First, Last);
+    Work.StartNo = First;
+    Work.StartOffs = Data.GetItemStyleNo(First) >= 0 ? 1 : 0;
+    Work.EndNo = Last;
+    Work.EndOffs = Data.GetItemEndOffset(Last);
+  }
+  Data.ExpandToNeighbourParas(DrawStart, DrawEnd, Range.FirstDrawNo, Range.LastDrawNo);
+  return Range;
+}
+
+// The selection over the converted text in its former direction, the caret at its end.
+void PutSelectionBack(TMVEditMVData& Data, const TWorkRange& Work, bool Backward) {
+  if (Backward)
+    Data.SetSelectionBounds(Work.EndNo, Work.StartNo, Work.EndOffs, Work.StartOffs);
+  else
+    Data.SetSelectionBounds(Work.StartNo, Work.EndNo, Work.StartOffs, Work.EndOffs);
+  if (Data.SelEndDrawNo >= 0) {
+    Data.CaretDrawItem = Data.SelEndDrawNo;
+    Data.BuildCaretPositions(Data.SelEndOffs - 2);
+  }
+  Data.UpdateCaret(true, true, false);
+}
+
 // A chosen table's selected cells converted, its paragraph laid out again.
 void ConvertSelectedCells(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData, uint8_t Code) {
   Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, true);
@@ -546,32 +598,8 @@ void TMVEditMVData::ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bo
     return;
   // 5.-7.
   BeginUndoGroup(mvutTextStyle, true);
-  TWorkRange Work;
-  int32_t DrawStart = 0, DrawEnd = 0, DrawStartOffs = 0, DrawEndOffs = 0;
-  GetDrawSelectionBounds(DrawStart, DrawEnd, DrawStartOffs, DrawEndOffs, true);
-  if (DrawStart < 0) {
-    DrawStart = DrawEnd = std::clamp(CaretDrawItem, 0, DrawItems.Count() - 1);
-  }
-  int32_t RawStartNo = 0, RawEndNo = 0, RawStartOffs = 0, RawEndOffs = 0;
-  GetSelectionBounds(RawStartNo, RawEndNo, RawStartOffs, RawEndOffs, false);
-  GetSelectionBounds(Work.StartNo, Work.EndNo, Work.StartOffs, Work.EndOffs, true);
-  if (Work.StartNo < 0) {
-    Work.StartNo = Work.EndNo = RawStartNo = RawEndNo = GetCaretItemNo();
-    Work.StartOffs = Work.EndOffs = RawStartOffs = RawEndOffs = GetCaretOffset();
-  }
-  const bool Backward = RawStartNo != Work.StartNo || RawStartOffs != Work.StartOffs;
-  const int32_t OldWidth = CalculateMinParasWidth(Work.StartNo, Work.EndNo);
-  if (WholeParagraphs) {
-    int32_t First = 0, Last = 0;
-    ExpandToParas(Work.StartNo, Work.EndNo, First, Last);
-    Work.StartNo = First;
-    Work.StartOffs = GetItemStyleNo(First) >= 0 ? 1 : 0;
-    Work.EndNo = Last;
-    Work.EndOffs = GetItemEndOffset(Last);
-  }
-  int32_t FirstDrawNo = 0, LastDrawNo = 0;
-  ExpandToNeighbourParas(DrawStart, DrawEnd, FirstDrawNo, LastDrawNo);
-
+  TTextStyleRange Range = TakeSelectionRange(*this, WholeParagraphs);
+  TWorkRange& Work = Range.Work;
   // 8.-12.
   int32_t Delta = 0;
   ConvertWorkRange(*this, UserData, Code, WholeParagraphs, Work, Delta);
@@ -579,23 +607,83 @@ void TMVEditMVData::ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bo
   JoinConvertedItems(*this, Work, Delta);
   // 14.
   const int32_t NewWidth = CalculateMinParasWidth(Work.StartNo, std::max(Work.StartNo, Work.EndNo));
-  ReformatChangedRange(FirstDrawNo, LastDrawNo, Delta, OldWidth, NewWidth);
+  ReformatChangedRange(Range.FirstDrawNo, Range.LastDrawNo, Delta, Range.OldWidth, NewWidth);
   // 15.
-  if (Backward)
-    SetSelectionBounds(Work.EndNo, Work.StartNo, Work.EndOffs, Work.StartOffs);
-  else
-    SetSelectionBounds(Work.StartNo, Work.EndNo, Work.StartOffs, Work.EndOffs);
-  if (SelEndDrawNo >= 0) {
-    CaretDrawItem = SelEndDrawNo;
-    BuildCaretPositions(SelEndOffs - 2);
-  }
-  UpdateCaret(true, true, false);
+  PutSelectionBack(*this, Work, Range.Backward);
   SetCurrentTextStyle(NewCurrent);
   Invalidate();
   Change(true);
 }
 
 // --- Applying a paragraph style ---------------------------------------------------------------
+
+namespace {
+
+// The paragraphs a paragraph style application touches: items StartItem..EndItem widened to
+// whole paragraphs, the items wholly inside the selection (HookFirst..HookLast, which convert
+// their sub-documents), the selection as made and the caret.
+struct TParaStyleRange {
+  int32_t StartItem = 0, EndItem = 0;
+  int32_t HookFirst = 0, HookLast = -1;
+  bool Selected = false;
+  int32_t RawStartNo = 0, RawEndNo = 0, RawStartOffs = 0, RawEndOffs = 0;
+  int32_t CaretItemNo = -1, CaretOffs = 0;
+};
+
+TParaStyleRange TakeParaRange(TMVEditMVData& Data) {
+  TParaStyleRange Range;
+  int32_t DrawStart = 0, DrawEnd = 0, DrawStartOffs = 0, DrawEndOffs = 0;
+  Range.Selected = Data.SelectionExists(false, false);
+  if (Range.Selected)
+    Data.GetDrawSelectionBounds(DrawStart, DrawEnd, DrawStartOffs, DrawEndOffs, true);
+  else
+    DrawStart = DrawEnd = std::clamp(Data.CaretDrawItem, 0, Data.DrawItems.Count() - 1);
+  Range.StartItem = Data.DrawItems[DrawStart]->ItemNo;
+  Range.EndItem = Data.DrawItems[DrawEnd]->ItemNo;
+  if (Range.Selected) {
+    Range.HookFirst = Range.StartItem + (DrawStartOffs >= Data.GetDrawItemEndOffs(DrawStart) ? 1 : 0);
+    Range.HookLast = Range.EndItem - (DrawEndOffs <= Data.GetDrawItemStartOffs(DrawEnd) ? 1 : 0);
+  }
+  Range.CaretItemNo = Data.GetCaretItemNo();
+  Range.CaretOffs = Data.GetCaretOffset();
+  Data.GetSelectionBounds(Range.RawStartNo, Range.RawEndNo, Range.RawStartOffs, Range.RawEndOffs, false);
+  Range.StartItem = Data.GetFirstParaItem(Range.StartItem);
+  Range.EndItem = Data.GetParaLastItem(Range.EndItem);
+  return Range;
+}
+
+// The new paragraph styles of the range, recorded; whether any changed.
+bool SetParaStyles(TMVEditMVData& Data, const TParaStyleRange& Range, int32_t UserData, uint8_t Code, bool& Full) {
+  if (Code == TMVEditMVData::mvscParaStyle)
+    return Data.UndoableSetParaStyle(Range.StartItem, Range.EndItem, Full, UserData);
+  std::vector<int32_t> Styles;
+  for (int32_t ItemNo = Range.StartItem; ItemNo <= Range.EndItem; ++ItemNo)
+    Styles.push_back(NewParaStyle(Data, Data.GetItemParaNo(ItemNo), UserData, Code));
+  return Data.UndoableSetParaStyles(Range.StartItem, Styles, Full);
+}
+
+// The range laid out again (or the whole document), the selection and the caret put back.
+void RelayParaRange(TMVEditMVData& Data, const TParaStyleRange& Range, bool Full) {
+  if (Full) {
+    Data.Format(false);
+  } else {
+    int32_t LastDrawNo = 0, LastDrawOffs = 0;
+    Data.GetItemEndDrawPos(Range.EndItem, LastDrawNo, LastDrawOffs);
+    const int32_t Width = Data.CalculateMinParasWidth(Range.StartItem, Range.EndItem);
+    Data.ReformatChangedRange(Data.FindItemFirstDrawItem(Range.StartItem), LastDrawNo, 0, Width, Width);
+  }
+  if (Range.Selected)
+    Data.SetSelectionBounds(Range.RawStartNo, Range.RawEndNo, Range.RawStartOffs, Range.RawEndOffs);
+  Data.Invalidate();
+  int32_t DrawNo = -1, DrawOffs = 0;
+  Data.ItemPosToDrawItemPos(Range.CaretItemNo, Range.CaretOffs, DrawNo, DrawOffs);
+  if (DrawNo >= 0) {
+    Data.CaretDrawItem = DrawNo;
+    Data.BuildCaretPositions(DrawOffs - 2);
+  }
+}
+
+}  // namespace
 
 void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   // 1.
@@ -607,55 +695,17 @@ void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   }
   if (GetItemCount() == 0 || DrawItems.Empty())
     return;
-  // 2. The draw items of the selection; the items wholly inside it get the item hook.
-  int32_t DrawStart = 0, DrawEnd = 0, DrawStartOffs = 0, DrawEndOffs = 0;
-  const bool Selected = SelectionExists(false, false);
-  if (Selected) {
-    GetDrawSelectionBounds(DrawStart, DrawEnd, DrawStartOffs, DrawEndOffs, true);
-  } else {
-    DrawStart = DrawEnd = std::clamp(CaretDrawItem, 0, DrawItems.Count() - 1);
-  }
-  int32_t StartItem = DrawItems[DrawStart]->ItemNo, EndItem = DrawItems[DrawEnd]->ItemNo;
-  int32_t HookFirst = StartItem, HookLast = Selected ? EndItem : StartItem - 1;
-  if (Selected && DrawStartOffs >= GetDrawItemEndOffs(DrawStart))
-    ++HookFirst;
-  if (Selected && DrawEndOffs <= GetDrawItemStartOffs(DrawEnd))
-    --HookLast;
-  // 3.
-  const int32_t CaretItemNo = GetCaretItemNo(), CaretOffs = GetCaretOffset();
-  int32_t RawStartNo = 0, RawEndNo = 0, RawStartOffs = 0, RawEndOffs = 0;
-  GetSelectionBounds(RawStartNo, RawEndNo, RawStartOffs, RawEndOffs, false);
-  StartItem = GetFirstParaItem(StartItem);
-  EndItem = GetParaLastItem(EndItem);
+  // 2.-3.
+  const TParaStyleRange Range = TakeParaRange(*this);
   // 4.
-  bool Full = false, Changed = false;
-  if (Code == mvscParaStyle) {
-    Changed = UndoableSetParaStyle(StartItem, EndItem, Full, UserData);
-  } else {
-    std::vector<int32_t> Styles;
-    for (int32_t ItemNo = StartItem; ItemNo <= EndItem; ++ItemNo)
-      Styles.push_back(NewParaStyle(*this, GetItemParaNo(ItemNo), UserData, Code));
-    Changed = UndoableSetParaStyles(StartItem, Styles, Full);
-  }
+  bool Full = false;
+  const bool Changed = SetParaStyles(*this, Range, UserData, Code, Full);
   // 5.
-  for (int32_t ItemNo = HookFirst; ItemNo <= HookLast; ++ItemNo)
+  for (int32_t ItemNo = Range.HookFirst; ItemNo <= Range.HookLast; ++ItemNo)
     ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
   // 6.
-  if (Changed || HookFirst <= HookLast) {
-    int32_t LastDrawNo = 0, LastDrawOffs = 0;
-    GetItemEndDrawPos(EndItem, LastDrawNo, LastDrawOffs);
-    const int32_t Width = CalculateMinParasWidth(StartItem, EndItem);
-    ReformatChangedRange(FindItemFirstDrawItem(StartItem), LastDrawNo, 0, Full ? -1 : Width, Full ? DocumentWidth : Width);
-    if (Selected)
-      SetSelectionBounds(RawStartNo, RawEndNo, RawStartOffs, RawEndOffs);
-    Invalidate();
-    int32_t DrawNo = -1, DrawOffs = 0;
-    ItemPosToDrawItemPos(CaretItemNo, CaretOffs, DrawNo, DrawOffs);
-    if (DrawNo >= 0) {
-      CaretDrawItem = DrawNo;
-      BuildCaretPositions(DrawOffs - 2);
-    }
-  }
+  if (Changed || Range.HookFirst <= Range.HookLast)
+    RelayParaRange(*this, Range, Full);
   // 7.
   UpdateCaret(true, false, false);
   Change(true);
