@@ -83,7 +83,7 @@ void InstallHTMLWriters() {
     Params.RightMargin = View.RightMargin();
     Params.BottomMargin = View.BottomMargin();
     Params.Background = &View.Background();
-    return SaveHTMLToFile(View.MVData(), FileName, Params, false);
+    return SaveHTMLToFile(View.MVData(), FileName, Params, true);
   };
 }
 

@@ -74,8 +74,8 @@ bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTM
 bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const std::string& Title,
                     const TMVSaveOptions& Options, bool Classic);
 
-// Makes the viewer's HTML save (the option word's mvsoXHTML .. as SaveOptionsFromBits) write
-// the viewer's document with the CSS writer, its colour, margins and background.
+// Makes the viewer's HTML save write the viewer's document with the classic writer, its colour,
+// margins and background; the option word as SaveOptionsFromBits.
 void InstallHTMLWriters();
 
 }  // namespace mvx

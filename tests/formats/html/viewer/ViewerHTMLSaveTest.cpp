@@ -1,5 +1,6 @@
-// The viewer's HTML save, once the formats library installed it: the viewer's document with its
-// colour and margins, the option word's bits as the save options; false where no page is made.
+// The viewer's HTML save, once the formats library installed it: the viewer's document as a
+// classic page with its colour and margins, the option word's bits as the save options; false where
+// no page is made.
 #include <gtest/gtest.h>
 
 #include "engine/layout/MarrowView.h"
@@ -28,8 +29,9 @@ TEST(ViewerHTMLSave, WritesTheViewersDocument) {
   const std::string Page = mvx::test::ReadFileBytes(Folder.File("page.html"));
   EXPECT_EQ(Page.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), 0u) << Page;
   EXPECT_NE(Page.find("<title>Title &amp; more</title>"), std::string::npos);
-  EXPECT_NE(Page.find("margin: 5px 5px 5px 7px;"), std::string::npos) << Page;
-  EXPECT_NE(Page.find("background-color: #ff0000;"), std::string::npos) << Page;
+  EXPECT_NE(Page.find("<body bgcolor=\"#ff0000\" leftmargin=\"7\" topmargin=\"5\""),
+            std::string::npos)
+      << Page;
   EXPECT_NE(Page.find("Viewer text &lt;b&gt;"), std::string::npos) << Page;
 
   EXPECT_FALSE(View.SaveHTML(Folder.File("no/such/folder/page.html"), "", "", 0));
