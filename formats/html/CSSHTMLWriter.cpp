@@ -16,8 +16,6 @@ namespace mvx {
 
 namespace {
 
-constexpr const char* DefaultCheckpointPrefix = "MarrowletCheckpoint";
-
 // CSS text placed inside a style element: "<" (and in XHTML "&" and the ">" of "]]>") become
 // CSS escapes, so that names and faces written into the sheet cannot end the element or start
 // markup.

@@ -14,8 +14,6 @@ namespace mvx {
 
 namespace {
 
-constexpr const char* CheckpointPrefix = "MarrowletCheckpoint";
-
 class TMVClassicHTMLWriter : public TMVHTMLPageWriter {
 public:
   TMVClassicHTMLWriter(TCustomMVData& Document, TMVStyle& Sheet, TStream& Stream,
@@ -104,7 +102,7 @@ void TMVClassicHTMLWriter::WriteBody() {
   if (!P.Options.Contains(mvsoDefault0Style))
     WriteLine(Style0Tags(false));
   // 5. The checkpoint after the last item, then the notes.
-  WritePendingCheckpoint(CheckpointPrefix);
+  WritePendingCheckpoint(DefaultCheckpointPrefix);
   WriteNotes(TMVFootnoteItemInfo::ClassInfo);
   WriteNotes(TMVEndnoteItemInfo::ClassInfo);
 }
@@ -181,7 +179,7 @@ std::string TMVClassicHTMLWriter::ParaOpenTag(int32_t ItemNo) const {
 }
 
 void TMVClassicHTMLWriter::WriteItem(int32_t ItemNo) {
-  WriteCheckpoint(ItemNo, true, CheckpointPrefix);
+  WriteCheckpoint(ItemNo, true, DefaultCheckpointPrefix);
   const TCustomMVItemInfo& Item = *Doc.GetItem(ItemNo);
   // 3. A hyperlink's anchor; without one the hint becomes a title.
   std::string Anchor = IsHyperlink(ItemNo) ? GetHyperlinkOpenTag(ItemNo, "") : "";

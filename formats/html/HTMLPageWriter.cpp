@@ -26,8 +26,6 @@ namespace mvx {
 
 namespace {
 
-constexpr const char* DefaultCheckpointPrefix = "MarrowletCheckpoint";
-
 bool IsUnreservedURLByte(uint8_t C) {
   // Bytes that may stand in a URL as they are; everything else (blanks, quotes, angle brackets,
   // controls, bytes above 7-bit ASCII) is percent-encoded.

@@ -21,6 +21,8 @@ namespace mvx {
 // Nested bodies (cells in cells) deeper than this are refused: no real document reaches it, and
 // the writer's recursion stays bounded.
 inline constexpr int32_t MaxHTMLNesting = 64;
+// The prefix of unnamed checkpoint anchors (the CSS writer's caller may choose another).
+inline constexpr const char* DefaultCheckpointPrefix = "MarrowletCheckpoint";
 
 // Escaping for each place document text is put: page text, a double-quoted attribute value,
 // and a URL inside such a value.
