@@ -1,8 +1,8 @@
 // Write and read speed of RTF for a generated document of about 900 pages (paragraphs of mixed
 // text styles, bulleted and numbered lists and a small table on every page) at 1x, 4x and 16x
 // that size. "MB/s" counts the bytes of the RTF; the complexity fit over the three sizes shows
-// whether the time grows linearly. Reading runs the RTF reader with handlers that take every text
-// run, so its figure is the reader's own cost.
+// whether the time grows linearly. RtfRead runs the RTF reader with handlers that only take every
+// text run (the reader's own cost); RtfLoad builds the document through the import settings.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -18,6 +18,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
+#include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFReader.h"
 #include "formats/rtf/RTFWriter.h"
 
@@ -92,7 +93,13 @@ void RtfWrite(benchmark::State& State) {
   const int64_t Pages = BasePages * State.range(0);
   TSample& S = Sample(Pages);
   for (auto _ : State) {
+    // The stream has the room of the RTF from the start, so that the figure is the writer's and
+    // not the growing of a memory block.
+    State.PauseTiming();
     TMVMemoryStream Stream;
+    Stream.SetSize(int64_t(S.Rtf.size()));
+    Stream.SetPosition(0);
+    State.ResumeTiming();
     if (!mvx::SaveRTFToStream(S.Doc->Data, Stream, false, {}))
       return State.SkipWithError("write failed");
     benchmark::DoNotOptimize(Stream.Size());
@@ -124,7 +131,29 @@ void RtfRead(benchmark::State& State) {
   State.counters["bytes"] = double(S.Rtf.size());
 }
 
+void RtfLoad(benchmark::State& State) {
+  const int64_t Pages = BasePages * State.range(0);
+  TSample& S = Sample(Pages);
+  TMVMemoryStream Stream;
+  Stream.WriteString(S.Rtf);
+  std::unique_ptr<TDoc> Loaded;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Loaded.reset();
+    Loaded = std::make_unique<TDoc>();
+    Stream.SetPosition(0);
+    State.ResumeTiming();
+    if (mvx::LoadRTFFromStream(Loaded->Data, Stream) != 0)
+      return State.SkipWithError("load failed");
+  }
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Rtf.size()));
+  State.SetComplexityN(Pages);
+  State.counters["bytes"] = double(S.Rtf.size());
+  State.counters["items"] = double(Loaded ? Loaded->Data.GetItemCount() : 0);
+}
+
 BENCHMARK(RtfWrite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 BENCHMARK(RtfRead)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(RtfLoad)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 }  // namespace
