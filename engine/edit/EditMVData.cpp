@@ -63,12 +63,19 @@ void TMVEditMVData::ClearUndoLists() {
 
 void TMVEditMVData::RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data) {
   TMVControlData::RemoveUnusedStyles(Data);
+  if (Data.Cleans(mvskText) && CurrentTextStyle >= 0) {
+    CurrentTextStyle = GetActualCurTextStyle();
+    Data.MarkUsed(mvskText, CurrentTextStyle);
+  }
+  if (Data.Cleans(mvskPara) && CurrentParaStyle >= 0)
+    Data.MarkUsed(mvskPara, CurrentParaStyle);
   FDeletingStyles = &Data;
 }
 
 void TMVEditMVData::AfterDeleteStyles() {
   if (const TMVDeleteUnusedStylesData* Data = FDeletingStyles) {
     FDeletingStyles = nullptr;
+    ClearUndoLists();
     if (Data->Cleans(mvskText)) {
       LastSwitchableTextStyle = Data->Mark(mvskText, LastSwitchableTextStyle) < 1
                                     ? 0
@@ -77,6 +84,10 @@ void TMVEditMVData::AfterDeleteStyles() {
     }
     if (Data->Cleans(mvskPara))
       CurrentParaStyle = Data->Renumber(mvskPara, CurrentParaStyle);
+    if (!KeepsStylesAfterDeletion()) {
+      SetCurrentTextStyle(CurrentTextStyle);
+      SetCurrentParaStyle(CurrentParaStyle);
+    }
   }
   TMVControlData::AfterDeleteStyles();
 }

@@ -95,10 +95,14 @@ public:
   // Empties both undo lists (the editor's ClearUndo); records holding items free them.
   void ClearUndoLists();
 
-  // The current styles and the last switchable one follow the renumbering after unused styles
-  // were deleted; a last switchable style that went becomes 0.
+  // The styles under the caret count as used, so deleting unused styles never takes them. After
+  // the deletion both undo lists are emptied (their records hold the old numbers), the current
+  // styles and the last switchable one follow the renumbering (a last switchable style that went
+  // becomes 0) and the current styles are set again through the owning editor, unless
+  // KeepsStylesAfterDeletion answers true.
   void RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data) override;
   void AfterDeleteStyles() override;
+  virtual bool KeepsStylesAfterDeletion() const { return false; }
 
   // --- Undo bracket ---
   // Begins a group of UndoType (with an empty caption, at the caret) in the undo list, first

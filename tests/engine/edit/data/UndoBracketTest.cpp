@@ -9,6 +9,7 @@
 #include "EditDataTestSupport.h"
 #include "engine/edit/UndoList.h"
 #include "engine/edit/UndoRecords.h"
+#include "engine/model/TextItem.h"
 
 namespace {
 
@@ -166,6 +167,31 @@ TEST(EditDataStyles, CurrentStylesFollowTheRenumbering) {
   T.Doc.DeleteUnusedStyles(true, false, false);
   EXPECT_EQ(T.Doc.CurrentTextStyle, Unused);  // one style before it went
   EXPECT_EQ(T.Doc.LastSwitchableTextStyle, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The style under the caret survives a clean-up that no item of the document would keep it
+// through, and the undo lists, whose records hold the old numbers, are emptied.
+TEST(EditDataStyles, CaretStylesSurviveAndUndoIsForgotten) {
+  TEditDocument T;
+  const int32_t Unused = T.AddTextStyle();
+  const int32_t AtCaret = T.AddTextStyle();
+  T.Sheet.TextStyles().Items(Unused)->SetStandard(false);
+  T.Sheet.TextStyles().Items(AtCaret)->SetStandard(false);
+  T.Add("ab", 0, 0);
+  T.Doc.CurrentTextStyle = AtCaret;
+  T.Doc.BeginUndoGroup(mvutInsert, false);
+  bool FullReformat = false;
+  T.Doc.UndoableInsertItem(1, "cd", FullReformat, false, std::make_unique<TMVTextItemInfo>(&T.Doc));
+  ASSERT_EQ(T.Doc.UndoHistory->Count(), 1);
+  const int32_t StylesBefore = T.Sheet.TextStyles().Count();
+  T.Doc.DeleteUnusedStyles(true, false, false);
+  EXPECT_EQ(T.Sheet.TextStyles().Count(), StylesBefore - 1);  // only the unused one went
+  EXPECT_EQ(T.Doc.CurrentTextStyle, AtCaret - 1);
+  EXPECT_EQ(T.Doc.UndoHistory->Count(), 0);
 }
 
 }  // namespace
