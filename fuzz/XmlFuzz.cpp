@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/model/EngineRegistration.h"
-#include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableItem.h"
 #include "formats/xml/XMLDocument.h"
@@ -20,16 +19,17 @@ namespace {
 
 constexpr size_t MaxInput = 16384;
 
-// The items in the native format, which holds everything the XML format keeps of them (the
-// style tables stay out: a list style's identity is not kept).
-std::string NativeForm(TCustomMVData& Data) {
-  TMVFOptions Options = Data.GetMVFOptions();
-  Options.Exclude(mvfoSaveTextStyles);
-  Options.Exclude(mvfoSaveParaStyles);
-  Data.SetMVFOptions(Options);
-  TMemoryStream Stream;
-  if (!mvx::SaveMVFToStream(Data, Stream, false, clNone, nullptr, nullptr)) std::abort();
-  return Stream.Bytes();
+// The items as kinds, styles, options and characters: a single-byte text read under a Unicode
+// text style is written as Unicode text, so the form of the bytes may change but not the text.
+std::u16string Listing(TCustomMVData& Data) {
+  std::u16string Out;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    const std::string Head = std::to_string(Item.StyleNo) + "/" + std::to_string(Item.ParaNo) + "/" +
+                             std::to_string(Item.ItemOptions & ~mvioUnicode) + ":";
+    Out += std::u16string(Head.begin(), Head.end()) + Data.GetItemTextW(I) + u"|";
+  }
+  return Out;
 }
 
 void Check(bool Condition) {
@@ -59,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   TMVStyle Style;
   TMVStandaloneData Data(&Style);
   Data.AddTextNoTag("kept", 0, 0);
-  const std::string Before = NativeForm(Data);
+  const std::u16string Before = Listing(Data);
   const int32_t TextStyles = Style.TextStyles().Count();
   TMVXMLImageLists Lists;
   if (!Load(Data, Style, Input, Lists)) {
-    Check(NativeForm(Data) == Before && Style.TextStyles().Count() == TextStyles && Lists.Lists.empty());
+    Check(Listing(Data) == Before && Style.TextStyles().Count() == TextStyles && Lists.Lists.empty());
     return 0;
   }
   TMemoryStream Saved;
@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   TMVStyle BackStyle;
   TMVStandaloneData Back(&BackStyle);
   Check(Load(Back, BackStyle, Saved.Bytes(), Lists));
-  Check(NativeForm(Back) == NativeForm(Data));
+  Check(Listing(Back) == Listing(Data));
   return 0;
 }

@@ -148,6 +148,10 @@ void SavePictureAttrs(const TMVGraphicItemInfo& Item, const std::string& Name, T
       if (Bitmap->TransparentColor() != 0) XMLAddColor(Tag, "transparentcolor", Bitmap->TransparentColor());
     }
   }
+  if (Graphic->Empty()) {
+    XMLAddText(Tag, "class", Graphic->ClassName());  // an empty picture has no data to read back
+    return;
+  }
   if (Writer.SaveImgToFiles) {
     const std::string Base = Name.empty() ? "Image" : Name;
     XMLAddText(Tag, "imgsource", XMLSavePictureFile(*Graphic, FolderOf(Tag), Base, XMLPictureExtension(*Graphic)));
@@ -304,6 +308,8 @@ void MVXMLSaveItems(TCustomMVData& Data, TXMLTag& Element, TMVXMLItemWriter& Wri
   if (WriteDefaults && !Writer.Defaults.IsFormatDefault()) SaveDefaults(Element, Writer);
   if (StartItem < 0 || EndItem < 0 || StartItem >= Data.GetItemCount()) return;
   EndItem = std::min(EndItem, Data.GetItemCount() - 1);
+  // Whole items are written even when the range is one empty text item (an empty document).
+  const bool WholeItems = StartOffs < 0 && EndOffs < 0;
   if (StartOffs < 0) StartOffs = OffsetBefore(Data, StartItem);
   if (EndOffs < 0) EndOffs = OffsetAfter(Data, EndItem);
   // A range that starts at the end of an item starts at the next one; one that ends at the
@@ -316,7 +322,7 @@ void MVXMLSaveItems(TCustomMVData& Data, TXMLTag& Element, TMVXMLItemWriter& Wri
     if (--EndItem < 0) return;
     EndOffs = OffsetAfter(Data, EndItem);
   }
-  if (StartItem > EndItem || (StartItem == EndItem && StartOffs == EndOffs)) return;
+  if (StartItem > EndItem || (!WholeItems && StartItem == EndItem && StartOffs == EndOffs)) return;
   for (int32_t I = StartItem; I <= EndItem; ++I) {
     const bool First = I == StartItem;
     if (Data.GetItem(I)->GetPageBreakFlag() && (!First || StartOffs <= OffsetBefore(Data, I)))

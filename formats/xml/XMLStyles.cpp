@@ -409,7 +409,7 @@ void SaveLevelFont(TXMLTag& Tag, TMVListLevel& Level) {
 
 void SaveLevelPicture(TXMLTag& Tag, TMVListLevel& Level, const TStyleWriting& W) {
   TGraphic* Graphic = Level.PictureOrNull() != nullptr ? Level.PictureOrNull()->Graphic() : nullptr;
-  if (Graphic == nullptr) return;
+  if (Graphic == nullptr || Graphic->Empty()) return;
   if (W.SaveImgToFiles) {
     XMLAddText(Tag, "imgsource", XMLSavePictureFile(*Graphic, W.Folder, "marker", XMLPictureExtension(*Graphic)));
     return;

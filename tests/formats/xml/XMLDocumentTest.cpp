@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "engine/layout/PrintComponent.h"
@@ -163,6 +164,31 @@ TEST_F(XMLDocumentTest, EveryItemKindInAOneByteEncodingAndWithStyleNames) {
   ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
   EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
   ExpectXmllintAccepts(Xml);
+}
+
+// Documents at the edges of what the writer meets, each written and read back the same.
+TEST_F(XMLDocumentTest, EdgeDocumentsReadBack) {
+  const struct {
+    const char* Name;
+    std::function<void(TCustomMVData&)> Fill;
+  } Cases[] = {
+      {"one empty line", [](TCustomMVData& D) { D.AddTextNoTag("", 0, 0); }},
+      {"empty picture",
+       [](TCustomMVData& D) { D.AddItem("", std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(), mvvaBaseline)); }},
+      {"bullet without an image list", [](TCustomMVData& D) { D.AddItem("b", std::make_unique<TMVBulletItemInfo>(&D)); }},
+      {"text with every control character",
+       [](TCustomMVData& D) {
+         std::string Text;
+         for (int C = 1; C < 32; ++C) Text += char(C);
+         D.AddTextNoTag(Text + "end", 0, 0);
+       }},
+  };
+  for (const auto& Case : Cases) {
+    TXmlDoc From, Into;
+    Case.Fill(From.Data);
+    ASSERT_TRUE(LoadXml(Into, SaveXml(From), {}, Lists)) << Case.Name << ": " << FailureReason();
+    EXPECT_EQ(NativeForm(Into.Data), NativeForm(From.Data)) << Case.Name;
+  }
 }
 
 TEST_F(XMLDocumentTest, TablesWithMergedAndNestedCells) {
