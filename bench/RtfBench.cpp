@@ -89,6 +89,11 @@ TSample& Sample(int64_t Pages) {
   return S;
 }
 
+// MB/s of the RTF's bytes, and the size for the complexity fit.
+void Report(benchmark::State& State, const TSample& S, int64_t Pages) {
+  Report(State, S, Pages);
+}
+
 void RtfWrite(benchmark::State& State) {
   const int64_t Pages = BasePages * State.range(0);
   TSample& S = Sample(Pages);
@@ -104,9 +109,7 @@ void RtfWrite(benchmark::State& State) {
       return State.SkipWithError("write failed");
     benchmark::DoNotOptimize(Stream.Size());
   }
-  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Rtf.size()));
-  State.SetComplexityN(Pages);
-  State.counters["bytes"] = double(S.Rtf.size());
+  Report(State, S, Pages);
 }
 
 void RtfRead(benchmark::State& State) {
@@ -126,9 +129,7 @@ void RtfRead(benchmark::State& State) {
       return State.SkipWithError("read failed");
   }
   benchmark::DoNotOptimize(Characters);
-  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Rtf.size()));
-  State.SetComplexityN(Pages);
-  State.counters["bytes"] = double(S.Rtf.size());
+  Report(State, S, Pages);
 }
 
 void RtfLoad(benchmark::State& State) {
@@ -146,9 +147,7 @@ void RtfLoad(benchmark::State& State) {
     if (mvx::LoadRTFFromStream(Loaded->Data, Stream) != 0)
       return State.SkipWithError("load failed");
   }
-  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Rtf.size()));
-  State.SetComplexityN(Pages);
-  State.counters["bytes"] = double(S.Rtf.size());
+  Report(State, S, Pages);
   State.counters["items"] = double(Loaded ? Loaded->Data.GetItemCount() : 0);
 }
 

@@ -341,9 +341,22 @@ bool IsEmptyRange(const TCustomMVData& Data, const TMVStoreRange& Range) {
   return Range.StartNo < 0 || Range.EndNo < Range.StartNo || Range.EndNo >= Data.GetItemCount();
 }
 
+// Runs Step; anything it raises becomes false, with its message as the failure reason.
+template <typename TStep>
+bool Guarded(TStep Step) {
+  try {
+    return Step();
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+  } catch (const std::exception& E) {
+    RecordFailureReason(E.what());
+  }
+  return false;
+}
+
 bool WriteAll(TCustomMVData& Data, TStream& Stream, const TMVStoreRange& Range, bool Selection,
               const TMVRTFWriteSettings& Settings, const std::string& Path) {
-  try {
+  return Guarded([&] {
     TSharedTables Tables;
     Tables.Settings = &Settings;
     Tables.Options = Data.GetRTFOptions();
@@ -353,12 +366,7 @@ bool WriteAll(TCustomMVData& Data, TStream& Stream, const TMVStoreRange& Range, 
     WriteDocument(Context, Range, Selection, true);
     Out.Flush();
     return true;
-  } catch (const Exception& E) {
-    RecordFailureReason(E.Message());
-  } catch (const std::exception& E) {
-    RecordFailureReason(E.what());
-  }
-  return false;
+  });
 }
 
 // The selection of a formatted document; none for other documents.
@@ -462,18 +470,13 @@ bool SaveRTFToStream(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, c
 
 bool SaveRTFToFile(TCustomMVData& Data, const std::string& FileName, bool SelectionOnly,
                    const TMVRTFWriteSettings& Settings) {
-  try {
+  return rtfwriter::Guarded([&] {
     TAtomicFileStream Stream(FileName);
     if (!rtfwriter::SaveWithPath(Data, Stream, SelectionOnly, Settings, rtfwriter::FolderOf(FileName)))
       return false;
     Stream.Commit();
     return true;
-  } catch (const Exception& E) {
-    RecordFailureReason(E.Message());
-  } catch (const std::exception& E) {
-    RecordFailureReason(E.what());
-  }
-  return false;
+  });
 }
 
 void InstallRTFWriter() {

@@ -271,17 +271,9 @@ TEST(RtfWriterOutput, TableOfOneRow) {
 
 TEST(RtfWriterOutput, MergedNestedAndSizedTables) {
   TWriterDocument D;
-  TMVTableItemInfo& Outer = D.Table(3, 3);
+  TMVTableItemInfo& Outer = D.MergedAndNestedTable("in0", "in1");
   Outer.SetPrintOptions({});  // rows are kept whole
-  TWriterDocument::Merge(Outer, 0, 0, 1, 2);  // across two columns
-  TWriterDocument::Merge(Outer, 1, 2, 2, 1);  // down two rows
   Outer.SetBestWidth(-50);
-  TMVTableCellData& Holder = *Outer.GetCell(2, 0);
-  Holder.Clear();
-  auto Inner = std::make_unique<TMVTableItemInfo>(1, 2, &Holder);
-  mvx::rtftest::SetCellText(*Inner, 0, 0, "in0");
-  mvx::rtftest::SetCellText(*Inner, 0, 1, "in1");
-  Holder.AddItem("", std::move(Inner));
   const std::string Rtf = D.Rtf();
   EXPECT_EQ(CountOf(Rtf, "\\trwWidth2500\\trftsWidth2\\trkeep\\trkeepfollow"), 3) << Rtf;
   EXPECT_EQ(CountOf(Rtf, "\\clvmgf"), 1) << Rtf;

@@ -49,15 +49,7 @@ TJudged& Judged() {
   for (const char* Item : {"first", "second"})
     D.ListPara(Item, Numbers);
   D.Para("Between the list and the table.");
-  TMVTableItemInfo& Table = D.Table(3, 3);
-  TWriterDocument::Merge(Table, 0, 0, 1, 2);
-  TWriterDocument::Merge(Table, 1, 2, 2, 1);
-  TMVTableCellData& Holder = *Table.GetCell(2, 0);
-  Holder.Clear();
-  auto Inner = std::make_unique<TMVTableItemInfo>(1, 2, &Holder);
-  mvx::rtftest::SetCellText(*Inner, 0, 0, "innerleft");
-  mvx::rtftest::SetCellText(*Inner, 0, 1, "innerright");
-  Holder.AddItem("", std::move(Inner));
+  D.MergedAndNestedTable("innerleft", "innerright");
   D.Para("After the table.");
   D.Para("Noted");
   D.Footnote("The footnote text.");

@@ -11,6 +11,20 @@
 
 namespace mvx::rtftest {
 
+namespace {
+
+// Merges the cell at (Row, Col) over RowSpan x ColSpan slots.
+void Merge(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan) {
+  for (int32_t R = Row; R < Row + RowSpan; ++R)
+    for (int32_t C = Col; C < Col + ColSpan; ++C)
+      if (R != Row || C != Col)
+        Table.TableRows->GetRow(R)->SetCell(C, nullptr);
+  Table.GetCell(Row, Col)->RowSpan = RowSpan;
+  Table.GetCell(Row, Col)->ColSpan = ColSpan;
+}
+
+}  // namespace
+
 TWriterDocument::TWriterDocument() {
   mvx::RegisterEngineItemClasses();
   mvx::RegisterTableItemType();
@@ -72,13 +86,18 @@ TMVTableItemInfo& TWriterDocument::Table(int32_t Rows, int32_t Cols) {
   return Result;
 }
 
-void TWriterDocument::Merge(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan) {
-  for (int32_t R = Row; R < Row + RowSpan; ++R)
-    for (int32_t C = Col; C < Col + ColSpan; ++C)
-      if (R != Row || C != Col)
-        Table.TableRows->GetRow(R)->SetCell(C, nullptr);
-  Table.GetCell(Row, Col)->RowSpan = RowSpan;
-  Table.GetCell(Row, Col)->ColSpan = ColSpan;
+
+TMVTableItemInfo& TWriterDocument::MergedAndNestedTable(const std::string& InnerLeft, const std::string& InnerRight) {
+  TMVTableItemInfo& Outer = Table(3, 3);
+  Merge(Outer, 0, 0, 1, 2);
+  Merge(Outer, 1, 2, 2, 1);
+  TMVTableCellData& Holder = *Outer.GetCell(2, 0);
+  Holder.Clear();
+  auto Inner = std::make_unique<TMVTableItemInfo>(1, 2, &Holder);
+  SetCellText(*Inner, 0, 0, InnerLeft);
+  SetCellText(*Inner, 0, 1, InnerRight);
+  Holder.AddItem("", std::move(Inner));
+  return Outer;
 }
 
 void TWriterDocument::Footnote(const std::string& NoteText) {

@@ -43,8 +43,9 @@ public:
   void ListPara(const std::string& Text, int32_t ListNo, int32_t Level = 0);
   // A Rows x Cols table in a paragraph of its own; cell texts "r<row>c<col>".
   TMVTableItemInfo& Table(int32_t Rows, int32_t Cols);
-  // Merges the cell at (Row, Col) over RowSpan x ColSpan slots.
-  static void Merge(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan);
+  // A 3 x 3 table: cell (0, 0) across two columns, (1, 2) down two rows, and in cell (2, 0) a
+  // table of one row whose two cells hold InnerLeft and InnerRight.
+  TMVTableItemInfo& MergedAndNestedTable(const std::string& InnerLeft, const std::string& InnerRight);
   // A footnote holding NoteText after the last item.
   void Footnote(const std::string& NoteText);
 
