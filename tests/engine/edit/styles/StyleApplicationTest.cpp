@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "StyleTestSupport.h"
 #include "engine/model/FontInfo.h"
@@ -86,6 +87,26 @@ TEST(TextStyleApplication, AConverterThatKeepsEveryStyleChangesNothing) {
   T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextConversion, false);
   EXPECT_EQ(T.Native(), Before);
   EXPECT_EQ(T.Doc.GetItemCount(), 3);
+}
+
+TEST(TextStyleApplication, TheConverterIsAskedForTheCurrentStyleAndForEachItem) {
+  TStyleDocument T;
+  T.Add("hello world");
+  T.Add("second", 1, 1);
+  T.Format();
+  std::vector<std::string> Asked;
+  T.Doc.StyleConverter = [&Asked](int32_t StyleNo, int32_t ParaNo, int32_t UserData, bool AppliedToText,
+                                  int32_t& NewStyleNo, bool WholeParagraphs) {
+    Asked.push_back(std::to_string(StyleNo) + "@" + std::to_string(ParaNo) + (AppliedToText ? " text" : " current") +
+                    (WholeParagraphs ? " whole" : ""));
+    NewStyleNo = UserData;
+  };
+  T.Doc.CurrentTextStyle = 0;
+  T.Select(0, 7, 1, 3);
+  T.Doc.ApplyTextStyleToSelection(2, TMVEditMVData::mvscTextConversion, false);
+  EXPECT_EQ(Asked, (std::vector<std::string>{"0@0 current", "1@1 text", "0@0 text"}));
+  EXPECT_EQ(T.Items(), "/hello |0 u10|2 /u4|2@1 cond|1@1");
+  EXPECT_EQ(T.Doc.CurrentTextStyle, 2);
 }
 
 TEST(TextStyleApplication, ABackwardSelectionStaysBackward) {
