@@ -91,14 +91,14 @@ struct TListPass {
   bool FullReformat = false;
   TMVEditMVData::TMVNumberedItems Numbered;
 
-  void NoteList(const TCustomMVFormattedData& Data, TMVMarkerItemInfo& Marker) {
+  void NoteList(TCustomMVFormattedData& Data, TMVMarkerItemInfo& Marker) {
     if (!ListHasTextCounters(Data, Marker.ListNo))
       return;
     if (!Numbered.ListNos)
       Numbered.ListNos = std::make_unique<TMVIntegerList>();
     Numbered.ListNos->AddUnique(Marker.ListNo);
     // The pass runs backwards: the last marker noted is the first in the document.
-    Numbered.FirstMarkerIndex = Marker.GetIndexInList(const_cast<TCustomMVFormattedData&>(Data).GetMarkers(false));
+    Numbered.FirstMarkerIndex = Marker.GetIndexInList(Data.GetMarkers(false));
   }
   // Item ItemNo left: bounds on it move to the start of what now stands there, later ones down.
   void ItemDeleted(const TCustomMVData& Data, int32_t ItemNo) {
