@@ -287,6 +287,33 @@ TEST(RtfWriterOutput, MergedNestedAndSizedTables) {
   EXPECT_TRUE(BracesBalance(Rtf));
 }
 
+TEST(RtfWriterOutput, StyleSheetOfStandardStyles) {
+  TWriterDocument D;
+  const int32_t Heading = D.TextStyle({fsBold});
+  D.Sheet.TextStyles().Items(Heading)->SetStyleName("Head{ing}\\1");
+  D.Sheet.TextStyles().Items(Heading)->SetStandard(true);
+  D.Sheet.ParaStyles().Items(0)->SetStyleName("Body");
+  D.Sheet.ParaStyles().Items(0)->SetStandard(true);
+  D.Para("plain ");
+  D.Run("heading", Heading);
+  TMVRTFOptions Options = D.Doc.GetRTFOptions();
+  Options.Include(mvrtfSaveStyleSheet);
+  D.Doc.SetRTFOptions(Options);
+  const std::string Rtf = D.Rtf();
+  const std::string CharacterStyle = "\\cs" + std::to_string(Heading + D.Sheet.ParaStyles().Count());
+  EXPECT_NE(Rtf.find("{\\stylesheet{\\s0\\fi0"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("{\\*" + CharacterStyle + "\\f0\\b"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\pard\\s0\\fi0"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\plain " + CharacterStyle + "\\f0\\b\\fs18 heading"), std::string::npos) << Rtf;
+  TReadBack Back(Rtf);
+  ASSERT_EQ(Back.Result, rtf_ec_OK) << Rtf;
+  std::vector<std::string> Names;
+  for (const TMVRTFStyleSheetEntry& Entry : Back.Reader.StyleSheet())
+    Names.push_back(Entry.Name);
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "Body"), Names.end());
+  EXPECT_NE(std::find(Names.begin(), Names.end(), "Head_ing__1"), Names.end());
+}
+
 TEST(RtfWriterOutput, PageSetupWords) {
   TWriterDocument D;
   D.Para("page");

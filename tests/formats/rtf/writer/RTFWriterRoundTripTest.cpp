@@ -1,6 +1,6 @@
 // Our RTF read back by our own reader: the page setup comes back exactly in whole twips, and a
 // document of styled runs, line breaks, hyperlinks and notes comes back as the same document
-// (compared by its native save).
+// (compared by its native save), Vietnamese single-byte text included.
 #include <gtest/gtest.h>
 
 #include "WriterFixture.h"
@@ -89,6 +89,9 @@ TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
   D.Para("Noted");
   D.Footnote("The footnote text.");
   D.Para("Caf\xE9 {braces} and \\backslash");
+  const int32_t Vietnamese = D.TextStyle({});
+  D.Sheet.TextStyles().Items(Vietnamese)->SetCharset(163);
+  D.Para("\xD0\xFD\xF5\xE3", Vietnamese);  // letters of code page 1258
   TMVStyle Sheet;
   Sheet.SetTextStyles(D.Sheet.TextStyles());
   Sheet.SetParaStyles(D.Sheet.ParaStyles());
