@@ -55,6 +55,17 @@ TEST(ParaLists, ApplyRemoveAndChangeLevelsWithUndo) {
   }
 }
 
+TEST(ParaLists, ATableGetsNoMarker) {
+  TStyleDocument T;
+  T.Add("one");
+  T.Doc.AddItem("", std::make_unique<TMVTableItemInfo>(1, 1, &T.Doc));
+  T.Add("three");
+  T.Format();
+  T.Select(0, 2, 2, 3);
+  T.ExpectUndoable([&] { T.Doc.ChangeParaLists(0, 0, 0, false, Apply); },
+                   "/#0.0 one|0 /[TMVTableItemInfo] /#0.0 three|0");
+}
+
 TEST(ParaLists, TheRestartValueGoesToTheFirstParagraphOnly) {
   TStyleDocument T;
   T.Add("one");
