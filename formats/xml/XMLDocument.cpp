@@ -11,6 +11,7 @@
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
 #include "formats/xml/XMLTree.h"
+#include "formats/xml/XMLViewSettings.h"
 #include "platform/FailureReason.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
@@ -219,7 +220,10 @@ void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root
   if (Options.Print != nullptr) MVXMLSavePrint(AddSection(Root, "print", CodePage), *Options.Print);
   TXMLTag& Document = AddSection(Root, "document", CodePage);
   XMLAddSwitch(Document, "stringtags", Writer.TagsAreStrings);
+  if (Options.SaveBackground && Options.View != nullptr)
+    MVXMLSaveViewSettings(Document, *Options.View, Options.SaveImgToFiles);
   if (Options.SaveBackground) SaveSettings(Document, Data);
+  if (Options.SaveBackground && Options.View != nullptr) MVXMLSaveViewKindSettings(Document, *Options.View);
   MVXMLSaveItems(Data, Document, Writer, StartItem, StartOffs, EndItem, EndOffs, true);
 }
 
@@ -296,7 +300,11 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     Scratch.SetMVFOptions(Data.GetMVFOptions());
     TMVXMLImageLists ScratchLists;
     MVXMLLoadDocument(Scratch, ScratchStyle, *Root, Options, ScratchLists);
-    // Everything was read: the target takes it over.
+    // Everything was read: the target takes it over, the viewer's settings first (a colour
+    // among them that does not convert still leaves the document as it was).
+    const TXMLTag* Document = Root->Children.FindTag("document");
+    if (Document != nullptr && Options.LoadBackground && Options.View != nullptr)
+      MVXMLLoadViewSettings(*Document, *Options.View);
     CopyStyleSheet(ScratchStyle, Style);
     Data.Clear();
     Data.SetOptions(Scratch.GetOptions());

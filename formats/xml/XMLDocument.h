@@ -18,6 +18,7 @@
 #include "formats/xml/XMLStyles.h"
 #include "formats/xml/XMLValues.h"
 
+class TCustomMarrowView;
 class TCustomMVData;
 class TMVPrint;
 class TMVStyle;
@@ -33,6 +34,7 @@ struct TMVXMLSaveOptions {
   bool SaveImgToFiles = false;  // pictures go into files beside the XML file
   bool SaveBackground = true;   // the document's option switches on "document"
   TMVPrint* Print = nullptr;    // its margins and print settings go into "print"
+  TCustomMarrowView* View = nullptr;  // with SaveBackground, the viewer's settings too
   TMVXMLItemDefaults Defaults;
   TMVXMLSaveControlEvent OnSaveControl;
   TMVXMLUnknownItemEvent OnUnknownItem;
@@ -43,6 +45,7 @@ struct TMVXMLLoadOptions {
   bool LoadTagMode = true;     // "stringtags" decides whether tags are strings
   bool LoadBackground = true;  // the option switches on "document" are taken over
   TMVPrint* Print = nullptr;   // takes the settings of "print" (after a complete read)
+  TCustomMarrowView* View = nullptr;  // with LoadBackground, takes the viewer's settings
   TMVXMLLoadControlEvent OnLoadControl;
   TMVXMLUnknownTagEvent OnUnknownTag;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 
+#include "engine/layout/MarrowView.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/EngineRegistration.h"
@@ -378,6 +379,43 @@ TEST_F(XMLDocumentTest, PrintSettingsTravelWithTheDocument) {
   EXPECT_EQ(Loaded.TopMarginMM, Saved.TopMarginMM);
   EXPECT_TRUE(Loaded.MirrorMargins);
   EXPECT_TRUE(Loaded.TransparentBackground());
+}
+
+TEST_F(XMLDocumentTest, ViewerSettingsTravelWithTheDocument) {
+  TMarrowView Saved;
+  Saved.SetStyle(&Source.Style);
+  Saved.MVData().AddTextNoTag("x", 0, 0);
+  Saved.SetBackgroundStyle(bsTiled);
+  Saved.Background().Picture = SmallBitmap(clRed);
+  Saved.SetColor(clCream);
+  Saved.SetLeftMargin(17);
+  Saved.SetMaxTextWidth(300);
+  Saved.SetVScrollVisible(false);
+  Saved.SetTabNavigation(mvtnCtrlTab);
+  Saved.SetBiDiMode(mvbdRightToLeft);
+  Saved.SetCPEventKind(cpeWhenVisible);
+  TMVXMLSaveOptions SaveOptions;
+  SaveOptions.View = &Saved;
+  TMemoryStream Stream;
+  ASSERT_TRUE(SaveXMLToStream(Saved.MVData(), Source.Style, Stream, SaveOptions)) << FailureReason();
+  EXPECT_NE(Stream.Bytes().find("backstyle=\"fixedtile\""), std::string::npos);
+
+  TMarrowView Loaded;
+  Loaded.SetStyle(&Target.Style);
+  TMVXMLLoadOptions LoadOptions;
+  LoadOptions.View = &Loaded;
+  Stream.SetPosition(0);
+  ASSERT_TRUE(LoadXMLFromStream(Loaded.MVData(), Target.Style, Stream, LoadOptions, Lists)) << FailureReason();
+  EXPECT_EQ(Loaded.BackgroundStyle(), bsTiled);
+  ASSERT_NE(Loaded.Background().Picture, nullptr);
+  EXPECT_EQ(Loaded.Background().Picture->Width(), 3);
+  EXPECT_EQ(Loaded.LeftMargin(), 17);
+  EXPECT_EQ(Loaded.MaxTextWidth(), 300);
+  EXPECT_FALSE(Loaded.VScrollVisible());
+  EXPECT_EQ(Loaded.TabNavigation(), mvtnCtrlTab);
+  EXPECT_EQ(Loaded.BiDiMode(), mvbdRightToLeft);
+  EXPECT_EQ(Loaded.CPEventKind(), cpeWhenVisible);
+  EXPECT_EQ(Loaded.MVData().GetItemCount(), 1);
 }
 
 TEST_F(XMLDocumentTest, SavingToAFileReplacesItWhole) {
