@@ -202,21 +202,38 @@ TMVRTFPosition TMVRTFDocumentBuilder::AdjustPosition(TMVRTFPosition Position) co
 void TMVRTFDocumentBuilder::NewText(const AnsiString& Text, TMVRTFPosition Position) {
   if (SkipsRun())
     return;
-  AddTextRun(mvx::AnsiToWide(FReader->TextCodePage(), Text), Position);
+  TSourceRun Source{&Text, FReader->TextCodePage()};
+  AddTextRun(mvx::AnsiToWide(Source.CodePage, Text), Position, FSettings.UnicodeMode() == mvruOnlyUnicode, &Source);
 }
 
 void TMVRTFDocumentBuilder::NewUnicodeText(const WideString& Text, TMVRTFPosition Position) {
   if (SkipsRun())
     return;
-  AddTextRun(Text, Position);
+  // The mixed mode keeps as single bytes what the font's code page holds without loss.
+  bool Unicode = true;
+  if (FSettings.UnicodeMode() == mvruMixed) {
+    AnsiString Bytes;
+    WideString Back;
+    const uint32_t Page = FReader->TextCodePage();
+    Unicode = !(mvx::TryWideToAnsi(Page, Text, Bytes) && mvx::TryAnsiToWide(Page, Bytes, Back) && Back == Text);
+  }
+  AddTextRun(Text, Position, Unicode, nullptr);
 }
 
+namespace {
+bool IsAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return uint8_t(C) < 0x80; });
+}
+}  // namespace
+
 // The bytes an item of StyleNo stores for Text: UTF-16 for a Unicode style (Options gets
-// mvioUnicode), else the text in the style's code page. Tabs become the sheet's blanks when it
-// expands them.
-std::string TMVRTFDocumentBuilder::StoredText(const WideString& Text, int32_t StyleNo, uint32_t& Options) const {
+// mvioUnicode), else the text in the style's code page (the run's own bytes when they are
+// already that). Tabs become the sheet's blanks when it expands them.
+std::string TMVRTFDocumentBuilder::StoredText(const WideString& Text, int32_t StyleNo, uint32_t& Options,
+                                              const TSourceRun* Source) const {
+  const bool ExpandsTabs = FStyle != nullptr && FStyle->SpacesInTab() > 0 && Text.find(u'\t') != WideString::npos;
   WideString Expanded = Text;
-  if (FStyle != nullptr && FStyle->SpacesInTab() > 0 && Expanded.find(u'\t') != WideString::npos) {
+  if (ExpandsTabs) {
     const WideString Blanks(size_t(FStyle->SpacesInTab()), u' ');
     WideString Out;
     for (char16_t C : Expanded)
@@ -229,19 +246,15 @@ std::string TMVRTFDocumentBuilder::StoredText(const WideString& Text, int32_t St
     Options |= mvioUnicode;
     return mvx::WideToItemBytes(Expanded);
   }
-  return mvx::WideToAnsi(FCurrent->GetStyleCodePage(StyleNo), Expanded);
+  const uint32_t Page = FCurrent->GetStyleCodePage(StyleNo);
+  if (Source != nullptr && !ExpandsTabs && (Source->CodePage == Page || IsAscii(*Source->Bytes)))
+    return *Source->Bytes;
+  return mvx::WideToAnsi(Page, Expanded);
 }
 
-void TMVRTFDocumentBuilder::AddTextRun(const WideString& Text, TMVRTFPosition Position) {
+void TMVRTFDocumentBuilder::AddTextRun(const WideString& Text, TMVRTFPosition Position, bool Unicode,
+                                       const TSourceRun* Source) {
   Position = AdjustPosition(Position);
-  // Single-byte text, or UTF-16 that the mixed mode stores as single bytes without loss.
-  bool Unicode = FSettings.UnicodeMode() == mvruOnlyUnicode;
-  if (FSettings.UnicodeMode() == mvruMixed) {
-    AnsiString Bytes;
-    WideString Back;
-    Unicode = !(mvx::TryWideToAnsi(FReader->TextCodePage(), Text, Bytes) &&
-                mvx::TryAnsiToWide(FReader->TextCodePage(), Bytes, Back) && Back == Text);
-  }
   const bool Hyperlink = InHyperlink();
   int32_t StyleNo = ChooseTextStyle(Unicode, Hyperlink);
   TMVTag Tag = int32_t(0);
@@ -264,7 +277,7 @@ void TMVRTFDocumentBuilder::AddTextRun(const WideString& Text, TMVRTFPosition Po
   Item->Tag = Tag;
   Item->Hint = Hint;
   uint32_t Options = 0;
-  std::string Bytes = StoredText(Text, StyleNo, Options);
+  std::string Bytes = StoredText(Text, StyleNo, Options, Source);
   Item->ItemOptions = uint8_t(Item->ItemOptions | Options);
   PlaceItem(std::move(Item), std::move(Bytes), Position);
 }

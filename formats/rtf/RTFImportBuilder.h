@@ -132,10 +132,15 @@ private:
   void EndParsing();
 
   // Text runs.
-  void AddTextRun(const WideString& Text, TMVRTFPosition Position);
+  // A single-byte run as the reader gave it, with the code page it is in.
+  struct TSourceRun {
+    const AnsiString* Bytes = nullptr;
+    uint32_t CodePage = 0;
+  };
+  void AddTextRun(const WideString& Text, TMVRTFPosition Position, bool Unicode, const TSourceRun* Source);
   bool SkipsRun() const;
   TMVRTFPosition AdjustPosition(TMVRTFPosition Position) const;
-  std::string StoredText(const WideString& Text, int32_t StyleNo, uint32_t& Options) const;
+  std::string StoredText(const WideString& Text, int32_t StyleNo, uint32_t& Options, const TSourceRun* Source) const;
   // Hyperlinks.
   bool InHyperlink() const;
   void ReadHyperlink(int32_t& StyleNo, TMVTag& Tag, std::string& Hint) const;
