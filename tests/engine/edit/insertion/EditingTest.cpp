@@ -101,6 +101,28 @@ TEST(CaretInsertion, AnItemGoesWhereTheCaretIs) {
     ExpectEdit(T, Case);
 }
 
+TEST(CaretInsertion, AnItemWiderThanTheViewWidensTheDocument) {
+  TInsertDocument T;
+  ExpectEdit(T, {"a wide picture", "abc^def|ghi", [](TInsertData& D) {
+                   InsertItem(D, std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(600, 12), mvvaBaseline));
+                 }, "abc[P]^def|ghi"});
+  const int32_t Wide = T.Doc.DocumentWidth;
+  // Deleting it gives the width back.
+  T.Doc.DeleteCharBackward(false, false, false);
+  std::string Difference;
+  EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
+  EXPECT_LT(T.Doc.DocumentWidth, Wide);
+}
+
+TEST(CaretInsertion, AnItemInAnEmptyParagraphKeepsItsPageBreak) {
+  TInsertDocument T;
+  T.Load("ab|^~");
+  T.Doc.SetPageBreakAt(1, true);
+  InsertPicture(T.Doc);
+  EXPECT_EQ(T.Dump(), "ab|[P]^");
+  EXPECT_TRUE(T.Doc.HasPageBreakAt(1));
+}
+
 TEST(CaretInsertion, InsertedTextJoinsNoNeighbourOfAnotherStyle) {
   TInsertDocument T;
   T.Load("abc^def");
@@ -359,6 +381,35 @@ TEST(Typing, AHandlerThatChangesTheTagMakesTheKeystrokeItsOwnGroup) {
   T.Doc.UndoHistory->Undo(T.Doc);
   EXPECT_EQ(T.Doc.GetItemTextRaw(0), "abx");
   EXPECT_TRUE(TagsEqual(T.Doc.GetItemTag(0), int32_t(0)));
+}
+
+TEST(Typing, TheTagForTypingComesFromTheCaretItemOfTheCurrentStyle) {
+  TInsertDocument T;
+  T.Load("ab^");
+  T.Doc.SetItemTag(0, int32_t(5));
+  for (const auto& [Style, Tag] : {std::pair{0, 5}, std::pair{1, 0}}) {
+    T.Doc.CurrentTextStyle = Style;
+    T.Doc.PendingTag = int32_t(8);
+    T.Doc.PrepareTypingTag();
+    EXPECT_TRUE(TagsEqual(T.Doc.PendingTag, int32_t(Tag))) << Style;
+  }
+}
+
+TEST(BackspaceKey, TheTextEditHandlerSeesTheNewTextAndItsChangeIsUndone) {
+  TInsertDocument T;
+  T.Load("ab^c");
+  const std::string Before = T.Native();
+  std::string Seen;
+  T.Doc.OnItemTextEdit = [&](const std::string& Text, TMVTag& Tag, int32_t&, int32_t) {
+    Seen = Text;
+    Tag = int32_t(3);
+  };
+  T.Doc.DeleteCharBackward(false, false, false);
+  EXPECT_EQ(Seen, "ac");
+  EXPECT_TRUE(TagsEqual(T.Doc.GetItemTag(0), int32_t(3)));
+  ASSERT_EQ(T.UndoGroups(), 1);
+  T.Doc.UndoHistory->Undo(T.Doc);
+  EXPECT_EQ(T.Native(), Before);
 }
 
 TEST(Typing, TypedTextTakesThePendingTag) {
