@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
@@ -162,6 +163,20 @@ private:
   int32_t EqualOrNewParaStyle();
   void FillTextStyle(TFontInfo& Style, bool Unicode, bool Hyperlink, bool NoteReference) const;
 
+  // The character formatting a text style was chosen for.
+  struct TTextStyleKey {
+    int32_t FontIndex = 0;
+    AnsiString FontNameOverride;
+    int32_t Size = 0;
+    TColor Color = 0, BackColor = 0, UnderlineColor = 0;
+    uint8_t Style = 0, StyleEx = 0, UnderlineKind = 0;
+    int32_t CharScaleX = 0, CharSpacing = 0;
+    uint8_t SubSuperScript = 0;
+    int32_t VShift = 0;
+    bool Unicode = false, Hyperlink = false, NoteReference = false;
+    friend bool operator==(const TTextStyleKey&, const TTextStyleKey&) = default;
+  };
+
   TMVRTFImportSettings& FSettings;
   TCustomMVData& FTarget;
   TCustomMVData* FCurrent;
@@ -177,6 +192,8 @@ private:
   std::vector<TDocumentRecord> FDocumentStack;
   TPendingReference FPendingReference;
   int32_t FDefaultParaStyle = -1;  // cached for left alignment
+  std::vector<std::pair<TTextStyleKey, int32_t>> FTextStyleCache;  // at most eight, replaced in turn
+  size_t FTextStyleCacheNext = 0;
   int32_t FTextStylesAtStart = 0;
   int32_t FParaStylesAtStart = 0;
   std::unique_ptr<TMVRTFTableBuilder> FTables;

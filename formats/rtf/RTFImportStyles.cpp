@@ -316,12 +316,29 @@ int32_t TMVRTFDocumentBuilder::DefaultTextStyle() const {
   return FSettings.TextStyleMode() == mvrsUseSpecified ? FSettings.TextStyleNo() : 0;
 }
 
+// A run formatted as one of the last few gets the same style: styles are only added during a
+// read, so a choice made stays the choice.
 int32_t TMVRTFDocumentBuilder::ChooseTextStyle(bool Unicode, bool Hyperlink, bool NoteReference) {
   if (FSettings.TextStyleMode() == mvrsUseSpecified || FStyle == nullptr)
     return DefaultTextStyle();
-  if (FSettings.TextStyleMode() == mvrsUseClosest)
-    return ClosestTextStyle(Unicode, Hyperlink, NoteReference);
-  return EqualOrNewTextStyle(Unicode, Hyperlink, NoteReference);
+  const TMVRTFCharProperties& Char = FReader->State().CharProps;
+  const TTextStyleKey Key{Char.FontIndex,   Char.FontNameOverride, Char.Size,         Char.Color,
+                          Char.BackColor,   Char.UnderlineColor,   Char.Style,        Char.StyleEx,
+                          Char.UnderlineKind, Char.CharScaleX,     Char.CharSpacing,  Char.SubSuperScript,
+                          Char.VShift,      Unicode,               Hyperlink,         NoteReference};
+  for (const auto& [Known, StyleNo] : FTextStyleCache)
+    if (Known == Key)
+      return StyleNo;
+  const int32_t StyleNo = FSettings.TextStyleMode() == mvrsUseClosest
+                              ? ClosestTextStyle(Unicode, Hyperlink, NoteReference)
+                              : EqualOrNewTextStyle(Unicode, Hyperlink, NoteReference);
+  constexpr size_t CacheSize = 8;
+  if (FTextStyleCache.size() < CacheSize)
+    FTextStyleCache.emplace_back(Key, StyleNo);
+  else
+    FTextStyleCache[FTextStyleCacheNext] = {Key, StyleNo};
+  FTextStyleCacheNext = (FTextStyleCacheNext + 1) % CacheSize;
+  return StyleNo;
 }
 
 // The current character formatting as a text style: font name (a SYMBOL field's override, else
