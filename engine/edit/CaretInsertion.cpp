@@ -850,6 +850,11 @@ void TMVEditMVData::DeleteCharForward(bool WholeWord, bool Again) {
     DeleteAtParaEnd(C, Offs);
     return;
   }
+  // An empty item that continues the line is what comes next.
+  if (AtItemEnd && IsEmptyText(*this, C + 1)) {
+    DeleteItemBeforeCaret(C + 1);
+    return;
+  }
   // Inside the paragraph: one step right, then Backspace there.
   int32_t ItemNo = C, Pos = Offs;
   StepRight(*this, ItemNo, Pos, WholeWord);

@@ -210,6 +210,7 @@ TEST(DeleteKey, WhatGoesAfterTheCaret) {
       {"an empty paragraph at the caret", "ab|^~|cd", Delete, "ab|^cd"},
       {"an empty last paragraph", "abc|^~", Delete, "abc^"},
       {"the number of the next paragraph", "ab^|#cd", Delete, "ab^cd"},
+      {"an empty item on the caret's line", "ab^.~|cd", Delete, "ab^|cd"},
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
