@@ -19,6 +19,7 @@
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
+#include "formats/html/HTMLWriter.h"
 #include "formats/mvc/MCLStream.h"
 #include "formats/palm/DocFile.h"
 #include "platform/CodePage.h"
@@ -31,12 +32,13 @@
 namespace {
 
 const char* const DumpUsage = "mvx-doc dump FILE [--codepage N] [--password]";
-const char* const ConvertUsage = "mvx-doc convert IN OUT [--codepage N] [--password] [--compression N]";
+const char* const ConvertUsage =
+    "mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]";
 
 void PrintUsage() {
   std::puts(
       "usage: mvx-doc dump FILE [--codepage N] [--password]\n"
-      "       mvx-doc convert IN OUT [--codepage N] [--password] [--compression N]\n"
+      "       mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]\n"
       "\n"
       "Formats by extension:\n"
       "  .mvd        the native format\n"
@@ -48,6 +50,8 @@ void PrintUsage() {
       "  .pdb, .prc  a Palm DOC e-book; its text is in --codepage, 1252 by default\n"
       "  .pdf        output only: the document paginated for the page setup it carries (A4\n"
       "              with the default margins when it has none)\n"
+      "  .html, .htm output only: a page in UTF-8 with a style sheet; --classic-html for the\n"
+      "              page with font tags\n"
       "Text is written as UTF-8.");
 }
 
@@ -55,6 +59,7 @@ struct TOptions {
   std::optional<uint32_t> CodePage;
   std::string Password;
   uint8_t Compression = 1;
+  bool ClassicHTML = false;
 };
 
 // A command line the tool cannot follow: said on one line, with the usage when it helps.
@@ -99,6 +104,8 @@ TOptions ParseOptions(const std::vector<std::string>& Args, std::vector<std::str
       Options.CodePage = CodePageOption(Args[++I]);
     } else if (A == "--compression") {
       Options.Compression = CompressionOption(Args[++I]);
+    } else if (A == "--classic-html") {
+      Options.ClassicHTML = true;
     } else if (A == "--password") {
       // A password on the command line would show in every process listing.
       if (!std::getline(std::cin, Options.Password)) throw TUsageError{"--password: no password on standard input"};
@@ -121,14 +128,21 @@ std::string Extension(const std::string& Name) {
 
 const char* const UnknownTypeReason = "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)";
 const char* const UnknownOutputReason =
-    "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc and .pdf)";
+    "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .pdf, .html and .htm)";
 
 bool KnownType(const std::string& Name) {
   const std::string Ext = Extension(Name);
   return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc";
 }
 
-bool KnownOutputType(const std::string& Name) { return KnownType(Name) || Extension(Name) == "pdf"; }
+bool IsHTML(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "html" || Ext == "htm";
+}
+
+bool KnownOutputType(const std::string& Name) {
+  return KnownType(Name) || Extension(Name) == "pdf" || IsHTML(Name);
+}
 
 // What is said when a load or save failed without a reason of its own.
 std::string FallbackReason(const std::string& Name, bool Loading) {
@@ -368,6 +382,7 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
   if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
   if (Ext == "pdf") return SavePdf(Data, Out, Color);
+  if (IsHTML(Out)) return mvx::SaveHTMLToFile(Data, Out, Stem(Out), TMVSaveOptions{mvsoUTF8}, Options.ClassicHTML);
   if (Ext == "mvc") {
     TMVMemoryStream Native;
     if (!mvx::SaveMVFToStream(Data, Native, false, Color, nullptr, SavedLayout)) return false;

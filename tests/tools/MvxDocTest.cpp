@@ -126,7 +126,7 @@ const std::vector<FailureCase>& FailureCases() {
       {{"convert", "@/a.txt", "@/nowhere/b.txt"}, 1, "mvx-doc: @/nowhere/b.txt: No such file or directory\n"},
       {{"convert", "@/a.txt", "@/folder.txt"}, 1, "mvx-doc: @/folder.txt: Is a directory\n"},
       {{"convert", "@/a.txt", "@/b.xyz"}, 1,
-       "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc and .pdf)\n"},
+       "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .pdf, .html and .htm)\n"},
       {{"convert", "@/b.pdf", "@/c.txt"}, 1,
        "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
       // Files whose contents are wrong.
