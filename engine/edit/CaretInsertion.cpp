@@ -125,10 +125,14 @@ void TMVEditMVData::PlaceCaretAfterEdit(int32_t ItemNo, int32_t Offset) {
   UpdateCaret(true, false, false);
 }
 
-void TMVEditMVData::BeginEdit(int32_t UndoType) {
+void TMVEditMVData::BeginEditRange() {
   FEdit = TEditState{};
   TakeDrawRange(FEdit.FirstDraw, FEdit.LastDraw);
   FEdit.OldCount = GetItemCount();
+}
+
+void TMVEditMVData::BeginEdit(int32_t UndoType) {
+  BeginEditRange();
   BeginUndoGroup(UndoType, true);
   SetUndoGroupMode(true);
 }
@@ -144,9 +148,7 @@ void TMVEditMVData::CollectNumbering(int32_t First, int32_t Last) {
   FEdit.Collected = true;
 }
 
-void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
-  SetUndoGroupMode(false);
-  LiveSpellingSetBack(ItemNo, Offset);
+void TMVEditMVData::ReformatEditRange(bool FullReformat) {
   const bool Full = FEdit.Full || FEdit.Step || FullReformat;
   ReformatAfterEdit(Full, FEdit.FirstDraw, GetItemCount() - FEdit.OldCount, FEdit.LastDraw);
   if (!Full && FEdit.Collected)
@@ -154,6 +156,12 @@ void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
   if (!Full && FEdit.RenumberItemNo >= 0)
     UpdateNumberingOfRange(FEdit.RenumberItemNo, FEdit.RenumberItemNo);
   FEdit = TEditState{};
+}
+
+void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
+  SetUndoGroupMode(false);
+  LiveSpellingSetBack(ItemNo, Offset);
+  ReformatEditRange(FullReformat);
   PlaceCaretAfterEdit(ItemNo, Offset);
   UpdateView();
   Change(true);
@@ -355,71 +363,62 @@ bool TMVEditMVData::InsertItemAtCaret(std::unique_ptr<TCustomMVItemInfo> Item, s
   return true;
 }
 
-void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
-                                  const TInsertPlace& Place, bool FireTextEdit, bool CaretBefore, bool TakeTags) {
+void TMVEditMVData::MakeRoomForItem(const TInsertPlace& Place, bool FireTextEdit) {
   const int32_t C = Place.CaretItemNo;
-  const int32_t RequestedPara = Place.RequestedPara;
-  const bool FullLine = Item->GetBoolProperty(mviqFullLine);
-  int32_t FirstDraw = 0, LastDraw = -1;
-  TakeDrawRange(FirstDraw, LastDraw);
-  const int32_t OldCount = GetItemCount();
-  bool Full = false, Step = false;
-  const auto Accumulate = [&] { Full = Full || Step; };
-  // The place is made.
-  int32_t At = Place.At;
-  if (Place.DeleteTo >= Place.DeleteFrom) {
-    UndoableDeleteItems(Place.DeleteFrom, Place.DeleteTo, Step);
-    Accumulate();
-  } else if (IsText(*this, C) && !IsEmptyText(*this, C) && Place.CaretOffs > 1 &&
-             Place.CaretOffs < GetItemEndOffset(C)) {
-    SplitTextItemAt(C, Place.CaretOffs, FireTextEdit, Full);
-  }
+  if (Place.DeleteTo >= Place.DeleteFrom)
+    UndoableDeleteItems(Place.DeleteFrom, Place.DeleteTo, EditStep());
+  else if (IsText(*this, C) && Place.CaretOffs > 1 && Place.CaretOffs < GetItemEndOffset(C))
+    SplitTextItemAt(C, Place.CaretOffs, FireTextEdit, EditStep());
   if (Place.PadAfterMarker) {
     auto Pad = std::make_unique<TMVTextItemInfo>(this);
     Pad->StyleNo = CurrentTextStyle;
     Pad->ParaNo = GetItemParaNo(C - 1);
     Pad->SetSameLineFlag(true);
-    UndoableInsertItem(C, std::string(), Step, false, std::move(Pad));
-    Accumulate();
+    UndoableInsertItem(C, std::string(), EditStep(), false, std::move(Pad));
   }
-  // 4. The new item's own options.
-  if (Place.ItemStart) {
-    Item->ItemOptions = uint8_t((Item->ItemOptions & mvioUnicode) | Place.TakenOptions);
-    if (FullLine)
-      Item->ItemOptions &= uint8_t(~mvioBR);
-  }
-  if (IsMarker(*this, At - 1) && !FullLine)
-    Item->SetSameLineFlag(true);
-  if (FullLine && At > 0)
-    Item->ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR));
-  if (Item->StyleNo == mvsBreak)
-    Item->ParaNo = 0;
-  GiveItemTags(*Item, At, TakeTags);
-  TCustomMVItemInfo* NewItem = Item.get();
-  UndoableInsertItem(At, Text, Step, false, std::move(Item));
-  Accumulate();
-  const int32_t Next = At + 1;
+}
+
+void TMVEditMVData::SetInsertedItemOptions(TCustomMVItemInfo& Item, const TInsertPlace& Place) const {
+  const bool FullLine = Item.GetBoolProperty(mviqFullLine);
+  if (Place.ItemStart)
+    Item.ItemOptions = uint8_t((Item.ItemOptions & mvioUnicode) | Place.TakenOptions);
+  if (IsMarker(*this, Place.At - 1) && !FullLine)
+    Item.SetSameLineFlag(true);
+  // A full-line item always starts its paragraph.
+  if (FullLine)
+    Item.ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR));
+  if (Item.StyleNo == mvsBreak)
+    Item.ParaNo = 0;
+}
+
+void TMVEditMVData::SettleItemsAfterInsertion(const TCustomMVItemInfo& Item, const TInsertPlace& Place) {
+  const int32_t Next = Place.At + 1;
   if (Next < GetItemCount()) {
-    if (Place.JoinFollower && !GetItem(Next)->GetSameLineFlag()) {
-      UndoableSetSameAsPrev(Next, true, Step, -1);
-      Accumulate();
-    }
-    if (FullLine || (!StartsParagraphAt(Next) && HasPersistentCheckpoint(Next))) {
-      UndoableSetSameAsPrev(Next, false, Step, -1);
-      Accumulate();
-      UndoableSetLineBreak(Next, false, Step);
-      Accumulate();
+    if (Place.JoinFollower && !GetItem(Next)->GetSameLineFlag())
+      UndoableSetSameAsPrev(Next, true, EditStep(), -1);
+    // After a full-line item, and where a persistent checkpoint sits, a paragraph starts.
+    if (Item.GetBoolProperty(mviqFullLine) || (!StartsParagraphAt(Next) && HasPersistentCheckpoint(Next))) {
+      UndoableSetSameAsPrev(Next, false, EditStep(), -1);
+      UndoableSetLineBreak(Next, false, EditStep());
     }
   }
-  if (RequestedPara >= 0 && NewItem->ParaNo != RequestedPara) {
-    UndoableSetParaStyle(GetFirstParaItem(At), GetParaLastItem(At), Step, RequestedPara);
-    Accumulate();
-  }
+  if (Place.RequestedPara >= 0 && Item.ParaNo != Place.RequestedPara)
+    UndoableSetParaStyle(GetFirstParaItem(Place.At), GetParaLastItem(Place.At), EditStep(), Place.RequestedPara);
+}
+
+void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
+                                  const TInsertPlace& Place, bool FireTextEdit, bool CaretBefore, bool TakeTags) {
+  BeginEditRange();
+  MakeRoomForItem(Place, FireTextEdit);
+  const int32_t At = Place.At;
+  SetInsertedItemOptions(*Item, Place);
+  GiveItemTags(*Item, At, TakeTags);
+  const TCustomMVItemInfo& NewItem = *Item;
+  UndoableInsertItem(At, Text, EditStep(), false, std::move(Item));
+  SettleItemsAfterInsertion(NewItem, Place);
   LiveSpellingSetBack(At, 1);
-  // 6. and 7.
-  ReformatAfterEdit(Full, FirstDraw, GetItemCount() - OldCount, LastDraw);
-  const bool NewIsText = NewItem->StyleNo >= 0;
-  const int32_t Offset = CaretBefore ? (NewIsText ? 1 : 0) : GetItemEndOffset(At);
+  ReformatEditRange(false);
+  const int32_t Offset = CaretBefore ? StartOffs(*this, At) : GetItemEndOffset(At);
   PlaceCaretAfterEdit(At, Offset);
 }
 

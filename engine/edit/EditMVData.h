@@ -480,6 +480,11 @@ private:
   bool FindInsertPlace(TCustomMVItemInfo& Item, TInsertPlace& Place);
   void InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text, const TInsertPlace& Place,
                      bool FireTextEdit, bool CaretBefore, bool TakeTags);
+  // InsertAtPlace's steps: the items the new one replaces go (or the caret item is split); its
+  // options for its place; the item after it and the paragraph's style settled.
+  void MakeRoomForItem(const TInsertPlace& Place, bool FireTextEdit);
+  void SetInsertedItemOptions(TCustomMVItemInfo& Item, const TInsertPlace& Place) const;
+  void SettleItemsAfterInsertion(const TCustomMVItemInfo& Item, const TInsertPlace& Place);
   bool PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
   bool PlaceBeforeItem(TCustomMVItemInfo& Item, TInsertPlace& Place);
   void SplitTextItemAt(int32_t ItemNo, int32_t Offset, bool FireTextEdit, bool& FullReformat);
@@ -515,6 +520,9 @@ private:
   void BeginEdit(int32_t UndoType);
   bool& EditStep();
   void EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat = false);
+  // The same without the undo group and the report: the range taken, then re-laid.
+  void BeginEditRange();
+  void ReformatEditRange(bool FullReformat);
   // Numbers after the edit are redrawn from what CollectNumbering gathered before it, or from
   // the marker inserted at RenumberItemNo.
   void CollectNumbering(int32_t First, int32_t Last);
