@@ -117,14 +117,14 @@ int32_t TMVRTFDocumentBuilder::TwipsToPixels(int32_t Twips) const {
 
 void TMVRTFDocumentBuilder::Attach(TMVRTFReader& Reader) {
   FReader = &Reader;
-  // Step 1: the reader's settings.
+  // The reader takes the settings of the view and the sheet.
   Reader.SetPixelsPerInch(GetScreenPixelsPerInch());
   Reader.SetConvertHighlight(TMVRTFHighlightConvert(FSettings.ConvertHighlight()));
   Reader.BaseFolder = FSettings.BasePath;
   Reader.SetExtractMetafileBitmaps(FSettings.ExtractMetafileBitmaps);
   Reader.SetDefCodePage(FTarget.GetDefaultCodePage());
   Reader.TabsAsSeparateText = FStyle != nullptr && FStyle->SpacesInTab() == 0;
-  // Step 2: the handlers the settings ask for.
+  // The events the settings ask for.
   Reader.OnUpdateMarker = [this](TMVRTFReader&) { FLists->UpdateMarker(); };
   Reader.OnNewText = [this](TMVRTFReader&, const AnsiString& Text, TMVRTFPosition Position) {
     NewText(Text, Position);
