@@ -13,6 +13,7 @@
 #include "engine/tables/TableCell.h"
 #include "formats/rtf/RTFReader.h"
 #include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -312,6 +313,36 @@ TEST(RtfWriterOutput, StyleSheetOfStandardStyles) {
     Names.push_back(Entry.Name);
   EXPECT_NE(std::find(Names.begin(), Names.end(), "Body"), Names.end());
   EXPECT_NE(std::find(Names.begin(), Names.end(), "Head_ing__1"), Names.end());
+}
+
+TEST(RtfWriterOutput, ExtraTextAndItemExportHooks) {
+  TWriterDocument D;
+  D.Para("text");
+  D.Table(1, 1);
+  mvx::test::AddPictureItem(D.Doc, std::make_unique<TBitmap>(2, 2, pf24bit), 0);
+  std::vector<std::string> Areas;
+  D.Settings.OnSaveRTFExtra = [&](TMVRTFSaveArea Area, const void*, int32_t Index1, int32_t Index2, bool InStyleSheet,
+                                  std::string& Text) {
+    Areas.push_back(std::to_string(int(Area)) + ":" + std::to_string(Index1) + "," + std::to_string(Index2) +
+                    (InStyleSheet ? "s" : ""));
+    Text = "{\\*\\x" + std::to_string(int(Area)) + "}";
+  };
+  D.Doc.OnSaveItemToFile = [](const std::string&, TCustomMVData& Data, int32_t ItemNo, TMVSaveFormat Format, bool,
+                              std::string& Text, bool& DoDefault) {
+    if (Format != mvsfRTF || Data.GetItemStyleNo(ItemNo) != mvsPicture)
+      return;
+    Text = "{\\*\\exported}";
+    DoDefault = false;
+  };
+  const std::string Rtf = D.Rtf();
+  // The document's extra text after the header; the paragraph and the run; the table's row and
+  // its cell, with the cell's paragraph and run; the picture's paragraph (the table left its own).
+  const std::vector<std::string> Expected = {"4:-1,-1", "1:0,-1", "0:0,-1", "3:0,-1", "2:0,0",
+                                             "1:0,-1",  "0:0,-1", "1:0,-1"};
+  EXPECT_EQ(Areas, Expected) << Rtf;
+  EXPECT_NE(Rtf.find("{\\*\\exported}"), std::string::npos) << Rtf;
+  EXPECT_EQ(Rtf.find("\\pict"), std::string::npos) << Rtf;
+  EXPECT_TRUE(BracesBalance(Rtf));
 }
 
 TEST(RtfWriterOutput, PageSetupWords) {
