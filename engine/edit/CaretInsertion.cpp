@@ -587,6 +587,45 @@ int32_t NextParaStyle(const TMVStyle& Style, int32_t ParaNo) {
 
 }  // namespace
 
+void TMVEditMVData::TakeNextStylesForBreak(bool LineBreak, int32_t C, bool AtEnd) {
+  const TMVStyle& Style = *GetStyle();
+  if (AtEnd && IsText(*this, C) && GetItemStyleNo(C) == CurrentTextStyle &&
+      NextTextStyle(Style, CurrentTextStyle) != -1)
+    SetCurrentTextStyle(NextTextStyle(Style, CurrentTextStyle));
+  if (!LineBreak && (IsItemParaReadOnly(C) || (AtEnd && NextParaStyle(Style, GetItemParaNo(C)) != -1)))
+    SetCurrentParaStyle(std::max(0, NextParaStyle(Style, GetItemParaNo(C))));
+}
+
+std::unique_ptr<TCustomMVItemInfo> TMVEditMVData::MakeBreakItem(bool LineBreak, int32_t C, bool AtEnd,
+                                                               bool& CaretBecomesBreak) {
+  const TMVStyle& Style = *GetStyle();
+  auto Item = std::make_unique<TMVTextItemInfo>(this);
+  const int32_t Resolved = ResolveStyleNo(CurrentTextStyle, CurrentParaStyle);
+  const bool Protected = Resolved >= 0 && Resolved < Style.TextStyles().Count() &&
+                         (Style.TextProtection(Resolved) & (1u << mvprModifyProtect)) != 0;
+  Item->StyleNo = Protected ? 0 : CurrentTextStyle;
+  const int32_t ItemStyle = ResolveStyleNo(Item->StyleNo, CurrentParaStyle);
+  if (ItemStyle >= 0 && ItemStyle < Style.TextStyles().Count() && Style.IsUnicodeStyle(ItemStyle))
+    Item->ItemOptions |= mvioUnicode;
+  Item->ParaNo = CurrentParaStyle;
+  if (LineBreak) {
+    Item->ParaNo = GetItemParaNo(C);
+    // At the very start of a line the new item takes the line's start and the caret item
+    // becomes the line break.
+    const bool AtLineStart = !AtEnd && CaretPosIndex == 0 && CaretPositions.Count() > 1;
+    CaretBecomesBreak = AtLineStart && !IsMarker(*this, C - 1);
+    if (CaretBecomesBreak)
+      Item->ItemOptions |= uint8_t(GetItem(C)->ItemOptions & mvioBR);
+    else
+      Item->SetNewLineFlag(true);
+  }
+  if (Item->StyleNo == GetItemStyleNo(C)) {
+    Item->Tag = GetItem(C)->Tag;
+    Item->Hint = GetItem(C)->Hint;
+  }
+  return Item;
+}
+
 bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32_t Offs) {
   // 1.
   if (IsItemProtected(C, mvprParaStartProtect)) {
@@ -598,39 +637,11 @@ bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32
     DeleteCharBackward(false, false, false);
     return true;
   }
-  // 3. The styles of the new paragraph.
-  const TMVStyle& Style = *GetStyle();
+  // 3. and 4.
   const bool AtEnd = Offs >= GetItemEndOffset(C);
-  if (AtEnd && IsText(*this, C) && GetItemStyleNo(C) == CurrentTextStyle &&
-      NextTextStyle(Style, CurrentTextStyle) != -1)
-    SetCurrentTextStyle(NextTextStyle(Style, CurrentTextStyle));
-  if (!LineBreak && (IsItemParaReadOnly(C) || (AtEnd && NextParaStyle(Style, GetItemParaNo(C)) != -1)))
-    SetCurrentParaStyle(std::max(0, NextParaStyle(Style, GetItemParaNo(C))));
-  // 4. The new item.
-  auto Item = std::make_unique<TMVTextItemInfo>(this);
-  const int32_t Resolved = ResolveStyleNo(CurrentTextStyle, CurrentParaStyle);
-  const bool Protected = Resolved >= 0 && Resolved < Style.TextStyles().Count() &&
-                         (Style.TextProtection(Resolved) & (1u << mvprModifyProtect)) != 0;
-  Item->StyleNo = Protected ? 0 : CurrentTextStyle;
-  const int32_t ItemStyle = ResolveStyleNo(Item->StyleNo, CurrentParaStyle);
-  if (ItemStyle >= 0 && ItemStyle < Style.TextStyles().Count() && Style.IsUnicodeStyle(ItemStyle))
-    Item->ItemOptions |= mvioUnicode;
-  Item->ParaNo = CurrentParaStyle;
-  const bool AtLineStart = !AtEnd && CaretPosIndex == 0 && CaretPositions.Count() > 1;
+  TakeNextStylesForBreak(LineBreak, C, AtEnd);
   bool CaretBecomesBreak = false;
-  if (LineBreak) {
-    Item->ParaNo = GetItemParaNo(C);
-    if (AtLineStart && !IsMarker(*this, C - 1)) {
-      Item->ItemOptions |= uint8_t(GetItem(C)->ItemOptions & mvioBR);
-      CaretBecomesBreak = true;
-    } else {
-      Item->SetNewLineFlag(true);
-    }
-  }
-  if (Item->StyleNo == GetItemStyleNo(C)) {
-    Item->Tag = GetItem(C)->Tag;
-    Item->Hint = GetItem(C)->Hint;
-  }
+  std::unique_ptr<TCustomMVItemInfo> Item = MakeBreakItem(LineBreak, C, AtEnd, CaretBecomesBreak);
   // 5. and 6.
   BeginEdit(mvutLineBreak);
   int32_t CaretItemNo = 0;

@@ -491,6 +491,11 @@ private:
   void GiveItemTags(TCustomMVItemInfo& Item, int32_t InsertAt, bool TakeTags) const;
   // Enter and Delete steps (CaretInsertion.cpp).
   bool EnterAtParaEdge(bool LineBreak, bool Again, int32_t ItemNo, int32_t Offset);
+  // The current styles become the next styles the caret's styles name; the empty item of the
+  // new paragraph or line (CaretBecomesBreak: the caret item is to start the new line).
+  void TakeNextStylesForBreak(bool LineBreak, int32_t ItemNo, bool AtEnd);
+  std::unique_ptr<TCustomMVItemInfo> MakeBreakItem(bool LineBreak, int32_t ItemNo, bool AtEnd,
+                                                   bool& CaretBecomesBreak);
   bool EnterInsidePara(bool LineBreak, int32_t ItemNo, int32_t Offset);
   bool DeleteAtParaEnd(int32_t ItemNo, int32_t Offset);
   void RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo, int32_t ToOffs,

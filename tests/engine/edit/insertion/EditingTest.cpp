@@ -163,6 +163,9 @@ TEST(ParagraphBreak, EnterAndShiftEnter) {
       {"Shift+Enter at the end", "abcd^", ShiftEnter, "abcd/^~"},
       {"Shift+Enter in an empty document", "^~", ShiftEnter, "~/^~"},
       {"Enter on an empty numbered paragraph ends the list", "a|#^~", Enter, "a|^~"},
+      {"Enter at a numbered paragraph's start", "#^one", Enter, "#~|#^one"},
+      {"Shift+Enter at a numbered paragraph's start", "#^one", ShiftEnter, "#~/^one"},
+      {"Enter at a numbered paragraph's end", "#one^", Enter, "#one|#^~"},
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
