@@ -1,5 +1,6 @@
 // RTF written by other programs from one small document (a heading, italic and bold runs, a
-// hyperlink, a footnote and a picture) builds the same document here.
+// hyperlink, a footnote and a picture) builds the same document here; their UTF-16 text reads
+// in each Unicode mode.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,10 +37,12 @@ std::string Base64(const std::string& Bytes) {
 // The document read from an RTF file, with string tags so that link targets can be seen.
 class TReadDocument {
 public:
-  explicit TReadDocument(const std::string& FileName) {
+  TReadDocument() {
     TMVOptions Options = Doc.GetOptions();
     Options.Include(mvoTagsArePChars);
     Doc.SetOptions(Options);
+  }
+  explicit TReadDocument(const std::string& FileName) : TReadDocument() {
     Result = mvx::LoadRTFFromFile(Doc, FileName);
   }
   // The first text item holding Word, or -1.
@@ -65,6 +68,7 @@ public:
 
   TMVStyle Sheet;
   TMVStandaloneData Doc{&Sheet};
+  TMVRTFImportSettings Settings;
   int32_t Result = -1;
 };
 
@@ -149,6 +153,39 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
   if (!std::filesystem::exists(Dir.File("in.rtf")))
     GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
   ExpectTheDocument(Dir.File("in.rtf"));
+}
+
+// LibreOffice writes non-ASCII text as \u characters with single-byte stand-ins ("?" where the
+// font's code page lacks the character): without UTF-16 the stand-ins are read, with it the text.
+TEST(RTFImportPeers, LibreOfficeUnicodeText) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  const std::string Words = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+                            "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 espa\xC3\xB1ola";
+  mvx::test::WriteFileBytes(Dir.File("in.txt"), Words + "\n");
+  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
+                                       "--infilter=Text (encoded):UTF8", "--convert-to", "rtf", "--outdir",
+                                       Dir.Path(), Dir.File("in.txt")},
+                                      {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
+  struct Case {
+    TMVReaderUnicode Mode;
+    std::string Text;
+  };
+  const Case Cases[] = {{mvruNoUnicode, "?????? ?????? espa\xC3\xB1ola"}, {mvruMixed, Words}, {mvruOnlyUnicode, Words}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(int(C.Mode));
+    TReadDocument R;
+    R.Settings.SetUnicodeMode(C.Mode);
+    R.Settings.SetTextStyleMode(mvrsAddIfNeeded);
+    ASSERT_EQ(R.Settings.ReadRTFFile(Dir.File("in.rtf"), R.Doc), 0);
+    std::string Text;
+    for (int32_t I = 0; I < R.Doc.GetItemCount(); ++I)
+      if (R.Doc.GetItem(I)->StyleNo >= 0)
+        Text += R.TextOf(R.Doc, I);
+    EXPECT_EQ(Text, C.Text);
+  }
 }
 
 }  // namespace
