@@ -13,17 +13,22 @@
 
 namespace {
 
-bool IsText(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItemStyleNo(ItemNo) >= 0; }
+bool IsText(const TCustomMVData& Data, int32_t ItemNo) {
+  return Data.GetItemStyleNo(ItemNo) >= 0;
+}
 
 bool IsEmptyText(const TCustomMVData& Data, int32_t ItemNo) {
   return IsText(Data, ItemNo) && Data.GetItemLength(ItemNo) == 0;
 }
 
 bool IsMarker(const TCustomMVData& Data, int32_t ItemNo) {
-  return ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsListMarker;
+  return ItemNo >= 0 && ItemNo < Data.GetItemCount() &&
+         Data.GetItemStyleNo(ItemNo) == mvsListMarker;
 }
 
-int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) { return IsText(Data, ItemNo) ? 1 : 0; }
+int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) {
+  return IsText(Data, ItemNo) ? 1 : 0;
+}
 
 // Whether UTF-16 unit Index (from 1) of Text is the low half of a surrogate pair.
 bool IsLowSurrogateAt(const std::string& Text, int32_t Index) {
@@ -105,7 +110,8 @@ void TMVEditMVData::BackspaceAtParaStart(int32_t C) {
 }
 
 void TMVEditMVData::DeleteEmptyItemAtCaret(int32_t C) {
-  if (IsItemProtected(C, mvprDeleteProtect) || IsItemParaReadOnly(C) || HasPersistentCheckpoint(C)) {
+  if (IsItemProtected(C, mvprDeleteProtect) || IsItemParaReadOnly(C) ||
+      HasPersistentCheckpoint(C)) {
     Beep();
     return;
   }
@@ -162,7 +168,8 @@ void TMVEditMVData::DeleteEmptyItemBeforeCaret(int32_t E) {
 
 // --- Inside a paragraph -----------------------------------------------------------------------
 
-int32_t TMVEditMVData::CountCharsToDelete(int32_t ItemNo, int32_t Offset, bool WholeWord, bool ClusterMode) const {
+int32_t TMVEditMVData::CountCharsToDelete(int32_t ItemNo, int32_t Offset, bool WholeWord,
+                                          bool ClusterMode) const {
   const std::string& Text = GetItemTextRaw(ItemNo);
   const uint8_t Options = GetItem(ItemNo)->ItemOptions;
   if (WholeWord) {
@@ -226,7 +233,8 @@ void TMVEditMVData::ReplaceItemByEmptyText(int32_t ItemNo) {
   Item->StyleNo = CurrentTextStyle;
   Item->ParaNo = CurrentParaStyle;
   const int32_t Resolved = ResolveStyleNo(CurrentTextStyle, CurrentParaStyle);
-  if (Resolved >= 0 && Resolved < GetStyle()->TextStyles().Count() && GetStyle()->IsUnicodeStyle(Resolved))
+  if (Resolved >= 0 && Resolved < GetStyle()->TextStyles().Count() &&
+      GetStyle()->IsUnicodeStyle(Resolved))
     Item->ItemOptions |= mvioUnicode;
   Item->ItemOptions |= uint8_t(Old.ItemOptions & (mvioSameAsPrev | mvioBR | mvioPageBreakBefore));
   if (Old.StyleNo == CurrentTextStyle)

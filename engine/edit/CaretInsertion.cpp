@@ -17,21 +17,26 @@
 
 namespace {
 
-bool IsText(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItemStyleNo(ItemNo) >= 0; }
+bool IsText(const TCustomMVData& Data, int32_t ItemNo) {
+  return Data.GetItemStyleNo(ItemNo) >= 0;
+}
 
 bool IsEmptyText(const TCustomMVData& Data, int32_t ItemNo) {
   return IsText(Data, ItemNo) && Data.GetItemLength(ItemNo) == 0;
 }
 
 bool IsMarker(const TCustomMVData& Data, int32_t ItemNo) {
-  return ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsListMarker;
+  return ItemNo >= 0 && ItemNo < Data.GetItemCount() &&
+         Data.GetItemStyleNo(ItemNo) == mvsListMarker;
 }
 
 bool IsFullLine(const TCustomMVData& Data, int32_t ItemNo) {
   return Data.GetItem(ItemNo)->GetBoolProperty(mviqFullLine);
 }
 
-int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) { return IsText(Data, ItemNo) ? 1 : 0; }
+int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) {
+  return IsText(Data, ItemNo) ? 1 : 0;
+}
 
 bool HasPersistent(const TCustomMVItemInfo& Item) {
   return Item.Checkpoint != nullptr && Item.Checkpoint->Persistent;
@@ -254,7 +259,8 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
   if (IsEmptyText(*this, C)) {
     if (ItemsStickTogether(C - 1, true) || ItemsStickTogether(C, true))
       return false;
-    if (IsMarker(*this, C - 1) && (FullLine || (HasPersistent(Item) && ParaHasPersistentCheckpoint(C)))) {
+    if (IsMarker(*this, C - 1) &&
+        (FullLine || (HasPersistent(Item) && ParaHasPersistentCheckpoint(C)))) {
       Place.At = C + 1;
       return true;
     }
@@ -264,7 +270,8 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
     if (NewMarker && IsMarker(*this, C - 1))
       Place.DeleteFrom = Place.At = C - 1;
     Place.ItemStart = !GetItem(Place.DeleteFrom)->GetSameLineFlag();
-    Place.TakenOptions = uint8_t(GetItem(Place.DeleteFrom)->ItemOptions & (mvioBR | mvioPageBreakBefore));
+    Place.TakenOptions =
+        uint8_t(GetItem(Place.DeleteFrom)->ItemOptions & (mvioBR | mvioPageBreakBefore));
     return true;
   }
   // A text item with text.
@@ -289,10 +296,11 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
   return PlaceBeforeItem(Item, Place);
 }
 
-void TMVEditMVData::SplitTextItemAt(int32_t ItemNo, int32_t Offset, bool FireTextEdit, bool& FullReformat) {
+void TMVEditMVData::SplitTextItemAt(int32_t ItemNo, int32_t Offset, bool FireTextEdit,
+                                    bool& FullReformat) {
   std::string Tail;
-  ItemTextCopy(GetItemTextRaw(ItemNo), Offset, GetItemLength(ItemNo) - Offset + 1, GetItem(ItemNo)->ItemOptions,
-               Tail);
+  ItemTextCopy(GetItemTextRaw(ItemNo), Offset, GetItemLength(ItemNo) - Offset + 1,
+               GetItem(ItemNo)->ItemOptions, Tail);
   std::unique_ptr<TCustomMVItemInfo> TailItem = CreateTextItemLike(ItemNo);
   TailItem->SetSameLineFlag(true);
   UndoableDeleteSubstring(ItemNo, Offset, -1);
@@ -347,11 +355,13 @@ bool TMVEditMVData::FindInsertPlace(TCustomMVItemInfo& Item, TInsertPlace& Place
   }
   Place.CaretItemNo = C;
   Place.CaretOffs = GetCaretOffset();
-  return !ParaHasOption(Item.ParaNo, mvpaoReadOnly) && !IsItemParaReadOnly(C) && PlaceNewItem(Item, Place);
+  return !ParaHasOption(Item.ParaNo, mvpaoReadOnly) && !IsItemParaReadOnly(C) &&
+         PlaceNewItem(Item, Place);
 }
 
 bool TMVEditMVData::InsertItemAtCaret(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
-                                      bool FireTextEdit, bool CaretBefore, bool TakeTags, std::string& Extra) {
+                                      bool FireTextEdit, bool CaretBefore, bool TakeTags,
+                                      std::string& Extra) {
   Extra.clear();
   TInsertPlace Place;
   if (!FindInsertPlace(*Item, Place)) {
@@ -378,7 +388,8 @@ void TMVEditMVData::MakeRoomForItem(const TInsertPlace& Place, bool FireTextEdit
   }
 }
 
-void TMVEditMVData::SetInsertedItemOptions(TCustomMVItemInfo& Item, const TInsertPlace& Place) const {
+void TMVEditMVData::SetInsertedItemOptions(TCustomMVItemInfo& Item,
+                                           const TInsertPlace& Place) const {
   const bool FullLine = Item.GetBoolProperty(mviqFullLine);
   if (Place.ItemStart)
     Item.ItemOptions = uint8_t((Item.ItemOptions & mvioUnicode) | Place.TakenOptions);
@@ -391,23 +402,27 @@ void TMVEditMVData::SetInsertedItemOptions(TCustomMVItemInfo& Item, const TInser
     Item.ParaNo = 0;
 }
 
-void TMVEditMVData::SettleItemsAfterInsertion(const TCustomMVItemInfo& Item, const TInsertPlace& Place) {
+void TMVEditMVData::SettleItemsAfterInsertion(const TCustomMVItemInfo& Item,
+                                              const TInsertPlace& Place) {
   const int32_t Next = Place.At + 1;
   if (Next < GetItemCount()) {
     if (Place.JoinFollower && !GetItem(Next)->GetSameLineFlag())
       UndoableSetSameAsPrev(Next, true, EditStep(), -1);
     // After a full-line item, and where a persistent checkpoint sits, a paragraph starts.
-    if (Item.GetBoolProperty(mviqFullLine) || (!StartsParagraphAt(Next) && HasPersistentCheckpoint(Next))) {
+    if (Item.GetBoolProperty(mviqFullLine) ||
+        (!StartsParagraphAt(Next) && HasPersistentCheckpoint(Next))) {
       UndoableSetSameAsPrev(Next, false, EditStep(), -1);
       UndoableSetLineBreak(Next, false, EditStep());
     }
   }
   if (Place.RequestedPara >= 0 && Item.ParaNo != Place.RequestedPara)
-    UndoableSetParaStyle(GetFirstParaItem(Place.At), GetParaLastItem(Place.At), EditStep(), Place.RequestedPara);
+    UndoableSetParaStyle(GetFirstParaItem(Place.At), GetParaLastItem(Place.At), EditStep(),
+                         Place.RequestedPara);
 }
 
 void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::string& Text,
-                                  const TInsertPlace& Place, bool FireTextEdit, bool CaretBefore, bool TakeTags) {
+                                  const TInsertPlace& Place, bool FireTextEdit, bool CaretBefore,
+                                  bool TakeTags) {
   BeginEditRange();
   MakeRoomForItem(Place, FireTextEdit);
   const int32_t At = Place.At;
@@ -503,13 +518,16 @@ bool TMVEditMVData::CanDeleteSelection() {
   return true;
 }
 
-void TMVEditMVData::RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo,
-                                               int32_t ToOffs, std::unique_ptr<TMVCPInfo>& Saved) {
+void TMVEditMVData::RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromOffs,
+                                               int32_t ToItemNo, int32_t ToOffs,
+                                               std::unique_ptr<TMVCPInfo>& Saved) {
   // The start item survives when the selection starts inside it (or after it).
   const bool StartSurvives = FromOffs > StartOffs(*this, FromItemNo);
-  const int32_t Survivor = StartSurvives ? FromItemNo : (StartsParagraphAt(FromItemNo) ? -1 : FromItemNo - 1);
+  const int32_t Survivor =
+      StartSurvives ? FromItemNo : (StartsParagraphAt(FromItemNo) ? -1 : FromItemNo - 1);
   const int32_t ParaEnd = GetParaLastItem(FromItemNo);
-  for (int32_t I = StartSurvives ? FromItemNo + 1 : FromItemNo; I <= std::min(ParaEnd, ToItemNo); ++I) {
+  for (int32_t I = StartSurvives ? FromItemNo + 1 : FromItemNo; I <= std::min(ParaEnd, ToItemNo);
+       ++I) {
     if (!HasPersistentCheckpoint(I))
       continue;
     // The end item survives a deletion of its head.
@@ -534,8 +552,15 @@ bool TMVEditMVData::DeleteSelection() {
   mvx::TMVItemPos From, To;
   if (GetSelectionSubData() == nullptr && !mvx::GetOrderedSelection(*this, From, To))
     return true;
-  // 2.
-  if (GetSelectionSubData() != nullptr || !CanDeleteSelection()) {
+  // 2. Nor while the drag-and-drop caret of this document stands inside the selection.
+  const TMVDragDropCaretInfo* Drop = GetDragDropCaretInfo();
+  const auto Before = [](int32_t ItemNo1, int32_t Offs1, int32_t ItemNo2, int32_t Offs2) {
+    return ItemNo1 < ItemNo2 || (ItemNo1 == ItemNo2 && Offs1 < Offs2);
+  };
+  const bool DropInside = Drop != nullptr && Drop->MVData == this &&
+                          Before(From.ItemNo, From.Offs, Drop->ItemNo, Drop->Offs) &&
+                          Before(Drop->ItemNo, Drop->Offs, To.ItemNo, To.Offs);
+  if (GetSelectionSubData() != nullptr || DropInside || !CanDeleteSelection()) {
     Beep();
     return false;
   }
@@ -543,7 +568,8 @@ bool TMVEditMVData::DeleteSelection() {
   BeginEdit(mvutDelete);
   Deselect(nullptr, false);
   // 4.
-  if (From.ItemNo > 0 && From.Offs <= StartOffs(*this, From.ItemNo) && GetItem(From.ItemNo)->GetSameLineFlag())
+  if (From.ItemNo > 0 && From.Offs <= StartOffs(*this, From.ItemNo) &&
+      GetItem(From.ItemNo)->GetSameLineFlag())
     From = mvx::TMVItemPos{From.ItemNo - 1, GetItemEndOffset(From.ItemNo - 1)};
   if (IsMarker(*this, To.ItemNo) && To.ItemNo + 1 < GetItemCount())
     To = mvx::TMVItemPos{To.ItemNo + 1, StartOffs(*this, To.ItemNo + 1)};
@@ -557,9 +583,11 @@ bool TMVEditMVData::DeleteSelection() {
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
   // 9.
   const bool HasNext = Caret.ItemNo + 1 < GetItemCount();
-  if (HasNext && CanMergeItems(Caret.ItemNo, GetItem(Caret.ItemNo), GetItem(Caret.ItemNo + 1), false)) {
-    const bool FirstGoes = GetItem(Caret.ItemNo)->IsUnicode() != GetItem(Caret.ItemNo + 1)->IsUnicode() &&
-                           GetItemLength(Caret.ItemNo + 1) > 0;
+  if (HasNext &&
+      CanMergeItems(Caret.ItemNo, GetItem(Caret.ItemNo), GetItem(Caret.ItemNo + 1), false)) {
+    const bool FirstGoes =
+        GetItem(Caret.ItemNo)->IsUnicode() != GetItem(Caret.ItemNo + 1)->IsUnicode() &&
+        GetItemLength(Caret.ItemNo + 1) > 0;
     UndoableMergeWithNext(Caret.ItemNo);
     if (FirstGoes)
       Caret.Offs = 1;
@@ -592,12 +620,13 @@ void TMVEditMVData::TakeNextStylesForBreak(bool LineBreak, int32_t C, bool AtEnd
   if (AtEnd && IsText(*this, C) && GetItemStyleNo(C) == CurrentTextStyle &&
       NextTextStyle(Style, CurrentTextStyle) != -1)
     SetCurrentTextStyle(NextTextStyle(Style, CurrentTextStyle));
-  if (!LineBreak && (IsItemParaReadOnly(C) || (AtEnd && NextParaStyle(Style, GetItemParaNo(C)) != -1)))
+  if (!LineBreak &&
+      (IsItemParaReadOnly(C) || (AtEnd && NextParaStyle(Style, GetItemParaNo(C)) != -1)))
     SetCurrentParaStyle(std::max(0, NextParaStyle(Style, GetItemParaNo(C))));
 }
 
-std::unique_ptr<TCustomMVItemInfo> TMVEditMVData::MakeBreakItem(bool LineBreak, int32_t C, bool AtEnd,
-                                                               bool& CaretBecomesBreak) {
+std::unique_ptr<TCustomMVItemInfo>
+TMVEditMVData::MakeBreakItem(bool LineBreak, int32_t C, bool AtEnd, bool& CaretBecomesBreak) {
   const TMVStyle& Style = *GetStyle();
   auto Item = std::make_unique<TMVTextItemInfo>(this);
   const int32_t Resolved = ResolveStyleNo(CurrentTextStyle, CurrentParaStyle);
@@ -647,7 +676,8 @@ bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32
   int32_t CaretItemNo = 0;
   if (AtEnd) {
     CaretItemNo = C + 1;
-    if (!LineBreak && ParaStartsWithMarker(*this, C) && InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
+    if (!LineBreak && ParaStartsWithMarker(*this, C) &&
+        InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
       Item->SetSameLineFlag(true);
       FEdit.RenumberItemNo = C + 1;
       CaretItemNo = C + 2;
@@ -681,7 +711,8 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
   const bool Before = IsText(*this, C) ? Offs <= 1 : Offs == 0;
   const bool Inside = !Before && IsText(*this, C) && Offs < GetItemEndOffset(C);
   const int32_t Target = Before || Inside ? C : C + 1;
-  if (Target >= GetItemCount() || IsItemParaReadOnly(C) || IsItemProtected(Target, mvprParaStartProtect) ||
+  if (Target >= GetItemCount() || IsItemParaReadOnly(C) ||
+      IsItemProtected(Target, mvprParaStartProtect) ||
       (Inside && IsItemProtected(C, mvprModifyProtect))) {
     Beep();
     return false;
@@ -693,14 +724,16 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
   if (Inside) {
     // 6. The tail from the caret on becomes an item of its own.
     std::string Tail;
-    ItemTextCopy(GetItemTextRaw(C), Offs, GetItemLength(C) - Offs + 1, GetItem(C)->ItemOptions, Tail);
+    ItemTextCopy(GetItemTextRaw(C), Offs, GetItemLength(C) - Offs + 1, GetItem(C)->ItemOptions,
+                 Tail);
     UndoableDeleteSubstring(C, Offs, -1);
     FireItemTextEdit(C);
     std::unique_ptr<TCustomMVItemInfo> Item = CreateTextItemLike(C);
     if (LineBreak)
       Item->SetNewLineFlag(true);
     CaretItemNo = C + 1;
-    if (!LineBreak && ParaStartsWithMarker(*this, C) && InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
+    if (!LineBreak && ParaStartsWithMarker(*this, C) &&
+        InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
       Item->SetSameLineFlag(true);
       FEdit.RenumberItemNo = C + 1;
       CaretItemNo = C + 2;
@@ -736,10 +769,12 @@ bool TMVEditMVData::InsertParagraphBreak(bool LineBreak, bool Again) {
   }
   // 2. At a paragraph's (or, for an editable one, a line's) edge.
   const bool AtStart = Offs <= StartOffs(*this, C) &&
-                       (ReadOnly ? GetFirstParaItem(C) == C || (IsMarker(*this, C - 1) && GetFirstParaItem(C) == C - 1)
+                       (ReadOnly ? GetFirstParaItem(C) == C ||
+                                       (IsMarker(*this, C - 1) && GetFirstParaItem(C) == C - 1)
                                  : !GetItem(C)->GetSameLineFlag() || IsMarker(*this, C - 1));
-  const bool AtEnd = Offs >= GetItemEndOffset(C) &&
-                     (C + 1 >= GetItemCount() || (ReadOnly ? StartsParagraphAt(C + 1) : StartsNewLineAt(C + 1)));
+  const bool AtEnd =
+      Offs >= GetItemEndOffset(C) &&
+      (C + 1 >= GetItemCount() || (ReadOnly ? StartsParagraphAt(C + 1) : StartsNewLineAt(C + 1)));
   if (AtStart || AtEnd)
     return EnterAtParaEdge(LineBreak, Again, C, Offs);
   // 3.
@@ -786,12 +821,14 @@ bool TMVEditMVData::DeleteAtParaEnd(int32_t C, int32_t Offs) {
   const int32_t Next = C + 1;
   const bool CaretItemGoes = IsEmptyText(*this, C);
   const bool NextGoes = !CaretItemGoes && IsEmptyText(*this, Next);
-  const bool Merge = !CaretItemGoes && !NextGoes && CanMergeItems(C, GetItem(C), GetItem(Next), true);
+  const bool Merge =
+      !CaretItemGoes && !NextGoes && CanMergeItems(C, GetItem(C), GetItem(Next), true);
   // The refusals, before anything changes.
   bool Refused = false;
   if (CaretItemGoes || NextGoes) {
     const int32_t Empty = CaretItemGoes ? C : Next;
-    const bool MarkerProtected = IsMarker(*this, Empty - 1) && IsItemProtected(Empty - 1, mvprDeleteProtect);
+    const bool MarkerProtected =
+        IsMarker(*this, Empty - 1) && IsItemProtected(Empty - 1, mvprDeleteProtect);
     Refused = IsItemProtected(Empty, mvprDeleteProtect) || IsItemParaReadOnly(Empty) ||
               ParaHasPersistentCheckpoint(Empty) || MarkerProtected;
   } else {

@@ -22,7 +22,9 @@ bool IsUnicodeStyle(const TMVEditMVData& Data, int32_t StyleNo) {
 
 }  // namespace
 
-void TMVEditMVData::ClearPendingTag() { PendingTag = int32_t(0); }
+void TMVEditMVData::ClearPendingTag() {
+  PendingTag = int32_t(0);
+}
 
 void TMVEditMVData::PrepareTypingTag() {
   ClearPendingTag();
@@ -45,7 +47,8 @@ void TMVEditMVData::TypeChar(char Key) {
     TypeText(Wide, Key);
 }
 
-bool TMVEditMVData::FireItemTextEditOnTyping(const std::string& OldText, int32_t ItemNo, int32_t UndoType) {
+bool TMVEditMVData::FireItemTextEditOnTyping(const std::string& OldText, int32_t ItemNo,
+                                             int32_t UndoType) {
   TCustomMVItemInfo& Item = *GetItem(ItemNo);
   TMVTag Tag = Item.Tag;
   const int32_t OldStyleNo = GetActualStyleOfItem(Item);
@@ -62,7 +65,8 @@ bool TMVEditMVData::FireItemTextEditOnTyping(const std::string& OldText, int32_t
   return true;
 }
 
-void TMVEditMVData::TypeIntoItem(int32_t ItemNo, int32_t Position, const std::string& Text, int32_t Length) {
+void TMVEditMVData::TypeIntoItem(int32_t ItemNo, int32_t Position, const std::string& Text,
+                                 int32_t Length) {
   int32_t FirstDraw = 0, LastDraw = -1;
   TakeDrawRange(FirstDraw, LastDraw);
   TCustomMVItemInfo& Item = *GetItem(ItemNo);
@@ -154,7 +158,8 @@ void TMVEditMVData::TypeText(const std::string& Text, char Key) {
   }
   // 4. Protected text.
   const bool AtEdge = Offs <= 1 || Offs >= GetItemEndOffset(ItemNo);
-  if (IsItemProtected(ItemNo, mvprConcateProtect) || (IsItemProtected(ItemNo, mvprModifyProtect) && AtEdge)) {
+  if (IsItemProtected(ItemNo, mvprConcateProtect) ||
+      (IsItemProtected(ItemNo, mvprModifyProtect) && AtEdge)) {
     TypeAsNewItem(Text);
     return;
   }

@@ -31,9 +31,12 @@ bool InsertItem(TInsertData& D, std::unique_ptr<TCustomMVItemInfo> Item) {
 }
 
 const TEdit InsertPicture = [](TInsertData& D) {
-  InsertItem(D, std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(30, 12), mvvaBaseline));
+  InsertItem(
+      D, std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(30, 12), mvvaBaseline));
 };
-const TEdit InsertLine = [](TInsertData& D) { InsertItem(D, std::make_unique<TMVBreakItemInfo>(&D)); };
+const TEdit InsertLine = [](TInsertData& D) {
+  InsertItem(D, std::make_unique<TMVBreakItemInfo>(&D));
+};
 const TEdit Enter = [](TInsertData& D) { D.InsertParagraphBreak(false, false); };
 const TEdit ShiftEnter = [](TInsertData& D) { D.InsertParagraphBreak(true, false); };
 const TEdit Delete = [](TInsertData& D) { D.DeleteCharForward(false, false); };
@@ -103,9 +106,12 @@ TEST(CaretInsertion, AnItemGoesWhereTheCaretIs) {
 
 TEST(CaretInsertion, AnItemWiderThanTheViewWidensTheDocument) {
   TInsertDocument T;
-  ExpectEdit(T, {"a wide picture", "abc^def|ghi", [](TInsertData& D) {
-                   InsertItem(D, std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(600, 12), mvvaBaseline));
-                 }, "abc[P]^def|ghi"});
+  ExpectEdit(T, {"a wide picture", "abc^def|ghi",
+                 [](TInsertData& D) {
+                   InsertItem(D, std::make_unique<TMVGraphicItemInfo>(
+                                     &D, std::make_unique<TBitmap>(600, 12), mvvaBaseline));
+                 },
+                 "abc[P]^def|ghi"});
   const int32_t Wide = T.Doc.DocumentWidth;
   // Deleting it gives the width back.
   T.Doc.DeleteCharBackward(false, false, false);
@@ -343,7 +349,8 @@ TEST(Typing, CharactersGoIntoTheCaretItem) {
       {"after text of another style", "{1}ab^", Type("x", 0), "{1}ab.x^"},
       {"into the next item of the current style", "{2}ab^.cd", Type("x", 0), "{2}ab.x^cd"},
       {"at the end of text that takes nothing more", "{1}ab^", Type("x", 1), "{1}ab.{1}x^"},
-      {"into an empty paragraph, in the current paragraph style", "ab|^~", Type("x", 0, 1), "ab|<1>x^"},
+      {"into an empty paragraph, in the current paragraph style", "ab|^~", Type("x", 0, 1),
+       "ab|<1>x^"},
       {"into UTF-16 text", "{2}ab^", Type("xy", 2), "{2}abxy^"},
   };
   for (const TEditCase& Case : Cases)

@@ -180,10 +180,14 @@ std::string ItemText(TInsertData& Doc, int32_t ItemNo, const std::vector<mvx::TM
   };
   const int32_t StyleNo = Doc.GetItemStyleNo(ItemNo);
   if (StyleNo < 0) {
-    const char* Token = StyleNo == mvsListMarker ? "#" : StyleNo == mvsTab ? "[T]" : StyleNo == mvsBreak ? "[-]" : "[P]";
+    const char* Token = StyleNo == mvsListMarker ? "#"
+                        : StyleNo == mvsTab      ? "[T]"
+                        : StyleNo == mvsBreak    ? "[-]"
+                                                 : "[P]";
     return MarksAt(0) + Token + MarksAt(1);
   }
-  std::string Text = Doc.GetItem(ItemNo)->IsUnicode() ? Narrow(Doc.GetItemTextRaw(ItemNo)) : Doc.GetItemTextRaw(ItemNo);
+  std::string Text = Doc.GetItem(ItemNo)->IsUnicode() ? Narrow(Doc.GetItemTextRaw(ItemNo))
+                                                      : Doc.GetItemTextRaw(ItemNo);
   std::string Out = StyleNo != 0 ? "{" + std::to_string(StyleNo) + "}" : "";
   if (Text.empty())
     return Out + MarksAt(1) + "~";
@@ -215,7 +219,9 @@ TInsertDocument::TInsertDocument() {
   Doc.ClientHeight = 1000;
 }
 
-TInsertDocument::~TInsertDocument() { mvx::SetBeepHook(nullptr); }
+TInsertDocument::~TInsertDocument() {
+  mvx::SetBeepHook(nullptr);
+}
 
 void TInsertDocument::Load(const std::string& Text) {
   Doc.Clear();
@@ -228,7 +234,8 @@ void TInsertDocument::Load(const std::string& Text) {
   } else if (Reader.Marks.size() == 1) {
     PutCaret(Reader.Marks[0].ItemNo, Reader.Marks[0].Offs);
   } else {
-    Select(Reader.Marks[0].ItemNo, Reader.Marks[0].Offs, Reader.Marks[1].ItemNo, Reader.Marks[1].Offs);
+    Select(Reader.Marks[0].ItemNo, Reader.Marks[0].Offs, Reader.Marks[1].ItemNo,
+           Reader.Marks[1].Offs);
   }
   Doc.UpdateCaret(false, false, false);
   Beeps = 0;
@@ -244,8 +251,8 @@ std::string TInsertDocument::Dump() {
   // The start of an item that continues a line is the same place as the end of the item before.
   for (mvx::TMVItemPos& Mark : Marks) {
     const int32_t I = Mark.ItemNo;
-    if (I > 0 && Mark.Offs <= (Doc.GetItemStyleNo(I) >= 0 ? 1 : 0) && Doc.GetItem(I)->GetSameLineFlag() &&
-        Doc.GetItemStyleNo(I - 1) != mvsListMarker)
+    if (I > 0 && Mark.Offs <= (Doc.GetItemStyleNo(I) >= 0 ? 1 : 0) &&
+        Doc.GetItem(I)->GetSameLineFlag() && Doc.GetItemStyleNo(I - 1) != mvsListMarker)
       Mark = {I - 1, Doc.GetItemEndOffset(I - 1)};
   }
   std::string Out;
@@ -271,9 +278,12 @@ std::string TInsertDocument::Native() {
   return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
 }
 
-void TInsertDocument::PutCaret(int32_t ItemNo, int32_t Offs) { Doc.PlaceCaretAfterEdit(ItemNo, Offs); }
+void TInsertDocument::PutCaret(int32_t ItemNo, int32_t Offs) {
+  Doc.PlaceCaretAfterEdit(ItemNo, Offs);
+}
 
-void TInsertDocument::Select(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo, int32_t ToOffs) {
+void TInsertDocument::Select(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo,
+                             int32_t ToOffs) {
   mvx::SelectRange(Doc, {FromItemNo, FromOffs}, {ToItemNo, ToOffs});
 }
 
@@ -282,8 +292,9 @@ bool TInsertDocument::LayoutIsFresh(std::string& Difference) {
     std::string Out;
     for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I) {
       const TMVDrawLineInfo& D = *Doc.DrawItems[I];
-      Out += std::to_string(D.ItemNo) + ":" + std::to_string(D.FirstChar) + "+" + std::to_string(D.CharCount) + "@" +
-             std::to_string(D.Left) + "," + std::to_string(D.Top) + " " + std::to_string(D.Width) + "x" +
+      Out += std::to_string(D.ItemNo) + ":" + std::to_string(D.FirstChar) + "+" +
+             std::to_string(D.CharCount) + "@" + std::to_string(D.Left) + "," +
+             std::to_string(D.Top) + " " + std::to_string(D.Width) + "x" +
              std::to_string(D.Height) + "\n";
     }
     return Out;
@@ -297,8 +308,12 @@ bool TInsertDocument::LayoutIsFresh(std::string& Difference) {
   return Edited == Fresh;
 }
 
-int32_t TInsertDocument::UndoGroups() const { return Doc.UndoHistory->Count(); }
+int32_t TInsertDocument::UndoGroups() const {
+  return Doc.UndoHistory->Count();
+}
 
-int32_t TInsertDocument::RedoGroups() const { return Doc.RedoHistory->Count(); }
+int32_t TInsertDocument::RedoGroups() const {
+  return Doc.RedoHistory->Count();
+}
 
 }  // namespace mvx::inserttest

@@ -26,15 +26,21 @@ public:
     ++ChangeChecks;
     return AllowChanges;
   }
-  bool DoItemTextEdit(const std::string& Text, TMVTag& Tag, int32_t& StyleNo, int32_t ItemNo) override {
+  bool DoItemTextEdit(const std::string& Text, TMVTag& Tag, int32_t& StyleNo,
+                      int32_t ItemNo) override {
     if (!OnItemTextEdit)
       return false;
     OnItemTextEdit(Text, Tag, StyleNo, ItemNo);
     return true;
   }
+  TMVDragDropCaretInfo* GetDragDropCaretInfo() override {
+    return DropCaret.MVData != nullptr ? &DropCaret : nullptr;
+  }
+  TMVDragDropCaretInfo DropCaret;  // shown while its MVData is set
   bool AllowChanges = true;
   int32_t ChangeChecks = 0;
-  std::function<void(const std::string& Text, TMVTag& Tag, int32_t& StyleNo, int32_t ItemNo)> OnItemTextEdit;
+  std::function<void(const std::string& Text, TMVTag& Tag, int32_t& StyleNo, int32_t ItemNo)>
+      OnItemTextEdit;
 };
 
 class TInsertDocument : public mvx::test::TFixedFontDocument<TInsertData> {

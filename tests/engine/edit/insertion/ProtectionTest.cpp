@@ -20,12 +20,12 @@ using mvx::inserttest::TInsertDocument;
 using TEdit = std::function<void(TInsertData&)>;
 
 // Text styles of the fixture beyond the support's three, and a paragraph style.
-constexpr int32_t Modify = 3;      // the text may not change
+constexpr int32_t Modify = 3;  // the text may not change
 constexpr int32_t Undeletable = 4;
-constexpr int32_t ParaStart = 5;   // never starts a paragraph
-constexpr int32_t Sticky = 6;      // neighbours of this style stick together
-constexpr int32_t ReadOnly = 1;    // paragraph style
-constexpr int32_t NoReturns = 2;   // paragraph style
+constexpr int32_t ParaStart = 5;  // never starts a paragraph
+constexpr int32_t Sticky = 6;     // neighbours of this style stick together
+constexpr int32_t ReadOnly = 1;   // paragraph style
+constexpr int32_t NoReturns = 2;  // paragraph style
 
 class Protection : public ::testing::Test {
 protected:
@@ -60,7 +60,8 @@ protected:
     const auto List = [](const TMVUndoList& L) {
       std::string Out = std::to_string(L.Count());
       for (int32_t I = 0; I < L.Count(); ++I)
-        Out += "/" + std::to_string(L.Items(I)->UndoType) + ":" + std::to_string(L.Items(I)->Count());
+        Out +=
+            "/" + std::to_string(L.Items(I)->UndoType) + ":" + std::to_string(L.Items(I)->Count());
       return Out;
     };
     return T.Native() + "\n" + T.Dump() + "\nundo " + List(*T.Doc.UndoHistory) + " redo " +
@@ -77,8 +78,9 @@ void MarkPersistent(TInsertData& D, int32_t ItemNo) {
 
 const TEdit InsertPicture = [](TInsertData& D) {
   std::string Text, Extra;
-  D.InsertItemAtCaret(std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(8, 8), mvvaBaseline), Text,
-                      true, false, false, Extra);
+  D.InsertItemAtCaret(
+      std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(8, 8), mvvaBaseline), Text,
+      true, false, false, Extra);
 };
 const TEdit TypeX = [](TInsertData& D) { D.TypeChar('x'); };
 const TEdit Enter = [](TInsertData& D) { D.InsertParagraphBreak(false, false); };
@@ -129,6 +131,13 @@ TEST_F(Protection, ARefusedEditChangesNothing) {
        [](TInsertData& D) { MarkPersistent(D, 2); }},
       {"Backspace joining the paragraph of a checkpoint", "ab|^cd", Backspace,
        [](TInsertData& D) { MarkPersistent(D, 1); }},
+      // The drag-and-drop caret.
+      {"deleting where a drop would go", "a^bcd^e", DeleteSelection,
+       [](TInsertData& D) {
+         D.DropCaret.MVData = &D;
+         D.DropCaret.ItemNo = 0;
+         D.DropCaret.Offs = 3;
+       }},
   };
   for (const bool Sound : {true, false}) {
     T.Sheet.SetUseSound(Sound);
