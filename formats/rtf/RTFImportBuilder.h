@@ -124,7 +124,6 @@ private:
   void NewUnicodeText(const WideString& Text, TMVRTFPosition Position);
   void NewPicture(TMVRTFPicture* RTFPicture, std::unique_ptr<TGraphic>& Graphic, TMVRTFPosition Position,
                   const std::string& FileName, bool& Inserted);
-  void ImportPicture(const std::string& Location, std::unique_ptr<TGraphic>& Graphic, bool& Invalid);
   void NewSeq(TMVRTFPosition Position, const std::string& Name, TMVRTFSeqType Type, bool Reset, int32_t StartFrom);
   void Note(TMVRTFNoteEventType Event, TMVRTFPosition Position);
   void HeaderFooter(TMVRTFHeaderFooterType Kind, bool Starting, bool& Supported);
@@ -146,7 +145,6 @@ private:
   bool InHyperlink() const;
   void ReadHyperlink(int32_t& StyleNo, TMVTag& Tag, std::string& Hint) const;
   // Placing.
-  void ApplyPendingMarks(TCustomMVItemInfo& Item);
   void SetLineFlags(TCustomMVData& Document, int32_t Index, TCustomMVItemInfo& Item, TMVRTFPosition Position) const;
   int32_t PlaceIntoSubDocument(std::unique_ptr<TCustomMVItemInfo> Item, std::string Text, TMVRTFPosition Position);
   int32_t PlaceIntoTarget(std::unique_ptr<TCustomMVItemInfo> Item, std::string Text, TMVRTFPosition Position);
