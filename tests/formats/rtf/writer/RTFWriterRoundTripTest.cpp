@@ -9,6 +9,7 @@
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
 #include "formats/rtf/RTFImport.h"
+#include "formats/rtf/RTFReader.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -73,6 +74,33 @@ TEST(RtfWriterRoundTrip, PageSetupComesBackInWholeTwips) {
     };
     EXPECT_EQ(Twips(Read), Twips(Written));
   }
+}
+
+TEST(RtfWriterRoundTrip, ReaderSeesEveryRowAndCell) {
+  TWriterDocument D;
+  D.Para("before");
+  D.MergedAndNestedTable("innerleft", "innerright");
+  D.Para("after");
+  TMVRTFReader Reader;
+  int32_t Rows = 0, Cells = 0, Tables = 0;
+  std::string Text;
+  Reader.OnTable = [&](TMVRTFReader&, TMVRTFTableEventKind Kind, bool&) {
+    Rows += Kind == mvf_tbl_RowEnd;
+    Cells += Kind == mvf_tbl_CellEnd;
+    Tables += Kind == mvf_tbl_TableStart;
+  };
+  Reader.OnNewText = [&](TMVRTFReader&, const AnsiString& Run, TMVRTFPosition) { Text += Run + "|"; };
+  const std::string Rtf = D.Rtf();
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+  Stream.SetPosition(0);
+  ASSERT_EQ(Reader.ReadFromStream(Stream), rtf_ec_OK);
+  EXPECT_EQ(Rows, 3 + 1) << Rtf;
+  // Rows of 2 and 3 cells and the row whose last slot is covered from above (an empty cell), and
+  // the nested row of 2.
+  EXPECT_EQ(Cells, 2 + 3 + 3 + 2) << Rtf;
+  EXPECT_EQ(Tables, 2) << Rtf;
+  EXPECT_EQ(Text, "before|r0c0|r0c2|r1c0|r1c1|r1c2|innerleft|innerright|r2c1|after|");
 }
 
 TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
