@@ -287,6 +287,43 @@ const TMVListLevel* MarkerLevel(const TCustomMVItemInfo* Item, const TMVStyle& S
   return Marker ? Marker->GetLevelInfo(Style.ListStyles()) : nullptr;
 }
 
+std::string SpacingAndKeeping(const TCustomMVParaInfo& Para) {
+  std::string Out;
+  if (Para.LineSpacingType() == mvlsPercent && Para.LineSpacing() > 100)
+    Out += "\\sl" + std::to_string(Para.LineSpacing() * 240 / 100) + "\\slmult1";
+  if (Para.Options().Contains(mvpaoKeepLinesTogether))
+    Out += "\\keep";
+  if (Para.Options().Contains(mvpaoKeepWithNext))
+    Out += "\\keepn";
+  return Out;
+}
+
+// The list level's indents when the paragraph has a marker, else the style's.
+std::string Indents(const TCustomMVParaInfo& Para, const TWriteContext& Context) {
+  if (const TMVListLevel* Level = Context.LastListLevel)
+    return LevelIndents(*Level, Context.Tables.TwipsPerPixel);
+  return "\\fi" + std::to_string(Context.Twips(Para.FirstIndent())) + "\\li" +
+         std::to_string(Context.Twips(Para.LeftIndent()));
+}
+
+// Tabs at or before a list level's text start are the marker's.
+int32_t TabThreshold(const TWriteContext& Context) {
+  const TMVListLevel* Level = Context.LastListLevel;
+  return Level ? Level->LeftIndent() + Level->FirstIndent() : 0;
+}
+
+std::string AlignmentAndSpaces(const TCustomMVParaInfo& Para, const TWriteContext& Context) {
+  std::string Out = std::string("\\q") + AlignmentLetter(Para.Alignment()) + "\\ri" +
+                    std::to_string(Context.Twips(Para.RightIndent())) + "\\sb" +
+                    std::to_string(Context.Twips(Para.SpaceBefore())) + "\\sa" +
+                    std::to_string(Context.Twips(Para.SpaceAfter()));
+  if (Para.BiDiMode() == mvbdLeftToRight)
+    Out += "\\ltrpar";
+  else if (Para.BiDiMode() == mvbdRightToLeft)
+    Out += "\\rtlpar";
+  return Out;
+}
+
 }  // namespace
 
 std::string LevelIndents(const TMVListLevel& Level, double TwipsPerPixel) {
@@ -297,41 +334,23 @@ std::string LevelIndents(const TMVListLevel& Level, double TwipsPerPixel) {
 
 void WriteParaFormatting(TWriteContext& Context, int32_t ParaNo, bool InStyleSheet, const TCustomMVItemInfo* Marker) {
   if (!InStyleSheet)
-    Context.CurrentParaNo = ParaNo;
+    Context.CurrentParaNo = ParaNo;  // step 1
   const TParaInfos& Styles = Context.Style.ParaStyles();
   const TParaInfo& Para = *Styles.Items(ParaNo >= 0 && ParaNo < Styles.Count() ? ParaNo : 0);
-  std::string Out;
-  if (Para.LineSpacingType() == mvlsPercent && Para.LineSpacing() > 100)
-    Out += "\\sl" + std::to_string(Para.LineSpacing() * 240 / 100) + "\\slmult1";
-  if (Para.Options().Contains(mvpaoKeepLinesTogether))
-    Out += "\\keep";
-  if (Para.Options().Contains(mvpaoKeepWithNext))
-    Out += "\\keepn";
+  std::string Out = SpacingAndKeeping(Para);  // steps 2, 3
   Context.LastListLevel = MarkerLevel(Marker, Context.Style);
-  int32_t Threshold = 0;
-  if (const TMVListLevel* Level = Context.LastListLevel) {
-    Out += LevelIndents(*Level, Context.Tables.TwipsPerPixel);
-    Threshold = Level->LeftIndent() + Level->FirstIndent();
-  } else
-    Out += "\\fi" + std::to_string(Context.Twips(Para.FirstIndent())) + "\\li" +
-           std::to_string(Context.Twips(Para.LeftIndent()));
-  Out += ParaTabs(Para, Threshold, Context);
-  Out += std::string("\\q") + AlignmentLetter(Para.Alignment()) + "\\ri" +
-         std::to_string(Context.Twips(Para.RightIndent())) + "\\sb" + std::to_string(Context.Twips(Para.SpaceBefore())) +
-         "\\sa" + std::to_string(Context.Twips(Para.SpaceAfter()));
-  if (Para.BiDiMode() == mvbdLeftToRight)
-    Out += "\\ltrpar";
-  else if (Para.BiDiMode() == mvbdRightToLeft)
-    Out += "\\rtlpar";
-  if (Para.Background().Color() != clNone)
+  Out += Indents(Para, Context);                 // step 4
+  Out += ParaTabs(Para, TabThreshold(Context), Context);  // step 5
+  Out += AlignmentAndSpaces(Para, Context);      // steps 6, 7
+  if (Para.Background().Color() != clNone)       // step 8
     Out += "\\cbpat" + std::to_string(Context.ColorIndex(Para.Background().Color()));
-  Out += ParaBorder(Para, Context);
-  if (!InStyleSheet) {
+  Out += ParaBorder(Para, Context);              // step 9
+  if (!InStyleSheet) {                           // step 10
     Out += "\\itap" + std::to_string(Context.Level);
     if (Context.Level == 1)
       Out += "\\intbl";
   }
-  Out += Context.Extra(mv_rtfs_ParaStyle, &Para, ParaNo, -1, InStyleSheet);
+  Out += Context.Extra(mv_rtfs_ParaStyle, &Para, ParaNo, -1, InStyleSheet);  // step 11
   Out += ' ';
   Context.Out.Put(Out);
 }
