@@ -504,14 +504,17 @@ int32_t TCustomMVFormattedData::CalculateMinItemsWidth(int32_t First, int32_t La
 // ---------------------------------------------------------------------------------------------
 // After a run
 
-void TCustomMVFormattedData::AdjustControlPlacement() {
+void TCustomMVFormattedData::AdjustControlPlacement() { AdjustControlPlacement(0, DrawItems.Count() - 1); }
+
+void TCustomMVFormattedData::AdjustControlPlacement(int32_t FirstDrawNo, int32_t LastDrawNo) {
   if ((GetControlFlags() & mvflPrintable) != 0 || (State() & mvstPlacingControls) != 0)
     return;
   if (GetControl() == nullptr)
     return;  // no owning control: no windows to move
   TStateBitGuard Placing(*this, mvstPlacingControls);
   const int32_t XShift = GetHScrollPos(), YShift = GetVScrollPos();
-  for (int32_t DrawNo = 0; DrawNo < DrawItems.Count(); ++DrawNo) {
+  const int32_t Last = std::min(LastDrawNo, DrawItems.Count() - 1);
+  for (int32_t DrawNo = std::max(FirstDrawNo, 0); DrawNo <= Last; ++DrawNo) {
     const TMVDrawLineInfo& D = *DrawItems[DrawNo];
     TCustomMVItemInfo* Item = GetItem(D.ItemNo);
     // Text items place nothing; testing the style first keeps the type test off the common case.

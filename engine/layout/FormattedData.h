@@ -340,8 +340,10 @@ public:
   int32_t CalculateMinParaWidth(int32_t ItemNo);
   int32_t GetMinParaWidth(int32_t ItemNo);
   int32_t CalculateMinItemsWidth(int32_t First, int32_t Last);
-  // Moves the embedded controls to their draw positions.
+  // Moves the embedded controls to their draw positions: all, or those of draw items
+  // FirstDrawNo..LastDrawNo.
   void AdjustControlPlacement();
+  void AdjustControlPlacement(int32_t FirstDrawNo, int32_t LastDrawNo);
   // Moves every hyperlink rectangle to its draw item, in root-document coordinates.
   void UpdateJumpRects();
 

@@ -314,7 +314,8 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
   // The rest of the document moves by the change in height, and its draw items take the
   // items' numbers after the edit.
   const int32_t Count = DrawItems.Count();
-  if (ItemCountDelta != 0 || Count != OldCount || NewBottom != OldNextTop) {
+  const bool TailMoves = ItemCountDelta != 0 || Count != OldCount || NewBottom != OldNextTop;
+  if (TailMoves) {
     const int32_t Shift = TailStart < Count ? NewBottom - OldNextTop : 0;
     const bool SetFirstDrawItems = !SharesItems() && (ItemCountDelta != 0 || Count != OldCount);
     int32_t PrevItemNo = TailStart > 0 ? DrawItems[TailStart - 1]->ItemNo : -1;
@@ -351,7 +352,11 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     }
   }
 
-  AdjustControlPlacement();
+  // Controls after the range stay where they are unless the rest of the document moved.
+  if (TailMoves)
+    AdjustControlPlacement();
+  else
+    AdjustControlPlacement(FirstDrawNo, TailStart - 1);
   LastFormattedItemNo = ItemCount - 1;
   InvalidateRect(Invalid);
   if (UpdateNow)

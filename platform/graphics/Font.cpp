@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -82,6 +83,9 @@ struct TCatalog {
   std::map<std::pair<std::string, int32_t>, std::shared_ptr<const TSfntFace>> Parsed;
   // Handles alive somewhere, by logical font: the same request shares one handle.
   std::map<std::string, std::weak_ptr<TFontHandle>> Handles;
+  // The handles made last stay alive, so that a font taken up and dropped again by each paint
+  // (a canvas font selected for one run of text) is not realised again every time.
+  std::deque<std::shared_ptr<TFontHandle>> Recent;
 };
 
 std::string LogFontKey(const TLogFont& Log) {
@@ -366,6 +370,9 @@ std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
   if (std::shared_ptr<TFontHandle> Alive = Cat.Handles[Key].lock())
     return Alive;  // another thread realised the same font meanwhile
   Cat.Handles[Key] = Handle;
+  Cat.Recent.push_back(Handle);
+  if (Cat.Recent.size() > 16)
+    Cat.Recent.pop_front();
   if (Cat.Handles.size() > 4096)
     std::erase_if(Cat.Handles, [](const auto& Entry) { return Entry.second.expired(); });
   return Handle;
