@@ -168,23 +168,28 @@ private:
       Out += "\\trhdr";
     if (const int32_t Height = T.TableRows->GetRow(R)->GetBestHeight(); Height > 0)
       Out += "\\trrh" + std::to_string(FContext.Twips(Height));
-    const std::string H = std::to_string(FContext.Twips(T.CellHPadding()));
-    const std::string V = std::to_string(FContext.Twips(T.CellVPadding()));
-    Out += "\\trpaddl" + H + "\\trpaddt" + V + "\\trpaddr" + H + "\\trpaddb" + V +
-           "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
-    const std::string Spacing = HalfTwips(FContext, T.CellHSpacing());
-    Out += "\\trspdl" + Spacing + "\\trspdr" + Spacing + "\\trspdfl3\\trspdfr3";
-    const bool Last = R == T.GetRowCount() - 1;
-    Out += "\\trspdt" + HalfTwips(FContext, R == 0 ? T.BorderVSpacing() : T.CellVSpacing()) + "\\trspdft3";
-    Out += "\\trspdb" + HalfTwips(FContext, Last ? T.BorderVSpacing() : T.CellVSpacing()) + "\\trspdfb3";
-    Out += TableWidthKeywords(FContext, T);
+    Out += PaddingAndSpacing(R) + TableWidthKeywords(FContext, T);
     if (!T.PrintOptions().Contains(mvtoRowsSplit))
       Out += "\\trkeep\\trkeepfollow";
-    if (Last && !FNested)
+    if (R == T.GetRowCount() - 1 && !FNested)
       Out += "\\lastrow";
     Out += "\\marrowviewtbw" + std::to_string(T.BestWidth());
     return Out + TableBorders(FContext, {T.BorderStyle(), T.BorderWidth(), T.BorderColor(), T.BorderLightColor(),
                                          "tr", T.VisibleBorders()});
+  }
+
+  // Steps 3.5 to 3.7: the outer rows take the border spacing above or below them.
+  std::string PaddingAndSpacing(int32_t R) const {
+    const TMVTableItemInfo& T = FTable;
+    const std::string H = std::to_string(FContext.Twips(T.CellHPadding()));
+    const std::string V = std::to_string(FContext.Twips(T.CellVPadding()));
+    const std::string Spacing = HalfTwips(FContext, T.CellHSpacing());
+    const bool Last = R == T.GetRowCount() - 1;
+    return "\\trpaddl" + H + "\\trpaddt" + V + "\\trpaddr" + H + "\\trpaddb" + V +
+           "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3" + "\\trspdl" + Spacing + "\\trspdr" + Spacing +
+           "\\trspdfl3\\trspdfr3" + "\\trspdt" + HalfTwips(FContext, R == 0 ? T.BorderVSpacing() : T.CellVSpacing()) +
+           "\\trspdft3" + "\\trspdb" + HalfTwips(FContext, Last ? T.BorderVSpacing() : T.CellVSpacing()) +
+           "\\trspdfb3";
   }
 
   // A slot merged into a cell on its left writes nothing of its own.
