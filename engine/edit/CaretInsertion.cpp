@@ -564,7 +564,10 @@ bool TMVEditMVData::DeleteSelection() {
     Beep();
     return false;
   }
-  // 3.
+  // 3. A paragraph left empty is kept by an item of the current style, with the tag of the
+  // selection's end when that has the current style.
+  const TMVTag EndTag =
+      GetItemStyleNo(To.ItemNo) == CurrentTextStyle ? GetItem(To.ItemNo)->Tag : TMVTag(int32_t(0));
   BeginEdit(mvutDelete);
   Deselect(nullptr, false);
   // 4.
@@ -578,9 +581,16 @@ bool TMVEditMVData::DeleteSelection() {
   // 6. to 8.
   std::unique_ptr<TMVCPInfo> Saved;
   RescuePersistentCheckpoint(From.ItemNo, From.Offs, To.ItemNo, To.Offs, Saved);
+  const bool StartPartly = From.Offs > StartOffs(*this, From.ItemNo);
   mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
   if (Saved != nullptr && GetItem(Caret.ItemNo)->Checkpoint == nullptr)
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
+  if (IsEmptyText(*this, Caret.ItemNo) && !StartPartly) {
+    UndoableSetStyleNo(Caret.ItemNo, CurrentTextStyle);
+    UndoableSetTag(Caret.ItemNo, EndTag, false);
+  } else if (IsText(*this, Caret.ItemNo) && StartPartly) {
+    FireItemTextEdit(Caret.ItemNo);
+  }
   // 9.
   const bool HasNext = Caret.ItemNo + 1 < GetItemCount();
   if (HasNext &&

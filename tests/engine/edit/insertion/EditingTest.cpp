@@ -200,6 +200,7 @@ TEST(SelectionDeletion, TheRestJoinsTheStartsParagraph) {
       {"a whole paragraph", "ab|^cd^|ef", DeleteSelection, "ab|^~|ef"},
       {"from a paragraph's start into the next", "ab|^cd|e^f", DeleteSelection, "ab|^f"},
       {"everything", "^ab|cd^", DeleteSelection, "^~"},
+      {"everything, leaving the current style", "^{1}ab|cd^", DeleteSelection, "^~"},
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
