@@ -3,6 +3,8 @@
 // drag and drop are in MarrowViewEditMessages.cpp.
 #include "engine/edit/MarrowViewEdit.h"
 
+#include <algorithm>
+
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/MarrowViewEditData.h"
 #include "engine/edit/Paste.h"
@@ -222,6 +224,18 @@ void TCustomMarrowViewEdit::RecheckFromInnermostCaret() {
     Speller->SetRecheckPosition(Inner.GetSourceMVData(), ItemNo, 0);
 }
 
+void TCustomMarrowViewEdit::RecheckFrom(int32_t ItemNo) {
+  TMVLiveSpeller* Speller = GetRootEditor().LiveSpeller();
+  TMVEditMVData& Data = EditData();
+  if (Speller == nullptr || Data.GetItemCount() == 0)
+    return;
+  const int32_t CaretItemNo = Data.CaretDrawItem >= 0 ? Data.GetCaretItemNo() : ItemNo;
+  const int32_t From = std::clamp(std::min(ItemNo, CaretItemNo), 0, Data.GetItemCount() - 1);
+  for (int32_t i = From; i < Data.GetItemCount(); ++i)
+    Data.GetItem(i)->SpellChecked = false;
+  Speller->SetRecheckPosition(Data.GetSourceMVData(), From, 0);
+}
+
 void TCustomMarrowViewEdit::NudgeLiveSpelling() {
   TCustomMarrowViewEdit& Root = GetRootEditor();
   if (TMVLiveSpeller* Speller = Root.LiveSpeller())
@@ -267,11 +281,14 @@ void TCustomMarrowViewEdit::PerformUndo(bool Redoing) {
   }
   TMVEditMVData& Data = EditData();
   if (LastGroupType(Redoing) != 0) {
+    TMVUndoList& List = Redoing ? static_cast<TMVUndoList&>(*Data.RedoHistory) : *Data.UndoHistory;
+    const int32_t GroupItemNo = List.LastGroup()->CaretItemNo;
     PauseLiveSpelling(true);
     if (Redoing)
       Data.RedoHistory->Redo(Data);
     else
       Data.UndoHistory->Undo(Data);
+    RecheckFrom(GroupItemNo);
     Change(false);
   } else {
     Data.Beep();

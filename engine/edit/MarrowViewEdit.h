@@ -300,6 +300,12 @@ public:
   bool KeyTyping() const { return FKeyTyping; }
   // The last key-down typed its characters itself; their character messages are ignored.
   bool KeyHandledAsUnicode() const { return FKeyHandledAsUnicode; }
+  // The misspelled word at the caret (or at the start of the text item that follows a non-text
+  // caret item on its line): its text and style; with Select it becomes the selection. False
+  // when there is none. A nested editor answers for its cell.
+  bool GetMisspellingAtCaret(bool Select, std::string& Word, int32_t& StyleNo);
+  // The context menu of a misspelled word at the caret opens below the word.
+  TPoint AdjustPopupPoint(TPoint At) override;
   // The Backspace, Delete and Enter keys (Ctrl: a whole word; Shift: a line break).
   void DoBackspace(bool WholeWord);
   void DoDelete(bool WholeWord);
@@ -339,11 +345,15 @@ private:
   bool DispatchKey(TKey& Key, TShiftState Shift, bool Reselect);
   void AfterCaretKey(TShiftState Shift, bool Reselect);
   // Steps of a character.
-  void TypeUnicodeChar(char16_t Char);
+  // Replaces the selection with UTF-16 Chars (one character typed with its single-byte form in
+  // AnsiCodePage, more inserted); a nested part selection beeps, BeforeChange may refuse.
+  void TypeUnicodeChars(std::u16string_view Chars, uint32_t AnsiCodePage);
   void TypeDoubleByteChar(const std::string& Bytes);
   void TypeNonAnsiChars(std::u16string_view Chars);
   bool CurrentStyleIsUnicode();
   bool NestedPartSelection();
+  // The item and offset GetMisspellingAtCaret looks at, and the misspelled word there.
+  bool FindMisspellingAtCaret(int32_t& ItemNo, int32_t& WordStart, int32_t& WordLength);
 
   bool FKeyTyping = false;
   bool FKeyHandledAsUnicode = false;
@@ -374,6 +384,9 @@ private:
   bool MayReplaceSelection();
   void FormatEdited();
   void RecheckFromInnermostCaret();
+  // After an undo or redo: the items from ItemNo (or the caret's, when earlier) are checked
+  // again.
+  void RecheckFrom(int32_t ItemNo);
   void EndTextInsertion();
   bool StyleEventsAllowed() const;
   void UpdateInnermostCaret(bool Scroll);
