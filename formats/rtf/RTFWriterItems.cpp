@@ -56,6 +56,10 @@ void WritePicture(TWriteContext& Context, const TMVGraphicItemInfo& Picture) {
 void WriteBreak(TWriteContext& Context, const TMVBreakItemInfo& Break) {
   Context.Out.Put(GetBreakRTF(Break, Context.Level, Context.ColorIndex(Break.GetActualColor(&Context.Style)),
                               Context.Tables.TwipsPerPixel));
+  // The line is a paragraph of its own that its "\\par\\pard" already ended: the next paragraph
+  // starts without another "\\par" (which would add an empty one) and with its formatting.
+  Context.SkipNextPar = true;
+  Context.CurrentParaNo = -1;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "engine/model/DocParameters.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/FormatSupport.h"
+#include "engine/model/Labels.h"
 #include "engine/model/ListStyles.h"
+#include "engine/model/TextItem.h"
 #include "engine/tables/TableCell.h"
 #include "formats/rtf/RTFReader.h"
 #include "platform/Stream.h"
@@ -313,6 +315,30 @@ TEST(RtfWriterOutput, StyleSheetOfStandardStyles) {
     Names.push_back(Entry.Name);
   EXPECT_NE(std::find(Names.begin(), Names.end(), "Body"), Names.end());
   EXPECT_NE(std::find(Names.begin(), Names.end(), "Head_ing__1"), Names.end());
+}
+
+TEST(RtfWriterOutput, ItemsWriteTheirOwnRTF) {
+  TWriterDocument D;
+  D.Para("before");
+  D.Doc.AddBreak(2, 0, 0x0000FF);  // a red line
+  D.Para("a");
+  auto Tab = std::make_unique<TMVTabItemInfo>(&D.Doc);
+  Tab->ParaNo = -1;
+  Tab->SetSameLineFlag(true);
+  D.Doc.AddItem("", std::move(Tab));
+  D.Run("b", 0);
+  auto Sequence = std::make_unique<TMVSeqItemInfo>(&D.Doc, "Figure", mvseqUpperRoman, 0, 1, false);
+  Sequence->ParaNo = -1;
+  Sequence->SetSameLineFlag(true);
+  D.Doc.AddItem("", std::move(Sequence));
+  const std::string Rtf = D.Rtf();
+  // Red is entry 6 of the fixed colours.
+  // The line ends its own paragraph: no second \par after it.
+  EXPECT_NE(Rtf.find("\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw30\\brdrcf6\\par\\pard\r\n\\pard"), std::string::npos)
+      << Rtf;
+  EXPECT_NE(Rtf.find(" a\\tab b"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("{\\field{\\*\\fldinst {SEQ Figure\\\\*ROMAN \\\\* MERGEFORMAT }}"), std::string::npos) << Rtf;
+  EXPECT_TRUE(BracesBalance(Rtf));
 }
 
 TEST(RtfWriterOutput, ExtraTextAndItemExportHooks) {

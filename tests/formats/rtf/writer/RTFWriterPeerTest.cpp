@@ -1,6 +1,6 @@
 // The RTF writer judged by other readers: one document made here with styles, bold and italic
 // runs, bulleted and numbered lists, a table with merged cells and a nested table, a footnote, a
-// picture, a hyperlink, Vietnamese single-byte text and a landscape page is written once and read
+// picture, a horizontal line, a hyperlink, Vietnamese single-byte text and a landscape page is written once and read
 // by LibreOffice headless (plain text and flat document XML) and by pandoc.
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@ TJudged& Judged() {
   D.Footnote("The footnote text.");
   D.Para("A picture: ");
   mvx::test::AddPictureItem(D.Doc, std::make_unique<TBitmap>(8, 8, pf24bit), -1);
+  D.Doc.AddBreak();
   D.Para("Visit ");
   D.Link("the site", "http://example.com/page?x=1");
   D.Para(VietnameseBytes, Vietnamese);
@@ -91,6 +92,8 @@ TEST(RtfWriterPeers, LibreOfficeReadsTheText) {
                                "innerright", "r2c1", "After the table.", "Noted", "A picture:", "Visit the site"})
     EXPECT_NE(Text.find(Expected), std::string::npos) << Expected << "\n" << Text;
   EXPECT_NE(Text.find(mvx::WideToUtf8(mvx::AnsiToWide(1258, VietnameseBytes))), std::string::npos) << Text;
+  // The horizontal line is one empty paragraph between its neighbours, not two.
+  EXPECT_NE(Text.find("A picture: \n\nVisit the site"), std::string::npos) << Text;
 }
 
 TEST(RtfWriterPeers, LibreOfficeSeesTheStructure) {
