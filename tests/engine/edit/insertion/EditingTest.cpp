@@ -340,6 +340,12 @@ TEST(BackspaceKey, AUtf16CharacterGoesWhole) {
   T.PutCaret(0, 5);
   T.Doc.DeleteCharBackward(false, false, false);
   EXPECT_EQ(T.Doc.GetItemTextRaw(0), std::string("a\0b\0", 4));
+  // The Delete key takes it whole too.
+  T.Doc.SetItemTextRaw(0, std::string("a\0", 2) + Pair + std::string("b\0", 2));
+  T.Doc.Format(false);
+  T.PutCaret(0, 2);
+  T.Doc.DeleteCharForward(false, false);
+  EXPECT_EQ(T.Doc.GetItemTextRaw(0), std::string("a\0b\0", 4));
 }
 
 TEST(Typing, CharactersGoIntoTheCaretItem) {
