@@ -1,6 +1,8 @@
 // Draw items that pictures and controls make for printing.
 #include "engine/layout/ItemLayoutDrawing.h"
 
+#include <map>
+
 #include "engine/model/ItemInfo.h"
 
 TMVMultiImageDrawItem::TMVMultiImageDrawItem(std::unique_ptr<TMVMultiImagePrintInfo> Info)
@@ -21,12 +23,35 @@ bool TMVMultiImageDrawItem::FormatNextPart(int32_t Available, const TMVDeviceRes
 
 void TMVMultiImageDrawItem::ClearParts(std::unique_ptr<TMVFootnoteRefList>&, int32_t&, bool) { FInfo->Parts.clear(); }
 
+namespace {
+
+std::map<int32_t, mvx::TMVPrintDrawItemFactory>& PrintDrawItemFactories() {
+  static std::map<int32_t, mvx::TMVPrintDrawItemFactory> Factories;
+  return Factories;
+}
+
+}  // namespace
+
 namespace mvx {
+
+void SetPrintDrawItemFactory(int32_t StyleNo, TMVPrintDrawItemFactory Factory) {
+  if (Factory)
+    PrintDrawItemFactories()[StyleNo] = std::move(Factory);
+  else
+    PrintDrawItemFactories().erase(StyleNo);
+}
 
 std::unique_ptr<TMVDrawLineInfo> CreateItemDrawLineInfo(const TCustomMVItemInfo& Item,
                                                         int32_t ItemNo,
                                                         const TMVDeviceResolution& Resolution) {
   std::unique_ptr<TMVDrawLineInfo> DrawItem;
+  if (const auto& Factories = PrintDrawItemFactories(); !Factories.empty())
+    if (const auto Found = Factories.find(Item.StyleNo); Found != Factories.end())
+      DrawItem = Found->second(Item, ItemNo, Resolution);
+  if (DrawItem != nullptr) {
+    DrawItem->ItemNo = ItemNo;
+    return DrawItem;
+  }
   if (const auto* Rect = dynamic_cast<const TMVRectItemInfo*>(&Item); Rect != nullptr)
     if (std::unique_ptr<TMVMultiImagePrintInfo> Info = CreatePrintSplitInfo(*Rect, Resolution))
       DrawItem = std::make_unique<TMVMultiImageDrawItem>(std::move(Info));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/layout/FormattedData.h"
@@ -46,6 +47,12 @@ namespace mvx {
 std::unique_ptr<TMVDrawLineInfo> CreateItemDrawLineInfo(const TCustomMVItemInfo& Item,
                                                         int32_t ItemNo,
                                                         const TMVDeviceResolution& Resolution);
+// The print draw items of an item kind that lives above the layout (tables): asked first by
+// CreateItemDrawLineInfo for items of StyleNo; a null answer falls back to the layout's own. An
+// empty factory removes it.
+using TMVPrintDrawItemFactory = std::function<std::unique_ptr<TMVDrawLineInfo>(
+    const TCustomMVItemInfo& Item, int32_t ItemNo, const TMVDeviceResolution& Resolution)>;
+void SetPrintDrawItemFactory(int32_t StyleNo, TMVPrintDrawItemFactory Factory);
 // The split record of a draw item, or null for a plain one (painting hands it to the items
 // drawn through a bitmap).
 const TMVMultiImagePrintInfo* PrintSplitInfoOf(const TMVDrawLineInfo& DrawItem);

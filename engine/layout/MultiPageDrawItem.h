@@ -31,4 +31,11 @@ public:
   // While a block is tested for fit: the heights of the item's footnotes (and the separator
   // once) come off Height. Nothing here.
   virtual void DeductFootnoteHeights(int32_t& /*Height*/, bool& /*SeparatorCounted*/) {}
+  // Draws part Part (0-based) of the item on a printed page with its top-left corner at (X, Y)
+  // in device pixels; false when the kind draws its parts as the item does (DrawOnPrinter).
+  virtual bool DrawPartOnPrinter(TCanvas& /*Canvas*/, int32_t /*X*/, int32_t /*Y*/, int32_t /*Part*/,
+                                 TMVColorMode /*ColorMode*/, const TMVDeviceResolution& /*Resolution*/,
+                                 const TMVStyle* /*Style*/) {
+    return false;
+  }
 };

@@ -330,6 +330,11 @@ private:
       FCurStyleNo = -1;
       return;
     }
+    if (auto* Multi = dynamic_cast<TMVMultiDrawItemInfo*>(FItems[D]); Multi != nullptr && Part >= 0)
+      if (Multi->DrawPartOnPrinter(FCanvas, DI.Left + FX0, Y, Part, FDrawing.ColorMode, FRes, &FStyle)) {
+        FCurStyleNo = -1;
+        return;
+      }
     const bool FullLine = Item.GetBoolProperty(mviqFullLine);
     if (Item.GetBoolPropertyWithStyle(mvsqPrintAsBitmap, &FStyle)) {
       // A part of a split picture shows its own rows.

@@ -358,6 +358,7 @@ public:
   bool CanMergeItems(int32_t Index, const TCustomMVItemInfo* Item1, const TCustomMVItemInfo* Item2,
                      bool IgnoreLineStart) const;
   void MergeItems(int32_t Index);
+  void JoinNextItem(int32_t Index);
   void MergeItemsInRange(int32_t First, int32_t Last);
   void MergeItemsInSubDocuments(int32_t Index);
   int ComparePositions(int32_t ItemNo1, TCustomMVData* Data2, int32_t ItemNo2);

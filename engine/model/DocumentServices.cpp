@@ -1,6 +1,8 @@
 // Services of the document that work across items and documents: unused styles, joining text
 // items, positions in nested documents, walking, paragraph ranges, characters and code pages.
 
+#include <algorithm>
+
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DeleteUnusedStylesData.h"
 #include "engine/model/FormatServices.h"
@@ -141,19 +143,29 @@ bool TCustomMVData::CanMergeItems(int32_t Index, const TCustomMVItemInfo* Item1,
 void TCustomMVData::MergeItems(int32_t Index) {
   CheckIndex(Index);
   CheckIndex(Index + 1);
+  JoinNextItem(Index);
+  Entries().erase(Entries().begin() + Index + 1);
+}
+
+// Item Index + 1 joins item Index; its entry stays, empty and without an item, for the caller to
+// remove.
+void TCustomMVData::JoinNextItem(int32_t Index) {
   TCustomMVItemInfo* Item1 = GetItem(Index);
   const TCustomMVItemInfo* Item2 = GetItem(Index + 1);
   std::string& Text1 = Entries()[size_t(Index)].Text;
-  const std::string& Text2 = Entries()[size_t(Index + 1)].Text;
+  std::string& Text2 = Entries()[size_t(Index + 1)].Text;
   if (Text1.empty() && !Text2.empty()) {
     Item1->StyleNo = Item2->StyleNo;
     Item1->ItemOptions = uint8_t((Item1->ItemOptions & ~mvioUnicode) | (Item2->ItemOptions & mvioUnicode));
   }
   Text1 += Text2;
+  Text2.clear();
   FreeItem(std::move(Entries()[size_t(Index + 1)].Item), false);
-  Entries().erase(Entries().begin() + Index + 1);
 }
 
+// From the last item to the first, each item joins the one before it when they may be joined.
+// The joined entries are removed in one pass at the end (also when a step raises), so a long
+// range costs time in proportion to its length.
 void TCustomMVData::MergeItemsInRange(int32_t First, int32_t Last) {
   if (GetItemCount() == 0)
     return;
@@ -161,13 +173,26 @@ void TCustomMVData::MergeItemsInRange(int32_t First, int32_t Last) {
     First = 0;
   if (Last > GetItemCount() - 1)
     Last = GetItemCount() - 1;
+  if (First > Last)
+    return;
+  struct TRemoveJoined {
+    std::vector<TMVItemEntry>& Items;
+    size_t From, To;
+    bool Any = false;
+    ~TRemoveJoined() {
+      if (!Any) return;
+      const auto Begin = Items.begin() + std::ptrdiff_t(From), End = Items.begin() + std::ptrdiff_t(To);
+      Items.erase(std::remove_if(Begin, End, [](const TMVItemEntry& E) { return E.Item == nullptr; }), End);
+    }
+  } Joined{Entries(), size_t(First) + 1, size_t(Last) + 1};
   for (int32_t I = Last; I > First; --I) {
     MergeItemsInSubDocuments(I);
-    if (CanMergeItems(I - 1, GetItem(I - 1), GetItem(I), false))
-      MergeItems(I - 1);
+    if (CanMergeItems(I - 1, GetItem(I - 1), GetItem(I), false)) {
+      JoinNextItem(I - 1);
+      Joined.Any = true;
+    }
   }
-  if (First <= Last)
-    MergeItemsInSubDocuments(First);
+  MergeItemsInSubDocuments(First);
 }
 
 void TCustomMVData::MergeItemsInSubDocuments(int32_t Index) {

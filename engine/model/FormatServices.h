@@ -24,6 +24,10 @@ public:
   virtual ~TMVRTFReaderProperties() = default;
   virtual int32_t ReadRTFFile(const std::string& FileName, TCustomMVData& Document) = 0;
   virtual int32_t ReadRTFStream(TStream& Stream, TCustomMVData& Document) = 0;
+  // Inserts the RTF of Stream into Document before item Index; Index comes back as the last
+  // item inserted, or -1 when none was. 11 when the document refused the first item (nothing
+  // changed).
+  virtual int32_t InsertRTFStream(TStream& Stream, TCustomMVData& Document, int32_t& Index) = 0;
   std::string BasePath;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/model/ItemNativeData.h"
 
+#include <map>
+
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemRegistry.h"
@@ -178,8 +180,35 @@ std::vector<std::string> MVFItemExtraPropertyLines(const TCustomMVItemInfo& Item
   return Lines;
 }
 
+namespace {
+
+std::map<int32_t, TMVFItemHandler>& ItemHandlers() {
+  static std::map<int32_t, TMVFItemHandler> Handlers;
+  return Handlers;
+}
+
+const TMVFItemHandler* HandlerOf(const TCustomMVItemInfo& Item) {
+  const auto& Handlers = ItemHandlers();
+  if (Handlers.empty()) return nullptr;
+  const auto Found = Handlers.find(Item.StyleNo);
+  return Found == Handlers.end() ? nullptr : &Found->second;
+}
+
+}  // namespace
+
+void SetMVFItemHandler(int32_t StyleNo, TMVFItemHandler Handler) {
+  if (!Handler.Save && !Handler.LineIsBinary && !Handler.ReadLine)
+    ItemHandlers().erase(StyleNo);
+  else
+    ItemHandlers()[StyleNo] = std::move(Handler);
+}
+
 void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
+  if (const TMVFItemHandler* Handler = HandlerOf(Item); Handler && Handler->Save) {
+    Handler->Save(Stream, Data, ItemNo, ContinueLine);
+    return;
+  }
   const bool OwnParagraph = Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab;
   if (OwnParagraph) ContinueLine = false;
   int32_t Options = Item.ItemOptions & 15;
@@ -326,12 +355,15 @@ bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMV
 }
 
 bool ItemReadsMVFLines(const TCustomMVItemInfo& Item) {
+  if (const TMVFItemHandler* Handler = HandlerOf(Item)) return bool(Handler->ReadLine);
   return Item.StyleNo == mvsBreak || Item.StyleNo == mvsTab || AsPicture(Item) != nullptr ||
          AsControl(Item) != nullptr || AsBullet(Item) != nullptr || AsMarker(Item) != nullptr ||
          AsLabel(Item) != nullptr;
 }
 
 bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int32_t LineIndex, int32_t Count) {
+  if (const TMVFItemHandler* Handler = HandlerOf(Item))
+    return Handler->LineIsBinary && Handler->LineIsBinary(SaveFormat, LineIndex, Count);
   if (Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo))
     return SaveFormat == mvfsfBinary && LineIndex == Count - 1;
   const bool HasData = AsPicture(Item) != nullptr || AsControl(Item) != nullptr;
@@ -340,6 +372,8 @@ bool ItemMVFLineIsBinary(const TCustomMVItemInfo& Item, int32_t SaveFormat, int3
 
 bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
                      int32_t SaveFormat, TMVFItemReadState& State) {
+  if (const TMVFItemHandler* Handler = HandlerOf(Item))
+    return Handler->ReadLine && Handler->ReadLine(Item, Line, LineIndex, Count, SaveFormat, State);
   const std::string Text(Line);
   if (auto* Label = AsLabel(Item)) {
     // A note's last line is its document; a record too short to hold one is damaged.

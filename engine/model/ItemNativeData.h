@@ -34,6 +34,21 @@ using TMVFImageListNeeded = std::function<TCustomImageList*(TCustomMVData& Data,
 void SetMVFImageLists(TMVFImageListTagOf TagOf, TMVFImageListNeeded Needed);
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName);
 
+struct TMVFItemReadState;
+
+// The native record of an item kind that lives above the model (tables): its whole record
+// written by Save (header included), and its data lines answered by LineIsBinary and read by
+// ReadLine (false: the record is bad). Set for a StyleNo, a handler is asked before the kinds
+// of the model; an empty handler removes it.
+struct TMVFItemHandler {
+  std::function<void(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine)> Save;
+  std::function<bool(int32_t SaveFormat, int32_t LineIndex, int32_t Count)> LineIsBinary;
+  std::function<bool(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
+                     int32_t SaveFormat, TMVFItemReadState& State)>
+      ReadLine;
+};
+void SetMVFItemHandler(int32_t StyleNo, TMVFItemHandler Handler);
+
 // The header tail of a non-text item (without the space before it).
 std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item);
 // The "name=value" lines whose value differs from the default, in the order the kind writes

@@ -19,6 +19,10 @@ public:
     return ReadRTFStreamBody(Document);
   }
   int32_t ReadRTFStream(TStream&, TCustomMVData& Document) override { return ReadRTFStreamBody(Document); }
+  int32_t InsertRTFStream(TStream&, TCustomMVData&, int32_t& Index) override {
+    Index = -1;
+    return Result;
+  }
   int32_t ReadRTFStreamBody(TCustomMVData& Document) {
     Document.AddTextNoTag("lo", 0, -1);
     return Result;

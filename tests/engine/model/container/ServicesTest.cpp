@@ -74,6 +74,30 @@ TEST(Normalize, JoinsOnlyMergeableNeighbours) {
   }
 }
 
+// A range is joined from its end: runs of joinable items become one, other items stay where
+// they were and items outside the range are not touched, also in ranges of many items.
+TEST(Normalize, JoinsRunsInsideTheRangeOnly) {
+  auto Sheet = TTestStyleSheet::Make(2);
+  TTestRootData Doc(Sheet.get());
+  std::string Expected = "x|y";
+  Doc.AddTextNoTag("x", 0, 0);
+  Doc.AddItemAsIs("y", MakeText(&Doc, 0, 0, mvioSameAsPrev));  // before the range: not joined
+  for (int32_t Run = 0; Run < 2000; ++Run) {
+    const int32_t Style = Run % 2;
+    std::string Joined;
+    for (int32_t I = 0; I <= Run % 4; ++I) {
+      Doc.AddItemAsIs(std::string(1, char('a' + I)), MakeText(&Doc, Style, 0, mvioSameAsPrev));
+      Joined += char('a' + I);
+    }
+    Expected += "|" + Joined;
+  }
+  Doc.AddItemAsIs("z", MakeText(&Doc, 1, 0, 0));  // a new paragraph of its own
+  Expected += "|z";
+  Doc.MergeItemsInRange(2, Doc.GetItemCount() - 1);
+  EXPECT_EQ(Texts(Doc), Expected);
+  EXPECT_EQ(Doc.GetItemCount(), 2 + 2000 + 1);
+}
+
 TEST(Normalize, RepairsTableCells) {
   TTestRootData Doc;
   auto Table = std::make_unique<TTestTableItem>(&Doc);
