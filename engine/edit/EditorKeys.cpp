@@ -141,6 +141,11 @@ void TCustomMarrowViewEdit::WMKeyDown(TKey& Key, TShiftState Shift, std::u16stri
 }
 
 void TCustomMarrowViewEdit::TypeKeyAsUnicode(std::u16string_view Chars) {
+  const uint32_t CodePage = GetKeyboardCodePage();
+  TypeUnicodeChars(Chars, CodePage != 0 ? CodePage : Style()->DefCodePage());
+}
+
+void TCustomMarrowViewEdit::TypeUnicodeChars(std::u16string_view Chars, uint32_t AnsiCodePage) {
   if (NestedPartSelection()) {
     EditData().Beep();
     return;
@@ -152,10 +157,8 @@ void TCustomMarrowViewEdit::TypeKeyAsUnicode(std::u16string_view Chars) {
     InsertTypedUnicodeText(RawOf(Chars));
     return;
   }
-  uint32_t CodePage = GetKeyboardCodePage();
-  if (CodePage == 0)
-    CodePage = Style()->DefCodePage();
-  std::string Ansi = RawUnicodeToAnsi(CodePage, RawOf(Chars));
+  // Conversions never fail: a character without a single-byte form is "?" there.
+  std::string Ansi = RawUnicodeToAnsi(AnsiCodePage, RawOf(Chars));
   if (Ansi.empty())
     Ansi = "?";
   EditData().TypeText(RawOf(Chars), Ansi[0]);
@@ -426,21 +429,7 @@ void TCustomMarrowViewEdit::TypeNonAnsiChars(std::u16string_view Chars) {
     InsertTypedUnicodeText(RawOf(Chars));
     return;
   }
-  if (NestedPartSelection()) {
-    EditData().Beep();
-    return;
-  }
-  if (!BeforeChange(false))
-    return;
-  EditData().DeleteSelection();
-  if (Chars.size() > 1) {
-    InsertTypedUnicodeText(RawOf(Chars));
-    return;
-  }
-  std::string Ansi = RawUnicodeToAnsi(Style()->DefCodePage(), RawOf(Chars));
-  if (Ansi.empty())
-    Ansi = "?";
-  EditData().TypeText(RawOf(Chars), Ansi[0]);
+  TypeUnicodeChars(Chars, Style()->DefCodePage());
 }
 
 void TCustomMarrowViewEdit::KeyPress(char16_t& Key) {
@@ -517,6 +506,60 @@ void TCustomMarrowViewEdit::PaintComposition(TCanvas& Canvas) {
       Info->Apply(Canvas, mvbdUnspecified, false, nullptr, true);
   }
   TCustomMarrowView::PaintComposition(Canvas);
+}
+
+// --- The misspelled word at the caret ---
+
+bool TCustomMarrowViewEdit::FindMisspellingAtCaret(int32_t& ItemNo, int32_t& WordStart, int32_t& WordLength) {
+  TMVEditMVData& Data = EditData();
+  ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0)
+    return false;
+  int32_t Offset = Data.GetCaretOffset();
+  if (Data.GetItem(ItemNo)->StyleNo < 0) {
+    // After a non-text item: the start of the text that continues its line.
+    ++ItemNo;
+    if (ItemNo >= Data.GetItemCount() || Data.StartsNewLineAt(ItemNo) || Data.GetItem(ItemNo)->StyleNo < 0)
+      return false;
+    Offset = 1;
+  }
+  return Data.GetItem(ItemNo)->FindMisspellPainterAt(Offset, WordStart, WordLength);
+}
+
+bool TCustomMarrowViewEdit::GetMisspellingAtCaret(bool Select, std::string& Word, int32_t& StyleNo) {
+  if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
+    return Nested->GetMisspellingAtCaret(Select, Word, StyleNo);
+  int32_t ItemNo = 0, WordStart = 0, WordLength = 0;
+  if (!FindMisspellingAtCaret(ItemNo, WordStart, WordLength))
+    return false;
+  TMVEditMVData& Data = EditData();
+  const std::string Text = Data.GetItemTextA(ItemNo);
+  const size_t From = size_t(std::max(WordStart, 1) - 1);
+  Word = From < Text.size() ? Text.substr(From, size_t(std::max(WordLength, 0))) : std::string();
+  StyleNo = Data.GetItem(ItemNo)->StyleNo;
+  if (Select) {
+    Data.SetSelectionBounds(ItemNo, ItemNo, WordStart, WordStart + WordLength);
+    Invalidate();
+  }
+  return true;
+}
+
+TPoint TCustomMarrowViewEdit::AdjustPopupPoint(TPoint At) {
+  int32_t ItemNo = 0, WordStart = 0, WordLength = 0;
+  if (!FindMisspellingAtCaret(ItemNo, WordStart, WordLength))
+    return At;
+  // The draw item of the item that shows the word's first character.
+  TMVEditMVData& Data = EditData();
+  int32_t DrawNo = 0;
+  Data.GetItemFirstDrawItem(ItemNo, DrawNo);
+  while (DrawNo + 1 < Data.DrawItems.Count() && Data.DrawItems[DrawNo + 1]->ItemNo == ItemNo &&
+         Data.DrawItems[DrawNo + 1]->FirstChar <= WordStart)
+    ++DrawNo;
+  if (DrawNo < 0 || DrawNo >= Data.DrawItems.Count())
+    return At;
+  const TMVDrawLineInfo& D = *Data.DrawItems[DrawNo];
+  At.Y = D.Top + D.Height - Data.GetVScrollPos();
+  return At;
 }
 
 // --- Keyboard language ---

@@ -12,10 +12,12 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/MarrowViewEdit.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/TextPrimitives.h"
 #include "platform/CodePage.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/LayoutFixture.h"
+#include "tests/support/TestControl.h"
 
 namespace {
 
@@ -322,6 +324,84 @@ TEST(EditorKeys, AnotherKeyboardLanguageSelectsAStyleOfItsCharset) {
       EXPECT_EQ(Styles.Items(Expected)->Charset(), 204);
       EXPECT_FALSE(Styles.Items(Expected)->Standard());
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A test control that keeps the tag its item places it by.
+class TPlacedControl : public mvx::test::TTestControl {
+public:
+  using TTestControl::TTestControl;
+  int32_t Tag() const override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+
+private:
+  int32_t FTag = 0;
+};
+
+// A control below the paragraph being typed into stays put while the paragraph keeps its
+// lines, and moves down a line when the typing wraps the paragraph onto one more.
+TEST(EditorKeys, TypingMovesTheControlsBelowOnlyWhenTheParagraphGrowsALine) {
+  TEditorFixture Fixture;
+  Fixture.SetParagraphs({"ab", "next"});
+  auto Owned = std::make_unique<TPlacedControl>(20, 10);
+  TPlacedControl* Control = Owned.get();
+  Fixture.Editor.AddItem("", std::make_unique<TMVControlItemInfo>(&Fixture.Editor.MVData(), std::move(Owned),
+                                                                  mvvaBaseline));
+  Fixture.Editor.Format();
+  Fixture.Show();
+  Fixture.Select(0, 3, 0);
+  const int32_t Top = Control->Top();
+  TypeScript(Fixture.Widget(), "cd ef");
+  EXPECT_EQ(Control->Top(), Top);
+  // Words until the paragraph takes a second line.
+  const int32_t Lines = Fixture.Editor.EditData().DrawItems.Count();
+  for (int I = 0; I < 40 && Fixture.Editor.EditData().DrawItems.Count() == Lines; ++I)
+    TypeScript(Fixture.Widget(), "word ");
+  ASSERT_GT(Fixture.Editor.EditData().DrawItems.Count(), Lines);
+  EXPECT_EQ(Control->Top(), Top + mvx::test::FixedLineHeight);
+}
+
+}  // namespace
+
+namespace {
+
+// "one twoo three" with "twoo" (offsets 5..8) marked misspelled; the second paragraph a word
+// that is not.
+TEST(EditorKeys, TheMisspelledWordAtTheCaretIsFoundSelectedAndOpensTheMenuBelowIt) {
+  struct TCase {
+    int32_t Item, Offset;
+    const char* Word;  // nullptr: none
+  };
+  const TCase Cases[] = {{0, 5, "twoo"}, {0, 7, "twoo"}, {0, 9, "twoo"}, {0, 2, nullptr}, {1, 2, nullptr}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.Item << "," << Case.Offset);
+    TEditorFixture Fixture;
+    Fixture.SetParagraphs({"one twoo three", "fine"});
+    Fixture.Show();
+    Fixture.Editor.EditData().GetItem(0)->AddMisspellPainter(5, 4);
+    Fixture.Select(Case.Item, Case.Offset, 0);
+    std::string Word;
+    int32_t StyleNo = -1;
+    ASSERT_EQ(Fixture.Editor.GetMisspellingAtCaret(true, Word, StyleNo), Case.Word != nullptr);
+    const TPoint Clicked{30, 3};
+    const TPoint Popup = Fixture.Editor.AdjustPopupPoint(Clicked);
+    if (Case.Word == nullptr) {
+      EXPECT_EQ(Popup.Y, Clicked.Y);
+      continue;
+    }
+    EXPECT_EQ(Word, Case.Word);
+    EXPECT_EQ(StyleNo, 0);
+    int32_t SelStart = 0, SelEnd = 0, SelStartOffs = 0, SelEndOffs = 0;
+    Fixture.Editor.EditData().GetSelectionBounds(SelStart, SelEnd, SelStartOffs, SelEndOffs, true);
+    EXPECT_EQ(SelStartOffs, 5);
+    EXPECT_EQ(SelEndOffs, 9);
+    const TMVDrawLineInfo& Line = *Fixture.Editor.EditData().DrawItems[0];
+    EXPECT_EQ(Popup.X, Clicked.X);
+    EXPECT_EQ(Popup.Y, Line.Top + Line.Height);
   }
 }
 
