@@ -6,6 +6,7 @@
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
+#include "engine/layout/MarrowView.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableCell.h"
@@ -172,6 +173,39 @@ void CopyStyleSheet(const TMVStyle& From, TMVStyle& To) {
   To.SetInactiveSelTextColor(From.InactiveSelTextColor());
 }
 
+// Parses the stream into Tree and answers its "mvdxml" element; null (with the reason recorded)
+// for text that is incomplete or malformed or has no such element.
+const TXMLTag* ParseRoot(TStream& Stream, const std::string& BaseFilePath, TXMLTree& Tree) {
+  Tree.BaseFilePath = BaseFilePath;
+  if (!Tree.LoadFromStream(Stream)) {
+    RecordFailureReason("the XML text is incomplete or malformed");
+    return nullptr;
+  }
+  const TXMLTag* Root = Tree.Children.Count() > 0 ? Tree.Children.Items(0) : nullptr;
+  if (Root == nullptr || XMLLower(Root->Name) != MVXMLRootName) {
+    RecordFailureReason(Format("the file has no \"%s\" document element", {std::string(MVXMLRootName)}));
+    return nullptr;
+  }
+  return Root;
+}
+
+// Reads Root's style sheet and items into Data at Index; the document's settings stay.
+void InsertDocument(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, const TMVXMLLoadOptions& Options,
+                    TMVXMLImageLists& ImageLists, int32_t& Index, int32_t& ItemCount) {
+  TMVXMLItemReader Reader{Style, ImageLists};
+  MVXMLLoadStyles(Root.Children.FindTag("style"), Style, Options.StyleLoadingMode, Reader.ListStyleMap,
+                  Reader.ParaStyleMap, Reader.TextStyleMap, &ImageLists);
+  if (const TXMLTag* Bullets = Root.Children.FindTag("bullets")) LoadBulletImages(*Bullets, Reader);
+  const TXMLTag* Document = Root.Children.FindTag("document");
+  if (Document == nullptr) return;
+  Reader.TagsAreStrings = Data.GetOptions().Contains(mvoTagsArePChars);
+  Reader.IgnoreUnknownPictures = Data.GetMVFOptions().Contains(mvfoIgnoreUnknownPicFmt);
+  Reader.IgnoreUnknownControls = Data.GetMVFOptions().Contains(mvfoIgnoreUnknownCtrls);
+  Reader.OnLoadControl = Options.OnLoadControl;
+  Reader.OnUnknownTag = Options.OnUnknownTag;
+  MVXMLLoadItems(Data, *Document, Reader, Index, ItemCount, true);
+}
+
 std::string FolderOfFile(const std::string& FileName) {
   const size_t Slash = FileName.rfind('/');
   return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
@@ -229,23 +263,14 @@ void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root
 
 void MVXMLLoadDocument(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, const TMVXMLLoadOptions& Options,
                        TMVXMLImageLists& ImageLists) {
-  TMVXMLItemReader Reader{Style, ImageLists};
-  MVXMLLoadStyles(Root.Children.FindTag("style"), Style, Options.StyleLoadingMode, Reader.ListStyleMap,
-                  Reader.ParaStyleMap, Reader.TextStyleMap, &ImageLists);
-  if (const TXMLTag* Bullets = Root.Children.FindTag("bullets")) LoadBulletImages(*Bullets, Reader);
-  const TXMLTag* Document = Root.Children.FindTag("document");
-  if (Document == nullptr) return;
-  TMVOptions DataOptions = Data.GetOptions();
-  if (Options.LoadTagMode) ReadSwitchInto(Document->AttrOr("stringtags", ""), DataOptions, mvoTagsArePChars);
-  Data.SetOptions(DataOptions);
-  if (Options.LoadBackground) LoadSettings(*Document, Data);
-  Reader.TagsAreStrings = Data.GetOptions().Contains(mvoTagsArePChars);
-  Reader.IgnoreUnknownPictures = Data.GetMVFOptions().Contains(mvfoIgnoreUnknownPicFmt);
-  Reader.IgnoreUnknownControls = Data.GetMVFOptions().Contains(mvfoIgnoreUnknownCtrls);
-  Reader.OnLoadControl = Options.OnLoadControl;
-  Reader.OnUnknownTag = Options.OnUnknownTag;
+  if (const TXMLTag* Document = Root.Children.FindTag("document")) {
+    TMVOptions DataOptions = Data.GetOptions();
+    if (Options.LoadTagMode) ReadSwitchInto(Document->AttrOr("stringtags", ""), DataOptions, mvoTagsArePChars);
+    Data.SetOptions(DataOptions);
+    if (Options.LoadBackground) LoadSettings(*Document, Data);
+  }
   int32_t Index = Data.GetItemCount(), Count = 0;
-  MVXMLLoadItems(Data, *Document, Reader, Index, Count, true);
+  InsertDocument(Data, Style, Root, Options, ImageLists, Index, Count);
 }
 
 bool SaveXMLToStream(TCustomMVData& Data, const TMVStyle& Style, TStream& Stream, const TMVXMLSaveOptions& Options) {
@@ -282,16 +307,8 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
                        TMVXMLImageLists& ImageLists, const std::string& BaseFilePath) {
   try {
     TXMLTree Tree("");
-    Tree.BaseFilePath = BaseFilePath;
-    if (!Tree.LoadFromStream(Stream)) {
-      RecordFailureReason("the XML text is incomplete or malformed");
-      return false;
-    }
-    const TXMLTag* Root = Tree.Children.Count() > 0 ? Tree.Children.Items(0) : nullptr;
-    if (Root == nullptr || XMLLower(Root->Name) != MVXMLRootName) {
-      RecordFailureReason(Format("the file has no \"%s\" document element", {std::string(MVXMLRootName)}));
-      return false;
-    }
+    const TXMLTag* Root = ParseRoot(Stream, BaseFilePath, Tree);
+    if (Root == nullptr) return false;
     TMVStyle ScratchStyle;
     CopyStyleSheet(Style, ScratchStyle);
     ScratchStyle.SetDefCodePage(TMVCodePage(Style.DefCodePage()));
@@ -313,6 +330,40 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     for (auto& List : ScratchLists.Lists) ImageLists.Lists.push_back(std::move(List));
     if (const TXMLTag* Print = Root->Children.FindTag("print"); Print != nullptr && Options.Print != nullptr)
       MVXMLLoadPrint(*Print, *Options.Print);
+    if (Options.View != nullptr) Options.View->Format();
+    return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+    return false;
+  }
+}
+
+bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, int32_t Index,
+                           const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
+                           int32_t& ItemCount, const std::string& BaseFilePath) {
+  try {
+    if (Index < 0 || Index > Data.GetItemCount()) {
+      RecordFailureReason("the insertion point is outside the document");
+      return false;
+    }
+    TXMLTree Tree("");
+    const TXMLTag* Root = ParseRoot(Stream, BaseFilePath, Tree);
+    if (Root == nullptr) return false;
+    {
+      // A trial run on copies: whatever it raises leaves Data and Style alone.
+      TMVStyle ScratchStyle;
+      CopyStyleSheet(Style, ScratchStyle);
+      TMVStandaloneData Scratch(&ScratchStyle);
+      Scratch.SetOptions(Data.GetOptions());
+      Scratch.SetMVFOptions(Data.GetMVFOptions());
+      TMVXMLImageLists ScratchLists;
+      // A line stands for the items before the insertion point (a "check" first refers to it).
+      if (Index > 0) Scratch.AddTextNoTag("", 0, 0);
+      int32_t ScratchIndex = Scratch.GetItemCount(), ScratchCount = 0;
+      InsertDocument(Scratch, ScratchStyle, *Root, Options, ScratchLists, ScratchIndex, ScratchCount);
+    }
+    FirstItem = Index;
+    InsertDocument(Data, Style, *Root, Options, ImageLists, Index, ItemCount);
     return true;
   } catch (const Exception& E) {
     RecordFailureReason(E.Message());

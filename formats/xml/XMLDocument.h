@@ -81,5 +81,13 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
                        TMVXMLImageLists& ImageLists, const std::string& BaseFilePath = std::string());
 bool LoadXMLFromFile(TCustomMVData& Data, TMVStyle& Style, const std::string& FileName,
                      const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists);
+// Inserts the stream's items at Index of Data (0..item count), joining the styles by the
+// loading mode (an editor passes its insertion mode). The stream is read into a scratch copy
+// first, so a refused stream changes nothing; otherwise it is read again into Data. On
+// success FirstItem is the index the first inserted item got and ItemCount the number of
+// items inserted. The document's own settings ("stringtags", options, viewer) are not taken.
+bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, int32_t Index,
+                           const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
+                           int32_t& ItemCount, const std::string& BaseFilePath = std::string());
 
 }  // namespace mvx

@@ -443,11 +443,14 @@ void ReadText(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader,
   if (!StyleByName && Item->StyleNo != mvsDefStyle)
     Item->StyleNo = MapStyle(Reader.TextStyleMap, Item->StyleNo);
   Item->ParaNo = ResolvePara(Para, Reader);
-  std::string Text = Tag.Text;
+  std::string Text;
   if (Unicode) {
     Item->ItemOptions |= mvioUnicode;
-    if (Tag.TextKind != xtkRawWide) Text = WideToItemBytes(AnsiToWide(0, Text));
+    Text = Tag.TextKind == xtkRawWide ? Tag.Text : WideToItemBytes(AnsiToWide(0, Tag.TextInCodePage(0)));
     if (Text.size() % 2 != 0) Text.pop_back();
+  } else {
+    // Text of a UTF-8 file becomes the bytes of the code page of the item's own style.
+    Text = Tag.TextInCodePage(Data.GetStyleCodePage(Data.ResolveStyleNo(Item->StyleNo, Item->ParaNo)));
   }
   MVXMLAddLoadedItem(Data, std::move(Item), std::move(Text), Index, Reader);
 }
@@ -463,7 +466,7 @@ void ReadCheck(TCustomMVData& Data, const TXMLTag& Tag, const TMVXMLItemReader& 
   }
   if (Index - 1 < 0 || Index - 1 >= Data.GetItemCount())
     throw EListError(Format("List index out of bounds (%d)", {Index - 1}));
-  Data.SetCheckpointInfo(Index - 1, Value, Tag.Text, Visible);
+  Data.SetCheckpointInfo(Index - 1, Value, Tag.TextInCodePage(0), Visible);
 }
 
 // Non-text attributes shared by every kind: common, "deleteprotect" and the rectangle ones.
@@ -473,6 +476,26 @@ void LoadNonTextAttrs(TCustomMVItemInfo& Item, TParaRef& Para, const std::string
   LoadDeleteProtect(Item, Name, Value);
   if (auto* Rect = dynamic_cast<TMVRectItemInfo*>(&Item))
     LoadRectAttr(*Rect, Name, Value, Item.StyleNo != mvsListMarker && Item.StyleNo != mvsTab);
+}
+
+// Reads the attributes of a non-text element: the shared ones, then PerAttribute(Name, Value)
+// for each.
+template <class TPerAttribute>
+void ReadNonTextAttrs(TCustomMVItemInfo& Item, TParaRef& Para, const TXMLTag& Tag, const TMVXMLItemReader& Reader,
+                      TPerAttribute PerAttribute) {
+  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
+    const TXMLAttr& A = *Tag.Attributes.Items(I);
+    const std::string Name = XMLLower(A.Name);
+    LoadNonTextAttrs(Item, Para, Name, A.Value, Reader);
+    PerAttribute(Name, A.Value);
+  }
+}
+
+// Adds a read non-text item with its paragraph style and its name.
+void AddNonText(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index,
+                std::unique_ptr<TCustomMVItemInfo> Item, const TParaRef& Para) {
+  Item->ParaNo = ResolvePara(Para, Reader);
+  MVXMLAddLoadedItem(Data, std::move(Item), Tag.TextInCodePage(0), Index, Reader);
 }
 
 // What a picture element's attributes gathered.
@@ -518,12 +541,9 @@ void ReadPicture(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
   TParaRef Para;
   TPictureRead P;
   const std::string Folder = FolderOf(Tag);
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    LoadPictureAttr(*Item, P, Name, A.Value, Folder, Reader);
-  }
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    LoadPictureAttr(*Item, P, Name, Value, Folder, Reader);
+  });
   if (!P.Graphic) return;  // no picture, or one of a class skipped by the document's options
   if (P.HasData) XMLLoadPictureData(*P.Graphic, P.Data);
   if (auto* Bitmap = dynamic_cast<TBitmap*>(P.Graphic.get())) {
@@ -532,48 +552,37 @@ void ReadPicture(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
     if (P.FixedMode) Bitmap->SetTransparentColor(P.TransparentColor);
   }
   Item->Graphic = std::move(P.Graphic);
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 void ReadBreak(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
   auto Item = std::make_unique<TMVBreakItemInfo>(&Data, Reader.Defaults.BreakWidth, 0, Reader.Defaults.BreakColor);
   TParaRef Para;
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "width") Item->LineWidth = uint8_t(XMLIntegerOr(A.Value, Item->LineWidth));
-    if (Name == "color") Item->LineColor = XMLReadColor(A.Value);
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    if (Name == "width") Item->LineWidth = uint8_t(XMLIntegerOr(Value, Item->LineWidth));
+    if (Name == "color") Item->LineColor = XMLReadColor(Value);
     if (Name == "breakstyle")
       for (uint8_t S = 0; S < 5; ++S)
-        if (A.Value == BreakStyleNames[S]) Item->BreakStyle = S;
-  }
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+        if (Value == BreakStyleNames[S]) Item->BreakStyle = S;
+  });
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 void ReadBullet(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
   auto Item = std::make_unique<TMVBulletItemInfo>(&Data);
   Item->VAlign = Reader.Defaults.VAlign;
   TParaRef Para;
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
-    if (Name == "img") {
-      int32_t Position = 0;
-      if (!XMLReadInteger(A.Value, Position))
-        throw EConvertError(Format("'%s' is not a valid integer value", {A.Value}));
-      if (Position < 0 || Position >= int32_t(Reader.BulletLists.size()))
-        throw EListError(Format("List index out of bounds (%d)", {Position}));
-      Item->ImageList = Reader.BulletLists[size_t(Position)];
-    }
-  }
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    if (Name == "htmlimagesize") ReadHTMLImageSize(Value, Item->NoHTMLImageSize);
+    if (Name != "img") return;
+    int32_t Position = 0;
+    if (!XMLReadInteger(Value, Position)) throw EConvertError(Format("'%s' is not a valid integer value", {Value}));
+    if (Position < 0 || Position >= int32_t(Reader.BulletLists.size()))
+      throw EListError(Format("List index out of bounds (%d)", {Position}));
+    Item->ImageList = Reader.BulletLists[size_t(Position)];
+  });
   Item->ImageIndex = 0;
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 void ReadHotspot(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
@@ -582,24 +591,20 @@ void ReadHotspot(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
   TParaRef Para;
   std::unique_ptr<TBitmap> Normal, HotPicture;
   const std::string Folder = FolderOf(Tag);
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
-    if (Name == "img") Normal = XMLBitmapFromData(A.Value);
-    if (Name == "imgsource") Normal = XMLBitmapFromFile(Folder + A.Value);
-    if (Name == "hotimg") HotPicture = XMLBitmapFromData(A.Value);
-    if (Name == "hotimgsource") HotPicture = XMLBitmapFromFile(Folder + A.Value);
-  }
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    if (Name == "htmlimagesize") ReadHTMLImageSize(Value, Item->NoHTMLImageSize);
+    if (Name == "img") Normal = XMLBitmapFromData(Value);
+    if (Name == "imgsource") Normal = XMLBitmapFromFile(Folder + Value);
+    if (Name == "hotimg") HotPicture = XMLBitmapFromData(Value);
+    if (Name == "hotimgsource") HotPicture = XMLBitmapFromFile(Folder + Value);
+  });
   Item->ImageIndex = Item->HotImageIndex = 0;
   if (Normal) {
     TCustomImageList& List = Reader.ImageLists.AddNew(*Normal, true);
     if (HotPicture) Item->HotImageIndex = List.AddMasked(*HotPicture, HotPicture->Pixel(0, 0));
     Item->ImageList = &List;
   }
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 // A control of a class registered as one: a component that is also a window control.
@@ -621,70 +626,55 @@ void ReadControl(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
   TParaRef Para;
   std::string ClassName, Binary;
   bool HasBinary = false, UnknownClass = false;
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
     if (Name == "data" && Reader.OnLoadControl) {
-      Item->Control = Reader.OnLoadControl(A.Value);
+      Item->Control = Reader.OnLoadControl(Value);
     } else if (Name == "data") {
       try {
-        Binary = ObjectTextToBinary(A.Value);
+        Binary = ObjectTextToBinary(Value);
         HasBinary = true;
       } catch (const EReadError&) {
         HasBinary = false;  // properties that do not convert are dropped
       }
     } else if (Name == "class") {
-      const TTypeInfo* Type = GetClass(A.Value);
-      UnknownClass = Type == nullptr;
-      if (UnknownClass && !Reader.IgnoreUnknownControls)
-        throw EClassNotFound(Format("Class %s not found", {A.Value}));
-      ClassName = A.Value;
+      UnknownClass = GetClass(Value) == nullptr;
+      if (UnknownClass && !Reader.IgnoreUnknownControls) throw EClassNotFound(Format("Class %s not found", {Value}));
+      ClassName = Value;
     }
-  }
+  });
   if (!Item->Control && HasBinary && !ClassName.empty() && !UnknownClass)
     Item->Control = CreateControl(ClassName, Binary);
-  if (!Item->Control) return;
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  if (Item->Control) AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 void ReadMarker(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
   std::unique_ptr<TMVMarkerItemInfo> Item = TMVMarkerItemInfo::CreateEx(&Data, -1, 0, 1, false);
   TParaRef Para;
   bool ListByName = false;
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
     if (Name == "style") {
-      Item->ListNo = MVXMLFindListStyle(Reader.Style, A.Value);
+      Item->ListNo = MVXMLFindListStyle(Reader.Style, Value);
       ListByName = true;
     } else if (Name == "styleno") {
-      Item->ListNo = XMLIntegerOr(A.Value, Item->ListNo);
+      Item->ListNo = XMLIntegerOr(Value, Item->ListNo);
       ListByName = false;
-    } else if (Name == "level") Item->Level = XMLIntegerOr(A.Value, Item->Level);
-    else if (Name == "start") Item->StartFrom = XMLIntegerOr(A.Value, Item->StartFrom);
-    else if (Name == "usestart") XMLReadSwitch(A.Value, Item->Reset);
-    else if (Name == "htmlimagesize") ReadHTMLImageSize(A.Value, Item->NoHTMLImageSize);
-  }
+    } else if (Name == "level") Item->Level = XMLIntegerOr(Value, Item->Level);
+    else if (Name == "start") Item->StartFrom = XMLIntegerOr(Value, Item->StartFrom);
+    else if (Name == "usestart") XMLReadSwitch(Value, Item->Reset);
+    else if (Name == "htmlimagesize") ReadHTMLImageSize(Value, Item->NoHTMLImageSize);
+  });
   if (!ListByName && Item->ListNo >= 0) Item->ListNo = MapStyle(Reader.ListStyleMap, Item->ListNo);
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 void ReadTab(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
   auto Item = std::make_unique<TMVTabItemInfo>(&Data);
   TParaRef Para;
-  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
-    const TXMLAttr& A = *Tag.Attributes.Items(I);
-    const std::string Name = XMLLower(A.Name);
-    LoadNonTextAttrs(*Item, Para, Name, A.Value, Reader);
-    if (Name == "textstyle") Item->TextStyleNo = std::max(MVXMLFindTextStyle(Reader.Style, A.Value), 0);
-    if (Name == "textstyleno") Item->TextStyleNo = MapStyle(Reader.TextStyleMap, XMLIntegerOr(A.Value, 0));
-  }
-  Item->ParaNo = ResolvePara(Para, Reader);
-  MVXMLAddLoadedItem(Data, std::move(Item), Tag.Text, Index, Reader);
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    if (Name == "textstyle") Item->TextStyleNo = std::max(MVXMLFindTextStyle(Reader.Style, Value), 0);
+    if (Name == "textstyleno") Item->TextStyleNo = MapStyle(Reader.TextStyleMap, XMLIntegerOr(Value, 0));
+  });
+  AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
 // Reads one child; false for a name that is not an item element.

@@ -362,6 +362,15 @@ const std::string& TXMLTag::AttrOr(std::string_view AttrName, const std::string&
   return Attr != nullptr ? Attr->Value : Default;
 }
 
+std::string TXMLTag::TextInCodePage(uint32_t CodePage) const {
+  switch (TextKind) {
+    case xtkAnsi: return Text;
+    case xtkRawWide: return mvx::WideToAnsi(CodePage, RawToWide(Text));
+    case xtkUTF8: return mvx::WideToAnsi(CodePage, mvx::Utf8ToWide(Text));
+  }
+  return Text;
+}
+
 std::string TXMLTag::OpeningLine(bool Indent, bool UTF8) const {
   std::string Line(Indent && Level > 0 ? size_t(Level) : 0, '\t');
   Line += '<';
@@ -399,6 +408,7 @@ void TXMLTag::WriteLines(std::vector<std::string>& Lines, bool Indent, bool UTF8
 
 void TXMLTag::WriteLinesAt(std::vector<std::string>& Lines, bool Indent, bool UTF8, int32_t Depth) const {
   if (Depth > MaxXMLDepth) throw EXMLError("The XML elements are nested too deeply");
+  if (Name.empty()) return;  // an element nobody named (an unknown item left unfilled) is no markup
   auto Convert = [&](std::string Line) {
     return UTF8 ? mvx::WideToUtf8(mvx::AnsiToWide(NameCodePage, Line)) : Line;
   };
@@ -524,13 +534,13 @@ private:
     if (Run.empty()) return;
     const bool Unicode = FCurrent->Name == "utext";
     if (FUTF8) {
-      const std::u16string Wide = mvx::Utf8ToWide(mvx::XMLDecodeText(Run, mvx::xdtUTF8, 0, false, FBad));
-      FCurrent->Text = Unicode ? WideToRaw(Wide) : mvx::WideToAnsi(FCodePage, Wide);
-    } else if (Unicode) {
-      FCurrent->Text = WideToRaw(mvx::XMLDecodeWideRefs(Run, FBad));
-    } else {
-      FCurrent->Text = mvx::XMLDecodeText(Run, mvx::xdtAnsi, FCodePage, false, FBad);
+      std::string Decoded = mvx::XMLDecodeText(Run, mvx::xdtUTF8, 0, false, FBad);
+      FCurrent->Text = Unicode ? WideToRaw(mvx::Utf8ToWide(Decoded)) : std::move(Decoded);
+      FCurrent->TextKind = Unicode ? xtkRawWide : xtkUTF8;
+      return;
     }
+    FCurrent->Text = Unicode ? WideToRaw(mvx::XMLDecodeWideRefs(Run, FBad))
+                             : mvx::XMLDecodeText(Run, mvx::xdtAnsi, FCodePage, false, FBad);
     FCurrent->TextKind = Unicode ? xtkRawWide : xtkAnsi;
   }
 

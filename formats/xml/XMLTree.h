@@ -101,6 +101,8 @@ public:
   // Convenience for the document routines: the value of an attribute found ignoring case, or
   // Default.
   const std::string& AttrOr(std::string_view AttrName, const std::string& Default) const;
+  // Text as single bytes in CodePage, whatever its kind.
+  std::string TextInCodePage(uint32_t CodePage) const;
 
 private:
   friend class TXMLParser;
@@ -117,8 +119,10 @@ public:
 
   // Reads the stream from its position to its end and parses it with code page 0.
   bool LoadFromStream(TStream& Stream);
-  // Parses Text into the tree, replacing what it held. CodePage is the code page that text of
-  // a UTF-8 file is converted to (0: the system's). Never raises; answers Complete().
+  // Parses Text into the tree, replacing what it held. CodePage is the code page that names and
+  // attribute values of a UTF-8 file are converted to (0: the system's); the text of its
+  // elements stays UTF-8 (xtkUTF8, "utext" xtkRawWide), so that a reader converts each text to
+  // the code page it belongs to. Never raises; answers Complete().
   bool LoadFromString(std::string_view Text, uint32_t CodePage);
   // The first top-level element's lines (the others are not written).
   void SaveToStrings(std::vector<std::string>& Lines, bool Indent) const;

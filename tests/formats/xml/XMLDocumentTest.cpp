@@ -177,6 +177,12 @@ TEST_F(XMLDocumentTest, EdgeDocumentsReadBack) {
       {"empty picture",
        [](TCustomMVData& D) { D.AddItem("", std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(), mvvaBaseline)); }},
       {"bullet without an image list", [](TCustomMVData& D) { D.AddItem("b", std::make_unique<TMVBulletItemInfo>(&D)); }},
+      {"text in a Cyrillic style",
+       [](TCustomMVData& D) {
+         TMVStyle& Style = *static_cast<TMVStandaloneData&>(D).Style();
+         Style.TextStyles().Add()->SetCharset(204);
+         D.AddTextNoTag("\xC0\xC1 \xFF", Style.TextStyles().Count() - 1, 0);
+       }},
       {"text with every control character",
        [](TCustomMVData& D) {
          std::string Text;
@@ -336,6 +342,33 @@ TEST_F(XMLDocumentTest, MalformedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(NativeForm(Target.Data) + NativeStyles(Target), Before) << Case.Name;
   }
   EXPECT_TRUE(Lists.Lists.empty());
+}
+
+TEST_F(XMLDocumentTest, InsertsAtAnItemIndex) {
+  Source.Data.AddTextNoTag("one", 1, 0);
+  Source.Data.AddTextNoTag("two", 0, 1);
+  const std::string Xml = SaveXml(Source);
+  Target.Data.AddTextNoTag("first", 0, 0);
+  Target.Data.AddTextNoTag("last", 0, 0);
+  auto Insert = [&](const std::string& Text, int32_t Index, int32_t& First, int32_t& Count) {
+    TMemoryStream Stream;
+    Stream.WriteString(Text);
+    Stream.SetPosition(0);
+    return InsertXMLFromStreamAt(Target.Data, Target.Style, Stream, Index, {}, Lists, First, Count);
+  };
+  int32_t First = -1, Count = -1;
+  ASSERT_TRUE(Insert(Xml, 1, First, Count)) << FailureReason();
+  EXPECT_EQ(First, 1);
+  EXPECT_EQ(Count, 2);
+  ASSERT_EQ(Target.Data.GetItemCount(), 4);
+  EXPECT_EQ(Target.Data.GetItemTextA(1), "one");
+  EXPECT_EQ(Target.Data.GetItem(1)->StyleNo, 1);
+  EXPECT_EQ(Target.Data.GetItem(2)->ParaNo, 1);
+  EXPECT_EQ(Target.Data.GetItemTextA(3), "last");
+  const std::string Before = NativeForm(Target.Data);
+  EXPECT_FALSE(Insert(Xml.substr(0, Xml.size() - 20), 1, First, Count));
+  EXPECT_FALSE(Insert(Xml, 5, First, Count));
+  EXPECT_EQ(NativeForm(Target.Data), Before);
 }
 
 TEST_F(XMLDocumentTest, UnknownClassesAreSkippedWhenTheDocumentSaysSo) {

@@ -100,7 +100,8 @@ TEST(XMLTreeParse, ReferencesNameCodePoints) {
                                   1252));
   const TXMLTag& Root8 = *Tree.Children.Items(0);
   EXPECT_EQ(Root8.Children.Items(0)->Text, Raw(u"\u0416\u00E9"));
-  EXPECT_EQ(Root8.Children.Items(1)->Text, "\xE9");
+  EXPECT_EQ(Root8.Children.Items(1)->TextKind, xtkUTF8);
+  EXPECT_EQ(Root8.Children.Items(1)->TextInCodePage(1252), "\xE9");
   EXPECT_EQ(Root8.Children.Items(1)->Attributes.Items(0)->Value, "\xE9\"");
 }
 
@@ -149,7 +150,7 @@ TEST(XMLTreeWrite, RoundTripKeepsEveryCharacter) {
     ASSERT_TRUE(Back.LoadFromString(Saved(Tree), 1252)) << Encoding;
     const TXMLTag& BackRoot = *Back.Children.Items(0);
     EXPECT_EQ(BackRoot.Children.Items(0)->Attributes.Items(0)->Value, Value) << Encoding;
-    EXPECT_EQ(BackRoot.Children.Items(0)->Text, Value + "\xE9") << Encoding;
+    EXPECT_EQ(BackRoot.Children.Items(0)->TextInCodePage(1252), Value + "\xE9") << Encoding;
     EXPECT_EQ(BackRoot.Children.Items(1)->Text, Wide) << Encoding;
   }
 }
