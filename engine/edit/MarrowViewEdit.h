@@ -373,6 +373,8 @@ protected:
   void HandleMessage(TControlMessage& Message) override;
   void DoVScrolled() override;
   void DoHScrolled() override;
+  // The custom caret goes before the window content moves.
+  void AfterScroll() override;
 
 private:
   TMVEditorMVData& EditorData() const;

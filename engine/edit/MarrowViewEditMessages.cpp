@@ -43,11 +43,13 @@ void TCustomMarrowViewEdit::HandleMessage(TControlMessage& Message) {
 }
 
 void TCustomMarrowViewEdit::DestroyWnd() {
-  if (EditData().CustomCaretTimerOn) {
-    KillTimer(3);
-    EditData().CustomCaretTimerOn = false;
-  }
+  StopCustomCaretTimer();
   TCustomMarrowView::DestroyWnd();
+}
+
+void TCustomMarrowViewEdit::AfterScroll() {
+  HideCustomCaret();
+  TCustomMarrowView::AfterScroll();
 }
 
 // --- The edit protocol ---
