@@ -90,7 +90,28 @@ void TCustomMarrowViewEdit::SetAcceptDragDropFormats(TMVDragDropFormats Value) {
 
 void TCustomMarrowViewEdit::SetReadOnly(bool Value) {
   FReadOnly = Value;
+  if (Value)
+    ActivateJumps();
+  else
+    DeactivateJumps();
   UpdateInnermostCaret(false);
+  Invalidate();
+}
+
+void TCustomMarrowViewEdit::ActivateJumps() {
+  if ((ViewerFlags() & mvflBuildJumps) != 0 || HasPartSelection())
+    return;
+  SetViewerFlags(uint16_t(ViewerFlags() | mvflBuildJumps));
+  // Formatting builds the hyperlink list while the flag is set.
+  if (HandleAllocated())
+    Reformat();
+}
+
+void TCustomMarrowViewEdit::DeactivateJumps() {
+  if (ReadOnly() || (ViewerFlags() & mvflBuildJumps) == 0 || HasPartSelection())
+    return;
+  SetViewerFlags(uint16_t(ViewerFlags() & ~mvflBuildJumps));
+  EditData().Jumps.Clear();
   Invalidate();
 }
 
@@ -152,6 +173,7 @@ bool TCustomMarrowViewEdit::BeforeChange(bool IgnoreCapture) {
 void TCustomMarrowViewEdit::Change(bool ClearRedo) {
   FModified = true;
   ClearSoftPageBreaks();
+  DeactivateJumps();
   EditData().TMVEditMVData::Change(ClearRedo);
   if (OnChange)
     OnChange(*this);

@@ -92,6 +92,10 @@ public:
   virtual bool GetReadOnly() const { return FReadOnly; }
   // Stores the flag alone.
   void SetReadOnlyFlag(bool Value) { FReadOnly = Value; }
+  // Hyperlinks are clickable (the viewer flag that builds them) in a read-only editor; an edit
+  // of an editable one makes them inactive again.
+  void ActivateJumps();
+  void DeactivateJumps();
   // The undo list's limit: -1 unlimited, 0 no undo, N at most N groups.
   int32_t GetUndoLimit() const;
   void SetUndoLimit(int32_t Value);

@@ -59,6 +59,21 @@ protected:
   TEditorFixture F;
 };
 
+TEST_F(EditorControlTest, HyperlinksAreClickableOnlyWhileReadOnly) {
+  const int32_t Link = mvx::test::AddTextStyle(F.Sheet);
+  F.Sheet.TextStyles().Items(Link)->SetJump(true);
+  F.Editor.AddTextNoTag("link", Link, 0);
+  F.Editor.Format();
+  TMVEditMVData& Data = F.Editor.EditData();
+  EXPECT_EQ(Data.Jumps.Count(), 0);
+  F.Editor.SetReadOnly(true);
+  EXPECT_NE(F.Editor.ViewerFlags() & mvflBuildJumps, 0);
+  EXPECT_EQ(Data.Jumps.Count(), 1);
+  F.Editor.SetReadOnly(false);
+  EXPECT_EQ(F.Editor.ViewerFlags() & mvflBuildJumps, 0);
+  EXPECT_EQ(Data.Jumps.Count(), 0);
+}
+
 TEST_F(EditorControlTest, AnUndoLimitOfZeroRecordsNothing) {
   F.Editor.SetUndoLimit(0);
   EXPECT_TRUE(F.Editor.InsertText("!", false));
