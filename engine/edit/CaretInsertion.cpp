@@ -548,6 +548,48 @@ void TMVEditMVData::RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromO
   }
 }
 
+namespace {
+
+// A drag-and-drop caret of the document after a deleted range keeps pointing at the same
+// content: it follows its item, or the text of its item into the item that took that text.
+class TDropFollower {
+public:
+  TDropFollower(TMVEditMVData& Data, mvx::TMVItemPos Start, mvx::TMVItemPos End) : FData(Data) {
+    TMVDragDropCaretInfo* Drop = Data.GetDragDropCaretInfo();
+    if (Drop == nullptr || Drop->MVData != &Data || Drop->ItemNo < End.ItemNo ||
+        Drop->ItemNo >= Data.GetItemCount())
+      return;
+    if (Drop->ItemNo == End.ItemNo && Drop->Offs < End.Offs)
+      return;
+    FDrop = Drop;
+    FItem = Data.GetItem(Drop->ItemNo);
+    FOffs = Drop->Offs;
+    // The characters of the end item before the caret go with the range.
+    if (Drop->ItemNo == End.ItemNo && IsText(Data, End.ItemNo))
+      FOffs -= Start.ItemNo == End.ItemNo ? End.Offs - Start.Offs : End.Offs - 1;
+  }
+  void Follow(mvx::TMVItemPos Caret) {
+    if (FDrop == nullptr)
+      return;
+    const int32_t ItemNo = FData.GetItemNo(FItem);
+    if (ItemNo >= 0) {
+      FDrop->ItemNo = ItemNo;
+      FDrop->Offs = FOffs;
+      return;
+    }
+    FDrop->ItemNo = Caret.ItemNo;
+    FDrop->Offs = Caret.Offs + FOffs - 1;
+  }
+
+private:
+  TMVEditMVData& FData;
+  TMVDragDropCaretInfo* FDrop = nullptr;
+  const TCustomMVItemInfo* FItem = nullptr;  // compared, never read: it may have gone
+  int32_t FOffs = 0;
+};
+
+}  // namespace
+
 bool TMVEditMVData::DeleteSelection() {
   mvx::TMVItemPos From, To;
   if (GetSelectionSubData() == nullptr && !mvx::GetOrderedSelection(*this, From, To))
@@ -582,6 +624,7 @@ bool TMVEditMVData::DeleteSelection() {
   std::unique_ptr<TMVCPInfo> Saved;
   RescuePersistentCheckpoint(From.ItemNo, From.Offs, To.ItemNo, To.Offs, Saved);
   const bool StartPartly = From.Offs > StartOffs(*this, From.ItemNo);
+  TDropFollower Follower(*this, From, To);
   mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
   if (Saved != nullptr && GetItem(Caret.ItemNo)->Checkpoint == nullptr)
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
@@ -602,6 +645,8 @@ bool TMVEditMVData::DeleteSelection() {
     if (FirstGoes)
       Caret.Offs = 1;
   }
+  // 11.
+  Follower.Follow(Caret);
   // 10.
   EndEdit(Caret.ItemNo, Caret.Offs);
   return true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "InsertionTestSupport.h"
+#include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/ListMarkers.h"
@@ -204,6 +205,32 @@ TEST(SelectionDeletion, TheRestJoinsTheStartsParagraph) {
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
+}
+
+TEST(SelectionDeletion, ADropCaretAfterTheSelectionKeepsItsPlace) {
+  TInsertDocument T;
+  const struct {
+    const char* Before;
+    mvx::TMVItemPos Drop;
+    const char* After;
+    mvx::TMVItemPos Expected;
+  } Cases[] = {
+      {"ab^cd^ef", {0, 6}, "ab^ef", {0, 4}},
+      {"ab^cd|{1}ef^.gh", {2, 2}, "ab^gh", {0, 4}},
+      {"ab^cd^|ef", {1, 2}, "ab^|ef", {1, 2}},
+      {"a^b^.{1}cd", {0, 1}, "a^.{1}cd", {0, 1}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Before);
+    T.Load(Case.Before);
+    T.Doc.DropCaret.MVData = &T.Doc;
+    T.Doc.DropCaret.ItemNo = Case.Drop.ItemNo;
+    T.Doc.DropCaret.Offs = Case.Drop.Offs;
+    ASSERT_TRUE(T.Doc.DeleteSelection());
+    EXPECT_EQ(T.Dump(), Case.After);
+    EXPECT_EQ(T.Doc.DropCaret.ItemNo, Case.Expected.ItemNo);
+    EXPECT_EQ(T.Doc.DropCaret.Offs, Case.Expected.Offs);
+  }
 }
 
 TEST(DeleteKey, WhatGoesAfterTheCaret) {
