@@ -100,6 +100,10 @@ void TMVEditMVData::TakeDrawRange(int32_t& FirstDrawItem, int32_t& LastDrawItem)
 
 void TMVEditMVData::ReformatAfterEdit(bool FullReformat, int32_t FirstDrawItem, int32_t CountDelta,
                                       int32_t LastDrawItem) {
+  // A whole-document format only when the document's least width really moved.
+  TCanvas* Canvas = GetFormatCanvas();
+  if (FullReformat && Canvas != nullptr && !DrawItems.Empty())
+    FullReformat = CalculateMinDocWidth(0, nullptr, *Canvas) != DocumentWidth;
   if (FullReformat || DrawItems.Empty()) {
     // The caret positions and the selection name draw items of the old layout; the caller
     // places the caret anew.
@@ -107,7 +111,7 @@ void TMVEditMVData::ReformatAfterEdit(bool FullReformat, int32_t FirstDrawItem, 
     CaretPosIndex = -1;
     SelStartDrawNo = SelEndDrawNo = -1;
     SelStartOffs = SelEndOffs = 0;
-    FormatDocument(true, true, false, false, false, GetFormatCanvas(), 0, false);
+    FormatDocument(true, true, false, false, false, Canvas, 0, false);
     Refresh();
     return;
   }
