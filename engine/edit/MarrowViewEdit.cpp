@@ -383,10 +383,32 @@ bool TCustomMarrowViewEdit::InsertText(const std::string& Text, bool CaretBefore
   if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
     return Nested->InsertText(Text, CaretBefore);
   return InsertTextWith([&] {
+    if (IsOneLineOfSingleByteText(Text))
+      return InsertTextItemAtCaret(Text, CaretBefore);
     std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(EditData());
     return mvx::ReadTextFragment(Text, *Fragment, GetStoredCurTextStyle(), GetCurParaStyle()) &&
            InsertFragmentAtCaret(*Fragment, CaretBefore);
   });
+}
+
+bool TCustomMarrowViewEdit::IsOneLineOfSingleByteText(const std::string& Text) {
+  TMVStyle* Sheet = Style();
+  const int32_t StyleNo = GetStoredCurTextStyle();
+  if (Text.empty() || Text.find_first_of(std::string("\r\n\f\0", 4)) != std::string::npos || Sheet == nullptr)
+    return false;
+  return StyleNo >= 0 && StyleNo < Sheet->TextStyles().Count() && !Sheet->TextStyles().Items(StyleNo)->Unicode();
+}
+
+bool TCustomMarrowViewEdit::InsertTextItemAtCaret(const std::string& Text, bool CaretBefore) {
+  TMVEditMVData& Data = EditData();
+  auto Item = std::make_unique<TMVTextItemInfo>(&Data);
+  Item->StyleNo = Data.CurrentTextStyle;
+  Item->ParaNo = Data.CurrentParaStyle;
+  std::string ItemText = Text, Extra;
+  if (!Data.InsertItemAtCaret(std::move(Item), ItemText, true, CaretBefore, true, Extra))
+    return false;
+  UpdateInnermostCaret(true);
+  return true;
 }
 
 bool TCustomMarrowViewEdit::InsertTypedUnicodeText(const std::string& Text) {

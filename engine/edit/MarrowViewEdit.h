@@ -315,6 +315,15 @@ public:
   void DoDelete(bool WholeWord);
   void DoEnter(bool LineBreak);
 
+  // The custom caret (EditorCaret.cpp): with a positive CustomCaretInterval and OnDrawCustomCaret
+  // the editor draws its own caret, blinking with timer 3, instead of the system caret.
+  void StartCustomCaretTimer();
+  void StopCustomCaretTimer();
+  // Takes the custom caret away, then shows it at the caret unless it may not show now.
+  void BlinkCustomCaret();
+  void HideCustomCaret();
+  bool CustomCaretShown() const { return FCustomCaretShown; }
+
 protected:
   void WMKeyDown(TKey& Key, TShiftState Shift, std::u16string_view Chars) override;
   void WMChar(char16_t Char) override;
@@ -330,15 +339,6 @@ protected:
   void Timer(uint32_t Id) override;
   // The viewer's painting with the custom caret over it while it shows.
   void Paint() override;
-
-  // The custom caret (EditorCaret.cpp): with a positive CustomCaretInterval and OnDrawCustomCaret
-  // the editor draws its own caret, blinking with timer 3, instead of the system caret.
-  void StartCustomCaretTimer();
-  void StopCustomCaretTimer();
-  // Takes the custom caret away, then shows it at the caret unless it may not show now.
-  void BlinkCustomCaret();
-  void HideCustomCaret();
-  bool CustomCaretShown() const { return FCustomCaretShown; }
 
 private:
   // Steps of a key-down.
@@ -413,6 +413,10 @@ private:
   // bracket.
   bool InsertTextWith(const std::function<bool()>& Insert);
   bool InsertFragmentAtCaret(const TCustomMVData& Fragment, bool CaretBefore);
+  // Text without line or page ends in a single-byte current style goes in as one text item,
+  // joined with the text at the caret as the data's insertion decides.
+  bool IsOneLineOfSingleByteText(const std::string& Text);
+  bool InsertTextItemAtCaret(const std::string& Text, bool CaretBefore);
   // The drag data of a drop: the running drag of this editor when it comes from here.
   uint32_t DropOnData(const TFormatDragData& Data, TShiftState Shift, TPoint Point, uint32_t Effects);
   TPoint ClientToDocument(TPoint Point);
