@@ -495,6 +495,16 @@ private:
   static TMVTableItemFormattingInfo* NewLayout();
 
 public:
+  // --- Native format (TableNativeFormat.cpp) ---
+  // The rows and columns of the stream operation under way (borrowed); null when none runs.
+  struct TMVTableStreamSaveInfo* SaveInfo = nullptr;
+  // --- End of native format ---
+
+  // --- Printing (TablePrinting.cpp) ---
+  // The whole table laid out for the printer on Canvas across X..Right and drawn at (X, Y).
+  void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
+                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
+  // --- End of printing ---
 
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);

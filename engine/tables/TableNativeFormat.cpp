@@ -1,0 +1,426 @@
+#include "engine/tables/TableNativeFormat.h"
+
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableLayout.h"
+#include "engine/tables/TablePrinting.h"
+#include "engine/tables/TableStorage.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/ItemNativeData.h"
+#include "engine/model/ItemRegistry.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeRecords.h"
+#include "platform/ComponentStream.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/PropertyRegistry.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* SWrongEndOfCells = "Wrong end of cells list";
+constexpr const char* SBadTableSize = "Invalid table size";
+constexpr const char* SBadCellSpan = "Invalid cell span";
+constexpr const char* SBadRowVAlign = "Invalid row alignment";
+constexpr const char* SBadRowList = "Invalid row list";
+constexpr const char* SStreamInUse = "Marrowlet Error";
+constexpr int32_t TableStreamMode = 2;  // the header's stream mode of a binary component block
+
+// The table's SaveInfo is Info while the guard lives; the previous one comes back afterwards,
+// also when the operation fails. A second operation on the same table is refused.
+class TSaveInfoGuard {
+public:
+  TSaveInfoGuard(TMVTableItemInfo& Table, TMVTableStreamSaveInfo& Info) : FTable(Table), FPrevious(Table.SaveInfo) {
+    if (FPrevious != nullptr)
+      throw EMarrowViewError(SStreamInUse);
+    Table.SaveInfo = &Info;
+    Table.BeginBusy();
+  }
+  ~TSaveInfoGuard() {
+    FTable.EndBusy();
+    FTable.SaveInfo = FPrevious;
+  }
+  TSaveInfoGuard(const TSaveInfoGuard&) = delete;
+  TSaveInfoGuard& operator=(const TSaveInfoGuard&) = delete;
+
+private:
+  TMVTableItemInfo& FTable;
+  TMVTableStreamSaveInfo* FPrevious;
+};
+
+bool SlotsHoldCells(const TMVTableRows& Rows, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
+  for (int32_t R = Row; R < Row + RowSpan; ++R)
+    for (int32_t C = Col; C < Col + ColSpan; ++C)
+      if (Rows.CellOrNull(R, C) == nullptr)
+        return false;
+  return true;
+}
+
+}  // namespace
+
+TMVTableStreamSaveInfo::TMVTableStreamSaveInfo(const TMVTableItemInfo& Table)
+    : SaveRowCount(Table.GetRowCount()), SaveColCount(Table.GetColCount()) {}
+
+// --- The component wrappers ------------------------------------------------------------------------
+
+const TTypeInfo& TD::StaticType() {
+  return mvx::DefineType<TD, TComponent>("TD", [](auto& B) {
+    B.Object("C", [](const TD& Self) -> TPersistent* { return Self.C(); });
+  });
+}
+
+TMVTableSW::TMVTableSW(TMVTableItemInfo& Table) : FTable(Table), FCellStreamer(std::make_unique<TD>(*this)) {}
+
+TMVTableSW::~TMVTableSW() = default;
+
+const TTypeInfo& TMVTableSW::StaticType() {
+  return mvx::DefineType<TMVTableSW, TComponent>("TMVTableSW", [](auto& B) {
+    B.Object("T", [](const TMVTableSW& Self) -> TPersistent* { return Self.T(); });
+  });
+}
+
+TMVTableStreamSaveInfo& TMVTableSW::Info() const { return *FTable.SaveInfo; }
+
+void TMVTableSW::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "C", [this](TReader& Reader) { ReadCells(Reader); }, [this](TWriter& Writer) { WriteCells(Writer); }, true);
+  const std::vector<int32_t> Rows = WrittenRows();
+  const TMVTableRows& Grid = *FTable.TableRows;
+  const bool AnyVAlign = std::any_of(Rows.begin(), Rows.end(), [&](int32_t R) { return Grid.GetRow(R)->VAlign != mvcTop; });
+  const bool AnyBreak = std::any_of(Rows.begin(), Rows.end(), [&](int32_t R) { return Grid.GetRow(R)->PageBreakBefore; });
+  Filer.DefineProperty(
+      "RowVAlign", [this](TReader& Reader) { ReadRowVAlign(Reader); },
+      [this](TWriter& Writer) { WriteRowVAlign(Writer); }, AnyVAlign);
+  Filer.DefineProperty(
+      "RowPageBreakBefore", [this](TReader& Reader) { ReadRowPageBreaks(Reader); },
+      [this](TWriter& Writer) { WriteRowPageBreaks(Writer); }, AnyBreak);
+}
+
+std::vector<int32_t> TMVTableSW::WrittenRows() const {
+  std::vector<int32_t> Rows;
+  if (FTable.SaveInfo == nullptr)
+    return Rows;
+  const TMVTableStreamSaveInfo& I = Info();
+  const int32_t Count = FTable.GetRowCount();
+  if (I.SaveHeadingRows)
+    for (int32_t R = 0; R < std::min(FTable.HeadingRowCount(), Count); ++R)
+      Rows.push_back(R);
+  for (int32_t R = I.SaveStartRow; R < I.SaveStartRow + I.SaveRowCount && R < Count; ++R)
+    if (R >= 0)
+      Rows.push_back(R);
+  return Rows;
+}
+
+// --- Writing the cells --------------------------------------------------------------------------------
+
+void TMVTableSW::WriteCells(TWriter& Writer) {
+  const TMVTableStreamSaveInfo& I = Info();
+  const int32_t Headings = I.SaveHeadingRows ? std::min(FTable.HeadingRowCount(), FTable.GetRowCount()) : 0;
+  Writer.WriteInteger(Headings + I.SaveRowCount);
+  if (Headings + I.SaveRowCount <= 0)
+    return;
+  Writer.WriteInteger(I.SaveColCount);
+  Writer.WriteListBegin();
+  for (int32_t R = 0; R < Headings; ++R)
+    WriteRowCells(Writer, R, false, false);
+  for (int32_t R = I.SaveStartRow; R < I.SaveStartRow + I.SaveRowCount; ++R)
+    WriteRowCells(Writer, R, true, R == I.SaveStartRow);
+  Writer.WriteListEnd();
+}
+
+void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool FirstBodyRow) {
+  const TMVTableStreamSaveInfo& I = Info();
+  const int32_t EndCol = I.SaveStartCol + I.SaveColCount;
+  // Spans are clipped to the written rectangle: its bottom is the part's last row for body
+  // rows, the heading rows' end for heading rows.
+  const int32_t EndRow = Body ? I.SaveStartRow + I.SaveRowCount : std::min(FTable.HeadingRowCount(), FTable.GetRowCount());
+  for (int32_t Col = I.SaveStartCol; Col < EndCol; ++Col) {
+    int32_t MainRow = -1;
+    int32_t MainCol = -1;
+    TMVTableCellData* Cell = CellWrittenAt(Row, Col, Body, FirstBodyRow, MainRow, MainCol);
+    if (Cell == nullptr)
+      continue;
+    Writer.WriteInteger(std::min(MainCol + Cell->ColSpan, EndCol) - Col);
+    Writer.WriteInteger(std::min(MainRow + Cell->RowSpan, EndRow) - Row);
+    FCellStreamer->SetCell(Cell);
+    Writer.WriteComponent(*FCellStreamer);
+    FCellStreamer->SetCell(nullptr);
+  }
+}
+
+TMVTableCellData* TMVTableSW::CellWrittenAt(int32_t Row, int32_t Col, bool Body, bool FirstBodyRow, int32_t& MainRow,
+                                            int32_t& MainCol) const {
+  const TMVTableStreamSaveInfo& I = Info();
+  TMVTableCellData* Cell = FTable.TableRows->GetMainCell(Row, Col, MainRow, MainCol);
+  if (Cell == nullptr)
+    return nullptr;
+  if (MainRow == Row && MainCol == Col)
+    return Cell;
+  if (!Body)
+    return nullptr;
+  // A covered slot: the covering cell is written once, at the first slot of the written
+  // rectangle it covers, when it begins above or left of that rectangle. A page part starts
+  // at its first row and covers every column.
+  if (I.SavePart != nullptr)
+    return FirstBodyRow && MainRow < Row && MainCol == Col ? Cell : nullptr;
+  const int32_t FirstCol = std::max(MainCol, I.SaveStartCol);
+  const int32_t FirstRow = std::max(MainRow, I.SaveStartRow);
+  return Col == FirstCol && Row == FirstRow ? Cell : nullptr;
+}
+
+// --- Reading the cells --------------------------------------------------------------------------------
+
+void TMVTableSW::ReadCells(TReader& Reader) {
+  TMVTableStreamSaveInfo& I = Info();
+  FTable.Layout->Clear();
+  FTable.MarkChanged();
+  const int32_t RowCount = Reader.ReadInteger();
+  if (RowCount < 0)
+    throw EReadError(SBadTableSize);
+  if (RowCount == 0) {
+    FTable.TableRows->Reset(0, 0);
+    return;
+  }
+  const int32_t ColCount = Reader.ReadInteger();
+  // Every slot becomes a cell with a document of its own before the list is read, so the grid
+  // may not hold more slots than the bytes left could describe.
+  const int64_t Slots = int64_t(RowCount) * int64_t(ColCount);
+  if (ColCount < 1 || Slots > mvx::MaxTableSlots || Slots > Reader.Stream().Remaining())
+    throw EReadError(SBadTableSize);
+  if (I.SaveStartRow == 0)
+    FTable.TableRows->Reset(RowCount, ColCount);
+  else if (FTable.GetRowCount() < I.SaveStartRow + RowCount || FTable.GetColCount() < ColCount)
+    throw EReadError(SWrongEndOfCells);
+  Reader.ReadListBegin();
+  for (int32_t R = I.SaveStartRow; R < I.SaveStartRow + RowCount; ++R)
+    for (int32_t C = 0; C < ColCount; ++C)
+      if (FTable.TableRows->CellOrNull(R, C) != nullptr)
+        ReadCell(Reader, R, C);
+  if (!Reader.EndOfList())
+    throw EReadError(SWrongEndOfCells);
+  Reader.ReadListEnd();
+}
+
+void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col) {
+  if (Reader.EndOfList())
+    throw EReadError(SWrongEndOfCells);
+  const int32_t ColSpan = Reader.ReadInteger();
+  const int32_t RowSpan = Reader.ReadInteger();
+  if (ColSpan < 1 || RowSpan < 1)
+    throw EReadError(SBadCellSpan);
+  TMVTableRows& Rows = *FTable.TableRows;
+  // Spans reaching past the grid are cut to it; a span over a slot an earlier cell covers
+  // would leave two cells claiming it.
+  const int32_t Cols = std::min(ColSpan, Rows.GetColCount() - Col);
+  const int32_t RowsSpanned = std::min(RowSpan, Rows.Count() - Row);
+  if (!SlotsHoldCells(Rows, Row, Col, Cols, RowsSpanned))
+    throw EReadError(SBadCellSpan);
+  if (Cols > 1 || RowsSpanned > 1)
+    Rows.DoMerge(Row, Col, Cols, RowsSpanned, false, nullptr);
+  FCellStreamer->SetCell(Rows.CellOrNull(Row, Col));
+  try {
+    Reader.ReadComponent(*FCellStreamer);
+  } catch (...) {
+    FCellStreamer->SetCell(nullptr);
+    throw;
+  }
+  FCellStreamer->SetCell(nullptr);
+}
+
+// --- Row alignment and page breaks -----------------------------------------------------------------
+
+void TMVTableSW::WriteRowVAlign(TWriter& Writer) {
+  Writer.WriteListBegin();
+  for (int32_t R : WrittenRows())
+    Writer.WriteInteger(FTable.TableRows->GetRow(R)->VAlign);
+  Writer.WriteListEnd();
+}
+
+void TMVTableSW::ReadRowVAlign(TReader& Reader) {
+  Reader.ReadListBegin();
+  for (int32_t R = Info().SaveStartRow; !Reader.EndOfList(); ++R) {
+    const int32_t Value = Reader.ReadInteger();
+    if (Value < mvcTop || Value > mvcVDefault)
+      throw EReadError(SBadRowVAlign);
+    if (R >= FTable.GetRowCount())
+      throw EReadError(SBadRowList);
+    FTable.TableRows->GetRow(R)->VAlign = TMVCellVAlign(Value);
+  }
+  Reader.ReadListEnd();
+}
+
+void TMVTableSW::WriteRowPageBreaks(TWriter& Writer) {
+  Writer.WriteListBegin();
+  for (int32_t R : WrittenRows())
+    Writer.WriteBoolean(FTable.TableRows->GetRow(R)->PageBreakBefore);
+  Writer.WriteListEnd();
+}
+
+void TMVTableSW::ReadRowPageBreaks(TReader& Reader) {
+  Reader.ReadListBegin();
+  for (int32_t R = Info().SaveStartRow; !Reader.EndOfList(); ++R) {
+    const bool Value = Reader.ReadBoolean();
+    if (R >= FTable.GetRowCount())
+      throw EReadError(SBadRowList);
+    FTable.TableRows->GetRow(R)->PageBreakBefore = Value;
+  }
+  Reader.ReadListEnd();
+}
+
+namespace mvx {
+
+// --- Component streams ---------------------------------------------------------------------------------
+
+void WriteTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStreamSaveInfo& Info) {
+  TSaveInfoGuard Guard(Table, Info);
+  TMVTableSW Wrapper(Table);
+  TWriter Writer(Stream);
+  Writer.WriteRootComponent(Wrapper);
+}
+
+void ReadTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStreamSaveInfo& Info) {
+  TSaveInfoGuard Guard(Table, Info);
+  TMVTableSW Wrapper(Table);
+  TReader Reader(Stream);
+  Reader.ReadRootComponent(Wrapper);
+}
+
+void SaveRowsToStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream, int32_t StartRow, int32_t RowCount) {
+  TMVTableStreamSaveInfo Info(Table);
+  Info.SaveStartRow = StartRow;
+  Info.SaveRowCount = RowCount;
+  WriteTableComponent(Table, Stream, Info);
+}
+
+void LoadRowsFromStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream) {
+  TMVTableStreamSaveInfo Info(Table);
+  Info.SaveStartRow = 0;
+  const TMVTableItemInfo::TPropertyChange Plain(Table);  // setters store without undo
+  ReadTableComponent(Table, Stream, Info);
+}
+
+// --- The item record ------------------------------------------------------------------------------------
+
+namespace {
+
+std::string ParaReference(TCustomMVData& Data, int32_t ParaNo, bool ContinueLine) {
+  if (ContinueLine)
+    return "-1";
+  auto* Style = dynamic_cast<TMVStyle*>(Data.GetMVStyle());
+  if (Style != nullptr && ParaNo >= 0 && ParaNo < Style->ParaStyles().Count() &&
+      Data.GetMVFOptions().Contains(mvfoUseStyleNames))
+    return MVFQuote(Style->ParaStyles().Items(ParaNo)->StyleName());
+  return std::to_string(ParaNo);
+}
+
+std::vector<std::string> TableExtraPropertyLines(const TMVTableItemInfo& Table) {
+  std::vector<std::string> Lines = MVFItemExtraPropertyLines(Table);
+  if (!Table.BackgroundImageFileName().empty())
+    Lines.push_back(std::string(GetStrExtraPropName(mvespImageFileName)) + "=" +
+                    MVFSingleLine(Table.BackgroundImageFileName()));
+  return Lines;
+}
+
+// The rows and columns WriteTable covers.
+TMVTableStreamSaveInfo RecordSaveInfo(const TMVTableItemInfo& Table, bool SelectionOnly, const TMVTablePrintPart* Part) {
+  TMVTableStreamSaveInfo Info(Table);
+  if (Part != nullptr) {
+    Info.SaveHeadingRows = true;
+    Info.SavePart = Part;
+    Info.SaveStartRow = Part->GetPageBreakOffset();
+    Info.SaveRowCount = Part->RowPositionCount();
+  }
+  int32_t Top = 0, Left = 0, Cols = 0, Rows = 0;
+  if (SelectionOnly && Table.GetNormalizedSelectionBounds(true, Top, Left, Cols, Rows)) {
+    Info.SaveSelectionOnly = true;
+    Info.SaveStartRow = Top;
+    Info.SaveStartCol = Left;
+    Info.SaveRowCount = Rows;
+    Info.SaveColCount = Cols;
+  }
+  return Info;
+}
+
+}  // namespace
+
+void WriteTable(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool SelectionOnly,
+                const TMVTablePrintPart* Part, bool ContinueLine) {
+  auto& Table = static_cast<TMVTableItemInfo&>(*Data.GetItem(ItemNo));
+  // The component is built first: a table that cannot be written leaves nothing behind.
+  TMVTableStreamSaveInfo Info = RecordSaveInfo(Table, SelectionOnly, Part);
+  TMVMemoryStream Component;
+  WriteTableComponent(Table, Component, Info);
+  const bool Binary = Data.GetMVFOptions().Contains(mvfoSaveBinary);
+  const std::vector<std::string> Extra = TableExtraPropertyLines(Table);
+  int32_t Options = Table.ItemOptions & 15;
+  if (ContinueLine)
+    Options = (Options | mvioSameAsPrev) & ~(mvioPageBreakBefore | mvioBR);
+  MVFWriteStringLine(Stream, Format("%d %d %s %d %d %s ", {mvsTable, int32_t(Extra.size()) + 3,
+                                                            ParaReference(Data, Table.ParaNo, ContinueLine), Options,
+                                                            Binary ? TableStreamMode : 0, MVFTagToText(Table.Tag)}));
+  MVFWriteStringLine(Stream, MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
+  for (const std::string& Line : Extra)
+    MVFWriteStringLine(Stream, Line);
+  MVFWriteStringLine(Stream, "1");
+  if (Binary)
+    MVFWriteBinaryBlock(Stream, Component.Bytes());
+  else
+    MVFWriteStringLine(Stream, MVFStringToHexText(Component.Bytes()));
+}
+
+bool TableMVFLineIsBinary(int32_t SaveFormat, int32_t LineIndex, int32_t Count) {
+  return SaveFormat == TableStreamMode && Count >= 3 && LineIndex == Count - 1;
+}
+
+bool ReadTableMVFLine(TMVTableItemInfo& Table, std::string_view Line, int32_t LineIndex, int32_t Count,
+                      int32_t SaveFormat, TMVFItemReadState& State) {
+  if (Count < 3)
+    return false;  // no room for the name, the marker and the component
+  if (LineIndex == 0) {
+    State.Name = std::string(Line);
+    return true;
+  }
+  if (LineIndex == Count - 2)
+    return Line == "1";
+  if (LineIndex < Count - 2) {
+    ReadMVFExtraProperty(Table, std::string(Line));
+    return true;
+  }
+  TMVMemoryStream Component;
+  if (SaveFormat == TableStreamMode)
+    Component.WriteString(std::string(Line));
+  else if (!MVFHexTextToStream(Line, Component))
+    return false;
+  Component.SetPosition(0);
+  try {
+    TMVTableStreamSaveInfo Info(Table);
+    ReadTableComponent(Table, Component, Info);
+    return true;
+  } catch (const Exception&) {
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+void RegisterTableNativeFormat() {
+  TMVFItemHandler Handler;
+  Handler.Save = [](TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
+    WriteTable(Stream, Data, ItemNo, false, nullptr, ContinueLine);
+  };
+  Handler.LineIsBinary = TableMVFLineIsBinary;
+  Handler.ReadLine = [](TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
+                        int32_t SaveFormat, TMVFItemReadState& State) {
+    auto* Table = dynamic_cast<TMVTableItemInfo*>(&Item);
+    return Table != nullptr && ReadTableMVFLine(*Table, Line, LineIndex, Count, SaveFormat, State);
+  };
+  SetMVFItemHandler(mvsTable, std::move(Handler));
+}
+
+}  // namespace mvx

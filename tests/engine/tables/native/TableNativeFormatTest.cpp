@@ -1,0 +1,403 @@
+// Tables in native documents: a table with merged cells, a nested table, cell and table
+// backgrounds and every kind of property saved and loaded back to the same bytes, in text and
+// binary mode; malformed table records refused without touching the document; a run of rows and
+// the selected cells written on their own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableNativeFormat.h"
+#include "engine/tables/TableStorage.h"
+#include "engine/model/ItemNativeData.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/NativeRecords.h"
+#include "engine/model/StandaloneMVData.h"
+#include "platform/ComponentStream.h"
+#include "platform/FailureReason.h"
+#include "platform/Format.h"
+#include "platform/pictures/Bitmap.h"
+#include "platform/pictures/GraphicFactory.h"
+
+namespace {
+
+void RegisterTables() {
+  mvx::RegisterTableItemType();
+  mvx::RegisterTableNativeFormat();
+  mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
+}
+
+void SetText(TCustomMVData& Cell, const std::string& Text) {
+  Cell.Clear();
+  Cell.AddTextNoTag(Text, 0, 0);
+}
+
+std::string Text(const TCustomMVData& Cell) {
+  std::string Result;
+  for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
+    Result += (I > 0 ? "|" : "") + Cell.GetItemTextRaw(I);
+  return Result;
+}
+
+std::unique_ptr<TBitmap> Picture(TColor Color) {
+  auto Bitmap = std::make_unique<TBitmap>(2, 2, pf24bit);
+  for (int32_t Y = 0; Y < 2; ++Y)
+    for (int32_t X = 0; X < 2; ++X)
+      Bitmap->SetPixel(X, Y, Color);
+  return Bitmap;
+}
+
+TMVTableItemInfo& AddTable(TCustomMVData& Document, int32_t Rows, int32_t Cols) {
+  auto Table = std::make_unique<TMVTableItemInfo>(Rows, Cols, &Document);
+  TMVTableItemInfo& Result = *Table;
+  Document.AddItem("", std::move(Table));
+  return Result;
+}
+
+TMVTableItemInfo* TableAt(TCustomMVData& Document, int32_t ItemNo) {
+  return dynamic_cast<TMVTableItemInfo*>(Document.GetItem(ItemNo));
+}
+
+class NativeTables : public ::testing::Test {
+protected:
+  NativeTables() { RegisterTables(); }
+
+  // A document of a paragraph, a 3 x 3 table and another paragraph. The table: cell (0, 0)
+  // spans two columns, cell (1, 2) two rows, cell (1, 0) holds a 2 x 2 table, cell (0, 2) has a
+  // colour, a picture and most cell properties set; the table has non-default values of every
+  // kind of property, a background picture, a row aligned to the middle and a row that starts
+  // a page.
+  void BuildRichTable(TCustomMVData& Document) {
+    Document.AddTextNoTag("before", 0, 0);
+    TMVTableItemInfo& Table = AddTable(Document, 3, 3);
+    TMVTableRows& Rows = *Table.TableRows;
+    for (int32_t R = 0; R < 3; ++R)
+      for (int32_t C = 0; C < 3; ++C)
+        SetText(*Rows.GetRow(R)->GetCell(C), "r" + std::to_string(R) + "c" + std::to_string(C));
+    Rows.DoMerge(0, 0, 2, 1, false, nullptr);
+    Rows.DoMerge(1, 2, 1, 2, false, nullptr);
+    TMVTableItemInfo& Nested = AddTable(*Rows.GetRow(1)->GetCell(0), 2, 2);
+    SetText(*Nested.TableRows->GetRow(1)->GetCell(1), "inner");
+    Nested.SetColor(clLime);
+
+    TMVTableCellData& Cell = *Rows.GetRow(0)->GetCell(2);
+    Cell.SetColor(clYellow);
+    Cell.SetBorderColor(clRed);
+    Cell.SetBestWidth(-40);
+    Cell.SetBestHeight(30);
+    Cell.SetVAlign(mvcBottom);
+    Cell.VisibleBorders().SetLeft(false);
+    Cell.SetHint("cell hint");
+    Cell.SetBackgroundImage(Picture(clBlue).get());
+
+    Table.SetOptions(TMVTableOptions{mvtoRowSizing, mvtoHideGridLines});
+    Table.SetPrintOptions(TMVTablePrintOptions{mvtoRowsSplit});
+    Table.SetBestWidth(-80);
+    Table.SetColor(clAqua);
+    Table.SetHeadingRowCount(1);
+    Table.SetTextRowSeparator(" / ");
+    Table.SetBorderWidth(2);
+    Table.SetBorderStyle(mvtbColor);
+    Table.VisibleBorders().SetTop(false);
+    Table.SetCellBorderWidth(1);
+    Table.SetCellHPadding(3);
+    Table.SetCellVPadding(4);
+    Table.SetHRuleColor(clRed);
+    Table.SetCellVSpacing(5);
+    Table.SetVOutermostRule(true);
+    Table.SetBackgroundImage(Picture(clGreen).get());
+    Table.SetBackgroundImageFileName("back.bmp");
+    Rows.GetRow(1)->VAlign = mvcMiddle;
+    Rows.GetRow(2)->PageBreakBefore = true;
+    Document.AddTextNoTag("after", 0, 0);
+  }
+
+  std::string Save(TCustomMVData& Document) {
+    TMVMemoryStream Stream;
+    EXPECT_TRUE(mvx::SaveMVFToStream(Document, Stream, false, clNone, nullptr, nullptr));
+    return Stream.Bytes();
+  }
+
+  bool Load(TCustomMVData& Document, const std::string& Bytes) {
+    TMVMemoryStream Stream;
+    Stream.WriteString(Bytes);
+    Stream.SetPosition(0);
+    TColor Color = clNone;
+    return mvx::LoadMVFFromStream(Document, Stream, Color, nullptr, nullptr);
+  }
+
+  TMVStyle Sheet;
+  TMVStandaloneData Source{&Sheet};
+  TMVStandaloneData Loaded{&Sheet};
+};
+
+// --- Save, load, save -----------------------------------------------------------------------------
+
+TEST_F(NativeTables, SaveLoadSaveGivesTheSameBytes) {
+  for (const bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary ? "binary" : "text");
+    TMVStandaloneData First{&Sheet};
+    TMVStandaloneData Second{&Sheet};
+    for (TMVStandaloneData* Data : {&First, &Second}) {
+      TMVFOptions Options = Data->GetMVFOptions();
+      if (Binary)
+        Options.Include(mvfoSaveBinary);
+      Data->SetMVFOptions(Options);
+    }
+    BuildRichTable(First);
+    const std::string Bytes = Save(First);
+    // The header's stream mode tells how the component follows the marker line.
+    EXPECT_NE(Bytes.find(Binary ? "-60 4 0 0 2 0 \r\n" : "-60 4 0 0 0 0 \r\n"), std::string::npos);
+    ASSERT_TRUE(Load(Second, Bytes));
+    EXPECT_EQ(Save(Second), Bytes);
+
+    ASSERT_EQ(Second.GetItemCount(), 3);
+    TMVTableItemInfo* Table = TableAt(Second, 1);
+    ASSERT_NE(Table, nullptr);
+    const TMVTableRows& Rows = *Table->TableRows;
+    ASSERT_EQ(Table->GetRowCount(), 3);
+    ASSERT_EQ(Table->GetColCount(), 3);
+    EXPECT_EQ(Rows.GetRow(0)->GetCell(0)->ColSpan, 2);
+    EXPECT_EQ(Rows.GetRow(0)->GetCell(1), nullptr);
+    EXPECT_EQ(Rows.GetRow(1)->GetCell(2)->RowSpan, 2);
+    EXPECT_EQ(Rows.GetRow(2)->GetCell(2), nullptr);
+    EXPECT_EQ(Text(*Rows.GetRow(0)->GetCell(0)), "r0c0|r0c1");  // the merge's absorbed text
+    EXPECT_EQ(Text(*Rows.GetRow(2)->GetCell(1)), "r2c1");
+    TMVTableItemInfo* Nested = TableAt(*Rows.GetRow(1)->GetCell(0), 1);  // after the cell's text
+    ASSERT_NE(Nested, nullptr);
+    EXPECT_EQ(Text(*Nested->TableRows->GetRow(1)->GetCell(1)), "inner");
+    EXPECT_EQ(Nested->Color(), clLime);
+    const TMVTableCellData& Cell = *Rows.GetRow(0)->GetCell(2);
+    EXPECT_EQ(Cell.Color(), clYellow);
+    EXPECT_EQ(Cell.VAlign(), mvcBottom);
+    EXPECT_FALSE(Cell.VisibleBorders().Left());
+    EXPECT_EQ(Cell.Hint(), "cell hint");
+    ASSERT_NE(Cell.BackgroundImage(), nullptr);
+    EXPECT_EQ(static_cast<TBitmap*>(Cell.BackgroundImage())->Pixel(1, 1), clBlue);
+    EXPECT_EQ(Table->HeadingRowCount(), 1);
+    EXPECT_EQ(Table->TextRowSeparator(), " / ");
+    EXPECT_FALSE(Table->VisibleBorders().Top());
+    EXPECT_TRUE(Table->PrintOptions().Contains(mvtoRowsSplit));
+    EXPECT_EQ(Table->BackgroundImageFileName(), "back.bmp");
+    ASSERT_NE(Table->BackgroundImage(), nullptr);
+    EXPECT_EQ(Rows.GetRow(1)->VAlign, mvcMiddle);
+    EXPECT_TRUE(Rows.GetRow(2)->PageBreakBefore);
+    EXPECT_FALSE(Rows.GetRow(1)->PageBreakBefore);
+  }
+}
+
+TEST_F(NativeTables, TableWithoutRowsWritesOneZero) {
+  TMVTableItemInfo& Table = AddTable(Source, 1, 1);
+  Table.TableRows->Reset(0, 0);
+  ASSERT_TRUE(Load(Loaded, Save(Source)));
+  ASSERT_NE(TableAt(Loaded, 0), nullptr);
+  EXPECT_EQ(TableAt(Loaded, 0)->GetRowCount(), 0);
+}
+
+// --- Malformed records ----------------------------------------------------------------------------
+
+// The component of a table record, field by field.
+class TComponentBuilder {
+public:
+  TComponentBuilder() : FWriter(FStream) {
+    FWriter.WriteSignature();
+    FWriter.WriteStr("TMVTableSW");
+    FWriter.WriteStr("");  // no component name
+  }
+  TWriter& W() { return FWriter; }
+  // "C": the counts, then each cell's spans and an empty TD.
+  TComponentBuilder& Cells(int32_t Rows, int32_t Cols, const std::vector<std::pair<int32_t, int32_t>>& Spans) {
+    FWriter.WriteStr("C");
+    FWriter.WriteInteger(Rows);
+    FWriter.WriteInteger(Cols);
+    FWriter.WriteListBegin();
+    for (const auto& [ColSpan, RowSpan] : Spans) {
+      FWriter.WriteInteger(ColSpan);
+      FWriter.WriteInteger(RowSpan);
+      FWriter.WriteStr("TD");
+      FWriter.WriteStr("");
+      FWriter.WriteListEnd();  // properties
+      FWriter.WriteListEnd();  // children
+    }
+    FWriter.WriteListEnd();
+    return *this;
+  }
+  TComponentBuilder& IntegerList(const std::string& Name, const std::vector<int32_t>& Values) {
+    FWriter.WriteStr(Name);
+    FWriter.WriteListBegin();
+    for (int32_t V : Values)
+      FWriter.WriteInteger(V);
+    FWriter.WriteListEnd();
+    return *this;
+  }
+  TComponentBuilder& BooleanList(const std::string& Name, int32_t Count) {
+    FWriter.WriteStr(Name);
+    FWriter.WriteListBegin();
+    for (int32_t I = 0; I < Count; ++I)
+      FWriter.WriteBoolean(true);
+    FWriter.WriteListEnd();
+    return *this;
+  }
+  // T.BackgroundImg: a picture of class ClassName with some bytes.
+  TComponentBuilder& Background(const std::string& ClassName) {
+    TMemoryStream Block;
+    Block.WriteUInt32LE(uint32_t(ClassName.size()));
+    Block.WriteString(ClassName);
+    Block.WriteUInt32LE(4);
+    Block.WriteString("BM\x01\x02");
+    FWriter.WriteStr("T.BackgroundImg");
+    FWriter.WriteBinary(Block.Bytes());
+    return *this;
+  }
+  std::string End() {
+    FWriter.WriteListEnd();  // properties
+    FWriter.WriteListEnd();  // children
+    return FStream.Bytes();
+  }
+
+private:
+  TMemoryStream FStream;
+  TWriter FWriter;
+};
+
+// A document of one table record holding Component as a binary block.
+std::string TableRecord(const std::string& Component) {
+  TMVMemoryStream Stream;
+  mvx::MVFWriteStringLine(Stream, Format("%d %d %d", {mvsVersionInfo, mvfVersionMajor, mvfVersionMinor}));
+  mvx::MVFWriteStringLine(Stream, "-60 3 0 0 2 0 ");
+  mvx::MVFWriteStringLine(Stream, "");
+  mvx::MVFWriteStringLine(Stream, "1");
+  mvx::MVFWriteBinaryBlock(Stream, Component);
+  return Stream.Bytes();
+}
+
+using TCellSpans = std::vector<std::pair<int32_t, int32_t>>;
+const TCellSpans FourCells = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
+
+struct TBadTable {
+  const char* What;
+  const char* Message;  // of the reader's EReadError; null: any
+  std::function<std::string()> Component;
+};
+
+const TBadTable BadTables[] = {
+    {"a negative row count", "Invalid table size", [] { return TComponentBuilder().Cells(-1, 2, {}).End(); }},
+    {"no columns", "Invalid table size", [] { return TComponentBuilder().Cells(1, 0, {}).End(); }},
+    {"a grid far beyond the bytes", "Invalid table size",
+     [] { return TComponentBuilder().Cells(1000000, 1000000, FourCells).End(); }},
+    {"more slots than bytes", "Invalid table size",
+     [] { return TComponentBuilder().Cells(300, 300, {{300, 300}}).End(); }},
+    {"a column span of 0", "Invalid cell span",
+     [] { return TComponentBuilder().Cells(2, 2, {{0, 1}, {1, 1}, {1, 1}, {1, 1}}).End(); }},
+    {"a negative row span", "Invalid cell span",
+     [] { return TComponentBuilder().Cells(2, 2, {{1, -1}, {1, 1}, {1, 1}, {1, 1}}).End(); }},
+    {"a span over a covered slot", "Invalid cell span",
+     [] { return TComponentBuilder().Cells(2, 2, {{1, 1}, {1, 2}, {2, 1}}).End(); }},
+    {"a cell list ending early", "Wrong end of cells list",
+     [] { return TComponentBuilder().Cells(2, 2, {{1, 1}, {1, 1}, {1, 1}}).End(); }},
+    {"a cell list running long", "Wrong end of cells list",
+     [] { return TComponentBuilder().Cells(2, 2, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}).End(); }},
+    {"a row alignment beyond the enumeration", "Invalid row alignment",
+     [] { return TComponentBuilder().Cells(2, 2, FourCells).IntegerList("RowVAlign", {0, 7}).End(); }},
+    {"a negative row alignment", "Invalid row alignment",
+     [] { return TComponentBuilder().Cells(2, 2, FourCells).IntegerList("RowVAlign", {-1, 0}).End(); }},
+    {"more row alignments than rows", "Invalid row list",
+     [] { return TComponentBuilder().Cells(2, 2, FourCells).IntegerList("RowVAlign", {0, 1, 2}).End(); }},
+    {"more page-break marks than rows", "Invalid row list",
+     [] { return TComponentBuilder().Cells(2, 2, FourCells).BooleanList("RowPageBreakBefore", 3).End(); }},
+    {"a background of a class that is not a picture", "Class TMVTableSW not found",
+     [] { return TComponentBuilder().Background("TMVTableSW").Cells(2, 2, FourCells).End(); }},
+    {"a background of an unknown class", "Class TNoSuchPicture not found",
+     [] { return TComponentBuilder().Background("TNoSuchPicture").Cells(2, 2, FourCells).End(); }},
+    {"a truncated component", nullptr,
+     [] {
+       const std::string Whole = TComponentBuilder().Cells(2, 2, FourCells).End();
+       return Whole.substr(0, Whole.size() - 9);
+     }},
+    {"no signature", "Invalid stream format",
+     [] { return std::string("TPF1") + TComponentBuilder().Cells(2, 2, FourCells).End().substr(4); }},
+};
+
+TEST_F(NativeTables, MalformedTableRecordsAreRefusedAndTheDocumentStays) {
+  // The well-formed record the cases break.
+  ASSERT_TRUE(Load(Loaded, TableRecord(TComponentBuilder().Cells(2, 2, FourCells).End()))) << mvx::FailureReason();
+  ASSERT_NE(TableAt(Loaded, 0), nullptr);
+  EXPECT_EQ(TableAt(Loaded, 0)->GetColCount(), 2);
+
+  for (const TBadTable& Case : BadTables) {
+    SCOPED_TRACE(Case.What);
+    TMVStandaloneData Target{&Sheet};
+    Target.AddTextNoTag("kept", 0, 0);
+    EXPECT_FALSE(Load(Target, TableRecord(Case.Component())));
+    ASSERT_EQ(Target.GetItemCount(), 1);
+    EXPECT_EQ(Target.GetItemTextRaw(0), "kept");
+
+    // The table reader itself fails with the reader's error, never another exception.
+    TMVTableItemInfo Table(1, 1, &Target);
+    TMVMemoryStream Component;
+    Component.WriteString(Case.Component());
+    Component.SetPosition(0);
+    TMVTableStreamSaveInfo Info(Table);
+    try {
+      mvx::ReadTableComponent(Table, Component, Info);
+      ADD_FAILURE() << "read without complaint";
+    } catch (const EReadError& E) {
+      if (Case.Message != nullptr)
+        EXPECT_EQ(E.Message(), Case.Message);
+    }
+    EXPECT_EQ(Table.SaveInfo, nullptr);
+  }
+}
+
+// --- Rows and selections on their own --------------------------------------------------------------
+
+TEST_F(NativeTables, RowsStreamCutsSpansToTheRowsWritten) {
+  TMVTableItemInfo& Table = AddTable(Source, 4, 2);
+  for (int32_t R = 0; R < 4; ++R)
+    SetText(*Table.TableRows->GetRow(R)->GetCell(1), "row " + std::to_string(R));
+  Table.TableRows->DoMerge(0, 0, 1, 3, false, nullptr);  // column 0, rows 0..2
+  Table.TableRows->GetRow(2)->VAlign = mvcBottom;
+  TMVMemoryStream Stream;
+  mvx::SaveRowsToStream(Table, Stream, 1, 2);
+
+  TMVTableItemInfo& Copy = AddTable(Loaded, 1, 1);
+  Stream.SetPosition(0);
+  mvx::LoadRowsFromStream(Copy, Stream);
+  ASSERT_EQ(Copy.GetRowCount(), 2);
+  ASSERT_EQ(Copy.GetColCount(), 2);
+  // The merged cell starting above the rows is written in the first of them, two rows high.
+  ASSERT_NE(Copy.TableRows->GetRow(0)->GetCell(0), nullptr);
+  EXPECT_EQ(Copy.TableRows->GetRow(0)->GetCell(0)->RowSpan, 2);
+  EXPECT_EQ(Text(*Copy.TableRows->GetRow(1)->GetCell(1)), "row 2");
+  EXPECT_EQ(Copy.TableRows->GetRow(1)->VAlign, mvcBottom);
+
+  // One stream operation at a time on a table.
+  TMVTableStreamSaveInfo Busy(Table);
+  Table.SaveInfo = &Busy;
+  TMVMemoryStream Other;
+  EXPECT_THROW(mvx::SaveRowsToStream(Table, Other, 0, 1), EMarrowViewError);
+  Table.SaveInfo = nullptr;
+}
+
+TEST_F(NativeTables, SelectionOfTheMiddleCellWritesOneCell) {
+  TMVTableItemInfo& Table = AddTable(Source, 3, 3);
+  SetText(*Table.TableRows->GetRow(1)->GetCell(1), "middle");
+  Table.SelStartRow = 1;
+  Table.SelStartCol = 1;
+  TMVMemoryStream Record;
+  mvx::WriteTable(Record, Source, 0, true, nullptr, false);
+  ASSERT_TRUE(Load(Loaded, Record.Bytes()));
+  TMVTableItemInfo* Copy = TableAt(Loaded, 0);
+  ASSERT_NE(Copy, nullptr);
+  ASSERT_EQ(Copy->GetRowCount(), 1);
+  ASSERT_EQ(Copy->GetColCount(), 1);
+  EXPECT_EQ(Text(*Copy->TableRows->GetRow(0)->GetCell(0)), "middle");
+}
+
+}  // namespace
