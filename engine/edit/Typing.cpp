@@ -132,7 +132,10 @@ void TMVEditMVData::TypeText(const std::string& Text, char Key) {
     Beep();
     return;
   }
+  // UTF-16 text comes in whole units; half a unit would break the item's text.
   const bool Wide = IsUnicodeStyle(*this, CurrentTextStyle);
+  if (Wide && Text.size() % 2 != 0)
+    return;
   const int32_t Length = int32_t(Wide ? Text.size() / 2 : Text.size());
   // 2.
   int32_t ItemNo = GetCaretItemNo();

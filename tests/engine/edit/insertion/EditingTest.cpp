@@ -457,6 +457,16 @@ TEST(BackspaceKey, TheTextEditHandlerSeesTheNewTextAndItsChangeIsUndone) {
   EXPECT_EQ(T.Native(), Before);
 }
 
+TEST(Typing, HalfAUtf16UnitIsNotTyped) {
+  TInsertDocument T;
+  T.Load("{2}ab^");
+  T.Doc.CurrentTextStyle = 2;
+  const std::string Before = T.Native();
+  T.Doc.TypeText(std::string("x\0y", 3), 'x');
+  EXPECT_EQ(T.Native(), Before);
+  EXPECT_EQ(T.UndoGroups(), 0);
+}
+
 TEST(Typing, TypedTextTakesThePendingTag) {
   TInsertDocument T;
   T.Load("{1}ab^");
