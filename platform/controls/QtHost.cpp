@@ -502,8 +502,9 @@ void TQtControlWidget::timerEvent(QTimerEvent* Event) {
 }
 
 bool TQtControlWidget::focusNextPrevChild(bool Next) {
-  // A control that wants Tab gets it as a key.
-  if (FImpl.Control && (FImpl.Control->GetDlgCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
+  // A control that wants Tab gets it as a key; wanting all other keys does not take Tab from
+  // the form.
+  if (FImpl.Control && (FImpl.Control->GetDlgCode() & DLGC_WANTTAB))
     return false;
   return QAbstractScrollArea::focusNextPrevChild(Next);
 }

@@ -3,6 +3,7 @@
 // model (native save) and with the caret position; compositions; Unicode keys; caret get-out.
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -402,6 +403,61 @@ TEST(EditorKeys, TheMisspelledWordAtTheCaretIsFoundSelectedAndOpensTheMenuBelowI
     const TMVDrawLineInfo& Line = *Fixture.Editor.EditData().DrawItems[0];
     EXPECT_EQ(Popup.X, Clicked.X);
     EXPECT_EQ(Popup.Y, Line.Top + Line.Height);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With a custom caret interval and a drawing handler, timer 3 blinks the editor's own caret at
+// the caret's rectangle in place of the system caret; losing the focus stops it.
+TEST(EditorKeys, TheCustomCaretIsDrawnByItsHandlerAndBlinksWhileFocused) {
+  TEditorFixture Fixture;
+  Fixture.SetParagraphs({"abc"});
+  Fixture.Editor.SetCustomCaretInterval(20);
+  std::vector<TRect> Drawn;
+  Fixture.Editor.OnDrawCustomCaret = [&](TCustomMarrowViewEdit&, TCanvas&, const TRect& Rect) {
+    Drawn.push_back(Rect);
+  };
+  Fixture.Editor.OnMeasureCustomCaret = [](TCustomMarrowViewEdit&, TRect& Rect) { Rect.Right += 2; };
+  Fixture.Show();
+  Fixture.Select(0, 2, 0);
+  QTRY_VERIFY(Fixture.Editor.TimerRunning(3));
+  EXPECT_FALSE(Fixture.Editor.CaretShown());  // no system caret beside it
+  QTRY_VERIFY(!Drawn.empty());
+  TRect Expected = Fixture.Editor.EditData().CustomCaretRect;
+  Expected.Right += 2;
+  EXPECT_EQ(Drawn.back(), Expected);
+  // A caret key shows it at once at the new place.
+  TypeScript(Fixture.Widget(), "{Right}");
+  QTRY_VERIFY(Fixture.Editor.CustomCaretShown());
+  EXPECT_GT(Fixture.Editor.EditData().CustomCaretRect.Left, Expected.Left);
+  Fixture.Editor.HostFocusChanged(false);
+  EXPECT_FALSE(Fixture.Editor.TimerRunning(3));
+  EXPECT_FALSE(Fixture.Editor.CustomCaretShown());
+}
+
+// Tab is the editor's key with mvoWantTabs and the form's focus move without it.
+TEST(EditorKeys, PlainTabReachesTheEditorOnlyWithWantTabs) {
+  for (const bool WantTabs : {true, false}) {
+    SCOPED_TRACE(WantTabs);
+    QWidget Form;
+    TEditorFixture Fixture;
+    Fixture.Widget().setParent(&Form);
+    QLineEdit Next(&Form);
+    Next.move(0, 220);
+    Fixture.Sheet.SetSpacesInTab(2);
+    Fixture.SetParagraphs({"ab"});
+    Form.show();
+    Fixture.Show();
+    Fixture.Editor.SetEditorOptions(WantTabs ? TMVEditorOptions{mvoWantTabs} : TMVEditorOptions{});
+    Fixture.Select(0, 2, 0);
+    QTest::keyClick(&Fixture.Widget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(Fixture.Text(), WantTabs ? "a  b\n" : "ab\n");
+    EXPECT_EQ(Next.hasFocus(), !WantTabs);
+    Fixture.Widget().setParent(nullptr);
   }
 }
 
