@@ -169,7 +169,7 @@ void TMVEditMVData::ReformatEditRange(bool FullReformat) {
 
 void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
   SetUndoGroupMode(false);
-  LiveSpellingSetBack(ItemNo, Offset);
+  ItemTextChanged(ItemNo, Offset, true);
   ReformatEditRange(FullReformat);
   PlaceCaretAfterEdit(ItemNo, Offset);
   UpdateView();
@@ -435,7 +435,7 @@ void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::
   const TCustomMVItemInfo& NewItem = *Item;
   UndoableInsertItem(At, Text, EditStep(), false, std::move(Item));
   SettleItemsAfterInsertion(NewItem, Place);
-  LiveSpellingSetBack(At, 1);
+  ItemTextChanged(At, 1, true);
   ReformatEditRange(false);
   const int32_t Offset = CaretBefore ? StartOffs(*this, At) : GetItemEndOffset(At);
   PlaceCaretAfterEdit(At, Offset);

@@ -285,6 +285,16 @@ TEST(BackspaceKey, AtTheDocumentStartOnlyAPageBreakGoes) {
   EXPECT_EQ(T.Native(), Broken);
 }
 
+TEST(BackspaceKey, MisspellingMarksFromTheEditOnGo) {
+  TInsertDocument T;
+  T.Load("abc def^");
+  T.Doc.GetItem(0)->AddMisspellPainter(1, 3);
+  T.Doc.GetItem(0)->AddMisspellPainter(5, 3);
+  T.Doc.DeleteCharBackward(false, false, false);
+  EXPECT_TRUE(T.Doc.GetItem(0)->HasMisspellPainterAt(1));
+  EXPECT_FALSE(T.Doc.GetItem(0)->HasMisspellPainterAt(5));
+}
+
 TEST(BackspaceKey, ANumberedParagraphLosesItsNumberThenJoins) {
   TInsertDocument T;
   T.Load("ab|#^cd");
