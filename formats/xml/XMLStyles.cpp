@@ -627,6 +627,9 @@ void MVXMLLoadStyles(const TXMLTag* Element, TMVStyle& Style, TStyleLoadingMode 
     if (Name == "list") LoadListStyle(Child, *ListStyles.Add(), Lists);
   }
   if (Mode == slmReplace) {
+    // Every document needs a text and a paragraph style to fall back on.
+    if (Fonts.Count() == 0 || Paras.Count() == 0)
+      throw EXMLError("The style sheet has no text or no paragraph style");
     Style.SetTextStyles(Fonts);
     Style.SetParaStyles(Paras);
     Style.SetListStyles(ListStyles);

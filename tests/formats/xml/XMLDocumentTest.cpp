@@ -328,6 +328,7 @@ TEST_F(XMLDocumentTest, MalformedFilesAreRefusedAndChangeNothing) {
        Head + Doc + "<control class=\"TMVStyle\" data=\"object A: TMVStyle end\"/></document></mvdxml>"},
       {"unregistered picture class", Head + Doc + "<image class=\"TNoSuchPicture\" img=\"00\"/></document></mvdxml>"},
       {"style number outside the sheet", Head + "<font/>" + Doc + "<text textstyleno=\"5\">x</text></document></mvdxml>"},
+      {"style sheet without text styles", Head + "<para/>" + Doc + "</document></mvdxml>"},
       {"colour that is no colour", Head + "<font color=\"reddish\"/>" + Doc + "</document></mvdxml>"},
       {"bullet of no image list", Head + Doc + "<bullet img=\"0\"/></document></mvdxml>"},
   };
