@@ -405,7 +405,7 @@ public:
   bool DeleteSelection();
   // Enter (a new paragraph) or, with LineBreak, Shift+Enter (a new line in the paragraph) at the
   // caret, as one undo group (type 4). Enter in the empty item of a numbered paragraph removes
-  // its marker instead. Again is set only by its own second run.
+  // its marker instead, unless Again (an Enter repeated after that) is set.
   bool InsertParagraphBreak(bool LineBreak, bool Again);
   // The Delete key: the character (word, with WholeWord) after the caret through the Backspace
   // path, or at a paragraph's end the join with the next paragraph.
