@@ -226,7 +226,15 @@ bool TCustomMarrowViewEdit::ClassifyKey(TKey& Key, TShiftState Shift, bool& Rese
     }
     return true;
   }
-  if (Key == VK_CONTROL || IsInertKey(Key))
+  if (Key == VK_CONTROL) {
+    // Hyperlinks are clickable while Ctrl is held.
+    if (FEditorOptions.Contains(mvoCtrlJumps) && (ViewerFlags() & mvflBuildJumps) == 0) {
+      ActivateJumps();
+      GenerateMouseMove();
+    }
+    return true;
+  }
+  if (IsInertKey(Key))
     return true;
   if (IsCaretKey(Key)) {
     if (Held(Shift, mvx::ShiftShift)) {
@@ -367,8 +375,10 @@ void TCustomMarrowViewEdit::DoEnter(bool LineBreak) {
 // --- KeyUp ---
 
 void TCustomMarrowViewEdit::KeyUp(TKey& Key, TShiftState Shift) {
-  if (Key == VK_CONTROL)
+  if (Key == VK_CONTROL) {
+    DeactivateJumps();
     GenerateMouseMove();
+  }
   TCustomMarrowView::KeyUp(Key, Shift);
 }
 
@@ -599,6 +609,7 @@ void TCustomMarrowViewEdit::WMKillFocus() {
   TCustomMarrowView::WMKillFocus();
   if ((ComponentState() & csDestroying) != 0)
     return;
+  DeactivateJumps();
   GenerateMouseMove();
   StopCustomCaretTimer();
   HideCustomCaret();

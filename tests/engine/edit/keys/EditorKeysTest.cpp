@@ -462,3 +462,30 @@ TEST(EditorKeys, PlainTabReachesTheEditorOnlyWithWantTabs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holding Ctrl with mvoCtrlJumps makes the hyperlinks clickable until it is released; a
+// read-only editor keeps them clickable throughout.
+TEST(EditorKeys, CtrlHeldMakesHyperlinksClickable) {
+  struct TCase {
+    bool CtrlJumps, ReadOnly;
+    bool WhileHeld, AfterRelease;
+  };
+  for (const TCase Case : {TCase{true, false, true, false}, TCase{false, false, false, false},
+                           TCase{true, true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << Case.CtrlJumps << Case.ReadOnly);
+    TEditorFixture Fixture;
+    Fixture.SetParagraphs({"link"});
+    Fixture.Show();
+    Fixture.Editor.SetEditorOptions(Case.CtrlJumps ? TMVEditorOptions{mvoCtrlJumps} : TMVEditorOptions{});
+    Fixture.Editor.SetReadOnly(Case.ReadOnly);
+    auto Active = [&] { return (Fixture.Editor.ViewerFlags() & mvflBuildJumps) != 0; };
+    QTest::keyPress(&Fixture.Widget(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(Active(), Case.WhileHeld);
+    QTest::keyRelease(&Fixture.Widget(), Qt::Key_Control);
+    EXPECT_EQ(Active(), Case.AfterRelease);
+  }
+}
+
+}  // namespace
