@@ -1,7 +1,580 @@
-// Tables of an RTF read. Until tables are rebuilt as table items, cell text stays in the
-// document as plain paragraphs.
+// Tables of an RTF read. RTF rows are independent: each lists its cells by their right
+// boundaries and marks merged cells with flags only. While a table is read, the content of the
+// row being read goes into the cells of a one-row scratch table; at each row end those cells
+// move, one per RTF cell, into a row of the table being built (rows of different lengths for
+// now), with the row's and cells' properties kept beside them. When the table ends, the rows
+// are laid on one grid of column boundaries (within one twip counts as the same boundary),
+// cells covering several grid columns or merged vertically become spans, the table-wide
+// properties come from averages over the rows and cells, and the table item is placed. Each
+// open table has its own record, so tables nest.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/model/CustomMVData.h"
+#include "engine/model/TextItem.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableStorage.h"
 #include "formats/rtf/RTFImportBuilder.h"
 
-std::unique_ptr<TMVRTFTableBuilder> MakeRTFTableBuilder(TMVRTFDocumentBuilder& /*Builder*/) {
-  return std::make_unique<TMVRTFTableBuilder>();
+namespace {
+
+// Rows times grid columns a rebuilt table may have; boundaries beyond that join the nearest
+// one, so a file of many rows with ever different boundaries cannot make a huge grid.
+constexpr int64_t MaxGridSlots = 4'000'000;
+// Boundaries within this distance (twips) are one grid boundary.
+constexpr int32_t BoundaryTolerance = 1;
+// Width (twips) a cell whose right boundary does not lie right of its left edge gets.
+constexpr int32_t DegenerateCellWidth = 2;
+// Width (twips) of a cell that has content but no definition in the row.
+constexpr int32_t UndefinedCellWidth = 1440;
+
+struct TRowRecord {
+  TMVRTFRowProperties Props;
+  std::vector<int32_t> Rights;  // right boundary of each cell of the row, twips
+};
+
+// Sums averaged when the table ends.
+struct TAverage {
+  int64_t Sum = 0;
+  int32_t Count = 0;
+  void Add(int32_t Value) {
+    Sum += Value;
+    ++Count;
+  }
+  bool Empty() const { return Count == 0; }
+  int32_t Mean() const { return Count == 0 ? 0 : int32_t(Sum / Count); }
+};
+
+struct TTableRecord {
+  std::unique_ptr<TMVTableItemInfo> Table;    // rows of RTF cells as read
+  std::unique_ptr<TMVTableItemInfo> Scratch;  // one row: the cells of the row being read
+  std::vector<TRowRecord> Rows;
+  int32_t Col = 0;
+  bool EndAfterRow = false;
+};
+
+int32_t Nearest(const std::vector<int32_t>& Boundaries, int32_t X) {
+  auto It = std::lower_bound(Boundaries.begin(), Boundaries.end(), X);
+  if (It == Boundaries.end())
+    return int32_t(Boundaries.size()) - 1;
+  if (It != Boundaries.begin() && int64_t(X) - *(It - 1) <= int64_t(*It) - X)
+    --It;
+  return int32_t(It - Boundaries.begin());
+}
+
+// Adds X to the sorted boundaries unless one lies within the tolerance (or the list is full).
+void AddBoundary(std::vector<int32_t>& Boundaries, int32_t X, size_t MaxCount) {
+  if (!Boundaries.empty()) {
+    const int32_t Index = Nearest(Boundaries, X);
+    if (std::llabs(int64_t(Boundaries[size_t(Index)]) - X) <= BoundaryTolerance || Boundaries.size() >= MaxCount)
+      return;
+  }
+  Boundaries.insert(std::lower_bound(Boundaries.begin(), Boundaries.end(), X), X);
+}
+
+TMVCellVAlign CellVAlign(uint8_t RTFValue) {
+  return RTFValue == 1 ? mvcBottom : RTFValue == 2 ? mvcMiddle : mvcTop;
+}
+
+TMVAlignment RowAlignment(const TMVRTFReader& Reader) {
+  if (!Reader.RowAlignmentGiven())
+    return mvaLeft;
+  return Reader.RowAlignment() == 1 ? mvaRight : Reader.RowAlignment() == 2 ? mvaCenter : mvaLeft;
+}
+
+// Moves every item of From to the end of To (From's layout is dropped).
+void MoveItems(TMVTableCellData& From, TCustomMVData& To) {
+  for (auto& [Text, Item] : From.ExtractLastItems(From.GetItemCount()))
+    To.AddItemAsIs(std::move(Text), std::move(Item));
+}
+
+class TRTFTableBuilder final : public TMVRTFTableBuilder {
+public:
+  explicit TRTFTableBuilder(TMVRTFDocumentBuilder& Builder) : FBuilder(Builder) {}
+
+  void TableEvent(TMVRTFTableEventKind Kind, bool& Processed) override;
+  bool FinishingTable() const override { return FFinishing; }
+  void Finish() override;
+
+private:
+  // A cell of the grid being built: where it starts and the RTF cell it came from.
+  struct TGridCell {
+    int32_t Start = 0, End = 0;  // grid columns [Start, End)
+    int32_t RTFIndex = 0;
+  };
+  // What the table's rows and cells give the table as a whole.
+  struct TTableTotals {
+    TAverage HPadding, VPadding, Padding, CellBorder, RowBorder;
+    int64_t HSpacing = 0, VSpacing = 0, OuterVSpacing = 0;
+    bool HasHSpacing = false, HasVSpacing = false, HasCellWidths = false, SameBorderColors = true;
+    bool OwnUnits = false;
+    int32_t BestWidth = 0;
+    bool AbsoluteWidthSeen = false;
+  };
+
+  TTableRecord& Top() { return FTables.back(); }
+  TMVTableCellData& ScratchCell(TTableRecord& Record, int32_t Col) const;
+  void EnterScratchCell(TTableRecord& Record, int32_t Col);
+  void StartTable();
+  void EndCell();
+  void EndRow();
+  void EndTable(bool Forced, bool& Processed);
+  void StartNextTable();
+  int32_t ContentCellCount(TTableRecord& Record);
+
+  // Building the table item when the table ends.
+  std::unique_ptr<TMVTableItemInfo> BuildTable(TTableRecord& Record, TTableTotals& Totals);
+  std::vector<int32_t> Grid(const TTableRecord& Record) const;
+  std::vector<TGridCell> PlaceRow(const TRowRecord& Row, const std::vector<int32_t>& Boundaries) const;
+  void FillRow(TMVTableItemInfo& Table, TTableRecord& Record, int32_t RowIndex, const std::vector<TGridCell>& Cells,
+               int32_t ColCount, std::vector<int32_t>& MainRowOf);
+  void ApplyCellProperties(TMVTableCellData& Cell, const TRowRecord& Row, const TMVRTFCellProperties& Props,
+                           int32_t GridWidth, TTableTotals& Totals) const;
+  void AddRowTotals(const TRowRecord& Row, bool FirstRow, TTableTotals& Totals, TMVTableItemInfo& Table) const;
+  void ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& Totals) const;
+  void FinishCells(TMVTableItemInfo& Table, const TTableTotals& Totals);
+  void PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count);
+
+  TMVRTFDocumentBuilder& FBuilder;
+  std::vector<TTableRecord> FTables;
+  bool FFinishing = false;
+};
+
+// --- Reading ---------------------------------------------------------------------------------------
+
+void TRTFTableBuilder::TableEvent(TMVRTFTableEventKind Kind, bool& Processed) {
+  switch (Kind) {
+    case mvf_tbl_TableStart:
+      StartTable();
+      break;
+    case mvf_tbl_CellEnd:
+      EndCell();
+      break;
+    case mvf_tbl_RowEnd:
+      EndRow();
+      break;
+    case mvf_tbl_TableEnd:
+    case mvf_tbl_TableForcedEnd:
+      EndTable(Kind == mvf_tbl_TableForcedEnd, Processed);
+      break;
+  }
+}
+
+TMVTableCellData& TRTFTableBuilder::ScratchCell(TTableRecord& Record, int32_t Col) const {
+  TMVTableRow& Row = *Record.Scratch->TableRows->GetRow(0);
+  while (Row.SlotCount() <= Col)
+    Row.AddCell();
+  return *Row.GetCell(Col);
+}
+
+// The builder's current document becomes scratch cell Col, emptied.
+void TRTFTableBuilder::EnterScratchCell(TTableRecord& Record, int32_t Col) {
+  TMVTableCellData& Cell = ScratchCell(Record, Col);
+  Cell.Clear();
+  FBuilder.PopDocument();
+  FBuilder.PushDocument(Cell);
+}
+
+void TRTFTableBuilder::StartTable() {
+  TCustomMVData& Enclosing = FBuilder.Current();
+  TTableRecord Record;
+  Record.Table = std::make_unique<TMVTableItemInfo>(0, 0, &Enclosing);
+  Record.Scratch = std::make_unique<TMVTableItemInfo>(1, 1, &Enclosing);
+  FTables.push_back(std::move(Record));
+  TMVTableCellData& Cell = ScratchCell(Top(), 0);
+  Cell.Clear();
+  FBuilder.PushDocument(Cell);
+}
+
+void TRTFTableBuilder::EndCell() {
+  if (FTables.empty())
+    return;
+  if (Top().EndAfterRow)
+    StartNextTable();
+  TTableRecord& Record = Top();
+  // Cells past the most a row definition may have keep their content in the last one.
+  if (Record.Col + 1 >= int32_t(TMVRTFReader::MaxRowCells))
+    return;
+  ++Record.Col;
+  EnterScratchCell(Record, Record.Col);
+}
+
+// The row after a \lastrow row starts a table of its own; the content read for it so far goes
+// with it.
+void TRTFTableBuilder::StartNextTable() {
+  std::unique_ptr<TMVTableItemInfo> Scratch = std::move(Top().Scratch);
+  const int32_t Col = Top().Col;
+  Top().Scratch = std::make_unique<TMVTableItemInfo>(1, 1, &FBuilder.Current());
+  ScratchCell(Top(), 0).Clear();
+  Top().Col = 0;
+  bool Processed = true;
+  EndTable(false, Processed);
+  StartTable();
+  Top().Scratch = std::move(Scratch);
+  Top().Col = Col;
+  FBuilder.PopDocument();
+  FBuilder.PushDocument(ScratchCell(Top(), Col));
+}
+
+// The cells of the row read: every ended cell, and the one after them when text came there.
+int32_t TRTFTableBuilder::ContentCellCount(TTableRecord& Record) {
+  return Record.Col + (ScratchCell(Record, Record.Col).GetItemCount() > 0 ? 1 : 0);
+}
+
+void TRTFTableBuilder::EndRow() {
+  if (FTables.empty())
+    return;
+  TTableRecord& Record = Top();
+  const auto& RowProps = FBuilder.Reader().State().RowProps;
+  TRowRecord Row;
+  if (RowProps)
+    Row.Props = *RowProps;
+  if (!RowProps)
+    Row.Props.Cells.clear();
+  const int32_t Defined = int32_t(Row.Props.Cells.size());
+  const int32_t Count = std::max(Defined, ContentCellCount(Record));
+  Record.EndAfterRow = Row.Props.LastRow;
+  if (Count > 0) {
+    Row.Props.Cells.resize(size_t(Count));
+    int32_t Left = Row.Props.Left;
+    for (int32_t I = 0; I < Count; ++I) {
+      int32_t Right = I < Defined ? Row.Props.Cells[size_t(I)].RightBoundary : Left + UndefinedCellWidth;
+      Right = int32_t(std::clamp<int64_t>(Right, int64_t(Left) + DegenerateCellWidth, INT32_MAX / 2));
+      Row.Rights.push_back(Right);
+      Left = Right;
+    }
+    TMVTableRow& Target = *Record.Table->TableRows->AddRow(0);
+    TMVTableRow& Source = *Record.Scratch->TableRows->GetRow(0);
+    for (int32_t I = 0; I < Count; ++I) {
+      std::unique_ptr<TMVTableCellData> Cell =
+          I < Source.SlotCount() ? Source.SetCell(I, nullptr) : std::make_unique<TMVTableCellData>(nullptr);
+      if (I >= Source.SlotCount())
+        Cell->Clear();
+      Target.InsertCellObject(I, std::move(Cell));
+    }
+    Record.Rows.push_back(std::move(Row));
+  }
+  Record.Scratch->TableRows->Reset(1, 1);
+  Record.Col = 0;
+  EnterScratchCell(Record, 0);
+}
+
+void TRTFTableBuilder::EndTable(bool Forced, bool& Processed) {
+  if (FTables.empty())
+    return;
+  if (!Forced && Top().Rows.empty()) {
+    Processed = false;  // the reader keeps the level open
+    return;
+  }
+  TTableRecord Record = std::move(FTables.back());
+  FTables.pop_back();
+  FBuilder.PopDocument();
+  FFinishing = true;
+  try {
+    if (!Record.Rows.empty()) {
+      TTableTotals Totals;
+      std::unique_ptr<TMVTableItemInfo> Table = BuildTable(Record, Totals);
+      Table->ParaNo = FBuilder.DefaultParaStyle(RowAlignment(FBuilder.Reader()));
+      FBuilder.PlaceItem(std::move(Table), std::string(), rtf_ts_NewPara, true);
+    }
+    // Text of a row that never ended stays, as paragraphs after the table.
+    PlaceLeftovers(*Record.Scratch, ContentCellCount(Record));
+  } catch (...) {
+    FFinishing = false;
+    throw;
+  }
+  FFinishing = false;
+}
+
+void TRTFTableBuilder::PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count) {
+  TMVTableRow& Row = *Scratch.TableRows->GetRow(0);
+  for (int32_t I = 0; I < Count && I < Row.SlotCount(); ++I) {
+    TMVTableCellData* Cell = Row.GetCell(I);
+    if (Cell == nullptr)
+      continue;
+    for (auto& [Text, Item] : Cell->ExtractLastItems(Cell->GetItemCount())) {
+      const TMVRTFPosition Position = (Item->ItemOptions & mvioSameAsPrev) != 0 ? rtf_ts_ContinuePara
+                                      : (Item->ItemOptions & mvioBR) != 0      ? rtf_ts_NewLine
+                                                                               : rtf_ts_NewPara;
+      FBuilder.PlaceItem(std::move(Item), std::move(Text), Position, true);
+    }
+  }
+}
+
+void TRTFTableBuilder::Finish() {
+  // A read that stopped early: the records and their scratch documents go.
+  FTables.clear();
+}
+
+// --- Building the table ----------------------------------------------------------------------------
+
+std::vector<int32_t> TRTFTableBuilder::Grid(const TTableRecord& Record) const {
+  const int64_t Rows = std::max<int64_t>(1, int64_t(Record.Rows.size()));
+  const size_t MaxCount =
+      size_t(std::clamp<int64_t>(MaxGridSlots / Rows + 1, 2, int64_t(TMVRTFReader::MaxRowCells) + 1));
+  std::vector<int32_t> Boundaries;
+  for (const TRowRecord& Row : Record.Rows) {
+    AddBoundary(Boundaries, Row.Props.Left, MaxCount);
+    for (int32_t Right : Row.Rights)
+      AddBoundary(Boundaries, Right, MaxCount);
+  }
+  return Boundaries;
+}
+
+// The grid columns of each RTF cell of Row; a cell merged into the one before it (or left
+// without a column of its own) widens that one. The first cell reaches back to the grid's
+// start and the last one to its end.
+std::vector<TRTFTableBuilder::TGridCell> TRTFTableBuilder::PlaceRow(const TRowRecord& Row,
+                                                                    const std::vector<int32_t>& Boundaries) const {
+  const int32_t ColCount = int32_t(Boundaries.size()) - 1;
+  std::vector<TGridCell> Cells;
+  int32_t Start = 0;
+  for (int32_t I = 0; I < int32_t(Row.Rights.size()); ++I) {
+    const int32_t End = std::max(Nearest(Boundaries, Row.Rights[size_t(I)]), Start + 1);
+    const bool Joins = Row.Props.Cells[size_t(I)].HMerge == 2 || Start >= ColCount;
+    if (Joins && !Cells.empty()) {
+      Cells.back().End = std::max(Cells.back().End, std::min(End, ColCount));
+      Start = Cells.back().End;
+      continue;
+    }
+    Cells.push_back({Start, std::min(End, ColCount), I});
+    Start = Cells.back().End;
+  }
+  if (!Cells.empty()) {
+    Cells.front().Start = 0;
+    Cells.back().End = ColCount;
+  }
+  return Cells;
+}
+
+std::unique_ptr<TMVTableItemInfo> TRTFTableBuilder::BuildTable(TTableRecord& Record, TTableTotals& Totals) {
+  const std::vector<int32_t> Boundaries = Grid(Record);
+  const int32_t ColCount = std::max(1, int32_t(Boundaries.size()) - 1);
+  auto Table = std::make_unique<TMVTableItemInfo>(0, 0, &FBuilder.Current());
+  Table->SetColor(clNone);
+  Table->SetBorderStyle(mvtbRaisedColor);
+  Table->SetCellBorderStyle(mvtbLoweredColor);
+  for (auto Set : {&TMVTableItemInfo::SetBorderColor, &TMVTableItemInfo::SetBorderLightColor,
+                   &TMVTableItemInfo::SetCellBorderColor, &TMVTableItemInfo::SetCellBorderLightColor})
+    (Table.get()->*Set)(clWindowText);
+  Table->VisibleBorders().SetAll(false);
+  std::vector<int32_t> MainRowOf(size_t(ColCount), -1);  // per column: the row of the cell there
+  for (int32_t R = 0; R < int32_t(Record.Rows.size()); ++R) {
+    const TRowRecord& Row = Record.Rows[size_t(R)];
+    std::vector<TGridCell> Cells =
+        Boundaries.size() < 2 ? std::vector<TGridCell>{{0, 1, 0}} : PlaceRow(Row, Boundaries);
+    AddRowTotals(Row, R == 0, Totals, *Table);
+    FillRow(*Table, Record, R, Cells, ColCount, MainRowOf);
+    if (Row.Props.HeaderRow)
+      Table->SetHeadingRowCount(R + 1);
+    for (const TGridCell& Cell : Cells)
+      if (TMVTableCellData* Made = Table->TableRows->GetRow(R)->GetCell(Cell.Start))
+        ApplyCellProperties(*Made, Row, Row.Props.Cells[size_t(Cell.RTFIndex)],
+                            Boundaries.size() < 2 ? 0 : Boundaries[size_t(Cell.End)] - Boundaries[size_t(Cell.Start)],
+                            Totals);
+  }
+  ApplyTotals(*Table, Totals);
+  FinishCells(*Table, Totals);
+  return Table;
+}
+
+// Row RowIndex of Table from the RTF cells of the same row of Record.Table: each cell in the
+// first slot of its columns with its column span, the other slots empty; a cell merged with the
+// one above widens that cell's row span instead (its content joins that cell).
+void TRTFTableBuilder::FillRow(TMVTableItemInfo& Table, TTableRecord& Record, int32_t RowIndex,
+                               const std::vector<TGridCell>& Cells, int32_t ColCount,
+                               std::vector<int32_t>& MainRowOf) {
+  TMVTableRow& Source = *Record.Table->TableRows->GetRow(RowIndex);
+  const TRowRecord& Row = Record.Rows[size_t(RowIndex)];
+  std::vector<std::unique_ptr<TMVTableCellData>> Slots(static_cast<size_t>(ColCount));
+  for (const TGridCell& Cell : Cells) {
+    std::unique_ptr<TMVTableCellData> Content = Source.SetCell(Cell.RTFIndex, nullptr);
+    const int32_t Above = MainRowOf[size_t(Cell.Start)];
+    TMVTableCellData* AboveCell = Above >= 0 && Above < RowIndex ? Table.TableRows->GetRow(Above)->GetCell(Cell.Start) : nullptr;
+    if (Row.Props.Cells[size_t(Cell.RTFIndex)].VMerge == 2 && AboveCell != nullptr &&
+        AboveCell->ColSpan == Cell.End - Cell.Start && Above + AboveCell->RowSpan == RowIndex) {
+      ++AboveCell->RowSpan;
+      if (Content->HasContent(false))
+        MoveItems(*Content, *AboveCell);
+      continue;
+    }
+    Content->ColSpan = Cell.End - Cell.Start;
+    Slots[size_t(Cell.Start)] = std::move(Content);
+    for (int32_t C = Cell.Start; C < Cell.End; ++C)
+      MainRowOf[size_t(C)] = RowIndex;
+  }
+  // Cells merged into the one before them in the same row give their content to it.
+  for (int32_t I = 0; I < Source.SlotCount(); ++I)
+    if (TMVTableCellData* Left = Source.GetCell(I); Left != nullptr && Left->HasContent(false)) {
+      int32_t Target = -1;
+      for (const TGridCell& Cell : Cells)
+        if (Cell.RTFIndex < I && Slots[size_t(Cell.Start)])
+          Target = Cell.Start;
+      if (Target >= 0)
+        MoveItems(*Left, *Slots[size_t(Target)]);
+    }
+  TMVTableRow& Made = *Table.TableRows->AddRow(0);
+  for (int32_t C = 0; C < ColCount; ++C)
+    Made.InsertCellObject(C, std::move(Slots[size_t(C)]));
+}
+
+void TRTFTableBuilder::ApplyCellProperties(TMVTableCellData& Cell, const TRowRecord& Row,
+                                           const TMVRTFCellProperties& Props, int32_t GridWidth,
+                                           TTableTotals& Totals) const {
+  Cell.SetColor(Props.Color);
+  if (Row.Props.OwnUnits)
+    Cell.SetBestHeight(Props.BestHeight);
+  else if (Row.Props.Height > 0)
+    Cell.SetBestHeight(FBuilder.TwipsToPixels(Row.Props.Height));
+  const auto& Sides = Props.Border.Sides;
+  auto Visible = [&](int Side) { return Sides[Side].has_value() && Sides[Side]->Style != 0; };
+  Cell.SetVisibleBorders(TMVBooleanRect(false));
+  Cell.VisibleBorders().SetLeft(Visible(0));
+  Cell.VisibleBorders().SetTop(Visible(1));
+  Cell.VisibleBorders().SetRight(Visible(2));
+  Cell.VisibleBorders().SetBottom(Visible(3));
+  for (int Side = 0; Side < 4; ++Side)
+    if (Visible(Side))
+      Totals.CellBorder.Add(Sides[Side]->Width);
+  auto ColorOf = [&](int First, int Second) {
+    return Visible(First) ? Sides[First]->Color : Visible(Second) ? Sides[Second]->Color : clNone;
+  };
+  Cell.SetBorderLightColor(ColorOf(0, 1));
+  Cell.SetBorderColor(ColorOf(2, 3));
+  if (Cell.BorderLightColor() != Cell.BorderColor() && Cell.BorderLightColor() != clNone &&
+      Cell.BorderColor() != clNone)
+    Totals.SameBorderColors = false;
+  if (Props.BestWidth != 0)
+    Totals.HasCellWidths = true;
+  if (Row.Props.OwnUnits)
+    Cell.SetBestWidth(Props.BestWidth);
+  else if (Totals.HasCellWidths)
+    Cell.SetBestWidth(Props.BestWidth < 1 ? Props.BestWidth / 50 : FBuilder.TwipsToPixels(Props.BestWidth));
+  else
+    Cell.SetBestWidth(FBuilder.TwipsToPixels(GridWidth));
+  Cell.SetVAlign(CellVAlign(Props.VAlign));
+}
+
+void TRTFTableBuilder::AddRowTotals(const TRowRecord& Row, bool FirstRow, TTableTotals& Totals,
+                                    TMVTableItemInfo& Table) const {
+  const TMVRTFRowProperties& P = Row.Props;
+  // Spacing, in twips only: left and right between cells; the first row's top and every bottom
+  // outside the cells, later tops between rows.
+  for (int Side : {0, 2})
+    if (P.SpacingInTwips[Side]) {
+      Totals.HSpacing += P.Spacing[Side];
+      Totals.HasHSpacing |= P.Spacing[Side] > 0;
+    }
+  if (P.SpacingInTwips[1]) {
+    (FirstRow ? Totals.OuterVSpacing : Totals.VSpacing) += P.Spacing[1];
+    Totals.HasVSpacing |= P.Spacing[1] > 0;
+  }
+  if (P.SpacingInTwips[3]) {
+    Totals.OuterVSpacing += P.Spacing[3];
+    Totals.HasVSpacing |= P.Spacing[3] > 0;
+  }
+  for (int Side = 0; Side < 4; ++Side)
+    if (P.PaddingInTwips[Side]) {
+      (Side % 2 == 0 ? Totals.HPadding : Totals.VPadding).Add(P.Padding[Side]);
+      Totals.Padding.Add(P.Padding[Side]);
+    }
+  const auto& Sides = P.Border.Sides;
+  auto Visible = [&](int Side) { return Sides[Side].has_value() && Sides[Side]->Style != 0; };
+  for (int Side = 0; Side < 4; ++Side)
+    if (Visible(Side))
+      Totals.RowBorder.Add(Sides[Side]->Width);
+  TMVBooleanRect& Borders = Table.VisibleBorders();
+  if (FirstRow) {
+    Borders.SetLeft(Visible(0));
+    Borders.SetTop(Visible(1));
+    Borders.SetRight(Visible(2));
+  }
+  Borders.SetBottom(Visible(3));
+  for (int Side = 0; Side < 4; ++Side)
+    if (Visible(Side))
+      (Side < 2 ? Table.SetBorderLightColor(Sides[Side]->Color) : Table.SetBorderColor(Sides[Side]->Color));
+  // The widest row wins; a percent width counts only while no absolute one was seen.
+  Totals.OwnUnits |= P.OwnUnits;
+  if (P.OwnUnits) {
+    Totals.BestWidth = P.BestWidth;
+  } else if (P.BestWidth > 0) {
+    Totals.BestWidth = Totals.AbsoluteWidthSeen ? std::max(Totals.BestWidth, P.BestWidth) : P.BestWidth;
+    Totals.AbsoluteWidthSeen = true;
+  } else if (P.BestWidth < 0 && !Totals.AbsoluteWidthSeen) {
+    Totals.BestWidth = std::min(Totals.BestWidth, P.BestWidth);
+  }
+}
+
+void TRTFTableBuilder::ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& Totals) const {
+  const int32_t Rows = Table.GetRowCount();
+  if (Totals.SameBorderColors)
+    Table.SetCellBorderStyle(mvtbColor);
+  if (Table.BorderColor() == Table.BorderLightColor())
+    Table.SetBorderStyle(mvtbColor);
+  if (FBuilder.Settings().UseSingleCellPadding) {
+    Table.SetCellPadding(FBuilder.TwipsToPixels(Totals.Padding.Mean()));
+  } else {
+    Table.SetCellHPadding(FBuilder.TwipsToPixels(Totals.HPadding.Mean()));
+    Table.SetCellVPadding(FBuilder.TwipsToPixels(Totals.VPadding.Mean()));
+  }
+  if (Totals.HasVSpacing) {
+    if (Rows > 1)
+      Table.SetCellVSpacing(FBuilder.TwipsToPixels(int32_t(Totals.VSpacing / (Rows - 1))));
+    Table.SetBorderVSpacing(FBuilder.TwipsToPixels(int32_t(Totals.OuterVSpacing)));
+  } else {
+    Table.SetCellVSpacing(-1);
+    Table.SetBorderVSpacing(-1);
+  }
+  Table.SetCellHSpacing(Totals.HasHSpacing ? FBuilder.TwipsToPixels(int32_t(Totals.HSpacing / Rows)) : -1);
+  Table.SetBorderHSpacing(Table.CellHSpacing());
+  if (Totals.OwnUnits)
+    Table.SetBestWidth(Totals.BestWidth);
+  else if (Totals.BestWidth > 0)
+    Table.SetBestWidth(FBuilder.TwipsToPixels(Totals.BestWidth - Totals.RowBorder.Mean()));
+  else
+    Table.SetBestWidth(Totals.BestWidth / 50);
+  auto Width = [&](const TAverage& Average) {
+    const int32_t Pixels = FBuilder.TwipsToPixels(Average.Mean());
+    return Pixels == 0 && Average.Mean() > 4 ? 1 : Pixels;
+  };
+  if (!Totals.CellBorder.Empty())
+    Table.SetCellBorderWidth(Width(Totals.CellBorder));
+  if (!Totals.RowBorder.Empty())
+    Table.SetBorderWidth(Width(Totals.RowBorder));
+  if (!Totals.HasHSpacing && !Totals.HasVSpacing && Table.BorderWidth() == Table.CellBorderWidth()) {
+    Table.SetBorderWidth(0);
+    Table.SetBorderHSpacing(0);
+    Table.SetBorderVSpacing(0);
+  }
+  if (FBuilder.Settings().AutoHideTableGridLines) {
+    TMVTableOptions Options = Table.Options();
+    Options.Include(mvtoHideGridLines);
+    Table.SetOptions(Options);
+  }
+}
+
+// Widths lose the padding on both sides, and every empty cell gets one empty text item.
+void TRTFTableBuilder::FinishCells(TMVTableItemInfo& Table, const TTableTotals& Totals) {
+  const int32_t Padding = 2 * Table.CellHPadding();
+  const int32_t TextStyle = FBuilder.DefaultTextStyle();
+  const int32_t ParaStyle = FBuilder.DefaultParaStyle(mvaLeft);
+  Table.TableRows->ForEachCell([&](int32_t, int32_t, TMVTableCellData& Cell) {
+    if (!Totals.OwnUnits && Cell.BestWidth() > Padding)
+      Cell.SetBestWidth(Cell.BestWidth() - Padding);
+    if (Cell.GetItemCount() > 0)
+      return;
+    auto Item = std::make_unique<TMVTextItemInfo>(&Cell);
+    Item->StyleNo = TextStyle;
+    Item->ParaNo = ParaStyle;
+    Cell.AddItemAsIs(std::string(), std::move(Item));
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<TMVRTFTableBuilder> MakeRTFTableBuilder(TMVRTFDocumentBuilder& Builder) {
+  return std::make_unique<TRTFTableBuilder>(Builder);
 }
