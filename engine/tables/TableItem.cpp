@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/tables/TableLayout.h"
+#include "engine/tables/TableNativeFormat.h"
+#include "engine/tables/TablePrinting.h"
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/EditorSeams.h"
 #include "engine/model/ItemRegistry.h"
@@ -27,6 +29,9 @@ const TMVItemClass TMVTableItemInfo::ClassInfo = {"TMVTableItemInfo",
 
 void mvx::RegisterTableItemType() {
   RegisterMVItemType(mvsTable, TMVTableItemInfo::ClassInfo);
+  // A table is always saved and read with its grid, and printed with its own draw item.
+  RegisterTableNativeFormat();
+  RegisterTablePrinting();
 }
 
 // Construction ----------------------------------------------------------------------------------

@@ -55,6 +55,7 @@ TMVTablePrintInfo::TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceRes
 
 void TMVTablePrintInfo::FormatPrintLayout(TCanvas& Canvas, int32_t Width) {
   FPrintWidth = Width;
+  FFormattedHere = true;
   {
     const TDeviceScope Device(Table, ScaleRecord);
     FormatTableWidths(Table, Width, PrintLayout, false, true, Canvas);
@@ -292,7 +293,8 @@ void TMVTablePrintInfo::PaintBand(TCanvas& Canvas, int32_t X, int32_t Y, int32_t
 void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
                                  TMVColorMode ColorMode) {
   // The cells may have been formatted for the screen since pagination.
-  FormatPrintLayout(Canvas, FPrintWidth);
+  if (FFormattedHere)
+    FormatPrintLayout(Canvas, FPrintWidth);
   const TDeviceScope Device(Table, ScaleRecord);
   if (Index < 0 || size_t(Index) >= Parts.size() || Parts[size_t(Index)]->PartRowNumbers.empty()) {
     PaintBand(Canvas, X, Y, 0, PrintLayout.TableHeight, Style, ColorMode);

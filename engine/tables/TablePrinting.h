@@ -97,8 +97,8 @@ public:
 
   // Part Index (-1: the whole table) drawn with its top-left corner at (X, Y): the table's top
   // border and heading rows, the part's rows, the bottom border.
-  // The cells are formatted for the printer on Canvas again first: the screen may have laid
-  // them out since pagination.
+  // After FormatPrintLayout the cells are formatted for the printer on Canvas again first: the
+  // screen may have laid them out since pagination.
   void DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
                 TMVColorMode ColorMode = mvcmColor);
 
@@ -136,6 +136,10 @@ private:
 
   TCustomMultiPagePtblMVData* FOwner;  // borrowed
   int32_t FPrintWidth = 0;
+  // The printing layout was made by FormatPrintLayout (DrawPart makes it again the same way);
+  // else it is the one the printing layout gave the table's line, whose cells stay formatted
+  // for the printer until the pages are drawn.
+  bool FFormattedHere = false;
 };
 
 namespace mvx {

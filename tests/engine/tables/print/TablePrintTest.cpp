@@ -1,0 +1,168 @@
+// Tables printed over several pages: a 300-row table with a heading row paginated on the fake
+// printer (rows split by page, every part below the repeated heading row, a row taller than a
+// page placed anyway) and printed to a PDF file whose every page shows the heading.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TablePrinting.h"
+#include "engine/tables/TableStorage.h"
+#include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/PrintComponent.h"
+#include "engine/layout/PrintableData.h"
+#include "engine/model/MVStyle.h"
+#include "platform/graphics/Font.h"
+#include "platform/printing/Printer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void RegisterFixedFont() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
+    if (!RegisterFontFile(Path))
+      throw std::runtime_error("cannot register " + Path);
+  });
+}
+
+std::string RowText(int32_t Row) {
+  std::string S = std::to_string(Row);
+  return "Row " + std::string(3 - S.size(), '0') + S;
+}
+
+constexpr int32_t RowCount = 300;
+constexpr int32_t TallRow = 150;  // 80 lines: taller than a page
+
+class TablePrinting : public testing::Test {
+protected:
+  TablePrinting() {
+    RegisterFixedFont();
+    mvx::RegisterTableItemType();
+    SetFont("MVX Fixed Test", 9);
+    auto Owned = std::make_unique<TMVTableItemInfo>(RowCount, 2, &Source);
+    Table = Owned.get();
+    Source.AddItem("", std::move(Owned));
+    Table->SetHeadingRowCount(1);
+    Table->SetPrintOptions(TMVTablePrintOptions{mvtoRowsSplit});
+    TMVTableRows& Rows = *Table->TableRows;
+    Fill(*Rows.GetRow(0)->GetCell(0), {"Heading"});
+    for (int32_t R = 1; R < RowCount; ++R)
+      Fill(*Rows.GetRow(R)->GetCell(0), {RowText(R)});
+    std::vector<std::string> Lines(80, "tall");
+    Fill(*Rows.GetRow(TallRow)->GetCell(1), Lines);
+  }
+  void SetFont(const std::string& Name, int32_t Size) {
+    for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
+      Sheet.TextStyles().Items(I)->SetFontName(Name);
+      Sheet.TextStyles().Items(I)->SetSize(Size);
+    }
+  }
+  static void Fill(TCustomMVData& Cell, const std::vector<std::string>& Paragraphs) {
+    Cell.Clear();
+    for (const std::string& Text : Paragraphs)
+      Cell.AddTextNoTag(Text, 0, 0);
+  }
+  static const TMVTablePrintInfo* TableDrawItem(TMVPrint& Print) {
+    TCustomMainPtblMVData& Main = Print.MainData();
+    for (int32_t D = 0; D < Main.DrawItems.Count(); ++D)
+      if (const auto* Info = dynamic_cast<const TMVTablePrintInfo*>(Main.DrawItems[D]))
+        return Info;
+    return nullptr;
+  }
+
+  TMVStyle Sheet;
+  TMVFixedAreaFormattedData Source{&Sheet, nullptr};
+  TMVTableItemInfo* Table = nullptr;
+};
+
+TEST_F(TablePrinting, RowsSplitByPageBelowTheRepeatedHeading) {
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+  Print.AssignSource(Source);
+  const int32_t Pages = Print.FormatPages();
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  ASSERT_GT(Pages, 5);
+  ASSERT_EQ(Info->PartCount(), Pages);
+
+  const int32_t PageHeight = Printer.DeviceCaps().Height;
+  const int32_t Heading = Info->Parts[0]->PartRowTops.front();
+  EXPECT_GT(Info->Parts[0]->HeadingRowsHeight, 0);
+  int32_t NextRow = 1;
+  for (int32_t P = 0; P < Pages; ++P) {
+    SCOPED_TRACE("page " + std::to_string(P + 1));
+    const TMVTablePrintPart& Part = *Info->Parts[size_t(P)];
+    // Every page's rows follow the last page's, each part below the heading row.
+    EXPECT_EQ(Part.GetPageBreakOffset(), NextRow);
+    EXPECT_EQ(Part.PartRowTops.front(), Heading);
+    NextRow = Part.PartRowNumbers.back();
+    int32_t First = 0, FirstPart = 0, Last = 0;
+    Print.MainData().GetPageDrawItems(P + 1, First, FirstPart, Last);
+    EXPECT_EQ(FirstPart, P);
+    const bool HoldsTallRow = Part.GetPageBreakOffset() <= TallRow && TallRow < NextRow;
+    if (HoldsTallRow) {
+      // A row taller than a page takes a page of its own, cut at the page's end.
+      EXPECT_EQ(Part.RowPositionCount(), 1);
+      EXPECT_GT(Part.Height, PageHeight);
+    } else {
+      EXPECT_LE(Part.Height, PageHeight);
+    }
+    // The next row would not have fitted.
+    if (P + 1 < Pages && !HoldsTallRow && Part.GetPageBreakOffset() + Part.RowPositionCount() != TallRow) {
+      const int32_t RowHeight = Part.PartRowTops[1] - Part.PartRowTops[0];
+      EXPECT_GT(Part.Height + RowHeight, PageHeight);
+    }
+  }
+  EXPECT_EQ(NextRow, RowCount);
+}
+
+TEST_F(TablePrinting, TableWithoutRowSplitIsPlacedWhole) {
+  Table->SetPrintOptions(TMVTablePrintOptions{});
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(Source);
+  Print.FormatPages();
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(Info->PartCount(), 0);
+}
+
+TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  SetFont("Liberation Sans", 10);
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("table.pdf");
+  TMVQtPrinter Printer;
+  Printer.SetOutputFileName(File);
+  Printer.SetPageSize(210, 297, false);
+  Printer.SetResolution(96);
+  TMVPrint Print(Printer);
+  Print.AssignSource(Source);
+  const int32_t Pages = Print.FormatPages();
+  ASSERT_GE(Pages, 3);
+  Print.Print("Table", 1, false);
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+
+  for (int32_t P = 1; P <= Pages; ++P) {
+    SCOPED_TRACE("page " + std::to_string(P));
+    const std::string Page = std::to_string(P);
+    const mvx::test::ToolResult Text = mvx::test::RunTool({"pdftotext", "-f", Page, "-l", Page, File, "-"});
+    ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
+    EXPECT_NE(Text.Output.find("Heading"), std::string::npos) << Text.Output.substr(0, 200);
+    // And the page's own first row, which the page before did not show.
+    const int32_t First = Info->Parts[size_t(P - 1)]->GetPageBreakOffset();
+    EXPECT_NE(Text.Output.find(RowText(First)), std::string::npos);
+    if (P > 1)
+      EXPECT_EQ(Text.Output.find(RowText(First - 1) + "\n"), std::string::npos);
+  }
+}
+
+}  // namespace
