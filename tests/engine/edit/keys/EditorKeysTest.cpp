@@ -489,3 +489,32 @@ TEST(EditorKeys, CtrlHeldMakesHyperlinksClickable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character outside the first plane comes from the keyboard as two code units; it is typed
+// whole and once, on a key of its own (VK_PACKET) or by an input method.
+TEST(EditorKeys, ACharacterOfTwoCodeUnitsIsTypedWholeAndOnce) {
+  const QString Emoji = QString::fromUtf16(u"\U0001F600");
+  for (const bool ByInputMethod : {false, true}) {
+    SCOPED_TRACE(ByInputMethod);
+    TEditorFixture Fixture;
+    Fixture.SetParagraphs({"ab"});
+    Fixture.Show();
+    Fixture.Select(0, 3, 0);
+    if (ByInputMethod) {
+      QInputMethodEvent Event("", {});
+      Event.setCommitString(Emoji);
+      QApplication::sendEvent(&Fixture.Widget(), &Event);
+    } else {
+      QTest::sendKeyEvent(QTest::Click, &Fixture.Widget(), Qt::Key_unknown, Emoji, Qt::NoModifier);
+    }
+    const TMVEditMVData& Data = Fixture.Editor.EditData();
+    std::u16string Typed;
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+      Typed += Data.GetItemTextW(I);
+    EXPECT_EQ(Typed, u"ab\U0001F600");
+  }
+}
+
+}  // namespace
