@@ -12,6 +12,7 @@
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
+#include "engine/tables/TableItem.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace {
@@ -92,6 +93,7 @@ void Text(const std::string& Input, bool Wide, bool Unicode) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   static const bool Registered = [] {
     mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
+    mvx::RegisterTableItemType();  // table records are read, with their cells' documents
     return true;
   }();
   (void)Registered;
