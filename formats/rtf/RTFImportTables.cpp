@@ -124,6 +124,7 @@ private:
   void EndTable(bool Forced, bool& Processed);
   void StartNextTable();
   int32_t ContentCellCount(TTableRecord& Record);
+  int32_t UndefinedCellsWithText(TTableRecord& Record, int32_t Defined);
 
   // Building the table item when the table ends.
   std::unique_ptr<TMVTableItemInfo> BuildTable(TTableRecord& Record, TTableTotals& Totals);
@@ -224,6 +225,15 @@ int32_t TRTFTableBuilder::ContentCellCount(TTableRecord& Record) {
   return Record.Col + (ScratchCell(Record, Record.Col).GetItemCount() > 0 ? 1 : 0);
 }
 
+// The cells read past the row's definitions up to the last one with text: some writers end a
+// row with one \cell too many.
+int32_t TRTFTableBuilder::UndefinedCellsWithText(TTableRecord& Record, int32_t Defined) {
+  for (int32_t Count = ContentCellCount(Record); Count > Defined; --Count)
+    if (ScratchCell(Record, Count - 1).GetItemCount() > 0)
+      return Count - Defined;
+  return 0;
+}
+
 void TRTFTableBuilder::EndRow() {
   if (FTables.empty())
     return;
@@ -235,7 +245,7 @@ void TRTFTableBuilder::EndRow() {
   if (!RowProps)
     Row.Props.Cells.clear();
   const int32_t Defined = int32_t(Row.Props.Cells.size());
-  const int32_t Count = std::max(Defined, ContentCellCount(Record));
+  const int32_t Count = Defined + UndefinedCellsWithText(Record, Defined);
   Record.EndAfterRow = Row.Props.LastRow;
   if (Count > 0) {
     Row.Props.Cells.resize(size_t(Count));

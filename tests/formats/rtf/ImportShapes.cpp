@@ -37,6 +37,8 @@ std::string ItemText(const TCustomMVData& Document, int32_t I) {
   const TCustomMVItemInfo& Item = *Document.GetItem(I);
   if (auto* Table = dynamic_cast<const TMVTableItemInfo*>(&Item))
     return "[" + Shape(*Table) + "]";
+  if (Item.StyleNo == mvsTab)
+    return " ";
   if (Item.StyleNo < 0)
     return std::string();
   const std::string& Raw = Document.GetItemTextRaw(I);
