@@ -1,8 +1,11 @@
 // Tables printed over several pages: a 300-row table with a heading row paginated on the fake
 // printer (rows split by page, every part below the repeated heading row, a row taller than a
-// page placed anyway) and printed to a PDF file whose every page shows the heading.
+// page placed anyway) and printed to a PDF file whose every page shows the heading; one page
+// part written as a table of its own; the footnotes of a table that moves to the next page go
+// with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -10,12 +13,18 @@
 #include <vector>
 
 #include "engine/tables/TableItem.h"
+#include "engine/tables/TableNativeFormat.h"
 #include "engine/tables/TablePrinting.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/PrintableData.h"
+#include "engine/layout/Pagination.h"
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
+#include "engine/model/StandaloneMVData.h"
 #include "platform/graphics/Font.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/TestSupport.h"
@@ -163,6 +172,100 @@ TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
     if (P > 1)
       EXPECT_EQ(Text.Output.find(RowText(First - 1) + "\n"), std::string::npos);
   }
+}
+
+TEST_F(TablePrinting, PagePartIsWrittenWithTheHeadingRowsFirst) {
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(Source);
+  ASSERT_GT(Print.FormatPages(), 2);
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  const TMVTablePrintPart& Part = *Info->Parts[1];
+  TMVMemoryStream Record;
+  mvx::WriteTable(Record, Source, 0, false, &Part, false);
+  Record.SetPosition(0);
+  TMVStandaloneData Copy{&Sheet};
+  TColor Color = clNone;
+  ASSERT_TRUE(mvx::LoadMVFFromStream(Copy, Record, Color, nullptr, nullptr));
+  auto* Written = dynamic_cast<TMVTableItemInfo*>(Copy.GetItem(0));
+  ASSERT_NE(Written, nullptr);
+  ASSERT_EQ(Written->GetRowCount(), 1 + Part.RowPositionCount());
+  EXPECT_EQ(Written->TableRows->GetRow(0)->GetCell(0)->GetItemTextRaw(0), "Heading");
+  EXPECT_EQ(Written->TableRows->GetRow(1)->GetCell(0)->GetItemTextRaw(0), RowText(Part.GetPageBreakOffset()));
+}
+
+// A footnote as the printing layout prepares one: formatted for the page's text width.
+TMVFootnotePtblMVData& AddFootnoteData(TMVPrint& Print, TMVFootnoteItemInfo& Note) {
+  TCustomMainPtblMVData& Main = Print.MainData();
+  auto Data = std::make_unique<TMVFootnotePtblMVData>(Main, Note);
+  Data->ClientWidth = Main.PrinterPageWidth - Main.Left - Main.Right;
+  Data->ClientHeight = 1;
+  Data->Format(false);
+  TMVFootnotePtblMVData& Result = *Data;
+  auto& Notes = Print.Layout().Footnotes;
+  Notes.push_back(std::move(Data));
+  std::sort(Notes.begin(), Notes.end(),
+            [](const auto& A, const auto& B) { return std::less<const TMVFootnoteItemInfo*>()(&A->Note(), &B->Note()); });
+  return Result;
+}
+
+TEST_F(TablePrinting, FootnotesGoWithTheTableToTheNextPage) {
+  TMVTableCellData& Cell = *Table->TableRows->GetRow(5)->GetCell(1);
+  auto Owned = std::make_unique<TMVFootnoteItemInfo>(&Cell);
+  Owned->Document->AddTextNoTag("cell note", 0, 0);
+  TMVFootnoteItemInfo& CellNote = *Owned;
+  Cell.AddItem("", std::move(Owned));
+  TMVFootnoteItemInfo PageNote(&Source);  // a footnote of the text before the table
+  PageNote.Document->AddTextNoTag("page note", 0, 0);
+
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(Source);
+  Print.FormatPages();
+  const TMVFootnotePtblMVData& CellData = AddFootnoteData(Print, CellNote);
+  TMVFootnotePtblMVData& PageData = AddFootnoteData(Print, PageNote);
+  const int32_t NoteHeight = CellData.DocumentHeight;
+  const int32_t Separator = Print.MainData().GetNoteSeparatorHeight();
+  ASSERT_GT(NoteHeight, 0);
+  ASSERT_GT(Separator, 0);
+  TMVTablePrintInfo Info(*Table, Print.MainData().Resolution, &Print.MainData());
+
+  // Beside a footnote of the page: the table's joins and leaves again, giving its room back.
+  auto List = std::make_unique<TMVFootnoteRefList>();
+  List->push_back(&PageData);
+  int32_t Height = 1000;
+  Info.AddFootnotes(List, Height, true);
+  ASSERT_EQ(List->size(), 2u);
+  EXPECT_EQ(Height, 1000 - NoteHeight);
+  Info.ClearParts(List, Height, true);
+  ASSERT_NE(List, nullptr);
+  ASSERT_EQ(List->size(), 1u);
+  EXPECT_EQ((*List)[0], &PageData);
+  EXPECT_EQ(Height, 1000);
+
+  // Alone on the page: the list goes, and the separator's room comes back too.
+  std::unique_ptr<TMVFootnoteRefList> Alone;
+  Height = 1000;
+  Info.AddFootnotes(Alone, Height, true);
+  EXPECT_EQ(Height, 1000 - NoteHeight - Separator);
+  Info.ClearParts(Alone, Height, true);
+  EXPECT_EQ(Alone, nullptr);
+  EXPECT_EQ(Height, 1000);
+
+  // Split by rows: the footnote is counted on the page of its row only.
+  ASSERT_TRUE(Info.InitSplit(Print.MainData().Resolution));
+  std::unique_ptr<TMVFootnoteRefList> First;
+  int32_t PageHeight = 400;
+  ASSERT_TRUE(Info.FormatNextPart(400, Print.MainData().Resolution, true, PageHeight, First, true));
+  ASSERT_NE(First, nullptr);
+  EXPECT_EQ(First->size(), 1u);
+  EXPECT_EQ(PageHeight, 400 - NoteHeight - Separator);
+  std::unique_ptr<TMVFootnoteRefList> Second;
+  PageHeight = 400;
+  ASSERT_TRUE(Info.FormatNextPart(400, Print.MainData().Resolution, true, PageHeight, Second, true));
+  EXPECT_EQ(Second, nullptr);
+  EXPECT_EQ(PageHeight, 400);
 }
 
 }  // namespace
