@@ -180,6 +180,8 @@ private:
   TLevelWanted OldStyleLevel(const TMVRTFMarkerProperties& Marker, const TMVRTFParaProperties& Para) const;
   // The list table.
   void BuildListTableStyles();
+  void CompleteAddedLevel(size_t ListIndex, int32_t LevelNo, const TMVRTFParaProperties& Para);
+  void TakeParagraphIndents(TMVListLevel& Level, const TMVRTFParaProperties& Para) const;
   TLevelWanted ListTableLevel(const TMVRTFListLevel97& Level) const;
   int32_t FindListStyle(const std::vector<TLevelWanted>& Levels, bool FirstLevelOnly) const;
   int32_t AddListStyle(const std::vector<TLevelWanted>& Levels);
@@ -188,6 +190,7 @@ private:
   TMVRTFDocumentBuilder& FBuilder;
   std::array<int32_t, OldStyleLevels> FOldStyleLists{};
   std::vector<int32_t> FListStyleOfList;  // per list of the list table
+  std::vector<std::vector<bool>> FLevelCompleted;  // per list and level
   bool FListTableBuilt = false;
   int32_t FListStylesAtStart = 0;
 };
@@ -238,7 +241,49 @@ bool TRTFListBuilder::PlaceListTableMarker(const TMVRTFParaProperties& Para) {
     StartFrom = Override.Levels[size_t(Level)].StartAt;
     Reset = Override.Levels[size_t(Level)].UseStartAt;
   }
+  if (ListNo >= FListStylesAtStart)
+    CompleteAddedLevel(size_t(Override.ListIndex), Level, Para);
   return PlaceMarker(ListNo, Level, StartFrom, Reset);
+}
+
+// The first paragraph of a level of a list added by this read gives the level what the list
+// table left out: indents when the paragraph has them, and the text's font size, style and
+// colour when the level named no size.
+void TRTFListBuilder::CompleteAddedLevel(size_t ListIndex, int32_t LevelNo, const TMVRTFParaProperties& Para) {
+  std::vector<bool>& Done = FLevelCompleted[ListIndex];
+  if (size_t(LevelNo) >= Done.size() || Done[size_t(LevelNo)])
+    return;
+  Done[size_t(LevelNo)] = true;
+  const TMVRTFListLevel97& Source = FBuilder.Reader().ListTable()[ListIndex].Levels[size_t(LevelNo)];
+  TMVListLevel& Level =
+      *FBuilder.StyleSheet()->ListStyles().GetItem(FListStyleOfList[ListIndex])->Levels().GetItem(LevelNo);
+  if (Para.LeftIndent != 0 || Para.FirstIndent != 0)
+    TakeParagraphIndents(Level, Para);
+  if (Source.FontSizeDefined)
+    return;
+  const TMVRTFCharProperties& Char = FBuilder.Reader().State().CharProps;
+  TMVMarkerFont& Font = Level.Font();
+  Font.SetSize(Char.Size);
+  TFontStyles Styles = Font.Style();
+  Styles.Bits = uint8_t(Styles.Bits | FontStylesOf(Char.Style).Bits);
+  Font.SetStyle(Styles);
+  Font.SetColor(Char.Color);
+}
+
+void TRTFListBuilder::TakeParagraphIndents(TMVListLevel& Level, const TMVRTFParaProperties& Para) const {
+  int32_t Tab = Para.ListTabPos;
+  // A hanging marker needs a tab to reach the text: without one nearer than the hanging
+  // distance, the text starts at the left indent.
+  if (Para.FirstIndent < 0 && (Tab == NoListTab || Tab < Para.LeftIndent))
+    Tab = Para.LeftIndent;
+  const int32_t MarkerIndent = FBuilder.TwipsToPixels(Para.LeftIndent + Para.FirstIndent);
+  const int32_t LeftIndent = FBuilder.TwipsToPixels(Para.LeftIndent);
+  const int32_t FirstIndent =
+      Tab != NoListTab ? FBuilder.TwipsToPixels(Tab) - LeftIndent
+                       : MarkerIndent + Level.LeftIndent() + Level.FirstIndent() - Level.MarkerIndent() - LeftIndent;
+  Level.SetMarkerIndent(MarkerIndent);
+  Level.SetLeftIndent(LeftIndent);
+  Level.SetFirstIndent(FirstIndent);
 }
 
 // --- Fonts --------------------------------------------------------------------------------------
@@ -332,6 +377,7 @@ void TRTFListBuilder::BuildListTableStyles() {
   FListTableBuilt = true;
   const TMVRTFListTable97& Lists = FBuilder.Reader().ListTable();
   FListStyleOfList.assign(Lists.size(), -1);
+  FLevelCompleted.assign(Lists.size(), {});
   for (size_t L = 0; L < Lists.size(); ++L) {
     if (Lists[L].Levels.empty())
       continue;
@@ -342,6 +388,7 @@ void TRTFListBuilder::BuildListTableStyles() {
     if (ListNo < 0)
       ListNo = AddListStyle(Levels);
     FListStyleOfList[L] = ListNo;
+    FLevelCompleted[L].assign(Lists[L].Levels.size(), false);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/formats/rtf/ImportShapes.h"
 
+#include <filesystem>
+
 #include "engine/model/ListMarkers.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -8,6 +10,7 @@
 #include "engine/model/CustomMVData.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
+#include "tests/support/TestSupport.h"
 
 namespace mvx::test {
 
@@ -22,6 +25,21 @@ std::unique_ptr<TReadRTF> TReadRTF::FromFile(const std::string& FileName) {
   std::unique_ptr<TReadRTF> Read(new TReadRTF());
   Read->Result = mvx::LoadRTFFromFile(Read->Doc, FileName);
   return Read;
+}
+
+std::unique_ptr<TReadRTF> ReadLibreOfficeRTF(const std::string& Html, std::string& Why) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("in.html"), Html);
+  // soffice keeps its profile in HOME, which must be writable; the page is read as a text
+  // document, which RTF can be written from.
+  const auto Run = RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--infilter=HTML (StarWriter)",
+                            "--convert-to", "rtf", "--outdir", Dir.Path(), Dir.File("in.html")},
+                           {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf"))) {
+    Why = "soffice made no RTF: " + Run.Output + Run.Errors;
+    return nullptr;
+  }
+  return TReadRTF::FromFile(Dir.File("in.rtf"));
 }
 
 std::vector<TMVTableItemInfo*> TablesOf(const TCustomMVData& Document) {

@@ -26,6 +26,10 @@ private:
   TReadRTF() = default;
 };
 
+// The document LibreOffice's RTF of an HTML page reads to; null, with the reason in Why, when
+// LibreOffice made no RTF.
+std::unique_ptr<TReadRTF> ReadLibreOfficeRTF(const std::string& Html, std::string& Why);
+
 // The table items of Document, not those nested in them.
 std::vector<TMVTableItemInfo*> TablesOf(const TCustomMVData& Document);
 // Text of a document's items, paragraphs joined by a blank; a table in it as "[shape]".

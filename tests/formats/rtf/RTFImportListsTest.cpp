@@ -153,6 +153,44 @@ TEST(RtfImportLists, NoMarkersUnlessParagraphStylesMayBeAdded) {
   }
 }
 
+// A level that names no size takes the size and style of its first paragraph's text, and the
+// paragraph's indents, in a list style this read added.
+TEST(RtfImportLists, AddedLevelsTakeWhatTheirFirstParagraphGives) {
+  TReadRTF Read(Rtf("\\pard\\ls1\\ilvl0\\li1440\\fi-720\\b\\fs28 a\\par"));
+  ASSERT_EQ(Read.Result, 0);
+  const TMVListLevel& Level = *Read.Sheet.ListStyles().GetItem(0)->Levels().GetItem(0);
+  const int32_t Ppi = GetScreenPixelsPerInch();
+  EXPECT_EQ(Level.LeftIndent(), 1440 * Ppi / 1440);
+  EXPECT_EQ(Level.MarkerIndent(), 720 * Ppi / 1440);
+  ASSERT_NE(Level.FontOrNull(), nullptr);
+  EXPECT_EQ(Level.FontOrNull()->Size(), 14);
+  EXPECT_TRUE(Level.FontOrNull()->Style().Contains(fsBold));
+}
+
+// A document that takes nothing (a protected place) leaves the sheet's list styles alone.
+class TRefusing : public TMVStandaloneData {
+public:
+  using TMVStandaloneData::TMVStandaloneData;
+  bool InsertItemObject(int32_t&, std::string&, int32_t&, bool&, bool, std::unique_ptr<TCustomMVItemInfo>&) override {
+    return false;
+  }
+};
+
+TEST(RtfImportLists, RefusedReadAddsNoListStyles) {
+  TMVStyle Sheet;
+  TRefusing Doc(&Sheet);
+  TMVRTFImportSettings Settings;
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);
+  for (const std::string& Body : {Item(1, 0, "a"), std::string("\\pard{\\pn\\pnlvlbody\\pndec} a\\par")}) {
+    TMemoryStream Stream;
+    Stream.WriteString(Rtf(Body));
+    Stream.SetPosition(0);
+    int32_t Index = 0;
+    EXPECT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), 11);
+    EXPECT_EQ(Sheet.ListStyles().Count(), 0) << Body;
+  }
+}
+
 TEST(RtfImportLists, DamagedListMarkupReadsWithoutHarm) {
   const std::pair<const char*, std::string> Cases[] = {
       {"an override of a list that does not exist",
@@ -235,15 +273,10 @@ const char* const ListHtml =
 
 TEST(RtfImportLists, LibreOfficeListsKeepLevelsAndNumbers) {
   MVX_REQUIRE_TOOL("soffice");
-  mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("in.html"), ListHtml);
-  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
-                                       "--infilter=HTML (StarWriter)", "--convert-to", "rtf",
-                                       "--outdir", Dir.Path(), Dir.File("in.html")},
-                                      {}, 300);
-  if (!std::filesystem::exists(Dir.File("in.rtf")))
-    GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
-  auto Read = TReadRTF::FromFile(Dir.File("in.rtf"));
+  std::string Why;
+  auto Read = mvx::test::ReadLibreOfficeRTF(ListHtml, Why);
+  if (!Read)
+    GTEST_SKIP() << Why;
   ASSERT_EQ(Read->Result, 0);
   EXPECT_EQ(Markers(Read->Doc, Read->Sheet), (TStrings{"0:1.", "1:a.", "1:b.", "0:2.", "0:*", "1:*"}));
 }

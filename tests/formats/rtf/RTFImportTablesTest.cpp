@@ -317,15 +317,10 @@ const char* const TableHtml =
 
 TEST(RtfImportTables, LibreOfficeTablesKeepShapeAndNesting) {
   MVX_REQUIRE_TOOL("soffice");
-  mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("in.html"), TableHtml);
-  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
-                                       "--infilter=HTML (StarWriter)", "--convert-to", "rtf",
-                                       "--outdir", Dir.Path(), Dir.File("in.html")},
-                                      {}, 300);
-  if (!std::filesystem::exists(Dir.File("in.rtf")))
-    GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
-  auto Read = TReadRTF::FromFile(Dir.File("in.rtf"));
+  std::string Why;
+  auto Read = mvx::test::ReadLibreOfficeRTF(TableHtml, Why);
+  if (!Read)
+    GTEST_SKIP() << Why;
   ASSERT_EQ(Read->Result, 0);
   const auto Tables = TablesOf(Read->Doc);
   ASSERT_EQ(Tables.size(), 1u) << mvx::test::DocumentText(Read->Doc);
