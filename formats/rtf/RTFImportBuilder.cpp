@@ -168,8 +168,11 @@ void TMVRTFDocumentBuilder::Attach(TMVRTFReader& Reader) {
 }
 
 void TMVRTFDocumentBuilder::Finish(bool Refused) {
-  if (!Refused) {
-    // A reference mark at the very end, and notes left open by a truncated file.
+  // A reference mark at the very end, and notes left open by a truncated file, are placed; not
+  // when a table is still open, as the documents of its cells go with it.
+  const bool OnlyNotesOpen = std::all_of(FDocumentStack.begin(), FDocumentStack.end(),
+                                         [](const TDocumentRecord& Record) { return Record.Note != nullptr; });
+  if (!Refused && OnlyNotesOpen) {
     PlacePendingReference();
     while (!FDocumentStack.empty())
       EndNote();

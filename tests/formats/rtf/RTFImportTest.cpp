@@ -433,7 +433,7 @@ TEST_F(RTFImportTest, InsertionGoesAtTheIndex) {
 
 // --- Files of other programs ---------------------------------------------------------------------
 
-// The text of a document as UTF-8, a note's text in the place of the note.
+// The text of a document as UTF-8, the text of a note or of a table's cells in its place.
 std::string PlainTextOf(const TCustomMVData& Document) {
   std::string Text;
   for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
@@ -446,6 +446,8 @@ std::string PlainTextOf(const TCustomMVData& Document) {
       Text += " " + PlainTextOf(*Note->Document) + " ";
     else
       Text += " ";
+    for (const TCustomMVData* Cell : Document.SubDocumentsOf(I))
+      Text += " " + PlainTextOf(*Cell) + " ";
   }
   return Text;
 }
