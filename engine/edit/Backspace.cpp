@@ -288,13 +288,17 @@ void TMVEditMVData::DeleteItemBeforeCaret(int32_t ItemNo) {
   const bool LineBreak = Item.GetNewLineFlag(), PageBreak = Item.GetPageBreakFlag();
   const int32_t Prev = ItemNo - 1;
   const int32_t PrevEnd = Prev >= 0 ? GetItemEndOffset(Prev) : 0;
+  const bool AfterMarker = IsMarker(*this, Prev);
   UndoableDeleteItem(ItemNo, EditStep());
-  const bool NextContinues = ItemNo < GetItemCount() && GetItem(ItemNo)->GetSameLineFlag();
-  if (NextContinues && StartedLine) {
-    // The next item starts the line or paragraph instead.
-    UndoableSetSameAsPrev(ItemNo, false, EditStep(), -1);
-    if (LineBreak)
-      UndoableSetLineBreak(ItemNo, true, EditStep());
+  // What follows in the same paragraph: on a line of its own, or on the deleted item's line.
+  const bool NextInPara = ItemNo < GetItemCount() && !StartsParagraphAt(ItemNo);
+  const bool NextContinues = NextInPara && GetItem(ItemNo)->GetSameLineFlag();
+  if (NextInPara && (StartedLine || AfterMarker)) {
+    // The next item takes over the deleted item's start of the line or paragraph (after a list
+    // marker: the marker's line).
+    UndoableSetSameAsPrev(ItemNo, AfterMarker, EditStep(), -1);
+    if (!AfterMarker)
+      UndoableSetLineBreak(ItemNo, LineBreak, EditStep());
     if (PageBreak)
       UndoableSetPageBreak(ItemNo, true);
     EndEdit(ItemNo, StartOffs(*this, ItemNo));

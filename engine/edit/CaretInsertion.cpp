@@ -436,6 +436,9 @@ void TMVEditMVData::InsertAtPlace(std::unique_ptr<TCustomMVItemInfo> Item, std::
   UndoableInsertItem(At, Text, EditStep(), false, std::move(Item));
   SettleItemsAfterInsertion(NewItem, Place);
   ItemTextChanged(At, 1, true);
+  // A numbered sequence item renumbers those after it.
+  if (NewItem.StyleNo == mvsSequence)
+    FEdit.RenumberItemNo = At;
   ReformatEditRange(false);
   const int32_t Offset = CaretBefore ? StartOffs(*this, At) : GetItemEndOffset(At);
   PlaceCaretAfterEdit(At, Offset);
@@ -594,6 +597,21 @@ private:
 
 }  // namespace
 
+void TMVEditMVData::KeepMarkerParagraph(int32_t MarkerNo, int32_t& CaretItemNo,
+                                        int32_t& CaretOffs) {
+  if (!IsMarker(*this, MarkerNo))
+    return;
+  if (MarkerNo + 1 < GetItemCount() && !StartsNewLineAt(MarkerNo + 1))
+    return;
+  auto Item = std::make_unique<TMVTextItemInfo>(this);
+  Item->StyleNo = CurrentTextStyle;
+  Item->ParaNo = GetItemParaNo(MarkerNo);
+  Item->SetSameLineFlag(true);
+  UndoableInsertItem(MarkerNo + 1, std::string(), EditStep(), false, std::move(Item));
+  CaretItemNo = MarkerNo + 1;
+  CaretOffs = 1;
+}
+
 bool TMVEditMVData::DeleteSelection() {
   mvx::TMVItemPos From, To;
   if (GetSelectionSubData() == nullptr && !mvx::GetOrderedSelection(*this, From, To))
@@ -620,8 +638,9 @@ bool TMVEditMVData::DeleteSelection() {
   if (From.ItemNo > 0 && From.Offs <= StartOffs(*this, From.ItemNo) &&
       GetItem(From.ItemNo)->GetSameLineFlag())
     From = mvx::TMVItemPos{From.ItemNo - 1, GetItemEndOffset(From.ItemNo - 1)};
-  if (IsMarker(*this, To.ItemNo) && To.ItemNo + 1 < GetItemCount())
-    To = mvx::TMVItemPos{To.ItemNo + 1, StartOffs(*this, To.ItemNo + 1)};
+  for (mvx::TMVItemPos* End : {&From, &To})
+    if (IsMarker(*this, End->ItemNo) && End->ItemNo + 1 < GetItemCount())
+      *End = mvx::TMVItemPos{End->ItemNo + 1, StartOffs(*this, End->ItemNo + 1)};
   // 5.
   CollectNumbering(From.ItemNo, To.ItemNo);
   // 6. to 8.
@@ -630,6 +649,7 @@ bool TMVEditMVData::DeleteSelection() {
   const bool StartPartly = From.Offs > StartOffs(*this, From.ItemNo);
   TDropFollower Follower(*this, From, To);
   mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
+  KeepMarkerParagraph(From.ItemNo - 1, Caret.ItemNo, Caret.Offs);
   if (Saved != nullptr && GetItem(Caret.ItemNo)->Checkpoint == nullptr)
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
   if (IsEmptyText(*this, Caret.ItemNo) && !StartPartly) {

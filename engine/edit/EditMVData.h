@@ -498,6 +498,8 @@ private:
                                                    bool& CaretBecomesBreak);
   bool EnterInsidePara(bool LineBreak, int32_t ItemNo, int32_t Offset);
   bool DeleteAtParaEnd(int32_t ItemNo, int32_t Offset);
+  // A list marker left without text keeps its paragraph with an empty item; the caret goes in.
+  void KeepMarkerParagraph(int32_t MarkerNo, int32_t& CaretItemNo, int32_t& CaretOffs);
   void RescuePersistentCheckpoint(int32_t FromItemNo, int32_t FromOffs, int32_t ToItemNo, int32_t ToOffs,
                                   std::unique_ptr<TMVCPInfo>& Saved);
   // Backspace steps (Backspace.cpp).

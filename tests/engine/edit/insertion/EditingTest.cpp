@@ -202,6 +202,7 @@ TEST(SelectionDeletion, TheRestJoinsTheStartsParagraph) {
       {"from a paragraph's start into the next", "ab|^cd|e^f", DeleteSelection, "ab|^f"},
       {"everything", "^ab|cd^", DeleteSelection, "^~"},
       {"everything, leaving the current style", "^{1}ab|cd^", DeleteSelection, "^~"},
+      {"numbered paragraphs from their markers on", "a|^#b|#c^", DeleteSelection, "a|#^~"},
   };
   for (const TEditCase& Case : Cases)
     ExpectEdit(T, Case);
@@ -267,6 +268,9 @@ TEST(BackspaceKey, WhatGoesBeforeTheCaret) {
       {"an empty paragraph at the caret", "ab|^~|cd", Backspace, "ab^|cd"},
       {"the last character of a paragraph", "a|b^", Backspace, "a|^~"},
       {"the only picture of a paragraph", "a|[P]^", Backspace, "a|^~"},
+      {"a picture starting a paragraph of two lines", "a|[P]^/cd", Backspace, "a|^cd"},
+      {"the text after a number, before a second line", "a|#bc^/de", CtrlBackspace, "a|#^de"},
+      {"a picture starting a second line", "a/[P]^/cd", Backspace, "a/^cd"},
       {"a paragraph's number", "a|#^one", Backspace, "a|^one"},
   };
   for (const TEditCase& Case : Cases)

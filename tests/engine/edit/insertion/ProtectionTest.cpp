@@ -110,9 +110,11 @@ TEST_F(Protection, ARefusedEditChangesNothing) {
       {"Enter before text that never starts a paragraph", "ab.{5}^cd", Enter, nullptr},
       {"Backspace joining text that never starts a paragraph", "ab|{5}^cd", Backspace, nullptr},
       {"a picture between sticking texts", "{6}ab^.{6}cd", InsertPicture, nullptr},
-      {"Backspace of an undeletable empty paragraph at the caret", "ab|{4}^~|cd", Backspace, nullptr},
+      {"Backspace of an undeletable empty paragraph at the caret", "ab|{4}^~|cd", Backspace,
+       nullptr},
       {"Delete of an undeletable empty paragraph at the caret", "ab|{4}^~|cd", Delete, nullptr},
-      {"Backspace of the only undeletable character of a paragraph", "ab|{4}x^", Backspace, nullptr},
+      {"Backspace of the only undeletable character of a paragraph", "ab|{4}x^", Backspace,
+       nullptr},
       {"Enter at the end of text that never starts a paragraph", "ab.{5}cd^", Enter, nullptr},
       {"typing over a selection of protected text", "{3}l^oc^k", TypeX, nullptr},
       // Read-only paragraphs.

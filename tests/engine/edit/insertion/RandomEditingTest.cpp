@@ -73,6 +73,15 @@ void EditAnywhere(TInsertDocument& T, std::mt19937& Random) {
   }
 }
 
+// Every list marker is followed by an item of its own paragraph.
+bool MarkersHaveText(const TInsertData& D) {
+  for (int32_t I = 0; I < D.GetItemCount(); ++I)
+    if (D.GetItemStyleNo(I) == mvsListMarker &&
+        (I + 1 >= D.GetItemCount() || D.StartsNewLineAt(I + 1)))
+      return false;
+  return true;
+}
+
 TEST(RandomEditing, EveryEditUndoesAndRedoes) {
   for (const int32_t Width : {400, 60}) {
     SCOPED_TRACE("width " + std::to_string(Width));
@@ -88,6 +97,7 @@ TEST(RandomEditing, EveryEditUndoesAndRedoes) {
       EditAnywhere(T, Random);
       std::string Difference;
       ASSERT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
+      ASSERT_TRUE(MarkersHaveText(T.Doc));
     }
     const std::string Last = T.Native();
     while (T.Doc.UndoHistory->Count() > 0)
