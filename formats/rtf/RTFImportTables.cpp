@@ -75,6 +75,24 @@ void AddBoundary(std::vector<int32_t>& Boundaries, int32_t X, size_t MaxCount) {
   Boundaries.insert(std::lower_bound(Boundaries.begin(), Boundaries.end(), X), X);
 }
 
+// Border sides in the order of the reader's records.
+enum : int { SideLeft = 0, SideTop = 1, SideRight = 2, SideBottom = 3 };
+
+bool HasSide(const TMVRTFParaBorder& Border, int Side) {
+  return Border.Sides[Side].has_value() && Border.Sides[Side]->Style != 0;
+}
+
+TColor SideColor(const TMVRTFParaBorder& Border, int First, int Second) {
+  return HasSide(Border, First) ? Border.Sides[First]->Color : HasSide(Border, Second) ? Border.Sides[Second]->Color
+                                                                                       : clNone;
+}
+
+void AddBorderWidths(const TMVRTFParaBorder& Border, TAverage& Widths) {
+  for (int Side = 0; Side < 4; ++Side)
+    if (HasSide(Border, Side))
+      Widths.Add(Border.Sides[Side]->Width);
+}
+
 TMVCellVAlign CellVAlign(uint8_t RTFValue) {
   return RTFValue == 1 ? mvcBottom : RTFValue == 2 ? mvcMiddle : mvcTop;
 }
@@ -132,10 +150,19 @@ private:
   std::vector<TGridCell> PlaceRow(const TRowRecord& Row, const std::vector<int32_t>& Boundaries) const;
   void FillRow(TMVTableItemInfo& Table, TTableRecord& Record, int32_t RowIndex, const std::vector<TGridCell>& Cells,
                int32_t ColCount, std::vector<int32_t>& MainRowOf);
+  static void GiveJoinedContent(TMVTableRow& Source, const std::vector<TGridCell>& Cells,
+                                std::vector<std::unique_ptr<TMVTableCellData>>& Slots);
   void ApplyCellProperties(TMVTableCellData& Cell, const TRowRecord& Row, const TMVRTFCellProperties& Props,
                            int32_t GridWidth, TTableTotals& Totals) const;
+  void ApplyCellBorders(TMVTableCellData& Cell, const TMVRTFParaBorder& Border, TTableTotals& Totals) const;
   void AddRowTotals(const TRowRecord& Row, bool FirstRow, TTableTotals& Totals, TMVTableItemInfo& Table) const;
+  static void AddSpacingAndPadding(const TMVRTFRowProperties& P, bool FirstRow, TTableTotals& Totals);
+  static void AddRowBorders(const TMVRTFParaBorder& Border, bool FirstRow, TTableTotals& Totals,
+                            TMVTableItemInfo& Table);
+  static void AddRowWidth(const TMVRTFRowProperties& P, TTableTotals& Totals);
   void ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& Totals) const;
+  void ApplySpacing(TMVTableItemInfo& Table, const TTableTotals& Totals) const;
+  void ApplyBorderWidths(TMVTableItemInfo& Table, const TTableTotals& Totals) const;
   void FinishCells(TMVTableItemInfo& Table, const TTableTotals& Totals);
   void PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count);
 
@@ -416,19 +443,27 @@ void TRTFTableBuilder::FillRow(TMVTableItemInfo& Table, TTableRecord& Record, in
     for (int32_t C = Cell.Start; C < Cell.End; ++C)
       MainRowOf[size_t(C)] = RowIndex;
   }
-  // Cells merged into the one before them in the same row give their content to it.
-  for (int32_t I = 0; I < Source.SlotCount(); ++I)
-    if (TMVTableCellData* Left = Source.GetCell(I); Left != nullptr && Left->HasContent(false)) {
-      int32_t Target = -1;
-      for (const TGridCell& Cell : Cells)
-        if (Cell.RTFIndex < I && Slots[size_t(Cell.Start)])
-          Target = Cell.Start;
-      if (Target >= 0)
-        MoveItems(*Left, *Slots[size_t(Target)]);
-    }
+  GiveJoinedContent(Source, Cells, Slots);
   TMVTableRow& Made = *Table.TableRows->AddRow(0);
   for (int32_t C = 0; C < ColCount; ++C)
     Made.InsertCellObject(C, std::move(Slots[size_t(C)]));
+}
+
+// The RTF cells still in Source were merged into a cell before them in the row: their content
+// goes to the nearest such cell that has a slot of its own.
+void TRTFTableBuilder::GiveJoinedContent(TMVTableRow& Source, const std::vector<TGridCell>& Cells,
+                                         std::vector<std::unique_ptr<TMVTableCellData>>& Slots) {
+  for (int32_t I = 0; I < Source.SlotCount(); ++I) {
+    TMVTableCellData* Joined = Source.GetCell(I);
+    if (Joined == nullptr || !Joined->HasContent(false))
+      continue;
+    TMVTableCellData* Target = nullptr;
+    for (const TGridCell& Cell : Cells)
+      if (Cell.RTFIndex < I && Slots[size_t(Cell.Start)])
+        Target = Slots[size_t(Cell.Start)].get();
+    if (Target != nullptr)
+      MoveItems(*Joined, *Target);
+  }
 }
 
 void TRTFTableBuilder::ApplyCellProperties(TMVTableCellData& Cell, const TRowRecord& Row,
@@ -439,24 +474,7 @@ void TRTFTableBuilder::ApplyCellProperties(TMVTableCellData& Cell, const TRowRec
     Cell.SetBestHeight(Props.BestHeight);
   else if (Row.Props.Height > 0)
     Cell.SetBestHeight(FBuilder.TwipsToPixels(Row.Props.Height));
-  const auto& Sides = Props.Border.Sides;
-  auto Visible = [&](int Side) { return Sides[Side].has_value() && Sides[Side]->Style != 0; };
-  Cell.SetVisibleBorders(TMVBooleanRect(false));
-  Cell.VisibleBorders().SetLeft(Visible(0));
-  Cell.VisibleBorders().SetTop(Visible(1));
-  Cell.VisibleBorders().SetRight(Visible(2));
-  Cell.VisibleBorders().SetBottom(Visible(3));
-  for (int Side = 0; Side < 4; ++Side)
-    if (Visible(Side))
-      Totals.CellBorder.Add(Sides[Side]->Width);
-  auto ColorOf = [&](int First, int Second) {
-    return Visible(First) ? Sides[First]->Color : Visible(Second) ? Sides[Second]->Color : clNone;
-  };
-  Cell.SetBorderLightColor(ColorOf(0, 1));
-  Cell.SetBorderColor(ColorOf(2, 3));
-  if (Cell.BorderLightColor() != Cell.BorderColor() && Cell.BorderLightColor() != clNone &&
-      Cell.BorderColor() != clNone)
-    Totals.SameBorderColors = false;
+  ApplyCellBorders(Cell, Props.Border, Totals);
   if (Props.BestWidth != 0)
     Totals.HasCellWidths = true;
   if (Row.Props.OwnUnits)
@@ -468,45 +486,74 @@ void TRTFTableBuilder::ApplyCellProperties(TMVTableCellData& Cell, const TRowRec
   Cell.SetVAlign(CellVAlign(Props.VAlign));
 }
 
+// The sides with a style show; the left (else top) side's colour is the light one, the right
+// (else bottom) side's the other.
+void TRTFTableBuilder::ApplyCellBorders(TMVTableCellData& Cell, const TMVRTFParaBorder& Border,
+                                        TTableTotals& Totals) const {
+  TMVBooleanRect Visible(false);
+  Visible.SetLeft(HasSide(Border, SideLeft));
+  Visible.SetTop(HasSide(Border, SideTop));
+  Visible.SetRight(HasSide(Border, SideRight));
+  Visible.SetBottom(HasSide(Border, SideBottom));
+  Cell.SetVisibleBorders(Visible);
+  AddBorderWidths(Border, Totals.CellBorder);
+  Cell.SetBorderLightColor(SideColor(Border, SideLeft, SideTop));
+  Cell.SetBorderColor(SideColor(Border, SideRight, SideBottom));
+  if (Cell.BorderLightColor() != Cell.BorderColor() && Cell.BorderLightColor() != clNone &&
+      Cell.BorderColor() != clNone)
+    Totals.SameBorderColors = false;
+}
+
 void TRTFTableBuilder::AddRowTotals(const TRowRecord& Row, bool FirstRow, TTableTotals& Totals,
                                     TMVTableItemInfo& Table) const {
-  const TMVRTFRowProperties& P = Row.Props;
-  // Spacing, in twips only: left and right between cells; the first row's top and every bottom
-  // outside the cells, later tops between rows.
-  for (int Side : {0, 2})
+  AddSpacingAndPadding(Row.Props, FirstRow, Totals);
+  AddRowBorders(Row.Props.Border, FirstRow, Totals, Table);
+  AddRowWidth(Row.Props, Totals);
+}
+
+// In twips only: left and right spacing between cells; the first row's top and every bottom
+// outside the cells, later tops between rows. Every padding side given counts once.
+void TRTFTableBuilder::AddSpacingAndPadding(const TMVRTFRowProperties& P, bool FirstRow, TTableTotals& Totals) {
+  for (int Side : {SideLeft, SideRight})
     if (P.SpacingInTwips[Side]) {
       Totals.HSpacing += P.Spacing[Side];
       Totals.HasHSpacing |= P.Spacing[Side] > 0;
     }
-  if (P.SpacingInTwips[1]) {
-    (FirstRow ? Totals.OuterVSpacing : Totals.VSpacing) += P.Spacing[1];
-    Totals.HasVSpacing |= P.Spacing[1] > 0;
+  if (P.SpacingInTwips[SideTop]) {
+    (FirstRow ? Totals.OuterVSpacing : Totals.VSpacing) += P.Spacing[SideTop];
+    Totals.HasVSpacing |= P.Spacing[SideTop] > 0;
   }
-  if (P.SpacingInTwips[3]) {
-    Totals.OuterVSpacing += P.Spacing[3];
-    Totals.HasVSpacing |= P.Spacing[3] > 0;
+  if (P.SpacingInTwips[SideBottom]) {
+    Totals.OuterVSpacing += P.Spacing[SideBottom];
+    Totals.HasVSpacing |= P.Spacing[SideBottom] > 0;
   }
   for (int Side = 0; Side < 4; ++Side)
     if (P.PaddingInTwips[Side]) {
-      (Side % 2 == 0 ? Totals.HPadding : Totals.VPadding).Add(P.Padding[Side]);
+      (Side == SideLeft || Side == SideRight ? Totals.HPadding : Totals.VPadding).Add(P.Padding[Side]);
       Totals.Padding.Add(P.Padding[Side]);
     }
-  const auto& Sides = P.Border.Sides;
-  auto Visible = [&](int Side) { return Sides[Side].has_value() && Sides[Side]->Style != 0; };
-  for (int Side = 0; Side < 4; ++Side)
-    if (Visible(Side))
-      Totals.RowBorder.Add(Sides[Side]->Width);
-  TMVBooleanRect& Borders = Table.VisibleBorders();
+}
+
+// The first row gives the table's top, left and right borders, the last one its bottom.
+void TRTFTableBuilder::AddRowBorders(const TMVRTFParaBorder& Border, bool FirstRow, TTableTotals& Totals,
+                                     TMVTableItemInfo& Table) {
+  AddBorderWidths(Border, Totals.RowBorder);
+  TMVBooleanRect& Visible = Table.VisibleBorders();
   if (FirstRow) {
-    Borders.SetLeft(Visible(0));
-    Borders.SetTop(Visible(1));
-    Borders.SetRight(Visible(2));
+    Visible.SetLeft(HasSide(Border, SideLeft));
+    Visible.SetTop(HasSide(Border, SideTop));
+    Visible.SetRight(HasSide(Border, SideRight));
   }
-  Borders.SetBottom(Visible(3));
+  Visible.SetBottom(HasSide(Border, SideBottom));
   for (int Side = 0; Side < 4; ++Side)
-    if (Visible(Side))
-      (Side < 2 ? Table.SetBorderLightColor(Sides[Side]->Color) : Table.SetBorderColor(Sides[Side]->Color));
-  // The widest row wins; a percent width counts only while no absolute one was seen.
+    if (HasSide(Border, Side)) {
+      const TColor Color = Border.Sides[Side]->Color;
+      Side == SideLeft || Side == SideTop ? Table.SetBorderLightColor(Color) : Table.SetBorderColor(Color);
+    }
+}
+
+// The widest row wins; a percent width counts only while no absolute one was seen.
+void TRTFTableBuilder::AddRowWidth(const TMVRTFRowProperties& P, TTableTotals& Totals) {
   Totals.OwnUnits |= P.OwnUnits;
   if (P.OwnUnits) {
     Totals.BestWidth = P.BestWidth;
@@ -519,7 +566,6 @@ void TRTFTableBuilder::AddRowTotals(const TRowRecord& Row, bool FirstRow, TTable
 }
 
 void TRTFTableBuilder::ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& Totals) const {
-  const int32_t Rows = Table.GetRowCount();
   if (Totals.SameBorderColors)
     Table.SetCellBorderStyle(mvtbColor);
   if (Table.BorderColor() == Table.BorderLightColor())
@@ -530,6 +576,23 @@ void TRTFTableBuilder::ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& 
     Table.SetCellHPadding(FBuilder.TwipsToPixels(Totals.HPadding.Mean()));
     Table.SetCellVPadding(FBuilder.TwipsToPixels(Totals.VPadding.Mean()));
   }
+  ApplySpacing(Table, Totals);
+  if (Totals.OwnUnits)
+    Table.SetBestWidth(Totals.BestWidth);
+  else if (Totals.BestWidth > 0)
+    Table.SetBestWidth(FBuilder.TwipsToPixels(Totals.BestWidth - Totals.RowBorder.Mean()));
+  else
+    Table.SetBestWidth(Totals.BestWidth / 50);
+  ApplyBorderWidths(Table, Totals);
+  if (FBuilder.Settings().AutoHideTableGridLines) {
+    TMVTableOptions Options = Table.Options();
+    Options.Include(mvtoHideGridLines);
+    Table.SetOptions(Options);
+  }
+}
+
+void TRTFTableBuilder::ApplySpacing(TMVTableItemInfo& Table, const TTableTotals& Totals) const {
+  const int32_t Rows = Table.GetRowCount();
   if (Totals.HasVSpacing) {
     if (Rows > 1)
       Table.SetCellVSpacing(FBuilder.TwipsToPixels(int32_t(Totals.VSpacing / (Rows - 1))));
@@ -540,12 +603,11 @@ void TRTFTableBuilder::ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& 
   }
   Table.SetCellHSpacing(Totals.HasHSpacing ? FBuilder.TwipsToPixels(int32_t(Totals.HSpacing / Rows)) : -1);
   Table.SetBorderHSpacing(Table.CellHSpacing());
-  if (Totals.OwnUnits)
-    Table.SetBestWidth(Totals.BestWidth);
-  else if (Totals.BestWidth > 0)
-    Table.SetBestWidth(FBuilder.TwipsToPixels(Totals.BestWidth - Totals.RowBorder.Mean()));
-  else
-    Table.SetBestWidth(Totals.BestWidth / 50);
+}
+
+// Average widths; a thin border stays one pixel. Without spacing, a table border as wide as the
+// cells' is left to them.
+void TRTFTableBuilder::ApplyBorderWidths(TMVTableItemInfo& Table, const TTableTotals& Totals) const {
   auto Width = [&](const TAverage& Average) {
     const int32_t Pixels = FBuilder.TwipsToPixels(Average.Mean());
     return Pixels == 0 && Average.Mean() > 4 ? 1 : Pixels;
@@ -558,11 +620,6 @@ void TRTFTableBuilder::ApplyTotals(TMVTableItemInfo& Table, const TTableTotals& 
     Table.SetBorderWidth(0);
     Table.SetBorderHSpacing(0);
     Table.SetBorderVSpacing(0);
-  }
-  if (FBuilder.Settings().AutoHideTableGridLines) {
-    TMVTableOptions Options = Table.Options();
-    Options.Include(mvtoHideGridLines);
-    Table.SetOptions(Options);
   }
 }
 

@@ -63,6 +63,10 @@ TEST(RtfImportTables, RowsBecomeOneGridWithSpans) {
       {"horizontal merge", "\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\cellx6000\\intbl A\\cell\\cell C\\cell\\row"
                            "\\trowd\\cellx2000\\cellx4000\\cellx6000\\intbl D\\cell E\\cell F\\cell\\row",
        "A^c2|C/D|E|F"},
+      {"text of merged cells joins the merged cell",
+       "\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\clvmgf\\cellx6000\\intbl A\\cell B\\cell C\\cell\\row"
+       "\\trowd\\cellx2000\\cellx4000\\clvmrg\\cellx6000\\intbl D\\cell E\\cell F\\cell\\row",
+       "A B^c2|C F^r2/D|E"},
       {"text of cells without a definition gets cells of its own",
        "\\trowd\\cellx3000\\intbl A\\cell B\\cell C\\cell\\row", "A|B|C"},
       {"empty cells past the definitions go", "\\trowd\\cellx3000\\intbl A\\cell\\cell\\cell\\row", "A"},
