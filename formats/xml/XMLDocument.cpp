@@ -246,6 +246,7 @@ void MVXMLSaveDocument(TCustomMVData& Data, const TMVStyle& Style, TXMLTag& Root
   Writer.UseStyleNames = Options.UseStyleNames;
   Writer.TagsAreStrings = Data.GetOptions().Contains(mvoTagsArePChars);
   Writer.SaveImgToFiles = Options.SaveImgToFiles;
+  Writer.SaveLineBreaks = Options.SaveLineBreaks;
   Writer.OnSaveControl = Options.OnSaveControl;
   Writer.OnUnknownItem = Options.OnUnknownItem;
   CollectBulletImages(Data, StartItem, EndItem, Writer.BulletImages);

@@ -33,6 +33,7 @@ struct TMVXMLSaveOptions {
   bool UseStyleNames = false;   // items name their styles instead of numbering them
   bool SaveImgToFiles = false;  // pictures go into files beside the XML file
   bool SaveBackground = true;   // the document's option switches on "document"
+  bool SaveLineBreaks = false;  // where the formatted lines of the document begin
   TMVPrint* Print = nullptr;    // its margins and print settings go into "print"
   TCustomMarrowView* View = nullptr;  // with SaveBackground, the viewer's settings too
   TMVXMLItemDefaults Defaults;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/FormattedData.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ListMarkers.h"
@@ -97,6 +98,40 @@ std::string TextPart(const std::string& Bytes, bool Unicode, int32_t From, int32
   return Start < End ? Bytes.substr(Start, End - Start) : std::string();
 }
 
+// The draw items of a formatted document (none for other documents).
+const TMVDrawLines* DrawItemsOf(TCustomMVData& Data) {
+  const auto* Formatted = dynamic_cast<const TCustomMVFormattedData*>(&Data);
+  return Formatted != nullptr && !Formatted->DrawItems.Empty() ? &Formatted->DrawItems : nullptr;
+}
+
+// "linebreak" elements for the formatted lines that begin inside text item ItemNo between
+// From and To, each put before the container's last child (the item's element or its "check").
+void SaveTextLineBreaks(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, int32_t From, int32_t To) {
+  const TMVDrawLines* Lines = DrawItemsOf(Data);
+  if (Lines == nullptr) return;
+  const auto& Formatted = static_cast<const TCustomMVFormattedData&>(Data);
+  const int32_t First = Formatted.FindItemFirstDrawItem(ItemNo);
+  if (First < 0) return;
+  const bool ItemStartsLine = !Data.GetItem(ItemNo)->GetSameLineFlag();
+  for (int32_t D = First; D < Lines->Count() && Lines->GetItem(D)->ItemNo == ItemNo; ++D) {
+    const TMVDrawLineInfo& Line = *Lines->GetItem(D);
+    if (Line.FirstChar >= To) break;
+    const bool WrapsHere = Line.FirstChar >= From && Line.FirstChar > 1;
+    const bool BreaksBefore = D == First && !ItemStartsLine && Line.StartsScreenLine();
+    if (!WrapsHere && !BreaksBefore) continue;
+    TXMLTag& Break = *Container.Children.Insert(Container.Children.Count() - 1, "linebreak", &Container, Container.Tree);
+    XMLAddInt(Break, "position", Line.FirstChar);
+  }
+}
+
+// A "linebreak" before a non-text item that begins a formatted line without starting one itself.
+void SaveNonTextLineBreak(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container) {
+  const TMVDrawLines* Lines = DrawItemsOf(Data);
+  if (Lines == nullptr || !Data.GetItem(ItemNo)->GetSameLineFlag()) return;
+  const int32_t First = static_cast<const TCustomMVFormattedData&>(Data).FindItemFirstDrawItem(ItemNo);
+  if (First >= 0 && Lines->GetItem(First)->StartsScreenLine()) AddItemTag(Container, "linebreak");
+}
+
 void SaveTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TMVXMLItemWriter& Writer,
                   int32_t From, int32_t To) {
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
@@ -122,6 +157,7 @@ void SaveTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TMVXM
     Tag.Text = Item.IsUnicode() ? WideToAnsi(Tag.TextCodePage, ItemBytesToWide(Part)) : Part;
   }
   SaveCheckpoint(Data, Item, Container, Writer);
+  if (Writer.SaveLineBreaks) SaveTextLineBreaks(Data, ItemNo, Container, From, To);
 }
 
 void SaveRectAttrs(const TMVRectItemInfo& Item, TXMLTag& Tag, const TMVXMLItemWriter& Writer, bool Spacing) {
@@ -267,6 +303,7 @@ void SaveNonTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TM
     Writer.OnUnknownItem(Data, ItemNo, Item, Tag);
     return;
   }
+  if (Writer.SaveLineBreaks) SaveNonTextLineBreak(Data, ItemNo, Container);
   TXMLTag& Tag = AddItemTag(Container, Element);
   MVXMLSaveNonTextAttrs(Data, ItemNo, Tag, Writer);
   if (Item.StyleNo == mvsTable) {

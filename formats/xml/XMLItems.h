@@ -50,6 +50,7 @@ struct TMVXMLItemWriter {
   bool UseStyleNames = false;
   bool TagsAreStrings = false;
   bool SaveImgToFiles = false;
+  bool SaveLineBreaks = false;  // "linebreak" where formatted lines begin (formatted documents)
   TMVXMLSaveControlEvent OnSaveControl;
   TMVXMLUnknownItemEvent OnUnknownItem;
   // The image lists of image-list bullets: (image list, image index) of each entry of the

@@ -31,6 +31,7 @@
 #include "platform/pictures/ImageList.h"
 #include "platform/printing/Printer.h"
 #include "tests/formats/xml/XMLTestSupport.h"
+#include "tests/support/LayoutFixture.h"
 #include "tests/support/TestControl.h"
 #include "tests/support/TestSupport.h"
 
@@ -343,6 +344,32 @@ TEST_F(XMLDocumentTest, MalformedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(NativeForm(Target.Data) + NativeStyles(Target), Before) << Case.Name;
   }
   EXPECT_TRUE(Lists.Lists.empty());
+}
+
+// Lines of a formatted document: seven characters of the test font fit a line of 49 pixels.
+TEST_F(XMLDocumentTest, LineBreaksMarkWhereFormattedLinesBegin) {
+  mvx::test::TFixedFontDocument<> Fixed;
+  Fixed.Doc.SetOptions(TMVOptions{mvoClientTextWidth});
+  Fixed.Doc.AddTextNoTag("aaaa bbbb ccccccc", 0, 0);
+  Fixed.Doc.AddItem("pic", std::make_unique<TMVGraphicItemInfo>(&Fixed.Doc, SmallBitmap(clRed), mvvaBaseline));
+  Fixed.Doc.GetItem(1)->SetSameLineFlag(true);
+  Fixed.Doc.ClientWidth = 49;
+  Fixed.Doc.ClientHeight = 1000;
+  Fixed.Doc.Format(false);
+  TMVXMLSaveOptions Options;
+  Options.SaveLineBreaks = true;
+  TMemoryStream Stream;
+  ASSERT_TRUE(SaveXMLToStream(Fixed.Doc, Fixed.Sheet, Stream, Options)) << FailureReason();
+  const std::string Xml = Stream.Bytes();
+  EXPECT_NE(Xml.find("<linebreak position=\"6\" />"), std::string::npos) << Xml;
+  EXPECT_NE(Xml.find("<linebreak position=\"11\" />"), std::string::npos) << Xml;
+  EXPECT_NE(Xml.find("<linebreak />\r\n\t\t<image"), std::string::npos) << Xml;
+  // Readers pass over them.
+  ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
+  ASSERT_EQ(Target.Data.GetItemCount(), 2);
+  EXPECT_EQ(Target.Data.GetItemTextA(0), "aaaa bbbb ccccccc");
+  EXPECT_TRUE(Target.Data.GetItem(1)->GetSameLineFlag());
+  ExpectXmllintAccepts(Xml);
 }
 
 TEST_F(XMLDocumentTest, InsertsAtAnItemIndex) {
