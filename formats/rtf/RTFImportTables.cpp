@@ -342,8 +342,10 @@ void TRTFTableBuilder::PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count) 
 }
 
 void TRTFTableBuilder::Finish() {
-  // A read that stopped early: the records and their scratch documents go.
-  FTables.clear();
+  // A read that stopped early: the records and their scratch documents go, innermost first,
+  // as an inner table's documents belong to a cell of the table around it.
+  while (!FTables.empty())
+    FTables.pop_back();
 }
 
 // --- Building the table ----------------------------------------------------------------------------
