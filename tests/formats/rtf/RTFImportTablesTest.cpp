@@ -10,6 +10,7 @@
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
 #include "formats/rtf/RTFImport.h"
+#include "formats/rtf/RTFWriter.h"
 #include "platform/Numbers.h"
 #include "platform/Stream.h"
 #include "platform/graphics/DeviceResolution.h"
@@ -41,8 +42,8 @@ struct TShapeCase {
   std::string Shapes;
 };
 
-TEST(RtfImportTables, RowsBecomeOneGridWithSpans) {
-  const TShapeCase Cases[] = {
+const std::vector<TShapeCase>& ShapeCases() {
+  static const std::vector<TShapeCase> Cases = {
       {"two rows", "\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\trowd\\cellx2000\\cellx4000\\intbl C\\cell D\\cell\\row",
        "A|B/C|D"},
       {"a boundary between two of the row above splits its cell",
@@ -82,12 +83,28 @@ TEST(RtfImportTables, RowsBecomeOneGridWithSpans) {
                                 "{\\*\\nesttableprops\\trowd\\cellx4000\\nestrow}\\pard\\intbl\\itap1\\cell\\row",
        "[two [deep]]"},
   };
-  for (const TShapeCase& Case : Cases) {
+  return Cases;
+}
+
+TEST(RtfImportTables, RowsBecomeOneGridWithSpans) {
+  for (const TShapeCase& Case : ShapeCases()) {
     TReadRTF Read(Rtf(Case.Body));
     ASSERT_EQ(Read.Result, 0) << Case.Name;
     EXPECT_EQ(Shapes(Read), Case.Shapes) << Case.Name;
     for (const TMVTableItemInfo* Table : TablesOf(Read.Doc))
       EXPECT_TRUE(mvx::test::GridIsWhole(*Table)) << Case.Name;
+  }
+}
+
+// Our own RTF of the tables read reads back to the same tables.
+TEST(RtfImportTables, TablesWrittenReadBackTheSame) {
+  for (const TShapeCase& Case : ShapeCases()) {
+    TReadRTF Read(Rtf(Case.Body));
+    TMemoryStream Stream;
+    ASSERT_TRUE(mvx::SaveRTFToStream(Read.Doc, Stream, false, TMVRTFWriteSettings())) << Case.Name;
+    TReadRTF Again(std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())));
+    ASSERT_EQ(Again.Result, 0) << Case.Name;
+    EXPECT_EQ(Shapes(Again), Case.Shapes) << Case.Name;
   }
 }
 
