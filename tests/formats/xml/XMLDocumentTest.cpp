@@ -13,6 +13,7 @@
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/EngineRegistration.h"
+#include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
@@ -108,6 +109,10 @@ protected:
     Bullet->ImageList = &BulletImages;
     Bullet->ImageIndex = 0;
     Data.AddItem("bullet", std::move(Bullet));
+    auto Same = std::make_unique<TMVBulletItemInfo>(&Data);  // the same picture: one list in the file
+    Same->ImageList = &BulletImages;
+    Same->SetSameLineFlag(true);
+    Data.AddItem("again", std::move(Same));
     auto Hotspot = std::make_unique<TMVHotspotItemInfo>(&Data);
     Hotspot->ImageList = &HotspotImages;
     Hotspot->ImageIndex = 0;
@@ -146,6 +151,9 @@ protected:
 TEST_F(XMLDocumentTest, EveryItemKindReadsBackToTheSameDocument) {
   AddEveryItemKind(Source.Data);
   const std::string Xml = SaveXml(Source);
+  const size_t Bullets = Xml.find("<bullets>");
+  ASSERT_NE(Bullets, std::string::npos);
+  EXPECT_EQ(Xml.find("<img>", Xml.find("<img>", Bullets) + 1), std::string::npos);
   ASSERT_TRUE(LoadXml(Target, Xml, {}, Lists)) << FailureReason();
   EXPECT_EQ(NativeForm(Target.Data), NativeForm(Source.Data));
   // The pictures of bullets and hotspots are the ones shown, in lists of the loaded document.
@@ -397,6 +405,45 @@ TEST_F(XMLDocumentTest, InsertsAtAnItemIndex) {
   EXPECT_FALSE(Insert(Xml.substr(0, Xml.size() - 20), 1, First, Count));
   EXPECT_FALSE(Insert(Xml, 5, First, Count));
   EXPECT_EQ(NativeForm(Target.Data), Before);
+}
+
+// Items without an element of their own go through the events, and so do controls when asked.
+TEST_F(XMLDocumentTest, EventsWriteAndReadWhatTheFormatDoesNotKnow) {
+  Source.Data.AddTextNoTag("before", 0, 0);
+  Source.Data.AddItem("", std::make_unique<TMVLabelItemInfo>(&Source.Data, "label text", 1));
+  Source.Data.AddItem("ctl", std::make_unique<TMVControlItemInfo>(&Source.Data, std::make_unique<TXmlTestButton>(),
+                                                                  mvvaBaseline));
+  TMVXMLSaveOptions SaveOptions;
+  SaveOptions.OnUnknownItem = [](TCustomMVData&, int32_t, TCustomMVItemInfo& Item, TXMLTag& Element) {
+    Element.Name = "mylabel";
+    Element.Attributes.Add("text", static_cast<TMVLabelItemInfo&>(Item).Text);
+  };
+  SaveOptions.OnSaveControl = [](TCustomMVData&, int32_t, IMVControl&) { return std::string("button 1"); };
+  const std::string Xml = SaveXml(Source, SaveOptions);
+  EXPECT_NE(Xml.find("<mylabel text=\"label text\" />"), std::string::npos);
+  EXPECT_NE(Xml.find("data=\"button 1\""), std::string::npos);
+  EXPECT_EQ(SaveXml(Source).find("label text"), std::string::npos);  // skipped without the event
+
+  std::vector<std::string> Seen;
+  TMVXMLLoadOptions LoadOptions;
+  LoadOptions.OnUnknownTag = [&](const TXMLTag& Element, TCustomMVData& Data, int32_t Index) {
+    Seen.push_back(Element.Name);
+    std::unique_ptr<TCustomMVItemInfo> Label =
+        std::make_unique<TMVLabelItemInfo>(&Data, Element.AttrOr("text", ""), 1);
+    std::string Text;
+    int32_t ListNo = -1;
+    bool EditorFlag = false;
+    Data.InsertItemObject(Index, Text, ListNo, EditorFlag, false, Label);
+  };
+  LoadOptions.OnLoadControl = [&](const std::string& Data) {
+    Seen.push_back(Data);
+    return std::make_unique<TXmlTestButton>();
+  };
+  ASSERT_TRUE(LoadXml(Target, Xml, LoadOptions, Lists)) << FailureReason();
+  EXPECT_EQ(Seen, (std::vector<std::string>{"mylabel", "button 1"}));
+  ASSERT_EQ(Target.Data.GetItemCount(), 3);
+  EXPECT_EQ(static_cast<const TMVLabelItemInfo&>(*Target.Data.GetItem(1)).Text, "label text");
+  EXPECT_EQ(Target.Data.GetItem(2)->StyleNo, mvsComponent);
 }
 
 TEST_F(XMLDocumentTest, UnknownClassesAreSkippedWhenTheDocumentSaysSo) {
