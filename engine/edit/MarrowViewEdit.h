@@ -279,8 +279,10 @@ public:
   TMVEditNotifyEvent OnOleDragLeave;
   std::function<void(TCustomMarrowViewEdit& Sender, TCanvas& Canvas, const TRect& Rect)> OnDrawCustomCaret;
   std::function<void(TCustomMarrowViewEdit& Sender, TRect& Rect)> OnMeasureCustomCaret;
-  std::function<void(TCustomMarrowViewEdit& Sender, const std::string& OldText, TCustomMVData& MVData, int32_t ItemNo,
-                     int32_t& NewTag, int32_t& NewStyleNo)>
+  // An edit changed the text of item ItemNo of MVData to Text: the handler may give it another
+  // tag and style (set with undo).
+  std::function<void(TCustomMarrowViewEdit& Sender, const std::string& Text, TCustomMVData& MVData, int32_t ItemNo,
+                     TMVTag& NewTag, int32_t& NewStyleNo)>
       OnItemTextEdit;
   std::function<void(TCustomMarrowViewEdit& Sender, TCustomMVFormattedData& MVData, int32_t ItemNo, int32_t Val1,
                      int32_t Val2)>

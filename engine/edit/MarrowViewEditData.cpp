@@ -51,6 +51,23 @@ void TMVEditorMVData::Change(bool ClearRedo) {
     TMVEditMVData::Change(ClearRedo);
 }
 
+bool TMVEditorMVData::EditorAllowsChange() { return FEditor == nullptr || FEditor->BeforeChange(false); }
+
+bool TMVEditorMVData::DoItemTextEdit(const std::string& Text, TMVTag& Tag, int32_t& StyleNo, int32_t ItemNo) {
+  if (FEditor == nullptr || !FEditor->OnItemTextEdit)
+    return false;
+  FEditor->OnItemTextEdit(*FEditor, Text, *this, ItemNo, Tag, StyleNo);
+  return true;
+}
+
+bool TMVEditorMVData::ClearsTagOnStyleApplication() const {
+  return FEditor != nullptr && FEditor->EditorOptions().Contains(mvoClearTagOnStyleApp);
+}
+
+void TMVEditorMVData::LiveSpellingSetBack(int32_t ItemNo, int32_t Offs) {
+  MarrowView().LiveSpellingSetBack(*GetSourceMVData(), ItemNo, Offs);
+}
+
 // --- The control's system caret ---
 
 void TMVEditorMVData::CreateSystemCaret(int32_t Width, int32_t Height) {

@@ -34,6 +34,12 @@ public:
   void SetCurrentTextStyle(int32_t StyleNo) override;
   void SetCurrentParaStyle(int32_t ParaNo) override;
   void Change(bool ClearRedo) override;
+  // The editor's BeforeChange (without the mouse-capture exception) and its OnItemTextEdit.
+  bool EditorAllowsChange() override;
+  bool DoItemTextEdit(const std::string& Text, TMVTag& Tag, int32_t& StyleNo, int32_t ItemNo) override;
+  bool ClearsTagOnStyleApplication() const override;
+  // The viewer's live spelling goes back to ItemNo, Offs of this document.
+  void LiveSpellingSetBack(int32_t ItemNo, int32_t Offs) override;
 
   // --- The control's system caret ---
   void CreateSystemCaret(int32_t Width, int32_t Height) override;

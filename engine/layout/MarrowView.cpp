@@ -5,6 +5,8 @@
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/DocParameters.h"
 #include "engine/model/FontInfo.h"
+#include "engine/model/FormatServices.h"
+#include "engine/model/FormatSupport.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
@@ -259,6 +261,12 @@ void TCustomMarrowView::Format() {
     Invalidate();
   if (FAnimationMode == mvaniOnFormat)
     StartAnimation();
+}
+
+TMVRTFReaderProperties* TCustomMarrowView::RTFReadProperties() {
+  if (!FRTFReadProperties)
+    FRTFReadProperties = mvx::MakeRTFReadProperties();
+  return FRTFReadProperties.get();
 }
 
 void TCustomMarrowView::Reformat() {

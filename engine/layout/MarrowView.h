@@ -23,6 +23,7 @@ class TBitmap;
 class TCustomMVItemInfo;
 class TGraphic;
 class TMVDocParameters;
+class TMVRTFReaderProperties;
 class TMVStyle;
 class TStream;
 class TStringList;
@@ -314,6 +315,9 @@ public:
                          bool TextOnly);
   bool SaveRTFToStream(TStream& Stream, bool SelectionOnly);
   bool LoadRTFFromStream(TStream& Stream);
+  // The RTF import settings of this viewer, made on first use by the maker the formats library
+  // installs (none without one).
+  TMVRTFReaderProperties* RTFReadProperties();
   bool SaveHTML(const std::string& FileName, const std::string& Title, const std::string& ImagesPrefix,
                 uint32_t SaveOptions);
   // The viewer's layout block: margins, text widths and BiDiMode.
@@ -456,6 +460,7 @@ private:
   uint8_t FReadWarnings = 0;
   bool FWordWrap = true;
   std::unique_ptr<TMVDocParameters> FDocParameters;
+  std::unique_ptr<TMVRTFReaderProperties> FRTFReadProperties;
   TMVFReaderStyleMode FMVFTextStylesReadMode = mvf_sInsertMerge;
   TMVFReaderStyleMode FMVFParaStylesReadMode = mvf_sInsertMerge;
   std::unique_ptr<TStringList> FDocProperties;

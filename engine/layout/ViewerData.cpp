@@ -95,6 +95,10 @@ TColor TMarrowViewMVData::GetColor() const {
   return FMarrowView.Style()->Color();
 }
 
+TMVRTFReaderProperties* TMarrowViewMVData::GetRTFReadProperties() const {
+  return IsMainDocument() ? FMarrowView.RTFReadProperties() : TCustomMVFormattedData::GetRTFReadProperties();
+}
+
 // --- Geometry and scrolling ---
 
 int32_t TMarrowViewMVData::GetVertOffset() {

@@ -49,6 +49,8 @@ public:
   std::string GetDelimiters() const override;
   // The viewer's Color; clNone gives the style sheet's.
   TColor GetColor() const override;
+  // The viewer's RTF import settings (made on first use); a nested document asks its root.
+  TMVRTFReaderProperties* GetRTFReadProperties() const override;
 
   // --- The control's geometry and scrolling ---
   // By VAlign: 0 at the top; half, or all, of the space the document leaves in the window;

@@ -100,6 +100,8 @@ TEST_F(EditorBracketTest, ARefusedEditChangesNothingAndBeepsOnlyWithUseSound) {
       {"DeleteSelection", [&] { F.Editor.DeleteSelection(); }},
       {"Paste", [&] { F.Editor.Paste(); }},
       {"CutToClipboard", [&] { EXPECT_FALSE(F.Editor.CutToClipboard()); }},
+      // The keyboard's deletion asks the editor through the data's hook.
+      {"Backspace", [&] { Data.DeleteCharBackward(false, false, false); }},
   };
   for (const bool UseSound : {false, true}) {
     F.Sheet.SetUseSound(UseSound);
