@@ -11,7 +11,7 @@
 #include "formats/rtf/RTFImport.h"
 #include "platform/Stream.h"
 #include "platform/graphics/DeviceResolution.h"
-#include "tests/formats/rtf/ImportShapes.h"
+#include "tests/formats/rtf/import/ImportShapes.h"
 #include "tests/support/TestSupport.h"
 
 using mvx::test::Markers;

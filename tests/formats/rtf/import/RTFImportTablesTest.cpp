@@ -15,7 +15,7 @@
 #include "platform/Stream.h"
 #include "platform/graphics/DeviceResolution.h"
 #include "tests/formats/rtf/CorpusWords.h"
-#include "tests/formats/rtf/ImportShapes.h"
+#include "tests/formats/rtf/import/ImportShapes.h"
 #include "tests/support/TestSupport.h"
 
 using mvx::test::Shape;

@@ -1,4 +1,4 @@
-#include "tests/formats/rtf/ImportShapes.h"
+#include "tests/formats/rtf/import/ImportShapes.h"
 
 #include <filesystem>
 
