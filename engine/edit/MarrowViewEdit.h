@@ -152,8 +152,8 @@ public:
   bool InsertTab();
   // UTF-16 text (little-endian bytes, as Unicode items store it) at the caret.
   bool InsertTypedUnicodeText(const std::string& Text);
-  // The current text style becomes a Unicode one (the last switchable Unicode style, or a
-  // Unicode copy of the current one).
+  // The current text style becomes a Unicode one like it: found among the text styles, or a
+  // Unicode copy appended.
   void SwitchToUnicodeStyle();
 
   // --- Queries ---
@@ -179,7 +179,7 @@ public:
   void StoreCurParaStyle(int32_t ParaNo);
   virtual void DoCurTextStyleChange();
   virtual void DoCurParaStyleChange();
-  // OnCaretMove, unless the document is in its no-events state.
+  // OnCaretMove (not while the editor is being destroyed).
   void FireCaretMove();
 
   // --- Applying styles (MarrowViewEditStyles.cpp) ---
