@@ -109,20 +109,25 @@ std::vector<int32_t> TMVTableSW::WrittenRows() const {
     return Rows;
   const TMVTableStreamSaveInfo& I = Info();
   const int32_t Count = FTable.GetRowCount();
-  if (I.SaveHeadingRows)
-    for (int32_t R = 0; R < std::min(FTable.HeadingRowCount(), Count); ++R)
-      Rows.push_back(R);
+  for (int32_t R = 0; R < HeadingRowsWritten(); ++R)
+    Rows.push_back(R);
   for (int32_t R = I.SaveStartRow; R < I.SaveStartRow + I.SaveRowCount && R < Count; ++R)
     if (R >= 0)
       Rows.push_back(R);
   return Rows;
 }
 
+int32_t TMVTableSW::HeadingRowsWritten() const {
+  if (!Info().SaveHeadingRows)
+    return 0;
+  return std::clamp(FTable.HeadingRowCount(), 0, FTable.GetRowCount());
+}
+
 // --- Writing the cells --------------------------------------------------------------------------------
 
 void TMVTableSW::WriteCells(TWriter& Writer) {
   const TMVTableStreamSaveInfo& I = Info();
-  const int32_t Headings = I.SaveHeadingRows ? std::min(FTable.HeadingRowCount(), FTable.GetRowCount()) : 0;
+  const int32_t Headings = HeadingRowsWritten();
   Writer.WriteInteger(Headings + I.SaveRowCount);
   if (Headings + I.SaveRowCount <= 0)
     return;
@@ -140,7 +145,7 @@ void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool Fir
   const int32_t EndCol = I.SaveStartCol + I.SaveColCount;
   // Spans are clipped to the written rectangle: its bottom is the part's last row for body
   // rows, the heading rows' end for heading rows.
-  const int32_t EndRow = Body ? I.SaveStartRow + I.SaveRowCount : std::min(FTable.HeadingRowCount(), FTable.GetRowCount());
+  const int32_t EndRow = Body ? I.SaveStartRow + I.SaveRowCount : HeadingRowsWritten();
   for (int32_t Col = I.SaveStartCol; Col < EndCol; ++Col) {
     int32_t MainRow = -1;
     int32_t MainCol = -1;
@@ -244,16 +249,12 @@ void TMVTableSW::WriteRowVAlign(TWriter& Writer) {
 }
 
 void TMVTableSW::ReadRowVAlign(TReader& Reader) {
-  Reader.ReadListBegin();
-  for (int32_t R = Info().SaveStartRow; !Reader.EndOfList(); ++R) {
+  ReadRowList(Reader, [&](TMVTableRow& Row) {
     const int32_t Value = Reader.ReadInteger();
     if (Value < mvcTop || Value > mvcVDefault)
       throw EReadError(SBadRowVAlign);
-    if (R >= FTable.GetRowCount())
-      throw EReadError(SBadRowList);
-    FTable.TableRows->GetRow(R)->VAlign = TMVCellVAlign(Value);
-  }
-  Reader.ReadListEnd();
+    Row.VAlign = TMVCellVAlign(Value);
+  });
 }
 
 void TMVTableSW::WriteRowPageBreaks(TWriter& Writer) {
@@ -264,12 +265,16 @@ void TMVTableSW::WriteRowPageBreaks(TWriter& Writer) {
 }
 
 void TMVTableSW::ReadRowPageBreaks(TReader& Reader) {
+  ReadRowList(Reader, [&](TMVTableRow& Row) { Row.PageBreakBefore = Reader.ReadBoolean(); });
+}
+
+template <class TReadValue>
+void TMVTableSW::ReadRowList(TReader& Reader, TReadValue ReadValue) {
   Reader.ReadListBegin();
   for (int32_t R = Info().SaveStartRow; !Reader.EndOfList(); ++R) {
-    const bool Value = Reader.ReadBoolean();
-    if (R >= FTable.GetRowCount())
+    if (R < 0 || R >= FTable.GetRowCount())
       throw EReadError(SBadRowList);
-    FTable.TableRows->GetRow(R)->PageBreakBefore = Value;
+    ReadValue(*FTable.TableRows->GetRow(R));
   }
   Reader.ReadListEnd();
 }
@@ -293,9 +298,10 @@ void ReadTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStream
 }
 
 void SaveRowsToStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream, int32_t StartRow, int32_t RowCount) {
+  // Rows outside the table would be announced but never written.
   TMVTableStreamSaveInfo Info(Table);
-  Info.SaveStartRow = StartRow;
-  Info.SaveRowCount = RowCount;
+  Info.SaveStartRow = std::clamp(StartRow, 0, Table.GetRowCount());
+  Info.SaveRowCount = std::clamp(RowCount, 0, Table.GetRowCount() - Info.SaveStartRow);
   WriteTableComponent(Table, Stream, Info);
 }
 

@@ -21,6 +21,7 @@ class TCustomMVData;
 class TMVMemoryStream;
 class TMVTablePrintPart;
 class TMVTableCellData;
+class TMVTableRow;
 class TMVTableItemInfo;
 class TStream;
 class TMVTableSW;
@@ -86,12 +87,18 @@ private:
   // cell. Every count and span is checked against the grid and the bytes left (EReadError).
   void ReadCells(class TReader& Reader);
   void ReadCell(TReader& Reader, int32_t Row, int32_t Col);
+  // The heading rows written before the others (none unless SaveHeadingRows).
+  int32_t HeadingRowsWritten() const;
   // The table rows written, in order (heading rows first when they are written).
   std::vector<int32_t> WrittenRows() const;
   void WriteRowVAlign(TWriter& Writer);
   void ReadRowVAlign(TReader& Reader);
   void WriteRowPageBreaks(TWriter& Writer);
   void ReadRowPageBreaks(TReader& Reader);
+  // A list of one value per row from SaveStartRow on, each read by ReadValue into its row; a
+  // value beyond the table's last row raises EReadError.
+  template <class TReadValue>
+  void ReadRowList(TReader& Reader, TReadValue ReadValue);
   TMVTableStreamSaveInfo& Info() const;
 
   TMVTableItemInfo& FTable;
@@ -121,8 +128,9 @@ bool ReadTableMVFLine(TMVTableItemInfo& Table, std::string_view Line, int32_t Li
 void WriteTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStreamSaveInfo& Info);
 void ReadTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStreamSaveInfo& Info);
 
-// Rows StartRow..StartRow+RowCount-1 with every column as a component stream, and such a
-// stream read into the table from row 0 (its grid rebuilt, its properties set without undo).
+// Rows StartRow..StartRow+RowCount-1 (cut to the table) with every column as a component
+// stream, and such a stream read into the table from row 0 (its grid rebuilt, its properties
+// set without undo).
 void SaveRowsToStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream, int32_t StartRow, int32_t RowCount);
 void LoadRowsFromStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream);
 

@@ -377,6 +377,14 @@ TEST_F(NativeTables, RowsStreamCutsSpansToTheRowsWritten) {
   EXPECT_EQ(Text(*Copy.TableRows->GetRow(1)->GetCell(1)), "row 2");
   EXPECT_EQ(Copy.TableRows->GetRow(1)->VAlign, mvcBottom);
 
+  // Rows beyond the table are not announced: the stream still reads back.
+  TMVMemoryStream Beyond;
+  mvx::SaveRowsToStream(Table, Beyond, 3, 5);
+  Beyond.SetPosition(0);
+  mvx::LoadRowsFromStream(Copy, Beyond);
+  ASSERT_EQ(Copy.GetRowCount(), 1);
+  EXPECT_EQ(Text(*Copy.TableRows->GetRow(0)->GetCell(1)), "row 3");
+
   // One stream operation at a time on a table.
   TMVTableStreamSaveInfo Busy(Table);
   Table.SaveInfo = &Busy;
