@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
@@ -71,6 +72,24 @@ TEST_F(EditorClipboardTest, ADropInsertsAtThePointAsOneUndoStep) {
   EXPECT_FALSE(F.Editor.EditData().IsDragDropCaretShown());
   F.Editor.Undo();
   EXPECT_EQ(F.Text(), "Hello world\n");
+}
+
+TEST_F(EditorClipboardTest, TheDropCaretShowsWhileADragIsOverTheEditorAndTheEdgesScroll) {
+  std::vector<std::string> Lines(60, "line");
+  F.SetParagraphs(Lines);
+  TMemoryDragData Dropped;
+  Dropped.SetData(PlainText, "dropped");
+  const TPoint Middle{20, F.Editor.ClientHeight() / 2};
+  ASSERT_EQ(F.Editor.DragEnter(Dropped, 0, Middle, DROPEFFECT_COPY), DROPEFFECT_COPY);
+  EXPECT_TRUE(F.Editor.EditData().IsDragDropCaretShown());
+  const int32_t Top = F.Editor.VPos();
+  F.Editor.DragOver(0, TPoint{20, F.Editor.ClientHeight() - 5}, DROPEFFECT_COPY);
+  EXPECT_GT(F.Editor.VPos(), Top);
+  F.Editor.DragOver(0, TPoint{20, 5}, DROPEFFECT_COPY);
+  EXPECT_EQ(F.Editor.VPos(), Top);
+  F.Editor.DragLeave();
+  EXPECT_FALSE(F.Editor.EditData().IsDragDropCaretShown());
+  EXPECT_EQ(F.Text().substr(0, 5), "line\n");
 }
 
 TEST_F(EditorClipboardTest, AReadOnlyEditorRefusesDropsUnlessItsFlagAllowsThem) {
