@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/model/CustomMVData.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/TextItem.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -101,6 +102,30 @@ TMVAlignment RowAlignment(const TMVRTFReader& Reader) {
   if (!Reader.RowAlignmentGiven())
     return mvaLeft;
   return Reader.RowAlignment() == 1 ? mvaRight : Reader.RowAlignment() == 2 ? mvaCenter : mvaLeft;
+}
+
+// The list markers in the cells of Table and of the tables nested in them, in document order.
+void CollectMarkers(const TMVTableItemInfo& Table, std::vector<std::pair<TCustomMVData*, int32_t>>& Found) {
+  Table.TableRows->ForEachCell([&](int32_t, int32_t, TMVTableCellData& Cell) {
+    for (int32_t I = 0; I < Cell.GetItemCount(); ++I) {
+      TCustomMVItemInfo* Item = Cell.GetItem(I);
+      if (dynamic_cast<TMVMarkerItemInfo*>(Item) != nullptr)
+        Found.emplace_back(&Cell, I);
+      else if (auto* Nested = dynamic_cast<TMVTableItemInfo*>(Item))
+        CollectMarkers(*Nested, Found);
+    }
+  });
+}
+
+// Markers were numbered while their cells were read apart from the document; once the table is
+// in place they take their places in the numbering again, in document order.
+void RenumberMarkers(const TMVTableItemInfo& Table) {
+  std::vector<std::pair<TCustomMVData*, int32_t>> Found;
+  CollectMarkers(Table, Found);
+  for (auto& [Document, Index] : Found)
+    Document->RemoveMarkerFromList(static_cast<TMVMarkerItemInfo*>(Document->GetItem(Index)), false);
+  for (auto& [Document, Index] : Found)
+    Document->AddMarkerInList(Index);
 }
 
 // Moves every item of From to the end of To (From's layout is dropped).
@@ -315,7 +340,9 @@ void TRTFTableBuilder::EndTable(bool Forced, bool& Processed) {
       TTableTotals Totals;
       std::unique_ptr<TMVTableItemInfo> Table = BuildTable(Record, Totals);
       Table->ParaNo = FBuilder.DefaultParaStyle(RowAlignment(FBuilder.Reader()));
-      FBuilder.PlaceItem(std::move(Table), std::string(), rtf_ts_NewPara, true);
+      TMVTableItemInfo& Placed = *Table;
+      if (FBuilder.PlaceItem(std::move(Table), std::string(), rtf_ts_NewPara, true) >= 0 && FTables.empty())
+        RenumberMarkers(Placed);
     }
     // Text of a row that never ended stays, as paragraphs after the table.
     PlaceLeftovers(*Record.Scratch, ContentCellCount(Record));

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/model/ListMarkers.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/Stream.h"
 #include "platform/graphics/DeviceResolution.h"
@@ -189,6 +191,16 @@ TEST(RtfImportLists, RefusedReadAddsNoListStyles) {
     EXPECT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), 11);
     EXPECT_EQ(Sheet.ListStyles().Count(), 0) << Body;
   }
+}
+
+// List paragraphs in table cells get their markers there, counting on from cell to cell.
+TEST(RtfImportLists, CellsHoldTheirMarkers) {
+  TReadRTF Read(Rtf("\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ls1 a\\cell\\pard\\intbl\\ls1 b\\cell\\row"));
+  ASSERT_EQ(Read.Result, 0);
+  const auto Tables = mvx::test::TablesOf(Read.Doc);
+  ASSERT_EQ(Tables.size(), 1u);
+  EXPECT_EQ(Markers(*Tables[0]->GetCell(0, 0), Read.Sheet), TStrings{"0:1."});
+  EXPECT_EQ(Markers(*Tables[0]->GetCell(0, 1), Read.Sheet), TStrings{"0:2."});
 }
 
 TEST(RtfImportLists, DamagedListMarkupReadsWithoutHarm) {

@@ -165,6 +165,30 @@ TEST(RtfImportTables, RowPropertiesGiveTheTablesProperties) {
   EXPECT_EQ(Table.GetCell(1, 0)->BestHeight(), 0);
 }
 
+TEST(RtfImportTables, SettingsShapeTheTablesRead) {
+  const std::string Body = Rtf("\\trowd\\trpaddl100\\trpaddfl3\\trpaddt300\\trpaddft3\\cellx2000\\intbl A\\cell\\row");
+  struct TCase {
+    bool SinglePadding, HideGridLines;
+  };
+  for (const TCase Case : {TCase{false, false}, TCase{true, true}}) {
+    TMVRTFImportSettings Settings;
+    Settings.UseSingleCellPadding = Case.SinglePadding;
+    Settings.AutoHideTableGridLines = Case.HideGridLines;
+    TMVStyle Sheet;
+    TMVStandaloneData Doc(&Sheet);
+    TMemoryStream Stream;
+    Stream.WriteString(Body);
+    Stream.SetPosition(0);
+    ASSERT_EQ(Settings.ReadRTFStream(Stream, Doc), 0);
+    const auto Tables = TablesOf(Doc);
+    ASSERT_EQ(Tables.size(), 1u);
+    auto Pixels = [](int32_t Twips) { return int32_t(Round(double(Twips) * GetScreenPixelsPerInch() / 1440.0)); };
+    EXPECT_EQ(Tables[0]->CellHPadding(), Pixels(Case.SinglePadding ? 200 : 100));
+    EXPECT_EQ(Tables[0]->CellVPadding(), Pixels(Case.SinglePadding ? 200 : 300));
+    EXPECT_EQ(Tables[0]->Options().Contains(mvtoHideGridLines), Case.HideGridLines);
+  }
+}
+
 // Whatever a file says about rows and cells, the read ends and any table it makes has a whole
 // grid.
 TEST(RtfImportTables, DamagedTableMarkupReadsWithoutHarm) {
