@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
@@ -72,6 +74,29 @@ TEST_F(EditorControlTest, HyperlinksAreClickableOnlyWhileReadOnly) {
   F.Editor.SetReadOnly(false);
   EXPECT_EQ(F.Editor.ViewerFlags() & mvflBuildJumps, 0);
   EXPECT_EQ(Data.Jumps.Count(), 0);
+}
+
+TEST_F(EditorControlTest, OnItemTextEditRetagsTheTextAnInsertionSplits) {
+  const int32_t Bold = mvx::test::AddTextStyle(F.Sheet);
+  std::vector<std::string> Seen;
+  F.Editor.OnItemTextEdit = [&](TCustomMarrowViewEdit& Sender, const std::string& Text, TCustomMVData& MVData,
+                                int32_t ItemNo, TMVTag& NewTag, int32_t&) {
+    EXPECT_EQ(&Sender, &F.Editor);
+    EXPECT_EQ(&MVData, static_cast<TCustomMVData*>(&F.Editor.EditData()));
+    EXPECT_EQ(MVData.GetItemTextRaw(ItemNo), Text);
+    Seen.push_back(Text);
+    NewTag = int32_t(7);
+  };
+  F.Select(0, 6, 0);
+  F.Editor.SetCurTextStyle(Bold);
+  ASSERT_TRUE(F.Editor.InsertText("X", false));
+  EXPECT_EQ(F.Text(), "HelloX world\n");
+  ASSERT_FALSE(Seen.empty());
+  TMVEditMVData& Data = F.Editor.EditData();
+  EXPECT_EQ(Data.GetItemTag(0), TMVTag(int32_t(7)));
+  F.Editor.Undo();
+  EXPECT_EQ(F.Text(), "Hello world\n");
+  EXPECT_EQ(Data.GetItemTag(0), TMVTag(int32_t(0)));
 }
 
 TEST_F(EditorControlTest, AnUndoLimitOfZeroRecordsNothing) {
