@@ -254,7 +254,9 @@ bool TMVEditMVData::PlaceNewItem(TCustomMVItemInfo& Item, TInsertPlace& Place) {
       return true;
     }
     if (Offs >= 1) {
+      // After a full-line item the new one starts a paragraph.
       Place.At = C + 1;
+      Place.ItemStart = IsFullLine(*this, C);
       return true;
     }
     return PlaceBeforeItem(Item, Place);
@@ -650,6 +652,15 @@ bool TMVEditMVData::DeleteSelection() {
   TDropFollower Follower(*this, From, To);
   mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
   KeepMarkerParagraph(From.ItemNo - 1, Caret.ItemNo, Caret.Offs);
+  // What joined a full-line item still starts a paragraph of its own.
+  for (const int32_t ItemNo : {Caret.ItemNo - 1, Caret.ItemNo}) {
+    const int32_t After = ItemNo + 1;
+    if (ItemNo < 0 || After >= GetItemCount() || !IsFullLine(*this, ItemNo) ||
+        StartsParagraphAt(After))
+      continue;
+    UndoableSetSameAsPrev(After, false, EditStep(), -1);
+    UndoableSetLineBreak(After, false, EditStep());
+  }
   if (Saved != nullptr && GetItem(Caret.ItemNo)->Checkpoint == nullptr)
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
   if (IsEmptyText(*this, Caret.ItemNo) && !StartPartly) {
@@ -716,7 +727,8 @@ TMVEditMVData::MakeBreakItem(bool LineBreak, int32_t C, bool AtEnd, bool& CaretB
   if (ItemStyle >= 0 && ItemStyle < Style.TextStyles().Count() && Style.IsUnicodeStyle(ItemStyle))
     Item->ItemOptions |= mvioUnicode;
   Item->ParaNo = CurrentParaStyle;
-  if (LineBreak) {
+  // Beside a full-line item a new line is a new paragraph.
+  if (LineBreak && !GetItem(C)->GetBoolProperty(mviqFullLine)) {
     Item->ParaNo = GetItemParaNo(C);
     // At the very start of a line the new item takes the line's start and the caret item
     // becomes the line break.
@@ -881,13 +893,9 @@ void StepRight(const TCustomMVData& Data, int32_t& ItemNo, int32_t& Offs, bool W
     Offs = std::min(Data.GetNextCharPos(Text, ItemNo, Offs), Length + 1);
     return;
   }
-  const bool Wide = Data.GetItem(ItemNo)->IsUnicode();
-  const auto Delimiter = [&](int32_t Pos) {
-    if (Wide)
-      return Data.IsDelimiterW(char16_t(uint8_t(Text[size_t(2 * (Pos - 1))]) |
-                                        (uint8_t(Text[size_t(2 * (Pos - 1) + 1)]) << 8)));
-    return Data.IsDelimiterA(Text[size_t(Pos - 1)]);
-  };
+  const uint8_t Options = Data.GetItem(ItemNo)->ItemOptions;
+  const auto Delimiter = [&](int32_t Pos) { return Data.IsDelimiterAt(Text, Pos, Options); };
+  Offs = std::max(Offs, 1);
   while (Offs <= Length && !Delimiter(Offs))
     ++Offs;
   while (Offs <= Length && Delimiter(Offs))

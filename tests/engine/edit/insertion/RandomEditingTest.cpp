@@ -10,6 +10,7 @@
 #include "InsertionTestSupport.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/PictureItem.h"
+#include "engine/model/TextItem.h"
 #include "platform/pictures/Bitmap.h"
 
 namespace {
@@ -49,9 +50,12 @@ void EditAnywhere(TInsertDocument& T, std::mt19937& Random) {
   case 6: {
     D.BeginUndoGroup(mvutInsert, true);
     std::string Text, Extra;
-    D.InsertItemAtCaret(
-        std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(9, 9), mvvaBaseline),
-        Text, true, false, false, Extra);
+    if (Random() % 3 == 0)
+      D.InsertItemAtCaret(std::make_unique<TMVBreakItemInfo>(&D), Text, true, false, false, Extra);
+    else
+      D.InsertItemAtCaret(
+          std::make_unique<TMVGraphicItemInfo>(&D, std::make_unique<TBitmap>(9, 9), mvvaBaseline),
+          Text, true, false, false, Extra);
     D.Change(true);
     break;
   }
@@ -73,12 +77,17 @@ void EditAnywhere(TInsertDocument& T, std::mt19937& Random) {
   }
 }
 
-// Every list marker is followed by an item of its own paragraph.
-bool MarkersHaveText(const TInsertData& D) {
-  for (int32_t I = 0; I < D.GetItemCount(); ++I)
-    if (D.GetItemStyleNo(I) == mvsListMarker &&
-        (I + 1 >= D.GetItemCount() || D.StartsNewLineAt(I + 1)))
+// Every list marker is followed by an item of its own line, and a full-line item stands in a
+// paragraph of its own.
+bool ParagraphsAreWhole(const TInsertData& D) {
+  const int32_t Count = D.GetItemCount();
+  for (int32_t I = 0; I < Count; ++I) {
+    if (D.GetItemStyleNo(I) == mvsListMarker && (I + 1 >= Count || D.StartsNewLineAt(I + 1)))
       return false;
+    const bool FullLine = D.GetItem(I)->GetBoolProperty(mviqFullLine);
+    if (FullLine && (!D.StartsParagraphAt(I) || (I + 1 < Count && !D.StartsParagraphAt(I + 1))))
+      return false;
+  }
   return true;
 }
 
@@ -97,7 +106,7 @@ TEST(RandomEditing, EveryEditUndoesAndRedoes) {
       EditAnywhere(T, Random);
       std::string Difference;
       ASSERT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-      ASSERT_TRUE(MarkersHaveText(T.Doc));
+      ASSERT_TRUE(ParagraphsAreWhole(T.Doc));
     }
     const std::string Last = T.Native();
     while (T.Doc.UndoHistory->Count() > 0)
