@@ -54,14 +54,6 @@ private:
   TMVTableStreamSaveInfo* FPrevious;
 };
 
-bool SlotsHoldCells(const TMVTableRows& Rows, int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan) {
-  for (int32_t R = Row; R < Row + RowSpan; ++R)
-    for (int32_t C = Col; C < Col + ColSpan; ++C)
-      if (Rows.CellOrNull(R, C) == nullptr)
-        return false;
-  return true;
-}
-
 }  // namespace
 
 TMVTableStreamSaveInfo::TMVTableStreamSaveInfo(const TMVTableItemInfo& Table)
@@ -183,7 +175,6 @@ TMVTableCellData* TMVTableSW::CellWrittenAt(int32_t Row, int32_t Col, bool Body,
 // --- Reading the cells --------------------------------------------------------------------------------
 
 void TMVTableSW::ReadCells(TReader& Reader) {
-  TMVTableStreamSaveInfo& I = Info();
   FTable.Layout->Clear();
   FTable.MarkChanged();
   const int32_t RowCount = Reader.ReadInteger();
@@ -194,26 +185,30 @@ void TMVTableSW::ReadCells(TReader& Reader) {
     return;
   }
   const int32_t ColCount = Reader.ReadInteger();
-  // Every slot becomes a cell with a document of its own before the list is read, so the grid
-  // may not hold more slots than the bytes left could describe.
-  const int64_t Slots = int64_t(RowCount) * int64_t(ColCount);
-  if (ColCount < 1 || Slots > mvx::MaxTableSlots || Slots > Reader.Stream().Remaining())
+  // Each row and column needs bytes of its own in a sound stream; the slots are held before
+  // the cells are read, so their number is bounded as well.
+  const int64_t Left = Reader.Stream().Remaining();
+  if (ColCount < 1 || RowCount > Left || ColCount > Left || int64_t(RowCount) * ColCount > mvx::MaxTableSlots)
     throw EReadError(SBadTableSize);
-  if (I.SaveStartRow == 0)
-    FTable.TableRows->Reset(RowCount, ColCount);
-  else if (FTable.GetRowCount() < I.SaveStartRow + RowCount || FTable.GetColCount() < ColCount)
-    throw EReadError(SWrongEndOfCells);
-  Reader.ReadListBegin();
-  for (int32_t R = I.SaveStartRow; R < I.SaveStartRow + RowCount; ++R)
+  // The grid starts as empty slots; every cell is made when the stream gives it, so a large
+  // merged cell costs one document, not one per slot it covers.
+  TMVTableRows& Rows = *FTable.TableRows;
+  Rows.Reset(RowCount, 0);
+  for (int32_t R = 0; R < RowCount; ++R)
     for (int32_t C = 0; C < ColCount; ++C)
-      if (FTable.TableRows->CellOrNull(R, C) != nullptr)
-        ReadCell(Reader, R, C);
+      Rows.GetRow(R)->InsertEmptySlot(C);
+  std::vector<bool> Covered(size_t(RowCount) * size_t(ColCount), false);
+  Reader.ReadListBegin();
+  for (int32_t R = 0; R < RowCount; ++R)
+    for (int32_t C = 0; C < ColCount; ++C)
+      if (!Covered[size_t(R) * size_t(ColCount) + size_t(C)])
+        ReadCell(Reader, R, C, Covered);
   if (!Reader.EndOfList())
     throw EReadError(SWrongEndOfCells);
   Reader.ReadListEnd();
 }
 
-void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col) {
+void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col, std::vector<bool>& Covered) {
   if (Reader.EndOfList())
     throw EReadError(SWrongEndOfCells);
   const int32_t ColSpan = Reader.ReadInteger();
@@ -221,15 +216,24 @@ void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col) {
   if (ColSpan < 1 || RowSpan < 1)
     throw EReadError(SBadCellSpan);
   TMVTableRows& Rows = *FTable.TableRows;
+  const int32_t ColCount = Rows.GetColCount();
   // Spans reaching past the grid are cut to it; a span over a slot an earlier cell covers
   // would leave two cells claiming it.
-  const int32_t Cols = std::min(ColSpan, Rows.GetColCount() - Col);
-  const int32_t RowsSpanned = std::min(RowSpan, Rows.Count() - Row);
-  if (!SlotsHoldCells(Rows, Row, Col, Cols, RowsSpanned))
-    throw EReadError(SBadCellSpan);
-  if (Cols > 1 || RowsSpanned > 1)
-    Rows.DoMerge(Row, Col, Cols, RowsSpanned, false, nullptr);
-  FCellStreamer->SetCell(Rows.CellOrNull(Row, Col));
+  const int32_t Cols = std::min(ColSpan, ColCount - Col);
+  const int32_t Spanned = std::min(RowSpan, Rows.Count() - Row);
+  for (int32_t R = Row; R < Row + Spanned; ++R)
+    for (int32_t C = Col; C < Col + Cols; ++C) {
+      const size_t Slot = size_t(R) * size_t(ColCount) + size_t(C);
+      if (Covered[Slot])
+        throw EReadError(SBadCellSpan);
+      Covered[Slot] = true;
+    }
+  TMVTableRow& Owner = *Rows.GetRow(Row);
+  Owner.SetCell(Col, std::make_unique<TMVTableCellData>(&Owner));
+  TMVTableCellData* Cell = Owner.GetCell(Col);
+  Cell->ColSpan = Cols;
+  Cell->RowSpan = Spanned;
+  FCellStreamer->SetCell(Cell);
   try {
     Reader.ReadComponent(*FCellStreamer);
   } catch (...) {

@@ -83,10 +83,11 @@ private:
   // row or column one that begins above or left of the written rectangle.
   TMVTableCellData* CellWrittenAt(int32_t Row, int32_t Col, bool Body, bool FirstBodyRow, int32_t& MainRow,
                                   int32_t& MainCol) const;
-  // Reading the cells: the grid rebuilt from the counts, spans merged, each TD read into its
-  // cell. Every count and span is checked against the grid and the bytes left (EReadError).
+  // Reading the cells: the grid rebuilt from the counts, each cell made with its spans where
+  // the stream gives it and its TD read into it. Every count and span is checked against the
+  // grid and the bytes left (EReadError).
   void ReadCells(class TReader& Reader);
-  void ReadCell(TReader& Reader, int32_t Row, int32_t Col);
+  void ReadCell(TReader& Reader, int32_t Row, int32_t Col, std::vector<bool>& Covered);
   // The heading rows written before the others (none unless SaveHeadingRows).
   int32_t HeadingRowsWritten() const;
   // The table rows written, in order (heading rows first when they are written).
@@ -107,8 +108,8 @@ private:
 
 namespace mvx {
 
-// A grid read from a stream holds at most this many slots (and never more than the bytes the
-// stream has left, each slot standing for a cell document of its own).
+// A grid read from a stream holds at most this many slots, and no more rows or columns than
+// the bytes the stream has left.
 inline constexpr int64_t MaxTableSlots = 1000000;
 
 // The whole item record of the table at ItemNo of Data. SelectionOnly: the cell selection's

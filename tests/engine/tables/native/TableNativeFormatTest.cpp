@@ -291,8 +291,8 @@ const TBadTable BadTables[] = {
     {"no columns", "Invalid table size", [] { return TComponentBuilder().Cells(1, 0, {}).End(); }},
     {"a grid far beyond the bytes", "Invalid table size",
      [] { return TComponentBuilder().Cells(1000000, 1000000, FourCells).End(); }},
-    {"more slots than bytes", "Invalid table size",
-     [] { return TComponentBuilder().Cells(300, 300, {{300, 300}}).End(); }},
+    {"more rows than bytes", "Invalid table size",
+     [] { return TComponentBuilder().Cells(100000, 1, {{1, 100000}}).End(); }},
     {"a column span of 0", "Invalid cell span",
      [] { return TComponentBuilder().Cells(2, 2, {{0, 1}, {1, 1}, {1, 1}, {1, 1}}).End(); }},
     {"a negative row span", "Invalid cell span",
@@ -329,6 +329,11 @@ TEST_F(NativeTables, MalformedTableRecordsAreRefusedAndTheDocumentStays) {
   ASSERT_TRUE(Load(Loaded, TableRecord(TComponentBuilder().Cells(2, 2, FourCells).End()))) << mvx::FailureReason();
   ASSERT_NE(TableAt(Loaded, 0), nullptr);
   EXPECT_EQ(TableAt(Loaded, 0)->GetColCount(), 2);
+  // More slots than bytes are sound when a merged cell covers them.
+  TMVStandaloneData Merged{&Sheet};
+  ASSERT_TRUE(Load(Merged, TableRecord(TComponentBuilder().Cells(12, 12, {{12, 12}}).End())));
+  ASSERT_NE(TableAt(Merged, 0), nullptr);
+  EXPECT_EQ(TableAt(Merged, 0)->TableRows->GetRow(0)->GetCell(0)->RowSpan, 12);
 
   for (const TBadTable& Case : BadTables) {
     SCOPED_TRACE(Case.What);
