@@ -589,6 +589,18 @@ void TCustomMarrowViewEdit::CreateParams(TCreateParams& Params) {
   SetKeepVScrollBar(true);
 }
 
+// --- Smart popup ---
+
+void TCustomMarrowViewEdit::UpdateSmartPopupAtCaret() {
+  TMarrowViewMVData& Root = GetRootEditor().MVData();
+  if (!Root.SmartPopupButton)
+    return;
+  TMVEditMVData& Inner = GetInnermostEditor().EditData();
+  const int32_t ItemNo = Inner.CaretDrawItem >= 0 ? Inner.GetCaretItemNo() : -1;
+  auto* Source = dynamic_cast<TCustomMVFormattedData*>(Inner.GetSourceMVData());
+  Root.ShowSmartPopup(Source != nullptr ? *Source : Inner, ItemNo);
+}
+
 // --- Settings copy ---
 
 void TCustomMarrowViewEdit::AssignEditorSettings(const TCustomMarrowView& Source) {

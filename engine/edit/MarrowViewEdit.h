@@ -253,6 +253,11 @@ public:
   // an undo group, none of them read-only.
   bool UpdateAction(TBasicAction& Action) override;
 
+  // --- Smart popup ---
+  // A shown smart-popup button moves to the innermost editor's caret item; without a shown
+  // button nothing happens.
+  void UpdateSmartPopupAtCaret();
+
   // --- Settings copy ---
   // The viewer's events and, from an editor, its events but OnChange, OnChanging and
   // OnCaretGetOut.

@@ -11,6 +11,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/SmartPopup.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableItem.h"
 #include "platform/graphics/Clipboard.h"
@@ -97,6 +98,19 @@ TEST_F(EditorControlTest, OnItemTextEditRetagsTheTextAnInsertionSplits) {
   F.Editor.Undo();
   EXPECT_EQ(F.Text(), "Hello world\n");
   EXPECT_EQ(Data.GetItemTag(0), TMVTag(int32_t(0)));
+}
+
+TEST_F(EditorControlTest, TheSmartPopupButtonFollowsTheCaret) {
+  F.SetParagraphs({"first", "second"});
+  TMarrowViewMVData& Data = F.Editor.MVData();
+  F.Editor.UpdateSmartPopupAtCaret();  // no button shown: none appears
+  EXPECT_EQ(Data.SmartPopupButton, nullptr);
+  Data.ShowSmartPopup(F.Editor.EditData(), 0);
+  ASSERT_NE(Data.SmartPopupButton, nullptr);
+  F.Select(1, 3, 0);
+  F.Editor.UpdateSmartPopupAtCaret();
+  ASSERT_NE(Data.SmartPopupButton, nullptr);
+  EXPECT_EQ(Data.SmartPopupButton->ItemNo(), 1);
 }
 
 TEST_F(EditorControlTest, AnUndoLimitOfZeroRecordsNothing) {
