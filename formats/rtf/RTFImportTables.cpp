@@ -29,6 +29,8 @@ constexpr int64_t MaxGridSlots = 4'000'000;
 constexpr int32_t BoundaryTolerance = 1;
 // Width (twips) a cell whose right boundary does not lie right of its left edge gets.
 constexpr int32_t DegenerateCellWidth = 2;
+// Boundaries (twips) beyond this distance from the left edge are taken as this far.
+constexpr int32_t MaxBoundary = 1 << 29;
 // Width (twips) of a cell that has content but no definition in the row.
 constexpr int32_t UndefinedCellWidth = 1440;
 
@@ -128,6 +130,13 @@ void RenumberMarkers(const TMVTableItemInfo& Table) {
     Document->AddMarkerInList(Index);
 }
 
+// A cell without items (the table's end gives it its empty text item).
+std::unique_ptr<TMVTableCellData> EmptyCell() {
+  auto Cell = std::make_unique<TMVTableCellData>(nullptr);
+  Cell->Clear();
+  return Cell;
+}
+
 // Moves every item of From to the end of To (From's layout is dropped).
 void MoveItems(TMVTableCellData& From, TCustomMVData& To) {
   for (auto& [Text, Item] : From.ExtractLastItems(From.GetItemCount()))
@@ -163,6 +172,7 @@ private:
   void EnterScratchCell(TTableRecord& Record, int32_t Col);
   void StartTable();
   void EndCell();
+  TRowRecord RowRead(TTableRecord& Record);
   void EndRow();
   void EndTable(bool Forced, bool& Processed);
   void StartNextTable();
@@ -286,35 +296,41 @@ int32_t TRTFTableBuilder::UndefinedCellsWithText(TTableRecord& Record, int32_t D
   return 0;
 }
 
-void TRTFTableBuilder::EndRow() {
-  if (FTables.empty())
-    return;
-  TTableRecord& Record = Top();
+// The row's definition as the reader finished it, with a right boundary for every cell read:
+// cells past the definitions get a width of their own, and every cell ends right of its left
+// edge.
+TRowRecord TRTFTableBuilder::RowRead(TTableRecord& Record) {
   const auto& RowProps = FBuilder.Reader().State().RowProps;
   TRowRecord Row;
   if (RowProps)
     Row.Props = *RowProps;
-  if (!RowProps)
+  else
     Row.Props.Cells.clear();
   const int32_t Defined = int32_t(Row.Props.Cells.size());
   const int32_t Count = Defined + UndefinedCellsWithText(Record, Defined);
+  Row.Props.Cells.resize(size_t(Count));
+  int32_t Left = std::clamp(Row.Props.Left, -MaxBoundary, MaxBoundary);
+  for (int32_t I = 0; I < Count; ++I) {
+    const int32_t Given = I < Defined ? Row.Props.Cells[size_t(I)].RightBoundary : Left + UndefinedCellWidth;
+    const int32_t Right = std::max(std::clamp(Given, -MaxBoundary, MaxBoundary), Left + DegenerateCellWidth);
+    Row.Rights.push_back(Right);
+    Left = Right;
+  }
+  return Row;
+}
+
+void TRTFTableBuilder::EndRow() {
+  if (FTables.empty())
+    return;
+  TTableRecord& Record = Top();
+  TRowRecord Row = RowRead(Record);
   Record.EndAfterRow = Row.Props.LastRow;
-  if (Count > 0) {
-    Row.Props.Cells.resize(size_t(Count));
-    int32_t Left = Row.Props.Left;
-    for (int32_t I = 0; I < Count; ++I) {
-      int32_t Right = I < Defined ? Row.Props.Cells[size_t(I)].RightBoundary : Left + UndefinedCellWidth;
-      Right = int32_t(std::clamp<int64_t>(Right, int64_t(Left) + DegenerateCellWidth, INT32_MAX / 2));
-      Row.Rights.push_back(Right);
-      Left = Right;
-    }
+  if (!Row.Rights.empty()) {
+    // The scratch cells become the row's cells; definitions without text get empty ones.
     TMVTableRow& Target = *Record.Table->TableRows->AddRow(0);
     TMVTableRow& Source = *Record.Scratch->TableRows->GetRow(0);
-    for (int32_t I = 0; I < Count; ++I) {
-      std::unique_ptr<TMVTableCellData> Cell =
-          I < Source.SlotCount() ? Source.SetCell(I, nullptr) : std::make_unique<TMVTableCellData>(nullptr);
-      if (I >= Source.SlotCount())
-        Cell->Clear();
+    for (int32_t I = 0; I < int32_t(Row.Rights.size()); ++I) {
+      std::unique_ptr<TMVTableCellData> Cell = I < Source.SlotCount() ? Source.SetCell(I, nullptr) : EmptyCell();
       Target.InsertCellObject(I, std::move(Cell));
     }
     Record.Rows.push_back(std::move(Row));
