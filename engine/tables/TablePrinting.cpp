@@ -209,8 +209,8 @@ int32_t TMVTablePrintInfo::NewFootnotesHeight(const std::vector<TMVFootnoteItemI
 
 void TMVTablePrintInfo::AddToList(const std::vector<TMVFootnoteItemInfo*>& Notes,
                                   std::unique_ptr<TMVFootnoteRefList>& List, int32_t& Height, bool ReduceHeight) {
-  if (FOwner == nullptr)
-    return;
+  if (FOwner == nullptr || Notes.empty())
+    return;  // most rows hold no footnote: the draw item is not looked for
   int32_t DrawNo = -1;
   for (int32_t D = 0; D < FOwner->DrawItems.Count() && DrawNo < 0; ++D)
     if (FOwner->DrawItems[D] == this)
