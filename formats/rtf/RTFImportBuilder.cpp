@@ -416,6 +416,7 @@ void TMVRTFDocumentBuilder::StartNote(TMVRTFPosition Position) {
   FDocumentStack.push_back({FCurrent, std::move(Footnote), Reference.Position});
   if (NoteDocument != nullptr)
     FCurrent = NoteDocument;
+  FTables->EnterNote();
 }
 
 void TMVRTFDocumentBuilder::MakeEndnote() {
@@ -436,9 +437,14 @@ void TMVRTFDocumentBuilder::MakeEndnote() {
 }
 
 void TMVRTFDocumentBuilder::EndNote() {
-  if (FDocumentStack.empty())
+  const auto Open = std::find_if(FDocumentStack.rbegin(), FDocumentStack.rend(),
+                                 [](const TDocumentRecord& Record) { return Record.Note != nullptr; });
+  if (Open == FDocumentStack.rend())
     return;
   PlacePendingReference();
+  FTables->LeaveNote();
+  // Sub-documents left open inside the note end with it.
+  FDocumentStack.erase(Open.base(), FDocumentStack.end());
   TDocumentRecord Outer = std::move(FDocumentStack.back());
   FDocumentStack.pop_back();
   FCurrent = Outer.Document;

@@ -33,6 +33,11 @@ public:
   // True while a table is being finished: the paragraph that follows gets no list marker then.
   virtual bool FinishingTable() const { return false; }
   virtual void ItemPlaced(TCustomMVData& /*Document*/, int32_t /*Index*/) {}
+  // A note's text starts and ends. The reader stops the tables around a note without table
+  // events (table levels inside the note count from 0) and takes them up again after it, so the
+  // tables open at EnterNote wait until the matching LeaveNote.
+  virtual void EnterNote() {}
+  virtual void LeaveNote() {}
   // After the read (also after a failed one).
   virtual void Finish() {}
 };
