@@ -245,11 +245,16 @@ void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col, std::vector
 
 // --- Row alignment and page breaks -----------------------------------------------------------------
 
-void TMVTableSW::WriteRowVAlign(TWriter& Writer) {
+template <class TWriteValue>
+void TMVTableSW::WriteRowList(TWriter& Writer, TWriteValue WriteValue) {
   Writer.WriteListBegin();
   for (int32_t R : WrittenRows())
-    Writer.WriteInteger(FTable.TableRows->GetRow(R)->VAlign);
+    WriteValue(*FTable.TableRows->GetRow(R));
   Writer.WriteListEnd();
+}
+
+void TMVTableSW::WriteRowVAlign(TWriter& Writer) {
+  WriteRowList(Writer, [&](const TMVTableRow& Row) { Writer.WriteInteger(Row.VAlign); });
 }
 
 void TMVTableSW::ReadRowVAlign(TReader& Reader) {
@@ -262,10 +267,7 @@ void TMVTableSW::ReadRowVAlign(TReader& Reader) {
 }
 
 void TMVTableSW::WriteRowPageBreaks(TWriter& Writer) {
-  Writer.WriteListBegin();
-  for (int32_t R : WrittenRows())
-    Writer.WriteBoolean(FTable.TableRows->GetRow(R)->PageBreakBefore);
-  Writer.WriteListEnd();
+  WriteRowList(Writer, [&](const TMVTableRow& Row) { Writer.WriteBoolean(Row.PageBreakBefore); });
 }
 
 void TMVTableSW::ReadRowPageBreaks(TReader& Reader) {
@@ -398,7 +400,7 @@ bool ReadTableMVFLine(TMVTableItemInfo& Table, std::string_view Line, int32_t Li
     return true;
   }
   if (LineIndex == Count - 2)
-    return Line == "1";
+    return true;  // the marker before the component ("1")
   if (LineIndex < Count - 2) {
     ReadMVFExtraProperty(Table, std::string(Line));
     return true;

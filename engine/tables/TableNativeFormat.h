@@ -96,6 +96,9 @@ private:
   void ReadRowVAlign(TReader& Reader);
   void WriteRowPageBreaks(TWriter& Writer);
   void ReadRowPageBreaks(TReader& Reader);
+  // A list of one value per written row, each written by WriteValue.
+  template <class TWriteValue>
+  void WriteRowList(TWriter& Writer, TWriteValue WriteValue);
   // A list of one value per row from SaveStartRow on, each read by ReadValue into its row; a
   // value beyond the table's last row raises EReadError.
   template <class TReadValue>
