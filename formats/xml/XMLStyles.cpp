@@ -214,6 +214,17 @@ void SaveRect(TXMLTag& Tag, const char* Prefix, const TMVRect& R) {
   AddIntUnless(Tag, (P + "bottomoffset").c_str(), R.Bottom(), 0);
 }
 
+void SaveTabs(TXMLTag& Tag, const TMVTabInfos& Tabs, const TStyleWriting& W) {
+  for (int32_t I = 0; I < Tabs.Count(); ++I) {
+    const TMVTabInfo& Tab = *static_cast<const TMVTabInfo*>(Tabs.Items(I));
+    TXMLTag& TabTag = AddChild(Tag, "tab", W.CodePage);
+    XMLAddInt(TabTag, "position", Tab.Position());
+    if (Tab.Align() == mvtaRight) XMLAddText(TabTag, "align", "right");
+    if (Tab.Align() == mvtaCenter) XMLAddText(TabTag, "align", "center");
+    if (!Tab.Leader().empty()) XMLAddText(TabTag, "leader", Tab.Leader());
+  }
+}
+
 void SaveParaStyle(TXMLTag& Tag, const TParaInfo& Para, const TStyleWriting& W) {
   static const char* const Aligns[] = {"left", "right", "center", "justify"};
   if (Para.Alignment() != mvaLeft) XMLAddText(Tag, "align", Aligns[Para.Alignment()]);
@@ -242,14 +253,7 @@ void SaveParaStyle(TXMLTag& Tag, const TParaInfo& Para, const TStyleWriting& W) 
   AddIntUnless(Tag, "spacebefore", Para.SpaceBefore(), 0);
   AddOffIfClear(Tag, "standard", Para.Standard());
   if (W.SaveStyleNames && Para.StyleName() != "Paragraph Style") XMLAddText(Tag, "name", Para.StyleName());
-  for (int32_t I = 0; I < Para.Tabs().Count(); ++I) {
-    const TMVTabInfo& Tab = *static_cast<const TMVTabInfo*>(Para.Tabs().Items(I));
-    TXMLTag& TabTag = AddChild(Tag, "tab", W.CodePage);
-    XMLAddInt(TabTag, "position", Tab.Position());
-    if (Tab.Align() == mvtaRight) XMLAddText(TabTag, "align", "right");
-    if (Tab.Align() == mvtaCenter) XMLAddText(TabTag, "align", "center");
-    if (!Tab.Leader().empty()) XMLAddText(TabTag, "leader", Tab.Leader());
-  }
+  SaveTabs(Tag, Para.Tabs(), W);
 }
 
 void LoadTab(const TXMLTag& Tag, TParaInfo& Para) {

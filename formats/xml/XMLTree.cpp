@@ -238,6 +238,20 @@ std::string RawUnicodeToXMLRefs(std::string_view RawWide) {
   return Out;
 }
 
+namespace {
+// A character reference's code point as UTF-8, as its byte below 256, or in CodePage.
+void AppendDecodedReference(std::string& Out, char32_t Value, TXMLDecodeTarget Target, uint32_t CodePage) {
+  if (Target == xdtUTF8) return AppendUTF8(Out, Value);
+  if (Value < 256) {
+    Out += char(Value);
+    return;
+  }
+  std::u16string Wide;
+  AppendUTF16(Wide, Value);
+  Out += mvx::WideToAnsi(CodePage, Wide);
+}
+}  // namespace
+
 std::string XMLDecodeText(std::string_view Text, TXMLDecodeTarget Target, uint32_t CodePage, bool Quot, bool& Bad) {
   std::string Out;
   Out.reserve(Text.size());
@@ -258,16 +272,7 @@ std::string XMLDecodeText(std::string_view Text, TXMLDecodeTarget Target, uint32
     if (ReadEntity(Text.substr(Pos), Quot, Char, Length)) {
       Out += Char;
     } else if (Text.substr(Pos, 2) == "&#" && ReadReference(Text, Pos, Value, Length, Bad)) {
-      if (Target == xdtUTF8)
-        AppendUTF8(Out, Value);
-      else if (Value < 256)
-        Out += char(Value);
-      else
-        Out += mvx::WideToAnsi(CodePage, [&] {
-          std::u16string W;
-          AppendUTF16(W, Value);
-          return W;
-        }());
+      AppendDecodedReference(Out, Value, Target, CodePage);
     } else {
       Out += '&';
       Length = 1;
