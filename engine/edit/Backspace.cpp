@@ -119,9 +119,16 @@ void TMVEditMVData::DeleteEmptyItemAtCaret(int32_t C) {
   const int32_t Prev = C - 1;
   const int32_t PrevEnd = GetItemEndOffset(Prev);
   UndoableDeleteItem(C, EditStep());
-  // What continued the deleted item's line joins the paragraph before, in its style.
-  if (C < GetItemCount() && !StartsParagraphAt(C))
-    UndoableSetParaStyle(C, GetParaLastItem(C), EditStep(), GetItemParaNo(Prev));
+  if (C < GetItemCount() && !StartsParagraphAt(C)) {
+    if (GetItem(Prev)->GetBoolProperty(mviqFullLine)) {
+      // Nothing joins a full-line item: what followed starts the paragraph instead.
+      UndoableSetSameAsPrev(C, false, EditStep(), -1);
+      UndoableSetLineBreak(C, false, EditStep());
+    } else {
+      // What continued the deleted item's paragraph joins the one before, in its style.
+      UndoableSetParaStyle(C, GetParaLastItem(C), EditStep(), GetItemParaNo(Prev));
+    }
+  }
   EndEdit(Prev, PrevEnd);
 }
 

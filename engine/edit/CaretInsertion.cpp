@@ -652,6 +652,9 @@ bool TMVEditMVData::DeleteSelection() {
   TDropFollower Follower(*this, From, To);
   mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
   KeepMarkerParagraph(From.ItemNo - 1, Caret.ItemNo, Caret.Offs);
+  // The joined paragraph takes the style of its first item throughout.
+  const int32_t ParaFirst = GetFirstParaItem(Caret.ItemNo);
+  UndoableSetParaStyle(ParaFirst, GetParaLastItem(ParaFirst), EditStep(), GetItemParaNo(ParaFirst));
   // What joined a full-line item still starts a paragraph of its own.
   for (const int32_t ItemNo : {Caret.ItemNo - 1, Caret.ItemNo}) {
     const int32_t After = ItemNo + 1;
@@ -934,7 +937,9 @@ bool TMVEditMVData::DeleteAtParaEnd(int32_t C, int32_t Offs) {
   if (CaretItemGoes) {
     // The empty item goes; a marker before it goes with it.
     const int32_t First = IsMarker(*this, C - 1) ? C - 1 : C;
-    if (GetItem(C)->GetSameLineFlag() && First == C)
+    // A paragraph's only line goes: the next line starts the paragraph instead of joining the
+    // one before.
+    if (StartsParagraphAt(First) && GetItem(Next)->GetNewLineFlag())
       UndoableSetLineBreak(Next, false, EditStep());
     UndoableDeleteItems(First, C, EditStep());
     CaretItemNo = First;

@@ -77,12 +77,14 @@ void EditAnywhere(TInsertDocument& T, std::mt19937& Random) {
   }
 }
 
-// Every list marker is followed by an item of its own line, and a full-line item stands in a
-// paragraph of its own.
+// Every list marker is followed by an item of its own line, a paragraph has one paragraph
+// style, and a full-line item stands in a paragraph of its own.
 bool ParagraphsAreWhole(const TInsertData& D) {
   const int32_t Count = D.GetItemCount();
   for (int32_t I = 0; I < Count; ++I) {
     if (D.GetItemStyleNo(I) == mvsListMarker && (I + 1 >= Count || D.StartsNewLineAt(I + 1)))
+      return false;
+    if (I > 0 && !D.StartsParagraphAt(I) && D.GetItemParaNo(I) != D.GetItemParaNo(I - 1))
       return false;
     const bool FullLine = D.GetItem(I)->GetBoolProperty(mviqFullLine);
     if (FullLine && (!D.StartsParagraphAt(I) || (I + 1 < Count && !D.StartsParagraphAt(I + 1))))
@@ -96,7 +98,7 @@ TEST(RandomEditing, EveryEditUndoesAndRedoes) {
     SCOPED_TRACE("width " + std::to_string(Width));
     TInsertDocument T;
     T.Doc.ClientWidth = Width;
-    T.Load("First words here.|{1}Bold[P]tail/second line|#one|#two|~|last paragraph");
+    T.Load("First words here.|{1}Bold[P]tail/second line|#one|#two|~|<1>last paragraph|x");
     const std::string First = T.Native();
     std::mt19937 Random{uint32_t(Width)};
     for (int32_t Step = 0; Step < 300; ++Step) {
