@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/model/EngineRegistration.h"
+#include "engine/tables/TableItem.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
@@ -21,6 +23,11 @@
 #include "engine/model/TextItem.h"
 #include "formats/html/HTMLWriter.h"
 #include "formats/mvc/MCLStream.h"
+#include "formats/rtf/RTFImport.h"
+#include "formats/rtf/RTFReader.h"
+#include "formats/rtf/RTFWriter.h"
+#include "formats/xml/XMLDocument.h"
+#include "formats/xml/XMLValues.h"
 #include "formats/palm/DocFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -48,6 +55,8 @@ void PrintUsage() {
       "  .txt        plain text; UTF-16 with a byte-order mark is recognised, otherwise the\n"
       "              bytes are in --codepage, 65001 UTF-8 by default (1200: UTF-16)\n"
       "  .pdb, .prc  a Palm DOC e-book; its text is in --codepage, 1252 by default\n"
+      "  .rtf        Rich Text Format\n"
+      "  .xml        the engine's XML document format\n"
       "  .pdf        output only: the document paginated for the page setup it carries (A4\n"
       "              with the default margins when it has none)\n"
       "  .html, .htm output only: a page in UTF-8 with a style sheet; --classic-html for the\n"
@@ -126,18 +135,25 @@ std::string Extension(const std::string& Name) {
   return Ext;
 }
 
-const char* const UnknownTypeReason = "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)";
+const char* const UnknownTypeReason =
+    "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf and .xml)";
 const char* const UnknownOutputReason =
-    "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .pdf, .html and .htm)";
+    "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html and .htm)";
 
 bool KnownType(const std::string& Name) {
   const std::string Ext = Extension(Name);
-  return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc";
+  return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc" || Ext == "rtf" ||
+         Ext == "xml";
 }
 
 bool IsHTML(const std::string& Name) {
   const std::string Ext = Extension(Name);
   return Ext == "html" || Ext == "htm";
+}
+
+bool MeasuresText(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "pdf" || Ext == "rtf" || IsHTML(Name);
 }
 
 bool KnownOutputType(const std::string& Name) {
@@ -295,6 +311,26 @@ std::string Stem(const std::string& Name) {
   return Dot == std::string::npos || Dot == 0 ? Base : Base.substr(0, Dot);
 }
 
+// What an RTF reader result says of the file.
+std::string RTFFailureReason(int32_t Result) {
+  static const char* const Reasons[] = {
+      "",
+      "the RTF closes a group it did not open",
+      "the RTF nests groups too deeply",
+      "the RTF ends with groups open",
+      "the RTF has a character escape without hexadecimal digits",
+      "the RTF reader's keyword table is damaged",
+      "the RTF reader met a state it does not know",
+      "the RTF ends inside a control word",
+      "the RTF file cannot be opened",
+      "the RTF could not be read to its end",
+      "the RTF holds a picture or object that cannot be read",
+      "the RTF reading was stopped",
+  };
+  if (Result > 0 && size_t(Result) < std::size(Reasons)) return Reasons[Result];
+  return "not a readable RTF document (reader result " + std::to_string(Result) + ")";
+}
+
 bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Options, TMVLayoutInfo& Layout,
           TColor& Color) {
   const std::string Ext = Extension(Name);
@@ -309,6 +345,16 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     mvx::UnpackDocumentContainer(File, Options.Password, Native);
     Native.SetPosition(0);
     return mvx::LoadMVFFromStream(Data, Native, Color, &Layout, nullptr);
+  }
+  if (Ext == "rtf") {
+    const int32_t Result = mvx::LoadRTFFromFile(Data, Name);
+    if (Result != rtf_ec_OK) mvx::RecordFailureReason(RTFFailureReason(Result));
+    return Result == rtf_ec_OK;
+  }
+  if (Ext == "xml") {
+    // The image lists the document's bullets refer to live as long as the program.
+    static TMVXMLImageLists ImageLists;
+    return mvx::LoadXMLFromFile(Data, *Data.Style(), Name, TMVXMLLoadOptions{}, ImageLists);
   }
   if (Ext == "pdb" || Ext == "prc") {
     TDocFile Book(Name);
@@ -382,6 +428,8 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
   if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
   if (Ext == "pdf") return SavePdf(Data, Out, Color);
+  if (Ext == "rtf") return mvx::SaveRTFToFile(Data, Out, false, TMVRTFWriteSettings{});
+  if (Ext == "xml") return mvx::SaveXMLToFile(Data, *Data.Style(), Out, TMVXMLSaveOptions{});
   if (IsHTML(Out)) return mvx::SaveHTMLToFile(Data, Out, Stem(Out), TMVSaveOptions{mvsoUTF8}, Options.ClassicHTML);
   if (Ext == "mvc") {
     TMVMemoryStream Native;
@@ -446,6 +494,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   mvx::RegisterEngineItemClasses();
+  mvx::RegisterTableItemType();
   mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
   const std::string& Command = Args[0];
   if (Command != "dump" && Command != "convert") {
@@ -462,10 +511,11 @@ int main(int argc, char** argv) {
       throw TUsageError{Command + " takes " + (FileCount == 1 ? "one file" : "two files") + ", not " +
                             std::to_string(Files.size()),
                         Usage};
-    // Only a PDF is laid out, which needs the fonts of a GUI application; no window is ever
-    // shown, so the offscreen platform serves unless another is asked for.
+    // A PDF is laid out and the RTF and HTML of tables measure text, which needs the fonts of a
+    // GUI application; no window is ever shown, so the offscreen platform serves unless another
+    // is asked for.
     std::optional<QGuiApplication> Gui;
-    if (Command == "convert" && Extension(Files[1]) == "pdf") {
+    if (Command == "convert" && MeasuresText(Files[1])) {
       setenv("QT_QPA_PLATFORM", "offscreen", 0);
       Gui.emplace(argc, argv);
     }

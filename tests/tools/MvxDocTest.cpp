@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -126,15 +127,18 @@ const std::vector<FailureCase>& FailureCases() {
       {{"convert", "@/a.txt", "@/nowhere/b.txt"}, 1, "mvx-doc: @/nowhere/b.txt: No such file or directory\n"},
       {{"convert", "@/a.txt", "@/folder.txt"}, 1, "mvx-doc: @/folder.txt: Is a directory\n"},
       {{"convert", "@/a.txt", "@/b.xyz"}, 1,
-       "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .pdf, .html and .htm)\n"},
+       "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html "
+       "and .htm)\n"},
       {{"convert", "@/b.pdf", "@/c.txt"}, 1,
-       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb and .prc)\n"},
+       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf and .xml)\n"},
       // Files whose contents are wrong.
       {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
       {{"dump", "@/empty.mvc"}, 1, "mvx-doc: @/empty.mvc: ", true},
       {{"dump", "@/truncated.mvc"}, 1, "mvx-doc: @/truncated.mvc: ", true},
       {{"dump", "@/broken.pdb"}, 1, "mvx-doc: @/broken.pdb: ", true},
+      {{"dump", "@/open.rtf"}, 1, "mvx-doc: @/open.rtf: the RTF ends with groups open\n"},
+      {{"dump", "@/truncated.xml"}, 1, "mvx-doc: @/truncated.xml: ", true},
       // A 0-byte native document is an empty document.
       {{"dump", "@/empty.mvd"}, 0, ""},
   };
@@ -158,6 +162,8 @@ TEST(MvxDoc, SaysWhatFailedAndWhy) {
   WriteFileBytes(Dir.File("a.txt"), "text\r\n");
   WriteFileBytes(Dir.File("odd.txt"), std::string("\xFF\xFE" "a", 3));
   WriteFileBytes(Dir.File("bad.mvd"), "0 1 0 0 0 99999999\r\n");
+  WriteFileBytes(Dir.File("open.rtf"), "{\\rtf1 {\\b a group left open");
+  WriteFileBytes(Dir.File("truncated.xml"), "<?xml version=\"1.0\"?>\n<marrowview><document");
   WriteFileBytes(Dir.File("empty.mvd"), "");
   WriteFileBytes(Dir.File("empty.mvc"), "");
   WriteFileBytes(Dir.File("locked.txt"), "kept");
@@ -418,3 +424,79 @@ TEST(MvxDoc, ConvertsADocumentToAPdfOfItsPages) {
   EXPECT_NE(Failed.Errors.find("mvx-doc: " + Nowhere + ": No such file or directory\n"), std::string::npos)
       << Failed.Errors;
 }
+
+namespace {
+
+// The words of a text, in order, without punctuation: what two programs' plain text of one
+// document share even where they lay it out differently.
+std::vector<std::string> PlainWords(const std::string& Text) {
+  std::vector<std::string> Result;
+  std::string Word;
+  for (const char C : Text + " ") {
+    if (std::isalnum(static_cast<unsigned char>(C)) || (C & 0x80) != 0) {
+      Word += C;
+    } else if (!Word.empty()) {
+      Result.push_back(Word);
+      Word.clear();
+    }
+  }
+  return Result;
+}
+
+// The document formats the tool reads and writes: each written file is judged by a program of
+// its own kind, and what the tool reads back from it has the text it was made from.
+TEST(MvxDoc, ConvertsBetweenDocumentFormats) {
+  struct Case {
+    const char* Name;
+    std::string File;
+    std::vector<std::string> Options;
+    std::vector<std::string> Judge;  // prints the file's text; {} when the tool reads it back itself
+    bool ReadBack;
+  };
+  TempDir Dir;
+  const std::string Sample = SourceDir() + "/resources/samples/welcome.mvd";
+  const std::string SampleText = Dir.File("sample.txt");
+  ASSERT_EQ(MvxDoc({"convert", Sample, SampleText}).ExitCode, 0);
+  const std::vector<std::string> Expected = PlainWords(ReadFileBytes(SampleText));
+  ASSERT_GT(Expected.size(), 20u);
+  const std::vector<Case> Cases = {
+      {"rtf", Dir.File("a.rtf"), {}, {"pandoc", "-f", "rtf", "-t", "plain", "--wrap=none"}, true},
+      {"xml", Dir.File("a.xml"), {}, {}, true},
+      {"css html", Dir.File("a.html"), {}, {"pandoc", "-f", "html", "-t", "plain", "--wrap=none"}, false},
+      {"classic html", Dir.File("b.htm"), {"--classic-html"}, {"pandoc", "-f", "html", "-t", "plain", "--wrap=none"},
+       false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::string> Args{"convert", Sample, C.File};
+    Args.insert(Args.end(), C.Options.begin(), C.Options.end());
+    const ToolResult Written = MvxDoc(Args);
+    ASSERT_EQ(Written.ExitCode, 0) << Written.Errors;
+    if (!C.Judge.empty() && !FindTool(C.Judge[0]).empty()) {
+      std::vector<std::string> Judge = C.Judge;
+      Judge.push_back(C.File);
+      const ToolResult Read = RunTool(Judge);
+      ASSERT_EQ(Read.ExitCode, 0) << Read.Errors;
+      EXPECT_EQ(PlainWords(Read.Output), Expected);
+    }
+    if (!C.ReadBack) continue;
+    // Back through the native format: the same text.
+    const std::string Native = C.File + ".mvd", Text = C.File + ".txt";
+    ASSERT_EQ(MvxDoc({"convert", C.File, Native}).ExitCode, 0);
+    ASSERT_EQ(MvxDoc({"convert", Native, Text}).ExitCode, 0);
+    EXPECT_EQ(PlainWords(ReadFileBytes(Text)), Expected);
+  }
+  // XML files the tool writes are well-formed XML.
+  if (!FindTool("xmllint").empty()) {
+    const ToolResult Lint = RunTool({"xmllint", "--noout", Dir.File("a.xml")});
+    EXPECT_EQ(Lint.ExitCode, 0) << Lint.Errors;
+  }
+  // An RTF file straight to pages.
+  if (!FindTool("pdftotext").empty()) {
+    ASSERT_EQ(MvxDoc({"convert", Dir.File("a.rtf"), Dir.File("a.pdf")}).ExitCode, 0);
+    const ToolResult Pages = RunTool({"pdftotext", Dir.File("a.pdf"), "-"});
+    EXPECT_EQ(PlainWords(Pages.Output), Expected);
+  }
+}
+
+}  // namespace
