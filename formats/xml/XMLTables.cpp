@@ -1,5 +1,6 @@
 #include "formats/xml/XMLTables.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/model/CustomMVData.h"
@@ -314,6 +315,13 @@ void ReadRows(TMVTableItemInfo& Table, const TXMLTag& Tag, TMVXMLItemReader& Rea
   }
 }
 
+// The most children any child of the table element has.
+int32_t WidestRow(const TXMLTag& Tag) {
+  int32_t Widest = 0;
+  for (int32_t R = 0; R < Tag.Children.Count(); ++R) Widest = std::max(Widest, Tag.Children.Items(R)->Children.Count());
+  return Widest;
+}
+
 }  // namespace
 
 void MVXMLSaveTable(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Tag, TMVXMLItemWriter& Writer) {
@@ -341,8 +349,8 @@ void MVXMLLoadTable(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& R
   if (!XMLReadInteger(Tag.AttrOr("rows", ""), Rows) || !XMLReadInteger(Tag.AttrOr("cols", ""), Cols)) return;
   if (Rows <= 0 || Cols <= 0) return;
   // Every row and cell of the table stands in the file, so a count beyond the elements there is
-  // not a table this file holds.
-  if (Rows > Tag.Children.Count() || int64_t(Rows) * Cols > int64_t(1) << 20) return;
+  // not a table this file holds (and would cost memory the file does not pay for).
+  if (Rows > Tag.Children.Count() || Cols > WidestRow(Tag)) return;
   if (Reader.TableDepth >= MaxXMLTableDepth) throw EXMLError("The tables are nested too deeply");
   auto Table = std::make_unique<TMVTableItemInfo>(Rows, Cols, &Data);
   Table->ParaNo = -1;

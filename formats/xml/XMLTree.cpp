@@ -78,8 +78,11 @@ void AppendUTF16(std::u16string& Out, char32_t C) {
 // A decimal reference at Text[Pos] ("&#"): its code point and its length. Answers false when
 // there is no ";" after it (the rest is then ordinary text). Bad: digits that do not form a
 // number naming a Unicode scalar value; the reference then stands for U+FFFD.
-bool ReadReference(std::string_view Text, size_t Pos, char32_t& Value, size_t& Length, bool& Bad) {
-  const size_t End = Text.find(';', Pos + 2);
+// Semicolon caches where the next ";" was found, so that text full of "&#" without one is
+// still read in one pass.
+bool ReadReference(std::string_view Text, size_t Pos, char32_t& Value, size_t& Length, bool& Bad, size_t& Semicolon) {
+  if (Semicolon != std::string_view::npos && Semicolon < Pos + 2) Semicolon = Text.find(';', Pos + 2);
+  const size_t End = Semicolon;
   if (End == std::string_view::npos) return false;
   const std::string_view Digits = Text.substr(Pos + 2, End - Pos - 2);
   uint64_t Number = 0;
@@ -255,7 +258,7 @@ void AppendDecodedReference(std::string& Out, char32_t Value, TXMLDecodeTarget T
 std::string XMLDecodeText(std::string_view Text, TXMLDecodeTarget Target, uint32_t CodePage, bool Quot, bool& Bad) {
   std::string Out;
   Out.reserve(Text.size());
-  size_t Pos = 0;
+  size_t Pos = 0, Semicolon = 0;
   while (Pos < Text.size()) {
     if (const size_t Blank = BlankRunAt(Text, Pos)) {
       Out += ' ';
@@ -271,7 +274,7 @@ std::string XMLDecodeText(std::string_view Text, TXMLDecodeTarget Target, uint32
     char32_t Value = 0;
     if (ReadEntity(Text.substr(Pos), Quot, Char, Length)) {
       Out += Char;
-    } else if (Text.substr(Pos, 2) == "&#" && ReadReference(Text, Pos, Value, Length, Bad)) {
+    } else if (Text.substr(Pos, 2) == "&#" && ReadReference(Text, Pos, Value, Length, Bad, Semicolon)) {
       AppendDecodedReference(Out, Value, Target, CodePage);
     } else {
       Out += '&';
@@ -289,7 +292,7 @@ std::u16string XMLDecodeWideRefs(std::string_view Text, bool& Bad) {
     Out += mvx::AnsiToWide(0, Run);
     Run.clear();
   };
-  size_t Pos = 0;
+  size_t Pos = 0, Semicolon = 0;
   while (Pos < Text.size()) {
     if (const size_t Blank = BlankRunAt(Text, Pos)) {
       Run += ' ';
@@ -301,7 +304,7 @@ std::u16string XMLDecodeWideRefs(std::string_view Text, bool& Bad) {
     char32_t Value = 0;
     if (Text[Pos] == '&' && ReadEntity(Text.substr(Pos), false, Char, Length)) {
       Run += Char;
-    } else if (Text.substr(Pos, 2) == "&#" && ReadReference(Text, Pos, Value, Length, Bad)) {
+    } else if (Text.substr(Pos, 2) == "&#" && ReadReference(Text, Pos, Value, Length, Bad, Semicolon)) {
       FlushRun();
       AppendUTF16(Out, Value);
     } else {

@@ -240,6 +240,19 @@ TEST_F(XMLDocumentTest, TablesWithMergedAndNestedCells) {
   ExpectXmllintAccepts(Xml);
 }
 
+// Counts beyond the rows and cells the file holds would cost memory the file does not pay for.
+TEST_F(XMLDocumentTest, TablesClaimingMoreCellsThanTheFileHoldsAddNothing) {
+  for (const char* Table : {"<table rows=\"1\" cols=\"100000\"><row><cell/></row></table>",
+                            "<table rows=\"100000\" cols=\"1\"><row><cell/></row></table>",
+                            "<table rows=\"0\" cols=\"1\"><row><cell/></row></table>"}) {
+    TXmlDoc Into;
+    ASSERT_TRUE(LoadXml(Into, std::string("<mvdxml><document><text>a</text>") + Table + "</document></mvdxml>", {},
+                        Lists))
+        << Table << ": " << FailureReason();
+    EXPECT_EQ(Into.Data.GetItemCount(), 1) << Table;
+  }
+}
+
 TEST_F(XMLDocumentTest, TablesNestedBeyondTheLimitAreRefusedBothWays) {
   TCustomMVData* Host = &Source.Data;
   for (int32_t Depth = 0; Depth <= MaxXMLTableDepth; ++Depth) {
