@@ -21,6 +21,13 @@ TReadRTF::TReadRTF(const std::string& Rtf) {
   Result = mvx::LoadRTFFromStream(Doc, Stream);
 }
 
+TReadRTF::TReadRTF(const std::string& Rtf, TMVRTFImportSettings& Settings) {
+  TMemoryStream Stream;
+  Stream.WriteString(Rtf);
+  Stream.SetPosition(0);
+  Result = Settings.ReadRTFStream(Stream, Doc);
+}
+
 std::unique_ptr<TReadRTF> TReadRTF::FromFile(const std::string& FileName) {
   std::unique_ptr<TReadRTF> Read(new TReadRTF());
   Read->Result = mvx::LoadRTFFromFile(Read->Doc, FileName);

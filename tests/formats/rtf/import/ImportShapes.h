@@ -10,6 +10,7 @@
 #include "engine/model/StandaloneMVData.h"
 
 class TCustomMVData;
+class TMVRTFImportSettings;
 class TMVTableItemInfo;
 
 namespace mvx::test {
@@ -17,6 +18,8 @@ namespace mvx::test {
 // A document read from RTF with the file-faithful settings (styles added, so markers are made).
 struct TReadRTF {
   explicit TReadRTF(const std::string& Rtf);
+  // Read with Settings instead.
+  TReadRTF(const std::string& Rtf, TMVRTFImportSettings& Settings);
   static std::unique_ptr<TReadRTF> FromFile(const std::string& FileName);
   TMVStyle Sheet;
   TMVStandaloneData Doc{&Sheet};

@@ -144,14 +144,10 @@ TEST(RtfImportLists, NoMarkersUnlessParagraphStylesMayBeAdded) {
   for (TMVReaderStyleMode Mode : {mvrsUseClosest, mvrsUseSpecified}) {
     TMVRTFImportSettings Settings;
     Settings.SetParaStyleMode(Mode);
-    TMVStyle Sheet;
-    TMVStandaloneData Doc(&Sheet);
-    TMemoryStream Stream;
-    Stream.WriteString(Rtf(Item(1, 0, "a") + "\\pard{\\pn\\pnlvlbody\\pndec} b\\par"));
-    Stream.SetPosition(0);
-    ASSERT_EQ(Settings.ReadRTFStream(Stream, Doc), 0);
-    EXPECT_TRUE(Markers(Doc, Sheet).empty()) << Mode;
-    EXPECT_EQ(mvx::test::DocumentText(Doc), "a b") << Mode;
+    TReadRTF Read(Rtf(Item(1, 0, "a") + "\\pard{\\pn\\pnlvlbody\\pndec} b\\par"), Settings);
+    ASSERT_EQ(Read.Result, 0);
+    EXPECT_TRUE(Markers(Read.Doc, Read.Sheet).empty()) << Mode;
+    EXPECT_EQ(mvx::test::DocumentText(Read.Doc), "a b") << Mode;
   }
 }
 

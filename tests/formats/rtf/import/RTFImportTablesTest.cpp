@@ -133,14 +133,10 @@ TEST(RtfImportTables, IgnoredTablesLeaveCellTextAsParagraphs) {
   const std::string Body = Rtf("\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row");
   TMVRTFImportSettings Settings;
   Settings.IgnoreTables = true;
-  TMVStyle Sheet;
-  TMVStandaloneData Doc(&Sheet);
-  TMemoryStream Stream;
-  Stream.WriteString(Body);
-  Stream.SetPosition(0);
-  ASSERT_EQ(Settings.ReadRTFStream(Stream, Doc), 0);
-  EXPECT_TRUE(TablesOf(Doc).empty());
-  EXPECT_EQ(mvx::test::DocumentText(Doc), "A B");
+  TReadRTF Read(Body, Settings);
+  ASSERT_EQ(Read.Result, 0);
+  EXPECT_TRUE(TablesOf(Read.Doc).empty());
+  EXPECT_EQ(mvx::test::DocumentText(Read.Doc), "A B");
 }
 
 TEST(RtfImportTables, RowPropertiesGiveTheTablesProperties) {
@@ -174,13 +170,9 @@ TEST(RtfImportTables, SettingsShapeTheTablesRead) {
     TMVRTFImportSettings Settings;
     Settings.UseSingleCellPadding = Case.SinglePadding;
     Settings.AutoHideTableGridLines = Case.HideGridLines;
-    TMVStyle Sheet;
-    TMVStandaloneData Doc(&Sheet);
-    TMemoryStream Stream;
-    Stream.WriteString(Body);
-    Stream.SetPosition(0);
-    ASSERT_EQ(Settings.ReadRTFStream(Stream, Doc), 0);
-    const auto Tables = TablesOf(Doc);
+    TReadRTF Read(Body, Settings);
+    ASSERT_EQ(Read.Result, 0);
+    const auto Tables = TablesOf(Read.Doc);
     ASSERT_EQ(Tables.size(), 1u);
     auto Pixels = [](int32_t Twips) { return int32_t(Round(double(Twips) * GetScreenPixelsPerInch() / 1440.0)); };
     EXPECT_EQ(Tables[0]->CellHPadding(), Pixels(Case.SinglePadding ? 200 : 100));
