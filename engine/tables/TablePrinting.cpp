@@ -11,26 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The table measures and draws for Resolution while the guard lives.
-class TDeviceScope {
-public:
-  TDeviceScope(TMVTableItemInfo& Table, const TMVDeviceResolution& Resolution)
-      : FTable(Table), FPrevious(Table.DeviceResolution) {
-    Table.DeviceResolution = &Resolution;
-  }
-  ~TDeviceScope() { FTable.DeviceResolution = FPrevious; }
-  TDeviceScope(const TDeviceScope&) = delete;
-  TDeviceScope& operator=(const TDeviceScope&) = delete;
-
-private:
-  TMVTableItemInfo& FTable;
-  const TMVDeviceResolution* FPrevious;
-};
-
-}  // namespace
-
 // --- Page parts -----------------------------------------------------------------------------------------
 
 void TMVTablePrintPart::SetRowBottom(int32_t Position, int32_t RowsSpanned, int32_t Height) {
@@ -53,27 +33,13 @@ TMVTablePrintInfo::TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceRes
     UsedHeadingRows = std::min(Table.HeadingRowCount(), Table.GetRowCount());
 }
 
-void TMVTablePrintInfo::FormatPrintLayout(TCanvas& Canvas, int32_t Width) {
-  FPrintWidth = Width;
-  FFormattedHere = true;
-  {
-    const TDeviceScope Device(Table, ScaleRecord);
-    FormatTableWidths(Table, Width, PrintLayout, false, true, Canvas);
-  }
-  Table.MarkChanged();  // the cells now hold the printer's formatting
-  this->Width = PrintLayout.TableWidth;
-  this->Height = PrintLayout.TableHeight;
-}
-
 int32_t TMVTablePrintInfo::BottomHeight() const {
-  const TDeviceScope Device(Table, ScaleRecord);
   return Table.ScaleY(Table.BorderWidth() + Table.BorderVSpacing()) - Table.ScaleY(Table.CellVSpacing());
 }
 
 int32_t TMVTablePrintInfo::RowTop(int32_t Row) const {
   if (Row >= int32_t(PrintLayout.RowTopList.size()))
     return PrintLayout.TableHeight - BottomHeight();
-  const TDeviceScope Device(Table, ScaleRecord);
   return PrintLayout.RowTopList[size_t(Row)] - Table.ScaleY(Table.CellBorderWidth());
 }
 
@@ -99,7 +65,6 @@ void TMVTablePrintInfo::TakeLineLayout() {
   PrintLayout.RowTopList = Line.RowTopList;
   PrintLayout.TableWidth = Line.TableWidth;
   PrintLayout.TableHeight = Line.TableHeight;
-  FPrintWidth = Line.TableWidth;
 }
 
 bool TMVTablePrintInfo::InitSplit(const TMVDeviceResolution&) {
@@ -292,10 +257,7 @@ void TMVTablePrintInfo::PaintBand(TCanvas& Canvas, int32_t X, int32_t Y, int32_t
 
 void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
                                  TMVColorMode ColorMode) {
-  // The cells may have been formatted for the screen since pagination.
-  if (FFormattedHere)
-    FormatPrintLayout(Canvas, FPrintWidth);
-  const TDeviceScope Device(Table, ScaleRecord);
+  TakeLineLayout();
   if (Index < 0 || size_t(Index) >= Parts.size() || Parts[size_t(Index)]->PartRowNumbers.empty()) {
     PaintBand(Canvas, X, Y, 0, PrintLayout.TableHeight, Style, ColorMode);
     return;
@@ -317,11 +279,10 @@ bool TMVTablePrintInfo::DrawPartOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y,
 
 // --- The table item's print drawing -----------------------------------------------------------------------
 
-void TMVTableItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
-                                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) {
-  TMVTablePrintInfo Whole(*this, Resolution, nullptr);
-  Whole.FormatPrintLayout(Canvas, std::max(Right - X, 0));
-  Whole.DrawPart(Canvas, X, Y, -1, Style, ColorMode);
+void TMVTableItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t, TMVColorMode ColorMode,
+                                     const TMVDeviceResolution&, const TMVStyle* Style) {
+  // The printing layout has just laid the table out for its line on the printer's canvas.
+  PaintTable(*this, *Layout, Canvas, X, Y, Canvas.ClipRect(), Style, mvtpfPrinting, ColorMode);
 }
 
 namespace mvx {

@@ -1,4 +1,4 @@
-// Tables on printed pages: the table's print draw item, which lays the table out for the
+// Tables on printed pages: the table's print draw item, which takes the table's layout for the
 // printer, cuts it into page parts between rows (the heading rows repeated at the top of every
 // part) and draws one part on a page; and the footnotes of the cells, which travel with the
 // rows that hold them.
@@ -49,10 +49,6 @@ public:
   TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceResolution& ScaleRecord,
                     TCustomMultiPagePtblMVData* Owner);
 
-  // The table laid out for the printer on Canvas for Width device pixels (its cells formatted
-  // for it as well); the draw item takes the layout's size. The screen layout is rebuilt at
-  // the table's next format.
-  void FormatPrintLayout(TCanvas& Canvas, int32_t Width);
   // The size comes from the printing layout only.
   void SetSize(int32_t /*Width*/, int32_t /*Height*/) override {}
 
@@ -97,20 +93,18 @@ public:
 
   // Part Index (-1: the whole table) drawn with its top-left corner at (X, Y): the table's top
   // border and heading rows, the part's rows, the bottom border.
-  // After FormatPrintLayout the cells are formatted for the printer on Canvas again first: the
-  // screen may have laid them out since pagination.
   void DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
                 TMVColorMode ColorMode = mvcmColor);
 
-  TMVDeviceResolution ScaleRecord;
+  TMVDeviceResolution ScaleRecord;  // the resolution the printing layout was made for
   TMVTableItemInfo& Table;
   int32_t UsedHeadingRows = 0;
   TMVTableItemFormattingInfo PrintLayout{true};
   std::vector<std::unique_ptr<TMVTablePrintPart>> Parts;
 
 private:
-  // A draw item made by the printing layout takes the layout the table got for its line there
-  // (FormatPrintLayout was not called).
+  // The printing layout: the one the table got for its line when the document was laid out for
+  // the printer (its cells formatted on the printer's canvas), taken on first use.
   void TakeLineLayout();
   // Device heights of the frame: ScaleY(BorderWidth + BorderVSpacing) less the cell spacing
   // below the last row, and the top of the first body row on every part.
@@ -135,11 +129,6 @@ private:
                  TMVColorMode ColorMode);
 
   TCustomMultiPagePtblMVData* FOwner;  // borrowed
-  int32_t FPrintWidth = 0;
-  // The printing layout was made by FormatPrintLayout (DrawPart makes it again the same way);
-  // else it is the one the printing layout gave the table's line, whose cells stay formatted
-  // for the printer until the pages are drawn.
-  bool FFormattedHere = false;
 };
 
 namespace mvx {

@@ -143,35 +143,62 @@ TEST_F(TablePrinting, TableWithoutRowSplitIsPlacedWhole) {
   EXPECT_EQ(Info->PartCount(), 0);
 }
 
+// The text pdftotext finds on page Page of File.
+std::string PdfPageText(const std::string& File, int32_t Page) {
+  const std::string Number = std::to_string(Page);
+  const mvx::test::ToolResult Text = mvx::test::RunTool({"pdftotext", "-f", Number, "-l", Number, File, "-"});
+  EXPECT_EQ(Text.ExitCode, 0) << Text.Errors;
+  return Text.Output;
+}
+
+// Source printed to an A4 PDF file; the page count.
+int32_t PrintToPdf(TMVPrint& Print, TMVQtPrinter& Printer, TCustomMVFormattedData& Source, const std::string& File) {
+  Printer.SetOutputFileName(File);
+  Printer.SetPageSize(210, 297, false);
+  Printer.SetResolution(96);
+  Print.AssignSource(Source);
+  const int32_t Pages = Print.FormatPages();
+  Print.Print("Table", 1, false);
+  return Pages;
+}
+
 TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
   MVX_REQUIRE_TOOL("pdftotext");
   SetFont("Liberation Sans", 10);
   mvx::test::TempDir Dir;
   const std::string File = Dir.File("table.pdf");
   TMVQtPrinter Printer;
-  Printer.SetOutputFileName(File);
-  Printer.SetPageSize(210, 297, false);
-  Printer.SetResolution(96);
   TMVPrint Print(Printer);
-  Print.AssignSource(Source);
-  const int32_t Pages = Print.FormatPages();
+  const int32_t Pages = PrintToPdf(Print, Printer, Source, File);
   ASSERT_GE(Pages, 3);
-  Print.Print("Table", 1, false);
   const TMVTablePrintInfo* Info = TableDrawItem(Print);
   ASSERT_NE(Info, nullptr);
 
   for (int32_t P = 1; P <= Pages; ++P) {
     SCOPED_TRACE("page " + std::to_string(P));
-    const std::string Page = std::to_string(P);
-    const mvx::test::ToolResult Text = mvx::test::RunTool({"pdftotext", "-f", Page, "-l", Page, File, "-"});
-    ASSERT_EQ(Text.ExitCode, 0) << Text.Errors;
-    EXPECT_NE(Text.Output.find("Heading"), std::string::npos) << Text.Output.substr(0, 200);
+    const std::string Text = PdfPageText(File, P);
+    EXPECT_NE(Text.find("Heading"), std::string::npos) << Text.substr(0, 200);
     // And the page's own first row, which the page before did not show.
     const int32_t First = Info->Parts[size_t(P - 1)]->GetPageBreakOffset();
-    EXPECT_NE(Text.Output.find(RowText(First)), std::string::npos);
+    EXPECT_NE(Text.find(RowText(First)), std::string::npos);
     if (P > 1)
-      EXPECT_EQ(Text.Output.find(RowText(First - 1) + "\n"), std::string::npos);
+      EXPECT_EQ(Text.find(RowText(First - 1) + "\n"), std::string::npos);
   }
+}
+
+TEST_F(TablePrinting, TablePlacedWholeIsPrinted) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  SetFont("Liberation Sans", 10);
+  Table->SetPrintOptions(TMVTablePrintOptions{});
+  Table->TableRows->DeleteRowsFree(3, RowCount - 3);
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("whole.pdf");
+  TMVQtPrinter Printer;
+  TMVPrint Print(Printer);
+  ASSERT_EQ(PrintToPdf(Print, Printer, Source, File), 1);
+  const std::string Text = PdfPageText(File, 1);
+  EXPECT_NE(Text.find("Heading"), std::string::npos) << Text;
+  EXPECT_NE(Text.find(RowText(2)), std::string::npos) << Text;
 }
 
 TEST_F(TablePrinting, PagePartIsWrittenWithTheHeadingRowsFirst) {
