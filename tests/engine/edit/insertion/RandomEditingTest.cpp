@@ -68,7 +68,7 @@ void EditAnywhere(TInsertDocument& T, std::mt19937& Random) {
     break;
   }
   case 8:
-    D.CurrentTextStyle = int32_t(Random() % 2);
+    D.CurrentTextStyle = int32_t(Random() % 3);
     D.TypeChar('x');
     break;
   default:
