@@ -89,8 +89,10 @@ void LoadSettings(const TXMLTag& Element, TCustomMVData& Data) {
     for (const auto& S : MVFSwitches)
       if (Name == S.Name || (Name == "mvfautosaveimages" && S.Option == mvfoSavePicturesBody))
         ReadSwitchInto(A.Value, MVF, S.Option);
-    if (Name == "rtftransformjpeg") ReadSwitchInto(A.Value == "1" ? "0" : A.Value == "0" ? "1" : "", RTF,
-                                                   mvrtfSaveJpegAsJpeg);
+    if (Name == "rtftransformjpeg") {  // inverted: pictures are transformed unless JPEG stays JPEG
+      if (A.Value == "1") RTF.Exclude(mvrtfSaveJpegAsJpeg);
+      if (A.Value == "0") RTF.Include(mvrtfSaveJpegAsJpeg);
+    }
     if (Name == "rtfdefaultimgformat") {
       const std::string Format = XMLLower(A.Value);
       if (Format == "bmp") RTF.Include(mvrtfSaveBitmapDefault);
