@@ -91,7 +91,9 @@ TSample& Sample(int64_t Pages) {
 
 // MB/s of the RTF's bytes, and the size for the complexity fit.
 void Report(benchmark::State& State, const TSample& S, int64_t Pages) {
-  Report(State, S, Pages);
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(S.Rtf.size()));
+  State.SetComplexityN(Pages);
+  State.counters["bytes"] = double(S.Rtf.size());
 }
 
 void RtfWrite(benchmark::State& State) {
