@@ -13,23 +13,6 @@
 
 namespace {
 
-bool IsText(const TCustomMVData& Data, int32_t ItemNo) {
-  return Data.GetItemStyleNo(ItemNo) >= 0;
-}
-
-bool IsEmptyText(const TCustomMVData& Data, int32_t ItemNo) {
-  return IsText(Data, ItemNo) && Data.GetItemLength(ItemNo) == 0;
-}
-
-bool IsMarker(const TCustomMVData& Data, int32_t ItemNo) {
-  return ItemNo >= 0 && ItemNo < Data.GetItemCount() &&
-         Data.GetItemStyleNo(ItemNo) == mvsListMarker;
-}
-
-int32_t StartOffs(const TCustomMVData& Data, int32_t ItemNo) {
-  return IsText(Data, ItemNo) ? 1 : 0;
-}
-
 // Whether UTF-16 unit Index (from 1) of Text is the low half of a surrogate pair.
 bool IsLowSurrogateAt(const std::string& Text, int32_t Index) {
   const size_t At = size_t(2 * (Index - 1));
@@ -55,9 +38,9 @@ void TMVEditMVData::BackspaceAt(int32_t C, int32_t Offs, bool WholeWord, bool Cl
     Beep();
     return;
   }
-  const bool AtItemStart = Offs <= StartOffs(*this, C);
+  const bool AtItemStart = Offs <= ItemStartOffs(C);
   // 5. At the start of an item that continues a line, the end of the item before is meant.
-  if (AtItemStart && C > 0 && GetItem(C)->GetSameLineFlag() && !IsMarker(*this, C - 1)) {
+  if (AtItemStart && C > 0 && GetItem(C)->GetSameLineFlag() && !IsListMarkerItem(C - 1)) {
     BackspaceAt(C - 1, GetItemEndOffset(C - 1), WholeWord, ClusterMode);
     return;
   }
@@ -73,7 +56,7 @@ void TMVEditMVData::BackspaceAt(int32_t C, int32_t Offs, bool WholeWord, bool Cl
   }
   const bool CaretFullLine = GetItem(C)->GetBoolProperty(mviqFullLine);
   const bool PrevFullLine = GetItem(C - 1)->GetBoolProperty(mviqFullLine);
-  if (CaretFullLine || (PrevFullLine && !IsEmptyText(*this, C))) {
+  if (CaretFullLine || (PrevFullLine && !IsEmptyTextItem(C))) {
     PlaceCaretAfterEdit(C - 1, GetItemEndOffset(C - 1));
     return;
   }
@@ -84,12 +67,12 @@ void TMVEditMVData::BackspaceAt(int32_t C, int32_t Offs, bool WholeWord, bool Cl
 // --- At the start of a line or paragraph ------------------------------------------------------
 
 void TMVEditMVData::BackspaceAtParaStart(int32_t C) {
-  const int32_t ParaFirst = IsMarker(*this, C - 1) ? C - 1 : C;
+  const int32_t ParaFirst = IsListMarkerItem(C - 1) ? C - 1 : C;
   if (StartsParagraphAt(ParaFirst) && HasPageBreakAt(ParaFirst)) {
     BeginEdit(mvutDelete);
     UndoableSetPageBreak(C, false);
     Invalidate();
-    EndEdit(C, StartOffs(*this, C));
+    EndEdit(C, ItemStartOffs(C));
     return;
   }
   if (C == 0)
@@ -98,11 +81,11 @@ void TMVEditMVData::BackspaceAtParaStart(int32_t C) {
     DeleteItemBeforeCaret(ParaFirst);
     return;
   }
-  if (IsEmptyText(*this, C)) {
+  if (IsEmptyTextItem(C)) {
     DeleteEmptyItemAtCaret(C);
     return;
   }
-  if (!IsEmptyText(*this, C - 1)) {
+  if (!IsEmptyTextItem(C - 1)) {
     JoinWithPreviousParagraph(C, CanMergeItems(C - 1, GetItem(C - 1), GetItem(C), true));
     return;
   }
@@ -147,7 +130,7 @@ void TMVEditMVData::JoinWithPreviousParagraph(int32_t C, bool MergeText) {
   BeginEdit(mvutDelete);
   UndoableSetSameAsPrev(C, true, EditStep(), -1);
   if (!MergeText) {
-    EndEdit(C, StartOffs(*this, C));
+    EndEdit(C, ItemStartOffs(C));
     return;
   }
   const int32_t Joint = GetItemEndOffset(C - 1);
@@ -158,7 +141,7 @@ void TMVEditMVData::JoinWithPreviousParagraph(int32_t C, bool MergeText) {
 
 void TMVEditMVData::DeleteEmptyItemBeforeCaret(int32_t E) {
   const int32_t C = E + 1;
-  const bool AfterMarker = IsMarker(*this, E - 1);
+  const bool AfterMarker = IsListMarkerItem(E - 1);
   if (IsItemProtected(E, mvprDeleteProtect) || IsItemParaReadOnly(E) || IsItemParaReadOnly(C) ||
       ParaHasPersistentCheckpoint(E) || (AfterMarker && ParaHasPersistentCheckpoint(C))) {
     Beep();
@@ -170,7 +153,7 @@ void TMVEditMVData::DeleteEmptyItemBeforeCaret(int32_t E) {
   UndoableDeleteItem(E, EditStep());
   if (AfterMarker)
     UndoableSetSameAsPrev(E, true, EditStep(), -1);
-  EndEdit(E, StartOffs(*this, E));
+  EndEdit(E, ItemStartOffs(E));
 }
 
 // --- Inside a paragraph -----------------------------------------------------------------------
@@ -214,7 +197,7 @@ void TMVEditMVData::DeleteCharsBeforeCaret(int32_t ItemNo, int32_t Offset, int32
 }
 
 void TMVEditMVData::BackspaceInsidePara(int32_t C, int32_t Offs, bool WholeWord, bool ClusterMode) {
-  if (IsText(*this, C)) {
+  if (IsTextItem(C)) {
     const int32_t Count = CountCharsToDelete(C, Offs, WholeWord, ClusterMode);
     if (Count < GetItemLength(C)) {
       DeleteCharsBeforeCaret(C, Offs, Count);
@@ -223,7 +206,7 @@ void TMVEditMVData::BackspaceInsidePara(int32_t C, int32_t Offs, bool WholeWord,
   }
   // The whole item goes; the last item of a paragraph leaves an empty one behind.
   const int32_t ParaFirst = GetFirstParaItem(C);
-  const bool StartsPara = ParaFirst == C || (ParaFirst == C - 1 && IsMarker(*this, ParaFirst));
+  const bool StartsPara = ParaFirst == C || (ParaFirst == C - 1 && IsListMarkerItem(ParaFirst));
   if (StartsPara && GetParaLastItem(C) == C)
     ReplaceItemByEmptyText(C);
   else
@@ -295,7 +278,7 @@ void TMVEditMVData::DeleteItemBeforeCaret(int32_t ItemNo) {
   const bool LineBreak = Item.GetNewLineFlag(), PageBreak = Item.GetPageBreakFlag();
   const int32_t Prev = ItemNo - 1;
   const int32_t PrevEnd = Prev >= 0 ? GetItemEndOffset(Prev) : 0;
-  const bool AfterMarker = IsMarker(*this, Prev);
+  const bool AfterMarker = IsListMarkerItem(Prev);
   UndoableDeleteItem(ItemNo, EditStep());
   // What follows in the same paragraph: on a line of its own, or on the deleted item's line.
   const bool NextInPara = ItemNo < GetItemCount() && !StartsParagraphAt(ItemNo);
@@ -308,7 +291,7 @@ void TMVEditMVData::DeleteItemBeforeCaret(int32_t ItemNo) {
       UndoableSetLineBreak(ItemNo, LineBreak, EditStep());
     if (PageBreak)
       UndoableSetPageBreak(ItemNo, true);
-    EndEdit(ItemNo, StartOffs(*this, ItemNo));
+    EndEdit(ItemNo, ItemStartOffs(ItemNo));
     return;
   }
   if (NextContinues && CanMergeItems(Prev, GetItem(Prev), GetItem(ItemNo), false)) {
@@ -316,7 +299,7 @@ void TMVEditMVData::DeleteItemBeforeCaret(int32_t ItemNo) {
     FireItemTextEdit(Prev);
   }
   if (Prev < 0) {
-    EndEdit(0, StartOffs(*this, 0));
+    EndEdit(0, ItemStartOffs(0));
     return;
   }
   EndEdit(Prev, PrevEnd);

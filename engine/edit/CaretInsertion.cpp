@@ -51,6 +51,22 @@ bool ParaStartsWithMarker(const TCustomMVData& Data, int32_t ItemNo) {
 
 // --- Shared pieces ----------------------------------------------------------------------------
 
+bool TMVEditMVData::IsTextItem(int32_t ItemNo) const {
+  return IsText(*this, ItemNo);
+}
+
+bool TMVEditMVData::IsEmptyTextItem(int32_t ItemNo) const {
+  return IsEmptyText(*this, ItemNo);
+}
+
+bool TMVEditMVData::IsListMarkerItem(int32_t ItemNo) const {
+  return IsMarker(*this, ItemNo);
+}
+
+int32_t TMVEditMVData::ItemStartOffs(int32_t ItemNo) const {
+  return StartOffs(*this, ItemNo);
+}
+
 bool TMVEditMVData::HasPersistentCheckpoint(int32_t ItemNo) const {
   return ItemNo >= 0 && ItemNo < GetItemCount() && HasPersistent(*GetItem(ItemNo));
 }

@@ -457,6 +457,12 @@ public:
   bool DeletingChars = false;  // set while the editor is asked to allow a character deletion
 
 private:
+  // Item questions the edits share: a text item, an empty one, a list marker (false for an
+  // index outside the items), and the offset before an item's content (text 1, others 0).
+  bool IsTextItem(int32_t ItemNo) const;
+  bool IsEmptyTextItem(int32_t ItemNo) const;
+  bool IsListMarkerItem(int32_t ItemNo) const;
+  int32_t ItemStartOffs(int32_t ItemNo) const;
   // Insertion steps (CaretInsertion.cpp).
   // Where a new item goes: At is its index; ItemStart says whether it takes over the start of
   // a paragraph or line (TakenOptions) from the item that was there, which then continues its
