@@ -518,3 +518,27 @@ TEST(EditorKeys, ACharacterOfTwoCodeUnitsIsTypedWholeAndOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a double-byte keyboard code page a character of two bytes is typed from its character
+// message as UTF-16, without KeyPress.
+TEST(EditorKeys, ADoubleByteCharacterOfTheKeyboardsCodePageIsTypedAsUnicode) {
+  mvx::TScopedSystemCodePage CodePage(932);
+  TEditorFixture Fixture;
+  Fixture.SetParagraphs({"ab"});
+  Fixture.Show();
+  Fixture.Select(0, 3, 0);
+  int Pressed = 0;
+  Fixture.Editor.OnKeyPress = [&](TCustomControl&, char16_t&) { ++Pressed; };
+  QTest::sendKeyEvent(QTest::Click, &Fixture.Widget(), Qt::Key(0x3042), QString(QChar(0x3042)), Qt::NoModifier);
+  EXPECT_FALSE(Fixture.Editor.KeyHandledAsUnicode());
+  EXPECT_EQ(Pressed, 0);
+  const TMVEditMVData& Data = Fixture.Editor.EditData();
+  std::u16string Typed;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+    Typed += Data.GetItemTextW(I);
+  EXPECT_EQ(Typed, u"ab\u3042");
+}
+
+}  // namespace
