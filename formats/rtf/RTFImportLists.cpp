@@ -92,17 +92,25 @@ struct TLevelWanted {
   int32_t FontSize = 12;
 };
 
+bool Numbered(TMVListType Type) {
+  return Type != mvlstBullet && Type != mvlstUnicodeBullet && Type != mvlstPicture && Type != mvlstImageList;
+}
+
 bool Matches(const TMVListLevel& Level, const TLevelWanted& W) {
-  if (Level.ListType() != W.Type || Level.StartFrom() != W.StartFrom || Level.MarkerAlignment() != W.Alignment ||
+  // The start of a level without numbers is never seen (and often not written).
+  if (Level.ListType() != W.Type || (Numbered(W.Type) && Level.StartFrom() != W.StartFrom) ||
+      Level.MarkerAlignment() != W.Alignment ||
       Level.LeftIndent() != W.LeftIndent || Level.MarkerIndent() != W.MarkerIndent ||
       Level.FirstIndent() != W.FirstIndent)
     return false;
   const TMVListLevelOptions Options = Level.Options();
   if (Options.Contains(mvloLevelReset) == W.NoRestart || Options.Contains(mvloLegalStyleNumbering) != W.Legal)
     return false;
-  const TMVMarkerFont* Font = Level.FontOrNull();
-  if (Font == nullptr || Font->Style() != W.FontStyle || Font->Color() != W.Color || Font->Size() != W.FontSize ||
-      !mvx::SameText(Font->Name(), W.FontName))
+  // A level that never had its font set shows the default one.
+  static const TMVMarkerFont DefaultFont;
+  const TMVMarkerFont& Font = Level.FontOrNull() != nullptr ? *Level.FontOrNull() : DefaultFont;
+  if (Font.Style() != W.FontStyle || Font.Color() != W.Color || Font.Size() != W.FontSize ||
+      !mvx::SameText(Font.Name(), W.FontName))
     return false;
   switch (W.Type) {
     case mvlstPicture:

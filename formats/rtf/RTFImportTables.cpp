@@ -176,6 +176,7 @@ private:
   void EndRow();
   void EndTable(bool Forced, bool& Processed);
   void StartNextTable();
+  void GiveEmptyCellAParagraph();
   int32_t ContentCellCount(TTableRecord& Record);
   int32_t UndefinedCellsWithText(TTableRecord& Record, int32_t Defined);
 
@@ -258,11 +259,24 @@ void TRTFTableBuilder::EndCell() {
   if (Top().EndAfterRow)
     StartNextTable();
   TTableRecord& Record = Top();
+  GiveEmptyCellAParagraph();
   // Cells past the most a row definition may have keep their content in the last one.
   if (Record.Col + 1 >= int32_t(TMVRTFReader::MaxRowCells))
     return;
   ++Record.Col;
   EnterScratchCell(Record, Record.Col);
+}
+
+// A cell that ends without items gets an empty text run in the styles of the moment, so that
+// its paragraph keeps its formatting (and its list marker).
+void TRTFTableBuilder::GiveEmptyCellAParagraph() {
+  TCustomMVData& Cell = FBuilder.Current();
+  if (Cell.GetItemCount() > 0)
+    return;
+  auto Item = std::make_unique<TMVTextItemInfo>(&Cell);
+  Item->StyleNo = FBuilder.ChooseTextStyle(false, false);
+  Item->ParaNo = FBuilder.ChooseParaStyle(rtf_ts_NewPara);
+  FBuilder.PlaceItem(std::move(Item), std::string(), rtf_ts_NewPara);
 }
 
 // The row after a \lastrow row starts a table of its own; the content read for it so far goes
@@ -291,7 +305,7 @@ int32_t TRTFTableBuilder::ContentCellCount(TTableRecord& Record) {
 // row with one \cell too many.
 int32_t TRTFTableBuilder::UndefinedCellsWithText(TTableRecord& Record, int32_t Defined) {
   for (int32_t Count = ContentCellCount(Record); Count > Defined; --Count)
-    if (ScratchCell(Record, Count - 1).GetItemCount() > 0)
+    if (ScratchCell(Record, Count - 1).HasContent(false))
       return Count - Defined;
   return 0;
 }
