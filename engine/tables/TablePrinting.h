@@ -4,6 +4,7 @@
 // rows that hold them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,10 +24,10 @@ class TMVTableItemInfo;
 // One page part of a table: a run of rows below the repeated heading rows.
 class TMVTablePrintPart {
 public:
-  // The first table row of the part.
-  int32_t GetPageBreakOffset() const { return PartRowNumbers.front(); }
-  // The rows the part shows.
-  int32_t RowPositionCount() const { return int32_t(PartRowNumbers.size()) - 1; }
+  // The first table row of the part; -1 for the placeholder that stands for the rest.
+  int32_t GetPageBreakOffset() const { return PartRowNumbers.empty() ? -1 : PartRowNumbers.front(); }
+  // The rows the part shows (none for the placeholder).
+  int32_t RowPositionCount() const { return std::max(int32_t(PartRowNumbers.size()) - 1, 0); }
   // Makes position Position + RowsSpanned exist in PartRowTops (and PartRowNumbers, counting on
   // from the last row number) and raises its top to PartRowTops[Position] + Height when that is
   // lower.
