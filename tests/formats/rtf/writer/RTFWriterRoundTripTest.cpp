@@ -1,10 +1,15 @@
 // Our RTF read back by our own reader: the page setup comes back exactly in whole twips, and a
 // document of styled runs, line breaks, hyperlinks and notes comes back as the same document
-// (compared by its native save), Vietnamese single-byte text included.
+// (compared by its native save), Vietnamese single-byte text included; lists and tables come
+// back with the same markers, grid, spans and cell contents.
 #include <gtest/gtest.h>
 
 #include "WriterFixture.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableStorage.h"
 #include "engine/model/DocParameters.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/StandaloneMVData.h"
@@ -131,6 +136,55 @@ TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
   TMVRTFImportSettings Settings;
   ASSERT_EQ(ReadInto(D.Rtf(), Target, Settings), 0);
   EXPECT_EQ(NativeOf(Target), NativeOf(D.Doc));
+}
+
+// The structure of a document: each item's kind and text, each marker's level and numbering, each
+// table's grid with the spans and contents of its cells.
+std::string Outline(const TCustomMVData& Document) {
+  std::string Out;
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Document.GetItem(I);
+    Out += Item.StartsParagraph() ? "\n" : " ";
+    if (const auto* Marker = dynamic_cast<const TMVMarkerItemInfo*>(&Item)) {
+      const auto& Lists = static_cast<const TMVStyle*>(Document.GetMVStyle())->ListStyles();
+      const TMVListLevel* Level = Marker->GetLevelInfo(Lists);
+      Out += "<marker " + std::to_string(Marker->Level) + " " + std::to_string(Level ? int(Level->ListType()) : -1) + ">";
+    } else if (const auto* Table = dynamic_cast<const TMVTableItemInfo*>(&Item)) {
+      Out += "<table " + std::to_string(Table->GetRowCount()) + "x" + std::to_string(Table->GetColCount());
+      for (int32_t R = 0; R < Table->GetRowCount(); ++R)
+        for (int32_t C = 0; C < Table->GetColCount(); ++C)
+          if (const TMVTableCellData* Cell = Table->TableRows->CellOrNull(R, C))
+            Out += " [" + std::to_string(R) + "," + std::to_string(C) + " " + std::to_string(Cell->RowSpan) + "x" +
+                   std::to_string(Cell->ColSpan) + ":" + Outline(*Cell) + "]";
+      Out += ">";
+    } else
+      Out += Document.GetItemTextRaw(I);
+  }
+  return Out;
+}
+
+// Lists and tables come back with the same markers, grid, spans and cell contents (the styles
+// the import matches or adds for them are its own choice).
+TEST(RtfWriterRoundTrip, ListsAndTablesReadBackWithTheSameShape) {
+  TWriterDocument D;
+  const int32_t Bullets = D.List(mvlstBullet, "\xB7");
+  const int32_t Numbers = D.List(mvlstDecimal, "%0:s.");
+  for (const char* Item : {"apple", "banana"})
+    D.ListPara(Item, Bullets);
+  for (const char* Item : {"first", "second"})
+    D.ListPara(Item, Numbers);
+  D.Para("before the table");
+  D.MergedAndNestedTable("innerleft", "innerright");
+  D.Para("after the table");
+  TMVStyle Sheet;
+  Sheet.SetTextStyles(D.Sheet.TextStyles());
+  Sheet.SetParaStyles(D.Sheet.ParaStyles());
+  TMVStandaloneData Target(&Sheet);
+  TMVRTFImportSettings Settings;
+  Settings.SetParaStyleMode(mvrsAddIfNeeded);  // list markers are built in this mode
+  const std::string Rtf = D.Rtf();
+  ASSERT_EQ(ReadInto(Rtf, Target, Settings), 0);
+  EXPECT_EQ(Outline(Target), Outline(D.Doc)) << Rtf;
 }
 
 }  // namespace
