@@ -42,12 +42,7 @@ TJudged& Judged() {
   D.Run(" and ", 0);
   D.Run("Italic", Italic);
   D.Run(" end.", 0);
-  const int32_t Bullets = D.List(mvlstBullet, "\xB7");
-  const int32_t Numbers = D.List(mvlstDecimal, "%0:s.");
-  for (const char* Item : {"apple", "banana", "cherry"})
-    D.ListPara(Item, Bullets);
-  for (const char* Item : {"first", "second"})
-    D.ListPara(Item, Numbers);
+  D.BulletedAndNumbered({"apple", "banana", "cherry"}, {"first", "second"});
   D.Para("Between the list and the table.");
   D.MergedAndNestedTable("innerleft", "innerright");
   D.Para("After the table.");

@@ -167,12 +167,7 @@ std::string Outline(const TCustomMVData& Document) {
 // the import matches or adds for them are its own choice).
 TEST(RtfWriterRoundTrip, ListsAndTablesReadBackWithTheSameShape) {
   TWriterDocument D;
-  const int32_t Bullets = D.List(mvlstBullet, "\xB7");
-  const int32_t Numbers = D.List(mvlstDecimal, "%0:s.");
-  for (const char* Item : {"apple", "banana"})
-    D.ListPara(Item, Bullets);
-  for (const char* Item : {"first", "second"})
-    D.ListPara(Item, Numbers);
+  D.BulletedAndNumbered({"apple", "banana"}, {"first", "second"});
   D.Para("before the table");
   D.MergedAndNestedTable("innerleft", "innerright");
   D.Para("after the table");

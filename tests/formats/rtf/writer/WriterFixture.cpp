@@ -69,6 +69,16 @@ void TWriterDocument::ListPara(const std::string& Text, int32_t ListNo, int32_t 
   Doc.AddTextNoTag(Text, 0, -1);
 }
 
+void TWriterDocument::BulletedAndNumbered(std::initializer_list<const char*> Bulleted,
+                                          std::initializer_list<const char*> Numbered) {
+  const int32_t Bullets = List(mvlstBullet, "\xB7");
+  const int32_t Numbers = List(mvlstDecimal, "%0:s.");
+  for (const char* Item : Bulleted)
+    ListPara(Item, Bullets);
+  for (const char* Item : Numbered)
+    ListPara(Item, Numbers);
+}
+
 void SetCellText(TMVTableItemInfo& Table, int32_t Row, int32_t Col, const std::string& Text) {
   TMVTableCellData& Cell = *Table.GetCell(Row, Col);
   Cell.Clear();

@@ -43,6 +43,8 @@ public:
   void ListPara(const std::string& Text, int32_t ListNo, int32_t Level = 0);
   // A Rows x Cols table in a paragraph of its own; cell texts "r<row>c<col>".
   TMVTableItemInfo& Table(int32_t Rows, int32_t Cols);
+  // A bulleted list of Bulleted and a numbered list of Numbered ("%0:s."), one paragraph an item.
+  void BulletedAndNumbered(std::initializer_list<const char*> Bulleted, std::initializer_list<const char*> Numbered);
   // A 3 x 3 table: cell (0, 0) across two columns, (1, 2) down two rows, and in cell (2, 0) a
   // table of one row whose two cells hold InnerLeft and InnerRight.
   TMVTableItemInfo& MergedAndNestedTable(const std::string& InnerLeft, const std::string& InnerRight);
