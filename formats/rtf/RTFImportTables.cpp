@@ -57,6 +57,8 @@ struct TTableRecord {
   std::vector<TRowRecord> Rows;
   int32_t Col = 0;
   bool EndAfterRow = false;
+  int32_t Level = 0;                // the reader's table level of this table
+  TCustomMVData* Cell = nullptr;    // the scratch cell made the builder's current document
 };
 
 int32_t Nearest(const std::vector<int32_t>& Boundaries, int32_t X) {
@@ -168,9 +170,13 @@ private:
   };
 
   TTableRecord& Top() { return FTables.back(); }
+  // Whether an event is this builder's to take: a table is open, the builder still reads into
+  // its cell (no note opened in it), and, unless Forced, the reader is at the table's level
+  // (a \cell in a note without a table of its own is no cell of the table around the note).
+  bool TakesEvent(bool Forced) const;
   TMVTableCellData& ScratchCell(TTableRecord& Record, int32_t Col) const;
   void EnterScratchCell(TTableRecord& Record, int32_t Col);
-  void StartTable();
+  void StartTable(int32_t Level);
   void EndCell();
   TRowRecord RowRead(TTableRecord& Record);
   void EndRow();
@@ -210,21 +216,31 @@ private:
 // --- Reading ---------------------------------------------------------------------------------------
 
 void TRTFTableBuilder::TableEvent(TMVRTFTableEventKind Kind, bool& Processed) {
+  const bool Forced = Kind == mvf_tbl_TableForcedEnd;
+  if (Kind == mvf_tbl_TableStart) {
+    StartTable(FBuilder.Reader().TableLevel() + 1);
+    return;
+  }
+  if (!TakesEvent(Forced))
+    return;
   switch (Kind) {
-    case mvf_tbl_TableStart:
-      StartTable();
-      break;
     case mvf_tbl_CellEnd:
       EndCell();
       break;
     case mvf_tbl_RowEnd:
       EndRow();
       break;
-    case mvf_tbl_TableEnd:
-    case mvf_tbl_TableForcedEnd:
-      EndTable(Kind == mvf_tbl_TableForcedEnd, Processed);
+    default:
+      EndTable(Forced, Processed);
       break;
   }
+}
+
+bool TRTFTableBuilder::TakesEvent(bool Forced) const {
+  if (FTables.empty())
+    return false;
+  const TTableRecord& Record = FTables.back();
+  return &FBuilder.Current() == Record.Cell && (Forced || Record.Level == FBuilder.Reader().TableLevel());
 }
 
 TMVTableCellData& TRTFTableBuilder::ScratchCell(TTableRecord& Record, int32_t Col) const {
@@ -240,22 +256,23 @@ void TRTFTableBuilder::EnterScratchCell(TTableRecord& Record, int32_t Col) {
   Cell.Clear();
   FBuilder.PopDocument();
   FBuilder.PushDocument(Cell);
+  Record.Cell = &Cell;
 }
 
-void TRTFTableBuilder::StartTable() {
+void TRTFTableBuilder::StartTable(int32_t Level) {
   TCustomMVData& Enclosing = FBuilder.Current();
   TTableRecord Record;
+  Record.Level = Level;
   Record.Table = std::make_unique<TMVTableItemInfo>(0, 0, &Enclosing);
   Record.Scratch = std::make_unique<TMVTableItemInfo>(1, 1, &Enclosing);
   FTables.push_back(std::move(Record));
   TMVTableCellData& Cell = ScratchCell(Top(), 0);
   Cell.Clear();
   FBuilder.PushDocument(Cell);
+  Top().Cell = &Cell;
 }
 
 void TRTFTableBuilder::EndCell() {
-  if (FTables.empty())
-    return;
   if (Top().EndAfterRow)
     StartNextTable();
   TTableRecord& Record = Top();
@@ -284,16 +301,18 @@ void TRTFTableBuilder::GiveEmptyCellAParagraph() {
 void TRTFTableBuilder::StartNextTable() {
   std::unique_ptr<TMVTableItemInfo> Scratch = std::move(Top().Scratch);
   const int32_t Col = Top().Col;
+  const int32_t Level = Top().Level;
   Top().Scratch = std::make_unique<TMVTableItemInfo>(1, 1, &FBuilder.Current());
   ScratchCell(Top(), 0).Clear();
   Top().Col = 0;
   bool Processed = true;
   EndTable(false, Processed);
-  StartTable();
+  StartTable(Level);
   Top().Scratch = std::move(Scratch);
   Top().Col = Col;
   FBuilder.PopDocument();
-  FBuilder.PushDocument(ScratchCell(Top(), Col));
+  Top().Cell = &ScratchCell(Top(), Col);
+  FBuilder.PushDocument(*Top().Cell);
 }
 
 // The cells of the row read: every ended cell, and the one after them when text came there.
@@ -334,8 +353,6 @@ TRowRecord TRTFTableBuilder::RowRead(TTableRecord& Record) {
 }
 
 void TRTFTableBuilder::EndRow() {
-  if (FTables.empty())
-    return;
   TTableRecord& Record = Top();
   TRowRecord Row = RowRead(Record);
   Record.EndAfterRow = Row.Props.LastRow;
@@ -355,8 +372,6 @@ void TRTFTableBuilder::EndRow() {
 }
 
 void TRTFTableBuilder::EndTable(bool Forced, bool& Processed) {
-  if (FTables.empty())
-    return;
   if (!Forced && Top().Rows.empty()) {
     Processed = false;  // the reader keeps the level open
     return;

@@ -207,6 +207,9 @@ TEST(RtfImportTables, DamagedTableMarkupReadsWithoutHarm) {
       {"nesting levels skipped", "\\trowd\\cellx1000\\intbl\\itap3 x\\nestcell\\nestrow\\itap1\\cell\\row"},
       {"lastrow before a cell", "\\trowd\\lastrow\\cellx1000\\intbl a\\cell\\row\\intbl b\\cell c\\cell\\row"},
       {"a table in a footnote left open", "x{\\footnote\\trowd\\cellx1000\\intbl note\\cell}y\\par"},
+      {"cell and row ends in a footnote of a cell",
+       "\\trowd\\cellx1000\\intbl a{\\footnote x\\cell y\\nestcell\\row z}b\\cell\\row"},
+      {"a footnote of a cell cut off", "\\trowd\\cellx1000\\intbl\\itap2 a{\\footnote x\\nestcell{\\*\\nesttableprops\\nestrow"},
   };
   for (const auto& [Name, Body] : Cases) {
     TReadRTF Read(Rtf(Body));
