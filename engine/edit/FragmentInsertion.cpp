@@ -114,6 +114,31 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
   return true;
 }
 
+namespace {
+
+// What a deletion joined is one paragraph: its items take the style of its first one, and an
+// item after a full-line item (a line, a table) still starts a paragraph of its own.
+void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo) {
+  bool Full = false;
+  const int32_t ParaFirst = Data.GetFirstParaItem(ItemNo), ParaLast = Data.GetParaLastItem(ParaFirst);
+  const int32_t ParaNo = Data.GetItemParaNo(ParaFirst);
+  for (int32_t I = ParaFirst + 1; I <= ParaLast; ++I)
+    if (Data.GetItemParaNo(I) != ParaNo) {
+      Data.UndoableSetParaStyle(ParaFirst, ParaLast, Full, ParaNo);
+      break;
+    }
+  for (const int32_t Before : {ItemNo - 1, ItemNo}) {
+    const int32_t After = Before + 1;
+    if (Before < 0 || After >= Data.GetItemCount() || !Data.GetItem(Before)->GetBoolProperty(mviqFullLine) ||
+        Data.StartsParagraphAt(After))
+      continue;
+    Data.UndoableSetSameAsPrev(After, false, Full, -1);
+    Data.UndoableSetLineBreak(After, false, Full);
+  }
+}
+
+}  // namespace
+
 TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
   bool Full = false;
   const int32_t First = From.ItemNo, Last = To.ItemNo;
@@ -177,11 +202,15 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
       Data.UndoableSetSameAsPrev(Next, true, Full, HeadParaNo);
     }
   }
+  TMVItemPos Caret;
   if (KeepHead)
-    return TMVItemPos{First, From.Offs};
-  if (Next < Data.GetItemCount())
-    return TMVItemPos{Next, StartOffs(Data, Next)};
-  return TMVItemPos{Next - 1, Data.GetItemEndOffset(Next - 1)};
+    Caret = TMVItemPos{First, From.Offs};
+  else if (Next < Data.GetItemCount())
+    Caret = TMVItemPos{Next, StartOffs(Data, Next)};
+  else
+    Caret = TMVItemPos{Next - 1, Data.GetItemEndOffset(Next - 1)};
+  SettleJoinedParagraph(Data, Caret.ItemNo);
+  return Caret;
 }
 
 bool GetOrderedSelection(TMVEditMVData& Data, TMVItemPos& From, TMVItemPos& To) {

@@ -109,5 +109,41 @@ TEST(FragmentInsertion, DeleteSelection) {
   }
 }
 
+// Deleting across paragraphs, or pasting over them, joins what is left into one paragraph: every
+// item of it has the style of the item before it, also where the last paragraph went on in more
+// items.
+TEST(FragmentInsertion, JoinedParagraphHasOneStyle) {
+  const struct {
+    mvx::TMVItemPos From, To;
+  } Ranges[] = {{{0, 2}, {1, 2}}, {{0, 1}, {1, 2}}, {{0, 2}, {2, 1}},
+                {{0, 4}, {1, 1}}, {{0, 1}, {1, 4}}, {{0, 2}, {2, 3}}};
+  for (const auto& Range : Ranges) {
+    for (const bool Paste : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (Paste ? "paste " : "delete ") << Range.From.ItemNo << ","
+                                      << Range.From.Offs << " " << Range.To.ItemNo << "," << Range.To.Offs);
+      TEditDoc P;
+      const int32_t First = P.AddPara();
+      const int32_t Second = P.AddPara();
+      P.Add("one", First);
+      P.Add("two", Second);
+      P.Add(" more", -1);  // the second paragraph goes on in another item
+      P.Add("three", Second);
+      P.Format();
+      P.Select(Range.From.ItemNo, Range.From.Offs, Range.To.ItemNo, Range.To.Offs);
+      if (Paste) {
+        auto Fragment = mvx::MakeFragment(P.Doc);
+        ASSERT_TRUE(mvx::ReadTextFragment("X", *Fragment, 0, First));
+        ASSERT_TRUE(mvx::InsertFragmentAtCaret(P.Doc, *Fragment));
+      } else {
+        ASSERT_TRUE(mvx::DeleteSelectionWithUndo(P.Doc));
+      }
+      for (int32_t I = 1; I < P.Doc.GetItemCount(); ++I)
+        if (!P.Doc.StartsParagraphAt(I))
+          EXPECT_EQ(P.Doc.GetItem(I)->ParaNo, P.Doc.GetItem(I - 1)->ParaNo) << "item " << I << ": " << P.Dump();
+    }
+  }
+}
+
 }  // namespace
+
 }  // namespace mvx::cliptest
