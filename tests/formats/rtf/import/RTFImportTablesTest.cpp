@@ -78,6 +78,8 @@ const std::vector<TShapeCase>& ShapeCases() {
        "\\trowd\\cellx5000\\cellx8000\\pard\\intbl\\itap2 X\\nestcell Y\\nestcell"
        "{\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}\\pard\\intbl\\itap1 after\\cell Z\\cell\\row",
        "[X|Y] after|Z"},
+      {"a footnote in a cell stays in the cell",
+       "\\trowd\\cellx2000\\cellx4000\\intbl a{\\footnote\\pard note}b\\cell c\\cell\\row", "ab|c"},
       {"two levels of nesting", "\\trowd\\cellx5000\\pard\\intbl\\itap2 two\\par\\pard\\intbl\\itap3 deep\\nestcell"
                                 "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}\\pard\\intbl\\itap2\\nestcell"
                                 "{\\*\\nesttableprops\\trowd\\cellx4000\\nestrow}\\pard\\intbl\\itap1\\cell\\row",
