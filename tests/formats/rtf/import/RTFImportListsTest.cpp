@@ -179,7 +179,8 @@ TEST(RtfImportLists, RefusedReadAddsNoListStyles) {
   TRefusing Doc(&Sheet);
   TMVRTFImportSettings Settings;
   Settings.SetParaStyleMode(mvrsAddIfNeeded);
-  for (const std::string& Body : {Item(1, 0, "a"), std::string("\\pard{\\pn\\pnlvlbody\\pndec} a\\par")}) {
+  for (const std::string& Body : {Item(1, 0, "a"), std::string("\\pard{\\pn\\pnlvlbody\\pndec} a\\par"),
+                                  std::string("\\trowd\\cellx1000\\pard\\intbl\\ls1 a\\cell\\row")}) {
     TMemoryStream Stream;
     Stream.WriteString(Rtf(Body));
     Stream.SetPosition(0);
