@@ -31,6 +31,18 @@ TCustomMVFormattedData* AsFormatted(TCustomMVData* Data) { return dynamic_cast<T
 // --- Events of the absolute root --------------------------------------------------------------
 
 namespace {
+// The item holding the mouse gets the release wherever it happens, relative to its own corner
+// (X, Y in document coordinates); its index is answered.
+int32_t MouseUpToCapturedItem(TCustomMVFormattedData& Data, int32_t Button, TMVShiftState Shift, int32_t X,
+                              int32_t Y) {
+  TCustomMVItemInfo* Item = Data.CapturedItem;
+  const int32_t ItemNo = Data.GetItemNo(Item);
+  int32_t Left = 0, Top = 0;
+  Data.GetItemCoords(ItemNo, Left, Top);
+  Item->MouseUp(Button, Shift, X - Left, Y - Top, &Data, ItemNo);
+  return ItemNo;
+}
+
 TCustomMVFormattedData& EventRoot(TCustomMVFormattedData& Data) {
   TCustomMVFormattedData* Root = AsFormatted(Data.GetAbsoluteRootData());
   return Root != nullptr ? *Root : Data;
@@ -341,7 +353,9 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
 
   UpdateHoverDrawItem(X, Y, HS, VS);
   int32_t ItemNo = -1;
-  if (HoverDrawNo >= 0) {
+  if (CapturedItem != nullptr) {
+    ItemNo = MouseUpToCapturedItem(*this, Button, Shift, X + HS, Y + VS);
+  } else if (HoverDrawNo >= 0) {
     const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
     ItemNo = D.ItemNo;
     GetItem(ItemNo)->MouseUp(Button, Shift, X + HS - D.Left, Y + VS - D.Top, this, ItemNo);

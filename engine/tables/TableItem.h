@@ -495,6 +495,41 @@ private:
   static TMVTableItemFormattingInfo* NewLayout();
 
 public:
+  // --- Cell editing (TableCellEditing.cpp) ---
+  // OnCellEditing's answer for (Row, Col) (true without a handler).
+  bool QueryCellEditing(int32_t Row, int32_t Col, bool Automatic);
+  // Opens the cell editor on (Row, Col) of the table at ItemNo (-1: its own index) when the
+  // table is in an editor's document and (unless NoQuery) OnCellEditing allows it; the caret
+  // goes after the last item (CaretToEnd) or before the first (CaretToStart).
+  void StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col, bool NoQuery, bool RecordTime, bool CaretToEnd,
+                        bool CaretToStart, bool ActivateJumps);
+  // Frees the cell editor (its items go back to the cell); Notify: the view releases the cell.
+  void DestroyInplaceEditor(bool Notify);
+  // The cell editor, or none.
+  class TMVTableInplaceEdit* CellEditor() const;
+  // The editor's content changed: the table is laid out again.
+  void CellEditorChanged();
+  // Called while the editor is freed: its history goes into the document, its items back into
+  // the cell; OnCellEndEdit fires. Clearing: the document goes away (nothing is laid out).
+  void CellEditorClosing(bool Clearing);
+  // Closes the editor remembering its cell and selection (EMVTableInplaceError while the mouse
+  // is down in it); ResumeCellEditing opens it there again.
+  void SuspendCellEditing();
+  void ResumeCellEditing();
+  // The editor's undo and redo groups become one record each in the document's lists; the
+  // editor keeps empty lists.
+  void FlushEditorUndo(bool KeepNothing);
+  void FlushCellUndo() { FlushEditorUndo(false); }
+  // The cell editor of (Row, Col) leaves the cell in Direction (WM_MVCELLNAVIGATE).
+  void NavigateFromCell(int32_t Row, int32_t Col, int32_t Direction);
+
+private:
+  bool FClosingEditor = false;
+
+public:
+  // --- End of cell editing ---
+
+public:
   // --- Native format (TableNativeFormat.cpp) ---
   // The rows and columns of the stream operation under way (borrowed); null when none runs.
   struct TMVTableStreamSaveInfo* SaveInfo = nullptr;
@@ -505,6 +540,90 @@ public:
   void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
                      const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
   // --- End of printing ---
+
+  // --- Mouse and rows/columns (TableMouse.cpp, TableRowsColsOps.cpp) ---
+  // Mouse events from the owner document, X and Y relative to the table's top-left corner.
+  bool MouseMove(uint16_t Shift, int32_t X, int32_t Y, int32_t ItemNo, TCustomMVData* Document) override;
+  bool MouseDown(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, TCustomMVData* Document,
+                 int32_t ItemNo) override;
+  bool MouseUp(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, TCustomMVData* Document,
+               int32_t ItemNo) override;
+  // The cell under (X, Y) of the screen layout: false outside the table's inner area or on the
+  // one-pixel rim of the covering cell. CellAt tries the last hit first.
+  bool GetCellAt(int32_t X, int32_t Y, int32_t& Row, int32_t& Col) const;
+  bool CellAt(int32_t X, int32_t Y, int32_t& Row, int32_t& Col);
+  // The border near X (Y): 0 the left (top) edge, the count the right (bottom) edge, i + 1 the
+  // border after column (row) i, -1 none; CellStart is the start of the column (row) before it.
+  int32_t GetColBorderAt(int32_t X, int32_t& CellStart, int32_t& BorderPos) const;
+  int32_t GetRowBorderAt(int32_t Y, int32_t& CellStart, int32_t& BorderPos) const;
+  // The anchor cell and the offsets to the opposite corner.
+  void Select(int32_t StartRow, int32_t StartCol, int32_t ColOffs, int32_t RowOffs);
+  void SelectRows(int32_t StartRow, int32_t Count);
+  void SelectCols(int32_t StartCol, int32_t Count);
+  void ClearCellSelection();
+  bool BeginMouseSelection(int32_t Row, int32_t Col);
+  bool HasMultiCellSelection() const { return (TableState & mvtsMultiCellSel) != 0; }
+  // The rectangle grown until every cell along its edges lies inside it.
+  bool GetExpandedSelectionBounds(bool IncludeEditedCell, int32_t& TopRow, int32_t& LeftCol, int32_t& ColCount,
+                                  int32_t& RowCount) const;
+  // Cells outside the selection (and all but the anchor) drop their own text selection.
+  void UpdateCellSelectionMarks();
+  // Column Col gets Width pixels from its left (the next column keeps its right edge unless
+  // ThisColumnOnly); row Row gets Height from its top. One undo step each; nothing for a table
+  // whose width is 0.
+  void ResizeCol(int32_t Col, int32_t Width, bool ThisColumnOnly);
+  void ResizeRow(int32_t Row, int32_t Height);
+  // The dotted XOR line of a border drag (drawn twice it is gone).
+  static void DrawResizeLine(TCustomMVItemInfo& Owner, TCustomMVFormattedData& Data, uint8_t Flags, int32_t X,
+                             int32_t Y);
+
+  // Rows and columns by index: EMarrowViewError "Invalid row or column index" for bad
+  // arguments; one undo step; Select selects what was inserted.
+  void InsertCols(int32_t Index, int32_t Count, int32_t CopyIndex, bool Select);
+  void InsertRows(int32_t Index, int32_t Count, int32_t CopyIndex, bool Select);
+  // Around the selection (or the edited cell); without one only a beep.
+  void InsertColsLeft(int32_t Count);
+  void InsertColsRight(int32_t Count);
+  void InsertRowsAbove(int32_t Count);
+  void InsertRowsBelow(int32_t Count);
+  void DeleteRows(int32_t Index, int32_t Count, bool DecreaseHeight);
+  void DeleteCols(int32_t Index, int32_t Count, bool DecreaseWidth);
+  void DeleteSelectedRows();
+  void DeleteSelectedCols();
+  // Rows (columns) in which no cell starts.
+  void DeleteEmptyRows();
+  void DeleteEmptyCols();
+
+private:
+  bool MouseOnCell(int32_t Row, int32_t Col, uint16_t Shift, int32_t X, int32_t Y);
+  bool InCellContent(const TMVTableCellData& Cell, int32_t X, int32_t Y) const;
+  void SetBorderCursor(int32_t X, int32_t Y);
+  bool StartBorderDrag(uint16_t Shift, int32_t X, int32_t Y);
+  void StartDragAt(bool Column, uint16_t Shift);
+  void FinishBorderDrag(int32_t X, int32_t Y);
+  bool PressOnCell(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, int32_t Row, int32_t Col);
+  void ReleaseOnCell(int32_t Button, uint16_t Shift, int32_t X, int32_t Y);
+  void SelectionChangedInOwner();
+  void RepairSelectionState() const;
+  void ResizeNextCol(int32_t Col, int32_t NewWidth, int32_t TableContentWidth);
+  void SetColCellWidths(int32_t Col, int32_t NewWidth, int32_t TableContentWidth);
+  // Kind 1: a column was resized, 0: a row.
+  void AfterResize(int32_t Kind, int32_t Index);
+  // Change runs inside BeginTableChange and EndTableChange (one undo group), closed also when
+  // it throws.
+  void RunTableChange(const std::function<void()>& Change);
+  bool SelectionForOperation(int32_t& Top, int32_t& Left, int32_t& Cols, int32_t& Rows);
+  void RestartEditingAfterDelete(int32_t Row, int32_t Col);
+  void AfterGridOperation();
+  // Where the cell editor is closed, suspended, resumed and opened on a cell; connected to the
+  // cell editing code once it exists.
+  void CellEditorCloseCallPoint();
+  void CellEditorSuspendCallPoint();
+  void CellEditorResumeCallPoint();
+  void CellEditorOpenCallPoint(int32_t Row, int32_t Col);
+
+public:
+  // --- End of mouse and rows/columns ---
 
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);

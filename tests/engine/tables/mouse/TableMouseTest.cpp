@@ -1,0 +1,344 @@
+// A table in a shown editor driven by real mouse events: cell rectangles dragged out, rows and
+// columns picked from the table's edges, borders dragged to new sizes (one undo step each), and
+// the row and column commands undone and redone.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableLayout.h"
+#include "engine/tables/TableNativeFormat.h"
+#include "tests/support/EditorFixture.h"
+
+namespace mvx::test {
+namespace {
+
+struct TRect4 {
+  int32_t Top, Left, Cols, Rows;
+  bool operator==(const TRect4&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TRect4& R) {
+  return Out << "top " << R.Top << " left " << R.Left << " cols " << R.Cols << " rows " << R.Rows;
+}
+
+class TableMouseTest : public testing::Test {
+public:
+  TableMouseTest() {
+    mvx::RegisterTableItemType();
+    mvx::RegisterTableNativeFormat();
+    F.SetParagraphs({"before"});
+    TMVEditMVData& Data = F.Editor.EditData();
+    auto Owned = std::make_unique<TMVTableItemInfo>(3, 3, &Data);
+    Table = Owned.get();
+    Table->SetCellHSpacing(4);
+    Table->SetCellVSpacing(4);
+    Data.AddItem("", std::move(Owned));
+    F.Editor.AddTextNoTag("after", 0, 0);
+    F.Editor.Format();
+    F.Show();
+  }
+
+  // The table's top-left corner in the viewport.
+  QPoint Origin() {
+    TMVEditMVData& Data = F.Editor.EditData();
+    const int32_t ItemNo = Data.GetItemNo(Table);
+    for (int32_t I = 0; I < Data.DrawItems.Count(); ++I)
+      if (Data.DrawItems[I]->ItemNo == ItemNo)
+        return QPoint(Data.DrawItems[I]->Left - Data.GetHScrollPos(), Data.DrawItems[I]->Top - Data.GetVScrollPos());
+    ADD_FAILURE() << "the table has no draw item";
+    return {};
+  }
+  QPoint CellCenter(int32_t Row, int32_t Col) {
+    const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
+    return Origin() + QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
+  }
+  // The middle of the inner border before column Col, at the height of row 0.
+  QPoint ColBorder(int32_t Col) {
+    const auto& Lefts = Table->Layout->ColumnLeftList;
+    const int32_t Band = 2 * Table->CellBorderWidth() + Table->CellHSpacing();
+    return Origin() + QPoint(Lefts[Col] - Band / 2, Table->Layout->RowTopList[0] + 5);
+  }
+
+  void Send(QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    QMouseEvent Event(Type, QPointF(At), F.Viewport().mapToGlobal(QPointF(At)), Button, Held, Qt::NoModifier);
+    QApplication::sendEvent(&F.Viewport(), &Event);
+  }
+  // A left-button drag from From to To through one intermediate point.
+  void Drag(QPoint From, QPoint To) {
+    Send(QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, (From + To) / 2, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, To, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
+  }
+  void Click(QPoint At) { Drag(At, At); }
+
+  TRect4 Selection() {
+    TRect4 R{};
+    if (!Table->GetNormalizedSelectionBounds(false, R.Top, R.Left, R.Cols, R.Rows))
+      return {-1, -1, 0, 0};
+    return R;
+  }
+  int32_t UndoCount() { return F.Editor.EditData().UndoHistory->Count(); }
+  std::vector<int32_t> Widths() { return Table->Layout->ColumnWidthList; }
+
+  TEditorFixture F{400, 300};
+  TMVTableItemInfo* Table = nullptr;
+};
+
+TEST_F(TableMouseTest, DraggingAcrossCellsSelectsTheRectangleAndPaintsIt) {
+  const QColor Before = F.Viewport().grab().toImage().pixelColor(CellCenter(1, 1));
+  Drag(CellCenter(0, 0), CellCenter(2, 1));
+  EXPECT_EQ(Selection(), (TRect4{0, 0, 2, 3}));
+  EXPECT_TRUE(Table->HasMultiCellSelection());
+  EXPECT_FALSE(Table->MouseSelecting);
+  QApplication::processEvents();
+  const QImage Shot = F.Viewport().grab().toImage();
+  EXPECT_NE(Shot.pixelColor(CellCenter(1, 1)), Before) << "a selected cell is painted selected";
+  EXPECT_EQ(Shot.pixelColor(CellCenter(1, 2)), Before) << "a cell outside the rectangle is not";
+  // Dragging back to the anchor leaves a single cell, which is no cell selection.
+  Drag(CellCenter(1, 1), CellCenter(1, 1));
+  EXPECT_FALSE(Table->HasMultiCellSelection());
+}
+
+TEST_F(TableMouseTest, NoCellSelectStopsTheDrag) {
+  Table->SetOptions(TMVTableOptions(Table->Options()).Include(mvtoNoCellSelect));
+  Drag(CellCenter(0, 0), CellCenter(2, 1));
+  EXPECT_FALSE(Table->HasMultiCellSelection());
+  EXPECT_FALSE(Table->MouseSelecting);
+}
+
+TEST_F(TableMouseTest, EdgesSelectWholeRowsAndColumns) {
+  struct TCase {
+    const char* Name;
+    std::function<QPoint(TableMouseTest&)> At;
+    TRect4 Selected;
+  };
+  const TCase Cases[] = {
+      {"left edge at row 1",
+       [](TableMouseTest& T) {
+         const int32_t Half = (T.Table->BorderWidth() + T.Table->BorderHSpacing() + T.Table->CellBorderWidth()) / 2;
+         return T.Origin() + QPoint(Half, T.CellCenter(1, 0).y() - T.Origin().y());
+       },
+       {1, 0, 3, 1}},
+      {"top edge at column 2",
+       [](TableMouseTest& T) {
+         const int32_t Half = (T.Table->BorderWidth() + T.Table->BorderVSpacing() + T.Table->CellBorderWidth()) / 2;
+         return T.Origin() + QPoint(T.CellCenter(0, 2).x() - T.Origin().x(), Half);
+       },
+       {0, 2, 1, 3}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->ClearCellSelection();
+    Click(Case.At(*this));
+    EXPECT_EQ(Selection(), Case.Selected);
+  }
+}
+
+TEST_F(TableMouseTest, SelectRowsAndColsSpanTheTable) {
+  Table->SelectRows(1, 2);
+  EXPECT_EQ(Selection(), (TRect4{1, 0, 3, 2}));
+  Table->SelectCols(0, 2);
+  EXPECT_EQ(Selection(), (TRect4{0, 0, 2, 3}));
+  Table->ClearCellSelection();
+  EXPECT_EQ(Selection(), (TRect4{-1, -1, 0, 0}));
+}
+
+TEST_F(TableMouseTest, ExpandedBoundsTakeInMergedEdgeCells) {
+  // (1, 1) reaches down into row 2 and right into column 2.
+  Table->MergeCells(1, 1, 2, 2, false);
+  F.Editor.Format();
+  Table->Select(0, 0, 1, 1);  // (0, 0) to (1, 1)
+  TRect4 R{};
+  ASSERT_TRUE(Table->GetExpandedSelectionBounds(false, R.Top, R.Left, R.Cols, R.Rows));
+  EXPECT_EQ(R, (TRect4{0, 0, 3, 3}));
+}
+
+TEST_F(TableMouseTest, DraggingAColumnBorderResizesInOneUndoStep) {
+  const std::string SavedBefore = F.NativeBytes();
+  const std::vector<int32_t> Before = Widths();
+  const int32_t UndoBefore = UndoCount();
+  const QPoint Border = ColBorder(1);
+  Drag(Border, Border + QPoint(20, 0));
+  const std::vector<int32_t> After = Widths();
+  ASSERT_EQ(After.size(), 3u);
+  EXPECT_NEAR(After[0], Before[0] + 20, 2);
+  EXPECT_NEAR(After[1], Before[1] - 20, 2) << "the next column keeps its right edge";
+  EXPECT_NEAR(After[2], Before[2], 2) << "the free column only takes up rounding";
+  EXPECT_EQ(UndoCount(), UndoBefore + 1);
+  const std::string SavedAfter = F.NativeBytes();
+  EXPECT_NE(SavedAfter, SavedBefore);
+
+  F.Editor.Undo();
+  F.Editor.Format();
+  EXPECT_EQ(Widths(), Before);
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+  F.Editor.Redo();
+  F.Editor.Format();
+  EXPECT_EQ(Widths(), After);
+  EXPECT_EQ(F.NativeBytes(), SavedAfter);
+}
+
+TEST_F(TableMouseTest, ReleasingABorderWhereItWasPressedChangesNothing) {
+  const std::string SavedBefore = F.NativeBytes();
+  const int32_t UndoBefore = UndoCount();
+  Click(ColBorder(2));
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+  EXPECT_EQ(UndoCount(), UndoBefore);
+  EXPECT_FALSE(F.Editor.EditData().UsesXorDrawing(&TMVTableItemInfo::DrawResizeLine));
+}
+
+TEST_F(TableMouseTest, AZeroWidthTableRefusesAColumnResize) {
+  const std::string SavedBefore = F.NativeBytes();
+  const int32_t UndoBefore = UndoCount();
+  Table->Layout->TableWidth = 0;
+  Table->ResizeCol(0, 50, false);
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+  EXPECT_EQ(UndoCount(), UndoBefore);
+}
+
+TEST_F(TableMouseTest, ResizeRowSetsTheBestHeightOfItsCells) {
+  const int32_t UndoBefore = UndoCount();
+  Table->ResizeRow(0, 60);
+  EXPECT_EQ(UndoCount(), UndoBefore + 1);
+  for (int32_t C = 0; C < 3; ++C)
+    EXPECT_GT(Table->GetCell(0, C)->BestHeight(), 0);
+  EXPECT_GT(Table->Layout->RowHeightList[0], Table->Layout->RowHeightList[1]);
+}
+
+// Rows and columns ------------------------------------------------------------------------------
+
+TEST_F(TableMouseTest, RowAndColumnCommandsUndoAndRedo) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMVTableItemInfo&)> Run;
+    int32_t Rows, Cols;
+    TRect4 Selected;  // {-1, -1, 0, 0}: none
+  };
+  const TRect4 None{-1, -1, 0, 0};
+  const TCase Cases[] = {
+      {"append a column", [](TMVTableItemInfo& T) { T.InsertCols(3, 1, -1, false); }, 3, 4, None},
+      {"two rows at the top, selected", [](TMVTableItemInfo& T) { T.InsertRows(0, 2, 0, true); }, 5, 3,
+       {0, 0, 3, 2}},
+      {"rows below rows 1 and 2",
+       [](TMVTableItemInfo& T) {
+         T.SelectRows(1, 2);
+         T.InsertRowsBelow(2);
+       },
+       5, 3, {3, 0, 3, 2}},
+      {"rows above row 1",
+       [](TMVTableItemInfo& T) {
+         T.SelectRows(1, 1);
+         T.InsertRowsAbove(1);
+       },
+       4, 3, {1, 0, 3, 1}},
+      {"columns left of column 1",
+       [](TMVTableItemInfo& T) {
+         T.SelectCols(1, 1);
+         T.InsertColsLeft(2);
+       },
+       3, 5, {0, 1, 2, 3}},
+      {"a column right of column 2",
+       [](TMVTableItemInfo& T) {
+         T.SelectCols(2, 1);
+         T.InsertColsRight(1);
+       },
+       3, 4, {0, 3, 1, 3}},
+      {"delete rows past the end", [](TMVTableItemInfo& T) { T.DeleteRows(1, 5, false); }, 1, 3, None},
+      {"delete every row", [](TMVTableItemInfo& T) { T.DeleteRows(0, 3, false); }, 0, 0, None},
+      {"delete column 1", [](TMVTableItemInfo& T) { T.DeleteCols(1, 1, false); }, 3, 2, None},
+      {"delete the selected rows",
+       [](TMVTableItemInfo& T) {
+         T.Select(0, 0, 1, 1);
+         T.DeleteSelectedRows();
+       },
+       1, 3, None},
+      {"delete the selected columns",
+       [](TMVTableItemInfo& T) {
+         T.Select(2, 1, 1, -1);
+         T.DeleteSelectedCols();
+       },
+       3, 1, None},
+      {"merge column 2 into column 1, sweep",
+       [](TMVTableItemInfo& T) {
+         T.MergeCells(0, 1, 2, 1, true);
+         T.MergeCells(1, 1, 2, 1, true);
+         T.MergeCells(2, 1, 2, 1, true);
+         T.DeleteEmptyCols();
+       },
+       3, 2, None},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->ClearCellSelection();
+    const std::string SavedBefore = F.NativeBytes();
+    Case.Run(*Table);
+    EXPECT_EQ(Table->GetRowCount(), Case.Rows);
+    if (Case.Rows > 0)
+      EXPECT_EQ(Table->GetColCount(), Case.Cols);
+    EXPECT_EQ(Selection(), Case.Selected);
+    const std::string SavedAfter = F.NativeBytes();
+    while (F.NativeBytes() != SavedBefore && F.Editor.EditData().UndoHistory->Count() > 0)
+      F.Editor.Undo();
+    EXPECT_EQ(F.NativeBytes(), SavedBefore);
+    EXPECT_EQ(Table->GetRowCount(), 3);
+    EXPECT_EQ(Table->GetColCount(), 3);
+  }
+}
+
+TEST_F(TableMouseTest, OneUndoStepEachAndRedoRestoresTheResult) {
+  const std::string SavedBefore = F.NativeBytes();
+  const int32_t UndoBefore = UndoCount();
+  Table->InsertRows(1, 2, 1, false);
+  EXPECT_EQ(UndoCount(), UndoBefore + 1);
+  const std::string SavedAfter = F.NativeBytes();
+  F.Editor.Undo();
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+  F.Editor.Redo();
+  EXPECT_EQ(F.NativeBytes(), SavedAfter);
+  EXPECT_EQ(Table->GetRowCount(), 5);
+}
+
+TEST_F(TableMouseTest, BadIndexesAreRefusedBeforeAnythingChanges) {
+  const std::string SavedBefore = F.NativeBytes();
+  const std::function<void(TMVTableItemInfo&)> Calls[] = {
+      [](TMVTableItemInfo& T) { T.InsertCols(0, 1, 3, false); },
+      [](TMVTableItemInfo& T) { T.InsertCols(4, 1, -1, false); },
+      [](TMVTableItemInfo& T) { T.InsertRows(-1, 1, -1, false); },
+      [](TMVTableItemInfo& T) { T.InsertRows(0, 1, -2, false); },
+      [](TMVTableItemInfo& T) { T.DeleteRows(3, 1, false); },
+      [](TMVTableItemInfo& T) { T.DeleteRows(0, 4, false); },
+      [](TMVTableItemInfo& T) { T.DeleteCols(0, 0, false); },
+  };
+  for (const auto& Call : Calls) {
+    try {
+      Call(*Table);
+      ADD_FAILURE() << "accepted";
+    } catch (const EMarrowViewError& Error) {
+      EXPECT_EQ(Error.Message(), "Invalid row or column index");
+    }
+  }
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+}
+
+TEST_F(TableMouseTest, CommandsAroundTheSelectionOnlyBeepWithoutOne) {
+  F.Sheet.SetUseSound(true);
+  const std::string SavedBefore = F.NativeBytes();
+  const int32_t Beeps = F.Beeps;
+  Table->InsertRowsBelow(1);
+  Table->DeleteSelectedCols();
+  EXPECT_EQ(F.Beeps, Beeps + 2);
+  EXPECT_EQ(F.NativeBytes(), SavedBefore);
+}
+
+}  // namespace
+}  // namespace mvx::test
