@@ -26,6 +26,8 @@ class TMVUndoModifyItemIntProperty;
 class TMVUndoModifyItemStrProperty;
 class TMVUndoList;
 class TStringList;
+class TMVStandaloneData;
+class TStream;
 
 // TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
 // (engine/model/EditServices.h).
@@ -553,6 +555,94 @@ private:
 
 public:
   // --- End of insertion, deletion and typing ---
+
+  // --- Stream insertion (StreamInsertion.cpp) ---
+  // Blocks of content at the caret, inside the undo group the caller has opened (the caller
+  // deletes the selection first and reports the change). The content is read completely before
+  // the document changes, so a read that fails changes nothing. False for a failed read and
+  // for a caret where nothing may go (a beep); content that holds nothing (an empty stream)
+  // answers true and changes nothing. The caret goes after the block, or to its start with
+  // CaretBefore. UseTypingTag: text items without a tag take a copy of PendingTag.
+  //
+  // Single-byte text: LF, CR (a CR LF or LF CR pair once) and FF start paragraphs, FF with a
+  // page break; a tab is a tab item when the style sheet's SpacesInTab is below 1, else spaces.
+  // For a Unicode current text style the text is converted with that style's code page.
+  bool InsertTextAtCaret(const std::string& Text, bool UseTypingTag, bool CaretBefore);
+  // UTF-16 little-endian bytes: a leading byte-order mark is skipped, a reversed one swaps the
+  // rest; VT and U+2028 break the line. An odd length raises EMarrowViewError "Can't perform
+  // Unicode operation".
+  bool InsertUnicodeTextAtCaret(const std::string& Text, bool UseTypingTag, bool CaretBefore);
+  // The rest of Stream (NUL bytes become "?"; ConvertOEM: the bytes are in the OEM code page
+  // and become the system code page's). Exceptions answer false.
+  bool InsertTextFromStream(TStream& Stream, bool ConvertOEM, bool UseTypingTag);
+  bool InsertUnicodeTextFromStream(TStream& Stream, bool UseTypingTag);
+  // A file that cannot be opened or read answers false.
+  bool InsertTextFromFile(const std::string& FileName, bool ConvertOEM, bool UseTypingTag);
+  bool InsertUnicodeTextFromFile(const std::string& FileName, bool UseTypingTag);
+  // The native format: its styles are matched or added to the style sheet as the MVF read
+  // modes say; the document's page setup, layout and style tables otherwise stay.
+  bool InsertMVFAtCaret(TStream& Stream);
+  // RTF through the absolute root's RTF reading settings; false when it has none.
+  bool InsertRTFAtCaret(TStream& Stream);
+
+  // The two steps of the above, for a caller that reads before it opens its bracket. The rest
+  // of Stream as a fragment on this data's style sheet (in the current styles for text), or
+  // null when it cannot be read.
+  enum class TMVInsertSource : uint8_t { Text, OEMText, UnicodeText, MVF, RTF };
+  std::unique_ptr<TMVStandaloneData> ReadInsertion(TMVInsertSource Source, TStream& Stream);
+  // Copies of Fragment's items at the caret; true without a change for an empty fragment.
+  bool InsertFragmentAtCaretPos(const TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore);
+  // --- End of stream insertion ---
+
+  // --- Resizing and item operations (ItemOperations.cpp) ---
+  // The resizer of the selected item, when the selection is one whole resizable picture or
+  // control and the editor allows resizing; null otherwise.
+  struct TItemResizerDeleter {
+    void operator()(class TMVItemResizer* Resizer) const;
+  };
+  std::unique_ptr<TMVItemResizer, TItemResizerDeleter> ItemResizer;
+  // The item the normalised selection covers exactly, from its start to its end; -1 otherwise.
+  int32_t GetSelectedWholeItem() const;
+  // The first draw item of that item when it is a resizable non-text item; -1 otherwise.
+  int32_t GetResizableDrawItem() const;
+  // Drops the resizer and makes a new one when allowed; Check does so only when the resizer's
+  // draw item is no longer the one at its index.
+  void CloseItemResizer();
+  void CheckItemResizer();
+  bool IsOverResizeHandle(int32_t X, int32_t Y, uint8_t& Handle);
+  // The mouse goes to the resizer's handles first.
+  void MouseDown(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) override;
+  int32_t MouseMove(TMVShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(int32_t Button, TMVShiftState Shift, int32_t X, int32_t Y) override;
+  void ToggleXorDrawing() override;
+  // The handles are drawn after every paint of the document.
+  void AfterPaint(TCanvas& Canvas, int32_t XShift, int32_t LastDrawNo, int32_t FirstDrawNo, int32_t YShift) override;
+  void DrawAfterPaint(TCanvas& Canvas, int32_t XShift, int32_t YShift);
+  // The selection changed: the resizer follows it.
+  void DoSelectionChanged() override;
+  // Escape during a resize drag: the old size stays. False without a drag.
+  bool CancelItemResize();
+  // Item ItemNo becomes Width x Height (its outer size, spacing included) as one undo group.
+  void ResizeItem(int32_t ItemNo, int32_t Width, int32_t Height);
+  // A control item whose control changed size or place: the place is corrected, or the
+  // paragraph laid out again for a new size; the resizer is rebuilt.
+  void AdjustControlItem(int32_t ItemNo);
+  void ReformatAfterControlResize(int32_t ItemNo, int32_t OldWidth, int32_t NewWidth);
+  // For changes made directly to an item object: the least width of its paragraph before the
+  // change, then the layout made again for it.
+  void MeasureItemParaWidth(int32_t ItemNo, int32_t& Width);
+  void ReformatChangedItem(int32_t ItemNo, int32_t OldWidth);
+  // Re-lays the whole document (FullFormat) or the paragraphs of item ItemNo; the caret and
+  // the selection stay on their item positions. Update: scroll to the caret and repaint.
+  void ReformatAndRestoreCaret(bool FullFormat, bool KeepLayout, bool Update, int32_t ItemNo, bool Flag);
+  // A page break before the caret, splitting its paragraph first when needed; one undo group.
+  void InsertPageBreakAtCaret();
+  // The word around the caret inside its text item becomes the selection.
+  void SelectWordAtCaret();
+  // The owning editor's resize settings; defaults of an editor without a control.
+  virtual bool NoImageResize();
+  virtual bool ResizesWhenReadOnly() const { return false; }
+  // --- End of resizing and item operations ---
 
   // --- Fields ---
   int32_t LastSwitchableTextStyle = 0;
