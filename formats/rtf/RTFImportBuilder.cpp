@@ -443,10 +443,11 @@ void TMVRTFDocumentBuilder::EndNote() {
     return;
   PlacePendingReference();
   FTables->LeaveNote();
-  // Sub-documents left open inside the note end with it.
-  FDocumentStack.erase(Open.base(), FDocumentStack.end());
-  TDocumentRecord Outer = std::move(FDocumentStack.back());
-  FDocumentStack.pop_back();
+  // The note's record goes wherever it is: records the table builder left above it stay its
+  // own to take back.
+  const auto Record = std::prev(Open.base());
+  TDocumentRecord Outer = std::move(*Record);
+  FDocumentStack.erase(Record);
   FCurrent = Outer.Document;
   if (Outer.Note)
     PlaceItem(std::move(Outer.Note), std::string(), Outer.Position);
