@@ -428,7 +428,13 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
   if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
   if (Ext == "pdf") return SavePdf(Data, Out, Color);
-  if (Ext == "rtf") return mvx::SaveRTFToFile(Data, Out, false, TMVRTFWriteSettings{});
+  if (Ext == "rtf") {
+    // A file of its own: its styles, its page setup and every character readable by programs
+    // that skip the Unicode escapes.
+    Data.SetRTFOptions(TMVRTFOptions{mvrtfSaveStyleSheet, mvrtfDuplicateUnicode, mvrtfSaveEMFAsWMF,
+                                     mvrtfSaveJpegAsJpeg, mvrtfSaveDocParameters});
+    return mvx::SaveRTFToFile(Data, Out, false, TMVRTFWriteSettings{});
+  }
   if (Ext == "xml") return mvx::SaveXMLToFile(Data, *Data.Style(), Out, TMVXMLSaveOptions{});
   if (IsHTML(Out)) return mvx::SaveHTMLToFile(Data, Out, Stem(Out), TMVSaveOptions{mvsoUTF8}, Options.ClassicHTML);
   if (Ext == "mvc") {

@@ -29,6 +29,8 @@ public:
   TMVStyle* Style() const { return FStyle; }
   TMVOptions GetOptions() const override { return FOptions; }
   void SetOptions(TMVOptions Value) override { FOptions = Value; }
+  TMVRTFOptions GetRTFOptions() const override { return FRTFOptions; }
+  void SetRTFOptions(TMVRTFOptions Value) override { FRTFOptions = Value; }
   TMVFOptions GetMVFOptions() const override { return FMVFOptions; }
   void SetMVFOptions(TMVFOptions Value) override { FMVFOptions = Value; }
   uint8_t GetByteSetting() const override { return FWarnings; }
@@ -58,6 +60,7 @@ public:
 
 private:
   TMVStyle* FStyle;
+  TMVRTFOptions FRTFOptions;
   TMVOptions FOptions;
   TMVFOptions FMVFOptions = DefaultMVFOptions();
   uint8_t FWarnings = 0;

@@ -486,6 +486,10 @@ TEST(MvxDoc, ConvertsBetweenDocumentFormats) {
     ASSERT_EQ(MvxDoc({"convert", Native, Text}).ExitCode, 0);
     EXPECT_EQ(PlainWords(ReadFileBytes(Text)), Expected);
   }
+  // An RTF file of its own carries its style sheet and page setup.
+  const std::string Rtf = ReadFileBytes(Dir.File("a.rtf"));
+  EXPECT_NE(Rtf.find("{\\stylesheet"), std::string::npos);
+  EXPECT_NE(Rtf.find("\\paperw"), std::string::npos);
   // XML files the tool writes are well-formed XML.
   if (!FindTool("xmllint").empty()) {
     const ToolResult Lint = RunTool({"xmllint", "--noout", Dir.File("a.xml")});
