@@ -156,6 +156,83 @@ public:
   // Unicode copy appended.
   void SwitchToUnicodeStyle();
 
+  // --- Stream insertion (MarrowViewEditInsert.cpp) ---
+  // Content at the caret of the innermost editor, replacing the selection, as one insert undo
+  // group; the caret goes after it. The content is read before anything changes: false, with
+  // the document, the selection and both undo lists as they were, when it cannot be read or
+  // the change is refused; content that holds nothing answers true and changes nothing.
+  // UTF-16 text as little-endian bytes; an odd length raises EMarrowViewError "Can't perform
+  // Unicode operation".
+  bool InsertUnicodeText(const std::string& Text);
+  bool InsertTextFromFile(const std::string& FileName);
+  bool InsertUnicodeTextFromFile(const std::string& FileName);
+  // The native format keeps this document's page setup; its styles merge into the style sheet
+  // as the MVF read modes say.
+  bool InsertMVFFromStream(TStream& Stream);
+  bool InsertMVFFromFile(const std::string& FileName);
+  bool InsertRTFFromStream(TStream& Stream);
+  bool InsertRTFFromFile(const std::string& FileName);
+
+private:
+  bool InsertFromStream(TMVEditMVData::TMVInsertSource Source, TStream& Stream, bool UseTypingTag);
+  bool InsertFromFile(TMVEditMVData::TMVInsertSource Source, const std::string& FileName, bool UseTypingTag);
+
+public:
+  // --- End of stream insertion ---
+
+  // --- Public editing operations (MarrowViewEditOperations.cpp) ---
+  // Insertions at the caret: one insert group each; false when refused (the item is freed).
+  // InsertTaggedText: one text item in the current text style with Tag, tabs expanded to the
+  // sheet's SpacesInTab spaces.
+  bool InsertTaggedText(const std::string& Text, const TMVTag& Tag);
+  bool InsertItem(const std::string& Name, std::unique_ptr<TCustomMVItemInfo> Item);
+  bool InsertBreak(uint8_t Width, uint8_t BreakStyle, TColor Color);
+  bool InsertPicture(const std::string& Name, std::unique_ptr<TGraphic> Graphic, TMVVAlign VAlign);
+  // List markers over the selected paragraphs of the innermost editor (one group, type 14).
+  void ApplyListStyle(int32_t ListNo, int32_t Level, int32_t StartFrom, bool UseStartFrom);
+  void RemoveLists();
+  void ChangeListLevels(int32_t Delta);
+  // A page break before the caret, or the caret item's removed; a beep while a cell is edited.
+  void InsertPageBreak();
+  void RemoveCurrentPageBreak();
+  // A checkpoint on the caret item (replacing its own), or the caret item's removed.
+  void SetCheckpointAtCaret(const TMVTag& Tag, const std::string& Name, bool RaiseEvent);
+  void RemoveCheckpointAtCaret();
+  void SetCheckpointAt(int32_t ItemNo, const TMVTag& Tag, const std::string& Name, bool RaiseEvent);
+  void RemoveCheckpointAt(int32_t ItemNo);
+  // The text of item ItemNo replaced (the selection stays on its positions).
+  void SetItemTextWithUndo(int32_t ItemNo, const std::string& Text);
+  void SetCurrentItemText(const std::string& Text);
+  // Nothing when the item has that tag already.
+  void SetItemTagWithUndo(int32_t ItemNo, const TMVTag& Tag);
+  void SetCurrentTag(const TMVTag& Tag);
+  // The caret item replaced by a copy with the values; EMarrowViewError "Can't get or set this
+  // kind of information for this item" for an item of another class.
+  void SetCurrentBreakInfo(uint8_t Width, uint8_t BreakStyle, const TMVTag& Tag, TColor Color);
+  void SetCurrentPictureInfo(const std::string& Name, std::unique_ptr<TGraphic> Graphic, const TMVTag& Tag,
+                             TMVVAlign VAlign);
+  // Nothing when the caret item lacks the property or has the value. Without AutoReformat
+  // (Notify) only the undo record is made: no layout, no change report.
+  void SetCurrentItemExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value, bool AutoReformat);
+  void SetCurrentItemExtraStrProperty(TMVExtraItemStrProperty Prop, const std::string& Value, bool Notify);
+  // A picture becomes a hot picture and back (ItemNo -1: the caret item of the innermost editor).
+  void ConvertToHotPicture(int32_t ItemNo);
+  void ConvertToPicture(int32_t ItemNo);
+  // The word at the caret of the innermost editor becomes the selection.
+  void SelectCurrentWord();
+  // An undo group of UndoType, the document told it changes.
+  void BeginUndoGroup(int32_t UndoType);
+
+private:
+  bool InsertItemWithBracket(std::unique_ptr<TCustomMVItemInfo> Item, std::string Text, bool FireTextEdit);
+  // Steps the property setters share: the permission, a group of UndoType, Edit, the report.
+  bool EditItemWithUndo(int32_t UndoType, const std::function<void(TMVEditMVData&)>& Edit);
+  void ConvertPictureClass(int32_t ItemNo, int32_t FromStyleNo, bool ToHot);
+  bool RefusedWhileCellEdited();
+
+public:
+  // --- End of public editing operations ---
+
   // --- Queries ---
   int32_t GetCaretItemNo();
   int32_t GetCaretOffset();
