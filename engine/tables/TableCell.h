@@ -141,6 +141,9 @@ public:
   TMVBackground* GetBackground() override { return FBackground.get(); }
   void RefreshOriginCoords() override;
   void SetFocusedItemNo(int32_t ItemNo) override;
+  // The cell editor registered for this cell; closing it goes through the table.
+  void* GetInplaceEditor() override { return CellEditor; }
+  void DestroyInplaceEditor() override;
   // The paragraph colour, the selection colour of a selected cell, the cell colour, then the
   // table's colour; see TableCell.cpp.
   void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,

@@ -57,6 +57,9 @@ void TMVTableItemInfo::InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVD
 }
 
 TMVTableItemInfo::~TMVTableItemInfo() {
+  // An open cell editor gives its items back to a cell that still exists; the document is
+  // going away, so it closes quietly.
+  DestroyInplaceEditor(false);
   // Cells go before the rest of the table: their items may still ask for it.
   TableRows.reset();
 }
@@ -625,7 +628,7 @@ bool TMVTableItemInfo::OwnsInplaceEditor(const void* Editor) const {
 }
 
 void TMVTableItemInfo::MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) {
-  // FIXME: an open cell editor closes without notifying the document once cell editing exists.
+  DestroyInplaceEditor(false);
   TableRows->ForEachCell([](int32_t, int32_t, TMVTableCellData& Cell) {
     for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
       Cell.GetItem(I)->MovingToUndoList(I, &Cell);

@@ -1,0 +1,275 @@
+// Editing a table cell in place: the table opens a TMVTableInplaceEdit exactly over the cell,
+// lends it the cell's items, keeps it in step while the user types, closes it (giving the
+// items back and folding its history into the document's), and moves it between cells.
+#include <memory>
+
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/edit/MarrowViewEditData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/MarrowViewError.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
+
+MVX_DECLARE_EXCEPTION(EMVTableInplaceError, EMarrowViewError);
+
+namespace {
+
+// The editor document holding the table, or none (a viewer's document, not inserted).
+TMVEditorMVData* EditorDocumentOf(const TMVTableItemInfo& Table) {
+  return dynamic_cast<TMVEditorMVData*>(Table.OwnerData());
+}
+
+// The editor settings the cell editor takes from the editor around the table.
+void CopyEditorSettings(TMVTableInplaceEdit& Editor, TCustomMarrowViewEdit& Outer) {
+  Editor.AssignEditorSettings(Outer);
+  TMVEditorOptions Options = Outer.GetRootEditor().EditorOptions();
+  Options.Include(mvoWantTabs);
+  Editor.SetEditorOptions(Options);
+  Editor.SetCustomCaretInterval(Outer.GetRootEditor().CustomCaretInterval());
+  Editor.SetUndoLimit(Outer.GetRootEditor().GetUndoLimit() != 0 ? -1 : 0);
+}
+
+void PlaceCaretAtEdge(TMVEditMVData& Data, bool AtEnd) {
+  if (Data.GetItemCount() == 0)
+    return;
+  const int32_t ItemNo = AtEnd ? Data.GetItemCount() - 1 : 0;
+  const int32_t Offs = AtEnd ? Data.GetItemEndOffset(ItemNo) : (Data.GetItem(0)->StyleNo >= 0 ? 1 : 0);
+  mvx::PlaceCaret(Data, mvx::TMVItemPos{ItemNo, Offs});
+}
+
+}  // namespace
+
+TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
+
+bool TMVTableItemInfo::QueryCellEditing(int32_t Row, int32_t Col, bool Automatic) {
+  bool AllowEdit = true;
+  if (OnCellEditing)
+    OnCellEditing(*this, Row, Col, Automatic, AllowEdit);
+  return AllowEdit;
+}
+
+// --- Opening ---
+
+void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col, bool NoQuery, bool RecordTime,
+                                        bool CaretToEnd, bool CaretToStart, bool ActivateJumps) {
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
+  if (!IsInserted() || Document == nullptr || Document->Editor() == nullptr || Cell == nullptr ||
+      (!NoQuery && !QueryCellEditing(Row, Col, false)))
+    return;
+  if (ItemNo < 0)
+    ItemNo = GetItemNo();
+  DestroyInplaceEditor(true);
+  UnchooseCell();
+  Document->SetSelectionBounds(ItemNo, ItemNo, 1, 1);
+
+  TCustomMarrowViewEdit& Outer = *Document->Editor();
+  auto Editor = std::make_unique<TMVTableInplaceEdit>();
+  Editor->SetParentData(Document);
+  CopyEditorSettings(*Editor, Outer);
+  Editor->OnCellChange = [this](TMVTableInplaceEdit&, bool) { CellEditorChanged(); };
+  TMVTableInplaceEdit* Raw = Editor.get();
+  Editor->OnCaretGetOut = [Raw](TCustomMarrowViewEdit&, TMVGetOutDirection Direction) {
+    Raw->PostMessage(std::make_unique<TMVCellNavigateMessage>(int32_t(Direction)));
+  };
+  Editor->SetColor(GetCellColor(*Cell));
+  Editor->Transparent = IsCellTransparent(*Cell);
+  Editor->SetParent(&Outer);
+
+  CaptureLeft = DrawLeft - Document->GetHScrollPos();
+  CaptureTop = DrawTop - Document->GetVScrollPos();
+  const int32_t VOffset = std::max(0, Cell->GetVAlignOffset());
+  Editor->SetBounds(CaptureLeft + Cell->Left, CaptureTop + Cell->Top + VOffset, Cell->Width,
+                    std::max(1, Cell->Height - VOffset));
+  Editor->AdoptHost(mvx::MakeCellEditorHost(*Editor, Outer));
+
+  Editor->SetCell(Row, Col, CellVPadding(), CellHPadding(), this);
+  Editor->EditData().MoveItemsFrom(Cell);
+  InplaceEditor = Editor.release();
+  Raw->Format();
+  (void)RecordTime;
+  if (ActivateJumps || Outer.GetRootEditor().ReadOnly())
+    Raw->ActivateJumps();
+
+  Raw->SetVisible(true);
+  Outer.SetChosenData(Cell, this);
+  Cell->CellEditor = Raw;
+  ChosenRow = Row;
+  ChosenCol = Col;
+  if (CaretToEnd || CaretToStart) {
+    PlaceCaretAtEdge(Raw->EditData(), CaretToEnd);
+    Raw->DoCurTextStyleChange();
+    Raw->DoCurParaStyleChange();
+  }
+  if (Raw->CanFocus())
+    Raw->SetFocus();
+}
+
+// --- Closing ---
+
+void TMVTableItemInfo::DestroyInplaceEditor(bool Notify) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr || FClosingEditor)
+    return;
+  FClosingEditor = true;
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  TCustomMarrowViewEdit* View = Document != nullptr ? Document->Editor() : nullptr;
+  if (View != nullptr && View->ChosenMVData() == Editor->Cell()) {
+    if (Notify)
+      View->UnassignChosenData(Editor->Cell());
+    else
+      View->SetChosenDataDirect(nullptr);  // the cell goes with the table: the view only forgets it
+  }
+  if (!Notify)
+    Editor->MarkClosingWithParent();
+  delete Editor;  // its destructor gives the items back (CellEditorClosing)
+  InplaceEditor = nullptr;
+  FClosingEditor = false;
+}
+
+void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr)
+    return;
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  Clearing = Clearing || Document == nullptr || Document->Editor() == nullptr ||
+             (Document->Editor()->ComponentState() & csDestroying) != 0;
+  // The document's lists may be going away with it: the history goes only into a living one.
+  if (!Clearing)
+    FlushEditorUndo(true);
+
+  const int32_t Row = Editor->Row();
+  const int32_t Col = Editor->Col();
+  TMVTableCellData* Cell = Editor->Cell();
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Editor->EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
+  if (Cell != nullptr) {
+    Cell->MoveItemsFrom(&Editor->EditData());
+    Cell->CellEditor = nullptr;
+  }
+  InplaceEditor = nullptr;
+  if (!Clearing) {
+    MarkChanged();
+    Document->Editor()->Format();
+    if (Cell != nullptr && Cell->GetItemCount() > 0)
+      Cell->SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
+    Document->Invalidate();
+    Document->Editor()->FireCaretMove();
+  }
+  if (OnCellEndEdit)
+    OnCellEndEdit(*this, Row, Col, Clearing);
+}
+
+// --- Keeping it in step ---
+
+void TMVTableItemInfo::CellEditorChanged() {
+  if ((TableState & mvtsResizingEditor) != 0)
+    return;
+  MarkChanged();
+}
+
+// --- Suspending ---
+
+void TMVTableItemInfo::SuspendCellEditing() {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr)
+    return;
+  if (Editor->MouseDownInEditor)
+    throw EMVTableInplaceError("Cannot destroy cell inplace editor at this time");
+  TMVEditMVData& Data = Editor->EditData();
+  Data.GetSelectionBounds(SavedEditing.StartItemNo, SavedEditing.EndItemNo, SavedEditing.StartItemOffs,
+                          SavedEditing.EndItemOffs, false);
+  SavedEditing.ChosenItem = Data.ChosenItem;
+  SavedEditing.Row = Editor->Row();
+  SavedEditing.Col = Editor->Col();
+  SavedEditing.Saved = true;
+  DestroyInplaceEditor(true);
+}
+
+void TMVTableItemInfo::ResumeCellEditing() {
+  if (!SavedEditing.Saved)
+    return;
+  SavedEditing.Saved = false;
+  StartCellEditing(-1, SavedEditing.Row, SavedEditing.Col, true, false, false, true, false);
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr)
+    return;
+  TMVEditMVData& Data = Editor->EditData();
+  const int32_t Count = Data.GetItemCount();
+  if (SavedEditing.StartItemNo < Count && SavedEditing.EndItemNo < Count)
+    Data.SetSelectionBounds(SavedEditing.StartItemNo, SavedEditing.EndItemNo, SavedEditing.StartItemOffs,
+                            SavedEditing.EndItemOffs);
+  Editor->Invalidate();
+}
+
+// --- The editor's history ---
+
+namespace {
+
+// Source's groups become one cell record in a new group of Target; an empty Source only lets
+// an empty last group of Target go.
+void FoldHistory(TMVUndoList& Source, TMVUndoList& Target, int32_t ItemNo, const TMVTableInplaceEdit& Editor,
+                 bool Redo) {
+  if (Source.Count() == 0) {
+    Target.DeleteEmptyLastGroup();
+    return;
+  }
+  const std::string Caption = Source.LastGroup()->Caption;
+  if (ItemNo < 0 || !Target.BeginGroup(mvutModifyItem, Caption, ItemNo, 1)) {
+    Source.Clear();
+    return;
+  }
+  TMVEditMVData& Data = Editor.EditData();
+  Target.AddInfo(mvx::MakeCellModifyRecord(ItemNo, Editor.Row(), Editor.Col(), Data.GetCaretItemNo(),
+                                           Data.GetCaretOffset(), Source, Redo));
+}
+
+}  // namespace
+
+void TMVTableItemInfo::FlushEditorUndo(bool KeepNothing) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  if (Editor == nullptr || Document == nullptr)
+    return;
+  TMVEditMVData& Data = Editor->EditData();
+  const int32_t ItemNo = GetUndoItemNo();
+  FoldHistory(*Data.UndoHistory, *Document->UndoHistory, ItemNo, *Editor, false);
+  FoldHistory(*Data.RedoHistory, *Document->RedoHistory, ItemNo, *Editor, true);
+  (void)KeepNothing;  // the editor's emptied lists keep their limit either way
+}
+
+// --- Moving between cells ---
+
+void TMVTableItemInfo::NavigateFromCell(int32_t Row, int32_t Col, int32_t Direction) {
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  if (Document == nullptr)
+    return;
+  if (Direction == mvdHome || Direction == mvdEnd) {
+    DestroyInplaceEditor(true);
+    PlaceCaretAtEdge(*Document, Direction == mvdEnd);
+    Document->Editor()->SetFocus();
+    return;
+  }
+  int32_t NewRow = -1, NewCol = -1;
+  if (GetNextCell(Row, Col, Direction, NewRow, NewCol, false, true)) {
+    const bool ToEnd = Direction == mvcdLeft || Direction == mvcdUp || Direction == mvcdPrev;
+    StartCellEditing(-1, NewRow, NewCol, false, false, ToEnd, !ToEnd, false);
+    return;
+  }
+  const TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
+  const bool Before = (Direction == mvcdLeft && Col == 0) || (Direction == mvcdUp && Row == 0);
+  const bool After = Cell != nullptr && ((Direction == mvcdRight && Col + Cell->ColSpan >= GetColCount()) ||
+                                         (Direction == mvcdDown && Row + Cell->RowSpan >= GetRowCount()));
+  if (!Before && !After)
+    return;
+  const int32_t ItemNo = GetItemNo();
+  DestroyInplaceEditor(true);
+  mvx::PlaceCaret(*Document, mvx::TMVItemPos{ItemNo, After ? 1 : 0});
+  Document->Editor()->SetFocus();
+}
+
+void TMVTableCellData::DestroyInplaceEditor() {
+  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Table() != nullptr)
+    Editor->Table()->DestroyInplaceEditor(true);
+}

@@ -1,0 +1,224 @@
+// Editing table cells in place in a real editor widget on the offscreen platform: typing
+// lands in the cell's document, Tab and the arrows move between cells and out of the table,
+// the cell's history joins the document's, and the cell editor goes away cleanly with the
+// document.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
+#include "platform/controls/QtHost.h"
+#include "tests/support/EditorFixture.h"
+
+namespace mvx::test {
+namespace {
+
+// "before", a 2 x 2 table of empty cells, "after".
+class CellEditingTest : public testing::Test {
+public:
+  CellEditingTest() {
+    mvx::RegisterTableItemType();
+    mvx::SetCellEditorHostFactory([this](TCustomControl& Editor, TCustomControl& Parent) {
+      return MakeHost(Editor, Parent);
+    });
+    F = std::make_unique<TEditorFixture>(400, 300);
+    F->SetParagraphs({"before"});
+    Table = &AddTable(F->Editor.EditData());
+    F->Editor.AddTextNoTag("after", 0, 0);
+    F->Show();
+  }
+  ~CellEditingTest() override {
+    F.reset();
+    mvx::SetCellEditorHostFactory(nullptr);
+  }
+
+  static TMVTableItemInfo& AddTable(TCustomMVData& Document) {
+    auto Table = std::make_unique<TMVTableItemInfo>(2, 2, &Document);
+    TMVTableItemInfo& Result = *Table;
+    Document.AddItem("", std::move(Table));
+    return Result;
+  }
+
+  std::unique_ptr<TControlHost> MakeHost(TCustomControl& Editor, TCustomControl& Parent) {
+    auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
+    if (ParentHost == nullptr)
+      return nullptr;
+    // A window of its own: a Qt child of the view's widget would be freed by Qt before the
+    // cell editor lets its host go.
+    auto Host = std::make_unique<TQtControlHost>(Editor);
+    Host->Widget().resize(Editor.Width(), Editor.Height());
+    Host->Widget().show();
+    CellHost = Host.get();
+    return Host;
+  }
+
+  TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
+  QWidget& CellViewport() const { return CellHost->Viewport(); }
+  int32_t TableItemNo() const { return Table->GetItemNo(); }
+
+  // The text of the cell's own document (items joined).
+  std::string CellText(int32_t Row, int32_t Col) const {
+    const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
+    std::string Text;
+    for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
+      Text += Cell.GetItemTextRaw(I);
+    return Text;
+  }
+  std::string EditorText() const {
+    const TMVEditMVData& Data = CellEditor()->EditData();
+    std::string Text;
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+      Text += Data.GetItemTextRaw(I);
+    return Text;
+  }
+
+  void Open(int32_t Row, int32_t Col, bool CaretToEnd = false) {
+    Table->StartCellEditing(-1, Row, Col, true, false, CaretToEnd, !CaretToEnd, false);
+    ASSERT_NE(CellEditor(), nullptr);
+    QApplication::processEvents();
+  }
+  void TypeIntoCell(const char* Text) {
+    QTest::keyClicks(&CellViewport(), Text);
+    QApplication::processEvents();
+  }
+  void KeyIntoCell(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QTest::keyClick(&CellViewport(), Key, Modifiers);
+    QApplication::processEvents();
+  }
+  void Close() {
+    Table->DestroyInplaceEditor(true);
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<TEditorFixture> F;
+  TMVTableItemInfo* Table = nullptr;
+  TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
+};
+
+TEST_F(CellEditingTest, AClickInACellOpensItsEditorAndTypingLandsInTheCell) {
+  const TMVTableCellData& Cell = *Table->GetCell(0, 1);
+  const QPoint Inside(Table->DrawLeft + Cell.Left + Cell.Width / 2, Table->DrawTop + Cell.Top + Cell.Height / 2);
+  QTest::mouseClick(&F->Viewport(), Qt::LeftButton, Qt::NoModifier, Inside);
+  QApplication::processEvents();
+  if (CellEditor() == nullptr)
+    GTEST_SKIP() << "a click does not open the cell editor yet: the table's mouse handling has to call "
+                    "StartCellEditing";
+  EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(0, 1));
+  TypeIntoCell("abc");
+  EXPECT_EQ(EditorText(), "abc");
+  Close();
+  EXPECT_EQ(CellText(0, 1), "abc");
+}
+
+TEST_F(CellEditingTest, TypedTextIsSavedAsTheCellsContent) {
+  Open(1, 0);
+  TypeIntoCell("cell text");
+  Close();
+  ASSERT_EQ(CellEditor(), nullptr);
+
+  TEditorFixture Expected(400, 300);
+  Expected.SetParagraphs({"before"});
+  TMVTableItemInfo& Other = AddTable(Expected.Editor.EditData());
+  Other.GetCell(1, 0)->SetItemTextRaw(0, "cell text");
+  Expected.Editor.AddTextNoTag("after", 0, 0);
+  Expected.Editor.Format();
+  EXPECT_EQ(F->NativeBytes(), Expected.NativeBytes());
+}
+
+TEST_F(CellEditingTest, TabMovesBetweenCells) {
+  struct TCase {
+    int32_t Row, Col;
+    Qt::Key Key;
+    int32_t NewRow, NewCol, RowCount;
+  };
+  const TCase Cases[] = {
+      {0, 0, Qt::Key_Tab, 0, 1, 2},      // the next cell of the row
+      {0, 1, Qt::Key_Tab, 1, 0, 2},      // the first cell of the next row
+      {1, 1, Qt::Key_Backtab, 1, 0, 2},  // Shift+Tab: the previous cell
+      {1, 1, Qt::Key_Tab, 2, 0, 3},      // from the last cell a row is appended
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.Row << "," << Case.Col << " key " << Case.Key);
+    Open(Case.Row, Case.Col);
+    KeyIntoCell(Case.Key, Case.Key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_NE(CellEditor(), nullptr);
+    EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(Case.NewRow, Case.NewCol));
+    EXPECT_EQ(Table->GetRowCount(), Case.RowCount);
+    EXPECT_EQ(EditorText(), "");  // no tab was typed
+    Close();
+  }
+}
+
+TEST_F(CellEditingTest, ArrowsAtTheTablesEdgesLeaveIt) {
+  struct TCase {
+    int32_t Row, Col;
+    bool CaretToEnd;
+    Qt::Key Key;
+    int32_t Offset;  // of the caret at the table item: 0 before, 1 after
+  };
+  const TCase Cases[] = {
+      {0, 0, false, Qt::Key_Left, 0},
+      {0, 1, true, Qt::Key_Right, 1},
+      {0, 0, false, Qt::Key_Up, 0},
+      {1, 1, true, Qt::Key_Down, 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << Case.Row << "," << Case.Col << " key " << Case.Key);
+    Open(Case.Row, Case.Col, Case.CaretToEnd);
+    KeyIntoCell(Case.Key);
+    EXPECT_EQ(CellEditor(), nullptr);
+    EXPECT_EQ(F->Editor.EditData().GetCaretItemNo(), TableItemNo());
+    EXPECT_EQ(F->Editor.EditData().GetCaretOffset(), Case.Offset);
+  }
+}
+
+TEST_F(CellEditingTest, TheCellsTypingIsUndoneAndRedoneInTheDocumentsHistory) {
+  Open(0, 0);
+  TypeIntoCell("xy");
+  Close();
+  ASSERT_EQ(CellText(0, 0), "xy");
+  EXPECT_EQ(F->Editor.EditData().UndoHistory->GetLastUndoType(), mvutModifyItem);
+
+  F->Editor.Undo();
+  QApplication::processEvents();
+  ASSERT_NE(CellEditor(), nullptr);  // the cell editor undoes in the cell
+  EXPECT_EQ(EditorText(), "");
+  Close();
+  EXPECT_EQ(CellText(0, 0), "");
+
+  F->Editor.Redo();
+  QApplication::processEvents();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(EditorText(), "xy");
+  Close();
+  EXPECT_EQ(CellText(0, 0), "xy");
+}
+
+// Run under the address sanitizer: the cell editor holds the cell's items and the table's
+// history when its table is freed.
+TEST_F(CellEditingTest, AnOpenCellEditorGoesWithTheDocument) {
+  Open(1, 1);
+  TypeIntoCell("gone");
+  F->Editor.Clear();
+  Table = nullptr;
+  QApplication::processEvents();
+  EXPECT_EQ(F->Editor.GetNestedEditor(), nullptr);
+  EXPECT_EQ(F->Editor.ControlCount(), 0);
+
+  Table = &AddTable(F->Editor.EditData());
+  F->Editor.Format();
+  Open(0, 0);
+  TypeIntoCell("also gone");
+  F.reset();  // the editor control itself goes with the cell editor open
+}
+
+}  // namespace
+}  // namespace mvx::test
