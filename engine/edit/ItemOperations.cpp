@@ -5,6 +5,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/ItemResizer.h"
 #include "engine/edit/MarrowViewEdit.h"
+#include "engine/layout/ViewerData.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/ItemInfo.h"
 
@@ -18,6 +19,12 @@ int32_t OffsAfter(const TCustomMVData& Data, int32_t ItemNo) {
   return Data.GetItemStyleNo(ItemNo) >= 0 ? Data.GetItemLength(ItemNo) + 1 : 1;
 }
 bool IsRectItem(const TCustomMVItemInfo& Item) { return dynamic_cast<const TMVRectItemInfo*>(&Item) != nullptr; }
+
+// The editor control showing Data; null for data without one.
+TCustomMarrowViewEdit* OwningEditor(const TMVEditMVData& Data) {
+  const auto* Viewed = dynamic_cast<const TMarrowViewMVData*>(&Data);
+  return Viewed != nullptr ? dynamic_cast<TCustomMarrowViewEdit*>(&Viewed->MarrowView()) : nullptr;
+}
 }  // namespace
 
 void TMVEditMVData::TItemResizerDeleter::operator()(TMVItemResizer* Resizer) const { delete Resizer; }
@@ -54,7 +61,7 @@ int32_t TMVEditMVData::GetResizableDrawItem() const {
 }
 
 bool TMVEditMVData::NoImageResize() {
-  const auto* Editor = dynamic_cast<const TCustomMarrowViewEdit*>(GetControl());
+  const TCustomMarrowViewEdit* Editor = OwningEditor(*this);
   return Editor != nullptr && Editor->EditorOptions().Contains(mvoNoImageResize);
 }
 
@@ -199,7 +206,7 @@ void TMVEditMVData::ResizeItem(int32_t ItemNo, int32_t Width, int32_t Height) {
   }
   SetUndoGroupMode(false);
   Change(true);
-  if (auto* Editor = dynamic_cast<TCustomMarrowViewEdit*>(GetControl()); Editor != nullptr) {
+  if (TCustomMarrowViewEdit* Editor = OwningEditor(*this); Editor != nullptr) {
     TCustomMarrowViewEdit& Root = Editor->GetRootEditor();
     if (Root.OnItemResize)
       Root.OnItemResize(Root, *this, ItemNo, -1, -1);
