@@ -151,6 +151,10 @@ public:
 
   void TableEvent(TMVRTFTableEventKind Kind, bool& Processed) override;
   bool FinishingTable() const override { return FFinishing; }
+  // The tables around a note wait while its text is read; tables the note's text leaves open
+  // end with it.
+  void EnterNote() override { FNoteBoundaries.push_back(FTables.size()); }
+  void LeaveNote() override;
   void Finish() override;
 
 private:
@@ -210,6 +214,7 @@ private:
 
   TMVRTFDocumentBuilder& FBuilder;
   std::vector<TTableRecord> FTables;
+  std::vector<size_t> FNoteBoundaries;  // tables open when each open note started
   bool FFinishing = false;
 };
 
@@ -410,6 +415,20 @@ void TRTFTableBuilder::PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count) 
                                                                                : rtf_ts_NewPara;
       FBuilder.PlaceItem(std::move(Item), std::move(Text), Position, true);
     }
+  }
+}
+
+void TRTFTableBuilder::LeaveNote() {
+  if (FNoteBoundaries.empty())
+    return;
+  const size_t Boundary = FNoteBoundaries.back();
+  FNoteBoundaries.pop_back();
+  while (FTables.size() > Boundary) {
+    bool Processed = true;
+    if (TakesEvent(true))
+      EndTable(true, Processed);
+    else
+      FTables.pop_back();
   }
 }
 
