@@ -1,0 +1,181 @@
+// Blocks of text, native and RTF content inserted at the caret. The content becomes a fragment
+// on the editor's style sheet first (so a read that fails leaves the document alone, and the
+// target's page setup is never touched), then copies of its items go in at the caret through
+// the undoable primitives.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/edit/Paste.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/FormatServices.h"
+#include "engine/model/NativeDocument.h"
+#include "engine/model/PlainText.h"
+#include "engine/model/StandaloneMVData.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+
+namespace {
+
+std::string RestOfStream(TStream& Stream) {
+  const int64_t Left = Stream.Size() - Stream.Position();
+  std::string Bytes(size_t(Left > 0 ? Left : 0), '\0');
+  if (!Bytes.empty())
+    Stream.ReadBuffer(Bytes.data(), int64_t(Bytes.size()));
+  return Bytes;
+}
+
+void Fill(TMemoryStream& Stream, std::string_view Bytes) {
+  if (!Bytes.empty())
+    Stream.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+  Stream.SetPosition(0);
+}
+
+bool ReadText(TCustomMVData& Fragment, std::string Bytes, bool OEM, int32_t StyleNo, int32_t ParaNo) {
+  if (OEM)
+    Bytes = mvx::WideToAnsi(mvx::SystemCodePage(), mvx::AnsiToWide(mvx::OemCodePage(), Bytes));
+  TMemoryStream Stream;
+  Fill(Stream, Bytes);
+  return mvx::LoadTextFromStream(Fragment, Stream, StyleNo, ParaNo, false);
+}
+
+bool ReadUnicodeText(TCustomMVData& Fragment, const std::string& Bytes, int32_t StyleNo, int32_t ParaNo) {
+  RaiseIfOddByteLength(int64_t(Bytes.size()));
+  if (Bytes.empty())
+    return true;
+  TMemoryStream Stream;
+  Fill(Stream, Bytes);
+  return mvx::LoadUnicodeTextFromStream(Fragment, Stream, StyleNo, ParaNo, false);
+}
+
+bool ReadNative(TCustomMVData& Fragment, TStream& Stream) {
+  TColor Color = clNone;
+  return mvx::InsertMVFFromStreamAt(Fragment, Stream, 0, false, nullptr, nullptr, Color);
+}
+
+bool ReadRTF(TCustomMVData& Fragment, TStream& Stream, TMVRTFReaderProperties* Settings) {
+  if (Settings == nullptr)
+    return false;
+  int32_t Index = 0;
+  return Settings->InsertRTFStream(Stream, Fragment, Index) == 0;
+}
+
+// Text items without a tag take a copy of Tag.
+void GiveTag(TCustomMVData& Fragment, const TMVTag& Tag) {
+  for (int32_t I = 0; I < Fragment.GetItemCount(); ++I) {
+    TCustomMVItemInfo& Item = *Fragment.GetItem(I);
+    if (Item.StyleNo >= 0 && TagsEqual(Item.Tag, int32_t(0)))
+      Item.Tag = Tag;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TMVStandaloneData> TMVEditMVData::ReadInsertion(TMVInsertSource Source, TStream& Stream) {
+  std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(*this);
+  bool Read = false;
+  switch (Source) {
+    case TMVInsertSource::Text:
+    case TMVInsertSource::OEMText:
+      Read = ReadText(*Fragment, RestOfStream(Stream), Source == TMVInsertSource::OEMText, CurrentTextStyle,
+                      CurrentParaStyle);
+      break;
+    case TMVInsertSource::UnicodeText:
+      Read = ReadUnicodeText(*Fragment, RestOfStream(Stream), CurrentTextStyle, CurrentParaStyle);
+      break;
+    case TMVInsertSource::MVF:
+      Read = ReadNative(*Fragment, Stream);
+      break;
+    case TMVInsertSource::RTF:
+      Read = Stream.Position() >= Stream.Size() ||
+             ReadRTF(*Fragment, Stream, GetAbsoluteRootData()->GetRTFReadProperties());
+      break;
+  }
+  if (!Read)
+    return nullptr;
+  return Fragment;
+}
+
+bool TMVEditMVData::InsertFragmentAtCaretPos(const TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore) {
+  if (Fragment.GetItemCount() == 0)
+    return true;
+  const mvx::TMVItemPos At{GetCaretItemNo(), GetCaretOffset()};
+  if (At.ItemNo < 0 || !CanInsertAt(At.ItemNo, At.Offs)) {
+    Beep();
+    return false;
+  }
+  if (UseTypingTag)
+    GiveTag(const_cast<TCustomMVData&>(Fragment), PendingTag);
+  mvx::TMVItemPos End;
+  if (!mvx::InsertFragmentAt(*this, Fragment, At, End))
+    return false;
+  if (GetFormatCanvas() != nullptr)
+    Format(false);
+  mvx::PlaceCaret(*this, CaretBefore ? At : End);
+  UpdateCaret(true, false, false);
+  return true;
+}
+
+namespace {
+// Reads Source from Stream and inserts it; a read that fails or raises answers false.
+bool ReadAndInsert(TMVEditMVData& Data, TMVEditMVData::TMVInsertSource Source, TStream& Stream, bool UseTypingTag,
+                   bool CaretBefore) {
+  std::unique_ptr<TMVStandaloneData> Fragment;
+  try {
+    Fragment = Data.ReadInsertion(Source, Stream);
+  } catch (...) {
+    return false;
+  }
+  return Fragment != nullptr && Data.InsertFragmentAtCaretPos(*Fragment, UseTypingTag, CaretBefore);
+}
+
+bool FromFile(const std::string& FileName, const std::function<bool(TStream&)>& Insert) {
+  try {
+    TFileStream Stream(FileName, fmOpenRead);
+    return Insert(Stream);
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+bool TMVEditMVData::InsertTextAtCaret(const std::string& Text, bool UseTypingTag, bool CaretBefore) {
+  TMemoryStream Stream;
+  Fill(Stream, Text);
+  return ReadAndInsert(*this, TMVInsertSource::Text, Stream, UseTypingTag, CaretBefore);
+}
+
+bool TMVEditMVData::InsertUnicodeTextAtCaret(const std::string& Text, bool UseTypingTag, bool CaretBefore) {
+  RaiseIfOddByteLength(int64_t(Text.size()));
+  TMemoryStream Stream;
+  Fill(Stream, Text);
+  return ReadAndInsert(*this, TMVInsertSource::UnicodeText, Stream, UseTypingTag, CaretBefore);
+}
+
+bool TMVEditMVData::InsertTextFromStream(TStream& Stream, bool ConvertOEM, bool UseTypingTag) {
+  const TMVInsertSource Source = ConvertOEM ? TMVInsertSource::OEMText : TMVInsertSource::Text;
+  return ReadAndInsert(*this, Source, Stream, UseTypingTag, false);
+}
+
+bool TMVEditMVData::InsertUnicodeTextFromStream(TStream& Stream, bool UseTypingTag) {
+  return ReadAndInsert(*this, TMVInsertSource::UnicodeText, Stream, UseTypingTag, false);
+}
+
+bool TMVEditMVData::InsertTextFromFile(const std::string& FileName, bool ConvertOEM, bool UseTypingTag) {
+  return FromFile(FileName, [&](TStream& Stream) { return InsertTextFromStream(Stream, ConvertOEM, UseTypingTag); });
+}
+
+bool TMVEditMVData::InsertUnicodeTextFromFile(const std::string& FileName, bool UseTypingTag) {
+  return FromFile(FileName, [&](TStream& Stream) { return InsertUnicodeTextFromStream(Stream, UseTypingTag); });
+}
+
+bool TMVEditMVData::InsertMVFAtCaret(TStream& Stream) {
+  return ReadAndInsert(*this, TMVInsertSource::MVF, Stream, false, false);
+}
+
+bool TMVEditMVData::InsertRTFAtCaret(TStream& Stream) {
+  return ReadAndInsert(*this, TMVInsertSource::RTF, Stream, false, false);
+}

@@ -1,0 +1,276 @@
+// Text files, UTF-16 text and native and RTF streams inserted at the caret of the editor: the
+// characters a peer converter reads from the same files, the target's page setup and style
+// tables kept while the stream's styles merge, and failed or refused insertions that leave the
+// document, the selection and the undo list alone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/DocParameters.h"
+#include "formats/rtf/RTFImport.h"
+#include "platform/CodePage.h"
+#include "platform/Stream.h"
+#include "tests/support/EditorFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using mvx::test::TEditorFixture;
+
+// The document's text in UTF-8, paragraphs ended by "\n".
+std::string Utf8Text(TCustomMarrowViewEdit& Editor) {
+  TMVEditMVData& Data = Editor.EditData();
+  std::string Result;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    if (I > 0 && Data.StartsParagraphAt(I))
+      Result += '\n';
+    Result += mvx::WideToUtf8(Data.GetItemTextW(I));
+  }
+  return Result + '\n';
+}
+
+std::string WithoutCR(std::string Text) {
+  std::string Result;
+  for (const char C : Text)
+    if (C != '\r')
+      Result += C;
+  return Result;
+}
+
+void Fill(TMemoryStream& Stream, const std::string& Bytes) {
+  if (!Bytes.empty())
+    Stream.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+  Stream.SetPosition(0);
+}
+
+int32_t UndoGroups(TCustomMarrowViewEdit& Editor) { return Editor.EditData().UndoHistory->Count(); }
+
+const char* const SimpleRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 one {\\b two}\\par three}";
+
+class StreamInsertionTest : public testing::Test {
+protected:
+  StreamInsertionTest() {
+    mvx::InstallRTFReader();
+    F.SetParagraphs({"Hello world"});
+    F.Show();
+    CaretAtEnd();
+  }
+  void CaretAtEnd() { F.Select(0, 12, 0); }
+  // Native bytes of a one-paragraph document "Big" in a second text style (20 points, red),
+  // with a page setup of its own and the style tables saved.
+  std::string OtherNativeDocument() {
+    TEditorFixture Source;
+    TFontInfo& Big = *Source.Sheet.TextStyles().Add();
+    Big.Assign(Source.Sheet.TextStyles().Items(0));
+    Big.SetSize(20);
+    Big.SetColor(clRed);
+    Source.Editor.Clear();
+    Source.Editor.AddTextNoTag("Big", 1, 0);
+    Source.Editor.DocParameters()->PageWidth = 1000;
+    Source.Editor.DocParameters()->LeftMargin = 3;
+    TMVFOptions Options = Source.Editor.MVFOptions();
+    Options.Include(mvfoSaveTextStyles);
+    Options.Include(mvfoSaveParaStyles);
+    Options.Include(mvfoSaveDocProperties);
+    Source.Editor.SetMVFOptions(Options);
+    return Source.NativeBytes();
+  }
+
+  TEditorFixture F;
+};
+
+// Each insertion the editor offers, by its content.
+struct TInsertion {
+  const char* Name;
+  std::function<bool(TCustomMarrowViewEdit& Editor, const std::string& Path)> Insert;
+};
+
+const std::vector<TInsertion>& Insertions() {
+  static const std::vector<TInsertion> List = {
+      {"text file",
+       [](TCustomMarrowViewEdit& E, const std::string& Path) {
+         mvx::test::WriteFileBytes(Path, "a\r\nb");
+         return E.InsertTextFromFile(Path);
+       }},
+      {"UTF-16 text", [](TCustomMarrowViewEdit& E, const std::string&) { return E.InsertUnicodeText(std::string("x\0\n\0y\0", 6)); }},
+      {"native stream",
+       [](TCustomMarrowViewEdit& E, const std::string&) {
+         TEditorFixture Source;
+         Source.SetParagraphs({"p", "q"});
+         TMemoryStream Stream;
+         Fill(Stream, Source.NativeBytes());
+         return E.InsertMVFFromStream(Stream);
+       }},
+      {"RTF stream",
+       [](TCustomMarrowViewEdit& E, const std::string&) {
+         TMemoryStream Stream;
+         Fill(Stream, SimpleRTF);
+         return E.InsertRTFFromStream(Stream);
+       }},
+  };
+  return List;
+}
+
+TEST_F(StreamInsertionTest, TextFilesGiveTheCharactersIconvReads) {
+  MVX_REQUIRE_TOOL("iconv");
+  struct TCase {
+    const char* Encoding;
+    uint32_t CodePage;  // the system code page single-byte text is read in
+    bool Unicode;       // a UTF-16 file
+    std::string Bytes;
+  };
+  const std::vector<TCase> Cases = {
+      {"UTF-8", 65001, false, "Gr\xc3\xbc\xc3\x9f" "e\r\n\xd0\xb4\xd0\xbe\xd0\xbc"},
+      {"CP1251", 1251, false, "\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xec\xe8\xf0"},
+      {"UTF-16", 1252, true, std::string("\xff\xfe" "A\0\x3f\x04\r\0\n\0\xac\x20", 12)},
+  };
+  // Text goes into a Unicode text style, whose default character set reads single bytes in
+  // the system code page.
+  TFontInfo& Wide = *F.Sheet.TextStyles().Add();
+  Wide.Assign(F.Sheet.TextStyles().Items(0));
+  Wide.SetUnicode(true);
+  const int32_t WideNo = F.Sheet.TextStyles().Count() - 1;
+  mvx::test::TempDir Dir;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Encoding);
+    mvx::TScopedSystemCodePage Page(Case.CodePage);
+    F.SetParagraphs({"Hello world"});
+    CaretAtEnd();
+    F.Editor.SetCurTextStyle(WideNo);
+    const std::string Path = Dir.File(std::string(Case.Encoding) + ".txt");
+    mvx::test::WriteFileBytes(Path, Case.Bytes);
+    const mvx::test::ToolResult Iconv = mvx::test::RunTool({"iconv", "-f", Case.Encoding, "-t", "UTF-8", Path}, {}, 30);
+    ASSERT_EQ(Iconv.ExitCode, 0) << Iconv.Errors;
+    ASSERT_TRUE(Case.Unicode ? F.Editor.InsertUnicodeTextFromFile(Path) : F.Editor.InsertTextFromFile(Path));
+    EXPECT_EQ(Utf8Text(F.Editor), "Hello world" + WithoutCR(Iconv.Output) + "\n");
+  }
+}
+
+TEST_F(StreamInsertionTest, WhatCannotBeReadChangesNothing) {
+  mvx::test::TempDir Dir;
+  const std::string Missing = Dir.File("missing.txt");
+  const std::string Odd = Dir.File("odd.txt");
+  mvx::test::WriteFileBytes(Odd, std::string("a\0b", 3));
+  const std::string NotNative = Dir.File("not-native.mvd");
+  mvx::test::WriteFileBytes(NotNative, "this is no document");
+  const std::string Empty = Dir.File("empty.txt");
+  mvx::test::WriteFileBytes(Empty, "");
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Insert;
+    bool Answer;
+  };
+  TCustomMarrowViewEdit& E = F.Editor;
+  const std::vector<TCase> Cases = {
+      {"missing text file", [&] { return E.InsertTextFromFile(Missing); }, false},
+      {"folder as text file", [&] { return E.InsertTextFromFile(Dir.Path()); }, false},
+      {"missing UTF-16 file", [&] { return E.InsertUnicodeTextFromFile(Missing); }, false},
+      {"odd UTF-16 file", [&] { return E.InsertUnicodeTextFromFile(Odd); }, false},
+      {"missing native file", [&] { return E.InsertMVFFromFile(Missing); }, false},
+      {"no native document", [&] { return E.InsertMVFFromFile(NotNative); }, false},
+      {"missing RTF file", [&] { return E.InsertRTFFromFile(Missing); }, false},
+      {"empty text file", [&] { return E.InsertTextFromFile(Empty); }, true},
+      {"empty RTF file", [&] { return E.InsertRTFFromFile(Empty); }, true},
+  };
+  F.Select(0, 7, 5);
+  const std::string Before = F.NativeBytes();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(Case.Insert(), Case.Answer);
+    EXPECT_EQ(F.NativeBytes(), Before);
+    EXPECT_EQ(UndoGroups(E), 0);
+    EXPECT_EQ(E.GetSelText(), "world");
+  }
+}
+
+TEST_F(StreamInsertionTest, ANativeStreamKeepsThePageSetupAndMergesItsStyles) {
+  const int32_t Styles = F.Sheet.TextStyles().Count();
+  TMVDocParameters& Page = *F.Editor.DocParameters();
+  const TMVDocParameters::TLength Width = Page.PageWidth;
+  const TMVDocParameters::TLength Margin = Page.LeftMargin;
+  TMemoryStream Stream;
+  Fill(Stream, OtherNativeDocument());
+  ASSERT_TRUE(F.Editor.InsertMVFFromStream(Stream));
+  EXPECT_EQ(F.Editor.DocParameters()->PageWidth, Width);
+  EXPECT_EQ(F.Editor.DocParameters()->LeftMargin, Margin);
+
+  // The same document built directly: the target's style first, the stream's added after it.
+  TEditorFixture Expected;
+  TFontInfo& Big = *Expected.Sheet.TextStyles().Add();
+  Big.Assign(Expected.Sheet.TextStyles().Items(0));
+  Big.SetSize(20);
+  Big.SetColor(clRed);
+  Expected.Editor.Clear();
+  Expected.Editor.AddTextNoTag("Hello world", 0, 0);
+  Expected.Editor.AddTextNoTag("Big", 1, -1);
+  EXPECT_EQ(F.NativeBytes(), Expected.NativeBytes());
+  ASSERT_EQ(F.Sheet.TextStyles().Count(), Styles + 1);
+  EXPECT_EQ(F.Sheet.TextStyles().Items(0)->Size(), Expected.Sheet.TextStyles().Items(0)->Size());
+}
+
+TEST_F(StreamInsertionTest, AnRTFStreamGoesInAtTheCaret) {
+  TMemoryStream Stream;
+  Fill(Stream, SimpleRTF);
+  ASSERT_TRUE(F.Editor.InsertRTFFromStream(Stream));
+  EXPECT_EQ(Utf8Text(F.Editor), "Hello worldone two\nthree\n");
+  EXPECT_EQ(F.Editor.GetUndoType(), mvutInsert);
+}
+
+TEST_F(StreamInsertionTest, ARefusedInsertionAnswersFalseAndChangesNothing) {
+  struct TSetting {
+    const char* Name;
+    std::function<void()> Apply;
+  };
+  const std::vector<TSetting> Settings = {
+      {"read-only", [&] { F.Editor.SetReadOnlyFlag(true); }},
+      {"caret in protected text",
+       [&] { F.Sheet.TextStyles().Items(0)->SetProtection(TMVProtectOptions{mvprModifyProtect}); }},
+      {"protected text selected",
+       [&] {
+         F.Sheet.TextStyles().Items(0)->SetProtection(TMVProtectOptions{mvprModifyProtect});
+         F.Select(0, 3, 4);
+       }},
+  };
+  mvx::test::TempDir Dir;
+  for (const TSetting& Setting : Settings) {
+    for (const TInsertion& Insertion : Insertions()) {
+      SCOPED_TRACE(std::string(Setting.Name) + ", " + Insertion.Name);
+      F.Editor.SetReadOnlyFlag(false);
+      F.Sheet.TextStyles().Items(0)->SetProtection(TMVProtectOptions{});
+      F.SetParagraphs({"Hello world"});
+      F.Select(0, 7, 0);
+      Setting.Apply();
+      const std::string Before = F.NativeBytes();
+      const std::string Selected = F.Editor.GetSelText();
+      const int32_t Caret = F.CaretOffset();
+      EXPECT_FALSE(Insertion.Insert(F.Editor, Dir.File("in.txt")));
+      EXPECT_EQ(F.NativeBytes(), Before);
+      EXPECT_EQ(F.Editor.GetSelText(), Selected);
+      EXPECT_EQ(F.CaretOffset(), Caret);
+      EXPECT_EQ(UndoGroups(F.Editor), 0);
+    }
+  }
+}
+
+TEST_F(StreamInsertionTest, UndoOfEachInsertionRestoresTheDocument) {
+  mvx::test::TempDir Dir;
+  for (const TInsertion& Insertion : Insertions()) {
+    SCOPED_TRACE(Insertion.Name);
+    F.SetParagraphs({"Hello world", "second"});
+    F.Editor.ClearUndo();
+    F.Select(0, 7, 5);
+    const std::string Before = F.NativeBytes();
+    ASSERT_TRUE(Insertion.Insert(F.Editor, Dir.File("in.txt")));
+    EXPECT_NE(F.NativeBytes(), Before);
+    EXPECT_EQ(UndoGroups(F.Editor), 1);
+    F.Editor.Undo();
+    EXPECT_EQ(F.NativeBytes(), Before);
+  }
+}
+
+}  // namespace
