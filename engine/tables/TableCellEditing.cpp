@@ -38,6 +38,15 @@ void PlaceCaretAtEdge(TMVEditMVData& Data, bool AtEnd) {
   mvx::PlaceCaret(Data, mvx::TMVItemPos{ItemNo, Offs});
 }
 
+// The cell's items become the whole of the editor's document (which may have made an empty
+// item of its own meanwhile).
+void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
+  if (Data.GetItemCount() > 0)
+    Data.DeleteItems(0, Data.GetItemCount());
+  Data.MoveItemsFrom(&Cell);
+  Data.ClearUndoLists();
+}
+
 }  // namespace
 
 TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
@@ -85,7 +94,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   Editor->AdoptHost(mvx::MakeCellEditorHost(*Editor, Outer));
 
   Editor->SetCell(Row, Col, CellVPadding(), CellHPadding(), this);
-  Editor->EditData().MoveItemsFrom(Cell);
+  TakeCellItems(Editor->EditData(), *Cell);
   InplaceEditor = Editor.release();
   Raw->Format();
   (void)RecordTime;
