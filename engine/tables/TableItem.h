@@ -603,6 +603,10 @@ private:
   void FinishBorderDrag(int32_t X, int32_t Y);
   bool PressOnCell(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, int32_t Row, int32_t Col);
   void ReleaseOnCell(int32_t Button, uint16_t Shift, int32_t X, int32_t Y);
+  // The press that opened the cell editor goes on to it, at the point in the cell's content.
+  void PressInCellEditor(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, const TMVTableCellData& Cell);
+  // With mvoRClickDeselects a right click on an unselected cell selects the table item whole.
+  void RightClickSelectsTable(int32_t X, int32_t Y);
   void SelectionChangedInOwner();
   void RepairSelectionState() const;
   void ResizeNextCol(int32_t Col, int32_t NewWidth, int32_t TableContentWidth);
@@ -615,8 +619,8 @@ private:
   bool SelectionForOperation(int32_t& Top, int32_t& Left, int32_t& Cols, int32_t& Rows);
   void RestartEditingAfterDelete(int32_t Row, int32_t Col);
   void AfterGridOperation();
-  // Where the cell editor is closed, suspended, resumed and opened on a cell; connected to the
-  // cell editing code once it exists.
+  // The cell editor closed (the view told), suspended, resumed, and opened on a cell with the
+  // caret at its start.
   void CellEditorCloseCallPoint();
   void CellEditorSuspendCallPoint();
   void CellEditorResumeCallPoint();

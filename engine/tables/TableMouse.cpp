@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/edit/MarrowViewEdit.h"
+#include "engine/edit/MarrowViewEditData.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableLayout.h"
 #include "platform/graphics/Canvas.h"
 
@@ -350,9 +353,13 @@ bool TMVTableItemInfo::PressOnCell(int32_t Button, uint16_t Shift, int32_t X, in
   if ((Button == mbLeft || Button == mbRight) && IsInEditor() && FOptions.Contains(mvtoEditing)) {
     if (Button == mbRight && IsCellSelected(Row, Col))
       return true;
-    CellEditorOpenCallPoint(Row, Col);
-    if (InplaceEditor != nullptr)
+    StartCellEditing(-1, Row, Col, false, Button == mbLeft, false, false, (Shift & ssCtrl) != 0);
+    int32_t EditedRow = -1;
+    int32_t EditedCol = -1;
+    if (GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col) {
+      PressInCellEditor(Button, Shift, X, Y, *TableRows->CellOrNull(Row, Col));
       return true;
+    }
   }
   CellEditorCloseCallPoint();
   if (Button == mbLeft)
@@ -363,6 +370,16 @@ bool TMVTableItemInfo::PressOnCell(int32_t Button, uint16_t Shift, int32_t X, in
   if (Button == mbLeft && BeginMouseSelection(Row, Col))
     Owner->Invalidate();
   return true;
+}
+
+void TMVTableItemInfo::PressInCellEditor(int32_t Button, uint16_t Shift, int32_t X, int32_t Y,
+                                         const TMVTableCellData& Cell) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  const TMouseButton EditorButton = Button == mbRight    ? mbRightButton
+                                    : Button == mbMiddle ? mbMiddleButton
+                                                         : mbLeftButton;
+  Editor->SetCapture();
+  Editor->HostMouseDown(EditorButton, Shift, X - Cell.Left, Y - (Cell.Top + std::max(0, Cell.GetVAlignOffset())));
 }
 
 bool TMVTableItemInfo::MouseDown(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, TCustomMVData*, int32_t) {
@@ -421,8 +438,27 @@ bool TMVTableItemInfo::MouseUp(int32_t Button, uint16_t Shift, int32_t X, int32_
   if (Button == mbLeft) {
     Owner->ReleaseMouseCapture(this);
     MouseSelecting = false;
+  } else if (Button == mbRight && Owner->GetOptions().Contains(mvoRClickDeselects)) {
+    RightClickSelectsTable(X, Y);
   }
   return true;
+}
+
+void TMVTableItemInfo::RightClickSelectsTable(int32_t X, int32_t Y) {
+  TCustomMVFormattedData* Owner = FormattedOwner();
+  const int32_t ItemNo = GetItemNo();
+  int32_t Row = -1;
+  int32_t Col = -1;
+  if (!GetCellAt(X, Y, Row, Col) || IsCellSelected(Row, Col) || ItemNo < 0)
+    return;
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Owner->GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+  const bool TableSelected = StartNo <= ItemNo && EndNo >= ItemNo && !(StartNo == EndNo && StartOffs == EndOffs);
+  TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
+  if (TableSelected || Cell == nullptr || Cell->SelectionExists(false, false))
+    return;
+  Owner->SetSelectionBounds(ItemNo, ItemNo, 0, 1);
+  Owner->Invalidate();
 }
 
 // The resize line -------------------------------------------------------------------------------
@@ -553,6 +589,11 @@ void TMVTableItemInfo::AfterResize(int32_t Kind, int32_t Index) {
     return;
   Root->Format(false);
   Root->Invalidate();
-  (void)Kind;
-  (void)Index;
+  auto* EditorData = dynamic_cast<TMVEditorMVData*>(Root);
+  if (EditorData == nullptr || EditorData->Editor() == nullptr)
+    return;
+  TCustomMarrowViewEdit& Editor = EditorData->Editor()->GetRootEditor();
+  Editor.ChangeClearRedo();
+  if (Editor.OnItemResize && FormattedOwner() != nullptr)
+    Editor.OnItemResize(Editor, *FormattedOwner(), GetItemNo(), Kind, Index);
 }

@@ -165,9 +165,11 @@ void TMVTableItemInfo::DeleteEmptyCols() {
   }
 }
 
-// Cell editor call points -----------------------------------------------------------------------
+// The cell editor ---------------------------------------------------------------------------------
 
-void TMVTableItemInfo::CellEditorCloseCallPoint() {}
-void TMVTableItemInfo::CellEditorSuspendCallPoint() {}
-void TMVTableItemInfo::CellEditorResumeCallPoint() {}
-void TMVTableItemInfo::CellEditorOpenCallPoint(int32_t Row, int32_t Col) { ChooseCell(Row, Col); }
+void TMVTableItemInfo::CellEditorCloseCallPoint() { DestroyInplaceEditor(true); }
+void TMVTableItemInfo::CellEditorSuspendCallPoint() { SuspendCellEditing(); }
+void TMVTableItemInfo::CellEditorResumeCallPoint() { ResumeCellEditing(); }
+void TMVTableItemInfo::CellEditorOpenCallPoint(int32_t Row, int32_t Col) {
+  StartCellEditing(-1, Row, Col, false, false, false, true, false);
+}

@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/edit/FixedAreaEditData.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableLayout.h"
 #include "engine/tables/TableNativeFormat.h"
+#include "platform/graphics/QtCanvas.h"
 #include "tests/support/EditorFixture.h"
 
 namespace mvx::test {
@@ -41,6 +43,8 @@ public:
     Table = Owned.get();
     Table->SetCellHSpacing(4);
     Table->SetCellVSpacing(4);
+    // Sizing and selecting; the cell editor opens only where a test turns editing on.
+    Table->SetOptions(TMVTableOptions{mvtoRowSizing, mvtoColSizing, mvtoRowSelect, mvtoColSelect});
     Data.AddItem("", std::move(Owned));
     F.Editor.AddTextNoTag("after", 0, 0);
     F.Editor.Format();
@@ -167,8 +171,16 @@ TEST_F(TableMouseTest, DraggingAColumnBorderResizesInOneUndoStep) {
   const std::string SavedBefore = F.NativeBytes();
   const std::vector<int32_t> Before = Widths();
   const int32_t UndoBefore = UndoCount();
+  std::vector<std::pair<int32_t, int32_t>> Resized;
+  F.Editor.OnItemResize = [&](TCustomMarrowViewEdit&, TCustomMVFormattedData&, int32_t ItemNo, int32_t Kind,
+                              int32_t Index) {
+    EXPECT_EQ(ItemNo, F.Editor.EditData().GetItemNo(Table));
+    Resized.emplace_back(Kind, Index);
+  };
   const QPoint Border = ColBorder(1);
   Drag(Border, Border + QPoint(20, 0));
+  EXPECT_EQ(Resized, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}})) << "column 0 resized";
+  EXPECT_TRUE(F.Editor.Modified());
   const std::vector<int32_t> After = Widths();
   ASSERT_EQ(After.size(), 3u);
   EXPECT_NEAR(After[0], Before[0] + 20, 2);
@@ -186,6 +198,91 @@ TEST_F(TableMouseTest, DraggingAColumnBorderResizesInOneUndoStep) {
   F.Editor.Format();
   EXPECT_EQ(Widths(), After);
   EXPECT_EQ(F.NativeBytes(), SavedAfter);
+}
+
+TEST_F(TableMouseTest, TheCursorShowsWhatAPressWouldDo) {
+  const int32_t OuterHalf = (Table->BorderWidth() + Table->BorderHSpacing() + Table->CellBorderWidth()) / 2;
+  const TMVTableCellData& Middle = *Table->GetCell(1, 1);
+  struct TCase {
+    const char* Name;
+    QPoint At;  // relative to the table
+    TCursor Cursor;
+  };
+  const TCase Cases[] = {
+      {"left edge", {OuterHalf, Middle.Top + 3}, crSelectRow},
+      {"top edge", {Middle.Left + 3, OuterHalf}, crSelectCol},
+      {"inner column border", ColBorder(1) - Origin() + QPoint(0, Middle.Top - Table->Layout->RowTopList[0]), -14},
+      {"inner row border", {Middle.Left + 3, Middle.Top - Table->CellVSpacing() / 2}, -15},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Send(QEvent::MouseMove, Origin() + Case.At, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(F.Editor.TCustomControl::Cursor(), Case.Cursor);
+  }
+}
+
+TEST_F(TableMouseTest, ADraggedBorderIsFollowedUntilTheRelease) {
+  const QPoint Border = ColBorder(1);
+  Send(QEvent::MouseButtonPress, Border, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, Border + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(F.Editor.EditData().UsesXorDrawing(&TMVTableItemInfo::DrawResizeLine));
+  EXPECT_EQ(Table->ResizeIndex, 1);
+  Send(QEvent::MouseButtonRelease, Border + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(F.Editor.EditData().UsesXorDrawing(&TMVTableItemInfo::DrawResizeLine));
+}
+
+// The resize line on a white page: three dots in every 8 pixels, never left of the start of
+// the column before the border, and gone when drawn again.
+TEST_F(TableMouseTest, TheResizeLineIsDottedAndDrawnTwiceIsGone) {
+  QImage Page(40, 20, QImage::Format_RGB32);
+  Page.fill(Qt::white);
+  TQtCanvas Canvas(Page);
+  TMVFixedAreaEditData Data(&F.Sheet, &Canvas);
+  Data.ClientWidth = 40;
+  Data.ClientHeight = 20;
+  Table->TableState |= mvtsColResizing;
+  Table->CaptureLeft = 5;
+  Table->ResizeCellStart = 10;
+  Table->ResizeMark = -1;
+  const auto DarkAt = [&](int32_t X) {
+    Canvas.Flush();
+    std::string Dots;
+    for (int32_t Y = 0; Y < 16; ++Y)
+      Dots += Page.pixelColor(X, Y) == QColor(Qt::white) ? '.' : '#';
+    return Dots;
+  };
+  TMVTableItemInfo::DrawResizeLine(*Table, Data, 0, 2, 0);  // raised to 5 + 10
+  EXPECT_EQ(DarkAt(15), "#.#.#...#.#.#...");
+  EXPECT_EQ(DarkAt(2), "................");
+  TMVTableItemInfo::DrawResizeLine(*Table, Data, 0, 2, 0);
+  EXPECT_EQ(DarkAt(15), "................");
+}
+
+TEST_F(TableMouseTest, ARightClickInASelectedCellKeepsTheSelection) {
+  Table->Select(0, 0, 1, 1);
+  Send(QEvent::MouseButtonPress, CellCenter(1, 1), Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, CellCenter(1, 1), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(Selection(), (TRect4{0, 0, 2, 2}));
+  EXPECT_EQ(Table->InplaceEditor, nullptr);
+}
+
+TEST_F(TableMouseTest, ARightClickOnAnUnselectedCellCanSelectTheWholeTable) {
+  const auto RightClick = [this](QPoint At) {
+    Send(QEvent::MouseButtonPress, At, Qt::RightButton, Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, At, Qt::RightButton, Qt::NoButton);
+  };
+  const auto TableIsSelected = [this] {
+    int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+    F.Editor.EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+    const int32_t ItemNo = F.Editor.EditData().GetItemNo(Table);
+    return StartNo == ItemNo && EndNo == ItemNo && StartOffs == 0 && EndOffs == 1;
+  };
+  F.Editor.SetOptions(TMVOptions(F.Editor.Options()).Exclude(mvoRClickDeselects));
+  RightClick(CellCenter(1, 1));
+  EXPECT_FALSE(TableIsSelected()) << "only with mvoRClickDeselects";
+  F.Editor.SetOptions(TMVOptions(F.Editor.Options()).Include(mvoRClickDeselects));
+  RightClick(CellCenter(1, 1));
+  EXPECT_TRUE(TableIsSelected());
 }
 
 TEST_F(TableMouseTest, ReleasingABorderWhereItWasPressedChangesNothing) {
@@ -306,6 +403,26 @@ TEST_F(TableMouseTest, OneUndoStepEachAndRedoRestoresTheResult) {
   F.Editor.Redo();
   EXPECT_EQ(F.NativeBytes(), SavedAfter);
   EXPECT_EQ(Table->GetRowCount(), 5);
+}
+
+TEST_F(TableMouseTest, DeletingRowsAndColumnsReopensTheCellEditor) {
+  Table->SetOptions(TMVTableOptions(Table->Options()).Include(mvtoEditing));
+  const auto Edited = [this] {
+    std::pair<int32_t, int32_t> Cell{-1, -1};
+    Table->GetEditedCell(Cell.first, Cell.second);
+    return Cell;
+  };
+  Click(CellCenter(2, 1));
+  ASSERT_EQ(Edited(), std::make_pair(2, 1)) << "a click opens the editor on its cell";
+  Table->DeleteRows(0, 1, false);
+  EXPECT_EQ(Edited(), std::make_pair(1, 1)) << "the edited cell moved up with its row";
+  Table->DeleteRows(1, 1, false);
+  EXPECT_EQ(Edited(), std::make_pair(0, 1)) << "the edited row gone, the last row takes its place";
+  Table->DeleteCols(1, 2, false);
+  EXPECT_EQ(Edited(), std::make_pair(0, 0));
+  Table->DeleteRows(0, 1, false);
+  EXPECT_EQ(Table->GetRowCount(), 0);
+  EXPECT_EQ(Table->InplaceEditor, nullptr) << "an emptied table opens no editor";
 }
 
 TEST_F(TableMouseTest, BadIndexesAreRefusedBeforeAnythingChanges) {
