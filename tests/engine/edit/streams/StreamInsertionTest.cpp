@@ -12,6 +12,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/DocParameters.h"
+#include "engine/model/MarrowViewError.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
@@ -149,6 +150,36 @@ TEST_F(StreamInsertionTest, TextFilesGiveTheCharactersIconvReads) {
     ASSERT_TRUE(Case.Unicode ? F.Editor.InsertUnicodeTextFromFile(Path) : F.Editor.InsertTextFromFile(Path));
     EXPECT_EQ(Utf8Text(F.Editor), "Hello world" + WithoutCR(Iconv.Output) + "\n");
   }
+}
+
+TEST_F(StreamInsertionTest, UTF16LineEndsAndByteOrderMarks) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Text;
+  };
+  const std::vector<TCase> Cases = {
+      {"CR LF once", std::string("a\0\r\0\n\0b\0", 8), "Hello worlda\nb\n"},
+      {"LF CR once", std::string("a\0\n\0\r\0b\0", 8), "Hello worlda\nb\n"},
+      {"CR CR LF", std::string("a\0\r\0\r\0\n\0b\0", 10), "Hello worlda\n\nb\n"},
+      {"paragraph separator", std::string("a\0\x29\x20" "b\0", 6), "Hello worlda\nb\n"},
+      {"byte-order mark", std::string("\xff\xfe" "a\0b\0", 6), "Hello worldab\n"},
+      {"reversed mark", std::string("\xfe\xff\0a\0b", 6), "Hello worldab\n"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    F.SetParagraphs({"Hello world"});
+    CaretAtEnd();
+    ASSERT_TRUE(F.Editor.InsertUnicodeText(Case.Bytes));
+    EXPECT_EQ(Utf8Text(F.Editor), Case.Text);
+    // The caret stands after the block.
+    const int32_t Last = F.Editor.EditData().GetItemCount() - 1;
+    EXPECT_EQ(F.CaretItemNo(), Last);
+    EXPECT_EQ(F.CaretOffset(), int32_t(F.Editor.EditData().GetItemTextW(Last).size()) + 1);
+  }
+  const std::string Before = F.NativeBytes();
+  EXPECT_THROW(F.Editor.InsertUnicodeText(std::string("a\0b", 3)), EMarrowViewError);
+  EXPECT_EQ(F.NativeBytes(), Before);
 }
 
 TEST_F(StreamInsertionTest, WhatCannotBeReadChangesNothing) {
