@@ -166,7 +166,7 @@ TEST_F(CellEditingTest, ArrowsAtTheTablesEdgesLeaveIt) {
   };
   const TCase Cases[] = {
       {0, 0, false, Qt::Key_Left, 0},
-      {0, 1, true, Qt::Key_Right, 1},
+      {1, 1, true, Qt::Key_Right, 1},  // in the last column of an earlier row Right wraps
       {0, 0, false, Qt::Key_Up, 0},
       {1, 1, true, Qt::Key_Down, 1},
   };
