@@ -149,3 +149,18 @@ bool InsertMVFFromStreamAt(TCustomMVData& Data, TStream& Stream, int32_t Index, 
                            TMVLayoutInfo* Layout, TMVBackground* Background, TColor& Color);
 
 }  // namespace mvx
+
+// --- The selection in the native format (NativeSelection.cpp) ---
+namespace mvx {
+
+// Writes the selection Selection of Data (its ends in either order, as the moving end left
+// them) as a native-format selection: style tables, the marker of a listed paragraph it starts
+// inside, then the selected items and pieces of text. A selection with no extent (both ends at
+// one place, or the end of an item and the start of the next item of its line) and no
+// selection at all (an end below item 0) write nothing and answer true. Ends outside the
+// document fail with nothing written.
+bool SaveMVFSelection(TCustomMVData& Data, TStream& Stream, const TMVStoreRange& Selection, TColor Color,
+                      const TMVBackground* Background);
+
+}  // namespace mvx
+// --- End of the selection in the native format ---
