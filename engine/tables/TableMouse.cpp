@@ -75,8 +75,10 @@ bool TMVTableItemInfo::GetCellAt(int32_t X, int32_t Y, int32_t& Row, int32_t& Co
     return false;
   int32_t MainRow = 0;
   int32_t MainCol = 0;
-  const TMVTableCellData* Cell =
-      TableRows->GetMainCell(LastStartAtOrBefore(Y, Tops), LastStartAtOrBefore(X, Lefts), MainRow, MainCol);
+  // A layout older than the grid never points past it.
+  const int32_t SlotRow = std::min(LastStartAtOrBefore(Y, Tops), GetRowCount() - 1);
+  const int32_t SlotCol = std::min(LastStartAtOrBefore(X, Lefts), GetColCount() - 1);
+  const TMVTableCellData* Cell = TableRows->GetMainCell(SlotRow, SlotCol, MainRow, MainCol);
   if (Cell == nullptr)
     return false;
   Row = MainRow;

@@ -148,6 +148,30 @@ TEST_F(TableMouseTest, EdgesSelectWholeRowsAndColumns) {
   }
 }
 
+TEST_F(TableMouseTest, AnInnerBorderIsHitWithinTwoPixels) {
+  Table->SetCellHSpacing(2);
+  F.Editor.Format();
+  const int32_t Border = Table->Layout->ColumnLeftList[1] - 1;  // the middle of the 2-pixel band
+  struct TCase {
+    int32_t Offset;
+    int32_t Found;
+  };
+  for (const TCase Case : {TCase{-3, -1}, TCase{-2, 1}, TCase{0, 1}, TCase{2, 1}, TCase{3, -1}}) {
+    SCOPED_TRACE(Case.Offset);
+    int32_t Start = 0;
+    int32_t Pos = 0;
+    EXPECT_EQ(Table->GetColBorderAt(Border + Case.Offset, Start, Pos), Case.Found);
+    if (Case.Found == 1) {
+      EXPECT_EQ(Start, Table->Layout->ColumnLeftList[0]);
+      EXPECT_EQ(Pos, Table->Layout->ColumnLeftList[1] - 1);
+    }
+  }
+  int32_t Start = 0;
+  int32_t Pos = 0;
+  EXPECT_EQ(Table->GetColBorderAt(-1, Start, Pos), -1) << "outside the table";
+  EXPECT_EQ(Table->GetColBorderAt(Table->Layout->TableWidth - 1, Start, Pos), 3) << "the right edge";
+}
+
 TEST_F(TableMouseTest, SelectRowsAndColsSpanTheTable) {
   Table->SelectRows(1, 2);
   EXPECT_EQ(Selection(), (TRect4{1, 0, 3, 2}));
