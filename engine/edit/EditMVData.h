@@ -639,9 +639,10 @@ public:
   void InsertPageBreakAtCaret();
   // The word around the caret inside its text item becomes the selection.
   void SelectWordAtCaret();
-  // The owning editor's resize settings; defaults of an editor without a control.
+  // The owning editor's resize settings (mvoNoImageResize; a read-only editor resizes only
+  // when its root editor lets content be dragged out of read-only editors); false without one.
   virtual bool NoImageResize();
-  virtual bool ResizesWhenReadOnly() const { return false; }
+  virtual bool ResizesWhenReadOnly();
   // --- End of resizing and item operations ---
 
   // --- Fields ---

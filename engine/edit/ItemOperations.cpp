@@ -65,6 +65,11 @@ bool TMVEditMVData::NoImageResize() {
   return Editor != nullptr && Editor->EditorOptions().Contains(mvoNoImageResize);
 }
 
+bool TMVEditMVData::ResizesWhenReadOnly() {
+  TCustomMarrowViewEdit* Editor = OwningEditor(*this);
+  return Editor != nullptr && (Editor->GetRootEditor().ViewerFlags() & mvflDropIntoReadOnly) != 0;
+}
+
 void TMVEditMVData::CloseItemResizer() {
   if ((State() & mvstFormatting) != 0)
     return;

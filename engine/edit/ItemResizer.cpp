@@ -201,10 +201,13 @@ void TMVItemResizer::KeepRatio(const TMovedEdges& Moved, bool Symmetric) {
   ReferenceSize(RefW, RefH);
   if (RefW < 1 || RefH < 1)
     return;
+  // The ratio is that of the content: the spacing around it stays as it is, so a handle
+  // dropped where it was picked up leaves the size unchanged.
+  const int32_t SpaceW = DrawItem->Width - RefW, SpaceH = DrawItem->Height - RefH;
   const int32_t W = NewRect.Right - NewRect.Left, H = NewRect.Bottom - NewRect.Top;
-  const double KX = double(W) / RefW, KY = double(H) / RefH;
+  const double KX = double(W - SpaceW) / RefW, KY = double(H - SpaceH) / RefH;
   if (KX > KY) {
-    const int32_t Wanted = int32_t(std::nearbyint(KX * RefH));
+    const int32_t Wanted = int32_t(std::nearbyint(KX * RefH)) + SpaceH;
     const int32_t Growth = Wanted - H;
     if (Symmetric) {
       NewRect.Top -= Growth / 2;
@@ -216,7 +219,7 @@ void TMVItemResizer::KeepRatio(const TMovedEdges& Moved, bool Symmetric) {
     }
     return;
   }
-  const int32_t Wanted = int32_t(std::nearbyint(RefW * KY));
+  const int32_t Wanted = int32_t(std::nearbyint(RefW * KY)) + SpaceW;
   const int32_t Growth = Wanted - W;
   if (Symmetric) {
     NewRect.Left -= Growth / 2;

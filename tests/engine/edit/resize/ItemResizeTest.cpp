@@ -13,6 +13,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/ItemResizer.h"
 #include "engine/model/ControlItem.h"
+#include "engine/model/MarrowViewError.h"
 #include "engine/model/PictureItem.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/support/EditorFixture.h"
@@ -142,11 +143,11 @@ TEST(ItemResizerDrag, CornerKeepsTheRatioAndUndoesInOneStep) {
   const TRect R = F.ClientRectOf(1);  // the picture with a pixel of spacing around it: 42 x 32
   ASSERT_EQ(R.Right - R.Left, 42);
   // The bottom-right handle sits 3 pixels inside the corner; 20 pixels to the right widens the
-  // draw item to 62, and the height follows: round(62 / 40 * 30) = 46 (half to even).
+  // draw item to 62 (the picture to 60), and the picture's height follows: 45.
   const QPoint Handle(R.Right - 3, R.Bottom - 3);
   F.Drag(Handle, Handle + QPoint(20, 0));
   EXPECT_EQ(Picture.ImageWidth, 60);
-  EXPECT_EQ(Picture.ImageHeight, 44);
+  EXPECT_EQ(Picture.ImageHeight, 45);
   EXPECT_EQ(F.ClientRectOf(1).Right - F.ClientRectOf(1).Left, 62);
   const std::string Resized = F.NativeBytes();
   EXPECT_NE(Resized, Before);
@@ -256,6 +257,85 @@ TEST(ItemOperations, SelectWordAtCaret) {
     F.Data().SelectWordAtCaret();
     EXPECT_EQ(F.Editor.GetSelText(), C.Word);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemResizerDrag, CancelledDragChangesNothing) {
+  TResizeEditor F;
+  TMVGraphicItemInfo& Picture = F.AddPictureParagraph(40, 30);
+  F.Show();
+  const std::string Before = F.NativeBytes();
+  F.SelectItem(1);
+  EXPECT_FALSE(F.Data().CancelItemResize());  // no drag yet
+  const TRect R = F.ClientRectOf(1);
+  const QPoint Handle(R.Right - 3, R.Bottom - 3);
+  QTest::mousePress(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle);
+  QTest::mouseMove(&F.Viewport(), Handle + QPoint(30, 30));
+  EXPECT_TRUE(F.Data().CancelItemResize());
+  QTest::mouseRelease(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle + QPoint(30, 30));
+  EXPECT_EQ(Picture.ImageWidth, 0);
+  EXPECT_EQ(F.NativeBytes(), Before);
+  EXPECT_EQ(F.Editor.GetUndoType(), 0);
+}
+
+TEST(ItemResizerDrag, ClickOnAHandleStillRecordsAndReports) {
+  TResizeEditor F;
+  TMVGraphicItemInfo& Picture = F.AddPictureParagraph(40, 30);
+  std::vector<std::vector<int32_t>> Reports;
+  F.Editor.OnItemResize = [&](TCustomMarrowViewEdit&, TCustomMVFormattedData&, int32_t ItemNo, int32_t A, int32_t B) {
+    Reports.push_back({ItemNo, A, B});
+  };
+  F.Show();
+  F.SelectItem(1);
+  const TRect R = F.ClientRectOf(1);
+  F.Drag(QPoint(R.Left + 3, R.Top + 3), QPoint(R.Left + 3, R.Top + 3));
+  EXPECT_EQ(Picture.ImageWidth, 40);
+  EXPECT_EQ(Picture.ImageHeight, 30);
+  EXPECT_EQ(F.Editor.GetUndoType(), 13);
+  EXPECT_EQ(Reports, (std::vector<std::vector<int32_t>>{{1, -1, -1}}));
+}
+
+TEST(ItemResizerHandles, ReadOnlyEditorOnlyWhenDraggingOutIsAllowed) {
+  for (const bool DragOut : {false, true}) {
+    SCOPED_TRACE(DragOut);
+    TResizeEditor F;
+    F.AddPictureParagraph(40, 30);
+    F.Show();
+    F.Editor.SetReadOnly(true);
+    if (DragOut)
+      F.Editor.SetViewerFlags(uint16_t(F.Editor.ViewerFlags() | mvflDropIntoReadOnly));
+    F.SelectItem(1);
+    EXPECT_EQ(F.Data().ItemResizer != nullptr, DragOut);
+  }
+}
+
+TEST(ItemOperations, ControlChangedFromCodeIsAdjusted) {
+  TResizeEditor F;
+  F.SetParagraphs({"Some text"});
+  auto Owned = std::make_unique<mvx::test::TTestControl>(50, 20);
+  mvx::test::TTestControl& Control = *Owned;
+  auto Item = std::make_unique<TMVControlItemInfo>(&F.Data(), std::move(Owned), mvvaBaseline);
+  Item->ParaNo = -1;
+  F.Editor.AddItem("", std::move(Item));
+  F.Editor.Format();
+  F.Show();
+  const TRect R = F.ClientRectOf(1);
+  // Moved only: back inside its draw item's margin, the layout kept.
+  const TMVDrawLineInfo* Kept = F.Data().DrawItems[F.Data().FindItemFirstDrawItem(1)];
+  Control.SetLeft(0);
+  Control.SetTop(0);
+  F.Data().AdjustControlItem(1);
+  EXPECT_EQ(Control.Left(), R.Left + 1);
+  EXPECT_EQ(Control.Top(), R.Top + 1);
+  EXPECT_EQ(F.Data().DrawItems[F.Data().FindItemFirstDrawItem(1)], Kept);
+  // A new size lays the paragraph out again.
+  Control.SetWidth(70);
+  F.Data().AdjustControlItem(1);
+  EXPECT_EQ(F.ClientRectOf(1).Right - F.ClientRectOf(1).Left, 72);
+  EXPECT_THROW(F.Data().AdjustControlItem(0), EMarrowViewError);
 }
 
 }  // namespace

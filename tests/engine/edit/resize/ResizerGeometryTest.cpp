@@ -66,13 +66,15 @@ TEST(ResizerGeometry, DragGivesTheNewRectangle) {
     TMVShiftState Shift;
     TRect Expected;
   };
+  // The ratio kept is that of the picture (40 x 30), the spacing added to it.
   const TCase Cases[] = {
       {"right middle", {139, 66}, {149, 66}, 0, {0, 0, 52, 32}},
       {"right middle with Ctrl: both sides", {139, 66}, {149, 66}, ssCtrl, {-10, 0, 52, 32}},
       {"left middle past the right edge", {103, 66}, {200, 66}, 0, {40, 0, 42, 32}},
-      {"bottom-right corner keeps the ratio", {139, 79}, {159, 79}, 0, {0, 0, 62, 46}},
-      {"bottom middle with Shift keeps the ratio", {121, 79}, {121, 94}, ssShift, {0, 0, 63, 47}},
-      {"top-left corner grows up and left", {103, 53}, {93, 43}, 0, {-14, -10, 42, 32}},
+      {"bottom-right corner keeps the ratio", {139, 79}, {159, 79}, 0, {0, 0, 62, 47}},
+      {"bottom middle with Shift keeps the ratio", {121, 79}, {121, 94}, ssShift, {0, 0, 62, 47}},
+      {"top-left corner grows up and left", {103, 53}, {93, 43}, 0, {-13, -10, 42, 32}},
+      {"a corner dropped where it was taken", {103, 53}, {103, 53}, 0, {0, 0, 42, 32}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
