@@ -591,7 +591,8 @@ public:
   enum class TMVInsertSource : uint8_t { Text, OEMText, UnicodeText, MVF, RTF };
   std::unique_ptr<TMVStandaloneData> ReadInsertion(TMVInsertSource Source, TStream& Stream);
   // Copies of Fragment's items at the caret; true without a change for an empty fragment.
-  bool InsertFragmentAtCaretPos(const TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore);
+  // Fragment takes the typing tag and, where this data allows none, loses its page breaks.
+  bool InsertFragmentAtCaretPos(TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore);
   // --- End of stream insertion ---
 
   // --- Resizing and item operations (ItemOperations.cpp) ---

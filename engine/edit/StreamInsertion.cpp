@@ -63,6 +63,12 @@ bool ReadRTF(TCustomMVData& Fragment, TStream& Stream, TMVRTFReaderProperties* S
   return Settings->InsertRTFStream(Stream, Fragment, Index) == 0;
 }
 
+// A document that takes no page breaks (a table cell) gets none from a form feed.
+void DropPageBreaks(TCustomMVData& Fragment) {
+  for (int32_t I = 0; I < Fragment.GetItemCount(); ++I)
+    Fragment.SetPageBreakAt(I, false);
+}
+
 // Text items without a tag take a copy of Tag.
 void GiveTag(TCustomMVData& Fragment, const TMVTag& Tag) {
   for (int32_t I = 0; I < Fragment.GetItemCount(); ++I) {
@@ -99,7 +105,7 @@ std::unique_ptr<TMVStandaloneData> TMVEditMVData::ReadInsertion(TMVInsertSource 
   return Fragment;
 }
 
-bool TMVEditMVData::InsertFragmentAtCaretPos(const TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore) {
+bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore) {
   if (Fragment.GetItemCount() == 0)
     return true;
   const mvx::TMVItemPos At{GetCaretItemNo(), GetCaretOffset()};
@@ -108,7 +114,10 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(const TCustomMVData& Fragment, bool
     return false;
   }
   if (UseTypingTag)
-    GiveTag(const_cast<TCustomMVData&>(Fragment), PendingTag);
+    GiveTag(Fragment, PendingTag);
+  // Only the root document takes page breaks; the document of a cell editor has another root.
+  if (!AllowsPageBreaks() || GetAbsoluteRootData() != this)
+    DropPageBreaks(Fragment);
   mvx::TMVItemPos End;
   if (!mvx::InsertFragmentAt(*this, Fragment, At, End))
     return false;

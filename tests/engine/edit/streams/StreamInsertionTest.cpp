@@ -182,6 +182,15 @@ TEST_F(StreamInsertionTest, UTF16LineEndsAndByteOrderMarks) {
   EXPECT_EQ(F.NativeBytes(), Before);
 }
 
+TEST_F(StreamInsertionTest, AFormFeedInTheRootDocumentStartsAPageBreak) {
+  mvx::test::TempDir Dir;
+  const std::string Path = Dir.File("pages.txt");
+  mvx::test::WriteFileBytes(Path, "a\fb");
+  ASSERT_TRUE(F.Editor.InsertTextFromFile(Path));
+  EXPECT_EQ(Utf8Text(F.Editor), "Hello worlda\nb\n");
+  EXPECT_TRUE(F.Editor.EditData().HasPageBreakAt(F.Editor.EditData().GetItemCount() - 1));
+}
+
 TEST_F(StreamInsertionTest, WhatCannotBeReadChangesNothing) {
   mvx::test::TempDir Dir;
   const std::string Missing = Dir.File("missing.txt");
