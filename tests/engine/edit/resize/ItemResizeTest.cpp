@@ -211,21 +211,30 @@ TEST(ItemOperations, PageBreakAtTheCaretWithUndo) {
     int32_t Items;        // item count after the insertion
     int32_t BreakItemNo;  // the item with the page break
   };
-  // Inside a paragraph it is split; at a paragraph's start only the flag is set.
-  for (const TCase& C : {TCase{0, 4, 3, 1}, TCase{1, 1, 2, 1}}) {
-    SCOPED_TRACE(C.Offs);
+  // Inside a paragraph it is split; at a paragraph's start only the flag is set; at the start
+  // of a line (after Shift+Enter) the line break becomes the page break.
+  for (const TCase& C : {TCase{0, 4, 3, 1}, TCase{1, 1, 2, 1}, TCase{1, 1, 3, 1}}) {
+    SCOPED_TRACE(C.Items * 10 + C.Offs);
     TResizeEditor F;
     F.SetParagraphs({"abcdef", "ghi"});
     F.Show();
+    if (C.Items == 3 && C.Offs == 1) {
+      F.Select(0, 4, 0);
+      F.Data().InsertParagraphBreak(true, false);
+      ASSERT_TRUE(F.Data().GetItem(1)->GetNewLineFlag());
+    }
     const std::string Before = F.NativeBytes();
+    const int32_t UndoTypeBefore = F.Editor.GetUndoType();
     F.Select(C.ItemNo, C.Offs, 0);
     F.Data().InsertPageBreakAtCaret();
+    EXPECT_EQ(F.Editor.GetUndoType(), 5);
     ASSERT_EQ(F.Data().GetItemCount(), C.Items);
     EXPECT_TRUE(F.Data().GetItem(C.BreakItemNo)->GetPageBreakFlag());
     EXPECT_FALSE(F.Data().GetItem(C.BreakItemNo)->GetSameLineFlag());
+    EXPECT_FALSE(F.Data().GetItem(C.BreakItemNo)->GetNewLineFlag());
     F.Editor.Undo();
     EXPECT_EQ(F.NativeBytes(), Before);
-    EXPECT_EQ(F.Editor.GetUndoType(), 0);
+    EXPECT_EQ(F.Editor.GetUndoType(), UndoTypeBefore);
   }
 }
 
@@ -336,6 +345,38 @@ TEST(ItemOperations, ControlChangedFromCodeIsAdjusted) {
   F.Data().AdjustControlItem(1);
   EXPECT_EQ(F.ClientRectOf(1).Right - F.ClientRectOf(1).Left, 72);
   EXPECT_THROW(F.Data().AdjustControlItem(0), EMarrowViewError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemOperations, PageBreakRefusedByAReadOnlyEditor) {
+  TResizeEditor F;
+  F.SetParagraphs({"abcdef"});
+  F.Show();
+  const std::string Before = F.NativeBytes();
+  F.Editor.SetReadOnly(true);
+  F.Select(0, 4, 0);
+  F.Data().InsertPageBreakAtCaret();
+  EXPECT_EQ(F.NativeBytes(), Before);
+  EXPECT_EQ(F.Editor.GetUndoType(), 0);
+}
+
+TEST(ItemResizerDrag, CursorsOverAHandleAndWhileDragging) {
+  TResizeEditor F;
+  F.AddPictureParagraph(40, 30);
+  F.Show();
+  F.SelectItem(1);
+  const TRect R = F.ClientRectOf(1);
+  const QPoint Handle(R.Right - 3, R.Top + (R.Bottom - R.Top) / 2);
+  QTest::mouseMove(&F.Viewport(), Handle);
+  EXPECT_EQ(F.Viewport().cursor().shape(), Qt::SizeHorCursor);
+  QTest::mousePress(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle);
+  EXPECT_EQ(F.Viewport().cursor().shape(), Qt::CrossCursor);
+  QTest::mouseMove(&F.Viewport(), Handle + QPoint(5, 0));
+  QTest::mouseRelease(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle + QPoint(5, 0));
+  EXPECT_EQ(F.Viewport().cursor().shape(), Qt::IBeamCursor);
 }
 
 }  // namespace
