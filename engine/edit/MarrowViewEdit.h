@@ -527,3 +527,16 @@ public:
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType();
 };
+
+// --- Cell editors (MarrowViewEditCells.cpp) ---
+namespace mvx {
+// What an item of kind StyleNo does when an arrow key brings the caret to it in an editor's
+// document (Direction 0 moving right into it, 1 left, 2 down, 3 up; X relative to the item):
+// true when it took the caret (a table opens its cell editor). An empty handler removes it.
+using TMVCaretEntryHandler =
+    std::function<bool(TCustomMVData& Document, int32_t ItemNo, int32_t Direction, int32_t X)>;
+void SetCaretEntryHandler(int32_t StyleNo, TMVCaretEntryHandler Handler);
+// The handler of item ItemNo's kind answers; false without one.
+bool EnterItemWithCaret(TCustomMVData& Document, int32_t ItemNo, int32_t Direction, int32_t X);
+}  // namespace mvx
+// --- End of cell editors ---

@@ -40,6 +40,8 @@ public:
   bool ClearsTagOnStyleApplication() const override;
   // The viewer's live spelling goes back to ItemNo, Offs of this document.
   void LiveSpellingSetBack(int32_t ItemNo, int32_t Offs) override;
+  // The item's kind decides (mvx::SetCaretEntryHandler, MarrowViewEditCells.cpp).
+  bool MoveCaretIntoItem(int32_t ItemNo, int32_t Direction, int32_t X) override;
 
   // --- The control's system caret ---
   void CreateSystemCaret(int32_t Width, int32_t Height) override;

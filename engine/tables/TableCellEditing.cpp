@@ -282,3 +282,41 @@ void TMVTableCellData::DestroyInplaceEditor() {
   if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Table() != nullptr)
     Editor->Table()->DestroyInplaceEditor(true);
 }
+
+// --- Entering with the caret ---
+
+namespace {
+
+// The column of the cell of Row that X (relative to the table) falls in; the last one past
+// the right edge.
+int32_t ColumnAt(const TMVTableItemInfo& Table, int32_t Row, int32_t X) {
+  int32_t MainRow = 0, MainCol = 0;
+  for (int32_t Col = 0; Col < Table.GetColCount(); ++Col) {
+    const TMVTableCellData* Cell = Table.TableRows->GetMainCell(Row, Col, MainRow, MainCol);
+    if (Cell != nullptr && X < Cell->Left + Cell->Width)
+      return Col;
+  }
+  return Table.GetColCount() - 1;
+}
+
+// Moving right (0) or down (2) into the table: the first row's cell; left (1) or up (3): the
+// last row's, with the caret at its end.
+bool EnterTable(TCustomMVData& Document, int32_t ItemNo, int32_t Direction, int32_t X) {
+  auto* Table = dynamic_cast<TMVTableItemInfo*>(Document.GetItem(ItemNo));
+  if (Table == nullptr || Table->GetRowCount() == 0 || Table->GetColCount() == 0)
+    return false;
+  const bool FromEnd = Direction == 1 || Direction == 3;
+  const int32_t Row = FromEnd ? Table->GetRowCount() - 1 : 0;
+  int32_t Col = Direction == 1 ? Table->GetColCount() - 1 : 0;
+  if (Direction >= 2)
+    Col = ColumnAt(*Table, Row, X);
+  int32_t MainRow = 0, MainCol = 0;
+  if (Table->TableRows->GetMainCell(Row, Col, MainRow, MainCol) == nullptr)
+    return false;
+  Table->StartCellEditing(ItemNo, MainRow, MainCol, false, false, FromEnd, !FromEnd, false);
+  return Table->CellEditor() != nullptr;
+}
+
+}  // namespace
+
+void mvx::RegisterTableCellEditing() { SetCaretEntryHandler(mvsTable, EnterTable); }

@@ -87,6 +87,10 @@ private:
 };
 
 namespace mvx {
+// An arrow key that brings an editor's caret to a table opens the cell editor on the cell it
+// reaches (RegisterTableItemType calls it).
+void RegisterTableCellEditing();
+
 // Gives a new cell editor a window inside its parent control's window (the application's
 // host); without a factory the editor lives without a window of its own.
 using TMVCellEditorHostFactory =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableLayout.h"
 #include "engine/tables/TableNativeFormat.h"
 #include "engine/tables/TablePrinting.h"
@@ -32,6 +33,7 @@ void mvx::RegisterTableItemType() {
   // A table is always saved and read with its grid, and printed with its own draw item.
   RegisterTableNativeFormat();
   RegisterTablePrinting();
+  RegisterTableCellEditing();
 }
 
 // Construction ----------------------------------------------------------------------------------

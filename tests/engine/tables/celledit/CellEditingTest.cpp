@@ -180,6 +180,30 @@ TEST_F(CellEditingTest, ArrowsAtTheTablesEdgesLeaveIt) {
   }
 }
 
+TEST_F(CellEditingTest, ArrowsIntoTheTableOpenTheCellTheyReach) {
+  struct TCase {
+    int32_t ItemNo, Offs;  // where the caret starts in the document
+    Qt::Key Key;
+    int32_t Row, Col;
+  };
+  const TCase Cases[] = {
+      {1, 0, Qt::Key_Right, 0, 0},  // from the caret before the table
+      {1, 1, Qt::Key_Left, 1, 1},   // from the caret after the table
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::Message() << "key " << Case.Key);
+    F->Select(Case.ItemNo, Case.Offs, 0);
+    QTest::keyClick(&F->Viewport(), Case.Key);
+    QApplication::processEvents();
+    ASSERT_NE(CellEditor(), nullptr);
+    EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(Case.Row, Case.Col));
+    TypeIntoCell("k");
+    EXPECT_EQ(EditorText(), "k");
+    Close();
+    EXPECT_EQ(CellText(Case.Row, Case.Col), "k");
+  }
+}
+
 TEST_F(CellEditingTest, TheCellsTypingIsUndoneAndRedoneInTheDocumentsHistory) {
   Open(0, 0);
   TypeIntoCell("xy");
