@@ -25,6 +25,15 @@ TCustomMarrowViewEdit* OwningEditor(const TMVEditMVData& Data) {
   const auto* Viewed = dynamic_cast<const TMarrowViewMVData*>(&Data);
   return Viewed != nullptr ? dynamic_cast<TCustomMarrowViewEdit*>(&Viewed->MarrowView()) : nullptr;
 }
+
+// The selection from (StartNo, StartOffs) to (EndNo, EndOffs) with the caret at its end.
+void SelectWithCaretAtEnd(TMVEditMVData& Data, int32_t StartNo, int32_t StartOffs, int32_t EndNo, int32_t EndOffs) {
+  Data.SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
+  int32_t DrawNo = -1, DrawOffs = 0;
+  Data.ItemPosToDrawItemPos(EndNo, EndOffs, DrawNo, DrawOffs);
+  Data.CaretDrawItem = DrawNo;
+  Data.BuildCaretPositions(DrawOffs - 2);
+}
 }  // namespace
 
 void TMVEditMVData::TItemResizerDeleter::operator()(TMVItemResizer* Resizer) const { delete Resizer; }
@@ -287,13 +296,8 @@ void TMVEditMVData::ReformatAndRestoreCaret(bool FullFormat, bool KeepLayout, bo
     if (DrawNo >= 0)
       ReformatParasOfRange(DrawNo, DrawNo, 0, false);
   }
-  if (StartNo >= 0 && EndNo >= 0 && StartNo < GetItemCount() && EndNo < GetItemCount()) {
-    SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
-    int32_t DrawNo = -1, DrawOffs = 0;
-    ItemPosToDrawItemPos(EndNo, EndOffs, DrawNo, DrawOffs);
-    CaretDrawItem = DrawNo;
-    BuildCaretPositions(DrawOffs - 2);
-  }
+  if (StartNo >= 0 && EndNo >= 0 && StartNo < GetItemCount() && EndNo < GetItemCount())
+    SelectWithCaretAtEnd(*this, StartNo, StartOffs, EndNo, EndOffs);
   UpdateCaret(Update, true, false);
   CloseItemResizer();
   if (Update)
@@ -340,11 +344,7 @@ void TMVEditMVData::SelectWordAtCaret() {
   int32_t Start = Offs;
   while (Start > 1 && !IsDelimiterAt(Text, Start - 1, Options))
     --Start;
-  SetSelectionBounds(ItemNo, ItemNo, Start, End);
-  int32_t DrawNo = -1, DrawOffs = 0;
-  ItemPosToDrawItemPos(ItemNo, End, DrawNo, DrawOffs);
-  CaretDrawItem = DrawNo;
-  BuildCaretPositions(DrawOffs - 2);
+  SelectWithCaretAtEnd(*this, ItemNo, Start, ItemNo, End);
   UpdateCaret(false, true, false);
   Invalidate();
 }

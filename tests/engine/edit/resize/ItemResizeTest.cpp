@@ -45,6 +45,15 @@ public:
     return Result;
   }
 
+  // The picture added, the widget shown and its document kept in Before, the picture selected.
+  TMVGraphicItemInfo& ShowSelectedPicture(int32_t Width, int32_t Height) {
+    TMVGraphicItemInfo& Picture = AddPictureParagraph(Width, Height);
+    Show();
+    Before = NativeBytes();
+    SelectItem(1);
+    return Picture;
+  }
+
   // The draw item of ItemNo in client coordinates.
   TRect ClientRectOf(int32_t ItemNo) {
     const TMVDrawLineInfo& D = *Data().DrawItems[Data().FindItemFirstDrawItem(ItemNo)];
@@ -74,6 +83,8 @@ public:
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   }
+
+  std::string Before;  // the document before the change under test
 };
 
 // The eight handle points of a rectangle, corners then edge middles, moved Shift pixels outward.
@@ -136,10 +147,7 @@ TEST(ItemResizerHandles, NoResizerForTextOrWithNoImageResize) {
 
 TEST(ItemResizerDrag, CornerKeepsTheRatioAndUndoesInOneStep) {
   TResizeEditor F;
-  TMVGraphicItemInfo& Picture = F.AddPictureParagraph(40, 30);
-  F.Show();
-  const std::string Before = F.NativeBytes();
-  F.SelectItem(1);
+  TMVGraphicItemInfo& Picture = F.ShowSelectedPicture(40, 30);
   const TRect R = F.ClientRectOf(1);  // the picture with a pixel of spacing around it: 42 x 32
   ASSERT_EQ(R.Right - R.Left, 42);
   // The bottom-right handle sits 3 pixels inside the corner; 20 pixels to the right widens the
@@ -150,9 +158,9 @@ TEST(ItemResizerDrag, CornerKeepsTheRatioAndUndoesInOneStep) {
   EXPECT_EQ(Picture.ImageHeight, 45);
   EXPECT_EQ(F.ClientRectOf(1).Right - F.ClientRectOf(1).Left, 62);
   const std::string Resized = F.NativeBytes();
-  EXPECT_NE(Resized, Before);
+  EXPECT_NE(Resized, F.Before);
   F.Editor.Undo();
-  EXPECT_EQ(F.NativeBytes(), Before);
+  EXPECT_EQ(F.NativeBytes(), F.Before);
   EXPECT_EQ(F.Editor.GetUndoType(), 0);
   F.Editor.Redo();
   EXPECT_EQ(F.NativeBytes(), Resized);
@@ -167,9 +175,7 @@ TEST(ItemResizerDrag, MiddleHandleChangesOneDimension) {
   for (const TCase& C : {TCase{{15, 9}, 55, 30}, TCase{{-60, 0}, 1, 30}}) {
     SCOPED_TRACE(C.Move.x());
     TResizeEditor F;
-    TMVGraphicItemInfo& Picture = F.AddPictureParagraph(40, 30);
-    F.Show();
-    F.SelectItem(1);
+    TMVGraphicItemInfo& Picture = F.ShowSelectedPicture(40, 30);
     const TRect R = F.ClientRectOf(1);
     const QPoint Handle(R.Right - 3, R.Top + (R.Bottom - R.Top) / 2);
     F.Drag(Handle, Handle + C.Move);
@@ -274,10 +280,7 @@ namespace {
 
 TEST(ItemResizerDrag, CancelledDragChangesNothing) {
   TResizeEditor F;
-  TMVGraphicItemInfo& Picture = F.AddPictureParagraph(40, 30);
-  F.Show();
-  const std::string Before = F.NativeBytes();
-  F.SelectItem(1);
+  TMVGraphicItemInfo& Picture = F.ShowSelectedPicture(40, 30);
   EXPECT_FALSE(F.Data().CancelItemResize());  // no drag yet
   const TRect R = F.ClientRectOf(1);
   const QPoint Handle(R.Right - 3, R.Bottom - 3);
@@ -286,7 +289,7 @@ TEST(ItemResizerDrag, CancelledDragChangesNothing) {
   EXPECT_TRUE(F.Data().CancelItemResize());
   QTest::mouseRelease(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle + QPoint(30, 30));
   EXPECT_EQ(Picture.ImageWidth, 0);
-  EXPECT_EQ(F.NativeBytes(), Before);
+  EXPECT_EQ(F.NativeBytes(), F.Before);
   EXPECT_EQ(F.Editor.GetUndoType(), 0);
 }
 
@@ -365,9 +368,7 @@ TEST(ItemOperations, PageBreakRefusedByAReadOnlyEditor) {
 
 TEST(ItemResizerDrag, CursorsOverAHandleAndWhileDragging) {
   TResizeEditor F;
-  F.AddPictureParagraph(40, 30);
-  F.Show();
-  F.SelectItem(1);
+  F.ShowSelectedPicture(40, 30);
   const TRect R = F.ClientRectOf(1);
   const QPoint Handle(R.Right - 3, R.Top + (R.Bottom - R.Top) / 2);
   QTest::mouseMove(&F.Viewport(), Handle);
