@@ -2,6 +2,8 @@
 // Apply operations that install them on the editable data, and the switch to a Unicode style.
 #include "engine/edit/MarrowViewEdit.h"
 
+#include <functional>
+
 #include "engine/edit/UndoList.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
@@ -27,6 +29,19 @@ int32_t StyleLike(TInfos& Styles, int32_t StyleNo, const TMask& Mask, const TCha
 }
 
 bool InRange(int32_t Index, int32_t Count) { return Index >= 0 && Index < Count; }
+
+// Run in one paragraph-style undo group: the data's own group joins it.
+void InParaStyleGroup(TMVEditMVData& Data, const std::function<void()>& Run) {
+  Data.BeginUndoGroup(mvutParaStyle, true);
+  Data.SetUndoGroupMode(true);
+  try {
+    Run();
+  } catch (...) {
+    Data.SetUndoGroupMode(false);
+    throw;
+  }
+  Data.SetUndoGroupMode(false);
+}
 
 }  // namespace
 
@@ -107,15 +122,7 @@ void TCustomMarrowViewEdit::ApplyParaConversion(int32_t UserData, uint8_t Code,
     return;
   TMVEditMVData& Data = Inner.EditData();
   Data.StyleConverter = std::move(Routine);
-  Data.BeginUndoGroup(mvutParaStyle, true);
-  Data.SetUndoGroupMode(true);
-  try {
-    Data.ApplyParaStyleToSelection(UserData, Code);
-  } catch (...) {
-    Data.SetUndoGroupMode(false);
-    throw;
-  }
-  Data.SetUndoGroupMode(false);
+  InParaStyleGroup(Data, [&] { Data.ApplyParaStyleToSelection(UserData, Code); });
 }
 
 void TCustomMarrowViewEdit::ApplyTextStyle(int32_t StyleNo) {
@@ -140,10 +147,14 @@ void TCustomMarrowViewEdit::ApplyStyleConversion(int32_t UserData) {
 }
 
 void TCustomMarrowViewEdit::ApplyTextStyleTemplate(int32_t TemplateNo, bool KeepModified) {
-  ApplyTextConversion(TemplateNo, TMVEditMVData::mvscTextTemplate,
-                      [this, KeepModified](int32_t Old, int32_t ParaNo, int32_t UserData, bool, int32_t& New, bool) {
-                        ConvertTextStyleByTemplate(Old, ParaNo, UserData, KeepModified, New);
-                      });
+  // Templates format paragraphs and text alike: the change is undone as a paragraph-style one.
+  TCustomMarrowViewEdit& Inner = GetInnermostEditor();
+  if (!Inner.BeforeChange(false))
+    return;
+  TMVEditMVData& Data = Inner.EditData();
+  Data.StyleConverter = [this, KeepModified](int32_t Old, int32_t ParaNo, int32_t UserData, bool, int32_t& New,
+                                             bool) { ConvertTextStyleByTemplate(Old, ParaNo, UserData, KeepModified, New); };
+  InParaStyleGroup(Data, [&] { Data.ApplyTextStyleToSelection(TemplateNo, TMVEditMVData::mvscTextTemplate, false); });
 }
 
 void TCustomMarrowViewEdit::ApplyParaStyle(int32_t ParaNo) {

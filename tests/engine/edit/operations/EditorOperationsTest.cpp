@@ -11,9 +11,11 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/PictureItem.h"
+#include "engine/model/StyleTemplates.h"
 #include "engine/model/TextItem.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/support/EditorFixture.h"
@@ -72,6 +74,41 @@ void WithBreak(TEditorFixture& F) {
   F.Select(1, 1, 0);
 }
 
+// The sheet every row starts from: text style 1 larger, paragraph style 1 spaced, list 0 of two
+// numbered levels, template 0 italic.
+void AddStyles(TEditorFixture& F) {
+  TMVStyle& Sheet = F.Sheet;
+  Sheet.TextStyles().Add()->Assign(Sheet.TextStyles().Items(0));
+  Sheet.TextStyles().Items(1)->SetSize(12);
+  Sheet.ParaStyles().Add()->Assign(Sheet.ParaStyles().Items(0));
+  Sheet.ParaStyles().Items(1)->SetSpaceBefore(4);
+  TMVListInfo& List = *Sheet.ListStyles().Add();
+  for (int32_t L = 0; L < 2; ++L) {
+    TMVListLevel& Level = *List.Levels().Add();
+    Level.SetListType(mvlstDecimal);
+    Level.SetFormatString("%" + std::to_string(L) + ":s.");
+  }
+  TMVStyleTemplate& Template = *Sheet.StyleTemplates().Add();
+  Template.TextStyle().SetStyle(TFontStyles{fsItalic});
+  Template.SetValidTextProperties(TMVFontInfoProperties{mvfiItalic});
+}
+
+// "Hello " and a selected "world" in text style StyleNo, then "Second".
+void WorldInStyle(TEditorFixture& F, int32_t StyleNo) {
+  F.SetParagraphs({"Hello "});
+  AppendToParagraph(F, "world", TextItem(F.Editor.EditData(), StyleNo, int32_t(0)));
+  F.Editor.AddTextNoTag("Second", 0, 0);
+}
+
+// The two paragraphs numbered by the data itself (its list edits are tested on their own).
+void Numbered(TEditorFixture& F, int32_t Level) {
+  TwoParagraphs(F);
+  F.Editor.Format();
+  F.Editor.SelectAll();
+  F.Editor.EditData().ChangeParaLists(0, Level, 0, false, TMVEditMVData::mvloApply);
+  F.Editor.ClearUndo();
+}
+
 struct TOperationRow {
   const char* Name;
   TBuild Start;
@@ -97,7 +134,6 @@ std::vector<TOperationRow> OperationRows() {
       {"InsertText",
        [](auto& F) {
          TwoParagraphs(F);
-         F.Sheet.TextStyles().Add()->Assign(F.Sheet.TextStyles().Items(0));
          F.Editor.SetCurTextStyle(1);
        },
        [](auto& E) { E.InsertText("!", false); }, mvutInsert,
@@ -214,6 +250,24 @@ std::vector<TOperationRow> OperationRows() {
          Item->AltText = "alt";
          WithPicture(F, std::move(Item), false);
        }},
+      {"ApplyTextStyle", [](auto& F) { TwoParagraphs(F), F.Select(0, 7, 5); }, [](auto& E) { E.ApplyTextStyle(1); },
+       mvutTextStyle, [](auto& F) { WorldInStyle(F, 1); }},
+      // The template's italic copy of style 0 is appended to the sheet.
+      {"ApplyTextStyleTemplate", [](auto& F) { TwoParagraphs(F), F.Select(0, 7, 5); },
+       [](auto& E) { E.ApplyTextStyleTemplate(0, false); }, mvutParaStyle,
+       [](auto& F) { WorldInStyle(F, F.Sheet.TextStyles().Count()); }},
+      {"ApplyParaStyle", TwoParagraphs, [](auto& E) { E.ApplyParaStyle(1); }, mvutParaStyle,
+       [](auto& F) {
+         F.Editor.Clear();
+         F.Editor.AddTextNoTag("Hello world", 0, 1);
+         F.Editor.AddTextNoTag("Second", 0, 0);
+       }},
+      {"ApplyListStyle", [](auto& F) { TwoParagraphs(F), F.Editor.SelectAll(); },
+       [](auto& E) { E.ApplyListStyle(0, 0, 0, false); }, mvutList, [](auto& F) { Numbered(F, 0); }},
+      {"RemoveLists", [](auto& F) { Numbered(F, 0), F.Editor.SelectAll(); }, [](auto& E) { E.RemoveLists(); }, mvutList,
+       TwoParagraphs},
+      {"ChangeListLevels", [](auto& F) { Numbered(F, 0), F.Editor.SelectAll(); }, [](auto& E) { E.ChangeListLevels(1); },
+       mvutList, [](auto& F) { Numbered(F, 1); }},
       {"ConvertToHotPicture", [](auto& F) { WithPicture(F, Picture(F.Editor.EditData(), 6), false); },
        [](auto& E) { E.ConvertToHotPicture(-1); }, mvutModifyItem,
        [](auto& F) { WithPicture(F, Picture(F.Editor.EditData(), 6), true); }},
@@ -234,7 +288,9 @@ TOutcome OutcomeOf(TEditorFixture& F) { return {F.NativeBytes(), F.Editor.EditDa
 std::unique_ptr<TEditorFixture> Started(const TOperationRow& Row) {
   auto F = std::make_unique<TEditorFixture>();
   F->Show();
+  AddStyles(*F);
   Row.Start(*F);
+  F->Editor.SetModified(false);
   return F;
 }
 
@@ -251,6 +307,7 @@ TEST(EditorOperationsTest, EachOperationIsOneUndoGroupThatUndoAndRedoReplay) {
     EXPECT_TRUE(F->Editor.Modified());
 
     TEditorFixture Expected;
+    AddStyles(Expected);
     Row.Expected(Expected);
     const std::string After = F->NativeBytes();
     EXPECT_EQ(After, Expected.NativeBytes());
@@ -281,6 +338,15 @@ TEST(EditorOperationsTest, ARefusedOperationChangesNothing) {
     EXPECT_EQ(OutcomeOf(*F).Bytes, Before.Bytes) << "protected";
     EXPECT_EQ(OutcomeOf(*F).UndoGroups, 0) << "protected";
   }
+}
+
+TEST(EditorOperationsTest, SelectCurrentWordSelectsTheWordAtTheCaret) {
+  TEditorFixture F;
+  F.Show();
+  TwoParagraphs(F);
+  F.Select(0, 9, 0);
+  F.Editor.SelectCurrentWord();
+  EXPECT_EQ(F.Editor.GetSelText(), "world");
 }
 
 TEST(EditorOperationsTest, InsertionsAnswerFalseWhenRefused) {
