@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/model/MarrowViewError.h"
 #include "engine/edit/UndoList.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceEdit.h"
@@ -224,6 +225,41 @@ TEST_F(CellEditingTest, TheCellsTypingIsUndoneAndRedoneInTheDocumentsHistory) {
   EXPECT_EQ(EditorText(), "xy");
   Close();
   EXPECT_EQ(CellText(0, 0), "xy");
+}
+
+TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t, bool, bool& AllowEdit) { AllowEdit = Row != 1; };
+  Table->StartCellEditing(-1, 1, 0, false, false, false, true, false);
+  EXPECT_EQ(CellEditor(), nullptr);  // refused
+  Table->StartCellEditing(-1, 1, 0, true, false, false, true, false);
+  EXPECT_NE(CellEditor(), nullptr);  // not asked
+  EXPECT_EQ(CellEditor()->GetUndoLimit(), -1);
+  Close();
+
+  F->Editor.SetUndoLimit(0);
+  Open(0, 0);
+  EXPECT_EQ(CellEditor()->GetUndoLimit(), 0);
+  EXPECT_TRUE(CellEditor()->EditorOptions().Contains(mvoWantTabs));
+}
+
+TEST_F(CellEditingTest, SuspendedEditingResumesOnTheSameCellAndSelection) {
+  Open(1, 1);
+  TypeIntoCell("abcd");
+  SelectInEditor(*CellEditor(), 0, 2, 2);
+  Table->SuspendCellEditing();
+  EXPECT_EQ(CellEditor(), nullptr);
+  EXPECT_EQ(CellText(1, 1), "abcd");
+  Table->ResumeCellEditing();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(1, 1));
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  CellEditor()->EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
+  EXPECT_EQ(std::make_pair(StartOffs, EndOffs), std::make_pair(2, 4));
+
+  CellEditor()->MouseDownInEditor = true;  // a selection across cells may be starting
+  EXPECT_THROW(Table->SuspendCellEditing(), EMarrowViewError);
+  EXPECT_NE(CellEditor(), nullptr);
+  CellEditor()->MouseDownInEditor = false;
 }
 
 // Run under the address sanitizer: the cell editor holds the cell's items and the table's
