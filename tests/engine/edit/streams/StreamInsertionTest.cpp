@@ -11,11 +11,13 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/DocParameters.h"
 #include "engine/model/MarrowViewError.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
+#include "platform/controls/HeadlessHost.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -310,6 +312,40 @@ TEST_F(StreamInsertionTest, UndoOfEachInsertionRestoresTheDocument) {
     EXPECT_EQ(UndoGroups(F.Editor), 1);
     F.Editor.Undo();
     EXPECT_EQ(F.NativeBytes(), Before);
+  }
+}
+
+// A document standing for a table cell that Inner edits in place.
+class TCellDocument : public TMVFixedAreaFormattedData {
+public:
+  TCellDocument(TMVStyle& Sheet, TCustomMarrowViewEdit& Inner) : TMVFixedAreaFormattedData(&Sheet, nullptr), FInner(&Inner) {}
+  void* GetInplaceEditor() override { return FInner != nullptr ? static_cast<TCustomControl*>(FInner) : nullptr; }
+  void DestroyInplaceEditor() override { FInner = nullptr; }
+
+private:
+  TCustomMarrowViewEdit* FInner;
+};
+
+TEST_F(StreamInsertionTest, EachInsertionLandsInTheCellEditor) {
+  TMarrowViewEdit Inner;
+  Inner.SetStyle(&F.Sheet);
+  Inner.SetBounds(0, 0, 200, 100);
+  THeadlessHost InnerHost(Inner, 200, 100);
+  TCellDocument Cell{F.Sheet, Inner};
+  mvx::test::TempDir Dir;
+  for (const TInsertion& Insertion : Insertions()) {
+    SCOPED_TRACE(Insertion.Name);
+    Inner.Clear();
+    Inner.AddTextNoTag("cell", 0, 0);
+    Inner.Format();
+    mvx::test::SelectInEditor(Inner, 0, 5, 0);
+    F.Editor.SetChosenDataDirect(&Cell);
+    const std::string Before = F.NativeBytes();
+    EXPECT_TRUE(Insertion.Insert(F.Editor, Dir.File("in.txt")));
+    F.Editor.SetChosenDataDirect(nullptr);
+    EXPECT_EQ(F.NativeBytes(), Before);
+    EXPECT_GT(Inner.EditData().GetItemCount(), 1);
+    EXPECT_EQ(UndoGroups(F.Editor), 0);
   }
 }
 
