@@ -694,6 +694,7 @@ void TCustomMVData::Clear() {
   // A list shared from another document is never freed here, also while the sharing
   // document's destructors run and SharesItems no longer answers for it.
   if (!SharesItems() && FItems == FOwnItems.get()) {
+    DropOwnNumberingLists();
     // Each item's text goes with it: freed side by side, the blocks merge with the free space
     // before them at once instead of being sorted into the allocator's lists one by one.
     for (int32_t I = 0; I < GetItemCount(); ++I) {

@@ -325,6 +325,9 @@ public:
   virtual bool KeepsOwnNumberingLists() const { return GetAbsoluteRootData() == this; }
   TMVMarkerList* GetMarkers(bool Create);
   void DestroyMarkers();
+  // A document that owns its numbering lists and is cleared loses every entry of them: the
+  // lists go before the items, so that freeing the items does not take entries out one by one.
+  void DropOwnNumberingLists();
   TMVSeqList* GetSeqList(bool Create);
   void DestroySeqList();
   // The markers that precede this document (a printed part of another one); none here.

@@ -38,9 +38,13 @@ public:
     FItems.erase(FItems.begin() + Index);
   }
 
-  // Item's position, revalidating its cached IndexInList; -1 when the list lacks it.
+  // Item's position, revalidating its cached IndexInList; -1 when the list lacks it. Entries
+  // come only through InsertAfter and the list's reading, which set IndexInList, and removal
+  // sets it to -1: an item that says -1 is in no list, and a new item costs nothing to test.
   int32_t CachedIndexOf(TItem& Item) const {
-    if (Item.IndexInList >= 0 && Item.IndexInList < Count() && FItems[size_t(Item.IndexInList)] == &Item)
+    if (Item.IndexInList < 0)
+      return -1;
+    if (Item.IndexInList < Count() && FItems[size_t(Item.IndexInList)] == &Item)
       return Item.IndexInList;
     Item.IndexInList = IndexOf(&Item);
     return Item.IndexInList;

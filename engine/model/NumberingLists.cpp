@@ -95,6 +95,13 @@ TCustomMVData& ListOwner(const TCustomMVData& Document) {
 
 }  // namespace
 
+void TCustomMVData::DropOwnNumberingLists() {
+  if (&ListOwner(*this) != this)
+    return;
+  FMarkers.reset();
+  FSeqList.reset();
+}
+
 TMVMarkerList* TCustomMVData::GetMarkers(bool Create) {
   TCustomMVData& Owner = ListOwner(*this);
   if (&Owner != this)
