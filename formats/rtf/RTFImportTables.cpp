@@ -59,6 +59,8 @@ struct TTableRecord {
   bool EndAfterRow = false;
   int32_t Level = 0;                // the reader's table level of this table
   TCustomMVData* Cell = nullptr;    // the scratch cell made the builder's current document
+  TCustomMVData* Enclosing = nullptr;
+  uint64_t Serial = 0;              // order of the table starts: a nested table comes later
 };
 
 int32_t Nearest(const std::vector<int32_t>& Boundaries, int32_t X) {
@@ -212,8 +214,17 @@ private:
   void FinishCells(TMVTableItemInfo& Table, const TTableTotals& Totals);
   void PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count);
 
+  // Tables a note left open whose documents the builder may still name: they and, from then
+  // on, every scratch and unfinished table stay until the read ends, and then go in the
+  // reverse order of their starts, so that no document goes before one nested in it.
+  void SetAside(TTableRecord Record);
+  void Retire(uint64_t Serial, std::unique_ptr<TMVTableItemInfo> Table);
+
   TMVRTFDocumentBuilder& FBuilder;
   std::vector<TTableRecord> FTables;
+  std::vector<std::pair<uint64_t, std::unique_ptr<TMVTableItemInfo>>> FRetired;
+  bool FKeepsRetired = false;
+  uint64_t FNextSerial = 0;
   std::vector<size_t> FNoteBoundaries;  // tables open when each open note started
   bool FFinishing = false;
 };
@@ -268,6 +279,8 @@ void TRTFTableBuilder::StartTable(int32_t Level) {
   TCustomMVData& Enclosing = FBuilder.Current();
   TTableRecord Record;
   Record.Level = Level;
+  Record.Enclosing = &Enclosing;
+  Record.Serial = FNextSerial++;
   Record.Table = std::make_unique<TMVTableItemInfo>(0, 0, &Enclosing);
   Record.Scratch = std::make_unique<TMVTableItemInfo>(1, 1, &Enclosing);
   FTables.push_back(std::move(Record));
@@ -371,7 +384,12 @@ void TRTFTableBuilder::EndRow() {
     }
     Record.Rows.push_back(std::move(Row));
   }
-  Record.Scratch->TableRows->Reset(1, 1);
+  if (FKeepsRetired) {
+    Retire(Record.Serial, std::move(Record.Scratch));
+    Record.Scratch = std::make_unique<TMVTableItemInfo>(1, 1, Record.Enclosing);
+  } else {
+    Record.Scratch->TableRows->Reset(1, 1);
+  }
   Record.Col = 0;
   EnterScratchCell(Record, 0);
 }
@@ -401,6 +419,21 @@ void TRTFTableBuilder::EndTable(bool Forced, bool& Processed) {
     throw;
   }
   FFinishing = false;
+  if (FKeepsRetired) {
+    Retire(Record.Serial, std::move(Record.Scratch));
+    Retire(Record.Serial, std::move(Record.Table));
+  }
+}
+
+void TRTFTableBuilder::SetAside(TTableRecord Record) {
+  FKeepsRetired = true;
+  Retire(Record.Serial, std::move(Record.Scratch));
+  Retire(Record.Serial, std::move(Record.Table));
+}
+
+void TRTFTableBuilder::Retire(uint64_t Serial, std::unique_ptr<TMVTableItemInfo> Table) {
+  if (Table)
+    FRetired.emplace_back(Serial, std::move(Table));
 }
 
 void TRTFTableBuilder::PlaceLeftovers(TMVTableItemInfo& Scratch, int32_t Count) {
@@ -425,18 +458,30 @@ void TRTFTableBuilder::LeaveNote() {
   FNoteBoundaries.pop_back();
   while (FTables.size() > Boundary) {
     bool Processed = true;
-    if (TakesEvent(true))
+    if (TakesEvent(true)) {
       EndTable(true, Processed);
-    else
+    } else {
+      SetAside(std::move(FTables.back()));
       FTables.pop_back();
+    }
   }
 }
 
 void TRTFTableBuilder::Finish() {
-  // A read that stopped early: the records and their scratch documents go, innermost first,
-  // as an inner table's documents belong to a cell of the table around it.
-  while (!FTables.empty())
+  // A read that stopped early: the records and their scratch documents go, the latest started
+  // first, as a nested table's documents belong to a cell of the table around it.
+  while (!FTables.empty()) {
+    SetAside(std::move(FTables.back()));
     FTables.pop_back();
+  }
+  std::stable_sort(FRetired.begin(), FRetired.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  // A note's document in one of them may hold the documents of another: none of them reaches
+  // beyond itself while they go.
+  for (auto& Retired : FRetired)
+    Retired.second->TableRows->OwnerMVData = nullptr;
+  while (!FRetired.empty())
+    FRetired.pop_back();
 }
 
 // --- Building the table ----------------------------------------------------------------------------
