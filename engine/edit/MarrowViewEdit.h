@@ -19,6 +19,7 @@
 class TCanvas;
 class TCustomMVFormattedData;
 class TCustomMVItemInfo;
+class IMVControl;
 class TDragDropService;
 class TMVClipboardPaste;
 class TMVCPInfo;
@@ -188,6 +189,10 @@ public:
   bool InsertItem(const std::string& Name, std::unique_ptr<TCustomMVItemInfo> Item);
   bool InsertBreak(uint8_t Width, uint8_t BreakStyle, TColor Color);
   bool InsertPicture(const std::string& Name, std::unique_ptr<TGraphic> Graphic, TMVVAlign VAlign);
+  // The control goes in hidden, as a child of this editor.
+  bool InsertControl(const std::string& Name, std::unique_ptr<IMVControl> Control, TMVVAlign VAlign);
+  // The item of Control (in the cell being edited, then here) fits the control's new size.
+  void AdjustControlItem(const IMVControl* Control);
   // List markers over the selected paragraphs of the innermost editor (one group, type 14).
   void ApplyListStyle(int32_t ListNo, int32_t Level, int32_t StartFrom, bool UseStartFrom);
   void RemoveLists();

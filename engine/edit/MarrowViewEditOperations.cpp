@@ -6,6 +6,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/MarrowViewEdit.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/FormatSupport.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/MVStyle.h"
@@ -66,6 +67,25 @@ bool TCustomMarrowViewEdit::InsertPicture(const std::string& Name, std::unique_p
     return Nested->InsertPicture(Name, std::move(Graphic), VAlign);
   auto Item = std::make_unique<TMVGraphicItemInfo>(&EditData(), std::move(Graphic), VAlign);
   return InsertItemWithBracket(std::move(Item), Name, false);
+}
+
+bool TCustomMarrowViewEdit::InsertControl(const std::string& Name, std::unique_ptr<IMVControl> Control,
+                                          TMVVAlign VAlign) {
+  if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
+    return Nested->InsertControl(Name, std::move(Control), VAlign);
+  Control->SetVisible(false);
+  Control->SetParent(EditData().GetControl());
+  return InsertItemWithBracket(std::make_unique<TMVControlItemInfo>(&EditData(), std::move(Control), VAlign), Name,
+                               false);
+}
+
+void TCustomMarrowViewEdit::AdjustControlItem(const IMVControl* Control) {
+  if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
+    Nested->AdjustControlItem(Control);
+  TMVEditMVData& Data = EditData();
+  const int32_t ItemNo = Data.FindControlItemNo(Control);
+  if (ItemNo >= 0 && Data.GetItem(ItemNo)->ItemClass().InheritsFrom(TMVControlItemInfo::ClassInfo))
+    Data.AdjustControlItem(ItemNo);
 }
 
 // --- Lists ---

@@ -11,6 +11,7 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
@@ -19,6 +20,7 @@
 #include "engine/model/TextItem.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/TestControl.h"
 
 namespace {
 
@@ -186,6 +188,17 @@ std::vector<TOperationRow> OperationRows() {
        [](auto& F) {
          F.SetParagraphs({"Hello world"});
          AppendToParagraph(F, "pic", Picture(F.Editor.EditData(), 6));
+         F.Editor.AddTextNoTag("Second", 0, 0);
+       },
+       true},
+      {"InsertControl", TwoParagraphs,
+       [](auto& E) { E.InsertControl("ctl", std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline); },
+       mvutInsert,
+       [](auto& F) {
+         F.SetParagraphs({"Hello world"});
+         AppendToParagraph(F, "ctl",
+                           std::make_unique<TMVControlItemInfo>(
+                               &F.Editor.EditData(), std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline));
          F.Editor.AddTextNoTag("Second", 0, 0);
        },
        true},
