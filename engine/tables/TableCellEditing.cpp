@@ -49,6 +49,25 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
 
 }  // namespace
 
+// The editor exactly over the cell, VOffset below its top (the content's vertical alignment).
+void TMVTableItemInfo::SetCellEditorBounds(TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
+                                           TCustomMVFormattedData& Document, int32_t VOffset) {
+  CaptureLeft = DrawLeft - Document.GetHScrollPos();
+  CaptureTop = DrawTop - Document.GetVScrollPos();
+  Editor.SetBounds(CaptureLeft + Cell.Left, CaptureTop + Cell.Top + VOffset, Cell.Width,
+                   std::max(1, Cell.Height - VOffset));
+}
+
+void TMVTableItemInfo::PlaceCellEditor() {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  if (Editor == nullptr || Document == nullptr || Editor->Cell() == nullptr)
+    return;
+  // The cell's items are the editor's now: the offset it was opened with stays.
+  const int32_t VOffset = Editor->Top() - (CaptureTop + Editor->Cell()->Top);
+  SetCellEditorBounds(*Editor, *Editor->Cell(), *Document, std::max(0, VOffset));
+}
+
 TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
 
 bool TMVTableItemInfo::QueryCellEditing(int32_t Row, int32_t Col, bool Automatic) {
@@ -86,11 +105,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   Editor->Transparent = IsCellTransparent(*Cell);
   Editor->SetParent(&Outer);
 
-  CaptureLeft = DrawLeft - Document->GetHScrollPos();
-  CaptureTop = DrawTop - Document->GetVScrollPos();
-  const int32_t VOffset = std::max(0, Cell->GetVAlignOffset());
-  Editor->SetBounds(CaptureLeft + Cell->Left, CaptureTop + Cell->Top + VOffset, Cell->Width,
-                    std::max(1, Cell->Height - VOffset));
+  SetCellEditorBounds(*Editor, *Cell, *Document, std::max(0, Cell->GetVAlignOffset()));
   Editor->AdoptHost(mvx::MakeCellEditorHost(*Editor, Outer));
 
   Editor->SetCell(Row, Col, CellVPadding(), CellHPadding(), this);

@@ -605,11 +605,11 @@ void TMVTableItemInfo::Inserted(TCustomMVData* Document, int32_t ItemNo) {
 }
 
 void TMVTableItemInfo::PlaceAt(int32_t X, int32_t Y, bool /*Update*/) {
-  // FIXME: an open cell editor moves with the table once cell editing exists.
   DrawLeft = X;
   DrawTop = Y;
   TableRows->ForEachCell(
       [](int32_t, int32_t, TMVTableCellData& Cell) { Cell.RefreshOriginCoords(); });
+  PlaceCellEditor();
 }
 
 void TMVTableItemInfo::PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) {

@@ -524,6 +524,10 @@ public:
   void NavigateFromCell(int32_t Row, int32_t Col, int32_t Direction);
 
 private:
+  // The cell editor over its cell again after the table moved (nothing without one).
+  void PlaceCellEditor();
+  void SetCellEditorBounds(class TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
+                           TCustomMVFormattedData& Document, int32_t VOffset);
   bool FClosingEditor = false;
 
 public:

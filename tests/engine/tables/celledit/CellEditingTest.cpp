@@ -242,6 +242,18 @@ TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
   EXPECT_TRUE(CellEditor()->EditorOptions().Contains(mvoWantTabs));
 }
 
+TEST_F(CellEditingTest, TheCellEditorMovesWithTheTable) {
+  Open(1, 0);
+  const int32_t Left = CellEditor()->Left();
+  const int32_t Top = CellEditor()->Top();
+  F->Editor.SetTopMargin(F->Editor.TopMargin() + 45);
+  F->Editor.SetLeftMargin(F->Editor.LeftMargin() + 20);
+  F->Editor.Format();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(CellEditor()->Top() - Top, 45);
+  EXPECT_EQ(CellEditor()->Left() - Left, 20);
+}
+
 TEST_F(CellEditingTest, SuspendedEditingResumesOnTheSameCellAndSelection) {
   Open(1, 1);
   TypeIntoCell("abcd");
