@@ -327,6 +327,29 @@ TEST_F(TableMouseTest, AZeroWidthTableRefusesAColumnResize) {
   EXPECT_EQ(UndoCount(), UndoBefore);
 }
 
+TEST_F(TableMouseTest, ResizeColKeepsPercentColumnsInPercent) {
+  const int32_t Content = Table->Layout->TableWidth - TableHorzOverhead(*Table);
+  const int32_t Edge = Table->CellBorderWidth() + Table->CellHSpacing() / 2;
+  struct TCase {
+    const char* Name;
+    TMVHTMLLength Before;  // of cell (0, 0)
+    TMVHTMLLength Expected;
+  };
+  const TCase Cases[] = {
+      {"pixels", 0, 100 - 2 * Table->CellHPadding() - Edge},
+      {"percent", -30, -((100 - Edge) * 100 / Content)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->GetCell(0, 0)->SetBestWidth(Case.Before);
+    F.Editor.Format();
+    Table->ResizeCol(0, 100, true);
+    for (int32_t R = 0; R < 3; ++R)
+      EXPECT_EQ(Table->GetCell(R, 0)->BestWidth(), Case.Expected);
+    EXPECT_EQ(Table->GetCell(0, 1)->BestWidth(), 0) << "ThisColumnOnly leaves the next column";
+  }
+}
+
 TEST_F(TableMouseTest, ResizeRowSetsTheBestHeightOfItsCells) {
   const int32_t UndoBefore = UndoCount();
   Table->ResizeRow(0, 60);
