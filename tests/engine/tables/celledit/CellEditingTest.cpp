@@ -225,6 +225,14 @@ TEST_F(CellEditingTest, TheCellsTypingIsUndoneAndRedoneInTheDocumentsHistory) {
   EXPECT_EQ(EditorText(), "xy");
   Close();
   EXPECT_EQ(CellText(0, 0), "xy");
+
+  // Undo in a cell editor with nothing of its own undoes the document's last group.
+  Open(1, 1);
+  KeyIntoCell(Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(0, 0));
+  EXPECT_EQ(EditorText(), "");
 }
 
 TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
