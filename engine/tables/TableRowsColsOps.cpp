@@ -4,6 +4,7 @@
 // undo group and then selects what was inserted or opens the editor again.
 #include "engine/tables/TableItem.h"
 
+#include "engine/edit/EditMVData.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
@@ -32,9 +33,14 @@ void TMVTableItemInfo::RunTableChange(const std::function<void()>& Change) {
 
 void TMVTableItemInfo::AfterGridOperation() {
   MarkChanged();
-  if (TCustomMVData* Owner = OwnerData())
-    if (auto* Root = dynamic_cast<TCustomMVFormattedData*>(Owner->GetAbsoluteRootData()))
-      Root->Format(false);
+  TCustomMVData* Owner = OwnerData();
+  if (Owner == nullptr)
+    return;
+  if (auto* Root = dynamic_cast<TCustomMVFormattedData*>(Owner->GetAbsoluteRootData()))
+    Root->Format(false);
+  // Live spelling checks the table again from its start.
+  if (auto* Root = dynamic_cast<TMVEditMVData*>(Owner->GetAbsoluteRootData()))
+    Root->LiveSpellingSetBack(GetTopLevelItemNo(), 0);
 }
 
 // Inserting -------------------------------------------------------------------------------------
