@@ -282,6 +282,17 @@ TEST_F(CellEditingTest, SuspendedEditingResumesOnTheSameCellAndSelection) {
   CellEditor()->MouseDownInEditor = false;
 }
 
+TEST_F(CellEditingTest, ACellEditorFreesItselfThroughItsMessage) {
+  Open(0, 1);
+  TypeIntoCell("kept");
+  EXPECT_EQ(F->Editor.GetNestedEditor(), CellEditor());
+  CellEditor()->PostMessage(std::make_unique<TControlMessage>(WM_MVFREEEDITOR));
+  QApplication::processEvents();
+  EXPECT_EQ(CellEditor(), nullptr);
+  EXPECT_EQ(F->Editor.GetNestedEditor(), nullptr);
+  EXPECT_EQ(CellText(0, 1), "kept");
+}
+
 // Run under the address sanitizer: the cell editor holds the cell's items and the table's
 // history when its table is freed.
 TEST_F(CellEditingTest, AnOpenCellEditorGoesWithTheDocument) {
