@@ -115,7 +115,7 @@ void TMVRTFReader::Clear() {
 
 // --- Reading characters -----------------------------------------------------------------------
 
-bool TMVRTFReader::GetChar(uint8_t& Ch) {
+bool TMVRTFReader::GetCharRefilling(uint8_t& Ch) {
   if (FPushedBack) {
     FPushedBack = false;
     Ch = FLastChar;
@@ -142,12 +142,6 @@ bool TMVRTFReader::GetChar(uint8_t& Ch) {
   Ch = FBuffer[size_t(FBufferIndex++)];
   FLastChar = Ch;
   return true;
-}
-
-bool TMVRTFReader::AtEnd() {
-  if (FPushedBack || FBufferIndex < FBufferCount)
-    return false;
-  return FStreamRead >= FStreamSize;
 }
 
 // --- The parse loop ---------------------------------------------------------------------------

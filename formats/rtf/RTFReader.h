@@ -146,9 +146,23 @@ public:
 
 private:
   // Reading characters.
-  bool GetChar(uint8_t& Ch);
+  // The next byte of the input; false at its end. The bytes of the buffer are taken here, the
+  // buffer is refilled out of line.
+  bool GetChar(uint8_t& Ch) {
+    if (!FPushedBack && FBufferIndex < FBufferCount) {
+      Ch = FBuffer[size_t(FBufferIndex++)];
+      FLastChar = Ch;
+      return true;
+    }
+    return GetCharRefilling(Ch);
+  }
+  bool GetCharRefilling(uint8_t& Ch);
   void UngetChar() { FPushedBack = true; }
-  bool AtEnd();
+  bool AtEnd() const {
+    if (FPushedBack || FBufferIndex < FBufferCount)
+      return false;
+    return FStreamRead >= FStreamSize;
+  }
   // Parse loop and its parts.
   uint8_t Parse();
   uint8_t ParseKeyword();
