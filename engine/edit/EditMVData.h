@@ -621,6 +621,9 @@ public:
   void DrawAfterPaint(TCanvas& Canvas, int32_t XShift, int32_t YShift);
   // The selection changed: the resizer follows it.
   void DoSelectionChanged() override;
+  // A click (a mouse selection that selected nothing) on a resizable picture or control
+  // selects it whole, so that its handles appear.
+  void AfterMouseSelection() override;
   // Escape during a resize drag: the old size stays. False without a drag.
   bool CancelItemResize();
   // Item ItemNo becomes Width x Height (its outer size, spacing included) as one undo group.

@@ -112,6 +112,17 @@ void TMVEditMVData::DoSelectionChanged() {
     Invalidate();
 }
 
+void TMVEditMVData::AfterMouseSelection() {
+  TMVControlData::AfterMouseSelection();
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+  if (StartNo != EndNo || StartOffs != EndOffs || HoverDrawNo < 0 || HoverDrawNo >= DrawItems.Count())
+    return;
+  const int32_t ItemNo = DrawItems[HoverDrawNo]->ItemNo;
+  if (GetItemStyleNo(ItemNo) < 0 && GetItem(ItemNo)->GetBoolProperty(mviqResizable))
+    SelectWithCaretAtEnd(*this, ItemNo, 0, ItemNo, 1);
+}
+
 bool TMVEditMVData::IsOverResizeHandle(int32_t X, int32_t Y, uint8_t& Handle) {
   CheckItemResizer();
   TMVResizeHandle Hit = mvrhTopLeft;

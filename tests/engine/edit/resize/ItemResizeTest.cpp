@@ -381,3 +381,17 @@ TEST(ItemResizerDrag, CursorsOverAHandleAndWhileDragging) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemResizerHandles, ClickOnAPictureSelectsItForResizing) {
+  TResizeEditor F;
+  F.AddPictureParagraph(40, 30);
+  F.Show();
+  const TRect R = F.ClientRectOf(1);
+  QTest::mouseClick(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(R.Left + 20, R.Top + 15));
+  EXPECT_EQ(F.Data().GetSelectedWholeItem(), 1);
+  EXPECT_NE(F.Data().ItemResizer, nullptr);
+}
+
+}  // namespace
