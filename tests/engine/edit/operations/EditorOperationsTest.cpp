@@ -111,6 +111,14 @@ void Numbered(TEditorFixture& F, int32_t Level) {
   F.Editor.ClearUndo();
 }
 
+// A thicker red line between the two paragraphs.
+void WithRedBreak(TEditorFixture& F) {
+  F.Editor.Clear();
+  F.Editor.AddTextNoTag("Hello world", 0, 0);
+  F.Editor.EditData().AddBreak(2, 0, clRed);
+  F.Editor.AddTextNoTag("Second", 0, 0);
+}
+
 struct TOperationRow {
   const char* Name;
   TBuild Start;
@@ -157,23 +165,28 @@ std::vector<TOperationRow> OperationRows() {
          F.Editor.AddTextNoTag("Second", 0, 0);
        },
        true},
+      // In a Unicode style the expanded text goes in as UTF-16.
+      {"InsertTaggedText in a Unicode style",
+       [](auto& F) {
+         TwoParagraphs(F);
+         F.Sheet.TextStyles().Items(1)->SetUnicode(true);
+         F.Editor.SetCurTextStyle(1);
+       },
+       [](auto& E) { E.InsertTaggedText("ab", int32_t(5)); }, mvutInsert,
+       [](auto& F) {
+         F.SetParagraphs({"Hello world"});
+         F.Sheet.TextStyles().Items(1)->SetUnicode(true);
+         auto Item = TextItem(F.Editor.EditData(), 1, int32_t(5));
+         Item->ItemOptions |= mvioUnicode;
+         AppendToParagraph(F, std::string("a\0b\0", 4), std::move(Item));
+         F.Editor.AddTextNoTag("Second", 0, 0);
+       },
+       true},
       {"InsertItem", TwoParagraphs,
        [](auto& E) { E.InsertItem("", std::make_unique<TMVBreakItemInfo>(&E.EditData(), 2, 0, clRed)); }, mvutInsert,
-       [](auto& F) {
-         F.Editor.Clear();
-         F.Editor.AddTextNoTag("Hello world", 0, 0);
-         F.Editor.EditData().AddBreak(2, 0, clRed);
-         F.Editor.AddTextNoTag("Second", 0, 0);
-       },
-       true},
+       WithRedBreak, true},
       {"InsertBreak", TwoParagraphs, [](auto& E) { E.InsertBreak(2, 0, clRed); }, mvutInsert,
-       [](auto& F) {
-         F.Editor.Clear();
-         F.Editor.AddTextNoTag("Hello world", 0, 0);
-         F.Editor.EditData().AddBreak(2, 0, clRed);
-         F.Editor.AddTextNoTag("Second", 0, 0);
-       },
-       true},
+       WithRedBreak, true},
       {"InsertTab", TwoParagraphs, [](auto& E) { E.InsertTab(); }, mvutInsert,
        [](auto& F) {
          F.SetParagraphs({"Hello world"});
