@@ -57,6 +57,19 @@ int32_t BorderAt(int32_t Coordinate, const std::vector<int32_t>& Starts, int32_t
   return -1;
 }
 
+// The root editor showing Data's tree; null outside an editor.
+TCustomMarrowViewEdit* RootEditorOf(TCustomMVData* Data) {
+  auto* EditorData = Data != nullptr ? dynamic_cast<TMVEditorMVData*>(Data->GetAbsoluteRootData()) : nullptr;
+  if (EditorData == nullptr || EditorData->Editor() == nullptr)
+    return nullptr;
+  return &EditorData->Editor()->GetRootEditor();
+}
+
+void HideRootCaret(TCustomMVData* Data) {
+  if (TCustomMarrowViewEdit* Editor = RootEditorOf(Data))
+    Editor->HideCaret();
+}
+
 bool LeftDown(uint16_t Shift) { return (Shift & ssLeft) != 0; }
 
 }  // namespace
@@ -364,6 +377,7 @@ bool TMVTableItemInfo::PressOnCell(int32_t Button, uint16_t Shift, int32_t X, in
     }
   }
   CellEditorCloseCallPoint();
+  HideRootCaret(OwnerData());
   if (Button == mbLeft)
     ChooseCell(Row, Col);
   TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
@@ -398,6 +412,7 @@ bool TMVTableItemInfo::MouseDown(int32_t Button, uint16_t Shift, int32_t X, int3
   if (Button == mbLeft && EdgeActions && StartBorderDrag(Shift, X, Y))
     return true;
   CellEditorCloseCallPoint();
+  HideRootCaret(OwnerData());
   return false;
 }
 
@@ -591,11 +606,10 @@ void TMVTableItemInfo::AfterResize(int32_t Kind, int32_t Index) {
     return;
   Root->Format(false);
   Root->Invalidate();
-  auto* EditorData = dynamic_cast<TMVEditorMVData*>(Root);
-  if (EditorData == nullptr || EditorData->Editor() == nullptr)
+  TCustomMarrowViewEdit* Editor = RootEditorOf(Root);
+  if (Editor == nullptr)
     return;
-  TCustomMarrowViewEdit& Editor = EditorData->Editor()->GetRootEditor();
-  Editor.ChangeClearRedo();
-  if (Editor.OnItemResize && FormattedOwner() != nullptr)
-    Editor.OnItemResize(Editor, *FormattedOwner(), GetItemNo(), Kind, Index);
+  Editor->ChangeClearRedo();
+  if (Editor->OnItemResize && FormattedOwner() != nullptr)
+    Editor->OnItemResize(*Editor, *FormattedOwner(), GetItemNo(), Kind, Index);
 }
