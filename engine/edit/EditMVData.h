@@ -649,6 +649,37 @@ public:
   virtual bool ResizesWhenReadOnly();
   // --- End of resizing and item operations ---
 
+  // --- Editor hooks (EditorHooks.cpp) ---
+  // Without a selection both ends are the caret: its draw item and offset (-1 for both without
+  // a caret draw item or before its positions are built). The item-position bounds follow, so the caret is an empty selection to
+  // every query of the selection.
+  void GetDrawSelectionBounds(int32_t& StartNo, int32_t& EndNo, int32_t& StartOffs, int32_t& EndOffs,
+                              bool Normalize) const override;
+  // A search goes on from the caret; from the end of an item downwards (from the start of an
+  // item upwards) it starts in the next (previous) item when there is one. FromStart, or no
+  // caret, as the formatted data does.
+  void GetSearchStartPos(bool Down, bool FromStart, int32_t& ItemNo, int32_t& Offs) override;
+  // A found text is selected with the caret at its moving end (its start when Backward),
+  // scrolled into view even below the visible area, so the next search goes on from there.
+  void SelectItemRange(int32_t ItemNo, int32_t Offs, int32_t Length, bool Backward) override;
+  // The caret's draw item and its offset there (-1 when its positions are not built); false
+  // without a caret draw item or when its draw item is left from items that went.
+  bool CaretDrawPos(int32_t& DrawNo, int32_t& DrawOffs) const;
+  // Hyperlinks are clickable in a viewer; an editable editor keeps them inactive except while
+  // asked (Ctrl with mvoCtrlJumps, saving). Activate (unless read-only and not Force, or while a
+  // nested document holds the selection) builds the jump list from the hyperlink draw items
+  // without a new layout and sets mvflBuildJumps; Deactivate (only in an editable editor with
+  // them active and no nested selection) clears both. The hovered jump is forgotten.
+  void ActivateJumps(bool Force);
+  void DeactivateJumps();
+  void BuildJumpList();
+  bool HasNestedSelection() const;
+  // Runs a writer with the jumps active in an editor control (mvflEditor), inactive again
+  // afterwards, even when it raises; a viewer's or a cell editor's data just runs it. The
+  // writer's answer is returned.
+  bool SaveWithActiveJumps(const std::function<bool()>& Write);
+  // --- End of editor hooks ---
+
   // --- Fields ---
   int32_t LastSwitchableTextStyle = 0;
   TMVTag PendingTag = int32_t(0);
