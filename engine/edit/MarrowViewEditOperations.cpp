@@ -117,11 +117,10 @@ bool TCustomMarrowViewEdit::RefusedWhileCellEdited() {
   return true;
 }
 
+// The data asks this editor's permission and reports the change itself.
 void TCustomMarrowViewEdit::InsertPageBreak() {
-  if (RefusedWhileCellEdited() || !BeforeChange(false))
-    return;
-  EditData().InsertPageBreakAtCaret();
-  ChangeClearRedo();
+  if (!RefusedWhileCellEdited())
+    EditData().InsertPageBreakAtCaret();
 }
 
 void TCustomMarrowViewEdit::RemoveCurrentPageBreak() {

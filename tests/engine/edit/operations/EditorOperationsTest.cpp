@@ -320,12 +320,15 @@ std::unique_ptr<TEditorFixture> Started(const TOperationRow& Row) {
   return F;
 }
 
-TEST(EditorOperationsTest, EachOperationIsOneUndoGroupThatUndoAndRedoReplay) {
+TEST(EditorOperationsTest, EachOperationIsOneReportedUndoGroupThatUndoAndRedoReplay) {
   for (const TOperationRow& Row : OperationRows()) {
     SCOPED_TRACE(Row.Name);
     std::unique_ptr<TEditorFixture> F = Started(Row);
     const std::string Before = F->NativeBytes();
+    int32_t Changes = 0;
+    F->Editor.OnChange = [&](TCustomMarrowViewEdit&) { ++Changes; };
     Row.Call(F->Editor);
+    EXPECT_EQ(Changes, 1);
     TMVUndoList& Undo = *F->Editor.EditData().UndoHistory;
     ASSERT_EQ(Undo.Count(), 1);
     EXPECT_EQ(Undo.LastGroup()->UndoType, Row.UndoType);
