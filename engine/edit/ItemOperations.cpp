@@ -100,8 +100,12 @@ void TMVEditMVData::CloseItemResizer() {
 void TMVEditMVData::CheckItemResizer() {
   if (ItemResizer == nullptr)
     return;
-  const int32_t DrawNo = ItemResizer->DrawItemNo;
-  if (DrawNo < 0 || DrawNo >= DrawItems.Count() || DrawItems[DrawNo] != ItemResizer->DrawItem)
+  // A layout made since may have put another draw item, or another item, where the old were.
+  const int32_t DrawNo = ItemResizer->DrawItemNo, ItemNo = ItemResizer->ItemNo;
+  const bool Same = DrawNo >= 0 && DrawNo < DrawItems.Count() && DrawItems[DrawNo] == ItemResizer->DrawItem &&
+                    DrawItems[DrawNo]->ItemNo == ItemNo && ItemNo < GetItemCount() &&
+                    GetItem(ItemNo) == ItemResizer->Item;
+  if (!Same)
     CloseItemResizer();
 }
 

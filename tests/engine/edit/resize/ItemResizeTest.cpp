@@ -395,3 +395,19 @@ TEST(ItemResizerHandles, ClickOnAPictureSelectsItForResizing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemResizerHandles, GoWithTheDeletedPicture) {
+  TResizeEditor F;
+  F.ShowSelectedPicture(40, 30);
+  const TPoint Corner{F.ClientRectOf(1).Left + 3, F.ClientRectOf(1).Top + 3};
+  ASSERT_TRUE(F.Data().DeleteSelection());
+  EXPECT_EQ(F.Data().ItemResizer, nullptr);
+  EXPECT_FALSE(HandleFrameAt(F.Shown(), QPoint(Corner.X, Corner.Y)));
+  F.Editor.Undo();
+  F.Shown();
+  EXPECT_EQ(F.NativeBytes(), F.Before);
+}
+
+}  // namespace
