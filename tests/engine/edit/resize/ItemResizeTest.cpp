@@ -1,6 +1,7 @@
 // The item resizer in a real editor widget: its handles as painted, a drag of a handle with the
 // mouse (one undo step), a control resized, and the page break and word selection at the caret.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -68,8 +69,11 @@ public:
 
   void Drag(QPoint From, QPoint To, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QTest::mousePress(&Viewport(), Qt::LeftButton, Modifiers, From);
-    QTest::mouseMove(&Viewport(), (From + To) / 2);
-    QTest::mouseMove(&Viewport(), To);
+    // The test's mouse moves carry no modifiers: the events are made here.
+    for (const QPoint At : {(From + To) / 2, To}) {
+      QMouseEvent Move(QEvent::MouseMove, At, Viewport().mapToGlobal(At), Qt::NoButton, Qt::LeftButton, Modifiers);
+      QApplication::sendEvent(&Viewport(), &Move);
+    }
     QTest::mouseRelease(&Viewport(), Qt::LeftButton, Modifiers, To);
     QApplication::processEvents();
   }
@@ -169,16 +173,20 @@ TEST(ItemResizerDrag, CornerKeepsTheRatioAndUndoesInOneStep) {
 TEST(ItemResizerDrag, MiddleHandleChangesOneDimension) {
   struct TCase {
     QPoint Move;
+    Qt::KeyboardModifiers Modifiers;
     int32_t Width, Height;
   };
-  // The right middle handle: only the width; past the left edge the rectangle keeps 2 pixels.
-  for (const TCase& C : {TCase{{15, 9}, 55, 30}, TCase{{-60, 0}, 1, 30}}) {
+  // The right middle handle: only the width; past the left edge the rectangle keeps 2 pixels;
+  // with Shift the height follows (55 / 40 * 30 = 41.25).
+  const TCase Cases[] = {
+      {{15, 9}, Qt::NoModifier, 55, 30}, {{-60, 0}, Qt::NoModifier, 1, 30}, {{15, 0}, Qt::ShiftModifier, 55, 41}};
+  for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Move.x());
     TResizeEditor F;
     TMVGraphicItemInfo& Picture = F.ShowSelectedPicture(40, 30);
     const TRect R = F.ClientRectOf(1);
     const QPoint Handle(R.Right - 3, R.Top + (R.Bottom - R.Top) / 2);
-    F.Drag(Handle, Handle + C.Move);
+    F.Drag(Handle, Handle + C.Move, C.Modifiers);
     EXPECT_EQ(Picture.ImageWidth, C.Width);
     EXPECT_EQ(Picture.ImageHeight, C.Height);
   }
