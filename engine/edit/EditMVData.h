@@ -678,6 +678,12 @@ public:
   // afterwards, even when it raises; a viewer's or a cell editor's data just runs it. The
   // writer's answer is returned.
   bool SaveWithActiveJumps(const std::function<bool()>& Write);
+  // Before the caret moves (the formatted data's caret-move hook): the owning viewer checks the
+  // word at the caret item of the innermost edited document again when it was modified.
+  void DoCaretMoved() override;
+  // The viewer's live spelling asked to re-check a modified word at item ItemNo of Data; nothing
+  // here.
+  virtual void RecheckModifiedWord(TMVEditMVData& /*Data*/, int32_t /*ItemNo*/) {}
   // --- End of editor hooks ---
 
   // --- Fields ---

@@ -125,3 +125,14 @@ bool TMVEditMVData::SaveWithActiveJumps(const std::function<bool()>& Write) {
   } Deactivate{*this};
   return Write();
 }
+
+// --- Caret moves -------------------------------------------------------------------------------
+
+void TMVEditMVData::DoCaretMoved() {
+  // The word left behind may have been changed: the viewer checks it again, in the innermost
+  // document being edited.
+  auto* Inner = dynamic_cast<TMVEditMVData*>(GetSelectionSubData());
+  TMVEditMVData& Edited = Inner != nullptr ? *Inner : *this;
+  int32_t DrawNo = -1, DrawOffs = -1;
+  if (Edited.CaretDrawPos(DrawNo, DrawOffs)) RecheckModifiedWord(Edited, Edited.DrawItems[DrawNo]->ItemNo);
+}

@@ -101,3 +101,32 @@ TEST_F(EditorHooks, FormattingKeepsTheCaretOnItsCharacterOnlyWhenTheLayoutIsKept
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the re-check requests of live spelling, with the item each one names.
+class TRecheckData : public TMVFixedAreaEditData {
+public:
+  using TMVFixedAreaEditData::TMVFixedAreaEditData;
+  void RecheckModifiedWord(TMVEditMVData& Data, int32_t ItemNo) override {
+    Asked += (&Data == this ? "" : "other ") + std::to_string(ItemNo) + " ";
+  }
+  std::string Asked;
+};
+
+TEST(EditorCaretMoves, TheWordLeftIsCheckedAgain) {
+  mvx::test::TFixedFontDocument<TRecheckData> D;
+  D.Doc.AddTextNoTag("one", 0, 0);
+  D.Doc.AddTextNoTag("two", 0, 0);
+  D.Doc.Format(false);
+  D.Doc.Asked.clear();
+  // Selecting a found text moves the caret away from item 0, where it stood.
+  ASSERT_TRUE(D.Doc.SearchText(true, false, false, false, false, "two"));
+  EXPECT_EQ(D.Doc.Asked, "0 ");
+  D.Doc.Asked.clear();
+  D.Doc.CaretDrawItem = -1;  // no caret: nothing to check
+  D.Doc.SelectItemRange(0, 1, 1, false);
+  EXPECT_EQ(D.Doc.Asked, "");
+}
+
+}  // namespace
