@@ -322,7 +322,7 @@ void TMVEditMVData::ReformatAndRestoreCaret(bool FullFormat, bool KeepLayout, bo
 // --- Page break at the caret ------------------------------------------------------------------
 
 void TMVEditMVData::InsertPageBreakAtCaret() {
-  if (!EditorAllowsChange() || !DeleteSelection())
+  if (!EditorAllowsChange() || !DeleteSelection() || GetCaretItemNo() < 0)
     return;
   BeginUndoGroup(UndoPageBreak, true);
   SetUndoGroupMode(true);
