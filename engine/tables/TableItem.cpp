@@ -375,21 +375,48 @@ bool TMVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, int3
     ColCount = Cell->ColSpan;
     return true;
   }
-  TopRow = std::min(SelStartRow, SelStartRow + SelRowOffs);
-  LeftCol = std::min(SelStartCol, SelStartCol + SelColOffs);
-  RowCount = std::abs(SelRowOffs) + 1;
-  ColCount = std::abs(SelColOffs) + 1;
+  // The rectangle of the cells covering the anchor and the corner: a merged cell at either
+  // reaches as far as it goes.
+  int32_t Top = std::min(SelStartRow, SelStartRow + SelRowOffs);
+  int32_t Left = std::min(SelStartCol, SelStartCol + SelColOffs);
+  int32_t Bottom = std::max(SelStartRow, SelStartRow + SelRowOffs);
+  int32_t Right = std::max(SelStartCol, SelStartCol + SelColOffs);
+  for (const auto& [Row, Col] : {std::pair{SelStartRow, SelStartCol},
+                                 std::pair{SelStartRow + SelRowOffs, SelStartCol + SelColOffs}}) {
+    int32_t MainRow = -1, MainCol = -1;
+    if (const TMVTableCellData* Cell = TableRows->GetMainCell(Row, Col, MainRow, MainCol)) {
+      Top = std::min(Top, MainRow);
+      Left = std::min(Left, MainCol);
+      Bottom = std::max(Bottom, MainRow + Cell->RowSpan - 1);
+      Right = std::max(Right, MainCol + Cell->ColSpan - 1);
+    }
+  }
+  TopRow = Top;
+  LeftCol = Left;
+  RowCount = Bottom - Top + 1;
+  ColCount = Right - Left + 1;
   return true;
 }
 
+// Only a selection of several cells shows: a click into one cell selects none. A merged cell is
+// selected when any of its slots is.
 bool TMVTableItemInfo::IsCellSelected(int32_t Row, int32_t Col) const {
   int32_t Top = 0;
   int32_t Left = 0;
   int32_t Cols = 0;
   int32_t Rows = 0;
-  if (!GetNormalizedSelectionBounds(true, Top, Left, Cols, Rows))
+  if (!HasMultiCellSelection() || !GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows))
     return false;
-  return Row >= Top && Row < Top + Rows && Col >= Left && Col < Left + Cols;
+  int32_t MainRow = Row, MainCol = Col;
+  int32_t RowSpan = 1, ColSpan = 1;
+  if (const TMVTableCellData* Cell = TableRows->GetMainCell(Row, Col, MainRow, MainCol)) {
+    RowSpan = Cell->RowSpan;
+    ColSpan = Cell->ColSpan;
+  } else {
+    MainRow = Row;
+    MainCol = Col;
+  }
+  return MainRow < Top + Rows && MainRow + RowSpan > Top && MainCol < Left + Cols && MainCol + ColSpan > Left;
 }
 
 // Navigation ------------------------------------------------------------------------------------

@@ -165,8 +165,34 @@ TEST_F(TableItemTest, SelectionBoundsAreNormalised) {
   Table.SelColOffs = 1;
   ASSERT_TRUE(Table.GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows));
   EXPECT_EQ(std::vector<int32_t>({Top, Left, Cols, Rows}), std::vector<int32_t>({0, 0, 2, 3}));
+  EXPECT_FALSE(Table.IsCellSelected(1, 1));  // no selection of several cells is shown yet
+  Table.TableState |= mvtsMultiCellSel;
   EXPECT_TRUE(Table.IsCellSelected(1, 1));
   EXPECT_FALSE(Table.IsCellSelected(1, 2));
+}
+
+// A merged cell at the anchor or the corner widens the rectangle as far as it reaches; a merged
+// cell reaching into the rectangle from outside is shown selected.
+TEST_F(TableItemTest, SelectionBoundsTakeInMergedAnchorAndCorner) {
+  TMVTableItemInfo& Table = AddTable(4, 4);
+  Table.MergeCells(0, 2, 2, 2, false);  // rows 0-1, columns 2-3
+  Table.MergeCells(2, 0, 1, 2, false);  // row 2-3, column 0
+  Table.SelStartRow = 1;
+  Table.SelStartCol = 1;
+  Table.SelRowOffs = 0;
+  Table.SelColOffs = 1;  // the corner is the merged cell of rows 0-1, columns 2-3
+  Table.TableState |= mvtsMultiCellSel;
+  int32_t Top = 0, Left = 0, Cols = 0, Rows = 0;
+  ASSERT_TRUE(Table.GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows));
+  EXPECT_EQ(std::vector<int32_t>({Top, Left, Cols, Rows}), std::vector<int32_t>({0, 1, 3, 2}));
+  EXPECT_TRUE(Table.IsCellSelected(0, 3));   // a slot of the merged corner cell
+  EXPECT_FALSE(Table.IsCellSelected(2, 0));  // the other merged cell is outside
+  Table.SelStartRow = 1;
+  Table.SelStartCol = 0;
+  Table.SelColOffs = 0;
+  Table.SelRowOffs = 0;
+  EXPECT_TRUE(Table.IsCellSelected(1, 0));
+  EXPECT_FALSE(Table.IsCellSelected(2, 0));
 }
 
 }  // namespace

@@ -198,7 +198,9 @@ TEST(DeleteSelection, ClearsTheSelectedCellsAsOneStep) {
   EXPECT_EQ(Grid.Text(1, 0), "");
   EXPECT_EQ(Grid.Text(1, 1), "");
   EXPECT_EQ(Grid.Text(0, 2), "0,2");
-  EXPECT_EQ(Grid.Text(2, 0), "2,0");
+  // The corner's merged block reaches row 2, so the selection does too.
+  EXPECT_EQ(Grid.Text(2, 0), "");
+  EXPECT_EQ(Grid.Text(3, 0), "3,0");
   EXPECT_EQ(Grid.Doc.UndoHistory->Count(), 1);
   Grid.Undo();
   EXPECT_EQ(DumpGrid(Table), Before);

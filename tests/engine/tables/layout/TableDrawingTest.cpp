@@ -287,6 +287,7 @@ TEST(TableDrawing, SelectedCellsTakeTheSelectionColour) {
   T.Table->SelStartCol = 1;
   T.Table->SelColOffs = 1;
   T.Table->SelRowOffs = 0;
+  T.Table->TableState |= mvtsMultiCellSel;
   const QImage Image = T.Paint(100);
   EXPECT_EQ(BoxOf(Image, Rgb(clFuchsia)),
             (TRect{T.BoxOf(0, 1).Left, T.BoxOf(0, 1).Top, T.BoxOf(0, 2).Right, T.BoxOf(0, 2).Bottom}));
