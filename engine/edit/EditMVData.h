@@ -684,6 +684,9 @@ public:
   // The viewer's live spelling asked to re-check a modified word at item ItemNo of Data; nothing
   // here.
   virtual void RecheckModifiedWord(TMVEditMVData& /*Data*/, int32_t /*ItemNo*/) {}
+  // Where the input method's window goes: the caret's left edge and the top of its draw item,
+  // one pixel up and left, in client coordinates. False (0, 0) without caret positions.
+  bool GetCaretClientPos(int32_t& X, int32_t& Y);
   // --- End of editor hooks ---
 
   // --- Fields ---

@@ -136,3 +136,14 @@ void TMVEditMVData::DoCaretMoved() {
   int32_t DrawNo = -1, DrawOffs = -1;
   if (Edited.CaretDrawPos(DrawNo, DrawOffs)) RecheckModifiedWord(Edited, Edited.DrawItems[DrawNo]->ItemNo);
 }
+
+bool TMVEditMVData::GetCaretClientPos(int32_t& X, int32_t& Y) {
+  X = Y = 0;
+  if (CaretDrawItem < 0 || CaretDrawItem >= DrawItems.Count() || CaretPosIndex < 0 ||
+      CaretPosIndex >= CaretPositions.Count())
+    return false;
+  const TMVCharPos& Pos = CaretPositions.Items(CaretPosIndex);
+  X = Pos.CaretX + Pos.EdgeShift - GetHScrollPos() - 1;
+  Y = DrawItems[CaretDrawItem]->Top - GetVScrollPos() - 1;
+  return true;
+}

@@ -91,6 +91,23 @@ TEST_F(EditorHooks, SearchingAgainFindsEachHitOnceThenStops) {
   EXPECT_EQ(Hits, "0:1-0:5 0:12-0:16 1:1-1:5 ");
 }
 
+// One character right is one character width right; the next line is one line lower; the
+// first position of a line is the left edge of its draw item, one pixel above its top.
+TEST_F(EditorHooks, TheInputMethodWindowFollowsTheCaret) {
+  int32_t X0, Y0, X, Y;
+  PutCaret(0, 1);
+  ASSERT_TRUE(D.Doc.GetCaretClientPos(X0, Y0));
+  const TMVDrawLineInfo& First = *D.Doc.DrawItems[D.Doc.CaretDrawItem];
+  EXPECT_EQ(X0, First.Left - D.Doc.GetHScrollPos());
+  EXPECT_EQ(Y0, First.Top - D.Doc.GetVScrollPos() - 1);
+  PutCaret(0, 3);
+  ASSERT_TRUE(D.Doc.GetCaretClientPos(X, Y));
+  EXPECT_EQ(X - X0, 2 * mvx::test::FixedCharWidth);
+  EXPECT_EQ(Y, Y0);
+  D.Doc.CaretPositions.Clear();
+  EXPECT_FALSE(D.Doc.GetCaretClientPos(X, Y));
+}
+
 TEST_F(EditorHooks, FormattingKeepsTheCaretOnItsCharacterOnlyWhenTheLayoutIsKept) {
   PutCaret(1, 4);
   D.Doc.FormatDocument(true, true, false, false, false, D.Doc.GetFormatCanvas(), 0, false);
