@@ -202,6 +202,9 @@ bool TCustomMarrowViewEdit::HandleShortcutsAndScrolling(TKey& Key, TShiftState S
     Key = 0;
     return true;
   }
+  // Escape during a resize drag puts the old size back and does nothing more.
+  if (Key == VK_ESCAPE && EditData().CancelItemResize())
+    return true;
   // 4. Ctrl+Up and Ctrl+Down scroll the root editor by one step.
   if ((Key == VK_UP || Key == VK_DOWN) && Held(Shift, mvx::ShiftCtrl) && !Held(Shift, mvx::ShiftShift)) {
     TCustomMarrowViewEdit& Root = GetRootEditor();

@@ -294,7 +294,8 @@ TEST(ItemResizerDrag, CancelledDragChangesNothing) {
   const QPoint Handle(R.Right - 3, R.Bottom - 3);
   QTest::mousePress(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle);
   QTest::mouseMove(&F.Viewport(), Handle + QPoint(30, 30));
-  EXPECT_TRUE(F.Data().CancelItemResize());
+  QTest::keyClick(&F.Viewport(), Qt::Key_Escape);  // the editor cancels the drag
+  EXPECT_FALSE(F.Data().CancelItemResize());       // nothing left to cancel
   QTest::mouseRelease(&F.Viewport(), Qt::LeftButton, Qt::NoModifier, Handle + QPoint(30, 30));
   EXPECT_EQ(Picture.ImageWidth, 0);
   EXPECT_EQ(F.NativeBytes(), F.Before);
