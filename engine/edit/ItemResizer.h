@@ -25,9 +25,6 @@ enum TMVResizeHandle : uint8_t {
 };
 
 namespace mvx {
-// The diagonal sizing cursors (the straight ones are CursorSizeNS and CursorSizeWE).
-inline constexpr TCursor CursorSizeNESW = -6;
-inline constexpr TCursor CursorSizeNWSE = -8;
 // Dragging a corner keeps the aspect ratio without Shift (one value for every editor).
 bool KeepRatioOnCorners();
 void SetKeepRatioOnCorners(bool Value);

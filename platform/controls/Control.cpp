@@ -198,6 +198,10 @@ TCursorShape TCustomControl::CursorShape(TCursor Value) const {
     return cshSizeNS;
   case mvx::CursorSizeWE:
     return cshSizeWE;
+  case mvx::CursorSizeNESW:
+    return cshSizeNESW;
+  case mvx::CursorSizeNWSE:
+    return cshSizeNWSE;
   case mvx::CursorSizeAll:
     return cshSizeAll;
   case mvx::CursorHourGlass:

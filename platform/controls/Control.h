@@ -45,7 +45,9 @@ inline constexpr TCursor CursorNone = -1;
 inline constexpr TCursor CursorArrow = -2;
 inline constexpr TCursor CursorCross = -3;
 inline constexpr TCursor CursorIBeam = -4;
+inline constexpr TCursor CursorSizeNESW = -6;
 inline constexpr TCursor CursorSizeNS = -7;
+inline constexpr TCursor CursorSizeNWSE = -8;
 inline constexpr TCursor CursorSizeWE = -9;
 inline constexpr TCursor CursorHourGlass = -11;
 inline constexpr TCursor CursorDrag = -12;
@@ -192,6 +194,8 @@ enum TCursorShape {
   cshIBeam,
   cshSizeNS,
   cshSizeWE,
+  cshSizeNESW,
+  cshSizeNWSE,
   cshSizeAll,
   cshWait,
   cshDrag,

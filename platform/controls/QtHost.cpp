@@ -126,6 +126,10 @@ QCursor QtCursor(TCursorShape Shape) {
     return QCursor(Qt::SizeVerCursor);
   case cshSizeWE:
     return QCursor(Qt::SizeHorCursor);
+  case cshSizeNESW:
+    return QCursor(Qt::SizeBDiagCursor);
+  case cshSizeNWSE:
+    return QCursor(Qt::SizeFDiagCursor);
   case cshSizeAll:
     return QCursor(Qt::SizeAllCursor);
   case cshWait:

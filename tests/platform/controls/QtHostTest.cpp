@@ -292,3 +292,25 @@ TEST(QtHost, EitherTheControlOrTheHostMayGoFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's cursor numbers show as the matching Qt cursors over the control.
+TEST_F(QtHostFixture, CursorsShowAsTheirQtShapes) {
+  const struct {
+    TCursor Cursor;
+    Qt::CursorShape Shape;
+  } Cases[] = {
+      {mvx::CursorIBeam, Qt::IBeamCursor},       {mvx::CursorSizeNS, Qt::SizeVerCursor},
+      {mvx::CursorSizeWE, Qt::SizeHorCursor},    {mvx::CursorSizeNESW, Qt::SizeBDiagCursor},
+      {mvx::CursorSizeNWSE, Qt::SizeFDiagCursor}, {mvx::CursorHandPoint, Qt::PointingHandCursor},
+      {mvx::CursorDefault, Qt::ArrowCursor},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Cursor);
+    Control.SetCursor(Case.Cursor);
+    EXPECT_EQ(Viewport().cursor().shape(), Case.Shape);
+  }
+}
+
+}  // namespace
