@@ -238,6 +238,8 @@ void TCustomMarrowViewEdit::SetCurrentBreakInfo(uint8_t Width, uint8_t BreakStyl
     return Inner.SetCurrentBreakInfo(Width, BreakStyle, Tag, Color);
   TMVEditMVData& Data = EditData();
   const int32_t ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0)
+    return;
   Data.CheckItemClass(ItemNo, TMVBreakItemInfo::ClassInfo);
   if (!BeforeChange(false))
     return;
@@ -260,6 +262,8 @@ void TCustomMarrowViewEdit::SetCurrentPictureInfo(const std::string& Name, std::
     return Inner.SetCurrentPictureInfo(Name, std::move(Graphic), Tag, VAlign);
   TMVEditMVData& Data = EditData();
   const int32_t ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0)
+    return;
   Data.CheckItemClass(ItemNo, TMVGraphicItemInfo::ClassInfo);
   if (!BeforeChange(false))
     return;
