@@ -295,11 +295,35 @@ int32_t KeywordCount() { return int32_t(EntryCount); }
 
 const TMVRTFsymbol& KeywordAt(int32_t Index) { return SortedTable.at(size_t(Index)); }
 
+namespace {
+
+// Where the keywords of each first byte begin in the sorted table (those of byte B run up to
+// where B + 1's begin), so that a lookup searches only among keywords of its own first letter.
+constexpr std::array<uint16_t, 257> FirstByteStarts = [] {
+  std::array<uint16_t, 257> Starts{};
+  size_t Entry = 0;
+  for (size_t Byte = 0; Byte < 256; ++Byte) {
+    while (Entry < EntryCount && (SortedTable[Entry].Keyword.empty() ||
+                                  static_cast<unsigned char>(SortedTable[Entry].Keyword[0]) < Byte))
+      ++Entry;
+    Starts[Byte] = uint16_t(Entry);
+  }
+  Starts[256] = uint16_t(EntryCount);
+  return Starts;
+}();
+
+}  // namespace
+
 const TMVRTFsymbol* FindKeyword(std::string_view Keyword) {
-  const auto It = std::lower_bound(
-      SortedTable.begin(), SortedTable.end(), Keyword,
-      [](const TMVRTFsymbol& Entry, std::string_view Key) { return Entry.Keyword < Key; });
-  if (It == SortedTable.end() || It->Keyword != Keyword)
+  if (Keyword.empty())
+    return nullptr;
+  const auto First = static_cast<unsigned char>(Keyword[0]);
+  const auto Begin = SortedTable.begin() + FirstByteStarts[First];
+  const auto End = SortedTable.begin() + FirstByteStarts[First + 1];
+  const auto It = std::lower_bound(Begin, End, Keyword, [](const TMVRTFsymbol& Entry, std::string_view Key) {
+    return Entry.Keyword < Key;
+  });
+  if (It == End || It->Keyword != Keyword)
     return nullptr;
   return &*It;
 }

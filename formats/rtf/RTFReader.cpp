@@ -144,6 +144,27 @@ bool TMVRTFReader::GetCharRefilling(uint8_t& Ch) {
   return true;
 }
 
+// After a character of the document's text, the bytes that follow it in the buffer and would
+// each go the same way (no control word, group, line end or other control character) go to the
+// text at once.
+void TMVRTFReader::TakePlainRun() {
+  if (FPushedBack)
+    return;
+  const int64_t Start = FBufferIndex;
+  int64_t End = Start;
+  while (End < FBufferCount) {
+    const uint8_t C = FBuffer[size_t(End)];
+    if (C < 32 || C == '\\' || C == '{' || C == '}')
+      break;
+    ++End;
+  }
+  if (End == Start)
+    return;
+  FText.append(reinterpret_cast<const char*>(FBuffer.data()) + Start, size_t(End - Start));
+  FBufferIndex = End;
+  FLastChar = FBuffer[size_t(End - 1)];
+}
+
 // --- The parse loop ---------------------------------------------------------------------------
 
 uint8_t TMVRTFReader::Parse() {
@@ -182,10 +203,13 @@ uint8_t TMVRTFReader::Parse() {
         break;
       default:
         if (FState.CharMode == rtf_cm_Normal) {
-          if (FSkipCount > 0)
+          if (FSkipCount > 0) {
             --FSkipCount;
-          else
+          } else {
             Result = HandleChar(Ch);
+            if (Result == rtf_ec_OK && FState.Destination == rdsNormal)
+              TakePlainRun();
+          }
         } else if (FState.CharMode == rtf_cm_Hex) {
           const int Digit = HexValue(Ch);
           if (Digit < 0)

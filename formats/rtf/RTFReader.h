@@ -157,6 +157,7 @@ private:
     return GetCharRefilling(Ch);
   }
   bool GetCharRefilling(uint8_t& Ch);
+  void TakePlainRun();
   void UngetChar() { FPushedBack = true; }
   bool AtEnd() const {
     if (FPushedBack || FBufferIndex < FBufferCount)
