@@ -666,20 +666,10 @@ bool TMVEditMVData::DeleteSelection() {
   RescuePersistentCheckpoint(From.ItemNo, From.Offs, To.ItemNo, To.Offs, Saved);
   const bool StartPartly = From.Offs > StartOffs(*this, From.ItemNo);
   TDropFollower Follower(*this, From, To);
-  mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To);
+  mvx::TMVItemPos Caret = mvx::DeleteRange(*this, From, To, &EditStep());
   KeepMarkerParagraph(From.ItemNo - 1, Caret.ItemNo, Caret.Offs);
-  // The joined paragraph takes the style of its first item throughout.
-  const int32_t ParaFirst = GetFirstParaItem(Caret.ItemNo);
-  UndoableSetParaStyle(ParaFirst, GetParaLastItem(ParaFirst), EditStep(), GetItemParaNo(ParaFirst));
-  // What joined a full-line item still starts a paragraph of its own.
-  for (const int32_t ItemNo : {Caret.ItemNo - 1, Caret.ItemNo}) {
-    const int32_t After = ItemNo + 1;
-    if (ItemNo < 0 || After >= GetItemCount() || !IsFullLine(*this, ItemNo) ||
-        StartsParagraphAt(After))
-      continue;
-    UndoableSetSameAsPrev(After, false, EditStep(), -1);
-    UndoableSetLineBreak(After, false, EditStep());
-  }
+  // Keeping the marker's paragraph may have joined again.
+  mvx::SettleJoinedParagraph(*this, Caret.ItemNo, EditStep());
   if (Saved != nullptr && GetItem(Caret.ItemNo)->Checkpoint == nullptr)
     UndoableAddCheckpoint(Caret.ItemNo, Saved.release());
   if (IsEmptyText(*this, Caret.ItemNo) && !StartPartly) {

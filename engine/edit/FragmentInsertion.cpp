@@ -116,15 +116,28 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
 
 namespace {
 
-// What a deletion joined is one paragraph: its items take the style of its first one, and an
-// item after a full-line item (a line, a table) still starts a paragraph of its own.
-void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo) {
-  bool Full = false;
+// The full-reformat answers of a run of primitives, each of which sets the flag it is handed:
+// Next hands the flag for the next primitive, Any tells whether one of them asked.
+struct TReformatAnswers {
+  bool Any = false;
+  bool Step = false;
+  bool& Next() {
+    Any = Any || Step;
+    Step = false;
+    return Step;
+  }
+  bool Asked() const { return Any || Step; }
+};
+
+}  // namespace
+
+void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReformat) {
+  TReformatAnswers Full;
   const int32_t ParaFirst = Data.GetFirstParaItem(ItemNo), ParaLast = Data.GetParaLastItem(ParaFirst);
   const int32_t ParaNo = Data.GetItemParaNo(ParaFirst);
   for (int32_t I = ParaFirst + 1; I <= ParaLast; ++I)
     if (Data.GetItemParaNo(I) != ParaNo) {
-      Data.UndoableSetParaStyle(ParaFirst, ParaLast, Full, ParaNo);
+      Data.UndoableSetParaStyle(ParaFirst, ParaLast, Full.Next(), ParaNo);
       break;
     }
   for (const int32_t Before : {ItemNo - 1, ItemNo}) {
@@ -132,15 +145,15 @@ void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo) {
     if (Before < 0 || After >= Data.GetItemCount() || !Data.GetItem(Before)->GetBoolProperty(mviqFullLine) ||
         Data.StartsParagraphAt(After))
       continue;
-    Data.UndoableSetSameAsPrev(After, false, Full, -1);
-    Data.UndoableSetLineBreak(After, false, Full);
+    Data.UndoableSetSameAsPrev(After, false, Full.Next(), -1);
+    Data.UndoableSetLineBreak(After, false, Full.Next());
   }
+  FullReformat = FullReformat || Full.Asked();
 }
 
-}  // namespace
-
-TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
-  bool Full = false;
+TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool* FullReformat) {
+  TReformatAnswers Full;
+  bool Settled = false;
   const int32_t First = From.ItemNo, Last = To.ItemNo;
   if (First == Last && IsText(Data, First)) {
     const int32_t Length = Data.GetItemLength(First);
@@ -165,14 +178,14 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
   // From the last index to the first, so that lower indices stay valid.
   if (First != Last) {
     if (!KeepTail)
-      Data.UndoableDeleteItem(Last, Full);
+      Data.UndoableDeleteItem(Last, Full.Next());
     else if (IsText(Data, Last) && To.Offs > 1)
       Data.UndoableDeleteSubstring(Last, 1, To.Offs - 1);
     if (Last - 1 >= First + 1)
-      Data.UndoableDeleteItems(First + 1, Last - 1, Full);
+      Data.UndoableDeleteItems(First + 1, Last - 1, Full.Next());
   }
   if (!KeepHead)
-    Data.UndoableDeleteItem(First, Full);
+    Data.UndoableDeleteItem(First, Full.Next());
   else if (IsText(Data, First) && From.Offs <= Data.GetItemLength(First))
     Data.UndoableDeleteSubstring(First, From.Offs, Data.GetItemLength(First) - From.Offs + 1);
 
@@ -184,7 +197,9 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
     Empty->StyleNo = HeadTextStyle;
     Empty->ParaNo = HeadParaNo;
     Empty->ItemOptions = HeadOptions;
-    Data.UndoableInsertItem(First, std::string(), Full, false, std::move(Empty));
+    Data.UndoableInsertItem(First, std::string(), Full.Next(), false, std::move(Empty));
+    if (FullReformat)
+      *FullReformat = *FullReformat || Full.Asked();
     return TMVItemPos{First, 1};
   }
   // The item after the range: the kept tail joins the paragraph of the head; when the head went
@@ -195,11 +210,11 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
     if (Next == 0)
       WantStart = true;
     if (WantStart && (Continues || Data.GetItem(Next)->GetNewLineFlag())) {
-      Data.UndoableSetSameAsPrev(Next, false, Full, HeadParaNo);
+      Data.UndoableSetSameAsPrev(Next, false, Full.Next(), HeadParaNo);
       if (HeadOptions != 0 && !Data.GetItem(Next)->GetPageBreakFlag())
         Data.UndoableSetPageBreak(Next, true);
     } else if (!WantStart && !Continues) {
-      Data.UndoableSetSameAsPrev(Next, true, Full, HeadParaNo);
+      Data.UndoableSetSameAsPrev(Next, true, Full.Next(), HeadParaNo);
     }
   }
   TMVItemPos Caret;
@@ -209,7 +224,9 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
     Caret = TMVItemPos{Next, StartOffs(Data, Next)};
   else
     Caret = TMVItemPos{Next - 1, Data.GetItemEndOffset(Next - 1)};
-  SettleJoinedParagraph(Data, Caret.ItemNo);
+  SettleJoinedParagraph(Data, Caret.ItemNo, Settled);
+  if (FullReformat)
+    *FullReformat = *FullReformat || Full.Asked() || Settled;
   return Caret;
 }
 

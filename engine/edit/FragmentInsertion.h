@@ -27,8 +27,14 @@ struct TMVItemPos {
 bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End);
 // Deletes From..To (From before To); the text after To joins the paragraph of From. A paragraph
 // whose whole content goes stays as an empty text item (so a document is never left without
-// items). Answers the position where the range was.
-TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To);
+// items). What the deletion joined is settled (SettleJoinedParagraph). Answers the position where
+// the range was; FullReformat, when given, is set when a step asked for the whole document to be
+// laid out again.
+TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool* FullReformat = nullptr);
+// The paragraph of item ItemNo after a join: its items take the style of its first one, and an
+// item after a full-line item (a line, a table) still starts a paragraph of its own. FullReformat
+// is set when a step asked for the whole document to be laid out again (never cleared).
+void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReformat);
 
 // --- Whole operations: one undo group of type UndoType, the document formatted after, the
 // owning editor told of the change (Change with the redo list cleared) ---
