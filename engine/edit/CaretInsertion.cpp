@@ -755,6 +755,14 @@ TMVEditMVData::MakeBreakItem(bool LineBreak, int32_t C, bool AtEnd, bool& CaretB
   return Item;
 }
 
+int32_t TMVEditMVData::PlaceAfterMarkerCopy(bool LineBreak, int32_t C, TCustomMVItemInfo& NewItem) {
+  if (LineBreak || !ParaStartsWithMarker(*this, C) || !InsertParaMarkerCopy(C, C + 1, true, EditStep()))
+    return C + 1;
+  NewItem.SetSameLineFlag(true);
+  FEdit.RenumberItemNo = C + 1;
+  return C + 2;
+}
+
 bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32_t Offs) {
   // 1.
   if (IsItemProtected(C, mvprParaStartProtect)) {
@@ -775,13 +783,7 @@ bool TMVEditMVData::EnterAtParaEdge(bool LineBreak, bool Again, int32_t C, int32
   BeginEdit(mvutLineBreak);
   int32_t CaretItemNo = 0;
   if (AtEnd) {
-    CaretItemNo = C + 1;
-    if (!LineBreak && ParaStartsWithMarker(*this, C) &&
-        InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
-      Item->SetSameLineFlag(true);
-      FEdit.RenumberItemNo = C + 1;
-      CaretItemNo = C + 2;
-    }
+    CaretItemNo = PlaceAfterMarkerCopy(LineBreak, C, *Item);
     UndoableInsertItem(CaretItemNo, std::string(), EditStep(), false, std::move(Item));
   } else {
     const bool AfterMarker = IsMarker(*this, C - 1);
@@ -831,13 +833,7 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
     std::unique_ptr<TCustomMVItemInfo> Item = CreateTextItemLike(C);
     if (LineBreak)
       Item->SetNewLineFlag(true);
-    CaretItemNo = C + 1;
-    if (!LineBreak && ParaStartsWithMarker(*this, C) &&
-        InsertParaMarkerCopy(C, C + 1, true, EditStep())) {
-      Item->SetSameLineFlag(true);
-      FEdit.RenumberItemNo = C + 1;
-      CaretItemNo = C + 2;
-    }
+    CaretItemNo = PlaceAfterMarkerCopy(LineBreak, C, *Item);
     UndoableInsertItem(CaretItemNo, std::move(Tail), EditStep(), false, std::move(Item));
     FireItemTextEdit(CaretItemNo);
   } else if (LineBreak) {

@@ -505,6 +505,9 @@ private:
   std::unique_ptr<TCustomMVItemInfo> MakeBreakItem(bool LineBreak, int32_t ItemNo, bool AtEnd,
                                                    bool& CaretBecomesBreak);
   bool EnterInsidePara(bool LineBreak, int32_t ItemNo, int32_t Offset);
+  // Where the new item of a paragraph break after item ItemNo goes: a new paragraph of a
+  // numbered paragraph first gets a copy of its marker, which NewItem then follows on its line.
+  int32_t PlaceAfterMarkerCopy(bool LineBreak, int32_t ItemNo, TCustomMVItemInfo& NewItem);
   bool DeleteAtParaEnd(int32_t ItemNo, int32_t Offset);
   // A list marker left without text keeps its paragraph with an empty item; the caret goes in.
   void KeepMarkerParagraph(int32_t MarkerNo, int32_t& CaretItemNo, int32_t& CaretOffs);
