@@ -163,6 +163,9 @@ TRect RectFrom(const QRect& R) {
 class TQtControlWidget : public QAbstractScrollArea {
 public:
   TQtControlWidget(TQtControlHost::TImpl& Impl, QWidget* Parent);
+  // Qt deletes a widget with its parent, maybe before the host goes: the control loses its
+  // window here, whoever deletes the widget.
+  ~TQtControlWidget() override;
 
 protected:
   bool event(QEvent* Event) override;
@@ -202,14 +205,18 @@ private:
 
 struct TQtControlHost::TImpl {
   TCustomControl* Control = nullptr;
-  TQtControlWidget* Widget = nullptr;  // owned; deleted by the host's destructor
+  TQtControlWidget* Widget = nullptr;  // owned (or freed with its parent, then null)
   std::map<int, uint32_t> QtTimers;    // Qt's timer id -> the control's
   std::map<uint32_t, int> TimerIds;    // the control's -> Qt's
   QRegion Pending;                     // invalidated and not painted yet
   std::atomic<bool> WakeUpPosted = false;
   bool SyncingBars = false;  // the host itself moves a bar
-  std::unique_ptr<QImage> MeasureImage;
+  // The control's canvas outside painting draws on the overlay: black where nothing was drawn,
+  // so that what the drags draw inverted (drawn twice, gone) is laid over every paint of the
+  // viewport with XOR. It keeps the viewport's size; OverlayArea is where it was drawn on.
+  std::unique_ptr<QImage> Overlay;
   std::unique_ptr<TQtCanvas> MeasureCanvas;
+  QRegion OverlayArea;
   int BlinkTimer = 0;     // Qt's id of the caret's blink timer, 0 while it does not blink
   bool CaretOn = true;    // the blink's phase: the caret is drawn
 
@@ -304,7 +311,52 @@ struct TQtControlHost::TImpl {
       Widget->setHorizontalScrollBarPolicy(Policy);
   }
 
+  void OverlayDrawn(const TRect& R) {
+    if (!Widget)
+      return;
+    const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & Widget->viewport()->rect();
+    if (Area.isEmpty())
+      return;
+    OverlayArea += Area;
+    Widget->viewport()->update(Area);
+  }
+
+  // The drawing stays where it was on the viewport; a grown part is empty.
+  void ResizeOverlay() {
+    if (!Overlay)
+      return;
+    MeasureCanvas->Flush();
+    QImage Image(std::max(Widget->viewport()->width(), 1), std::max(Widget->viewport()->height(), 1),
+                 QImage::Format_RGB32);
+    Image.fill(Qt::black);
+    {
+      QPainter Painter(&Image);
+      Painter.drawImage(0, 0, *Overlay);
+    }
+    *Overlay = std::move(Image);
+    OverlayArea &= QRegion(Widget->viewport()->rect());
+  }
+
+  void ComposeOverlay(QPainter& Painter, const QRegion& Painted) {
+    const QRegion Area = Painted & OverlayArea;
+    if (!Overlay || Area.isEmpty())
+      return;
+    MeasureCanvas->Flush();
+    Painter.setClipRegion(Area);
+    Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    Painter.drawImage(0, 0, *Overlay);
+  }
+
+  void WidgetGone() {
+    if (Control) {
+      Control->Queue().SetWakeUp(nullptr);
+      Control->DetachHost();
+    }
+    Widget = nullptr;
+  }
+
   void Resized() {
+    ResizeOverlay();
     if (Control)
       Control->HostResized(Widget->width(), Widget->height(), Widget->viewport()->width(),
                            Widget->viewport()->height());
@@ -325,6 +377,8 @@ TQtControlWidget::TQtControlWidget(TQtControlHost::TImpl& Impl, QWidget* Parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
+
+TQtControlWidget::~TQtControlWidget() { FImpl.WidgetGone(); }
 
 bool TQtControlWidget::event(QEvent* Event) {
   if (Event->type() == WakeUpEvent) {
@@ -366,6 +420,7 @@ void TQtControlWidget::paintEvent(QPaintEvent* Event) {
     Painter.setCompositionMode(QPainter::CompositionMode_Difference);
     Painter.fillRect(QRect(C.Left, C.Top, C.Width(), C.Height()), Qt::white);
   }
+  FImpl.ComposeOverlay(Canvas.Painter(), Event->region());
 }
 
 void TQtControlWidget::resizeEvent(QResizeEvent* Event) {
@@ -697,11 +752,7 @@ TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent)
 }
 
 TQtControlHost::~TQtControlHost() {
-  if (FImpl->Control) {
-    // No thread may post a wake-up to the widget once it is gone.
-    FImpl->Control->Queue().SetWakeUp(nullptr);
-    FImpl->Control->DetachHost();
-  }
+  // The widget's destructor detaches the control; no thread may post it a wake-up afterwards.
   delete FImpl->Widget;
 }
 
@@ -903,8 +954,11 @@ int32_t TQtControlHost::ScrollBarExtent(TScrollBarKind Bar) const {
 
 TCanvas& TQtControlHost::MeasureCanvas() {
   if (!FImpl->MeasureCanvas) {
-    FImpl->MeasureImage = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
-    FImpl->MeasureCanvas = std::make_unique<TQtCanvas>(*FImpl->MeasureImage);
+    FImpl->Overlay = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    FImpl->Overlay->fill(Qt::black);
+    FImpl->MeasureCanvas = std::make_unique<TQtCanvas>(*FImpl->Overlay);
+    FImpl->MeasureCanvas->SetOnDrawn([Impl = FImpl.get()](const TRect& R) { Impl->OverlayDrawn(R); });
+    FImpl->ResizeOverlay();
   }
   return *FImpl->MeasureCanvas;
 }

@@ -11,7 +11,12 @@ class QAbstractScrollArea;
 class QWidget;
 
 // Owns the widget; attaches itself to the control (creating its window) and detaches in its
-// destructor. Either the host or the control may go first.
+// destructor. Either the host or the control may go first. A widget with a Qt parent may also
+// be deleted by Qt with its parent: the control then loses its window and lives on without one,
+// and Widget() and Viewport() are no longer to be used.
+//
+// What the control draws on its canvas outside painting (the inverted lines and frames of drags)
+// shows over the viewport at once and goes again when drawn a second time at the same place.
 class TQtControlHost : public TControlHost {
 public:
   explicit TQtControlHost(TCustomControl& Control, QWidget* Parent = nullptr);

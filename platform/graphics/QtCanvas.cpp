@@ -25,6 +25,8 @@ namespace {
 
 QColor ToQColor(TColor Color) { return QColor::fromRgba(ColorToArgb(Color)); }
 
+TRect RectFrom(const QRect& R) { return TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+
 // The dash pattern of a one-pixel pen, in pixels on and off, as the platform draws them.
 std::span<const int> CosmeticPattern(TPenStyle Style) {
   static constexpr int Dash[] = {18, 6};
@@ -178,6 +180,7 @@ struct TQtCanvas::TImpl {
   QPaintDevice* Device = nullptr;
   TDeviceCaps Caps;
   std::unique_ptr<QPainter> Painter;
+  std::function<void(const TRect&)> OnDrawn;
 };
 
 TQtCanvas::TQtCanvas(QImage& Image) : FImpl(std::make_unique<TImpl>()) {
@@ -216,6 +219,31 @@ QPainter& TQtCanvas::Painter() {
     ClipChanged();
   }
   return *FImpl->Painter;
+}
+
+void TQtCanvas::SetOnDrawn(std::function<void(const TRect& DeviceArea)> OnDrawn) {
+  FImpl->OnDrawn = std::move(OnDrawn);
+}
+
+void TQtCanvas::Drawn(const TRect& DeviceArea) const {
+  if (FImpl->OnDrawn && !DeviceArea.IsEmpty())
+    FImpl->OnDrawn(DeviceArea);
+}
+
+void TQtCanvas::DrawnShape(const TRect& DeviceBox) const {
+  if (!FImpl->OnDrawn)
+    return;
+  const int32_t Reach = std::max(1, LogicalToDeviceX(Pen().Width()));
+  Drawn(TRect{DeviceBox.Left - Reach, DeviceBox.Top - Reach, DeviceBox.Right + Reach, DeviceBox.Bottom + Reach});
+}
+
+void TQtCanvas::DrawnLine(TPoint From, TPoint To) const {
+  if (!FImpl->OnDrawn)
+    return;
+  const int32_t Width = LogicalToDeviceX(Pen().Width());
+  const int32_t Reach = Width <= 1 ? 0 : Width;
+  Drawn(TRect{std::min(From.X, To.X) - Reach, std::min(From.Y, To.Y) - Reach, std::max(From.X, To.X) + 1 + Reach,
+              std::max(From.Y, To.Y) + 1 + Reach});
 }
 
 TDeviceCaps TQtCanvas::DeviceCaps() const {
@@ -448,6 +476,7 @@ void TQtCanvas::LineTo(int32_t X, int32_t Y) {
   const TPoint From = LogicalToDevice(PenPos());
   const TPoint To = LogicalToDevice(TPoint{X, Y});
   StrokePoints(*this, Painter(), {QPoint(From.X, From.Y), QPoint(To.X, To.Y)}, false);
+  DrawnLine(From, To);
   MoveTo(X, Y);
 }
 
@@ -458,6 +487,8 @@ void TQtCanvas::Polyline(std::span<const TPoint> Points) {
     Device.emplace_back(D.X, D.Y);
   }
   StrokePoints(*this, Painter(), Device, false);
+  for (size_t I = 1; I < Device.size(); ++I)
+    DrawnLine(TPoint{Device[I - 1].x(), Device[I - 1].y()}, TPoint{Device[I].x(), Device[I].y()});
 }
 
 void TQtCanvas::Polygon(std::span<const TPoint> Points) {
@@ -477,6 +508,7 @@ void TQtCanvas::Polygon(std::span<const TPoint> Points) {
   QPainter& P = Painter();
   FillPath(*this, P, Path);
   StrokePoints(*this, P, Device, true);
+  DrawnShape(RectFrom(Area.boundingRect().toAlignedRect()));
 }
 
 void TQtCanvas::PolyBezier(std::span<const TPoint> Points) {
@@ -490,6 +522,7 @@ void TQtCanvas::PolyBezier(std::span<const TPoint> Points) {
   for (size_t I = 1; I + 2 < Points.size(); I += 3)
     Path.cubicTo(At(I), At(I + 1), At(I + 2));
   FillAndStroke(*this, Painter(), Path, false);
+  DrawnShape(RectFrom(Path.boundingRect().toAlignedRect()));
 }
 
 void TQtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -506,6 +539,7 @@ void TQtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
       QPainterPath Path;
       Path.addRect(QRectF(R.Left, R.Top, R.Width(), R.Height()));
       FillPath(*this, P, Path);
+      Drawn(R);
     }
     return;
   }
@@ -518,11 +552,26 @@ void TQtCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
                  {QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Top), QPoint(R.Right - 1, R.Bottom - 1),
                   QPoint(R.Left, R.Bottom - 1)},
                  true);
+    DrawnRectangle(R);
     return;
   }
   QPainterPath Outline;
   Outline.addRect(Shape.Outline);
   FillAndStroke(*this, P, Outline, false);
+  DrawnShape(R);
+}
+
+void TQtCanvas::DrawnRectangle(const TRect& DeviceBox) const {
+  if (BrushVisible(*this)) {
+    Drawn(DeviceBox);
+    return;
+  }
+  // A thin outline alone changes its four edges only.
+  const TRect& R = DeviceBox;
+  DrawnLine(TPoint{R.Left, R.Top}, TPoint{R.Right - 1, R.Top});
+  DrawnLine(TPoint{R.Left, R.Bottom - 1}, TPoint{R.Right - 1, R.Bottom - 1});
+  DrawnLine(TPoint{R.Left, R.Top}, TPoint{R.Left, R.Bottom - 1});
+  DrawnLine(TPoint{R.Right - 1, R.Top}, TPoint{R.Right - 1, R.Bottom - 1});
 }
 
 void TQtCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
@@ -532,6 +581,7 @@ void TQtCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_
   QPainterPath Path;
   Path.addRoundedRect(Shape.Outline, LogicalToDeviceX(X3) / 2.0, LogicalToDeviceY(Y3) / 2.0);
   FillAndStroke(*this, Painter(), Path, true);
+  DrawnShape(Shape.Box);
 }
 
 void TQtCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -541,6 +591,7 @@ void TQtCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   QPainterPath Path;
   Path.addEllipse(Shape.Outline);
   FillAndStroke(*this, Painter(), Path, true);
+  DrawnShape(Shape.Box);
 }
 
 namespace {
@@ -583,14 +634,17 @@ static void DrawArcShape(TQtCanvas& Canvas, TArcKind Kind, int32_t X1, int32_t Y
 
 void TQtCanvas::Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
   DrawArcShape(*this, akArc, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  DrawnShape(ShapeBox(*this, X1, Y1, X2, Y2).Box);
 }
 
 void TQtCanvas::Chord(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
   DrawArcShape(*this, akChord, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  DrawnShape(ShapeBox(*this, X1, Y1, X2, Y2).Box);
 }
 
 void TQtCanvas::Pie(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
   DrawArcShape(*this, akPie, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+  DrawnShape(ShapeBox(*this, X1, Y1, X2, Y2).Box);
 }
 
 void TQtCanvas::FillRect(const TRect& Rect) {
@@ -600,6 +654,7 @@ void TQtCanvas::FillRect(const TRect& Rect) {
   QPainterPath Path;
   Path.addRect(QRectF(R.Left, R.Top, R.Width(), R.Height()));
   FillPath(*this, Painter(), Path);
+  Drawn(R);
 }
 
 void TQtCanvas::DrawFocusRect(const TRect& Rect) {
@@ -628,6 +683,7 @@ void TQtCanvas::DrawFocusRect(const TRect& Rect) {
   P.setPen(QPen(QColor(255, 255, 255), 0));
   P.drawPoints(Points);
   P.restore();
+  Drawn(R);
 }
 
 // --- Text -----------------------------------------------------------------------------------
@@ -638,6 +694,8 @@ bool TQtCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* 
   QPainter& P = Painter();
   if (!P.isActive())
     return false;
+  // Text may land anywhere the font and the escapement take it.
+  Drawn(TRect{0, 0, FImpl->Device->width(), FImpl->Device->height()});
   const std::vector<int32_t> Advances = TextAdvances(Text, Dx);
   int64_t Total64 = 0;
   for (int32_t Advance : Advances)
@@ -779,6 +837,7 @@ void TQtCanvas::DrawImageBits(const TRect& Dest, const TImageBits& Bits, const T
   P.setRenderHint(QPainter::SmoothPixmapTransform, false);
   P.drawImage(Target, Part);
   P.restore();
+  Drawn(RectFrom(Target));
 }
 
 bool TQtCanvas::GetImageBits(const TRect& DeviceRect, TImageBits& Bits) const {

@@ -2,6 +2,7 @@
 // QPaintDevice (widgets, printers) through the same code.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
@@ -26,6 +27,10 @@ public:
   // The painter, opened on demand, with the device state applied; for callers that draw with
   // Qt directly (widgets). Valid until Flush().
   QPainter& Painter();
+  // From now on each drawing call reports the device area it may have changed (a little more
+  // at times, never less), so that the owner of the device can show what was drawn; an empty
+  // function stops the reports.
+  void SetOnDrawn(std::function<void(const TRect& DeviceArea)> OnDrawn);
 
   void LineTo(int32_t X, int32_t Y) override;
   void Polyline(std::span<const TPoint> Points) override;
@@ -55,5 +60,10 @@ protected:
   void MappingChanged() override;
 
 private:
+  void Drawn(const TRect& DeviceArea) const;
+  // The device box of a shape widened by the pen's reach past it.
+  void DrawnShape(const TRect& DeviceBox) const;
+  void DrawnLine(TPoint From, TPoint To) const;
+  void DrawnRectangle(const TRect& DeviceBox) const;
   std::unique_ptr<TImpl> FImpl;
 };

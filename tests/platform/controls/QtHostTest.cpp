@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -289,6 +290,59 @@ TEST(QtHost, EitherTheControlOrTheHostMayGoFirst) {
   EXPECT_TRUE(Control.PostMessage(std::make_unique<TControlMessage>(WM_USER + 16)));
   TQtControlHost Again(Control);  // a record posted without a window arrives once there is one
   QTRY_COMPARE(std::count(Control.Log.begin(), Control.Log.end(), "posted"), 1);
+}
+
+// Qt deletes the widget with its parent form while the control lives on: the control loses its
+// window and keeps answering; its timer and pending wake-up find nothing, and the host goes later
+// without touching the freed widget.
+TEST(QtHost, AParentFormDeletedFirstLeavesTheControlWithoutAWindow) {
+  auto Form = std::make_unique<QWidget>();
+  TRecordingControl Control;
+  auto Host = std::make_unique<TQtControlHost>(Control, Form.get());
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Control.SetTimer(1, 1);
+  Control.PostMessage(std::make_unique<TControlMessage>(WM_USER + 16));
+  Form.reset();
+  Control.Log.clear();
+  EXPECT_EQ(Host->Control(), nullptr);
+  EXPECT_EQ(Control.Host(), nullptr);
+  EXPECT_FALSE(Control.HandleAllocated());
+  EXPECT_FALSE(Control.TimerRunning(1));
+  EXPECT_EQ(Control.Canvas(), nullptr);
+  Control.Invalidate();
+  Control.Repaint();
+  Control.SetFocus();
+  Control.SetBounds(0, 0, 50, 40);
+  QTest::qWait(20);
+  EXPECT_TRUE(Control.Log.empty()) << testing::PrintToString(Control.Log);
+  Host.reset();
+}
+
+// A control that owns its window, as a cell editor does.
+class TOwningControl : public TRecordingControl {
+public:
+  explicit TOwningControl(QWidget& Form) : Host(std::make_unique<TQtControlHost>(*this, &Form)) {}
+  ~TOwningControl() override { Host.reset(); }
+  std::unique_ptr<TQtControlHost> Host;
+};
+
+TEST(QtHost, AControlGoingFirstTakesItsWidgetFromTheForm) {
+  QWidget Form;
+  auto Owning = std::make_unique<TOwningControl>(Form);
+  const QPointer<QWidget> OwnedWidget = &Owning->Host->Widget();
+  Owning.reset();
+  EXPECT_TRUE(OwnedWidget.isNull());
+  // A host that outlives its control keeps the widget until the form takes it, then goes
+  // without deleting it a second time.
+  auto Control = std::make_unique<TRecordingControl>();
+  auto Host = std::make_unique<TQtControlHost>(*Control, &Form);
+  const QPointer<QWidget> HostWidget = &Host->Widget();
+  Control.reset();
+  EXPECT_FALSE(HostWidget.isNull());
+  EXPECT_EQ(Form.findChildren<QAbstractScrollArea*>().size(), 1);
+  delete HostWidget.data();
+  Host.reset();
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Inverted drawing on a control's canvas outside painting (the lines and frames that follow a
+// drag) on a real widget: read back from the screen, it shows at once, survives the control's
+// repaints, and drawn a second time at the same place it is gone.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/controls/QtHost.h"
+#include "platform/graphics/Canvas.h"
+
+namespace {
+
+// White with a red square at (10, 5)-(30, 25).
+class TSquareControl : public TCustomControl {
+protected:
+  void Paint() override {
+    TCanvas& C = *Canvas();
+    C.Brush().SetColor(0x00FFFFFF);
+    C.FillRect(ClientRect());
+    C.Brush().SetColor(0x000000FF);
+    C.FillRect(TRect{10, 5, 30, 25});
+  }
+};
+
+struct QtHostXorDrawingTest : testing::Test {
+  QtHostXorDrawingTest() {
+    Control.SetBounds(0, 0, 120, 80);
+    Host = std::make_unique<TQtControlHost>(Control);
+    Host->Widget().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&Host->Widget()));
+  }
+
+  // What the screen shows of the viewport once the pending paints are done.
+  QImage Screen() {
+    QApplication::processEvents();
+    QWidget& Window = Host->Widget();
+    const QPoint At = Host->Viewport().mapTo(&Window, QPoint(0, 0));
+    return Window.screen()
+        ->grabWindow(Window.winId(), At.x(), At.y(), Host->Viewport().width(), Host->Viewport().height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Draws on the control's canvas as a drag does, between events.
+  void DrawOutsidePainting(const std::function<void(TCanvas&)>& Draw) {
+    TCanvas* C = Control.Canvas();
+    ASSERT_NE(C, nullptr);
+    Draw(*C);
+  }
+
+  TSquareControl Control;
+  std::unique_ptr<TQtControlHost> Host;
+};
+
+// The table's resize line: a dot at every other pixel, three in each 8, down the client area.
+void DottedColumn(TCanvas& C, int32_t X, int32_t Height) {
+  C.Pen().SetMode(pmNot);
+  C.Pen().SetWidth(1);
+  for (int32_t Y = 0; Y < Height; Y += 8)
+    for (int32_t Dot = 0; Dot <= 4; Dot += 2) {
+      C.MoveTo(X, Y + Dot);
+      C.LineTo(X + 1, Y + Dot);
+    }
+  C.Pen().SetMode(pmCopy);
+}
+
+// The item resizer's rubber band: a dotted frame, inverted.
+void DottedFrame(TCanvas& C, const TRect& R) {
+  C.Pen().SetMode(pmNot);
+  C.Pen().SetWidth(1);
+  C.Pen().SetStyle(psDot);
+  C.Brush().SetStyle(bsClear);
+  C.Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  C.Pen().SetMode(pmCopy);
+  C.Pen().SetStyle(psSolid);
+}
+
+TEST_F(QtHostXorDrawingTest, InvertedDrawingShowsAtOnceOutlivesRepaintsAndGoesWhenDrawnAgain) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+    std::vector<QPoint> Inverted;
+    std::vector<QPoint> Kept;
+  };
+  const TCase Cases[] = {
+      {"column line over the square and the white",
+       [](TCanvas& C) { DottedColumn(C, 20, 80); },
+       {{20, 8}, {20, 12}, {20, 40}, {20, 44}},
+       {{20, 9}, {20, 14}, {19, 40}, {21, 40}}},
+      {"rubber band",
+       [](TCanvas& C) { DottedFrame(C, TRect{50, 30, 90, 60}); },
+       {{50, 30}, {89, 59}},
+       {{70, 45}, {49, 30}, {90, 59}}},
+  };
+  const QImage Before = Screen();
+  ASSERT_EQ(Before.pixel(20, 8), qRgb(255, 0, 0));
+  const auto Check = [&](const TCase& Case, const QImage& Shown) {
+    for (const QPoint& P : Case.Inverted)
+      EXPECT_EQ(Shown.pixel(P), ~Before.pixel(P) | 0xFF000000u) << P.x() << "," << P.y();
+    for (const QPoint& P : Case.Kept)
+      EXPECT_EQ(Shown.pixel(P), Before.pixel(P)) << P.x() << "," << P.y();
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    DrawOutsidePainting(Case.Draw);
+    Check(Case, Screen());
+    // Painting under the drawing (a selection changing during the drag) leaves it shown.
+    Control.Repaint();
+    Check(Case, Screen());
+    DrawOutsidePainting(Case.Draw);
+    EXPECT_EQ(Screen(), Before);
+  }
+}
+
+}  // namespace
