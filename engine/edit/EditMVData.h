@@ -593,9 +593,22 @@ public:
   // null when it cannot be read.
   enum class TMVInsertSource : uint8_t { Text, OEMText, UnicodeText, MVF, RTF };
   std::unique_ptr<TMVStandaloneData> ReadInsertion(TMVInsertSource Source, TStream& Stream);
-  // Copies of Fragment's items at the caret; true without a change for an empty fragment.
-  // Fragment takes the typing tag and, where this data allows none, loses its page breaks.
-  bool InsertFragmentAtCaretPos(TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore);
+  // Copies of Fragment's items (read from Source) at the caret; true without a change for an
+  // empty fragment. Fragment takes the typing tag and, where this data allows none, loses its
+  // page breaks. Text that starts new paragraphs inside a numbered paragraph gives each of them
+  // a copy of that paragraph's marker. The block joins its neighbours (MergeItemsAroundRange),
+  // only the paragraphs around it are laid out again, and the numbers after it are redrawn.
+  bool InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertSource Source, bool UseTypingTag,
+                                bool CaretBefore);
+  // The block of items First..Last just inserted joins what surrounds it, with undo: its last
+  // item the next one and its first item the one before when they may be joined (an empty text
+  // item left alone on a line after a non-text item goes), the items inside it (and the text
+  // items inside its tables' cells) each other; an item after a table or a line starts a
+  // paragraph. First, Last and the item positions before (StartOffset in First) and after
+  // (EndOffset in Last) the block follow the joins. FullReformat is set when a step asked for
+  // the whole document to be laid out again.
+  void MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
+                             bool& FullReformat);
   // --- End of stream insertion ---
 
   // --- Resizing and item operations (ItemOperations.cpp) ---

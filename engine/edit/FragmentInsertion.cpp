@@ -35,13 +35,27 @@ void InUndoGroup(TMVEditMVData& Data, int32_t UndoType, TBody Body) {
   Data.SetUndoGroupMode(false);
 }
 
+// The full-reformat answers of a run of primitives, each of which sets the flag it is handed:
+// Next hands the flag for the next primitive, Any tells whether one of them asked.
+struct TReformatAnswers {
+  bool Any = false;
+  bool Step = false;
+  bool& Next() {
+    Any = Any || Step;
+    Step = false;
+    return Step;
+  }
+  bool Asked() const { return Any || Step; }
+};
+
 }  // namespace
 
-bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End) {
+bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End,
+                      TMVInsertedBlock* Block) {
   const int32_t Count = Fragment.GetItemCount();
   if (Count == 0)
     return false;
-  bool Full = false;
+  TReformatAnswers Full;
   // Where the fragment goes: Insert is the index of its first item; AtParaStart tells whether
   // it takes over the start of a paragraph; HasFollower whether the item at Insert + Count
   // afterwards is what followed At (and so joins the fragment's last paragraph).
@@ -58,7 +72,7 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       AtParaStart = Data.StartsParagraphAt(ItemNo) || ItemNo == 0;
       ParaStartOptions = Data.GetItem(ItemNo)->ItemOptions & (mvioPageBreakBefore | mvioBR);
       const bool NextJoins = ItemNo + 1 < Data.GetItemCount() && !Data.StartsParagraphAt(ItemNo + 1);
-      Data.UndoableDeleteItem(ItemNo, Full);
+      Data.UndoableDeleteItem(ItemNo, Full.Next());
       Insert = ItemNo;
       HasFollower = NextJoins;
     } else if (At.Offs <= StartOffs(Data, ItemNo)) {
@@ -80,7 +94,7 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       TailItem->ItemOptions = uint8_t((TailItem->ItemOptions & mvioUnicode) | mvioSameAsPrev);
       TailItem->Checkpoint = nullptr;
       Data.UndoableDeleteSubstring(ItemNo, At.Offs, Length - At.Offs + 1);
-      Data.UndoableInsertItem(ItemNo + 1, std::move(Tail), Full, false, std::move(TailItem));
+      Data.UndoableInsertItem(ItemNo + 1, std::move(Tail), Full.Next(), false, std::move(TailItem));
       Insert = ItemNo + 1;
       AtParaStart = false;
       HasFollower = true;
@@ -103,33 +117,18 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       }
     }
     LastParaNo = Item->ParaNo;
-    Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full, false, std::move(Item));
+    Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
   }
   const int32_t Next = Insert + Count;
   if (HasFollower && Next < Data.GetItemCount() && !Data.GetItem(Next)->GetSameLineFlag()) {
-    Data.UndoableSetSameAsPrev(Next, true, Full, LastParaNo);
+    Data.UndoableSetSameAsPrev(Next, true, Full.Next(), LastParaNo);
   }
   End.ItemNo = Next - 1;
   End.Offs = Data.GetItemEndOffset(End.ItemNo);
+  if (Block != nullptr)
+    *Block = TMVInsertedBlock{Insert, Next - 1, Full.Asked()};
   return true;
 }
-
-namespace {
-
-// The full-reformat answers of a run of primitives, each of which sets the flag it is handed:
-// Next hands the flag for the next primitive, Any tells whether one of them asked.
-struct TReformatAnswers {
-  bool Any = false;
-  bool Step = false;
-  bool& Next() {
-    Any = Any || Step;
-    Step = false;
-    return Step;
-  }
-  bool Asked() const { return Any || Step; }
-};
-
-}  // namespace
 
 void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReformat) {
   TReformatAnswers Full;

@@ -20,11 +20,21 @@ struct TMVItemPos {
 
 // --- Inside an open undo group (the caller brackets, formats and reports the change) ---
 
+// The items an insertion put into the document: First..Last, and whether a step asked for the
+// whole document to be laid out again.
+struct TMVInsertedBlock {
+  int32_t First = -1;
+  int32_t Last = -1;
+  bool FullReformat = false;
+};
+
 // Inserts copies of Fragment's items at At. The items of the fragment's first paragraph join
 // the paragraph at At (and take its paragraph style); what followed At joins the fragment's
 // last paragraph; an empty text item at At gives way to the fragment. Answers the position
-// after the last inserted item; false (nothing changed) for an empty fragment.
-bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End);
+// after the last inserted item (and, when asked, the block inserted); false (nothing changed)
+// for an empty fragment.
+bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End,
+                      TMVInsertedBlock* Block = nullptr);
 // Deletes From..To (From before To); the text after To joins the paragraph of From. A paragraph
 // whose whole content goes stays as an empty text item (so a document is never left without
 // items). What the deletion joined is settled (SettleJoinedParagraph). Answers the position where

@@ -31,7 +31,7 @@ bool TCustomMarrowViewEdit::InsertFromStream(TMVInsertSource Source, TStream& St
     Data.Beep();
     return false;
   }
-  return InsertTextWith([&] { return Data.InsertFragmentAtCaretPos(*Fragment, UseTypingTag, false); });
+  return InsertTextWith([&] { return Data.InsertFragmentAtCaretPos(*Fragment, Source, UseTypingTag, false); });
 }
 
 bool TCustomMarrowViewEdit::InsertFromFile(TMVInsertSource Source, const std::string& FileName, bool UseTypingTag) {

@@ -105,7 +105,103 @@ std::unique_ptr<TMVStandaloneData> TMVEditMVData::ReadInsertion(TMVInsertSource 
   return Fragment;
 }
 
-bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, bool UseTypingTag, bool CaretBefore) {
+namespace {
+
+bool IsTextSource(TMVEditMVData::TMVInsertSource Source) {
+  using TSource = TMVEditMVData::TMVInsertSource;
+  return Source == TSource::Text || Source == TSource::OEMText || Source == TSource::UnicodeText;
+}
+
+bool IsListMarker(const TCustomMVData& Data, int32_t ItemNo) {
+  return ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItem(ItemNo)->StyleNo == mvsListMarker;
+}
+
+int32_t ItemStart(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItem(ItemNo)->StyleNo >= 0 ? 1 : 0; }
+
+// Every paragraph that the block First..Last starts continues the numbered paragraph the block
+// went into: it gets a copy of that paragraph's marker (which takes over a page break before
+// it) and the marker's paragraph style. Last follows the markers added.
+void CopyMarkerIntoNewParagraphs(TMVEditMVData& Data, int32_t First, int32_t& Last, bool& FullReformat) {
+  if (!IsListMarker(Data, Data.GetFirstParaItem(First)))
+    return;
+  bool Step = false;
+  const auto Next = [&]() -> bool& {
+    FullReformat = FullReformat || Step;
+    Step = false;
+    return Step;
+  };
+  for (int32_t I = Last; I > First; --I) {
+    if (!Data.StartsParagraphAt(I))
+      continue;
+    const bool PageBreak = Data.GetItem(I)->GetPageBreakFlag();
+    if (!Data.InsertParaMarkerCopy(First, I, true, Next()))
+      return;
+    Data.UndoableSetSameAsPrev(I + 1, true, Next(), -1);
+    if (PageBreak)
+      Data.UndoableSetPageBreak(I, true);
+    ++Last;
+  }
+  FullReformat = FullReformat || Step;
+}
+
+}  // namespace
+
+void TMVEditMVData::MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
+                                          bool& FullReformat) {
+  bool Step = false;
+  const auto Joinable = [&](int32_t ItemNo) {
+    return ItemNo >= 0 && ItemNo + 1 < GetItemCount() && CanMergeItems(ItemNo, GetItem(ItemNo), GetItem(ItemNo + 1), false);
+  };
+  // 1. The item after the block.
+  if (Joinable(Last)) {
+    UndoableMergeWithNext(Last);
+  } else if (Last + 1 < GetItemCount() && GetItem(Last)->GetBoolProperty(mviqFullLine) &&
+             GetItem(Last + 1)->GetSameLineFlag()) {
+    UndoableSetSameAsPrev(Last + 1, false, Step, -1);
+    FullReformat = FullReformat || Step;
+  }
+  // 2. Inside the block, from its end, so that the end position follows while every join took.
+  bool AllJoined = true;
+  for (int32_t K = Last; K > First; --K) {
+    MergeItemsInSubDocuments(K);
+    if (!Joinable(K - 1)) {
+      AllJoined = false;
+      continue;
+    }
+    const int32_t Before = GetItemLength(K - 1);
+    UndoableMergeWithNext(K - 1);
+    --Last;
+    if (AllJoined)
+      EndOffset += Before;
+  }
+  // 3. and 4. The first item and the one before it.
+  MergeItemsInSubDocuments(First);
+  if (Joinable(First - 1)) {
+    const int32_t Before = GetItemLength(First - 1);
+    UndoableMergeWithNext(First - 1);
+    --First;
+    --Last;
+    StartOffset += Before;
+    if (AllJoined)
+      EndOffset += Before;
+  } else if (First > 0 && GetItem(First)->StyleNo >= 0 && GetItem(First)->GetSameLineFlag() &&
+             GetItemLength(First) == 0 && !IsListMarker(*this, First - 1)) {
+    UndoableDeleteItem(First, Step);
+    FullReformat = FullReformat || Step;
+    if (First == Last) {
+      --First;
+      EndOffset = GetItemEndOffset(First);
+      StartOffset = EndOffset;
+    } else {
+      StartOffset = ItemStart(*this, First);
+    }
+    --Last;
+  }
+  ItemTextChanged(First, StartOffset, true);
+}
+
+bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertSource Source, bool UseTypingTag,
+                                             bool CaretBefore) {
   if (Fragment.GetItemCount() == 0)
     return true;
   const mvx::TMVItemPos At{GetCaretItemNo(), GetCaretOffset()};
@@ -118,13 +214,27 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, bool UseTy
   // Only the root document takes page breaks; the document of a cell editor has another root.
   if (!AllowsPageBreaks() || GetAbsoluteRootData() != this)
     DropPageBreaks(Fragment);
+  int32_t FirstDraw = 0, LastDraw = -1;
+  TakeDrawRange(FirstDraw, LastDraw);
+  const int32_t OldCount = GetItemCount();
   mvx::TMVItemPos End;
-  if (!mvx::InsertFragmentAt(*this, Fragment, At, End))
+  mvx::TMVInsertedBlock Block;
+  if (!mvx::InsertFragmentAt(*this, Fragment, At, End, &Block))
     return false;
-  if (GetFormatCanvas() != nullptr)
-    Format(false);
-  mvx::PlaceCaret(*this, CaretBefore ? At : End);
-  UpdateCaret(true, false, false);
+  bool Full = Block.FullReformat;
+  if (IsTextSource(Source))
+    CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Full);
+  int32_t StartOffset = ItemStart(*this, Block.First), EndOffset = GetItemEndOffset(Block.Last);
+  MergeItemsAroundRange(Block.First, Block.Last, StartOffset, EndOffset, Full);
+  if (GetFormatCanvas() != nullptr) {
+    ReformatAfterEdit(Full, FirstDraw, GetItemCount() - OldCount, LastDraw);
+    if (!Full)
+      UpdateNumberingOfRange(Block.First, Block.Last);
+  }
+  if (CaretBefore)
+    PlaceCaretAfterEdit(Block.First, StartOffset);
+  else
+    PlaceCaretAfterEdit(Block.Last, EndOffset);
   return true;
 }
 
@@ -138,7 +248,7 @@ bool ReadAndInsert(TMVEditMVData& Data, TMVEditMVData::TMVInsertSource Source, T
   } catch (...) {
     return false;
   }
-  return Fragment != nullptr && Data.InsertFragmentAtCaretPos(*Fragment, UseTypingTag, CaretBefore);
+  return Fragment != nullptr && Data.InsertFragmentAtCaretPos(*Fragment, Source, UseTypingTag, CaretBefore);
 }
 
 bool FromFile(const std::string& FileName, const std::function<bool(TStream&)>& Insert) {

@@ -1,0 +1,147 @@
+// Blocks of text and native content inserted at the caret of the editable data: text that
+// starts paragraphs inside a numbered paragraph numbers each of them, a block joins the text
+// items around it, the caret ends after (or before) it, only the paragraphs around it are laid
+// out again with the later numbers redrawn, and undo and redo take the block back and give it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../insertion/InsertionTestSupport.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/ListMarkers.h"
+#include "engine/model/ListStyles.h"
+#include "platform/Stream.h"
+
+namespace {
+
+using mvx::inserttest::TInsertDocument;
+
+using TInsert = std::function<bool(TMVEditMVData& Data)>;
+
+// Native bytes of the document Text (in the notation of TInsertDocument).
+std::string NativeOf(const std::string& Text) {
+  TInsertDocument Source;
+  Source.Load(Text);
+  return Source.Native();
+}
+
+TInsert Native(const std::string& Text) {
+  return [Bytes = NativeOf(Text)](TMVEditMVData& Data) {
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+    Stream.SetPosition(0);
+    return Data.InsertMVFAtCaret(Stream);
+  };
+}
+
+TInsert Text(const std::string& Bytes, bool CaretBefore = false) {
+  return [=](TMVEditMVData& Data) { return Data.InsertTextAtCaret(Bytes, false, CaretBefore); };
+}
+
+// ASCII Text as UTF-16LE.
+TInsert UnicodeText(const std::string& Ascii) {
+  std::string Wide;
+  for (const char Ch : Ascii)
+    Wide += std::string{Ch, '\0'};
+  return [=](TMVEditMVData& Data) { return Data.InsertUnicodeTextAtCaret(Wide, false, false); };
+}
+
+struct TCase {
+  const char* Name;
+  const char* Before;
+  TInsert Insert;
+  const char* After;
+};
+
+// The insertion, in one undo group as the editor opens it, changes Before into After with the
+// layout a fresh format gives; undo brings Before back (laid out as fresh) and redo After.
+void ExpectInsertion(TInsertDocument& T, const TCase& Case) {
+  for (const int32_t Width : {400, 17}) {
+    SCOPED_TRACE(std::string(Case.Name) + " at width " + std::to_string(Width));
+    T.Doc.ClientWidth = Width;
+    T.Load(Case.Before);
+    const std::string Before = T.Native();
+    T.Doc.BeginUndoGroup(mvutInsert, true);
+    T.Doc.SetUndoGroupMode(true);
+    EXPECT_TRUE(Case.Insert(T.Doc));
+    T.Doc.SetUndoGroupMode(false);
+    EXPECT_EQ(T.Dump(), Case.After);
+    std::string Difference;
+    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
+    const std::string After = T.Native();
+    ASSERT_EQ(T.UndoGroups(), 1);
+    T.Doc.UndoHistory->Undo(T.Doc);
+    EXPECT_EQ(T.Native(), Before);
+    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
+    ASSERT_EQ(T.RedoGroups(), 1);
+    T.Doc.RedoHistory->Redo(T.Doc);
+    EXPECT_EQ(T.Native(), After);
+  }
+  T.Doc.ClientWidth = 400;
+}
+
+TMVMarkerItemInfo* MarkerAt(TInsertDocument& T, int32_t ItemNo) {
+  return dynamic_cast<TMVMarkerItemInfo*>(T.Doc.GetItem(ItemNo));
+}
+
+TEST(BlockInsertion, TextNumbersEveryParagraphItStartsInANumberedParagraph) {
+  TInsertDocument T;
+  const TCase Cases[] = {
+      {"CR LF at the end", "#one^", Text("a\r\nb"), "#onea|#b^"},
+      {"inside the text, before another item", "#o^ne|#two", Text("a\nb\nc"), "#oa|#b|#c^ne|#two"},
+      {"right after the marker", "#^one", Text("x\r\ny"), "#x|#y^one"},
+      {"an empty line", "#one^", Text("a\r\n\r\nb"), "#onea|#~|#b^"},
+      {"the caret before the block", "#one^", Text("a\nb", true), "#one^a|#b"},
+      {"UTF-16 text", "#one^", UnicodeText("a\nb"), "#onea|#b^"},
+      {"a new line is no new paragraph", "#one^", UnicodeText("a\x0b" "b"), "#onea/b^"},
+      {"a plain paragraph gets none", "one^|#two", Text("a\nb"), "onea|b^|#two"},
+      {"the later numbers follow", "#one^|#2|#3|#4|#5|#6|#7|#8|#9", Text("a\nb"),
+       "#onea|#b^|#2|#3|#4|#5|#6|#7|#8|#9"},
+  };
+  for (const TCase& Case : Cases)
+    ExpectInsertion(T, Case);
+}
+
+// The copies continue the count at the marker's list and level: no restart of their own.
+TEST(BlockInsertion, MarkerCopiesKeepListAndLevelWithoutRestart) {
+  TInsertDocument T;
+  auto& Levels = T.Sheet.ListStyles().GetItem(0)->Levels();
+  Levels.Add()->Assign(Levels.GetItem(0));
+  T.Load("#one^");
+  TMVMarkerItemInfo& Source = *MarkerAt(T, 0);
+  Source.Level = 1;
+  Source.Reset = true;
+  Source.StartFrom = 5;
+  Source.Unremovable = true;
+  T.Doc.Format(false);
+  T.PutCaret(1, 4);
+  ASSERT_TRUE(T.Doc.InsertTextAtCaret("a\nb\nc", false, false));
+  ASSERT_EQ(T.Dump(), "#onea|#b|#c^");
+  for (const int32_t ItemNo : {2, 4}) {
+    SCOPED_TRACE(ItemNo);
+    const TMVMarkerItemInfo& Copy = *MarkerAt(T, ItemNo);
+    EXPECT_EQ(Copy.ListNo, 0);
+    EXPECT_EQ(Copy.Level, 1);
+    EXPECT_FALSE(Copy.Reset);
+    EXPECT_FALSE(Copy.Unremovable);
+  }
+}
+
+TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
+  TInsertDocument T;
+  const TCase Cases[] = {
+      {"one paragraph continues the caret's text", "ab^cd", Native("xy"), "abxy^cd"},
+      {"two paragraphs", "ab^cd", Native("x|y"), "abx|y^cd"},
+      {"text of another style stays apart", "ab^cd", Native("{1}x"), "ab.{1}x^.cd"},
+      {"a tab between the joins", "ab^cd", Native("x[T]y"), "abx[T]y^cd"},
+      {"into an empty paragraph", "ab|^~|cd", Native("x|y"), "ab|x|y^|cd"},
+      {"text after a line starts a paragraph", "ab^cd", Native("x|[-]"), "abx|[-]^|cd"},
+      {"at the end of a numbered paragraph", "#ab^|#cd", Native("x|y"), "#abx|y^|#cd"},
+  };
+  for (const TCase& Case : Cases)
+    ExpectInsertion(T, Case);
+}
+
+}  // namespace
