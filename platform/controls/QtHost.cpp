@@ -213,7 +213,7 @@ struct TQtControlHost::TImpl {
   bool SyncingBars = false;  // the host itself moves a bar
   // The control's canvas outside painting draws on the overlay: black where nothing was drawn,
   // so that what the drags draw inverted (drawn twice, gone) is laid over every paint of the
-  // viewport with XOR. It keeps the viewport's size; OverlayArea is where it was drawn on.
+  // viewport with XOR. It keeps the viewport's size; OverlayArea is where it may not be black.
   std::unique_ptr<QImage> Overlay;
   std::unique_ptr<TQtCanvas> MeasureCanvas;
   QRegion OverlayArea;
@@ -314,7 +314,7 @@ struct TQtControlHost::TImpl {
   void OverlayDrawn(const TRect& R) {
     if (!Widget)
       return;
-    const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & Widget->viewport()->rect();
+    const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & Overlay->rect();
     if (Area.isEmpty())
       return;
     OverlayArea += Area;
@@ -334,7 +334,7 @@ struct TQtControlHost::TImpl {
       Painter.drawImage(0, 0, *Overlay);
     }
     *Overlay = std::move(Image);
-    OverlayArea &= QRegion(Widget->viewport()->rect());
+    OverlayArea &= QRegion(Overlay->rect());
   }
 
   void ComposeOverlay(QPainter& Painter, const QRegion& Painted) {
@@ -345,6 +345,25 @@ struct TQtControlHost::TImpl {
     Painter.setClipRegion(Area);
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     Painter.drawImage(0, 0, *Overlay);
+    ForgetErasedOverlay(Area);
+  }
+
+  // The parts of Area where the drawing was drawn again (black again) need no composing.
+  void ForgetErasedOverlay(const QRegion& Area) {
+    for (const QRect& R : Area)
+      if (OverlayBlack(R))
+        OverlayArea -= R;
+  }
+
+  bool OverlayBlack(const QRect& Area) const {
+    const QRect R = Area & Overlay->rect();
+    for (int Y = R.top(); Y <= R.bottom(); ++Y) {
+      const QRgb* Line = reinterpret_cast<const QRgb*>(Overlay->constScanLine(Y));
+      for (int X = R.left(); X <= R.right(); ++X)
+        if ((Line[X] & 0xFFFFFF) != 0)
+          return false;
+    }
+    return true;
   }
 
   void WidgetGone() {
@@ -790,6 +809,11 @@ void TQtControlHost::ScrollClient(int32_t DX, int32_t DY) {
   QRegion Uncovered(Viewport->rect());
   Uncovered -= QRegion(Viewport->rect().translated(DX, DY));
   FImpl->Pending = FImpl->Pending.translated(DX, DY) + Uncovered;
+  // The overlay stays where the control drew it; the pixels it inverted moved with the rest.
+  if (!FImpl->OverlayArea.isEmpty()) {
+    Viewport->update(FImpl->OverlayArea);
+    Viewport->update(FImpl->OverlayArea.translated(DX, DY));
+  }
 }
 
 void TQtControlHost::ScrollBarChanged(TScrollBarKind Bar) {

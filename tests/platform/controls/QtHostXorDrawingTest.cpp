@@ -3,6 +3,7 @@
 // repaints, and drawn a second time at the same place it is gone.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -119,6 +120,24 @@ TEST_F(QtHostXorDrawingTest, InvertedDrawingShowsAtOnceOutlivesRepaintsAndGoesWh
     DrawOutsidePainting(Case.Draw);
     EXPECT_EQ(Screen(), Before);
   }
+}
+
+// A drag may scroll the client: the pixels move, the drawing stays where it was drawn, and
+// drawn there again it goes.
+TEST_F(QtHostXorDrawingTest, ScrollingLeavesTheDrawingWhereItWasDrawn) {
+  const auto Column = [this](int32_t X) {
+    const QImage Shown = Screen();
+    std::string Pixels;
+    for (int32_t Y = 40; Y < 48; ++Y)
+      Pixels += Shown.pixel(X, Y) == qRgb(0, 0, 0) ? '#' : '.';
+    return Pixels;
+  };
+  DrawOutsidePainting([](TCanvas& C) { DottedColumn(C, 20, 80); });
+  Control.Host()->ScrollClient(10, 0);
+  EXPECT_EQ(Column(20), "#.#.#...");
+  EXPECT_EQ(Column(30), "........");
+  DrawOutsidePainting([](TCanvas& C) { DottedColumn(C, 20, 80); });
+  EXPECT_EQ(Column(20), "........");
 }
 
 }  // namespace
