@@ -194,18 +194,37 @@ const TMVFItemHandler* HandlerOf(const TCustomMVItemInfo& Item) {
   return Found == Handlers.end() ? nullptr : &Found->second;
 }
 
+// The item whose own selection is being written, if any.
+thread_local const TCustomMVItemInfo* OwnSelectionItem = nullptr;
+
 }  // namespace
 
 void SetMVFItemHandler(int32_t StyleNo, TMVFItemHandler Handler) {
-  if (!Handler.Save && !Handler.LineIsBinary && !Handler.ReadLine)
+  if (!Handler.Save && !Handler.SaveSelection && !Handler.LineIsBinary && !Handler.ReadLine)
     ItemHandlers().erase(StyleNo);
   else
     ItemHandlers()[StyleNo] = std::move(Handler);
 }
 
+bool ItemSavesOwnSelection(const TCustomMVItemInfo& Item) {
+  const TMVFItemHandler* Handler = HandlerOf(Item);
+  return Handler != nullptr && bool(Handler->SaveSelection);
+}
+
+TMVFOwnSelectionSave::TMVFOwnSelectionSave(const TCustomMVItemInfo& Item) : FPrevious(OwnSelectionItem) {
+  OwnSelectionItem = &Item;
+}
+
+TMVFOwnSelectionSave::~TMVFOwnSelectionSave() { OwnSelectionItem = FPrevious; }
+
 void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
-  if (const TMVFItemHandler* Handler = HandlerOf(Item); Handler && Handler->Save) {
+  const TMVFItemHandler* Handler = HandlerOf(Item);
+  if (Handler != nullptr && Handler->SaveSelection && &Item == OwnSelectionItem) {
+    Handler->SaveSelection(Stream, Data, ItemNo, ContinueLine);
+    return;
+  }
+  if (Handler != nullptr && Handler->Save) {
     Handler->Save(Stream, Data, ItemNo, ContinueLine);
     return;
   }

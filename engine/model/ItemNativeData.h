@@ -38,10 +38,13 @@ struct TMVFItemReadState;
 
 // The native record of an item kind that lives above the model (tables): its whole record
 // written by Save (header included), and its data lines answered by LineIsBinary and read by
-// ReadLine (false: the record is bad). Set for a StyleNo, a handler is asked before the kinds
-// of the model; an empty handler removes it.
+// ReadLine (false: the record is bad). SaveSelection writes the record of only what is selected
+// inside the item (a table's selected cells), for a selection that is the item's own. Set for a
+// StyleNo, a handler is asked before the kinds of the model; an empty handler removes it.
 struct TMVFItemHandler {
-  std::function<void(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine)> Save;
+  using TSave = std::function<void(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine)>;
+  TSave Save;
+  TSave SaveSelection;
   std::function<bool(int32_t SaveFormat, int32_t LineIndex, int32_t Count)> LineIsBinary;
   std::function<bool(TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
                      int32_t SaveFormat, TMVFItemReadState& State)>
@@ -57,6 +60,20 @@ std::vector<std::string> MVFItemExtraPropertyLines(const TCustomMVItemInfo& Item
 // The whole record of non-text item ItemNo of Data. ContinueLine: the item is the first of a
 // saved range that starts inside a line.
 void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine);
+// Whether Item's kind writes a selection of its own (TMVFItemHandler::SaveSelection).
+bool ItemSavesOwnSelection(const TCustomMVItemInfo& Item);
+// While one lives, SaveItemMVF writes Item with its kind's SaveSelection: only what is selected
+// inside it. The writes of one thread are concerned only.
+class TMVFOwnSelectionSave {
+public:
+  explicit TMVFOwnSelectionSave(const TCustomMVItemInfo& Item);
+  ~TMVFOwnSelectionSave();
+  TMVFOwnSelectionSave(const TMVFOwnSelectionSave&) = delete;
+  TMVFOwnSelectionSave& operator=(const TMVFOwnSelectionSave&) = delete;
+
+private:
+  const TCustomMVItemInfo* FPrevious;
+};
 
 // Reading. The reader owns the line framing; these answer what a line holds.
 struct TMVFItemReadState {

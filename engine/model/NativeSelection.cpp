@@ -1,7 +1,10 @@
 // The selection of a document written in the native format, for copying and for the editor's
 // writers.
+#include <optional>
+
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ItemInfo.h"
+#include "engine/model/ItemNativeData.h"
 #include "engine/model/NativeDocument.h"
 
 namespace mvx {
@@ -35,6 +38,15 @@ bool HasNoExtent(const TCustomMVData& Data, const TMVStoreRange& Range) {
          Next.GetSameLineFlag() && (Next.ItemOptions & mvioBR) == 0;
 }
 
+// The selection is one whole item that has a selection of its own inside it (a table with
+// selected cells), and the item's kind writes such a selection.
+const TCustomMVItemInfo* ItemWithOwnSelection(const TCustomMVData& Data, const TMVStoreRange& Range) {
+  if (Range.StartNo != Range.EndNo || !InDocument(Data, Range.StartNo)) return nullptr;
+  const TCustomMVItemInfo* Item = Data.GetItem(Range.StartNo);
+  if (Item->StyleNo >= 0 || Range.StartOffs != 0 || Range.EndOffs != 1) return nullptr;
+  return Item->HasOwnSelection() && ItemSavesOwnSelection(*Item) ? Item : nullptr;
+}
+
 }  // namespace
 
 bool SaveMVFSelection(TCustomMVData& Data, TStream& Stream, const TMVStoreRange& Selection, TColor Color,
@@ -42,6 +54,8 @@ bool SaveMVFSelection(TCustomMVData& Data, TStream& Stream, const TMVStoreRange&
   if (Selection.StartNo < 0 || Selection.EndNo < 0) return true;  // nothing selected
   const TMVStoreRange Range = InDocumentOrder(Selection);
   if (HasNoExtent(Data, Range)) return true;
+  std::optional<TMVFOwnSelectionSave> OnlySelected;
+  if (const TCustomMVItemInfo* Item = ItemWithOwnSelection(Data, Range)) OnlySelected.emplace(*Item);
   return SaveMVFRangeToStream(Data, Stream, mvrkSelection, Range, Color, Background, nullptr);
 }
 

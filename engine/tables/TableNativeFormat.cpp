@@ -426,6 +426,9 @@ void RegisterTableNativeFormat() {
   Handler.Save = [](TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
     WriteTable(Stream, Data, ItemNo, false, nullptr, ContinueLine);
   };
+  Handler.SaveSelection = [](TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool ContinueLine) {
+    WriteTable(Stream, Data, ItemNo, true, nullptr, ContinueLine);
+  };
   Handler.LineIsBinary = TableMVFLineIsBinary;
   Handler.ReadLine = [](TCustomMVItemInfo& Item, std::string_view Line, int32_t LineIndex, int32_t Count,
                         int32_t SaveFormat, TMVFItemReadState& State) {

@@ -403,6 +403,7 @@ TEST_F(NativeTables, SelectionOfTheMiddleCellWritesOneCell) {
   SetText(*Table.TableRows->GetRow(1)->GetCell(1), "middle");
   Table.SelStartRow = 1;
   Table.SelStartCol = 1;
+  Table.TableState |= mvtsMultiCellSel;
   TMVMemoryStream Record;
   mvx::WriteTable(Record, Source, 0, true, nullptr, false);
   ASSERT_TRUE(Load(Loaded, Record.Bytes()));
@@ -411,6 +412,52 @@ TEST_F(NativeTables, SelectionOfTheMiddleCellWritesOneCell) {
   ASSERT_EQ(Copy->GetRowCount(), 1);
   ASSERT_EQ(Copy->GetColCount(), 1);
   EXPECT_EQ(Text(*Copy->TableRows->GetRow(0)->GetCell(0)), "middle");
+}
+
+// Saving the selection: a selection that is the table alone, with cells selected inside it,
+// writes a table of just those cells; the table among other items, or with no cells selected,
+// is written whole.
+TEST_F(NativeTables, TheSelectedCellsOfATableAreWrittenAsATableOfTheirOwn) {
+  Source.AddTextNoTag("before", 0, 0);
+  TMVTableItemInfo& Table = AddTable(Source, 3, 3);
+  for (int32_t R = 0; R < 3; ++R)
+    for (int32_t C = 0; C < 3; ++C)
+      SetText(*Table.TableRows->GetRow(R)->GetCell(C), std::to_string(R) + std::to_string(C));
+  Source.AddTextNoTag("after", 0, 0);
+  const std::string Whole = "00 01 02/10 11 12/20 21 22";
+  struct {
+    const char* Name;
+    int32_t SelStartRow, SelStartCol;  // the rectangle from there, 2 x 2; -1: no cells selected
+    TMVStoreRange Selection;
+    const char* Grid;  // rows separated by "/"
+  } const Cases[] = {
+      {"2 x 2 cells", 1, 0, {1, 1, 0, 1}, "10 11/20 21"},
+      {"the same selected backwards", 1, 0, {1, 1, 1, 0}, "10 11/20 21"},
+      {"no cells selected", -1, -1, {1, 1, 0, 1}, Whole.c_str()},
+      {"the table with the text before it", 1, 0, {0, 1, 1, 1}, Whole.c_str()},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table.SelStartRow = C.SelStartRow;
+    Table.SelStartCol = C.SelStartCol;
+    Table.SelColOffs = Table.SelRowOffs = C.SelStartRow < 0 ? 0 : 1;
+    if (C.SelStartRow < 0)
+      Table.TableState &= uint16_t(~mvtsMultiCellSel);
+    else
+      Table.TableState |= mvtsMultiCellSel;
+    TMVMemoryStream Stream;
+    ASSERT_TRUE(mvx::SaveMVFSelection(Source, Stream, C.Selection, clNone, nullptr));
+    ASSERT_TRUE(Load(Loaded, Stream.Bytes()));
+    TMVTableItemInfo* Copy = nullptr;
+    for (int32_t I = 0; I < Loaded.GetItemCount() && Copy == nullptr; ++I)
+      Copy = TableAt(Loaded, I);
+    ASSERT_NE(Copy, nullptr);
+    std::string Grid;
+    for (int32_t R = 0; R < Copy->GetRowCount(); ++R)
+      for (int32_t Col = 0; Col < Copy->GetColCount(); ++Col)
+        Grid += (Col > 0 ? " " : R > 0 ? "/" : "") + Text(*Copy->TableRows->GetRow(R)->GetCell(Col));
+    EXPECT_EQ(Grid, C.Grid);
+  }
 }
 
 }  // namespace
