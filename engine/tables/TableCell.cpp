@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/MarrowView.h"
@@ -260,15 +261,23 @@ TMVCellVAlign TMVTableCellData::GetEffectiveVAlign() const {
   return Row->VAlign;
 }
 
+// The in-place editor's document holds the cell's items while it is open; it is laid out
+// with the paddings as its margins.
+TCustomMVFormattedData* TMVTableCellData::EditedDocument() const {
+  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor);
+  return Editor != nullptr && Editor->Cell() == this ? &Editor->EditData() : nullptr;
+}
+
 int32_t TMVTableCellData::GetVAlignOffset() const {
-  // FIXME: while an in-place editor edits the cell its document (already padded by its
-  // margins) is measured instead; cell editing does not exist yet.
-  const int32_t ContentHeight = DocumentHeight;
+  const TCustomMVFormattedData* Edited = EditedDocument();
+  const int32_t ContentHeight = Edited != nullptr ? Edited->DocumentHeight : DocumentHeight;
+  // The editor's document has the padding inside it already.
+  const int32_t Padding = Edited != nullptr ? 0 : CellVPadding();
   switch (GetEffectiveVAlign()) {
   case mvcMiddle:
-    return (Height - ContentHeight) / 2 - CellVPadding();
+    return (Height - ContentHeight) / 2 - Padding;
   case mvcBottom:
-    return Height - ContentHeight - 2 * CellVPadding();
+    return Height - ContentHeight - 2 * Padding;
   case mvcTop:
   case mvcVDefault:
     break;
@@ -278,22 +287,25 @@ int32_t TMVTableCellData::GetVAlignOffset() const {
 
 int32_t TMVTableCellData::GetNeededHeight(bool UseBestHeight) const {
   int32_t Content = 0;
-  if (FBestHeight == 0 || !UseBestHeight)
-    Content = DocumentHeight;
+  if (FBestHeight == 0 || !UseBestHeight) {
+    const TCustomMVFormattedData* Edited = EditedDocument();
+    Content = Edited != nullptr ? Edited->DocumentHeight - 2 * CellVPadding() : DocumentHeight;
+  }
   return std::max(Content, FBestHeight);
 }
 
 int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution,
                                       TCanvas& Canvas) const {
-  auto& Self = const_cast<TMVTableCellData&>(*this);
-  if (GetItemCount() == 0)
+  TCustomMVFormattedData* Edited = EditedDocument();
+  TCustomMVFormattedData& Content = Edited != nullptr ? *Edited : const_cast<TMVTableCellData&>(*this);
+  if (Content.GetItemCount() == 0)
     return 0;
-  if (GetItemCount() == 1 && GetItemStyleNo(0) >= 0 && GetItemLength(0) == 0) {
+  if (Content.GetItemCount() == 1 && Content.GetItemStyleNo(0) >= 0 && Content.GetItemLength(0) == 0) {
     // A lone empty paragraph needs its indents.
-    const TMVStyle* Style = Self.GetStyle();
+    const TMVStyle* Style = Content.GetStyle();
     if (Style == nullptr)
       return 0;
-    const int32_t ParaNo = std::clamp(GetItemParaNo(0), 0, Style->ParaStyles().Count() - 1);
+    const int32_t ParaNo = std::clamp(Content.GetItemParaNo(0), 0, Style->ParaStyles().Count() - 1);
     const TParaInfo& Para = *Style->ParaStyles().Items(ParaNo);
     const int32_t Indents = Para.FirstIndent() + Para.LeftIndent() + Para.RightIndent();
     if (Resolution == nullptr)
@@ -303,8 +315,8 @@ int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution,
   TMVFormatScale Scale;
   if (Resolution != nullptr)
     Scale.Resolution = *Resolution;
-  const int32_t Result = Self.CalculateMinDocWidth(0, Resolution ? &Scale : nullptr, Canvas);
-  return Result == 0 ? 10 : Result;
+  const int32_t Result = Content.CalculateMinDocWidth(0, Resolution ? &Scale : nullptr, Canvas);
+  return Result == 0 && Edited == nullptr ? 10 : Result;
 }
 
 bool TMVTableCellData::HasContent(bool DefaultOnly) const {

@@ -100,6 +100,8 @@ public:
   // --- Queries of layout and drawing (attached cells only) ---
   // VAlign, or the row's for mvcVDefault (mvcMiddle when that is mvcVDefault too).
   TMVCellVAlign GetEffectiveVAlign() const;
+  // While the in-place editor is open on the cell, its document is measured in place of the
+  // cell's own (then empty) one.
   // How far the content sits below the cell's top for the effective alignment.
   int32_t GetVAlignOffset() const;
   // The content height (or 0 with a best height and UseBestHeight), at least BestHeight.
@@ -164,6 +166,8 @@ public:
   TCustomMVData* UndoDocument = nullptr;
 
 private:
+  // The open in-place editor's document when it edits this cell, else null.
+  TCustomMVFormattedData* EditedDocument() const;
   // Refreshes an in-place editor of this cell and the owner's animations after a change.
   void BackgroundChanged();
   void WriteSubDocument(TStream& Stream);

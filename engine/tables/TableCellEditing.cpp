@@ -10,6 +10,7 @@
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
+#include "engine/tables/TableLayout.h"
 
 MVX_DECLARE_EXCEPTION(EMVTableInplaceError, EMarrowViewError);
 
@@ -52,10 +53,27 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
 // The editor exactly over the cell, VOffset below its top (the content's vertical alignment).
 void TMVTableItemInfo::SetCellEditorBounds(TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
                                            TCustomMVFormattedData& Document, int32_t VOffset) {
+  (void)Editor;
   CaptureLeft = DrawLeft - Document.GetHScrollPos();
   CaptureTop = DrawTop - Document.GetVScrollPos();
-  Editor.SetBounds(CaptureLeft + Cell.Left, CaptureTop + Cell.Top + VOffset, Cell.Width,
-                   std::max(1, Cell.Height - VOffset));
+  SetInplaceEditorBounds(CaptureLeft + Cell.Left, CaptureTop + Cell.Top + VOffset, Cell.Width,
+                         std::max(1, Cell.Height - VOffset));
+}
+
+void TMVTableItemInfo::SetInplaceEditorBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr)
+    return;
+  // A window taller than this is more than any platform draws; the editor scrolls instead.
+  Editor->SetBounds(Left, Top, Width, std::min(Height, MaxCellEditorHeight));
+  if ((TableState & mvtsPaddingChanged) != 0)
+    Editor->Format();
+  TableState &= uint16_t(~mvtsPaddingChanged);
+}
+
+bool TMVTableItemInfo::CellEditorOverflows() const {
+  const TMVTableInplaceEdit* Editor = CellEditor();
+  return Editor != nullptr && Editor->EditData().DocumentHeight > Editor->Height();
 }
 
 void TMVTableItemInfo::PlaceCellEditor() {
@@ -63,9 +81,8 @@ void TMVTableItemInfo::PlaceCellEditor() {
   TMVEditorMVData* Document = EditorDocumentOf(*this);
   if (Editor == nullptr || Document == nullptr || Editor->Cell() == nullptr)
     return;
-  // The cell's items are the editor's now: the offset it was opened with stays.
-  const int32_t VOffset = Editor->Top() - (CaptureTop + Editor->Cell()->Top);
-  SetCellEditorBounds(*Editor, *Editor->Cell(), *Document, std::max(0, VOffset));
+  // The offset follows the editor's content (the cell measures the editor while it is open).
+  SetCellEditorBounds(*Editor, *Editor->Cell(), *Document, std::max(0, Editor->Cell()->GetVAlignOffset()));
 }
 
 TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
@@ -96,7 +113,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   auto Editor = std::make_unique<TMVTableInplaceEdit>();
   Editor->SetParentData(Document);
   CopyEditorSettings(*Editor, Outer);
-  Editor->OnCellChange = [this](TMVTableInplaceEdit&, bool) { CellEditorChanged(); };
+  Editor->OnCellChange = [this](TMVTableInplaceEdit&, bool ClearRedo) { CellEditorChanged(ClearRedo); };
   TMVTableInplaceEdit* Raw = Editor.get();
   Editor->OnCaretGetOut = [Raw](TCustomMarrowViewEdit&, TMVGetOutDirection Direction) {
     Raw->PostMessage(std::make_unique<TMVCellNavigateMessage>(int32_t(Direction)));
@@ -105,12 +122,14 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   Editor->Transparent = IsCellTransparent(*Cell);
   Editor->SetParent(&Outer);
 
-  SetCellEditorBounds(*Editor, *Cell, *Document, std::max(0, Cell->GetVAlignOffset()));
-  Editor->AdoptHost(mvx::MakeCellEditorHost(*Editor, Outer));
-
+  EditedMinParaWidth = MeasureTableParaWidth(*Document, ItemNo);
+  const int32_t VOffset = std::max(0, Cell->GetVAlignOffset());  // of the cell's own content
   Editor->SetCell(Row, Col, CellVPadding(), CellHPadding(), this);
   TakeCellItems(Editor->EditData(), *Cell);
   InplaceEditor = Editor.release();
+  Cell->CellEditor = Raw;
+  SetCellEditorBounds(*Raw, *Cell, *Document, VOffset);
+  Raw->AdoptHost(mvx::MakeCellEditorHost(*Raw, Outer));
   Raw->Format();
   (void)RecordTime;
   if (ActivateJumps || Outer.GetRootEditor().ReadOnly())
@@ -118,9 +137,9 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
 
   Raw->SetVisible(true);
   Outer.SetChosenData(Cell, this);
-  Cell->CellEditor = Raw;
   ChosenRow = Row;
   ChosenCol = Col;
+  EditedMinDocWidth = MeasureCellEditorWidth(*Document, *Cell);
   if (CaretToEnd || CaretToStart) {
     PlaceCaretAtEdge(Raw->EditData(), CaretToEnd);
     Raw->DoCurTextStyleChange();
@@ -187,10 +206,80 @@ void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
 
 // --- Keeping it in step ---
 
-void TMVTableItemInfo::CellEditorChanged() {
-  if ((TableState & mvtsResizingEditor) != 0)
+namespace {
+
+// Sets a state bit of the table for a scope, cleared at its end (also when the scope throws).
+class TTableStateBit {
+public:
+  TTableStateBit(TMVTableItemInfo& Table, uint16_t Bit) : FTable(Table), FBit(Bit) { Table.TableState |= Bit; }
+  ~TTableStateBit() { FTable.TableState &= uint16_t(~FBit); }
+  TTableStateBit(const TTableStateBit&) = delete;
+  TTableStateBit& operator=(const TTableStateBit&) = delete;
+
+private:
+  TMVTableItemInfo& FTable;
+  uint16_t FBit;
+};
+
+bool SameBounds(const TCustomControl& Control, const TRect& Bounds) {
+  return Control.Left() == Bounds.Left && Control.Top() == Bounds.Top && Control.Width() == Bounds.Width() &&
+         Control.Height() == Bounds.Height();
+}
+
+}  // namespace
+
+int32_t TMVTableItemInfo::MeasureTableParaWidth(TMVEditMVData& Document, int32_t ItemNo) const {
+  int32_t Width = 0;
+  if (ItemNo >= 0)
+    Document.MeasureItemParaWidth(ItemNo, Width);
+  return Width;
+}
+
+int32_t TMVTableItemInfo::MeasureCellEditorWidth(TCustomMVFormattedData& Document, const TMVTableCellData& Cell) const {
+  TCanvas* Canvas = Document.GetFormatCanvas();
+  return Canvas != nullptr ? Cell.GetMinWidth(nullptr, *Canvas) : 0;
+}
+
+bool TMVTableItemInfo::CellEditorNeedsFullReformat(TMVEditorMVData& Document, const TMVTableCellData& Cell,
+                                                   int32_t ItemNo) {
+  const int32_t ContentWidth = MeasureCellEditorWidth(Document, Cell);
+  if (ContentWidth == EditedMinDocWidth)
+    return false;
+  EditedMinDocWidth = ContentWidth;
+  // Only a table paragraph whose least width crosses the document width moves other lines.
+  const int32_t OldWidth = EditedMinParaWidth;
+  const int32_t NewWidth = MeasureTableParaWidth(Document, ItemNo);
+  EditedMinParaWidth = NewWidth;
+  return NewWidth != OldWidth && (OldWidth >= Document.DocumentWidth || NewWidth > Document.DocumentWidth);
+}
+
+void TMVTableItemInfo::CellEditorChanged(bool ClearRedo) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  TMVEditorMVData* Document = EditorDocumentOf(*this);
+  if ((TableState & mvtsResizingEditor) != 0 || Editor == nullptr || Document == nullptr || !Editor->Modified())
     return;
-  MarkChanged();
+  Editor->SetModified(false);
+  const int32_t ItemNo = GetItemNo();
+  if (ItemNo < 0 || Editor->Cell() == nullptr)
+    return;
+  Layout->TableWidth = 0;
+  const TRect OldBounds{Editor->Left(), Editor->Top(), Editor->Left() + Editor->Width(),
+                        Editor->Top() + Editor->Height()};
+  {
+    TTableStateBit Quiet(*this, mvtsResizingEditor);
+    const bool Full = CellEditorNeedsFullReformat(*Document, *Editor->Cell(), ItemNo);
+    Document->ReformatAndRestoreCaret(Full, true, false, ItemNo, false);
+    Editor->EditData().UpdateCaret(false, true, false);
+    Editor->SetModified(false);
+  }
+  if (!SameBounds(*Editor, OldBounds))
+    Document->Refresh();
+  NotifyChange(ClearRedo);
+}
+
+void TMVTableItemInfo::NotifyChange(bool ClearRedo) {
+  if (auto* Document = dynamic_cast<TMVEditMVData*>(OwnerData()))
+    Document->Change(ClearRedo);
 }
 
 // --- Suspending ---

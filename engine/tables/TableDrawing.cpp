@@ -380,6 +380,8 @@ private:
   TMVTableBorderBox BorderBoxAround(const TRect& R, int32_t Row, int32_t Col) const;
   void PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell);
   void PaintCellBackground(TMVTableCellData& Cell, const TRect& Box, TColor Color, bool Selected);
+  bool EditorOverflows(const TMVTableCellData& Cell) const;
+  void HatchCell(const TRect& Box, TColor Color);
   void PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& Cell, const TRect& Box);
   void PaintCellContents(TMVTableCellData& Cell, const TRect& Box, bool AllSelected);
 
@@ -600,7 +602,11 @@ void TTablePainter::PaintCell(int32_t Row, int32_t Col, TMVTableCellData& Cell) 
   const bool AllSelected = (FFlags & mvtpfSelected) != 0;
   const bool Selected =
       AllSelected || (!Printing() && FSelColor != clNone && FTable.IsCellSelected(Row, Col));
-  PaintCellBackground(Cell, Box, Selected ? FSelColor : BackgroundColor(Cell.Color()), Selected);  // step 3
+  const TColor Color = Selected ? FSelColor : BackgroundColor(Cell.Color());
+  if (!Printing() && EditorOverflows(Cell))
+    HatchCell(Box, Color);  // step 3, the edited cell that hides part of its content
+  else
+    PaintCellBackground(Cell, Box, Color, Selected);  // step 3
   PaintCellContents(Cell, Box, AllSelected);  // step 4
   PaintCellBorder(Row, Col, Cell, Box);       // step 5
 }
@@ -620,6 +626,29 @@ void TTablePainter::PaintCellBackground(TMVTableCellData& Cell, const TRect& Box
                      Printing());
   else
     FillBox(FCanvas, Area, FillColor(Color, FColorMode));
+}
+
+bool TTablePainter::EditorOverflows(const TMVTableCellData& Cell) const {
+  return Cell.CellEditor != nullptr && Cell.CellEditor == FTable.InplaceEditor && FTable.CellEditorOverflows();
+}
+
+// Forward diagonals in the cell border colour over the cell's colour (the window colour for
+// none), the pattern starting at the cell's corner.
+void TTablePainter::HatchCell(const TRect& Box, TColor Color) {
+  const TRect Area = Intersection(Box, FClip);
+  if (Area.IsEmpty())
+    return;
+  FillBox(FCanvas, Area, FillColor(Color == clNone ? clWindow : Color, FColorMode));
+  const TPoint OldOrigin = FCanvas.BrushOrigin();
+  const int32_t OldBkMode = FCanvas.BkMode();
+  FCanvas.SetBrushOrigin(TPoint{Box.Left, Box.Top});
+  FCanvas.SetBkMode(TRANSPARENT);
+  FCanvas.Brush().SetStyle(bsFDiagonal);
+  FCanvas.Brush().SetColor(LineColor(FTable.CellBorderColor(), FColorMode));
+  FCanvas.FillRect(Area);
+  FCanvas.Brush().SetStyle(bsSolid);
+  FCanvas.SetBkMode(OldBkMode);
+  FCanvas.SetBrushOrigin(OldOrigin);
 }
 
 // The cell border just outside the box, in the cell's colours or else the table's.

@@ -507,8 +507,18 @@ public:
   void DestroyInplaceEditor(bool Notify);
   // The cell editor, or none.
   class TMVTableInplaceEdit* CellEditor() const;
-  // The editor's content changed: the table is laid out again.
-  void CellEditorChanged();
+  // The editor's content changed (its Modified mark is read and cleared): the table is laid
+  // out again for the editor's content, the table's paragraph reformatted (the whole document
+  // when the table's least width crosses the document width), and the change reported.
+  void CellEditorChanged(bool ClearRedo);
+  // The editor placed at Left, Top (client coordinates of the document's control), Width x
+  // Height, the height capped at MaxCellEditorHeight; re-laid out when the paddings changed.
+  void SetInplaceEditorBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+  static constexpr int32_t MaxCellEditorHeight = 10000;
+  // The editor's document is taller than the editor (painting hatches the cell).
+  bool CellEditorOverflows() const;
+  // The document holding the table reports a change (nothing outside an editor document).
+  void NotifyChange(bool ClearRedo);
   // Called while the editor is freed: its history goes into the document, its items back into
   // the cell; OnCellEndEdit fires. Clearing: the document goes away (nothing is laid out).
   void CellEditorClosing(bool Clearing);
@@ -528,6 +538,13 @@ private:
   void PlaceCellEditor();
   void SetCellEditorBounds(class TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
                            TCustomMVFormattedData& Document, int32_t VOffset);
+  // The least width of the table's paragraph in Document (0 for ItemNo -1), and of the
+  // content of Cell (the editor's while it is open).
+  int32_t MeasureTableParaWidth(TMVEditMVData& Document, int32_t ItemNo) const;
+  int32_t MeasureCellEditorWidth(TCustomMVFormattedData& Document, const TMVTableCellData& Cell) const;
+  // Whether the content's new least width makes the table's paragraph cross the document
+  // width; EditedMinDocWidth and EditedMinParaWidth take the new widths.
+  bool CellEditorNeedsFullReformat(class TMVEditorMVData& Document, const TMVTableCellData& Cell, int32_t ItemNo);
   bool FClosingEditor = false;
 
 public:

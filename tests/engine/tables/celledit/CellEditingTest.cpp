@@ -30,15 +30,20 @@ public:
     mvx::SetCellEditorHostFactory([this](TCustomControl& Editor, TCustomControl& Parent) {
       return MakeHost(Editor, Parent);
     });
-    F = std::make_unique<TEditorFixture>(400, 300);
-    F->SetParagraphs({"before"});
-    Table = &AddTable(F->Editor.EditData());
-    F->Editor.AddTextNoTag("after", 0, 0);
-    F->Show();
+    MakeDocument(400);
   }
   ~CellEditingTest() override {
     F.reset();
     mvx::SetCellEditorHostFactory(nullptr);
+  }
+
+  void MakeDocument(int32_t Width) {
+    F.reset();
+    F = std::make_unique<TEditorFixture>(Width, 300);
+    F->SetParagraphs({"before"});
+    Table = &AddTable(F->Editor.EditData());
+    F->Editor.AddTextNoTag("after", 0, 0);
+    F->Show();
   }
 
   static TMVTableItemInfo& AddTable(TCustomMVData& Document) {
@@ -291,6 +296,89 @@ TEST_F(CellEditingTest, ACellEditorFreesItselfThroughItsMessage) {
   EXPECT_EQ(CellEditor(), nullptr);
   EXPECT_EQ(F->Editor.GetNestedEditor(), nullptr);
   EXPECT_EQ(CellText(0, 1), "kept");
+}
+
+// The width of the layout of the paragraph after the table: a whole-document format lays the
+// text changed behind the layout's back out again, a format of the table's paragraph leaves it.
+class CellGrowthTest : public CellEditingTest {
+public:
+  int32_t AfterLineWidth() const {
+    const TMVEditMVData& Data = F->Editor.EditData();
+    return Data.DrawItems[Data.DrawItems.Count() - 1]->Width;
+  }
+  // The paragraph after the table gets longer text without a format.
+  int32_t ChangeAfterTextUnformatted() {
+    const int32_t Before = AfterLineWidth();
+    TMVEditMVData& Data = F->Editor.EditData();
+    Data.SetItemTextRaw(Data.GetItemCount() - 1, "after after after");
+    return Before;
+  }
+};
+
+TEST_F(CellGrowthTest, TypedLinesMakeTheRowTallerAndOnlyTheTableIsLaidOutAgain) {
+  const int32_t StaleWidth = ChangeAfterTextUnformatted();
+  Open(0, 0);
+  const int32_t Row1Top = Table->GetCell(1, 0)->Top;
+  const int32_t EditorHeight = CellEditor()->Height();
+  TypeIntoCell("one");
+  KeyIntoCell(Qt::Key_Return);
+  TypeIntoCell("two");
+  KeyIntoCell(Qt::Key_Return);
+  TypeIntoCell("three");
+  ASSERT_NE(CellEditor(), nullptr);
+
+  const TMVTableCellData& Cell = *Table->GetCell(0, 0);
+  EXPECT_GT(Table->GetCell(1, 0)->Top, Row1Top);
+  EXPECT_GT(CellEditor()->Height(), 2 * EditorHeight);
+  // The content fills the cell: the editor covers it exactly.
+  EXPECT_EQ(CellEditor()->Top(), Table->CaptureTop + Cell.Top);
+  EXPECT_EQ(CellEditor()->Height(), Cell.Height);
+  EXPECT_FALSE(Table->CellEditorOverflows());
+  EXPECT_EQ(AfterLineWidth(), StaleWidth);
+}
+
+TEST_F(CellGrowthTest, AWordWiderThanTheDocumentReformatsTheWholeDocument) {
+  MakeDocument(160);
+  const int32_t StaleWidth = ChangeAfterTextUnformatted();
+  Open(1, 1);
+  const int32_t DocumentWidth = F->Editor.EditData().DocumentWidth;
+  TypeIntoCell("unbreakablewordwiderthanthedocument");
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_GT(Table->GetItemWidth(nullptr), DocumentWidth);
+  EXPECT_GT(AfterLineWidth(), StaleWidth);
+}
+
+TEST_F(CellEditingTest, ACellWhoseTextOverflowsItsFixedHeightIsHatched) {
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoIgnoreContentHeight);
+  Table->SetOptions(Options);
+  Table->SetCellBorderColor(clRed);
+  Table->SetCellBestHeight(14, 0, 0);
+  Table->SetCellBestHeight(14, 0, 1);
+  F->Editor.Format();
+  // Red pixels inside cell (0, 0), its border left out.
+  const auto RedInCell = [this] {
+    const TMVTableCellData& Cell = *Table->GetCell(0, 0);
+    const QImage Image = F->Viewport().grab().toImage();
+    int32_t Count = 0;
+    for (int32_t Y = Cell.Top + 2; Y < Cell.Top + Cell.Height - 2; ++Y)
+      for (int32_t X = Cell.Left + 2; X < Cell.Left + Cell.Width - 2; ++X)
+        Count += Image.pixelColor(Table->DrawLeft + X, Table->DrawTop + Y) == QColor(Qt::red) ? 1 : 0;
+    return Count;
+  };
+  Open(0, 0);
+  TypeIntoCell("a");
+  EXPECT_FALSE(Table->CellEditorOverflows());
+  EXPECT_EQ(RedInCell(), 0);
+  KeyIntoCell(Qt::Key_Return);
+  TypeIntoCell("b");
+  KeyIntoCell(Qt::Key_Return);
+  TypeIntoCell("c");
+  ASSERT_TRUE(Table->CellEditorOverflows());
+  EXPECT_EQ(CellEditor()->Height(), Table->GetCell(0, 0)->Height);  // the row kept its height
+  EXPECT_GT(RedInCell(), 10);
+  Close();
+  EXPECT_EQ(RedInCell(), 0);
 }
 
 // Run under the address sanitizer: the cell editor holds the cell's items and the table's
