@@ -2,16 +2,34 @@
 // the editor around the table, and the keys and messages that move it between cells.
 #include "engine/tables/TableInplaceEdit.h"
 
+#include <cmath>
+
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/MarrowViewEditData.h"
+#include "engine/layout/ViewerData.h"
+#include "engine/layout/ViewerMessages.h"
+#include "engine/model/MVStyle.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
+#include "platform/DateTime.h"
 
 namespace {
 mvx::TMVCellEditorHostFactory& HostFactory() {
   static mvx::TMVCellEditorHostFactory Factory;
   return Factory;
 }
+
+// The usual system double-click time, in milliseconds.
+constexpr uint32_t DoubleClickTime = 500;
+
+// The time of the message being handled, in milliseconds of the process clock (0 means none).
+uint32_t MessageTime() {
+  const double Milliseconds = std::floor(mvx::Clock().Now() * 86400000.0);
+  const auto Time = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(Milliseconds)));
+  return Time != 0 ? Time : 1;
+}
+
+bool IsLeftHeld(TShiftState Shift) { return (Shift & mvx::ShiftLeft) != 0; }
 }  // namespace
 
 namespace mvx {
@@ -131,11 +149,172 @@ void TMVTableInplaceEdit::HandleMessage(TControlMessage& Message) {
     NavigateFromCell(static_cast<TMVCellNavigateMessage&>(Message).Direction);
     return;
   }
+  if (Message.Msg == WM_MVFREEEDITOR) {
+    FreeAfterCellSelection(Message);
+    return;
+  }
   TMarrowViewEdit::HandleMessage(Message);
+}
+
+void TMVTableInplaceEdit::FreeAfterCellSelection(TControlMessage& Message) {
+  // This editor is gone once the view has closed it: only what is copied here is used after.
+  TMVTableItemInfo* Table = FTable;
+  TCustomControl* Parent = this->Parent();
+  const bool Keep = Table != nullptr && Table->HasMultiCellSelection();
+  const int32_t Row = Keep ? Table->SelStartRow : -1;
+  const int32_t Col = Keep ? Table->SelStartCol : -1;
+  const int32_t RowOffs = Keep ? Table->SelRowOffs : 0;
+  const int32_t ColOffs = Keep ? Table->SelColOffs : 0;
+  TMarrowViewEdit::HandleMessage(Message);
+  // Closing drops the table's own selection with the cell: the cells selected stay so.
+  if (Keep && Table->CellEditor() == nullptr)
+    Table->Select(Row, Col, ColOffs, RowOffs);
+  if (Parent != nullptr && Parent->Visible() && Parent->CanFocus())
+    Parent->SetFocus();
 }
 
 void TMVTableInplaceEdit::NavigateFromCell(int32_t Direction) {
   // The table frees this editor on the way: nothing of it is touched afterwards.
   if (FTable != nullptr)
     FTable->NavigateFromCell(FRow, FCol, Direction);
+}
+
+// --- Mouse ---
+
+TCustomMarrowView* TMVTableInplaceEdit::ParentViewer() const {
+  auto* Viewer = dynamic_cast<TMarrowViewMVData*>(FParentData);
+  return Viewer != nullptr ? &Viewer->MarrowView() : nullptr;
+}
+
+TPoint TMVTableInplaceEdit::ToRootClient(int32_t X, int32_t Y) const {
+  TPoint At{X, Y};
+  auto* Root = FParentData != nullptr ? dynamic_cast<TMarrowViewMVData*>(FParentData->GetAbsoluteRootData()) : nullptr;
+  const TCustomControl* Stop = Root != nullptr ? &Root->MarrowView() : nullptr;
+  for (const TCustomControl* C = this; C != nullptr && C != Stop; C = C->Parent()) {
+    At.X += C->Left();
+    At.Y += C->Top();
+  }
+  return At;
+}
+
+void TMVTableInplaceEdit::PostToRoot(std::unique_ptr<TControlMessage> Record) {
+  if (FParentData != nullptr)
+    mvx::PostToRootViewer(*FParentData, std::move(Record));
+}
+
+void TMVTableInplaceEdit::RecordStartClickTime() { FStartClickTime = MessageTime(); }
+
+bool TMVTableInplaceEdit::IsDoubleClickPress(TMouseButton Button, TShiftState Shift) const {
+  if (Button != mbLeftButton || (Shift & mvx::ShiftDouble) != 0 || FStartClickTime == 0)
+    return false;
+  // Unsigned: the clock's wrap-around still gives the time passed.
+  return MessageTime() - FStartClickTime < DoubleClickTime;
+}
+
+// A press that asked for a drag of the selection starts no selection of cells.
+bool TMVTableInplaceEdit::MouseBlocked() const {
+  const TCustomMVData* Root = FParentData != nullptr ? FParentData->GetAbsoluteRootData() : nullptr;
+  const auto* Formatted = dynamic_cast<const TCustomMVFormattedData*>(Root);
+  return (EditData().State() & mvstDragRequested) != 0 ||
+         (Formatted != nullptr && (Formatted->State() & mvstDragRequested) != 0);
+}
+
+void TMVTableInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (IsDoubleClickPress(Button, Shift)) {
+    FStartClickTime = 0;
+    DblClick();
+    Shift |= mvx::ShiftDouble;
+  }
+  TMarrowViewEdit::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeftButton || FTable == nullptr || MouseBlocked() || !FTable->BeginMouseSelection(FRow, FCol))
+    return;
+  if (TCustomMarrowView* Parent = ParentViewer())
+    Parent->StartAutoScrollTimer(false);
+  MouseDownInEditor = true;
+}
+
+void TMVTableInplaceEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  const bool Selecting = (EditData().State() & mvstSelecting) != 0;
+  if (Selecting && !IsLeftHeld(Shift))
+    MouseUp(mbLeftButton, Shift, X, Y);
+  // The drag may reach other cells: the table around sees the move too.
+  if (Selecting && IsLeftHeld(Shift))
+    if (TCustomMarrowView* Parent = ParentViewer())
+      Parent->MouseMove(Shift, X + Left(), Y + Top());
+  TMarrowViewEdit::MouseMove(Shift, X, Y);
+}
+
+void TMVTableInplaceEdit::ForwardMouseUpToParent(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TCustomMarrowView* Parent = ParentViewer();
+  if (Parent == nullptr || FTable == nullptr || !FTable->MouseSelecting)
+    return;
+  Parent->MouseUp(Button, Shift, X + Left(), Y + Top());
+}
+
+void TMVTableInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if ((Button == mbLeftButton || Button == mbRightButton) && MouseCapture())
+    ReleaseCapture();
+  TMarrowViewEdit::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeftButton)
+    return;
+  MouseDownInEditor = false;
+  ForwardMouseUpToParent(Button, Shift, X, Y);
+  // A selection of several cells takes this cell in: the editor goes (never inside its own
+  // event handling).
+  if (FSelectedLook)
+    PostMessage(std::make_unique<TControlMessage>(WM_MVFREEEDITOR));
+  else
+    SetSelectedLook(false);
+}
+
+void TMVTableInplaceEdit::SetSelectedLook(bool Selected) {
+  if (Selected == FSelectedLook)
+    return;
+  FSelectedLook = Selected;
+  if (Selected) {
+    FSavedColor = Color();
+    if (Style() != nullptr)
+      SetColor(Style()->SelColor());
+  } else {
+    SetColor(FSavedColor);
+  }
+  Invalidate();
+}
+
+void TMVTableInplaceEdit::Click() { PostToRoot(std::make_unique<TMVClickMessageData>()); }
+
+void TMVTableInplaceEdit::PostDragRecord(uint8_t Kind, void* Object, int32_t X, int32_t Y) {
+  auto Record = std::make_unique<TMVDNDMessageData>(Kind);
+  const TPoint At = ToRootClient(X, Y);
+  Record->X = At.X;
+  Record->Y = At.Y;
+  Record->Obj = Object;
+  PostToRoot(std::move(Record));
+}
+
+void TMVTableInplaceEdit::DragDrop(void* Source, int32_t X, int32_t Y) { PostDragRecord(mvmkDragDrop, Source, X, Y); }
+
+void TMVTableInplaceEdit::DoEndDrag(void* Target, int32_t X, int32_t Y) { PostDragRecord(mvmkEndDrag, Target, X, Y); }
+
+void TMVTableInplaceEdit::RouteMouseEventsToRoot() {
+  const auto PostUpDown = [this](uint8_t Kind, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    auto Record = std::make_unique<TMVMouseUpDownMessageData>(Kind);
+    const TPoint At = ToRootClient(X, Y);
+    Record->X = At.X;
+    Record->Y = At.Y;
+    Record->ItemNo = FTable != nullptr ? FTable->GetTopLevelItemNo() : -1;
+    Record->Shift = Shift;
+    Record->Button = Button;
+    PostToRoot(std::move(Record));
+  };
+  OnMVMouseDown = [PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
+                               int32_t Y) { PostUpDown(mvmkMouseDown, Button, Shift, X, Y); };
+  OnMVMouseUp = [PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
+                             int32_t Y) { PostUpDown(mvmkMouseUp, Button, Shift, X, Y); };
+  OnMouseMove = [this](TCustomControl&, TShiftState Shift, int32_t X, int32_t Y) {
+    auto* Root = FParentData != nullptr ? dynamic_cast<TMarrowViewMVData*>(FParentData->GetAbsoluteRootData())
+                                        : nullptr;
+    if (Root != nullptr && Root->MarrowView().OnMouseMove)
+      Root->MarrowView().OnMouseMove(Root->MarrowView(), Shift, X + Left(), Y + Top());
+  };
 }

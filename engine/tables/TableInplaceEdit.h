@@ -27,6 +27,12 @@ struct TMVCellNavigateMessage : TControlMessage {
 
 // Created, filled, placed and freed by its table; it borrows the table, the cell and the
 // parent document, and owns the window host it was given (none without a host factory).
+//
+// Mouse: a press may start a selection of several cells (the table captures the mouse); while
+// the left button is held the moves and the release go on to the control around the table at
+// the editor's offset, and a release that ends such a selection makes the editor close itself
+// (message 45089). Clicks, drops and the end of drags are posted to the root viewer as records
+// of message 1039 instead of firing the editor's own events.
 class TMVTableInplaceEdit : public TMarrowViewEdit {
 public:
   TMVTableInplaceEdit();
@@ -63,18 +69,53 @@ public:
   void KeyDown(TKey& Key, TShiftState Shift) override;
   void KeyPress(char16_t& Key) override;
 
+  // A left press less than the double-click time after the click that opened the editor is the
+  // second press of a double click (the start-click time is then forgotten).
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  // Posted to the root viewer (kinds 4, 7 and 8) instead of the editor's own events.
+  void Click() override;
+  void DragDrop(void* Source, int32_t X, int32_t Y) override;
+  void DoEndDrag(void* Target, int32_t X, int32_t Y) override;
+  // The cell shown as part of a selection of several cells: the style sheet's selection colour
+  // in place of the editor's own.
+  void SetSelectedLook(bool Selected);
+  bool SelectedLook() const { return FSelectedLook; }
+  // The time of the click that opens the editor, for the double-click test.
+  void RecordStartClickTime();
+  uint32_t StartClickTime() const { return FStartClickTime; }
+  // The editor's mouse-down, mouse-up and mouse-move events go to the root viewer: the first two
+  // as records of message 1039 (root client coordinates, the table's top-level item), the moves
+  // to the root viewer's OnMouseMove at the editor's offset.
+  void RouteMouseEventsToRoot();
+
   // Called after every Change (Sender, ClearRedo); the table reformats itself from it.
   std::function<void(TMVTableInplaceEdit& Sender, bool ClearRedo)> OnCellChange;
-  // The table is inside one of the editor's own operations (it may not close it now).
+  // The left button went down in the editor and may start a selection of several cells: the
+  // table may not close the editor now.
   bool MouseDownInEditor = false;
   bool Transparent = false;
 
 protected:
-  // Cell navigation (1034).
+  // Cell navigation (1034) and the editor freeing itself (45089).
   void HandleMessage(TControlMessage& Message) override;
 
 private:
   void NavigateFromCell(int32_t Direction);
+  // Message 45089: the view closes this editor; a selection of several cells it ended stays,
+  // and the control around the table takes the focus.
+  void FreeAfterCellSelection(TControlMessage& Message);
+  // The viewer of the document holding the table, or none (a cell's document).
+  TCustomMarrowView* ParentViewer() const;
+  // Client point (X, Y) of this editor in the root viewer's client coordinates.
+  TPoint ToRootClient(int32_t X, int32_t Y) const;
+  bool IsDoubleClickPress(TMouseButton Button, TShiftState Shift) const;
+  bool MouseBlocked() const;
+  void ForwardMouseUpToParent(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PostToRoot(std::unique_ptr<TControlMessage> Record);
+  // A drop (Kind 7) or the end of a drag (8) at client point (X, Y), Object borrowed.
+  void PostDragRecord(uint8_t Kind, void* Object, int32_t X, int32_t Y);
 
   TCustomMVFormattedData* FParentData = nullptr;  // borrowed
   TMVTableItemInfo* FTable = nullptr;             // borrowed
@@ -84,6 +125,9 @@ private:
   int32_t FRow = -1;
   int32_t FCol = -1;
   std::unique_ptr<TControlHost> FHost;
+  bool FSelectedLook = false;
+  TColor FSavedColor = clNone;
+  uint32_t FStartClickTime = 0;
 };
 
 namespace mvx {

@@ -363,14 +363,18 @@ bool TMVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, int3
                                                     int32_t& RowCount) const {
   TopRow = LeftCol = -1;
   ColCount = RowCount = 0;
-  if (SelStartRow < 0 || SelStartCol < 0) {
-    if (!IncludeEditedCell || InplaceEditor == nullptr || ChosenRow < 0 || ChosenCol < 0)
+  RepairSelectionState();
+  // A single cell is no selection: only the edited cell may stand for one.
+  if (!HasMultiCellSelection()) {
+    int32_t EditedRow = -1;
+    int32_t EditedCol = -1;
+    if (!IncludeEditedCell || GetEditedCell(EditedRow, EditedCol) == nullptr)
       return false;
-    const TMVTableCellData* Cell = TableRows->CellOrNull(ChosenRow, ChosenCol);
+    const TMVTableCellData* Cell = TableRows->CellOrNull(EditedRow, EditedCol);
     if (Cell == nullptr)
       return false;
-    TopRow = ChosenRow;
-    LeftCol = ChosenCol;
+    TopRow = EditedRow;
+    LeftCol = EditedCol;
     RowCount = Cell->RowSpan;
     ColCount = Cell->ColSpan;
     return true;

@@ -650,6 +650,16 @@ private:
 public:
   // --- End of mouse and rows/columns ---
 
+  // --- In-place mouse (TableMouse.cpp / TableInplaceEdit.cpp) ---
+private:
+  // The press goes on to the cell editor; an editor NewlyOpened by it then tells its current
+  // text and paragraph styles unless the press has changed them (and told) already.
+  void PressInNewCellEditor(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, const TMVTableCellData& Cell,
+                            bool NewlyOpened);
+
+public:
+  // --- End of in-place mouse ---
+
 private:
   void InitCommon(int32_t RowCount, int32_t ColCount, TCustomMVData* Document);
   void MarkLayoutChanged() { MarkChanged(); }

@@ -283,6 +283,8 @@ bool TMVTableItemInfo::MouseOnCell(int32_t Row, int32_t Col, uint16_t Shift, int
       UpdateCellSelectionMarks();
       if (TCustomMVFormattedData* Owner = FormattedOwner())
         Owner->Invalidate();
+      if (TMVTableInplaceEdit* Editor = CellEditor())
+        Editor->SetSelectedLook(HasMultiCellSelection());
     }
   }
   TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
@@ -368,11 +370,12 @@ bool TMVTableItemInfo::PressOnCell(int32_t Button, uint16_t Shift, int32_t X, in
   if ((Button == mbLeft || Button == mbRight) && IsInEditor() && FOptions.Contains(mvtoEditing)) {
     if (Button == mbRight && IsCellSelected(Row, Col))
       return true;
-    StartCellEditing(-1, Row, Col, false, Button == mbLeft, false, false, (Shift & ssCtrl) != 0);
     int32_t EditedRow = -1;
     int32_t EditedCol = -1;
+    const bool WasEditing = GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col;
+    StartCellEditing(-1, Row, Col, false, Button == mbLeft, false, false, (Shift & ssCtrl) != 0);
     if (GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col) {
-      PressInCellEditor(Button, Shift, X, Y, *TableRows->CellOrNull(Row, Col));
+      PressInNewCellEditor(Button, Shift, X, Y, *TableRows->CellOrNull(Row, Col), !WasEditing);
       return true;
     }
   }
@@ -396,6 +399,22 @@ void TMVTableItemInfo::PressInCellEditor(int32_t Button, uint16_t Shift, int32_t
                                                          : mbLeftButton;
   Editor->SetCapture();
   Editor->HostMouseDown(EditorButton, Shift, X - Cell.Left, Y - (Cell.Top + std::max(0, Cell.GetVAlignOffset())));
+}
+
+void TMVTableItemInfo::PressInNewCellEditor(int32_t Button, uint16_t Shift, int32_t X, int32_t Y,
+                                            const TMVTableCellData& Cell, bool NewlyOpened) {
+  TMVTableInplaceEdit* Editor = CellEditor();
+  const int32_t TextStyle = Editor->GetCurTextStyle();
+  const int32_t ParaStyle = Editor->GetCurParaStyle();
+  PressInCellEditor(Button, Shift, X, Y, Cell);
+  // A press that moved the caret to other styles has told about them already.
+  Editor = CellEditor();
+  if (!NewlyOpened || Editor == nullptr)
+    return;
+  if (Editor->GetCurTextStyle() == TextStyle)
+    Editor->DoCurTextStyleChange();
+  if (Editor->GetCurParaStyle() == ParaStyle)
+    Editor->DoCurParaStyleChange();
 }
 
 bool TMVTableItemInfo::MouseDown(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, TCustomMVData*, int32_t) {

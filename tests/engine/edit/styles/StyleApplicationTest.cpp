@@ -244,6 +244,7 @@ TEST(TextStyleApplication, ATableWithSelectedCellsConvertsThoseCells) {
   Table.SelStartRow = 0;
   Table.SelStartCol = 0;
   Table.SelColOffs = 1;
+  Table.TableState |= mvtsMultiCellSel;
   T.Doc.ChosenItem = &Table;
   T.InstallTextStyleConverter();
   T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false);

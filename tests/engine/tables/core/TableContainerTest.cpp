@@ -56,6 +56,7 @@ TEST_F(TableContainerTest, SelectionEndsAndTheChosenCell) {
   Table.SelStartCol = 2;
   Table.SelRowOffs = -1;
   Table.SelColOffs = -1;  // (1, 1) to (2, 2): the top-left slot is covered by A
+  Table.TableState |= mvtsMultiCellSel;
   EXPECT_EQ(CellText(*Table.GetSubMVData(Position, mvsdSelectionStart)), "A");
   EXPECT_EQ(CellText(*Table.GetSubMVData(Position, mvsdSelectionEnd)), "F");
   // The position answered goes on from there.

@@ -163,10 +163,12 @@ TEST_F(TableItemTest, SelectionBoundsAreNormalised) {
   Table.SelStartCol = 0;
   Table.SelRowOffs = -2;
   Table.SelColOffs = 1;
+  // An anchor and offsets alone are no selection of several cells yet.
+  EXPECT_FALSE(Table.GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows));
+  EXPECT_FALSE(Table.IsCellSelected(1, 1));
+  Table.TableState |= mvtsMultiCellSel;
   ASSERT_TRUE(Table.GetNormalizedSelectionBounds(false, Top, Left, Cols, Rows));
   EXPECT_EQ(std::vector<int32_t>({Top, Left, Cols, Rows}), std::vector<int32_t>({0, 0, 2, 3}));
-  EXPECT_FALSE(Table.IsCellSelected(1, 1));  // no selection of several cells is shown yet
-  Table.TableState |= mvtsMultiCellSel;
   EXPECT_TRUE(Table.IsCellSelected(1, 1));
   EXPECT_FALSE(Table.IsCellSelected(1, 2));
 }

@@ -242,6 +242,7 @@ TEST(TableOperations, OnTheSelectionEachIsOneUndoStep) {
   Table.SelStartCol = 1;
   Table.SelRowOffs = 1;
   Table.SelColOffs = 1;
+  Table.TableState |= mvtsMultiCellSel;
   EXPECT_TRUE(Table.CanMergeSelectedCells(true));
   Table.MergeSelectedCells(true);
   EXPECT_EQ(Grid.Cell(0, 1).ColSpan, 2);

@@ -187,6 +187,7 @@ TEST(DeleteSelection, ClearsTheSelectedCellsAsOneStep) {
   Table.SelStartCol = 0;
   Table.SelRowOffs = 1;
   Table.SelColOffs = 2;
+  Table.TableState |= mvtsMultiCellSel;
   // The application keeps cell (0, 2) from being changed.
   Table.OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& Allow) {
     Allow = !(Row == 0 && Col == 2);
@@ -213,6 +214,7 @@ TEST(DeleteSelection, ACellWithDeleteProtectedTextCannotGo) {
   TMVTableItemInfo& Table = Grid.Build(2, 2);
   Table.SelStartRow = Table.SelStartCol = 0;
   Table.SelRowOffs = Table.SelColOffs = 1;
+  Table.TableState |= mvtsMultiCellSel;
   EXPECT_TRUE(Table.CanDeleteSelection());
   Grid.Cell(1, 1).Clear();
   Grid.Cell(1, 1).AddTextNoTag("keep", Protected, 0);
