@@ -54,8 +54,12 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
 void TMVTableItemInfo::SetCellEditorBounds(TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
                                            TCustomMVFormattedData& Document, int32_t VOffset) {
   (void)Editor;
-  CaptureLeft = DrawLeft - Document.GetHScrollPos();
-  CaptureTop = DrawTop - Document.GetVScrollPos();
+  // The table's item position in the control's client coordinates (DrawLeft and DrawTop are
+  // where it was last painted or hit-tested, which need not be there).
+  if (!Document.GetItemClientCoords(GetItemNo(), CaptureLeft, CaptureTop)) {
+    CaptureLeft = DrawLeft - Document.GetHScrollPos();
+    CaptureTop = DrawTop - Document.GetVScrollPos();
+  }
   SetInplaceEditorBounds(CaptureLeft + Cell.Left, CaptureTop + Cell.Top + VOffset, Cell.Width,
                          std::max(1, Cell.Height - VOffset));
 }

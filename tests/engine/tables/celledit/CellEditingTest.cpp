@@ -69,6 +69,12 @@ public:
   TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
   QWidget& CellViewport() const { return CellHost->Viewport(); }
   int32_t TableItemNo() const { return Table->GetItemNo(); }
+  // The table's corner in the editor's client coordinates.
+  QPoint TableCorner() const {
+    int32_t Left = 0, Top = 0;
+    F->Editor.EditData().GetItemClientCoords(TableItemNo(), Left, Top);
+    return QPoint(Left, Top);
+  }
 
   // The text of the cell's own document (items joined).
   std::string CellText(int32_t Row, int32_t Col) const {
@@ -111,13 +117,16 @@ public:
 
 TEST_F(CellEditingTest, AClickInACellOpensItsEditorAndTypingLandsInTheCell) {
   const TMVTableCellData& Cell = *Table->GetCell(0, 1);
-  const QPoint Inside(Table->DrawLeft + Cell.Left + Cell.Width / 2, Table->DrawTop + Cell.Top + Cell.Height / 2);
+  const QPoint Inside = TableCorner() + QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
+  QTest::mouseMove(&F->Viewport(), Inside);  // the table's mouse handling moves its drawing origin
+  QApplication::processEvents();
   QTest::mouseClick(&F->Viewport(), Qt::LeftButton, Qt::NoModifier, Inside);
   QApplication::processEvents();
   if (CellEditor() == nullptr)
     GTEST_SKIP() << "a click does not open the cell editor yet: the table's mouse handling has to call "
                     "StartCellEditing";
   EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(0, 1));
+  EXPECT_EQ(CellEditor()->Left(), TableCorner().x() + Cell.Left);  // over the cell
   TypeIntoCell("abc");
   EXPECT_EQ(EditorText(), "abc");
   Close();
@@ -363,7 +372,7 @@ TEST_F(CellEditingTest, ACellWhoseTextOverflowsItsFixedHeightIsHatched) {
     int32_t Count = 0;
     for (int32_t Y = Cell.Top + 2; Y < Cell.Top + Cell.Height - 2; ++Y)
       for (int32_t X = Cell.Left + 2; X < Cell.Left + Cell.Width - 2; ++X)
-        Count += Image.pixelColor(Table->DrawLeft + X, Table->DrawTop + Y) == QColor(Qt::red) ? 1 : 0;
+        Count += Image.pixelColor(TableCorner() + QPoint(X, Y)) == QColor(Qt::red) ? 1 : 0;
     return Count;
   };
   Open(0, 0);
