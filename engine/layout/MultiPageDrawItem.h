@@ -7,13 +7,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/layout/FormattedData.h"
 
+class TCustomMultiPagePtblMVData;
+class TMVFootnoteItemInfo;
 class TMVFootnoteRefList;
 
 class TMVMultiDrawItemInfo : public TMVDrawLineInfo {
 public:
+  // The printable data that holds the draw item, told before pagination asks the item
+  // anything (a table finds its footnotes' data and makes its cells' printable copies through
+  // it). Nothing here.
+  virtual void SetPrintOwner(TCustomMultiPagePtblMVData& /*Owner*/) {}
+  // The footnote items inside the item (a table's cells), in document order, whose printable
+  // data the printing run prepares with those of the text. None here.
+  virtual void GetFootnoteItems(std::vector<TMVFootnoteItemInfo*>& /*Notes*/) const {}
   // The parts made so far, in page order; none before InitSplit and after ClearParts.
   virtual int32_t PartCount() const = 0;
   // Height of part Index (0-based) on its page, in device pixels.

@@ -135,6 +135,8 @@ void TCustomMultiPagePtblMVData::FormatNextPage(TMVPaginationState& S) {
     const bool ForcedBreak = S.DrawNo > 0 && D.ItemNo != DrawItems[S.DrawNo - 1]->ItemNo &&
                              GetItem(D.ItemNo)->GetPageBreakFlag() && Pages.Items(P - 1).FirstDrawNo != S.DrawNo;
     TMVMultiDrawItemInfo* Multi = AsMultiPage(&D);
+    if (Multi != nullptr)
+      Multi->SetPrintOwner(*this);
     if (Multi != nullptr && Multi->InitSplit(Resolution)) {
       BeginSplitItem(S, P, ForcedBreak, ParaNo);
       return;
@@ -389,7 +391,10 @@ bool TCustomMultiPagePtblMVData::FirstBlockFits(int32_t& Height, bool LineStartO
   // are dropped again.
   const auto CanBeginHere = [&](int32_t J) {
     TMVMultiDrawItemInfo* Multi = AsMultiPage(DrawItems[J]);
-    if (Multi == nullptr || !Multi->InitSplit(Resolution))
+    if (Multi == nullptr)
+      return false;
+    Multi->SetPrintOwner(*this);
+    if (!Multi->InitSplit(Resolution))
       return false;
     const bool Fits = Multi->CanPlaceFirstPart(Height - Multi->Top - Multi->LineGap - SA, Resolution,
                                                FootnotesReduceHeight, SeparatorCounted, false);
@@ -480,9 +485,8 @@ void TMVPageLayout::PrepareFootnotes() {
     return;
   SeparatorHeight = Canvas->TextExtent(std::string_view("-")).cy;
   SeparatorLineWidth = ScreenToDeviceY(1, FMain.Resolution);
-  for (int32_t I = 0; I < FMain.GetItemCount(); ++I) {
-    auto* Note = AsFootnote(FMain.GetItem(I));
-    if (Note == nullptr || !Note->Document)
+  for (TMVFootnoteItemInfo* Note : DocumentFootnotes()) {
+    if (!Note->Document)
       continue;
     auto Footnote = std::make_unique<TMVFootnotePtblMVData>(FMain, *Note);
     Footnote->UseOwnerBackground = true;
@@ -497,6 +501,22 @@ void TMVPageLayout::PrepareFootnotes() {
   std::sort(Footnotes.begin(), Footnotes.end(), [](const auto& A, const auto& B) {
     return std::less<const TMVFootnoteItemInfo*>()(&A->Note(), &B->Note());
   });
+}
+
+std::vector<TMVFootnoteItemInfo*> TMVPageLayout::DocumentFootnotes() const {
+  std::vector<TMVFootnoteItemInfo*> Notes;
+  const TMVDrawLines& Items = FMain.DrawItems;
+  for (int32_t D = 0; D < Items.Count(); ++D) {
+    if (D > 0 && Items[D]->ItemNo == Items[D - 1]->ItemNo)
+      continue;  // the item was met at its first draw item
+    if (auto* Note = AsFootnote(FMain.GetItem(Items[D]->ItemNo)))
+      Notes.push_back(Note);
+    if (TMVMultiDrawItemInfo* Multi = AsMultiPage(Items[D])) {
+      Multi->SetPrintOwner(FMain);
+      Multi->GetFootnoteItems(Notes);
+    }
+  }
+  return Notes;
 }
 
 void TMVPageLayout::MoveOverlappingFootnotesDown() {

@@ -30,8 +30,9 @@ public:
   // down, endnotes laid out. The page count.
   int32_t Paginate();
 
-  // Footnote texts of the document, in document order, formatted for the text width; then
-  // sorted by the identity of their footnote item. The separator's height is the printer
+  // Footnote texts of the document, in document order (those inside split items such as
+  // table cells with them), formatted for the text width; then sorted by the identity of
+  // their footnote item. The separator's height is the printer
   // font's text height of "-".
   void PrepareFootnotes();
   // Footnotes that would start above the text and its separator move down below it.
@@ -59,6 +60,9 @@ public:
   bool HasEndnoteList = false;
 
 private:
+  // The footnote items of the main text and of its split items, in document order; the split
+  // items learn the main data as their printable owner.
+  std::vector<TMVFootnoteItemInfo*> DocumentFootnotes() const;
   // FormatEndnotes' steps. The endnote items that have a text, in document order; none with
   // IgnoreEndnotes.
   std::vector<TMVEndnoteItemInfo*> CollectEndnotes() const;

@@ -65,6 +65,11 @@ public:
     return *FPages.back();
   }
   void Clear() { FPages.clear(); }
+  // Drops the pages after the first Count.
+  void Truncate(int32_t Count) {
+    if (Count >= 0 && size_t(Count) < FPages.size())
+      FPages.resize(size_t(Count));
+  }
 
 private:
   std::vector<std::unique_ptr<TMVPageInfo>> FPages;

@@ -1,11 +1,14 @@
 #include "engine/tables/TablePrinting.h"
 
+#include "engine/tables/TableCellPrinting.h"
 #include "engine/tables/TableDrawing.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableLayout.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/ItemLayoutDrawing.h"
+#include "engine/layout/PageDrawing.h"
 #include "engine/layout/PrintableData.h"
+#include "engine/model/FormatServices.h"
 #include "engine/model/Notes.h"
 #include "platform/graphics/Canvas.h"
 
@@ -32,6 +35,8 @@ TMVTablePrintInfo::TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceRes
   if (Table.HeadingRowCount() > 0 && Table.GetRowCount() > 0 && Table.HeadingRowsAreWhole())
     UsedHeadingRows = std::min(Table.HeadingRowCount(), Table.GetRowCount());
 }
+
+TMVTablePrintInfo::~TMVTablePrintInfo() = default;
 
 int32_t TMVTablePrintInfo::BottomHeight() const {
   return Table.ScaleY(Table.BorderWidth() + Table.BorderVSpacing()) - Table.ScaleY(Table.CellVSpacing());
@@ -70,6 +75,7 @@ void TMVTablePrintInfo::TakeLineLayout() {
 bool TMVTablePrintInfo::InitSplit(const TMVDeviceResolution&) {
   TakeLineLayout();
   Parts.clear();
+  ResetPrintCells();
   const bool MayBreak = Table.PrintOptions().Contains(mvtoRowsSplit) || Table.HasPageBreakInRows(-1, -1);
   if (!MayBreak || Table.GetRowCount() <= UsedHeadingRows)
     return false;
@@ -83,20 +89,32 @@ bool TMVTablePrintInfo::CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceRes
     return false;
   if (FirstOnPage)
     return true;
-  const int32_t Last = BlockEnd(UsedHeadingRows);
-  int32_t Needed = FirstBodyTop() + RowTop(Last + 1) - RowTop(UsedHeadingRows) + BottomHeight();
+  const int32_t First = UsedHeadingRows;
+  const int32_t Last = BlockEnd(First);
+  const int32_t HeadingNotes = FootnotesReduceHeight ? NewFootnotesHeight(RowFootnotes(0, First - 1), nullptr) : 0;
+  int32_t Needed = FirstBodyTop() + RowTop(Last + 1) - RowTop(First) + BottomHeight();
   if (FootnotesReduceHeight)
     Needed += NewFootnotesHeight(RowFootnotes(0, Last), nullptr);
-  return Needed <= HeightLeft;
+  if (Needed <= HeightLeft)
+    return true;
+  // A row of its own may begin here when its cells' leading lines fit below its top.
+  std::vector<TCutCell> Cells;
+  if (Last != First || !CutCells(First, {}, Cells))
+    return false;
+  const int32_t Room = HeightLeft - BottomHeight() - FirstBodyTop() - HeadingNotes - RowOverhead();
+  return CellsMayBegin(Cells, Room, FootnotesReduceHeight);
 }
 
 bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolution&, bool FootnotesReduceHeight,
-                                       int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes, bool) {
+                                       int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
+                                       bool FirstOnPage) {
   if (Parts.empty())
     return false;
-  // Step 1: the part starts after the rows of the previous one.
+  // Step 1: the part starts where the previous one left off: after its rows, or in its last
+  // row when that goes on.
   const int32_t RowCount = Table.GetRowCount();
-  const int32_t Start = Parts.size() == 1 ? UsedHeadingRows : Parts[Parts.size() - 2]->PartRowNumbers.back();
+  const TMVTablePrintPart* Previous = Parts.size() >= 2 ? Parts[Parts.size() - 2].get() : nullptr;
+  const int32_t Start = Previous != nullptr ? Previous->PartRowNumbers.back() : UsedHeadingRows;
   if (Start >= RowCount) {
     Parts.pop_back();
     return false;
@@ -114,32 +132,195 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
   Part->PartRowNumbers = {Start};
   Part->HeadingRowsHeight = FirstBodyTop() - RowTop(0);
   Part->SourceLayout = &PrintLayout;
-  // Step 4: runs of rows that stay together are added while they fit; the first always goes,
-  // however tall. A row that starts a page ends the part before it.
-  int32_t Row = Start;
-  while (Row < RowCount) {
+  if (Previous != nullptr && !Previous->LastRowComplete)
+    Part->ContinuedFrom = Previous->ContinuesTo;
+  TPartRun Run{*Part, Room, FootnotesReduceHeight, FirstOnPage, PageHeight, Footnotes};
+  // Step 4: the cells that go on from the page before continue first; then runs of rows that
+  // stay together are added while they fit. A row that starts a page ends the part before it.
+  const bool Continues = !Part->ContinuedFrom.empty();
+  bool Cut = Continues && !ContinueRow(Run, Start);
+  int32_t Row = Continues ? Start + 1 : Start;
+  while (!Cut && Row < RowCount) {
     if (Row > Start && Table.TableRows->GetRow(Row)->PageBreakBefore)
       break;
     const int32_t Last = BlockEnd(Row);
     const std::vector<TMVFootnoteItemInfo*> Notes = RowFootnotes(Row, Last);
     const int32_t NotesHeight = FootnotesReduceHeight ? NewFootnotesHeight(Notes, Footnotes.get()) : 0;
     const int32_t Bottom = Part->PartRowTops.back() + RowTop(Last + 1) - RowTop(Row);
-    if (Row > Start && Bottom > Room - NotesHeight)
-      break;
+    if (Bottom > Run.Room - NotesHeight) {
+      // Steps 7 to 10: a row of its own may be cut at the page end; rows held together by
+      // spanning cells go whole when nothing else is on the part.
+      if (Last == Row && CutRow(Run, Row, Row == Start)) {
+        Cut = true;
+        break;
+      }
+      if (Row > Start)
+        break;
+    }
     for (int32_t R = Row; R <= Last; ++R)
       Part->SetRowBottom(R - Start, 1, RowTop(R + 1) - RowTop(R));
     const int32_t Before = PageHeight;
     AddToList(Notes, Footnotes, PageHeight, FootnotesReduceHeight);
-    Room -= Before - PageHeight;
+    Run.Room -= Before - PageHeight;
     Row = Last + 1;
   }
+  // Step 11: a complete part keeps no continuation; the last part removes the placeholder.
+  if (Part->LastRowComplete)
+    Part->ContinuesTo.clear();
   Part->Height = Part->PartRowTops.back() + BottomHeight();
+  const int32_t Next = Part->PartRowNumbers.back();
   Parts.back() = std::move(Part);
-  // Step 5: a placeholder follows while rows are left.
-  if (Row >= RowCount)
+  if (Next >= RowCount)
     return false;
   Parts.push_back(std::make_unique<TMVTablePrintPart>());
   return true;
+}
+
+// --- Rows cut by the page end -----------------------------------------------------------------------
+
+int32_t TMVTablePrintInfo::RowOverhead() const {
+  return Table.ScaleY(2 * (Table.CellVPadding() + Table.CellBorderWidth()) + Table.CellVSpacing());
+}
+
+TCellPtblMVData* TMVTablePrintInfo::PrintCell(int32_t Row, int32_t Col) {
+  const TMVTableRows& Rows = *Table.TableRows;
+  TMVTableCellData* Cell = Rows.CellOrNull(Row, Col);
+  TCustomMainPtblMVData* Main = dynamic_cast<TCustomMainPtblMVData*>(FOwner);
+  if (Main == nullptr)
+    if (auto* Rect = dynamic_cast<TRectPtblMVData*>(FOwner))
+      Main = &Rect->Owner();
+  if (Cell == nullptr || Main == nullptr || Main->GetFormatCanvas() == nullptr)
+    return nullptr;
+  const size_t Slot = size_t(Row) * size_t(Rows.GetColCount()) + size_t(Col);
+  if (FPrintCells.size() <= Slot)
+    FPrintCells.resize(size_t(Rows.Count()) * size_t(Rows.GetColCount()));
+  if (!FPrintCells[Slot])
+    FPrintCells[Slot] = std::make_unique<TCellPtblMVData>(*Main, *Cell, Table);
+  return FPrintCells[Slot].get();
+}
+
+void TMVTablePrintInfo::ResetPrintCells() {
+  for (const std::unique_ptr<TCellPtblMVData>& Copy : FPrintCells)
+    if (Copy)
+      Copy->ResetPagination();
+}
+
+bool TMVTablePrintInfo::CutCells(int32_t Row, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells) {
+  Cells.clear();
+  const TMVTableRows& Rows = *Table.TableRows;
+  for (int32_t Col = 0; Col < Rows.GetColCount(); ++Col) {
+    const TMVTableCellData* Cell = Rows.CellOrNull(Row, Col);
+    if (Cell == nullptr)
+      continue;  // covered by a cell to its left
+    TCellPtblMVData* Copy = PrintCell(Row, Col);
+    if (Copy == nullptr)
+      return false;
+    const int32_t LastCol = std::min(Col + std::max(Cell->ColSpan, 1), Rows.GetColCount()) - 1;
+    const int32_t Page = Pages.empty() ? 1 : Pages[size_t(Col)];
+    Cells.push_back(TCutCell{Copy, Col, LastCol, Page});
+  }
+  return !Cells.empty();
+}
+
+bool TMVTablePrintInfo::CellsMayBegin(const std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes) {
+  if (Room <= 0)
+    return false;
+  for (const TCutCell& C : Cells) {
+    int32_t Height = Room;
+    if (Table.ScaleY(C.Copy->Cell().BestHeight()) > Room ||
+        !C.Copy->FirstBlockFits(Height, false, CountFootnotes, false))
+      return false;
+  }
+  return true;
+}
+
+bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t Row, bool Forced) {
+  std::vector<TCutCell> Cells;
+  if (!CutCells(Row, {}, Cells))
+    return false;
+  const int32_t Room = Run.Room - Run.Part.PartRowTops.back() - RowOverhead();
+  // Step 7: the row begins here only when each cell's leading lines fit (with their footnotes
+  // when they count, else without).
+  if (!Forced && !CellsMayBegin(Cells, Room, Run.FootnotesReduceHeight))
+    return false;
+  for (TCutCell& C : Cells)
+    C.Copy->ResetPagination();
+  Run.Part.LastRowCut = true;
+  PaginateCutCells(Run, Row, Cells);
+  return true;
+}
+
+bool TMVTablePrintInfo::ContinueRow(TPartRun& Run, int32_t Row) {
+  std::vector<TCutCell> Cells;
+  if (!CutCells(Row, Run.Part.ContinuedFrom, Cells)) {
+    // The copies are gone (never made): the row shows as it is laid out.
+    Run.Part.ContinuedFrom.clear();
+    Run.Part.SetRowBottom(0, 1, RowTop(Row + 1) - RowTop(Row));
+    return true;
+  }
+  return PaginateCutCells(Run, Row, Cells);
+}
+
+int32_t TMVTablePrintInfo::CellsHeight(const std::vector<TCutCell>& Cells, int32_t Room, bool& Unfinished) const {
+  int32_t Height = 0;
+  Unfinished = false;
+  for (const TCutCell& C : Cells) {
+    if (C.Page == 0)
+      continue;
+    if (!C.Copy->Finished()) {
+      Unfinished = true;
+      Height = std::max(Height, Room);
+      continue;
+    }
+    // A cell that begins here is at least as high as its best height.
+    const int32_t Best = C.Page == 1 ? std::min(Table.ScaleY(C.Copy->Cell().BestHeight()), Room) : 0;
+    Height = std::max({Height, C.Copy->StepHeight(), Best});
+  }
+  return Height;
+}
+
+bool TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t Row, std::vector<TCutCell>& Cells) {
+  TMVTablePrintPart& Part = Run.Part;
+  const int32_t Top = Part.PartRowTops.back();
+  int32_t Room = Run.Room - Top - RowOverhead();
+  const auto Step = [&](bool CountFootnotes) {
+    std::vector<TMVFootnoteItemInfo*> Notes;
+    for (const TCutCell& C : Cells) {
+      if (C.Page == 0)
+        continue;
+      C.Copy->NextPage(std::max(Room, 1), CountFootnotes);
+      if (const TMVFootnoteRefList* Found = C.Copy->StepFootnotes())
+        for (const TMVFootnotePtblMVData* Data : *Found)
+          Notes.push_back(&Data->Note());
+    }
+    return Notes;
+  };
+  std::vector<TMVFootnoteItemInfo*> Notes = Step(Run.FootnotesReduceHeight);
+  const int32_t NotesHeight = Run.FootnotesReduceHeight ? NewFootnotesHeight(Notes, Run.Footnotes.get()) : 0;
+  if (NotesHeight > 0) {
+    // Their footnotes leave the cells less room: the row is paginated once more in what is
+    // left, the footnotes already counted.
+    for (const TCutCell& C : Cells)
+      if (C.Page != 0)
+        C.Copy->UndoLastStep();
+    Room -= NotesHeight;
+    Notes = Step(false);
+  }
+  const int32_t Before = Run.PageHeight;
+  AddToList(Notes, Run.Footnotes, Run.PageHeight, Run.FootnotesReduceHeight, true);
+  Run.Room -= Before - Run.PageHeight;
+  // Steps 8 and 10: what each cell does next, and the row's bottom on this page.
+  bool Unfinished = false;
+  const int32_t Height = CellsHeight(Cells, Room, Unfinished);
+  Part.ContinuesTo.assign(size_t(Table.TableRows->GetColCount()), 0);
+  for (const TCutCell& C : Cells)
+    if (C.Page != 0 && !C.Copy->Finished())
+      std::fill(Part.ContinuesTo.begin() + C.FirstCol, Part.ContinuesTo.begin() + C.LastCol + 1,
+                C.Copy->StepCount() + 1);
+  Part.LastRowComplete = !Unfinished;
+  Part.PartRowTops.push_back(Unfinished ? std::max(Run.Room, Top + RowOverhead()) : Top + Height + RowOverhead());
+  Part.PartRowNumbers.push_back(Unfinished ? Row : Row + 1);
+  return !Unfinished;
 }
 
 // --- Footnotes ------------------------------------------------------------------------------------------
@@ -173,19 +354,20 @@ int32_t TMVTablePrintInfo::NewFootnotesHeight(const std::vector<TMVFootnoteItemI
 }
 
 void TMVTablePrintInfo::AddToList(const std::vector<TMVFootnoteItemInfo*>& Notes,
-                                  std::unique_ptr<TMVFootnoteRefList>& List, int32_t& Height, bool ReduceHeight) {
-  if (FOwner == nullptr || Notes.empty())
-    return;  // most rows hold no footnote: the draw item is not looked for
-  int32_t DrawNo = -1;
-  for (int32_t D = 0; D < FOwner->DrawItems.Count() && DrawNo < 0; ++D)
-    if (FOwner->DrawItems[D] == this)
-      DrawNo = D;
+                                  std::unique_ptr<TMVFootnoteRefList>& List, int32_t& Height, bool ReduceHeight,
+                                  bool Linked) {
+  if (FOwner == nullptr)
+    return;
   for (TMVFootnoteItemInfo* Note : Notes) {
     TMVFootnotePtblMVData* Data = FOwner->FindFootnoteData(Note);
     if (Data == nullptr || (List && List->IndexOfNote(Note) >= 0))
       continue;
-    Data->ReferenceData = FOwner;
-    Data->ReferenceDrawNo = DrawNo;
+    if (!Linked) {
+      // The reference is drawn inside the table's own drawing: no draw item of the page's
+      // data stands for it (the table's would be resized to the footnote's number).
+      Data->ReferenceData = nullptr;
+      Data->ReferenceDrawNo = -1;
+    }
     if (ReduceHeight)
       Height -= Data->DocumentHeight;
     if (!List) {
@@ -195,6 +377,11 @@ void TMVTablePrintInfo::AddToList(const std::vector<TMVFootnoteItemInfo*>& Notes
     }
     List->push_back(Data);
   }
+}
+
+void TMVTablePrintInfo::GetFootnoteItems(std::vector<TMVFootnoteItemInfo*>& Notes) const {
+  const std::vector<TMVFootnoteItemInfo*> Cells = RowFootnotes(0, Table.GetRowCount() - 1);
+  Notes.insert(Notes.end(), Cells.begin(), Cells.end());
 }
 
 void TMVTablePrintInfo::CollectFootnotes(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& Height,
@@ -219,6 +406,7 @@ void TMVTablePrintInfo::SubtractFootnoteHeights(int32_t& Height, bool& Separator
 void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                                    bool FootnotesReduceHeight) {
   Parts.clear();
+  ResetPrintCells();
   if (FOwner == nullptr || !Footnotes)
     return;
   // The footnotes go with the table to the next page, and give back the room they took here.
@@ -239,20 +427,41 @@ void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnote
 
 // --- Drawing --------------------------------------------------------------------------------------------
 
+namespace {
+// Band less the columns below the tops of Boxes (boxes of one row, left to right, sharing
+// their top): the strip above them and the gaps beside and between them. (The boxes as laid
+// out reach further down than on the page.)
+std::vector<TRect> AroundBoxes(const TRect& Band, const std::vector<TRect>& Boxes) {
+  if (Boxes.empty())
+    return {Band};
+  const int32_t Top = std::max(Band.Top, Boxes.front().Top);
+  std::vector<TRect> Pieces{TRect{Band.Left, Band.Top, Band.Right, Top}};
+  int32_t Left = Band.Left;
+  for (const TRect& Box : Boxes) {
+    Pieces.push_back(TRect{Left, Top, Box.Left, Band.Bottom});
+    Left = Box.Right;
+  }
+  Pieces.push_back(TRect{Left, Top, Band.Right, Band.Bottom});
+  return Pieces;
+}
+}  // namespace
+
 void TMVTablePrintInfo::PaintBand(TCanvas& Canvas, int32_t X, int32_t Y, int32_t From, int32_t To,
-                                  const TMVStyle* Style, TMVColorMode ColorMode) {
+                                  const TMVStyle* Style, TMVColorMode ColorMode, const std::vector<TRect>& Holes) {
   if (To <= From)
     return;
-  TRect Clip{X, Y, X + PrintLayout.TableWidth, Y + To - From};
   const TRect Canvases = Canvas.ClipRect();
-  Clip = TRect{std::max(Clip.Left, Canvases.Left), std::max(Clip.Top, Canvases.Top),
-               std::min(Clip.Right, Canvases.Right), std::min(Clip.Bottom, Canvases.Bottom)};
-  if (Clip.Left >= Clip.Right || Clip.Top >= Clip.Bottom)
-    return;
-  const int32_t Saved = Canvas.SaveDC();
-  Canvas.IntersectClipRect(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
-  PaintTable(Table, PrintLayout, Canvas, X, Y - From, Clip, Style, mvtpfPrinting, ColorMode);
-  Canvas.RestoreDC(Saved);
+  // Each piece is painted on its own, so that nothing of the cells in the holes is drawn.
+  for (const TRect& Piece : AroundBoxes(TRect{X, Y, X + PrintLayout.TableWidth, Y + To - From}, Holes)) {
+    const TRect Clip{std::max(Piece.Left, Canvases.Left), std::max(Piece.Top, Canvases.Top),
+                     std::min(Piece.Right, Canvases.Right), std::min(Piece.Bottom, Canvases.Bottom)};
+    if (Clip.Left >= Clip.Right || Clip.Top >= Clip.Bottom)
+      continue;
+    const int32_t Saved = Canvas.SaveDC();
+    Canvas.IntersectClipRect(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+    PaintTable(Table, PrintLayout, Canvas, X, Y - From, Clip, Style, mvtpfPrinting, ColorMode);
+    Canvas.RestoreDC(Saved);
+  }
 }
 
 void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
@@ -263,12 +472,122 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
     return;
   }
   const TMVTablePrintPart& Part = *Parts[size_t(Index)];
-  const int32_t Head = FirstBodyTop();
-  const int32_t First = RowTop(Part.GetPageBreakOffset());
-  const int32_t Last = RowTop(Part.PartRowNumbers.back());
-  PaintBand(Canvas, X, Y, 0, Head, Style, ColorMode);
-  PaintBand(Canvas, X, Y + Head, First, Last, Style, ColorMode);
-  PaintBand(Canvas, X, Y + Head + Last - First, RowTop(Table.GetRowCount()), PrintLayout.TableHeight, Style, ColorMode);
+  PaintBand(Canvas, X, Y, 0, FirstBodyTop(), Style, ColorMode);
+  const int32_t Positions = Part.RowPositionCount();
+  const auto IsCut = [&](int32_t P) {
+    return (P == 0 && !Part.ContinuedFrom.empty()) || (P == Positions - 1 && Part.LastRowCut);
+  };
+  for (int32_t P = 0; P < Positions;) {
+    if (IsCut(P)) {
+      DrawCutRow(Canvas, X, Y, Part, P, P == 0 ? Part.ContinuedFrom : std::vector<int32_t>(), Style, ColorMode);
+      ++P;
+      continue;
+    }
+    // A run of rows as they are laid out.
+    int32_t Q = P + 1;
+    while (Q < Positions && !IsCut(Q))
+      ++Q;
+    PaintBand(Canvas, X, Y + Part.PartRowTops[size_t(P)], RowTop(Part.PartRowNumbers[size_t(P)]),
+              RowTop(Part.PartRowNumbers[size_t(Q - 1)] + 1), Style, ColorMode);
+    P = Q;
+  }
+  PaintBand(Canvas, X, Y + Part.PartRowTops.back(), RowTop(Table.GetRowCount()), PrintLayout.TableHeight, Style,
+            ColorMode);
+}
+
+void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const TMVTablePrintPart& Part,
+                                   int32_t Position, const std::vector<int32_t>& Pages, const TMVStyle* Style,
+                                   TMVColorMode ColorMode) {
+  const TMVTableRows& Rows = *Table.TableRows;
+  const int32_t Row = Part.PartRowNumbers[size_t(Position)];
+  const int32_t Top = Y + Part.PartRowTops[size_t(Position)];
+  const int32_t Height = Part.PartRowTops[size_t(Position) + 1] - Part.PartRowTops[size_t(Position)];
+  const int32_t TableY = Top - RowTop(Row);  // where the table's top would stand
+  // The cell boxes: their tops as laid out, their bottoms as far above the row's end.
+  std::vector<TRect> Boxes;
+  std::vector<int32_t> Cols;
+  for (int32_t Col = 0; Col < Rows.GetColCount(); ++Col)
+    if (const TMVTableCellData* Cell = Rows.CellOrNull(Row, Col)) {
+      const int32_t BelowBox = RowTop(Row + 1) - (Cell->Top + Cell->Height);
+      Boxes.push_back(TRect{X + Cell->Left, TableY + Cell->Top, X + Cell->Left + Cell->Width, Top + Height - BelowBox});
+      Cols.push_back(Col);
+    }
+  const int32_t From = RowTop(Row);
+  PaintBand(Canvas, X, Top, From, std::min(From + Height, RowTop(Row + 1)), Style, ColorMode, Boxes);
+  const TRect TableRect{X, TableY, X + PrintLayout.TableWidth, TableY + PrintLayout.TableHeight};
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    const int32_t Col = Cols[I];
+    DrawCutCell(Canvas, Boxes[I], Top + Height, *Rows.CellOrNull(Row, Col), Row, Col,
+                Pages.empty() ? 1 : Pages[size_t(Col)], TableRect, ColorMode);
+  }
+}
+
+namespace {
+// A background colour as the colour mode fills it (nothing in the black-and-white modes).
+void FillCutCell(TCanvas& Canvas, const TRect& Box, TColor Color, TMVColorMode ColorMode) {
+  if (Color == clNone || ColorMode == mvcmBlackAndWhite || ColorMode == mvcmBlackOnWhite)
+    return;
+  Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Brush().SetColor(TColor(ColorToRGB(ApplyColorModeToTextColor(Color, ColorMode))));
+  Canvas.FillRect(Box);
+  Canvas.Brush().SetStyle(bsClear);
+}
+}  // namespace
+
+void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t BandBottom, TMVTableCellData& Cell,
+                                    int32_t Row, int32_t Col, int32_t Page, const TRect& TableRect,
+                                    TMVColorMode ColorMode) {
+  if (Box.IsEmpty())
+    return;
+  const bool White = Table.PrintOptions().Contains(mvtoWhiteBackground);
+  const auto Shown = [White](TColor Color) { return Color != clNone && White ? clWhite : Color; };
+  const auto TableBackground = [&](const TRect& Area) {
+    if (TMVBackground* Back = Table.TableBackground())
+      Back->Draw(Canvas, Area, 0, 0, TableRect.Left, TableRect.Top, TableRect.Width(), TableRect.Height(),
+                 Shown(Table.Color()), true, true);
+    else
+      FillCutCell(Canvas, Area, Shown(Table.Color()), ColorMode);
+  };
+  const int32_t WX = Table.ScaleX(Table.CellBorderWidth()), WY = Table.ScaleY(Table.CellBorderWidth());
+  // Below the box down to the row's end on the page lies the table.
+  TableBackground(TRect{Box.Left - WX, Box.Bottom, Box.Right + WX, BandBottom});
+  const int32_t Saved = Canvas.SaveDC();
+  Canvas.IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
+  // What shows behind the content: the cell's background, else the table's.
+  if (TMVBackground* Own = Cell.CellBackground())
+    Own->Draw(Canvas, Box, 0, 0, Box.Left, Box.Top, Box.Width(), Box.Height(), Shown(Cell.Color()), true, true);
+  else if (Cell.Color() != clNone)
+    FillCutCell(Canvas, Box, Shown(Cell.Color()), ColorMode);
+  else
+    TableBackground(Box);
+  // The cell's own page here.
+  TCellPtblMVData* Copy = Page > 0 ? PrintCell(Row, Col) : nullptr;
+  if (Copy != nullptr && Page <= Copy->Pages.Count()) {
+    Copy->Left = Box.Left + Table.ScaleX(Table.CellHPadding());
+    Copy->Top = Box.Top + Table.ScaleY(Table.CellVPadding());
+    Copy->ClientHeight = std::max(Box.Height() - 2 * Table.ScaleY(Table.CellVPadding()), 1);
+    TMVPageDrawing Drawing;
+    Drawing.ColorMode = ColorMode;
+    mvx::DrawDataPage(*Copy, Page, Canvas, false, false, Drawing);
+  }
+  Canvas.RestoreDC(Saved);
+  // The border, closed at the page's end.
+  TMVTableBorderBox Border;
+  Border.Left = Box.Left - WX;
+  Border.Top = Box.Top - WY;
+  Border.Right = Box.Right + WX;
+  Border.Bottom = Box.Bottom + WY;
+  Border.Printing = true;
+  Border.Row = Row;
+  Border.Col = Col;
+  Border.ColorMode = ColorMode;
+  Border.Width = Table.CellBorderWidth();
+  Border.Style = Table.CellBorderStyle();
+  Border.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : Table.CellBorderColor();
+  Border.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : Table.CellBorderLightColor();
+  Border.BackgroundColor = Table.Color();
+  Border.VisibleBorders = &Cell.VisibleBorders();
+  DrawTableBorder(Table, Canvas, Border, Canvas.ClipRect());
 }
 
 bool TMVTablePrintInfo::DrawPartOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Part,

@@ -15,10 +15,12 @@
 #include "platform/graphics/DeviceResolution.h"
 
 class TCanvas;
+class TCellPtblMVData;
 class TCustomMVData;
 class TCustomMultiPagePtblMVData;
 class TMVFootnoteItemInfo;
 class TMVStyle;
+class TMVTableCellData;
 class TMVTableItemInfo;
 
 // One page part of a table: a run of rows below the repeated heading rows.
@@ -34,9 +36,25 @@ public:
   void SetRowBottom(int32_t Position, int32_t RowsSpanned, int32_t Height);
 
   int32_t Height = 0;                  // on the page, device pixels
+  // Some cell of the part's first row goes on from the page before with its second page or a
+  // later one.
+  bool HasContinuedCells() const {
+    return std::any_of(ContinuedFrom.begin(), ContinuedFrom.end(), [](int32_t Page) { return Page > 1; });
+  }
+
   std::vector<int32_t> PartRowTops;    // tops of the part's rows on the part, then the bottom
-  std::vector<int32_t> PartRowNumbers; // table row at each position, then the row after
+  // The table row at each position, then the row the next part starts with: the row after the
+  // last, or the last itself when it goes on.
+  std::vector<int32_t> PartRowNumbers;
+  // For a part whose first row goes on from the page before: per column, the page of its own
+  // that the covering cell shows here (0: the cell ended on an earlier page). Empty otherwise.
+  std::vector<int32_t> ContinuedFrom;
+  // For a part whose last row goes on: per column, 0 when the covering cell ends here, else
+  // the page of its own it goes on with. Empty otherwise.
+  std::vector<int32_t> ContinuesTo;
   bool LastRowComplete = true;         // the last row ends on this page
+  // The last row began on this page and was cut into its cells' pages (drawn from them).
+  bool LastRowCut = false;
   int32_t HeadingRowsHeight = 0;       // the heading rows' height (top of the first body row - top of row 0)
   const TMVTableItemFormattingInfo* SourceLayout = nullptr;  // borrowed: the printing layout
 };
@@ -50,19 +68,27 @@ public:
   TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceResolution& ScaleRecord,
                     TCustomMultiPagePtblMVData* Owner);
 
+  ~TMVTablePrintInfo() override;
+
   // The size comes from the printing layout only.
   void SetSize(int32_t /*Width*/, int32_t /*Height*/) override {}
+  void SetPrintOwner(TCustomMultiPagePtblMVData& Owner) override { FOwner = &Owner; }
+  void GetFootnoteItems(std::vector<TMVFootnoteItemInfo*>& Notes) const override;
 
   // Splitting. The table may break when rows may split (mvtoRowsSplit) or a row after the
   // heading rows starts a page, and it has rows besides the heading rows.
   bool InitSplit(const TMVDeviceResolution& Resolution) override;
-  // Whether the first rows that must stay together (rows joined by cells spanning them) fit
-  // below the heading rows in HeightLeft; always when the table is first on the page.
+  // Whether the first body row may begin below the heading rows in HeightLeft: the rows that
+  // must stay together with it fit, or (a row of its own) the leading lines of each of its
+  // cells fit and, unless the table is first on the page, each cell's best height; always when
+  // the table is first on the page and its cells cannot be cut.
   bool CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
                          bool PageHasFootnotes, bool FirstOnPage) override;
   // The next part: rows from where the last part ended, as many as fit in Available below the
-  // heading rows (the first run of rows always, however tall). The footnotes of the rows
-  // placed join Footnotes. True while rows are left for later pages.
+  // heading rows. A row that does not fit is cut at the page end when the leading lines of its
+  // cells fit (the first row of a part always): its cells go on on the next page with pages of
+  // their own. Rows joined by cells spanning them are never cut (placed whole when first). The
+  // footnotes of the rows and cell pages placed join Footnotes. True while rows are left.
   bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
                       int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
                       bool FirstOnPage) override;
@@ -93,7 +119,8 @@ public:
                          const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
 
   // Part Index (-1: the whole table) drawn with its top-left corner at (X, Y): the table's top
-  // border and heading rows, the part's rows, the bottom border.
+  // border and heading rows, the part's rows, the bottom border. A row cut by a page shows each
+  // cell's own page there (an ended cell its empty box).
   void DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Index, const TMVStyle* Style,
                 TMVColorMode ColorMode = mvcmColor);
 
@@ -103,7 +130,55 @@ public:
   TMVTableItemFormattingInfo PrintLayout{true};
   std::vector<std::unique_ptr<TMVTablePrintPart>> Parts;
 
+  // The printable copy of the cell in slot (Row, Col), made on first use; null for an empty
+  // slot or without a printable owner.
+  TCellPtblMVData* PrintCell(int32_t Row, int32_t Col);
+
 private:
+  // The part being made and what its rows share.
+  struct TPartRun {
+    TMVTablePrintPart& Part;
+    int32_t Room;  // for rows, from the table's top on the part
+    bool FootnotesReduceHeight;
+    bool FirstOnPage;
+    int32_t& PageHeight;
+    std::unique_ptr<TMVFootnoteRefList>& Footnotes;
+  };
+  // A cell of a cut row: its copy, the columns it covers and the page of its own it shows.
+  struct TCutCell {
+    TCellPtblMVData* Copy;
+    int32_t FirstCol;
+    int32_t LastCol;
+    int32_t Page;
+  };
+  // The vertical room a row takes besides its content: paddings, cell borders, cell spacing.
+  int32_t RowOverhead() const;
+  // The cells of Row with their copies (Pages per column; empty: page 1 for every cell); false
+  // when some cell has no copy.
+  bool CutCells(int32_t Row, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells);
+  // The cells that begin in Row may begin in Room: each one's best height and leading lines
+  // fit.
+  bool CellsMayBegin(const std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
+  // Row at the end of the part (position Run.Part's last) cut at the page end; false when it
+  // may not begin on this page (unless Forced).
+  bool CutRow(TPartRun& Run, int32_t Row, bool Forced);
+  // The first row of a part whose cells go on from the page before; true when it ends here.
+  bool ContinueRow(TPartRun& Run, int32_t Row);
+  // The cells' next pages into the room below the row's top; the footnotes of their lines
+  // join the page (the cells are paginated again once in the room the footnotes leave). Ends
+  // the row: its bottom, ContinuesTo and LastRowComplete. True when every cell ends here.
+  bool PaginateCutCells(TPartRun& Run, int32_t Row, std::vector<TCutCell>& Cells);
+  // The largest content height of Cells on this page; with Unfinished, whether some goes on.
+  int32_t CellsHeight(const std::vector<TCutCell>& Cells, int32_t Room, bool& Unfinished) const;
+  void ResetPrintCells();
+  // A row cut by the page, at position Position of Part drawn at Y.
+  void DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const TMVTablePrintPart& Part, int32_t Position,
+                  const std::vector<int32_t>& Pages, const TMVStyle* Style, TMVColorMode ColorMode);
+  // One cell of a cut row in its Box on the page (the row ending at BandBottom): background,
+  // its page Page (none for 0) and border.
+  void DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t BandBottom, TMVTableCellData& Cell, int32_t Row,
+                   int32_t Col, int32_t Page, const TRect& TableRect, TMVColorMode ColorMode);
+
   // The printing layout: the one the table got for its line when the document was laid out for
   // the printer (its cells formatted on the printer's canvas), taken on first use.
   void TakeLineLayout();
@@ -123,13 +198,17 @@ private:
   // list is still to be made.
   int32_t NewFootnotesHeight(const std::vector<TMVFootnoteItemInfo*>& Notes,
                              const TMVFootnoteRefList* List) const;
+  // Notes not in List yet join it. Linked: their references are drawn by cells' printable
+  // copies, which linked them; others (drawn with the table) get no reference draw item.
   void AddToList(const std::vector<TMVFootnoteItemInfo*>& Notes, std::unique_ptr<TMVFootnoteRefList>& List,
-                 int32_t& Height, bool ReduceHeight);
-  // Layout rows From..To (printing-layout y) painted at Y.
+                 int32_t& Height, bool ReduceHeight, bool Linked = false);
+  // Layout rows From..To (printing-layout y) painted at Y, leaving out the boxes in Holes (the
+  // cell boxes of one row, left to right).
   void PaintBand(TCanvas& Canvas, int32_t X, int32_t Y, int32_t From, int32_t To, const TMVStyle* Style,
-                 TMVColorMode ColorMode);
+                 TMVColorMode ColorMode, const std::vector<TRect>& Holes = {});
 
   TCustomMultiPagePtblMVData* FOwner;  // borrowed
+  std::vector<std::unique_ptr<TCellPtblMVData>> FPrintCells;  // by slot, row by row
 };
 
 namespace mvx {

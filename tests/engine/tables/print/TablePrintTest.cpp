@@ -1,11 +1,18 @@
 // Tables printed over several pages: a 300-row table with a heading row paginated on the fake
 // printer (rows split by page, every part below the repeated heading row, a row taller than a
-// page placed anyway) and printed to a PDF file whose every page shows the heading; one page
-// part written as a table of its own; the footnotes of a table that moves to the next page go
-// with it.
+// page cut at the page ends) and printed to a PDF file whose every page shows the heading; a
+// cell longer than two pages continuing over three with nothing lost or repeated, on the fake
+// printer and in a PDF file; footnotes of cells on the pages of their lines; one page part
+// written as a table of its own; the footnotes of a table that moves to the next page go with
+// it; rows that start a page and heading rows that cannot repeat.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
+#include <set>
+#include <span>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +24,7 @@
 #include "engine/tables/TablePrinting.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/PageDrawing.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/PrintableData.h"
 #include "engine/layout/Pagination.h"
@@ -26,6 +34,7 @@
 #include "engine/model/Notes.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/QtCanvas.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/TestSupport.h"
 
@@ -85,10 +94,75 @@ protected:
     return nullptr;
   }
 
+  // The table cut down to five rows: the heading, "Before", "Mate" beside a cell of Lines
+  // (one line a paragraph), "After" and "Last".
+  void MakeLongCellTable(const std::vector<std::string>& Lines) {
+    Table->TableRows->DeleteRowsFree(5, RowCount - 5);
+    TMVTableRows& Rows = *Table->TableRows;
+    Fill(*Rows.GetRow(1)->GetCell(0), {"Before"});
+    Fill(*Rows.GetRow(2)->GetCell(0), {"Mate"});
+    Fill(*Rows.GetRow(2)->GetCell(1), Lines);
+    Fill(*Rows.GetRow(3)->GetCell(0), {"After"});
+    Fill(*Rows.GetRow(4)->GetCell(0), {"Last"});
+  }
+  static std::vector<std::string> NumberedLines(int32_t Count) {
+    std::vector<std::string> Lines;
+    for (int32_t I = 1; I <= Count; ++I)
+      Lines.push_back("Line " + std::string(I < 10 ? "00" : I < 100 ? "0" : "") + std::to_string(I));
+    return Lines;
+  }
+  // A footnote with Text at the end of Cell.
+  static void AddFootnote(TMVTableCellData& Cell, const std::string& Text) {
+    auto Note = std::make_unique<TMVFootnoteItemInfo>(&Cell);
+    Note->Document->AddTextNoTag(Text, 0, 0);
+    Cell.AddItem("", std::move(Note));
+  }
+
   TMVStyle Sheet;
   TMVFixedAreaFormattedData Source{&Sheet, nullptr};
   TMVTableItemInfo* Table = nullptr;
 };
+
+// A canvas that keeps the text drawn on it where the clip lets it show whole.
+class TTextRecorder : public TQtCanvas {
+public:
+  explicit TTextRecorder(QImage& Image) : TQtCanvas(Image) {}
+  bool ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* Rect, std::u16string_view Text,
+                  std::span<const int32_t> Dx) override {
+    const TSize Size = TextExtent(Text);
+    const TRect Box = LogicalToDevice(TRect{X, Y, X + Size.cx, Y + Size.cy});
+    if (Shows(TPoint{Box.Left, Box.Top}) && Shows(TPoint{Box.Left, Box.Bottom - 1}))
+      Pieces.push_back(QString::fromStdU16String(std::u16string(Text)).toStdString());
+    return TQtCanvas::ExtTextOut(X, Y, Options, Rect, Text, Dx);
+  }
+  std::vector<std::string> Pieces;
+
+private:
+  bool Shows(TPoint P) const {
+    if (!HasClip())
+      return true;
+    return std::any_of(ClipRects().begin(), ClipRects().end(), [&](const TRect& R) {
+      return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+    });
+  }
+};
+
+// The text pieces every page of the printing run shows, page by page.
+std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Printer) {
+  std::vector<std::vector<std::string>> Pages;
+  const TDeviceCaps Caps = Printer.DeviceCaps();
+  for (int32_t P = 1; P <= Print.GetPagesCount(); ++P) {
+    QImage Image(std::max(Caps.PhysicalWidth, Caps.Width), std::max(Caps.PhysicalHeight, Caps.Height), QImage::Format_RGB32);
+    TTextRecorder Canvas(Image);
+    mvx::DrawPrintedPage(Print.Layout(), P, Canvas, false, false, TMVPageDrawing{});
+    Pages.push_back(Canvas.Pieces);
+  }
+  return Pages;
+}
+
+int32_t CountOf(const std::vector<std::string>& Pieces, const std::string& Text) {
+  return int32_t(std::count(Pieces.begin(), Pieces.end(), Text));
+}
 
 TEST_F(TablePrinting, RowsSplitByPageBelowTheRepeatedHeading) {
   TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
@@ -105,6 +179,7 @@ TEST_F(TablePrinting, RowsSplitByPageBelowTheRepeatedHeading) {
   const int32_t Heading = Info->Parts[0]->PartRowTops.front();
   EXPECT_GT(Info->Parts[0]->HeadingRowsHeight, 0);
   int32_t NextRow = 1;
+  int32_t TallRowPages = 0;
   for (int32_t P = 0; P < Pages; ++P) {
     SCOPED_TRACE("page " + std::to_string(P + 1));
     const TMVTablePrintPart& Part = *Info->Parts[size_t(P)];
@@ -115,20 +190,20 @@ TEST_F(TablePrinting, RowsSplitByPageBelowTheRepeatedHeading) {
     int32_t First = 0, FirstPart = 0, Last = 0;
     Print.MainData().GetPageDrawItems(P + 1, First, FirstPart, Last);
     EXPECT_EQ(FirstPart, P);
-    const bool HoldsTallRow = Part.GetPageBreakOffset() <= TallRow && TallRow < NextRow;
-    if (HoldsTallRow) {
-      // A row taller than a page takes a page of its own, cut at the page's end.
-      EXPECT_EQ(Part.RowPositionCount(), 1);
-      EXPECT_GT(Part.Height, PageHeight);
-    } else {
-      EXPECT_LE(Part.Height, PageHeight);
-    }
-    // The next row would not have fitted.
-    if (P + 1 < Pages && !HoldsTallRow && Part.GetPageBreakOffset() + Part.RowPositionCount() != TallRow) {
+    // Nothing runs over the page's end: the row taller than a page is cut there and goes on
+    // on the next pages.
+    EXPECT_LE(Part.Height, PageHeight);
+    const int32_t Shown = Part.GetPageBreakOffset() + Part.RowPositionCount();
+    if (Part.GetPageBreakOffset() <= TallRow && TallRow < Shown)
+      ++TallRowPages;
+    EXPECT_EQ(Part.LastRowComplete, NextRow == Shown);
+    // The next row would not have fitted (the tall row begins wherever its first line fits).
+    if (P + 1 < Pages && Part.LastRowComplete && NextRow != TallRow) {
       const int32_t RowHeight = Part.PartRowTops[1] - Part.PartRowTops[0];
       EXPECT_GT(Part.Height + RowHeight, PageHeight);
     }
   }
+  EXPECT_GE(TallRowPages, 3);
   EXPECT_EQ(NextRow, RowCount);
 }
 
@@ -178,9 +253,13 @@ TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
     SCOPED_TRACE("page " + std::to_string(P));
     const std::string Text = PdfPageText(File, P);
     EXPECT_NE(Text.find("Heading"), std::string::npos) << Text.substr(0, 200);
-    // And the page's own first row, which the page before did not show.
-    const int32_t First = Info->Parts[size_t(P - 1)]->GetPageBreakOffset();
-    EXPECT_NE(Text.find(RowText(First)), std::string::npos);
+    // And the page's own first row, which the page before did not show; where the tall row
+    // goes on, only its tall cell shows (its first cell ended on the page before).
+    const TMVTablePrintPart& Part = *Info->Parts[size_t(P - 1)];
+    const int32_t First = Part.GetPageBreakOffset();
+    EXPECT_EQ(Text.find(RowText(First)) != std::string::npos, Part.ContinuedFrom.empty());
+    if (!Part.ContinuedFrom.empty())
+      EXPECT_NE(Text.find("tall"), std::string::npos);
     if (P > 1)
       EXPECT_EQ(Text.find(RowText(First - 1) + "\n"), std::string::npos);
   }
@@ -293,6 +372,146 @@ TEST_F(TablePrinting, FootnotesGoWithTheTableToTheNextPage) {
   ASSERT_TRUE(Info.FormatNextPart(400, Print.MainData().Resolution, true, PageHeight, Second, true));
   EXPECT_EQ(Second, nullptr);
   EXPECT_EQ(PageHeight, 400);
+}
+
+// A cell three pages long: every line printed once, in order, over three pages; the cell
+// beside it and the rows around printed once; the parts tell the cell's pages.
+TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
+  const std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellTable(Lines);
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 3);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Printer);
+
+  std::vector<std::string> Printed;
+  std::set<size_t> PagesWithLines;
+  std::vector<std::string> All;
+  for (size_t P = 0; P < Drawn.size(); ++P)
+    for (const std::string& Piece : Drawn[P]) {
+      All.push_back(Piece);
+      if (Piece.rfind("Line ", 0) == 0) {
+        Printed.push_back(Piece);
+        PagesWithLines.insert(P);
+      }
+    }
+  EXPECT_EQ(Printed, Lines);
+  EXPECT_EQ(PagesWithLines.size(), 3u);
+  for (const char* Once : {"Before", "Mate", "After", "Last"})
+    EXPECT_EQ(CountOf(All, Once), 1) << Once;
+  EXPECT_EQ(CountOf(All, "Heading"), 3);
+
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  ASSERT_EQ(Info->PartCount(), 3);
+  const TMVTablePrintPart& First = *Info->Parts[0];
+  const TMVTablePrintPart& Middle = *Info->Parts[1];
+  const TMVTablePrintPart& Last = *Info->Parts[2];
+  EXPECT_TRUE(First.LastRowCut);
+  EXPECT_FALSE(First.LastRowComplete);
+  EXPECT_EQ(First.ContinuesTo, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Middle.ContinuedFrom, (std::vector<int32_t>{0, 2}));
+  EXPECT_TRUE(Middle.HasContinuedCells());
+  EXPECT_EQ(Middle.ContinuesTo, (std::vector<int32_t>{0, 3}));
+  EXPECT_EQ(Middle.RowPositionCount(), 1);
+  EXPECT_EQ(Last.ContinuedFrom, (std::vector<int32_t>{0, 3}));
+  EXPECT_TRUE(Last.LastRowComplete);
+  EXPECT_TRUE(Last.ContinuesTo.empty());
+  EXPECT_EQ(Last.PartRowNumbers, (std::vector<int32_t>{2, 3, 4, 5}));
+  for (int32_t P = 0; P < 3; ++P)
+    EXPECT_LE(Info->Parts[size_t(P)]->Height, Printer.DeviceCaps().Height) << "page " << P + 1;
+}
+
+// Footnotes of cells print on the page of their line: one of a row placed whole, one inside
+// the long cell's second page.
+TEST_F(TablePrinting, CellFootnotesPrintOnThePageOfTheirLine) {
+  std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellTable({});
+  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+  Long.Clear();
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    Long.AddTextNoTag(Lines[I], 0, 0);
+    if (I == 39)
+      AddFootnote(Long, "long note");
+  }
+  AddFootnote(*Table->TableRows->GetRow(1)->GetCell(1), "before note");
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
+  Print.AssignSource(Source);
+  const int32_t Pages = Print.FormatPages();
+  ASSERT_GE(Pages, 3);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Printer);
+
+  const struct {
+    const char* Text;
+    int32_t Page;
+  } Cases[] = {{"before note", 1}, {"long note", 2}};
+  for (const auto& Case : Cases)
+    for (int32_t P = 1; P <= Pages; ++P) {
+      SCOPED_TRACE(std::string(Case.Text) + " on page " + std::to_string(P));
+      const TMVPageInfo& Page = Print.MainData().Pages.Items(P - 1);
+      const bool Listed = Page.Footnotes && std::any_of(Page.Footnotes->begin(), Page.Footnotes->end(), [&](auto* F) {
+                            return F->GetItemTextRaw(0) == Case.Text;
+                          });
+      EXPECT_EQ(Listed, P == Case.Page);
+      EXPECT_EQ(CountOf(Drawn[size_t(P - 1)], Case.Text), P == Case.Page ? 1 : 0);
+    }
+  // The long cell's lines are all there around its footnote.
+  std::vector<std::string> Printed;
+  for (const std::vector<std::string>& Page : Drawn)
+    for (const std::string& Piece : Page)
+      if (Piece.rfind("Line ", 0) == 0)
+        Printed.push_back(Piece);
+  EXPECT_EQ(Printed, Lines);
+}
+
+TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  SetFont("Liberation Sans", 10);
+  const std::vector<std::string> Lines = NumberedLines(150);
+  MakeLongCellTable(Lines);
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("long.pdf");
+  TMVQtPrinter Printer;
+  TMVPrint Print(Printer);
+  const int32_t Pages = PrintToPdf(Print, Printer, Source, File);
+  ASSERT_GE(Pages, 3);
+  EXPECT_NE(PdfPageText(File, 1).find(Lines.front()), std::string::npos);
+  EXPECT_NE(PdfPageText(File, Pages).find(Lines.back()), std::string::npos);
+  // The file holds every line once: nothing of a cut cell hides under the clip of a page.
+  std::string All;
+  for (int32_t P = 1; P <= Pages; ++P)
+    All += PdfPageText(File, P);
+  for (const std::string& Text : std::vector<std::string>{Lines.front(), Lines[74], Lines.back(), "Mate", "After"}) {
+    size_t Count = 0;
+    for (size_t At = All.find(Text); At != std::string::npos; At = All.find(Text, At + 1))
+      ++Count;
+    EXPECT_EQ(Count, 1u) << Text;
+  }
+}
+
+TEST_F(TablePrinting, RowMarkedToStartAPageStartsAPart) {
+  Table->TableRows->GetRow(10)->PageBreakBefore = true;
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(Source);
+  Print.FormatPages();
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  ASSERT_GE(Info->PartCount(), 2);
+  EXPECT_EQ(Info->Parts[0]->PartRowNumbers.back(), 10);
+  EXPECT_EQ(Info->Parts[1]->GetPageBreakOffset(), 10);
+}
+
+TEST_F(TablePrinting, HeadingRowsRepeatOnlyWhenNoCellReachesOutOfThem) {
+  Table->SetHeadingRowCount(2);
+  const TMVDeviceResolution Resolution{96, 96, 96, 96};
+  EXPECT_EQ(TMVTablePrintInfo(*Table, Resolution, nullptr).UsedHeadingRows, 2);
+  Table->MergeCells(1, 0, 1, 2, false);  // the second heading row's first cell reaches into row 2
+  EXPECT_EQ(TMVTablePrintInfo(*Table, Resolution, nullptr).UsedHeadingRows, 0);
 }
 
 }  // namespace
