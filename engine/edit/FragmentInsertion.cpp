@@ -150,6 +150,24 @@ void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReform
   FullReformat = FullReformat || Full.Asked();
 }
 
+void CopyMarkerIntoNewParagraphs(TMVEditMVData& Data, int32_t First, int32_t& Last, bool& FullReformat) {
+  if (Data.GetItem(Data.GetFirstParaItem(First))->StyleNo != mvsListMarker)
+    return;
+  TReformatAnswers Full;
+  for (int32_t I = Last; I > First; --I) {
+    if (!Data.StartsParagraphAt(I))
+      continue;
+    const bool PageBreak = Data.GetItem(I)->GetPageBreakFlag();
+    if (!Data.InsertParaMarkerCopy(First, I, true, Full.Next()))
+      return;
+    Data.UndoableSetSameAsPrev(I + 1, true, Full.Next(), -1);
+    if (PageBreak)
+      Data.UndoableSetPageBreak(I, true);
+    ++Last;
+  }
+  FullReformat = FullReformat || Full.Asked();
+}
+
 TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool* FullReformat) {
   TReformatAnswers Full;
   bool Settled = false;
@@ -274,7 +292,7 @@ void FormatAndReport(TMVEditMVData& Data) {
 }
 }  // namespace
 
-bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment) {
+bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment, bool PlainText) {
   if (Fragment.GetItemCount() == 0)
     return false;
   const TMVItemPos At = CaretOrSelectionStart(Data);
@@ -287,7 +305,13 @@ bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment) {
     if (GetOrderedSelection(Data, From, To))
       Where = DeleteRange(Data, From, To);
     Data.Deselect(nullptr, false);
-    InsertFragmentAt(Data, Fragment, Where, End);
+    TMVInsertedBlock Block;
+    InsertFragmentAt(Data, Fragment, Where, End, &Block);
+    if (PlainText)
+      CopyMarkerIntoNewParagraphs(Data, Block.First, Block.Last, Block.FullReformat);
+    int32_t StartOffs = ::mvx::StartOffs(Data, Block.First);
+    End = TMVItemPos{Block.Last, Data.GetItemEndOffset(Block.Last)};
+    Data.MergeItemsAroundRange(Block.First, End.ItemNo, StartOffs, End.Offs, Block.FullReformat);
   });
   FormatAndReport(Data);
   PlaceCaret(Data, End);

@@ -35,6 +35,11 @@ struct TMVInsertedBlock {
 // for an empty fragment.
 bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVItemPos At, TMVItemPos& End,
                       TMVInsertedBlock* Block = nullptr);
+// Every paragraph that the block First..Last starts continues the numbered paragraph the block
+// went into (the paragraph of First): it gets a copy of that paragraph's marker, which takes
+// over a page break before the paragraph, and the marker's paragraph style. Last follows the
+// markers added. Nothing when First's paragraph has no marker.
+void CopyMarkerIntoNewParagraphs(TMVEditMVData& Data, int32_t First, int32_t& Last, bool& FullReformat);
 // Deletes From..To (From before To); the text after To joins the paragraph of From. A paragraph
 // whose whole content goes stays as an empty text item (so a document is never left without
 // items). What the deletion joined is settled (SettleJoinedParagraph). Answers the position where
@@ -49,10 +54,12 @@ void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReform
 // --- Whole operations: one undo group of type UndoType, the document formatted after, the
 // owning editor told of the change (Change with the redo list cleared) ---
 
-// The selection (when there is one) is replaced by copies of Fragment's items, and the caret
-// goes after them. False, with nothing changed and no undo group left behind, for an empty
-// fragment or a caret that is not at an insertion point.
-bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment);
+// The selection (when there is one) is replaced by copies of Fragment's items, which join the
+// items around them (TMVEditMVData::MergeItemsAroundRange), and the caret goes after them. A
+// fragment of plain text (PlainText) numbers the paragraphs it starts in a numbered paragraph
+// (CopyMarkerIntoNewParagraphs). False, with nothing changed and no undo group left behind,
+// for an empty fragment or a caret that is not at an insertion point.
+bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment, bool PlainText = false);
 // Deletes the selection; false when there is none.
 bool DeleteSelectionWithUndo(TMVEditMVData& Data);
 

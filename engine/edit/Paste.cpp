@@ -310,8 +310,8 @@ bool TMVClipboardPaste::CurrentStyleIsUnicode() const {
          Style->IsUnicodeStyle(FData.CurrentTextStyle);
 }
 
-bool TMVClipboardPaste::InsertFragment(const TCustomMVData& Fragment) {
-  return mvx::InsertFragmentAtCaret(FData, Fragment);
+bool TMVClipboardPaste::InsertFragment(const TCustomMVData& Fragment, bool PlainText) {
+  return mvx::InsertFragmentAtCaret(FData, Fragment, PlainText);
 }
 
 bool TMVClipboardPaste::Paste() {
@@ -380,7 +380,7 @@ bool TMVClipboardPaste::PasteText() {
   if (!mvx::ReadTextFragment(mvx::Clipboard().GetBlock(CF_TEXT), *Fragment, FData.CurrentTextStyle,
                              FData.CurrentParaStyle))
     return false;
-  return InsertFragment(*Fragment);
+  return InsertFragment(*Fragment, true);
 }
 
 bool TMVClipboardPaste::PasteUnicodeText() {
@@ -390,7 +390,7 @@ bool TMVClipboardPaste::PasteUnicodeText() {
   if (!mvx::ReadUnicodeTextFragment(mvx::Clipboard().GetBlock(CF_UNICODETEXT), *Fragment, FData.CurrentTextStyle,
                                     FData.CurrentParaStyle))
     return false;
-  return InsertFragment(*Fragment);
+  return InsertFragment(*Fragment, true);
 }
 
 bool TMVClipboardPaste::PastePicture(uint32_t Format, bool TextAsName) {

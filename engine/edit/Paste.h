@@ -103,7 +103,8 @@ public:
 
 private:
   bool Allowed() const { return !BeforeChange || BeforeChange(); }
-  bool InsertFragment(const TCustomMVData& Fragment);
+  // PlainText: the fragment was read from text (its paragraphs continue a numbered one).
+  bool InsertFragment(const TCustomMVData& Fragment, bool PlainText = false);
   bool CurrentStyleIsUnicode() const;
 
   TMVEditMVData& FData;

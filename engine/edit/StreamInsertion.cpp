@@ -118,32 +118,6 @@ bool IsListMarker(const TCustomMVData& Data, int32_t ItemNo) {
 
 int32_t ItemStart(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItem(ItemNo)->StyleNo >= 0 ? 1 : 0; }
 
-// Every paragraph that the block First..Last starts continues the numbered paragraph the block
-// went into: it gets a copy of that paragraph's marker (which takes over a page break before
-// it) and the marker's paragraph style. Last follows the markers added.
-void CopyMarkerIntoNewParagraphs(TMVEditMVData& Data, int32_t First, int32_t& Last, bool& FullReformat) {
-  if (!IsListMarker(Data, Data.GetFirstParaItem(First)))
-    return;
-  bool Step = false;
-  const auto Next = [&]() -> bool& {
-    FullReformat = FullReformat || Step;
-    Step = false;
-    return Step;
-  };
-  for (int32_t I = Last; I > First; --I) {
-    if (!Data.StartsParagraphAt(I))
-      continue;
-    const bool PageBreak = Data.GetItem(I)->GetPageBreakFlag();
-    if (!Data.InsertParaMarkerCopy(First, I, true, Next()))
-      return;
-    Data.UndoableSetSameAsPrev(I + 1, true, Next(), -1);
-    if (PageBreak)
-      Data.UndoableSetPageBreak(I, true);
-    ++Last;
-  }
-  FullReformat = FullReformat || Step;
-}
-
 }  // namespace
 
 void TMVEditMVData::MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
@@ -223,7 +197,7 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertS
     return false;
   bool Full = Block.FullReformat;
   if (IsTextSource(Source))
-    CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Full);
+    mvx::CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Full);
   int32_t StartOffset = ItemStart(*this, Block.First), EndOffset = GetItemEndOffset(Block.Last);
   MergeItemsAroundRange(Block.First, Block.Last, StartOffset, EndOffset, Full);
   if (GetFormatCanvas() != nullptr) {

@@ -10,6 +10,7 @@
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/Paste.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/StandaloneMVData.h"
 
 namespace mvx::cliptest {
@@ -32,12 +33,12 @@ TEST(FragmentInsertion, ParagraphsJoinWhereTheyGo) {
     const char* Text;
     const char* After;
   } Cases[] = {
-      {"inside a word", {"Hello world"}, {0, 4}, {0, 4}, "X\r\nY", "Hel|X\nY|lo world"},
-      {"at a paragraph start", {"one", "two"}, {1, 1}, {1, 1}, "X\r\nY", "one\nX\nY|two"},
-      {"at the end", {"one"}, {0, 4}, {0, 4}, "X\r\nY", "one|X\nY"},
+      {"inside a word", {"Hello world"}, {0, 4}, {0, 4}, "X\r\nY", "HelX\nYlo world"},
+      {"at a paragraph start", {"one", "two"}, {1, 1}, {1, 1}, "X\r\nY", "one\nX\nYtwo"},
+      {"at the end", {"one"}, {0, 4}, {0, 4}, "X\r\nY", "oneX\nY"},
       {"into an empty document", {""}, {0, 1}, {0, 1}, "X", "X"},
       {"into an empty paragraph", {"one", "", "three"}, {1, 1}, {1, 1}, "X", "one\nX\nthree"},
-      {"over a selection of three paragraphs", {"one", "two", "three"}, {0, 2}, {2, 3}, "Z", "o|Z|ree"},
+      {"over a selection of three paragraphs", {"one", "two", "three"}, {0, 2}, {2, 3}, "Z", "oZree"},
       {"over everything", {"one", "two"}, {0, 1}, {1, 4}, "Z", "Z"},
   };
   for (const auto& Case : Cases) {
@@ -76,8 +77,30 @@ TEST(FragmentInsertion, ParagraphStyles) {
   auto Fragment = mvx::MakeFragment(P.Doc);
   ASSERT_TRUE(mvx::ReadTextFragment("A\r\nB\r\nC", *Fragment, 0, Pasted));
   ASSERT_TRUE(mvx::InsertFragmentAtCaret(P.Doc, *Fragment));
-  EXPECT_EQ(P.Dump(), "Hello |A\nB\nC|world");
+  EXPECT_EQ(P.Dump(), "Hello A\nB\nCworld");
   EXPECT_EQ(ParaStyles(P.Doc), (std::vector<int32_t>{Target, Pasted, Pasted}));
+}
+
+// Plain text pasted into a numbered paragraph numbers every paragraph it starts; the same
+// paragraphs from a document bring their own markers or none.
+TEST(FragmentInsertion, PlainTextContinuesANumberedParagraph) {
+  for (const bool PlainText : {true, false}) {
+    SCOPED_TRACE(PlainText ? "plain text" : "document");
+    TEditDoc P;
+    TMVListLevel& Level = *P.Sheet.ListStyles().Add()->Levels().Add();
+    Level.SetListType(mvlstDecimal);
+    P.Doc.SetListMarker(0, 0, 0, 0, 0, false);
+    P.Add("one", -1);
+    P.Format();
+    P.Caret(1, 4);
+    const std::string Before = P.Native();
+    auto Fragment = mvx::MakeFragment(P.Doc);
+    ASSERT_TRUE(mvx::ReadTextFragment("A\r\nB", *Fragment, 0, 0));
+    ASSERT_TRUE(mvx::InsertFragmentAtCaret(P.Doc, *Fragment, PlainText));
+    EXPECT_EQ(P.Dump(), PlainText ? "[-11]|oneA\n[-11]|B" : "[-11]|oneA\nB");
+    P.Undo();
+    EXPECT_EQ(P.Native(), Before);
+  }
 }
 
 // Deleting a selection: the text after it joins the paragraph it starts in.

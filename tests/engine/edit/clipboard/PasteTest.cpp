@@ -64,22 +64,22 @@ TEST_F(PasteTest, EachFormatIsOneUndoStep) {
   const std::string TextFile = TempFile("paste-files.txt", "not a picture");
   const TCase Cases[] = {
       {"native", [](TEditDoc& D, TClipboard& C) { C.SetBlock(ClipboardFormatNative(), NativeBlock(D.Sheet, "big ")); },
-       "Hello |big |world"},
+       "Hello big world"},
       {"RTF",
        [](TEditDoc&, TClipboard& C) {
          C.SetBlock(ClipboardFormatRTF(), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 bold \\'e9\\par next }");
        },
-       "Hello |bold \xC3\xA9\nnext |world"},
+       "Hello bold \xC3\xA9\nnext world"},
       {"text of another program (UTF-8)",
        [](TEditDoc&, TClipboard&) {
          auto* Mime = new QMimeData;
          Mime->setText(QString::fromUtf8("\xC3\xBC" "ber\nnext "));
          QGuiApplication::clipboard()->setMimeData(Mime);
        },
-       "Hello |\xC3\xBC" "ber\nnext |world"},
+       "Hello \xC3\xBC" "ber\nnext world"},
       {"UTF-16", [](TEditDoc&, TClipboard& C) { C.SetBlock(CF_UNICODETEXT, std::string("w\0i\0d\0e\0 \0\0\0", 12)); },
-       "Hello |wide |world"},
-      {"single-byte", [](TEditDoc&, TClipboard& C) { C.SetTextBuf("plain "); }, "Hello |plain |world"},
+       "Hello wide world"},
+      {"single-byte", [](TEditDoc&, TClipboard& C) { C.SetTextBuf("plain "); }, "Hello plain world"},
       {"PNG", [&](TEditDoc&, TClipboard&) { PlaceMime("image/png", Png); }, "Hello |[TPNGObject 5x4]|world"},
       {"JPEG", [](TEditDoc&, TClipboard&) { PlaceMime("image/jpeg", PictureBytes(6, 3, "JPEG")); },
        "Hello |[TJPEGImage 6x3]|world"},
@@ -113,9 +113,9 @@ TEST_F(PasteTest, PreferenceAndCaret) {
   Desktop.Clipboard.SetTextBuf("T");
   Desktop.Clipboard.Close();
   ASSERT_TRUE(Paste.Paste());
-  EXPECT_EQ(P.Dump(), "Hello |N|world");
-  EXPECT_EQ(P.Doc.GetCaretItemNo(), 1);
-  EXPECT_EQ(P.Doc.GetCaretOffset(), 2);
+  EXPECT_EQ(P.Dump(), "Hello Nworld");
+  EXPECT_EQ(P.Doc.GetCaretItemNo(), 0);
+  EXPECT_EQ(P.Doc.GetCaretOffset(), 8);
 
   Desktop.Clipboard.Clear();
   Desktop.Clipboard.Open();
@@ -123,7 +123,7 @@ TEST_F(PasteTest, PreferenceAndCaret) {
   Desktop.Clipboard.SetBlock(CF_UNICODETEXT, std::string("w\0\0\0", 4));
   Desktop.Clipboard.Close();
   ASSERT_TRUE(Paste.Paste());
-  EXPECT_EQ(P.Dump(), "Hello |N|ansi|world");
+  EXPECT_EQ(P.Dump(), "Hello Nansiworld");
 }
 
 // RTF that cannot be read, or that reads but holds nothing, changes nothing: the text goes in.
@@ -138,7 +138,7 @@ TEST_F(PasteTest, RTFFallsBackToTextWhenNothingIsInserted) {
     EXPECT_FALSE(Paste.PasteRTF());
     EXPECT_EQ(P.Native(), Before);
     ASSERT_TRUE(Paste.Paste());
-    EXPECT_EQ(P.Dump(), "Hello |plain |world");
+    EXPECT_EQ(P.Dump(), "Hello plain world");
     EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
     P.Undo();
     P.Doc.ClearUndoLists();
@@ -150,7 +150,7 @@ TEST_F(PasteTest, ThePasteReplacesTheSelection) {
   P.Select(0, 7, 0, 12);
   Desktop.Clipboard.SetTextBuf("there\r\nnext");
   ASSERT_TRUE(Paste.Paste());
-  EXPECT_EQ(P.Dump(), "Hello |there\nnext");
+  EXPECT_EQ(P.Dump(), "Hello there\nnext");
   EXPECT_EQ(P.Doc.UndoHistory->Count(), 1);
   P.Undo();
   EXPECT_EQ(P.Native(), Before);
@@ -193,7 +193,7 @@ TEST_F(PasteTest, NativeLengthIsCheckedAgainstTheData) {
     SCOPED_TRACE(Case.Name);
     Desktop.Clipboard.SetBlock(ClipboardFormatNative(), Case.Data);
     EXPECT_EQ(Paste.PasteMVF(), Case.Pasted);
-    EXPECT_EQ(P.Dump(), Case.Pasted ? "Hello |N|world" : "Hello world");
+    EXPECT_EQ(P.Dump(), Case.Pasted ? "Hello Nworld" : "Hello world");
     if (Case.Pasted)
       P.Undo();
     P.Doc.ClearUndoLists();
