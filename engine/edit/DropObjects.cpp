@@ -219,47 +219,6 @@ std::string DroppedLinkTitle(const TFormatDragData& Data) {
 
 }  // namespace mvx
 
-// --- TMVDropSource -------------------------------------------------------------------------------
-
-TMVDropSource::TMVDropSource(TCustomMVFormattedData& Data) {
-  TMVStoreRange Range;
-  Data.GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
-  if (Range.StartNo < 0 || Range.EndNo < 0)
-    return;
-  {
-    TMemoryStream Stream;
-    const uint8_t Zero[4] = {0, 0, 0, 0};
-    Stream.WriteBuffer(Zero, 4);
-    if (mvx::SaveMVFRangeToStream(Data, Stream, mvrkSelection, Range, clNone, nullptr, nullptr)) {
-      std::string Block = mvx::BytesOf(Stream);
-      const uint32_t Length = uint32_t(Block.size() - 4);
-      for (size_t I = 0; I < 4; ++I)
-        Block[I] = char(uint8_t(Length >> (8 * I)));
-      FData.Set(ClipboardFormatNative(), std::move(Block));
-    }
-  }
-  if (const mvx::TSelectionRTFWriter& Writer = mvx::SelectionRTFWriter()) {
-    TMemoryStream Stream;
-    if (Writer(Data, Stream, clNone, nullptr))
-      FData.Set(ClipboardFormatRTF(), mvx::BytesOf(Stream));
-  }
-  std::string Text = Data.GetSelText(false);
-  Text.push_back('\0');
-  FData.Set(CF_TEXT, std::move(Text));
-  std::string Wide = Data.GetSelText(true);
-  Wide.append(2, '\0');
-  FData.Set(CF_UNICODETEXT, std::move(Wide));
-  if (TGraphic* Graphic = Data.GetSelectedImage()) {
-    const std::string Class = Graphic->ClassName();
-    const uint32_t Format = Class == "TBitmap" ? CF_BITMAP : Class == "TMetafile" ? CF_ENHMETAFILE : 0;
-    if (Format != 0) {
-      TMemoryStream Stream;
-      Graphic->SaveToStream(Stream);
-      FData.Set(Format, mvx::BytesOf(Stream));
-    }
-  }
-}
-
 // --- TMVMimeDragData -----------------------------------------------------------------------------
 
 namespace {
@@ -321,29 +280,21 @@ std::string TMVMimeDragData::GetData(uint32_t Format) const {
 bool TMVEditorDragDrop::IsEditable() const { return !FData.IsReadOnly() || DropIntoReadOnly; }
 
 uint32_t TMVEditorDragDrop::BeginDrag(TDragDropService& Service) {
-  mvx::TMVItemPos From, To;
-  if (FSource != nullptr || !mvx::GetOrderedSelection(FData, From, To))
+  if (Dragging())
     return DRAG_EFFECT_NONE;
-  const TMVDropSource Source(FData);  // rendered now, before anything can change the selection
-  uint32_t Allowed = DRAG_EFFECT_COPY;
-  if (!FData.IsReadOnly())
-    Allowed |= DRAG_EFFECT_MOVE;
-  FSource = &Source;
-  FMovedHere = false;
-  uint32_t Effect = DRAG_EFFECT_NONE;
-  try {
-    Effect = Service.DoDragDrop(Source, Allowed);
-  } catch (...) {
-    FSource = nullptr;
-    throw;
-  }
-  FSource = nullptr;
-  // A move into another place: the target has the data, the selection goes now.
-  if (Effect == DRAG_EFFECT_MOVE && !FMovedHere && (Allowed & DRAG_EFFECT_MOVE) != 0)
-    mvx::DeleteSelectionWithUndo(FData);
-  FMovedHere = false;
-  return Effect;
+  TDragDropService* const Before = FData.DragDropService;
+  FData.DragDropService = &Service;
+  struct TRestore {
+    TMVEditMVData& Data;
+    TDragDropService* Service;
+    ~TRestore() { Data.DragDropService = Service; }
+  } Restore{FData, Before};
+  return uint32_t(FData.StartDragging());
 }
+
+bool TMVEditorDragDrop::Dragging() const { return FData.DropSource != nullptr; }
+
+const TFormatDragData* TMVEditorDragDrop::OwnDragData() const { return FData.DropSource.get(); }
 
 bool TMVEditorDragDrop::PositionAt(int32_t X, int32_t Y, mvx::TMVItemPos& Pos) {
   if (FData.DrawItems.Empty())
@@ -509,7 +460,7 @@ uint32_t TMVEditorDragDrop::DragOver(const TFormatDragData& Data, bool CtrlDown,
     Acceptable = Acceptable || AcceptsFormat(Format);
   if (!Acceptable)
     return DRAG_EFFECT_NONE;
-  if (FSource != nullptr && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0)
+  if (Dragging() && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0)
     return DRAG_EFFECT_MOVE;
   if ((Allowed & DRAG_EFFECT_COPY) != 0)
     return DRAG_EFFECT_COPY;
@@ -561,8 +512,9 @@ uint32_t TMVEditorDragDrop::Drop(const TFormatDragData& Data, bool CtrlDown, int
 
 uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed) {
   // Everything is checked, and the dropped data read, before anything changes.
-  const bool IsMove = FSource != nullptr && &Data == FSource && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0;
-  if (FSource != nullptr && &Data == FSource && InsideSelection(At))
+  const bool OwnDrag = Dragging() && &Data == OwnDragData();
+  const bool IsMove = OwnDrag && !CtrlDown && (Allowed & DRAG_EFFECT_MOVE) != 0;
+  if (OwnDrag && InsideSelection(At))
     return DRAG_EFFECT_NONE;
   if (!CanDropAt(At))
     return DRAG_EFFECT_NONE;
@@ -580,7 +532,7 @@ uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, m
     if (!DoDefault)
       return Reported(Effect);
   }
-  const uint32_t Format = FSource != nullptr && &Data == FSource ? OwnDragFormat(Data) : 0;
+  const uint32_t Format = OwnDrag ? OwnDragFormat(Data) : 0;
   std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(FData);
   if (!ReadDropped(Data, Format, *Fragment) || Fragment->GetItemCount() == 0)
     return DRAG_EFFECT_NONE;
@@ -643,6 +595,8 @@ uint32_t TMVEditorDragDrop::DropAt(const TFormatDragData& Data, bool CtrlDown, m
       Start = mvx::TMVItemPos{Start.ItemNo + 1, FData.GetItem(Start.ItemNo + 1)->StyleNo >= 0 ? 1 : 0};
   }
   mvx::SelectRange(FData, Start, End);
-  FMovedHere = FMovedHere || Moving;
+  // The move is done here: the source has nothing left to delete.
+  if (Moving)
+    FData.SetState(FData.State() & ~mvstDragMoveSource);
   return Reported(Moving ? DRAG_EFFECT_MOVE : DRAG_EFFECT_COPY);
 }

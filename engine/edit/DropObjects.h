@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/edit/FragmentInsertion.h"
+#include "engine/layout/DropSource.h"
 #include "platform/Set.h"
 #include "platform/controls/DragData.h"
 #include "platform/graphics/DragDrop.h"
@@ -65,22 +66,6 @@ std::vector<std::string> GetDroppedFileNames(const TFormatDragData& Data);
 std::string DroppedLinkTitle(const TFormatDragData& Data);
 }  // namespace mvx
 
-// The selection of a document as the data of a drag. Every format it offers is rendered when it
-// is made, before the selection can change (a moved selection is deleted while the target still
-// reads), and it answers only those formats. In order: the native format (with its length
-// prefix), RTF (when a selection writer is installed), single-byte text, UTF-16 text, and the
-// selected picture as CF_BITMAP (a bitmap) or CF_ENHMETAFILE (a metafile).
-class TMVDropSource : public TFormatDragData {
-public:
-  explicit TMVDropSource(TCustomMVFormattedData& Data);
-  std::vector<uint32_t> Formats() const override { return FData.Formats(); }
-  bool HasFormat(uint32_t Format) const override { return FData.HasFormat(Format); }
-  std::string GetData(uint32_t Format) const override { return FData.GetData(Format); }
-
-private:
-  TMemoryFormatData FData;
-};
-
 // The data a control is given by its drag events (by MIME type), seen by format number: each
 // format under its MIME type (mvx::ClipboardMimeType), plain text in any character set also as
 // UTF-16 text, a URI list as the file list. Borrows Data for the time of the event.
@@ -104,15 +89,17 @@ public:
   explicit TMVEditorDragDrop(TMVEditMVData& Data) : FData(Data) {}
 
   // --- Source ---
-  // Drags the selection through Service: copy is always allowed, move when the document may be
+  // Drags the selection through Service, as the document's own drag (the data's InitDragging,
+  // DoDragDrop and DoneDragging): copy is always allowed, move when the document may be
   // changed. A move into another place deletes the selection after the target took the data;
   // a move inside this document is the target's own single undo step; a drop that does
   // nothing changes nothing here. Answers the DROPEFFECT the target reported.
   uint32_t BeginDrag(TDragDropService& Service);
-  bool Dragging() const { return FSource != nullptr; }
+  // Whether a drag of this document runs.
+  bool Dragging() const;
   // The data of the running drag: a drop that comes from this editor passes it to the target
   // operations (rather than the platform's copy of it), so that the drop moves.
-  const TFormatDragData* OwnDragData() const { return FSource; }
+  const TFormatDragData* OwnDragData() const;
 
   // --- Target ---
   // The effect a drop at the document point would have (DRAG_EFFECT_NONE when the data holds
@@ -155,7 +142,5 @@ private:
   bool IsEditable() const;
 
   TMVEditMVData& FData;
-  const TMVDropSource* FSource = nullptr;  // while this editor's own drag runs
-  bool FMovedHere = false;                 // the running drag was moved inside this document
   int32_t FDropX = 0, FDropY = 0;          // the point of the drop running (0 for DropAt)
 };

@@ -184,6 +184,7 @@ void TMVEditMVData::ResetFormatting() {
   CaretPositions.Clear();
   CaretDrawItem = -1;
   CaretPosIndex = -1;
+  ItemResizer.reset();
   PendingTag = int32_t(0);
   KeepPendingTag = false;
   CustomCaretTimerOn = false;
@@ -196,6 +197,26 @@ void TMVEditMVData::AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVIt
   TMVControlData::AssignChosenMVData(Data, Item);
   if (ChosenItem != Before)
     FireCaretMove();
+}
+
+void TMVEditMVData::UnassignChosenMVData(TCustomMVItemInfo* Except) {
+  // Something other than Except is released: the chosen item or the item of the edited cell.
+  const TCustomMVItemInfo* Chosen = ChosenItem;
+  const TCustomMVItemInfo* Edited = GetSelectionItem();
+  const bool Releases = (Chosen != nullptr && Chosen != Except) || (Edited != nullptr && Edited != Except);
+  TMVControlData::UnassignChosenMVData(Except);
+  if (Releases && !InNoEventsState())
+    FireCaretMove();
+}
+
+bool TMVEditMVData::InNoEventsState() const {
+  for (const TCustomMVData* Data = this; Data != nullptr;) {
+    if ((Data->State() & mvstNoEvents) != 0)
+      return true;
+    const TCustomMVData* Parent = Data->GetParentData();
+    Data = Parent != Data ? Parent : nullptr;
+  }
+  return false;
 }
 
 void TMVEditMVData::FormatDocument(bool KeepPosition, bool FullFormat, bool ReformatFlagA, bool ReformatFlagB,
@@ -244,6 +265,8 @@ void TMVEditMVData::FormatDocument(bool KeepPosition, bool FullFormat, bool Refo
       BuildCaretPositions(-2);
     }
   }
+  // The handles go with the new layout: the resizer is made again for it.
+  CloseItemResizer();
   UpdateCaret(false, !JustCleared, false);
   JustCleared = false;
 }

@@ -16,6 +16,7 @@
 #include "engine/model/EditServices.h"
 
 class TBitmap;
+class TDragDropService;
 class TMVDeleteUnusedStylesData;
 class TMVIntegerList;
 class TMVRedoList;
@@ -28,6 +29,10 @@ class TMVUndoList;
 class TStringList;
 class TMVStandaloneData;
 class TStream;
+
+// State bit of an editable document: its caret-move event does not fire (nor that of the
+// documents nested in it).
+inline constexpr uint32_t mvstNoEvents = 1u << 19;
 
 // TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
 // (engine/model/EditServices.h).
@@ -132,9 +137,12 @@ public:
   void AddUndoModifyTerminator(int32_t ItemNo, bool Opening);
   // A record that only widens (or, with FullReformat, forces) the reformatting of its range.
   void AddUndoReformatRange(int32_t ItemNo, int32_t LastItemNo, bool FullReformat);
-  // The owning editor's change report after an edit: the redo list is cleared when ClearRedo,
-  // so a redo never replays onto a changed document. Editors extend it (Modified, OnChange).
+  // The owning editor's change report after an edit: the pending tag goes (unless
+  // KeepPendingTag) and the redo list is cleared when ClearRedo, so a redo never replays onto a
+  // changed document. Editors extend it (Modified, OnChange). NotifyChange is how an edit ends.
   virtual void Change(bool ClearRedo);
+  void NotifyChange(bool ClearRedo) { Change(ClearRedo); }
+  void NotifyChangeClearRedo() { Change(true); }
   // Asked of the item holding this document (a cell editor's document); none here.
   virtual TCustomMVItemInfo* GetOwnerItem() const { return nullptr; }
   // The document-is-about-to-change hook of an item with a nested editor; the table item
@@ -181,7 +189,6 @@ public:
   virtual bool HidesReadOnlyCaret() const { return false; }        // mvoHideReadOnlyCaret
   virtual bool NoCaretHighlightJumps() const { return false; }     // mvoNoCaretHighlightJumps
   virtual int32_t GetCustomCaretInterval() const { return 0; }     // custom caret blink; 0: system caret
-  virtual bool IsDragDropCaretShown() const { return false; }
   // Fired by UpdateCaret; the editor's OnCaretMove.
   virtual void FireCaretMove() {}
   // The current styles set through the owning editor, which reports a change.
@@ -195,8 +202,11 @@ public:
   // The caret goes with the layout; the pending tag is dropped.
   void ResetFormatting() override;
   // A change of the chosen item (a table whose cell is edited) moves the caret out of this
-  // document: the caret-move event fires.
+  // document: the caret-move event fires; so does releasing a chosen item, unless this
+  // document or one it is nested in is in the no-events state (mvstNoEvents).
   void AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item) override;
+  void UnassignChosenMVData(TCustomMVItemInfo* Except) override;
+  bool InNoEventsState() const;
 
   // --- Control items ---
   // Sets the bounds of control item ItemNo's control to Width x Height (left and top kept)
@@ -694,6 +704,8 @@ public:
   // afterwards, even when it raises; a viewer's or a cell editor's data just runs it. The
   // writer's answer is returned.
   bool SaveWithActiveJumps(const std::function<bool()>& Write);
+  // Every writer of the document runs so.
+  bool RunWriter(const std::function<bool()>& Write) override { return SaveWithActiveJumps(Write); }
   // Before the caret moves (the formatted data's caret-move hook): the owning viewer checks the
   // word at the caret item of the innermost edited document again when it was modified.
   void DoCaretMoved() override;
@@ -703,6 +715,25 @@ public:
   // Where the input method's window goes: the caret's left edge and the top of its draw item,
   // one pixel up and left, in client coordinates. False (0, 0) without caret positions.
   bool GetCaretClientPos(int32_t& X, int32_t& Y);
+  // The drop caret of a drag over an editor belongs to the root control's data (mvflRoot); a
+  // table-cell editor's data uses its absolute root's. Acquire makes it on first use and counts
+  // one more user; Release counts one less and frees it at zero. Null without a root editor.
+  TMVDragDropCaretInfo* GetDragDropCaretInfo() override;
+  TMVDragDropCaretInfo* AcquireDragDropCaret();
+  void ReleaseDragDropCaret();
+  bool IsDragDropCaretShown() const;
+  // Dragging the selection out: a root control's data also offers moving (effect 2) when it may
+  // be changed (or its content may be dragged out of a read-only editor, mvflDropIntoReadOnly)
+  // and the selection may be deleted; after a move that took the data elsewhere the selection
+  // goes through DeleteDraggedSelection. A drop of the drag back into this document moves it
+  // itself (and clears mvstDragMoveSource).
+  bool InitDragging(int32_t& Effects) override;
+  void DoneDragging(bool Moved) override;
+  // One undo group deleting the selection; the editor deletes it as its own DeleteSelection.
+  virtual void DeleteDraggedSelection();
+  TDragDropService* GetDragDropService() override { return DragDropService; }
+  TDragDropService* DragDropService = nullptr;  // the drag loop of a data without a control; borrowed
+  std::unique_ptr<TMVDragDropCaretInfo> DropCaret;
   // --- End of editor hooks ---
 
   // --- Fields ---

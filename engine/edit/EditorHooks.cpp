@@ -1,13 +1,24 @@
-// What the editable document changes in the formatted data's selection, search and hyperlinks:
-// the caret stands for an empty selection, a search goes on from the caret, and hyperlinks are
-// active in an editable editor only while asked.
+// What the editable document changes in the formatted data's selection, search, hyperlinks and
+// dragging: the caret stands for an empty selection, a search goes on from the caret,
+// hyperlinks are active in an editable editor only while asked, and a dragged selection may be
+// moved.
 #include <memory>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
 
 namespace {
+
+// The editable data that keeps the drop caret for Data: its own in a root control, else its
+// absolute root's; null when that is no editable data.
+TMVEditMVData* DropCaretOwner(const TMVEditMVData& Data) {
+  if ((Data.GetControlFlags() & mvflRoot) != 0)
+    return const_cast<TMVEditMVData*>(&Data);
+  TCustomMVData* Root = Data.GetAbsoluteRootData();
+  return Root != &Data ? dynamic_cast<TMVEditMVData*>(Root) : nullptr;
+}
 
 // The first offset of an item: 1 before a text item's first character, 0 before a non-text one.
 int32_t ItemStartOffset(const TCustomMVData& Data, int32_t ItemNo) {
@@ -147,3 +158,51 @@ bool TMVEditMVData::GetCaretClientPos(int32_t& X, int32_t& Y) {
   Y = DrawItems[CaretDrawItem]->Top - GetVScrollPos() - 1;
   return true;
 }
+
+// --- Dragging ---------------------------------------------------------------------------------
+
+TMVDragDropCaretInfo* TMVEditMVData::GetDragDropCaretInfo() {
+  TMVEditMVData* Owner = DropCaretOwner(*this);
+  return Owner != nullptr ? Owner->DropCaret.get() : nullptr;
+}
+
+bool TMVEditMVData::IsDragDropCaretShown() const {
+  const TMVEditMVData* Owner = DropCaretOwner(*this);
+  return Owner != nullptr && Owner->DropCaret != nullptr;
+}
+
+TMVDragDropCaretInfo* TMVEditMVData::AcquireDragDropCaret() {
+  TMVEditMVData* Owner = DropCaretOwner(*this);
+  if (Owner == nullptr)
+    return nullptr;
+  if (!Owner->DropCaret)
+    Owner->DropCaret = std::make_unique<TMVDragDropCaretInfo>();
+  ++Owner->DropCaret->UseCount;
+  return Owner->DropCaret.get();
+}
+
+void TMVEditMVData::ReleaseDragDropCaret() {
+  TMVEditMVData* Owner = DropCaretOwner(*this);
+  if (Owner == nullptr || !Owner->DropCaret)
+    return;
+  if (--Owner->DropCaret->UseCount <= 0)
+    Owner->DropCaret.reset();
+}
+
+bool TMVEditMVData::InitDragging(int32_t& Effects) {
+  if (!TMVControlData::InitDragging(Effects))
+    return false;
+  const uint16_t Flags = GetControlFlags();
+  const bool MayChange = !IsReadOnly() || (Flags & mvflDropIntoReadOnly) != 0;
+  if ((Flags & mvflRoot) != 0 && MayChange && CanDeleteSelection())
+    Effects |= 2;
+  return true;
+}
+
+void TMVEditMVData::DoneDragging(bool Moved) {
+  TMVControlData::DoneDragging(Moved);
+  if (Moved)
+    DeleteDraggedSelection();
+}
+
+void TMVEditMVData::DeleteDraggedSelection() { mvx::DeleteSelectionWithUndo(*this); }

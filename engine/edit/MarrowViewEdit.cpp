@@ -98,22 +98,10 @@ void TCustomMarrowViewEdit::SetReadOnly(bool Value) {
   Invalidate();
 }
 
-void TCustomMarrowViewEdit::ActivateJumps() {
-  if ((ViewerFlags() & mvflBuildJumps) != 0 || HasPartSelection())
-    return;
-  SetViewerFlags(uint16_t(ViewerFlags() | mvflBuildJumps));
-  // Formatting builds the hyperlink list while the flag is set.
-  if (HandleAllocated())
-    Reformat();
-}
+// The jump list is built from the laid-out hyperlinks: no new layout.
+void TCustomMarrowViewEdit::ActivateJumps() { EditData().ActivateJumps(true); }
 
-void TCustomMarrowViewEdit::DeactivateJumps() {
-  if (ReadOnly() || (ViewerFlags() & mvflBuildJumps) == 0 || HasPartSelection())
-    return;
-  SetViewerFlags(uint16_t(ViewerFlags() & ~mvflBuildJumps));
-  EditData().Jumps.Clear();
-  Invalidate();
-}
+void TCustomMarrowViewEdit::DeactivateJumps() { EditData().DeactivateJumps(); }
 
 int32_t TCustomMarrowViewEdit::GetUndoLimit() const { return EditData().UndoHistory->Limit; }
 
@@ -562,7 +550,7 @@ void TCustomMarrowViewEdit::DoCurParaStyleChange() {
 }
 
 void TCustomMarrowViewEdit::FireCaretMove() {
-  if ((ComponentState() & csDestroying) == 0 && OnCaretMove)
+  if ((ComponentState() & csDestroying) == 0 && (EditData().State() & mvstNoEvents) == 0 && OnCaretMove)
     OnCaretMove(*this);
 }
 

@@ -58,9 +58,6 @@ using TMVEditNotifyEvent = std::function<void(TCustomMarrowViewEdit& Sender)>;
 using TMVStyleConversionEvent = std::function<void(TCustomMarrowViewEdit& Sender, int32_t StyleNo, int32_t UserData,
                                                    bool AppliedToText, int32_t& NewStyleNo)>;
 
-// Viewer flag: a read-only editor takes drops.
-inline constexpr uint16_t mvflDropIntoReadOnly = 0x200;
-
 // The message numbers of the editor's own hand-overs.
 inline constexpr uint32_t WM_MVUNDOAFTERCLOSE = 1037;  // close the cell editor, then Undo
 inline constexpr uint32_t WM_MVREDOAFTERCLOSE = 1038;  // close the cell editor, then Redo
@@ -511,7 +508,6 @@ private:
   TPoint ClientToDocument(TPoint Point);
   void ReleaseDropCaret();
   void AutoScrollForDrag(int32_t Y);
-  void StartDraggingSelection();
 
   bool FModified = false;
   int32_t FUpdateDepth = 0;

@@ -95,6 +95,16 @@ void TMVEditorMVData::DestroySystemCaret() {
     FEditor->DestroyCaret();
 }
 
-TMVDragDropCaretInfo* TMVEditorMVData::GetDragDropCaretInfo() {
-  return DropCaret != nullptr ? DropCaret.get() : TMarrowViewMVData::GetDragDropCaretInfo();
+// --- Dragging ---
+
+TDragDropService* TMVEditorMVData::GetDragDropService() {
+  return FEditor != nullptr && FEditor->DragService != nullptr ? FEditor->DragService
+                                                               : TMVEditMVData::GetDragDropService();
+}
+
+void TMVEditorMVData::DeleteDraggedSelection() {
+  if (FEditor != nullptr)
+    FEditor->DeleteSelection();
+  else
+    TMVEditMVData::DeleteDraggedSelection();
 }

@@ -29,7 +29,6 @@ public:
   bool HidesReadOnlyCaret() const override;
   bool NoCaretHighlightJumps() const override;
   int32_t GetCustomCaretInterval() const override;
-  bool IsDragDropCaretShown() const override { return DropCaret != nullptr; }
   void FireCaretMove() override;
   void SetCurrentTextStyle(int32_t StyleNo) override;
   void SetCurrentParaStyle(int32_t ParaNo) override;
@@ -50,9 +49,9 @@ public:
   void HideSystemCaret() override;
   void DestroySystemCaret() override;
 
-  // The drop caret of a drag over this editor (a root editor's own while a drag is over it).
-  TMVDragDropCaretInfo* GetDragDropCaretInfo() override;
-  std::unique_ptr<TMVDragDropCaretInfo> DropCaret;
+  // Drags run through the editor's drag service; a moved selection goes through the editor.
+  TDragDropService* GetDragDropService() override;
+  void DeleteDraggedSelection() override;
 
 private:
   TCustomMarrowViewEdit* FEditor = nullptr;  // borrowed; the editor owns this data

@@ -30,12 +30,6 @@ void TCustomMarrowViewEdit::HandleMessage(TControlMessage& Message) {
     if (auto* Owner = dynamic_cast<TMVScroller*>(Parent()); Owner != nullptr && Owner->GetInplaceEditor() == this)
       Owner->DestroyInplaceEditor();
     return;
-  case WM_MVSTARTDRAG:
-    if (DragService != nullptr) {
-      FDragDrop->BeginDrag(*DragService);
-      return;
-    }
-    break;
   default:
     break;
   }
@@ -118,9 +112,7 @@ bool TCustomMarrowViewEdit::OleDragEnter(int32_t X, int32_t Y) {
   FDragDrop->DropIntoReadOnly = (ViewerFlags() & mvflDropIntoReadOnly) != 0;
   if (ReadOnly() && !FDragDrop->DropIntoReadOnly)
     return false;
-  TMVEditorMVData& RootData = GetRootEditor().EditorData();
-  if (!RootData.DropCaret)
-    RootData.DropCaret = std::make_unique<TMVDragDropCaretInfo>();
+  EditData().AcquireDragDropCaret();
   OleDragOver(X, Y);
   UpdateInnermostCaret(false);
   return true;
@@ -181,7 +173,7 @@ uint32_t TCustomMarrowViewEdit::DoOleDragOver(TShiftState Shift, TPoint Point, u
 void TCustomMarrowViewEdit::ReleaseDropCaret() {
   TMVEditMVData& Data = EditData();
   Data.TCustomMVFormattedData::EraseDragDropCaret();
-  GetRootEditor().EditorData().DropCaret.reset();
+  Data.ReleaseDragDropCaret();
 }
 
 void TCustomMarrowViewEdit::OleDragLeave() {

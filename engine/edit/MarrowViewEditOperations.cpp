@@ -66,6 +66,8 @@ bool TCustomMarrowViewEdit::InsertPicture(const std::string& Name, std::unique_p
   if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
     return Nested->InsertPicture(Name, std::move(Graphic), VAlign);
   auto Item = std::make_unique<TMVGraphicItemInfo>(&EditData(), std::move(Graphic), VAlign);
+  // The picture is prepared for the palette the control works in.
+  Item->UpdatePaletteInfo(DoInPaletteMode(), false, Palette());
   return InsertItemWithBracket(std::move(Item), Name, false);
 }
 
@@ -237,6 +239,12 @@ void TCustomMarrowViewEdit::SetCurrentBreakInfo(uint8_t Width, uint8_t BreakStyl
   if (&Inner != this)
     return Inner.SetCurrentBreakInfo(Width, BreakStyle, Tag, Color);
   TMVEditMVData& Data = EditData();
+  // Without items there is no break or picture at the caret (asking for the caret would make
+  // an empty text item).
+  if (Data.GetItemCount() == 0) {
+    Data.Beep();
+    return;
+  }
   const int32_t ItemNo = Data.GetCaretItemNo();
   if (ItemNo < 0)
     return;
@@ -261,6 +269,12 @@ void TCustomMarrowViewEdit::SetCurrentPictureInfo(const std::string& Name, std::
   if (&Inner != this)
     return Inner.SetCurrentPictureInfo(Name, std::move(Graphic), Tag, VAlign);
   TMVEditMVData& Data = EditData();
+  // Without items there is no break or picture at the caret (asking for the caret would make
+  // an empty text item).
+  if (Data.GetItemCount() == 0) {
+    Data.Beep();
+    return;
+  }
   const int32_t ItemNo = Data.GetCaretItemNo();
   if (ItemNo < 0)
     return;

@@ -5,6 +5,7 @@
 
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
+#include "platform/graphics/DragDrop.h"
 
 // ---------------------------------------------------------------------------------------------
 // TMVDrawLineInfo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 class TBitmap;
 class TCanvas;
 class TCustomMVFormattedData;
+class TDragDropService;
+class TFormatDragData;
 class TMVBackground;
 class TMVFontInfoCache;
 class TMVStyle;
@@ -209,8 +212,10 @@ inline constexpr uint32_t mvstInplaceReleased = 1u << 18;
 inline constexpr uint32_t mvstDragRequested = 1u << 26;
 inline constexpr uint32_t mvstDragMoveSource = 1u << 27;
 inline constexpr uint32_t mvstDragNothingDropped = 1u << 28;
-// Control flag bit of an editor's document.
+// Control flag bits: an editor's document; a read-only editor lets its content be dragged out
+// and takes drops.
 inline constexpr uint16_t mvflEditor = 128;
+inline constexpr uint16_t mvflDropIntoReadOnly = 0x200;
 
 // The platform's shift state of a mouse event.
 using TMVShiftState = uint16_t;
@@ -241,6 +246,7 @@ struct TMVDragDropCaretInfo {
   int32_t ItemNo = -1;
   int32_t Offs = 0;
   TCustomMVFormattedData* MVData = nullptr;
+  int32_t UseCount = 0;  // the editors using it (a table-cell editor uses its root's)
 };
 
 // When OnCheckpointVisible fires: never, for the checkpoint that opens the shown section, or for
@@ -590,7 +596,7 @@ public:
   virtual void SetFocusedItemNo(int32_t ItemNo) { FocusedItemNo = ItemNo; }
   // The chosen item (a table with a selection of its own) drops that selection and is
   // forgotten unless it is Except; a cell editor other than Except's closes.
-  void UnassignChosenMVData(TCustomMVItemInfo* Except);
+  virtual void UnassignChosenMVData(TCustomMVItemInfo* Except);
   // After a mouse selection in a nested document: the parent's item opens its cell editor here.
   void ActivateInParent();
   // Hooks of the table-cell editor; the viewer's data implements them.
@@ -672,13 +678,25 @@ public:
   void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) override;
   // Dragging the selection (on message 1040): the view makes the drop source (InitDragging,
   // with the allowed effects) and runs the platform's drag loop (DoDragDrop, answering the
-  // effect: 0 none, 2 move); a drag that dropped nothing counts as a click at the cursor.
-  void StartDragging();
-  virtual bool InitDragging(int32_t& /*Effects*/) { return false; }
-  virtual int32_t DoDragDrop(int32_t /*Effects*/) { return 0; }
-  virtual void DoneDragging(bool /*Moved*/) {}
+  // effect: 0 none, 2 move); a drag that dropped nothing counts as a click at the cursor. The
+  // effect is answered.
+  int32_t StartDragging();
+  // Makes DropSource from the selection and allows copying (effect 1); false, with no source,
+  // under mvoDisallowDrag or without a selection.
+  virtual bool InitDragging(int32_t& Effects);
+  // Runs the drag of DropSource through GetDragDropService; 0 without either.
+  virtual int32_t DoDragDrop(int32_t Effects);
+  // The drag is over: the drop source goes. Moved: a move took the data elsewhere.
+  virtual void DoneDragging(bool Moved);
+  // The platform's drag loop of the owning control (borrowed); none here.
+  virtual TDragDropService* GetDragDropService() { return nullptr; }
+  // The data of the drag running from this document; null between drags.
+  std::unique_ptr<TFormatDragData> DropSource;
   // The mouse cursor in client coordinates; false without a control.
   virtual bool GetCursorClientPos(int32_t& /*X*/, int32_t& /*Y*/) { return false; }
+  // Runs Write, a writer of this document (RTF, HTML), and answers its result; the editable
+  // data of an editor keeps its hyperlinks active while it runs.
+  virtual bool RunWriter(const std::function<bool()>& Write) { return Write(); }
   // The drop caret of the editor receiving a drag (asked of the absolute root; none here).
   virtual TMVDragDropCaretInfo* GetDragDropCaretInfo();
   // Client point (X, Y): the caret goes to the item position there, in the innermost document.

@@ -558,13 +558,14 @@ bool TCustomMarrowView::SaveTextToStreamW(const std::string& Path, TStream& Stre
   return SaveTextOf(*FMVData, Path, Stream, LineWidth, SelectionOnly, TextOnly, true);
 }
 
-// RTF and HTML go through the writers the formats library installs.
+// RTF and HTML go through the writers the formats library installs, run by the document (an
+// editor's keeps its hyperlinks active meanwhile).
 bool TCustomMarrowView::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
   const auto& Writer = mvx::ViewerDocumentWriters().SaveRTF;
   if (!Writer)
     return false;
   try {
-    return Writer(*this, Stream, SelectionOnly);
+    return FMVData->RunWriter([&] { return Writer(*this, Stream, SelectionOnly); });
   } catch (...) {
     return false;
   }
@@ -588,7 +589,7 @@ bool TCustomMarrowView::SaveHTML(const std::string& FileName, const std::string&
   if (!Writer)
     return false;
   try {
-    return Writer(*this, FileName, Title, ImagesPrefix, SaveOptions);
+    return FMVData->RunWriter([&] { return Writer(*this, FileName, Title, ImagesPrefix, SaveOptions); });
   } catch (...) {
     return false;
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/DropSource.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
@@ -599,13 +600,38 @@ bool TCustomMVFormattedData::ClearXorDrawing() {
 
 // --- Dragging ---------------------------------------------------------------------------------
 
-void TCustomMVFormattedData::StartDragging() {
+bool TCustomMVFormattedData::InitDragging(int32_t& Effects) {
+  Effects = DRAG_EFFECT_NONE;
+  DropSource.reset();
+  if (GetOptions().Contains(mvoDisallowDrag) || !SelectionExists(false, false))
+    return false;
+  DropSource = std::make_unique<TMVDropSource>(*this);
+  Effects = DRAG_EFFECT_COPY;
+  return true;
+}
+
+int32_t TCustomMVFormattedData::DoDragDrop(int32_t Effects) {
+  TDragDropService* Service = GetDragDropService();
+  if (Service == nullptr || DropSource == nullptr)
+    return DRAG_EFFECT_NONE;
+  return int32_t(Service->DoDragDrop(*DropSource, uint32_t(Effects)));
+}
+
+void TCustomMVFormattedData::DoneDragging(bool /*Moved*/) { DropSource.reset(); }
+
+int32_t TCustomMVFormattedData::StartDragging() {
   SetState((State() & ~mvstDragRequested) | mvstDragMoveSource | mvstDragNothingDropped);
   int32_t Effects = 0;
   int32_t Effect = 0;
   if (InitDragging(Effects)) {
-    Effect = DoDragDrop(Effects);
-    DoneDragging(Effect == 2 && (State() & mvstDragMoveSource) != 0);
+    try {
+      Effect = DoDragDrop(Effects);
+    } catch (...) {
+      DoneDragging(false);
+      SetState(State() & ~(mvstDragMoveSource | mvstDragNothingDropped));
+      throw;
+    }
+    DoneDragging(Effect == DRAG_EFFECT_MOVE && (State() & mvstDragMoveSource) != 0);
   }
   int32_t X = 0, Y = 0;
   if (Effect == 0 && (State() & mvstDragNothingDropped) != 0 && GetCursorClientPos(X, Y)) {
@@ -620,6 +646,7 @@ void TCustomMVFormattedData::StartDragging() {
     }
   }
   SetState(State() & ~(mvstDragMoveSource | mvstDragNothingDropped));
+  return Effect;
 }
 
 TMVDragDropCaretInfo* TCustomMVFormattedData::GetDragDropCaretInfo() {
