@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -217,6 +218,7 @@ struct TQtControlHost::TImpl {
   std::unique_ptr<QImage> Overlay;
   std::unique_ptr<TQtCanvas> MeasureCanvas;
   QRegion OverlayArea;
+  std::vector<QRect> OverlayDrawnSince;  // drawn on and not yet marked for repainting
   int BlinkTimer = 0;     // Qt's id of the caret's blink timer, 0 while it does not blink
   bool CaretOn = true;    // the blink's phase: the caret is drawn
 
@@ -311,14 +313,34 @@ struct TQtControlHost::TImpl {
       Widget->setHorizontalScrollBarPolicy(Policy);
   }
 
+  // A drag draws its line in many small pieces: those of one column or one row are kept as one
+  // rectangle, and the lot is marked for repainting once the drawing is done.
   void OverlayDrawn(const TRect& R) {
     if (!Widget)
       return;
     const QRect Area = QRect(R.Left, R.Top, R.Width(), R.Height()) & Overlay->rect();
     if (Area.isEmpty())
       return;
-    OverlayArea += Area;
-    Widget->viewport()->update(Area);
+    if (OverlayDrawnSince.empty())
+      QMetaObject::invokeMethod(Widget, [this] { ShowOverlayDrawing(); }, Qt::QueuedConnection);
+    if (!OverlayDrawnSince.empty() && InLine(OverlayDrawnSince.back(), Area))
+      OverlayDrawnSince.back() |= Area;
+    else
+      OverlayDrawnSince.push_back(Area);
+  }
+
+  static bool InLine(const QRect& A, const QRect& B) {
+    return (A.left() == B.left() && A.right() == B.right()) || (A.top() == B.top() && A.bottom() == B.bottom());
+  }
+
+  void ShowOverlayDrawing() {
+    QRegion Drawn;
+    for (const QRect& R : OverlayDrawnSince)
+      Drawn += R;
+    OverlayDrawnSince.clear();
+    Drawn &= Overlay->rect();
+    OverlayArea += Drawn;
+    Widget->viewport()->update(Drawn);
   }
 
   // The drawing stays where it was on the viewport; a grown part is empty.

@@ -42,6 +42,9 @@ struct QtHostXorDrawingTest : testing::Test {
 
   // What the screen shows of the viewport once the pending paints are done.
   QImage Screen() {
+    // Drawing marks its place for repainting when the events of the moment are done; the
+    // paint comes in the round after.
+    QApplication::processEvents();
     QApplication::processEvents();
     QWidget& Window = Host->Widget();
     const QPoint At = Host->Viewport().mapTo(&Window, QPoint(0, 0));

@@ -33,6 +33,9 @@ public:
 
   // What the screen shows of the editor once the pending paints are done.
   QImage Screen() {
+    // Drawing marks its place for repainting when the events of the moment are done; the
+    // paint comes in the round after.
+    QApplication::processEvents();
     QApplication::processEvents();
     QWidget& Window = *F.Widget().window();
     const QPoint At = F.Viewport().mapTo(&Window, QPoint(0, 0));
