@@ -201,7 +201,8 @@ bool TMVEditMVData::InitDragging(int32_t& Effects) {
 
 void TMVEditMVData::DoneDragging(bool Moved) {
   TMVControlData::DoneDragging(Moved);
-  if (Moved)
+  // A target may report a move that was not offered: what may not be deleted stays.
+  if (Moved && CanDeleteSelection())
     DeleteDraggedSelection();
 }
 

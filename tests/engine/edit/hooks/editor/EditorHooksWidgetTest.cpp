@@ -52,6 +52,10 @@ protected:
     F.Editor.DragOver(0, At, Effects);
     return F.Editor.Drop(Dropped, 0, At, Effects);
   }
+  // The text of style 0 may not be deleted.
+  void Protect(bool On) {
+    F.Sheet.TextStyles().Items(0)->SetProtection(On ? TMVProtectOptions{mvprModifyProtect} : TMVProtectOptions{});
+  }
   // Starts the drag of the selection as the editor does after a press inside it.
   void StartDrag() {
     F.Editor.PostMessage(std::make_unique<TControlMessage>(WM_MVSTARTDRAG));
@@ -91,17 +95,21 @@ TEST_F(EditorHooksTest, MovingIsOfferedOnlyWhereTheSelectionMayGo) {
     const char* Name;
     bool ReadOnly;
     uint16_t ExtraFlags;
+    bool Protected;
     uint32_t Offered;
   } Cases[] = {
-      {"editable", false, 0, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE},
-      {"read-only: copying only", true, 0, DRAG_EFFECT_COPY},
-      {"read-only, content may be dragged out", true, mvflDropIntoReadOnly, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE},
+      {"editable", false, 0, false, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE},
+      {"read-only: copying only", true, 0, false, DRAG_EFFECT_COPY},
+      {"read-only, content may be dragged out", true, mvflDropIntoReadOnly, false,
+       DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE},
+      {"text that may not be deleted: copying only", false, 0, true, DRAG_EFFECT_COPY},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const uint16_t Flags = F.Editor.ViewerFlags();
     F.Editor.SetViewerFlags(uint16_t(Flags | C.ExtraFlags));
     F.Editor.SetReadOnly(C.ReadOnly);
+    Protect(C.Protected);
     uint32_t Offered = 0;
     Service.OnDrag = [&](const TFormatDragData& Dragged, uint32_t Allowed) {
       Offered = Allowed;
@@ -114,18 +122,20 @@ TEST_F(EditorHooksTest, MovingIsOfferedOnlyWhereTheSelectionMayGo) {
     EXPECT_EQ(F.Text(), "Hello world\n");
     F.Editor.SetReadOnly(false);
     F.Editor.SetViewerFlags(Flags);
+    Protect(false);
   }
 }
 
 TEST_F(EditorHooksTest, AMoveElsewhereDeletesTheSelectionThroughTheEditor) {
   const struct {
     const char* Name;
-    bool ReadOnly;
+    bool ReadOnly, Protected;
     const char* After;
     int32_t UndoType, Changes;
   } Cases[] = {
-      {"editable: one deletion group", false, "Hello \n", 1, 1},
-      {"read-only: the editor refuses the deletion", true, "Hello world\n", 0, 0},
+      {"editable: one deletion group", false, false, "Hello \n", 1, 1},
+      {"read-only: the editor refuses the deletion", true, false, "Hello world\n", 0, 0},
+      {"text that may not be deleted stays", false, true, "Hello world\n", 0, 0},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -133,6 +143,7 @@ TEST_F(EditorHooksTest, AMoveElsewhereDeletesTheSelectionThroughTheEditor) {
     F.Editor.ClearUndo();
     F.Editor.SetViewerFlags(uint16_t(F.Editor.ViewerFlags() | mvflDropIntoReadOnly));
     F.Editor.SetReadOnly(C.ReadOnly);
+    Protect(C.Protected);
     int32_t Changes = 0;
     F.Editor.OnChange = [&](TCustomMarrowViewEdit&) { ++Changes; };
     Service.OnDrag = [](const TFormatDragData&, uint32_t) { return DRAG_EFFECT_MOVE; };  // another program took it
@@ -143,6 +154,7 @@ TEST_F(EditorHooksTest, AMoveElsewhereDeletesTheSelectionThroughTheEditor) {
     EXPECT_EQ(Changes, C.Changes);
     F.Editor.OnChange = nullptr;
     F.Editor.SetReadOnly(false);
+    Protect(false);
   }
 }
 
