@@ -185,8 +185,9 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertS
   }
   if (UseTypingTag)
     GiveTag(Fragment, PendingTag);
-  // Only the root document takes page breaks; the document of a cell editor has another root.
-  if (!AllowsPageBreaks() || GetAbsoluteRootData() != this)
+  // Only the root document takes page breaks; the document of a cell editor has another root
+  // and its control is no root control.
+  if (!AllowsPageBreaks() || GetAbsoluteRootData() != this || (GetControlFlags() & mvflRoot) == 0)
     DropPageBreaks(Fragment);
   int32_t FirstDraw = 0, LastDraw = -1;
   TakeDrawRange(FirstDraw, LastDraw);

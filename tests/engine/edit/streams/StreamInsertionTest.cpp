@@ -65,7 +65,7 @@ protected:
   }
   void CaretAtEnd() { F.Select(0, 12, 0); }
   // Native bytes of a one-paragraph document "Big" in a second text style (20 points, red),
-  // with a page setup of its own and the style tables saved.
+  // with a page setup and a background colour of its own and the style tables saved.
   std::string OtherNativeDocument() {
     TEditorFixture Source;
     TFontInfo& Big = *Source.Sheet.TextStyles().Add();
@@ -80,7 +80,9 @@ protected:
     Options.Include(mvfoSaveTextStyles);
     Options.Include(mvfoSaveParaStyles);
     Options.Include(mvfoSaveDocProperties);
+    Options.Include(mvfoSaveBack);
     Source.Editor.SetMVFOptions(Options);
+    Source.Editor.SetColor(clRed);
     return Source.NativeBytes();
   }
 
@@ -230,8 +232,14 @@ TEST_F(StreamInsertionTest, WhatCannotBeReadChangesNothing) {
   }
 }
 
+// The stream's page setup and background colour are its document's: the editor keeps its own,
+// even when it loads backgrounds with documents.
 TEST_F(StreamInsertionTest, ANativeStreamKeepsThePageSetupAndMergesItsStyles) {
   const int32_t Styles = F.Sheet.TextStyles().Count();
+  TMVFOptions Options = F.Editor.MVFOptions();
+  Options.Include(mvfoLoadBack);
+  F.Editor.SetMVFOptions(Options);
+  F.Editor.SetColor(clYellow);
   TMVDocParameters& Page = *F.Editor.DocParameters();
   const TMVDocParameters::TLength Width = Page.PageWidth;
   const TMVDocParameters::TLength Margin = Page.LeftMargin;
@@ -240,6 +248,7 @@ TEST_F(StreamInsertionTest, ANativeStreamKeepsThePageSetupAndMergesItsStyles) {
   ASSERT_TRUE(F.Editor.InsertMVFFromStream(Stream));
   EXPECT_EQ(F.Editor.DocParameters()->PageWidth, Width);
   EXPECT_EQ(F.Editor.DocParameters()->LeftMargin, Margin);
+  EXPECT_EQ(F.Editor.Color(), clYellow);
 
   // The same document built directly: the target's style first, the stream's added after it.
   TEditorFixture Expected;
