@@ -117,6 +117,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   auto Editor = std::make_unique<TMVTableInplaceEdit>();
   Editor->SetParentData(Document);
   CopyEditorSettings(*Editor, Outer);
+  Editor->RouteEventsToRoot();
   Editor->OnCellChange = [this](TMVTableInplaceEdit&, bool ClearRedo) { CellEditorChanged(ClearRedo); };
   TMVTableInplaceEdit* Raw = Editor.get();
   Editor->OnCaretGetOut = [Raw](TCustomMarrowViewEdit&, TMVGetOutDirection Direction) {
@@ -135,7 +136,8 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   SetCellEditorBounds(*Raw, *Cell, *Document, VOffset);
   Raw->AdoptHost(mvx::MakeCellEditorHost(*Raw, Outer));
   Raw->Format();
-  (void)RecordTime;
+  if (RecordTime)
+    Raw->RecordStartClickTime();
   if (ActivateJumps || Outer.GetRootEditor().ReadOnly())
     Raw->ActivateJumps();
 

@@ -219,10 +219,18 @@ bool TMVTableInplaceEdit::MouseBlocked() const {
          (Formatted != nullptr && (Formatted->State() & mvstDragRequested) != 0);
 }
 
+void TMVTableInplaceEdit::TakeOpeningPress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  FTakingOpeningPress = true;
+  HostMouseDown(Button, Shift, X, Y);
+  FTakingOpeningPress = false;
+}
+
 void TMVTableInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (IsDoubleClickPress(Button, Shift)) {
+  if (!FTakingOpeningPress && IsDoubleClickPress(Button, Shift)) {
     FStartClickTime = 0;
-    DblClick();
+    // The double click at the press's point (the pointer may have moved since).
+    TMVScroller::DblClick();
+    MVData().DblClick(X, Y);
     Shift |= mvx::ShiftDouble;
   }
   TMarrowViewEdit::MouseDown(Button, Shift, X, Y);
@@ -296,7 +304,7 @@ void TMVTableInplaceEdit::DragDrop(void* Source, int32_t X, int32_t Y) { PostDra
 
 void TMVTableInplaceEdit::DoEndDrag(void* Target, int32_t X, int32_t Y) { PostDragRecord(mvmkEndDrag, Target, X, Y); }
 
-void TMVTableInplaceEdit::RouteMouseEventsToRoot() {
+void TMVTableInplaceEdit::RouteEventsToRoot() {
   const auto PostUpDown = [this](uint8_t Kind, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     auto Record = std::make_unique<TMVMouseUpDownMessageData>(Kind);
     const TPoint At = ToRootClient(X, Y);
@@ -311,6 +319,17 @@ void TMVTableInplaceEdit::RouteMouseEventsToRoot() {
                                int32_t Y) { PostUpDown(mvmkMouseDown, Button, Shift, X, Y); };
   OnMVMouseUp = [PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
                              int32_t Y) { PostUpDown(mvmkMouseUp, Button, Shift, X, Y); };
+  OnJump = [this](TCustomMarrowView&, int32_t Id) {
+    auto Record = std::make_unique<TMVJumpMessageData>();
+    Record->id = Id;
+    PostToRoot(std::move(Record));
+  };
+  OnMVDblClick = [this](TCustomMarrowView&, const std::string& Word, int32_t Style) {
+    auto Record = std::make_unique<TMVDblClickMessageData>();
+    Record->ClickedWord = Word;
+    Record->Style = Style;
+    PostToRoot(std::move(Record));
+  };
   OnMouseMove = [this](TCustomControl&, TShiftState Shift, int32_t X, int32_t Y) {
     auto* Root = FParentData != nullptr ? dynamic_cast<TMarrowViewMVData*>(FParentData->GetAbsoluteRootData())
                                         : nullptr;

@@ -85,10 +85,14 @@ public:
   // The time of the click that opens the editor, for the double-click test.
   void RecordStartClickTime();
   uint32_t StartClickTime() const { return FStartClickTime; }
-  // The editor's mouse-down, mouse-up and mouse-move events go to the root viewer: the first two
-  // as records of message 1039 (root client coordinates, the table's top-level item), the moves
-  // to the root viewer's OnMouseMove at the editor's offset.
-  void RouteMouseEventsToRoot();
+  // The press that opened the editor, handed on by the table (never the second of a double
+  // click).
+  void TakeOpeningPress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The editor's hyperlink, word double-click, mouse-down and mouse-up events go to the root
+  // viewer as records of message 1039 (points in root client coordinates, the table's top-level
+  // item), its mouse moves to the root viewer's OnMouseMove at the editor's offset. Called
+  // after the outer editor's events were copied.
+  void RouteEventsToRoot();
 
   // Called after every Change (Sender, ClearRedo); the table reformats itself from it.
   std::function<void(TMVTableInplaceEdit& Sender, bool ClearRedo)> OnCellChange;
@@ -128,6 +132,7 @@ private:
   bool FSelectedLook = false;
   TColor FSavedColor = clNone;
   uint32_t FStartClickTime = 0;
+  bool FTakingOpeningPress = false;
 };
 
 namespace mvx {

@@ -398,7 +398,8 @@ void TMVTableItemInfo::PressInCellEditor(int32_t Button, uint16_t Shift, int32_t
                                     : Button == mbMiddle ? mbMiddleButton
                                                          : mbLeftButton;
   Editor->SetCapture();
-  Editor->HostMouseDown(EditorButton, Shift, X - Cell.Left, Y - (Cell.Top + std::max(0, Cell.GetVAlignOffset())));
+  Editor->TakeOpeningPress(EditorButton, Shift, X - Cell.Left,
+                           Y - (Cell.Top + std::max(0, Cell.GetVAlignOffset())));
 }
 
 void TMVTableItemInfo::PressInNewCellEditor(int32_t Button, uint16_t Shift, int32_t X, int32_t Y,
