@@ -3,6 +3,7 @@
 // repaints, and drawn a second time at the same place it is gone.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 #include "platform/controls/QtHost.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/QtCanvas.h"
 
 namespace {
 
@@ -121,6 +123,48 @@ TEST_F(QtHostXorDrawingTest, InvertedDrawingShowsAtOnceOutlivesRepaintsAndGoesWh
     Control.Repaint();
     Check(Case, Screen());
     DrawOutsidePainting(Case.Draw);
+    EXPECT_EQ(Screen(), Before);
+  }
+}
+
+// Every kind of figure, inverted outside painting, shows on the screen exactly as it inverts a
+// picture of the screen: the repainted places cover every pixel it changed.
+TEST_F(QtHostXorDrawingTest, EachFigureShowsWhole) {
+  const std::vector<TPoint> Zigzag{{5, 70}, {30, 40}, {55, 75}, {110, 10}};
+  const std::vector<TPoint> Curve{{5, 5}, {110, 0}, {0, 75}, {115, 70}};
+  const std::pair<const char*, std::function<void(TCanvas&)>> Cases[] = {
+      {"line", [](TCanvas& C) { C.MoveTo(3, 77); C.LineTo(117, 2); }},
+      {"wide line", [](TCanvas& C) { C.Pen().SetWidth(5); C.MoveTo(3, 77); C.LineTo(117, 2); }},
+      {"polyline", [&](TCanvas& C) { C.Polyline(Zigzag); }},
+      {"polygon", [&](TCanvas& C) { C.Polygon(Zigzag); }},
+      {"bezier", [&](TCanvas& C) { C.PolyBezier(Curve); }},
+      {"wide rectangle", [](TCanvas& C) { C.Pen().SetWidth(4); C.Rectangle(8, 6, 100, 70); }},
+      {"round rectangle", [](TCanvas& C) { C.RoundRect(8, 6, 100, 70, 30, 20); }},
+      {"ellipse", [](TCanvas& C) { C.Pen().SetWidth(3); C.Ellipse(4, 4, 116, 76); }},
+      {"arc", [](TCanvas& C) { C.Arc(4, 4, 116, 76, 116, 40, 4, 40); }},
+      {"chord", [](TCanvas& C) { C.Chord(4, 4, 116, 76, 116, 40, 4, 40); }},
+      {"pie", [](TCanvas& C) { C.Pie(4, 4, 116, 76, 116, 10, 4, 10); }},
+      {"focus rectangle", [](TCanvas& C) { C.DrawFocusRect(TRect{2, 3, 110, 77}); }},
+  };
+  const auto Invert = [](TCanvas& C, const std::function<void(TCanvas&)>& Draw) {
+    C.Pen().SetMode(pmNot);
+    C.Pen().SetWidth(1);
+    C.Brush().SetStyle(bsClear);
+    Draw(C);
+    C.Pen().SetMode(pmCopy);
+  };
+  const QImage Before = Screen();
+  for (const auto& [Name, Draw] : Cases) {
+    SCOPED_TRACE(Name);
+    QImage Expected = Before.copy();
+    {
+      TQtCanvas Picture(Expected);
+      Invert(Picture, Draw);
+    }
+    ASSERT_NE(Expected, Before);
+    DrawOutsidePainting([&](TCanvas& C) { Invert(C, Draw); });
+    EXPECT_EQ(Screen(), Expected);
+    DrawOutsidePainting([&](TCanvas& C) { Invert(C, Draw); });
     EXPECT_EQ(Screen(), Before);
   }
 }
