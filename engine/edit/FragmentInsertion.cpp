@@ -107,15 +107,19 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
   for (int32_t I = 0; I < Count; ++I) {
     const TCustomMVItemInfo& Source = *Fragment.GetItem(I);
     std::unique_ptr<TCustomMVItemInfo> Item = CloneItemInfo(Source, &Data, true);
-    if (I > 0 && Source.StartsParagraph())
+    // A table or a line first starts a paragraph of its own, as it would at the caret.
+    const bool OwnLine = I == 0 && Source.GetBoolProperty(mviqFullLine);
+    if ((I > 0 && Source.StartsParagraph()) || OwnLine)
       InFirstPara = false;
-    if (InFirstPara) {
-      Item->ParaNo = TargetParaNo;
-      if (I == 0) {
-        Item->ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR | mvioPageBreakBefore));
-        Item->ItemOptions |= AtParaStart ? ParaStartOptions : mvioSameAsPrev;
-      }
+    if (I == 0) {
+      Item->ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR | mvioPageBreakBefore));
+      if (AtParaStart)
+        Item->ItemOptions |= ParaStartOptions;
+      else if (!OwnLine)
+        Item->ItemOptions |= mvioSameAsPrev;
     }
+    if (InFirstPara)
+      Item->ParaNo = TargetParaNo;
     LastParaNo = Item->ParaNo;
     Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
   }

@@ -139,6 +139,9 @@ TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
       {"into an empty paragraph", "ab|^~|cd", Native("x|y"), "ab|x|y^|cd"},
       {"text after a line starts a paragraph", "ab^cd", Native("x|[-]"), "abx|[-]^|cd"},
       {"at the end of a numbered paragraph", "#ab^|#cd", Native("x|y"), "#abx|y^|#cd"},
+      {"a line first starts a paragraph", "ab^cd", Native("[-]|x"), "ab|[-]|x^cd"},
+      {"a line alone", "ab^cd", Native("[-]"), "ab|[-]^|cd"},
+      {"a line into an empty paragraph", "ab|^~|cd", Native("[-]"), "ab|[-]^|cd"},
   };
   for (const TCase& Case : Cases)
     ExpectInsertion(T, Case);
