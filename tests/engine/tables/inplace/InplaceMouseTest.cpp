@@ -212,6 +212,23 @@ TEST_F(InplaceMouseTest, AClickInACellReachesTheRootEditorOnce) {
   EXPECT_EQ(Sender, &F->Editor) << "the root editor's own click, through the posted record";
 }
 
+TEST_F(InplaceMouseTest, AClickThatOpensTheEditorTellsItsStylesOnce) {
+  int32_t TextTold = 0;
+  int32_t ParaTold = 0;
+  F->Editor.OnCurTextStyleChanged = [&](TCustomMarrowViewEdit&) { ++TextTold; };
+  F->Editor.OnCurParaStyleChanged = [&](TCustomMarrowViewEdit&) { ++ParaTold; };
+  PressView(InCell(1, 1, 3));
+  ASSERT_NE(CellEditor(), nullptr);
+  ReleaseEditor(InCell(1, 1, 3));
+  EXPECT_EQ(TextTold, 1);
+  EXPECT_EQ(ParaTold, 1);
+  // A press in the editor already open tells nothing of styles that stay.
+  PressEditor(InCell(1, 1, 10));
+  ReleaseEditor(InCell(1, 1, 10));
+  EXPECT_EQ(TextTold, 1);
+  EXPECT_EQ(ParaTold, 1);
+}
+
 TEST_F(InplaceMouseTest, TheEditorCannotBeClosedForTheTableWhileTheButtonIsHeldInIt) {
   Table->StartCellEditing(-1, 0, 1, true, false, false, true, false);
   ASSERT_NE(CellEditor(), nullptr);
