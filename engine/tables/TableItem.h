@@ -533,6 +533,17 @@ public:
   // The cell editor of (Row, Col) leaves the cell in Direction (WM_MVCELLNAVIGATE).
   void NavigateFromCell(int32_t Row, int32_t Col, int32_t Direction);
 
+  // Editor commands on cells that are not edited (TableTemporalEditor.cpp).
+  // A hidden editor with the root editor's options, editor options and style sheet, and
+  // UndoLimit -1 (0 when the root editor's is 0); null outside an editor document.
+  std::unique_ptr<class TMVTableTemporalEditor> CreateTemporalEditor();
+  // Operation on every cell (SelectedOnly: every selected cell) that OnCellEditing lets change,
+  // with Value: 0 paragraph style, 1 text style, 2 paragraph style conversion, 3 text style
+  // conversion, 4 paragraph style template, 5 text style template. What the cells recorded
+  // becomes one undo record of the table. SelectedOnly also opens and closes the undo group,
+  // reformats and reports the change; nothing then without a cell selection or permission.
+  void ApplyToCells(int32_t Operation, int32_t Value, bool SelectedOnly);
+
 private:
   // The cell editor over its cell again after the table moved (nothing without one).
   void PlaceCellEditor();
@@ -545,6 +556,10 @@ private:
   // Whether the content's new least width makes the table's paragraph cross the document
   // width; EditedMinDocWidth and EditedMinParaWidth take the new widths.
   bool CellEditorNeedsFullReformat(class TMVEditorMVData& Document, const TMVTableCellData& Cell, int32_t ItemNo);
+  // The cells Operation reaches, and running it on them; true when any changed.
+  void CellsToApply(bool SelectedOnly, TMVIntegerList& Rows, TMVIntegerList& Cols);
+  bool RunOnCells(class TCustomMarrowViewEdit& Root, int32_t Operation, int32_t Value, const TMVIntegerList& Rows,
+                  const TMVIntegerList& Cols);
   bool FClosingEditor = false;
 
 public:

@@ -305,3 +305,33 @@ public:
   int32_t Col = -1;
   std::unique_ptr<TGraphic> Image;
 };
+
+// --- One command applied to many cells -------------------------------------------------------
+
+// The groups an editor command recorded in several cells of a table at once (through the
+// table's temporal editor): the nested list (UndoList, the base's) holds them cell after cell;
+// entry I of the three lists names the cell (RowList[I], ColList[I]) and how many of the next
+// groups are its (CountList[I]). Performing gives each cell its groups back in a temporal
+// editor, which takes them back there; the groups that take them back again form the opposite
+// record.
+class TMVUndoMultiCellsModify : public TMVCompositeUndo {
+public:
+  TMVUndoMultiCellsModify();
+  ~TMVUndoMultiCellsModify() override;
+  void Undo(TCustomMVData& Document) override;
+  bool RequiresFormat() const override { return true; }
+  // Whether the table paragraph's least width (kept for the question after) is at least the
+  // document width; and after performing, whether it changed and now exceeds it.
+  bool RequiresFullReformatBefore(TCustomMVData& Document) override;
+  bool RequiresFullReformatAfter(TCustomMVData& Document) override;
+  // Appends a cell's entry; its Count groups are the last Count groups of Source.
+  void AddCell(int32_t Row, int32_t Col, TMVUndoList& Source);
+
+  TMVIntegerList RowList;
+  TMVIntegerList ColList;
+  TMVIntegerList CountList;
+  int32_t SavedMinWidth = 0;
+
+private:
+  int32_t TableParaMinWidth(TCustomMVData& Document) const;
+};

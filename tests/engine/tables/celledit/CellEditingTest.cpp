@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/edit/UndoList.h"
 #include "engine/tables/TableCell.h"
@@ -18,6 +19,7 @@
 #include "engine/tables/TableItem.h"
 #include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::test {
 namespace {
@@ -388,6 +390,48 @@ TEST_F(CellEditingTest, ACellWhoseTextOverflowsItsFixedHeightIsHatched) {
   EXPECT_GT(RedInCell(), 10);
   Close();
   EXPECT_EQ(RedInCell(), 0);
+}
+
+TEST_F(CellEditingTest, ATextStyleOnSelectedCellsIsOneUndoStep) {
+  const int32_t Bold = AddTextStyle(F->Sheet);
+  F->Sheet.TextStyles().Items(Bold)->SetStyle(TFontStyles{fsBold});
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col)
+      Table->GetCell(Row, Col)->SetItemTextRaw(0, "cell");
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoEditing);
+  Table->SetOptions(Options);
+  F->Editor.Format();
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& AllowEdit) {
+    AllowEdit = !(Row == 1 && Col == 1);
+  };
+  const std::string Plain = F->NativeBytes();
+  const TMVUndoList& History = *F->Editor.EditData().UndoHistory;
+  const int32_t Groups = History.Count();
+  const auto Styles = [this] {
+    std::string Text;
+    for (int32_t Row = 0; Row < 2; ++Row)
+      for (int32_t Col = 0; Col < 2; ++Col)
+        Text += std::to_string(Table->GetCell(Row, Col)->GetItemStyleNo(0));
+    return Text;
+  };
+
+  Table->Select(0, 0, 1, 1);
+  Table->ApplyToCells(1, Bold, true);
+  const std::string Expected = std::string(3, char('0' + Bold)) + "0";  // (1, 1) may not change
+  EXPECT_EQ(Styles(), Expected);
+  EXPECT_EQ(History.Count(), Groups + 1);
+  EXPECT_EQ(History.GetLastUndoType(), mvutModifyItem);
+  const std::string Styled = F->NativeBytes();
+
+  F->Editor.Undo();
+  EXPECT_EQ(Styles(), "0000");
+  EXPECT_EQ(F->NativeBytes(), Plain);
+  F->Editor.Redo();
+  EXPECT_EQ(Styles(), Expected);
+  EXPECT_EQ(F->NativeBytes(), Styled);
+  F->Editor.Undo();
+  EXPECT_EQ(F->NativeBytes(), Plain);
 }
 
 // Run under the address sanitizer: the cell editor holds the cell's items and the table's
