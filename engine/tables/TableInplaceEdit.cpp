@@ -41,6 +41,8 @@ std::unique_ptr<TControlHost> MakeCellEditorHost(TCustomControl& Editor, TCustom
 }  // namespace mvx
 
 TMVTableInplaceEdit::TMVTableInplaceEdit() {
+  // Not a root editor: no jumps activated around its saves, no drag and drop of its own.
+  SetViewerFlags(uint16_t(ViewerFlags() & ~(mvflEditor | mvflRoot)));
   SetBorderStyle(bsNone);
   SetVisible(false);
   SetWheelStep(0);
