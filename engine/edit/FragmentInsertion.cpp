@@ -296,12 +296,23 @@ void FormatAndReport(TMVEditMVData& Data) {
 }
 }  // namespace
 
-bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment, bool PlainText) {
+bool InsertFragmentAtCaret(TMVEditMVData& Data, TCustomMVData& Fragment, bool PlainText) {
   if (Fragment.GetItemCount() == 0)
     return false;
   const TMVItemPos At = CaretOrSelectionStart(Data);
   if (Data.GetItemCount() > 0 && (At.ItemNo < 0 || !Data.CanInsertAt(At.ItemNo, At.Offs)))
     return false;
+  TMVItemPos From, To;
+  if (!GetOrderedSelection(Data, From, To) && !Data.DrawItems.Empty()) {
+    // At the caret only the paragraphs around the block are laid out again.
+    using TSource = TMVEditMVData::TMVInsertSource;
+    bool Inserted = false;
+    InUndoGroup(Data, mvutInsert, [&] {
+      Inserted = Data.InsertFragmentAtCaretPos(Fragment, PlainText ? TSource::Text : TSource::MVF, false, false);
+    });
+    Data.Change(true);
+    return Inserted;
+  }
   TMVItemPos End;
   InUndoGroup(Data, mvutInsert, [&] {
     TMVItemPos Where = At;

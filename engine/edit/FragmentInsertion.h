@@ -55,11 +55,12 @@ void SettleJoinedParagraph(TMVEditMVData& Data, int32_t ItemNo, bool& FullReform
 // owning editor told of the change (Change with the redo list cleared) ---
 
 // The selection (when there is one) is replaced by copies of Fragment's items, which join the
-// items around them (TMVEditMVData::MergeItemsAroundRange), and the caret goes after them. A
+// items around them (TMVEditMVData::MergeItemsAroundRange), and the caret goes after them; at
+// the caret alone this is TMVEditMVData::InsertFragmentAtCaretPos in an undo group. A
 // fragment of plain text (PlainText) numbers the paragraphs it starts in a numbered paragraph
 // (CopyMarkerIntoNewParagraphs). False, with nothing changed and no undo group left behind,
 // for an empty fragment or a caret that is not at an insertion point.
-bool InsertFragmentAtCaret(TMVEditMVData& Data, const TCustomMVData& Fragment, bool PlainText = false);
+bool InsertFragmentAtCaret(TMVEditMVData& Data, TCustomMVData& Fragment, bool PlainText = false);
 // Deletes the selection; false when there is none.
 bool DeleteSelectionWithUndo(TMVEditMVData& Data);
 

@@ -310,7 +310,7 @@ bool TMVClipboardPaste::CurrentStyleIsUnicode() const {
          Style->IsUnicodeStyle(FData.CurrentTextStyle);
 }
 
-bool TMVClipboardPaste::InsertFragment(const TCustomMVData& Fragment, bool PlainText) {
+bool TMVClipboardPaste::InsertFragment(TCustomMVData& Fragment, bool PlainText) {
   return mvx::InsertFragmentAtCaret(FData, Fragment, PlainText);
 }
 

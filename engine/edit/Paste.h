@@ -104,7 +104,7 @@ public:
 private:
   bool Allowed() const { return !BeforeChange || BeforeChange(); }
   // PlainText: the fragment was read from text (its paragraphs continue a numbered one).
-  bool InsertFragment(const TCustomMVData& Fragment, bool PlainText = false);
+  bool InsertFragment(TCustomMVData& Fragment, bool PlainText = false);
   bool CurrentStyleIsUnicode() const;
 
   TMVEditMVData& FData;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../insertion/InsertionTestSupport.h"
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/edit/Paste.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/StandaloneMVData.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
 #include "platform/Stream.h"
@@ -46,6 +49,15 @@ TInsert UnicodeText(const std::string& Ascii) {
   for (const char Ch : Ascii)
     Wide += std::string{Ch, '\0'};
   return [=](TMVEditMVData& Data) { return Data.InsertUnicodeTextAtCaret(Wide, false, false); };
+}
+
+// Text pasted from the clipboard at the caret.
+TInsert Pasted(const std::string& Bytes) {
+  return [=](TMVEditMVData& Data) {
+    auto Fragment = mvx::MakeFragment(Data);
+    return mvx::ReadTextFragment(Bytes, *Fragment, Data.CurrentTextStyle, Data.CurrentParaStyle) &&
+           mvx::InsertFragmentAtCaret(Data, *Fragment, true);
+  };
 }
 
 struct TCase {
@@ -98,6 +110,8 @@ TEST(BlockInsertion, TextNumbersEveryParagraphItStartsInANumberedParagraph) {
       {"a new line is no new paragraph", "#one^", UnicodeText("a\x0b" "b"), "#onea/b^"},
       {"a plain paragraph gets none", "one^|#two", Text("a\nb"), "onea|b^|#two"},
       {"the later numbers follow", "#one^|#2|#3|#4|#5|#6|#7|#8|#9", Text("a\nb"),
+       "#onea|#b^|#2|#3|#4|#5|#6|#7|#8|#9"},
+      {"the later numbers follow a paste", "#one^|#2|#3|#4|#5|#6|#7|#8|#9", Pasted("a\nb"),
        "#onea|#b^|#2|#3|#4|#5|#6|#7|#8|#9"},
   };
   for (const TCase& Case : Cases)
