@@ -24,6 +24,9 @@ public:
   // The footnote items inside the item (a table's cells), in document order, whose printable
   // data the printing run prepares with those of the text. None here.
   virtual void GetFootnoteItems(std::vector<TMVFootnoteItemInfo*>& /*Notes*/) const {}
+  // While one printed page is written in the native format the item writes only its part
+  // Part (0-based) there; -1 afterwards. Nothing here: the item is written whole.
+  virtual void SetSavedPart(int32_t /*Part*/) {}
   // The parts made so far, in page order; none before InitSplit and after ClearParts.
   virtual int32_t PartCount() const = 0;
   // Height of part Index (0-based) on its page, in device pixels.

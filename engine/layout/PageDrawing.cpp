@@ -397,6 +397,10 @@ private:
         FOwner->DrawItemBackground(Bitmap, X + DeviceToScreenX(DX, FRes), Y + DeviceToScreenY(DY, FRes), -1);
         return;
       }
+      if (FOwner == nullptr && Rect->UseOwnerBackground && FDrawing.OwnerBackground) {
+        FDrawing.OwnerBackground(Bitmap, X, Y);
+        return;
+      }
     }
     if (ParaColor != clNone) {
       FillSolid(Bitmap.Canvas(), All, ParaColor);

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 class IMVControl;
+class TBitmap;
 class TCanvas;
 class TCustomMVData;
 class TGraphic;
@@ -39,6 +40,11 @@ struct TMVPageDrawing {
   // A hyperlink item drawn, with its rectangle on the canvas; a checkpoint's position.
   std::function<void(TCustomMVData& Data, int32_t ItemNo, const TRect& R)> OnItemRect;
   std::function<void(TCustomMVData& Data, int32_t ItemNo, int32_t X, int32_t Y)> OnCheckpointPos;
+  // What lies under an item drawn through a bitmap in rectangle data that shows its owner's
+  // background, when the owner's page is not being drawn with it (the page of a table cell):
+  // fills Bitmap, whose corner stands at (X, Y) of the data's text area in screen pixels.
+  // None: the data's colour.
+  std::function<void(TBitmap& Bitmap, int32_t X, int32_t Y)> OwnerBackground;
 };
 
 namespace mvx {

@@ -104,7 +104,27 @@ bool TCustomMultiPagePtblMVData::SavePageMVFToStream(TStream& Stream, int32_t Pa
   Range.StartOffs = IsText(First) ? A.FirstChar : 0;
   Range.EndNo = B.ItemNo;
   Range.EndOffs = IsText(Last) ? B.FirstChar + B.CharCount : 1;
+  // Split items write the parts the page shows: the first draw item the part that begins the
+  // page, a split last one its first part.
+  TSavedParts Saved;
+  if (FirstPart >= 0)
+    Saved.Add(DrawItems[First], FirstPart);
+  if (Last != First)
+    Saved.Add(DrawItems[Last], 0);
   return mvx::SaveMVFRangeToStream(*this, Stream, mvrkPart, Range, Color, Background, &Layout);
+}
+
+void TCustomMultiPagePtblMVData::TSavedParts::Add(TMVDrawLineInfo* DrawItem, int32_t Part) {
+  auto* Multi = dynamic_cast<TMVMultiDrawItemInfo*>(DrawItem);
+  if (Multi == nullptr || Part >= Multi->PartCount())
+    return;
+  Multi->SetSavedPart(Part);
+  FItems.push_back(Multi);
+}
+
+TCustomMultiPagePtblMVData::TSavedParts::~TSavedParts() {
+  for (TMVMultiDrawItemInfo* Multi : FItems)
+    Multi->SetSavedPart(-1);
 }
 
 TMVFootnotePtblMVData* TCustomMultiPagePtblMVData::FindFootnoteData(const TMVFootnoteItemInfo* Note) const {

@@ -24,6 +24,7 @@
 class TMVEndnoteItemInfo;
 class TMVFootnoteItemInfo;
 class TMVFootnotePtblMVData;
+class TMVMultiDrawItemInfo;
 class TMVPageLayout;
 class TStream;
 struct TMVLayoutInfo;
@@ -174,6 +175,19 @@ public:
   TMVDeviceResolution Resolution;
 
 private:
+  // The split items told to write one part while a page is written; told to write themselves
+  // whole again when it goes.
+  class TSavedParts {
+  public:
+    TSavedParts() = default;
+    ~TSavedParts();
+    TSavedParts(const TSavedParts&) = delete;
+    TSavedParts& operator=(const TSavedParts&) = delete;
+    void Add(TMVDrawLineInfo* DrawItem, int32_t Part);
+
+  private:
+    std::vector<TMVMultiDrawItemInfo*> FItems;
+  };
   // Chooses the first draw item of the next page when the one at DrawNo does not fit; adds the
   // page. True when DrawNo changed. See Pagination.cpp.
   // IsSplitItem: the item at DrawNo may be split and stays there when it begins the next page.

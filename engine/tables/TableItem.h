@@ -575,6 +575,15 @@ public:
   // The whole table laid out for the printer on Canvas across X..Right and drawn at (X, Y).
   void DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Right, TMVColorMode ColorMode,
                      const TMVDeviceResolution& Resolution, const TMVStyle* Style) override;
+  // What lies under something printed in the table, into Rect of Canvas, the table standing at
+  // TableRect: Mode 1 the table's colour and background picture; any other mode but 0 also the
+  // colour or picture of the cell being printed (PrintingCell, at PrintingCellRect relative
+  // to the table). Mode 0 paints nothing.
+  void DrawPrintBackground(TCanvas& Canvas, const TRect& Rect, int32_t Mode, TMVColorMode ColorMode,
+                           const TRect& TableRect) override;
+  // The page part the native format writes while one printed page is saved (borrowed from the
+  // print draw item, set only meanwhile); null otherwise.
+  const class TMVTablePrintPart* SavingPagePart = nullptr;
   // --- End of printing ---
 
   // --- Mouse and rows/columns (TableMouse.cpp, TableRowsColsOps.cpp) ---

@@ -11,8 +11,31 @@
 #include "engine/model/FormatServices.h"
 #include "engine/model/Notes.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DeviceResolution.h"
+#include "platform/pictures/Bitmap.h"
 
 #include <algorithm>
+
+namespace {
+// A background colour as the colour mode fills it (nothing in the black-and-white modes).
+void FillBackground(TCanvas& Canvas, const TRect& Box, TColor Color, TMVColorMode ColorMode) {
+  if (Color == clNone || Box.IsEmpty() || ColorMode == mvcmBlackAndWhite || ColorMode == mvcmBlackOnWhite)
+    return;
+  Canvas.Brush().SetStyle(bsSolid);
+  Canvas.Brush().SetColor(TColor(ColorToRGB(ApplyColorModeToTextColor(Color, ColorMode))));
+  Canvas.FillRect(Box);
+  Canvas.Brush().SetStyle(bsClear);
+}
+
+// A background picture, else a colour, into Area of Canvas, the picture placed over Place.
+void PaintBackground(TCanvas& Canvas, const TRect& Area, const TMVBackground* Picture, const TRect& Place,
+                     TColor Color, TMVColorMode ColorMode) {
+  if (Picture != nullptr)
+    Picture->Draw(Canvas, Area, 0, 0, Place.Left, Place.Top, Place.Width(), Place.Height(), Color, true, true);
+  else
+    FillBackground(Canvas, Area, Color, ColorMode);
+}
+}  // namespace
 
 // --- Page parts -----------------------------------------------------------------------------------------
 
@@ -107,7 +130,7 @@ bool TMVTablePrintInfo::CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceRes
 
 bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolution&, bool FootnotesReduceHeight,
                                        int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
-                                       bool FirstOnPage) {
+                                       bool) {
   if (Parts.empty())
     return false;
   // Step 1: the part starts where the previous one left off: after its rows, or in its last
@@ -134,37 +157,12 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
   Part->SourceLayout = &PrintLayout;
   if (Previous != nullptr && !Previous->LastRowComplete)
     Part->ContinuedFrom = Previous->ContinuesTo;
-  TPartRun Run{*Part, Room, FootnotesReduceHeight, FirstOnPage, PageHeight, Footnotes};
-  // Step 4: the cells that go on from the page before continue first; then runs of rows that
-  // stay together are added while they fit. A row that starts a page ends the part before it.
+  TPartRun Run{*Part, Room, FootnotesReduceHeight, PageHeight, Footnotes};
+  // Step 4: the cells that go on from the page before continue first; then the rows.
   const bool Continues = !Part->ContinuedFrom.empty();
-  bool Cut = Continues && !ContinueRow(Run, Start);
-  int32_t Row = Continues ? Start + 1 : Start;
-  while (!Cut && Row < RowCount) {
-    if (Row > Start && Table.TableRows->GetRow(Row)->PageBreakBefore)
-      break;
-    const int32_t Last = BlockEnd(Row);
-    const std::vector<TMVFootnoteItemInfo*> Notes = RowFootnotes(Row, Last);
-    const int32_t NotesHeight = FootnotesReduceHeight ? NewFootnotesHeight(Notes, Footnotes.get()) : 0;
-    const int32_t Bottom = Part->PartRowTops.back() + RowTop(Last + 1) - RowTop(Row);
-    if (Bottom > Run.Room - NotesHeight) {
-      // Steps 7 to 10: a row of its own may be cut at the page end; rows held together by
-      // spanning cells go whole when nothing else is on the part.
-      if (Last == Row && CutRow(Run, Row, Row == Start)) {
-        Cut = true;
-        break;
-      }
-      if (Row > Start)
-        break;
-    }
-    for (int32_t R = Row; R <= Last; ++R)
-      Part->SetRowBottom(R - Start, 1, RowTop(R + 1) - RowTop(R));
-    const int32_t Before = PageHeight;
-    AddToList(Notes, Footnotes, PageHeight, FootnotesReduceHeight);
-    Run.Room -= Before - PageHeight;
-    Row = Last + 1;
-  }
-  // Step 11: a complete part keeps no continuation; the last part removes the placeholder.
+  if (!Continues || ContinueRow(Run, Start))
+    AddRows(Run, Start, Continues ? Start + 1 : Start);
+  // Step 5: a complete part keeps no continuation; the last part removes the placeholder.
   if (Part->LastRowComplete)
     Part->ContinuesTo.clear();
   Part->Height = Part->PartRowTops.back() + BottomHeight();
@@ -174,6 +172,33 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
     return false;
   Parts.push_back(std::make_unique<TMVTablePrintPart>());
   return true;
+}
+
+void TMVTablePrintInfo::AddRows(TPartRun& Run, int32_t Start, int32_t Row) {
+  TMVTablePrintPart& Part = Run.Part;
+  const int32_t RowCount = Table.GetRowCount();
+  while (Row < RowCount) {
+    if (Row > Start && Table.TableRows->GetRow(Row)->PageBreakBefore)
+      return;
+    const int32_t Last = BlockEnd(Row);
+    const std::vector<TMVFootnoteItemInfo*> Notes = RowFootnotes(Row, Last);
+    const int32_t NotesHeight = Run.FootnotesReduceHeight ? NewFootnotesHeight(Notes, Run.Footnotes.get()) : 0;
+    const int32_t Bottom = Part.PartRowTops.back() + RowTop(Last + 1) - RowTop(Row);
+    if (Bottom > Run.Room - NotesHeight) {
+      // A row of its own may be cut at the page end, which ends the part; rows held together
+      // by spanning cells go whole when nothing else is on the part.
+      if (Last == Row && CutRow(Run, Row, Row == Start))
+        return;
+      if (Row > Start)
+        return;
+    }
+    for (int32_t R = Row; R <= Last; ++R)
+      Part.SetRowBottom(R - Start, 1, RowTop(R + 1) - RowTop(R));
+    const int32_t Before = Run.PageHeight;
+    AddToList(Notes, Run.Footnotes, Run.PageHeight, Run.FootnotesReduceHeight);
+    Run.Room -= Before - Run.PageHeight;
+    Row = Last + 1;
+  }
 }
 
 // --- Rows cut by the page end -----------------------------------------------------------------------
@@ -216,7 +241,7 @@ bool TMVTablePrintInfo::CutCells(int32_t Row, const std::vector<int32_t>& Pages,
     if (Copy == nullptr)
       return false;
     const int32_t LastCol = std::min(Col + std::max(Cell->ColSpan, 1), Rows.GetColCount()) - 1;
-    const int32_t Page = Pages.empty() ? 1 : Pages[size_t(Col)];
+    const int32_t Page = Pages.empty() ? 1 : size_t(Col) < Pages.size() ? Pages[size_t(Col)] : 0;
     Cells.push_back(TCutCell{Copy, Col, LastCol, Page});
   }
   return !Cells.empty();
@@ -239,8 +264,8 @@ bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t Row, bool Forced) {
   if (!CutCells(Row, {}, Cells))
     return false;
   const int32_t Room = Run.Room - Run.Part.PartRowTops.back() - RowOverhead();
-  // Step 7: the row begins here only when each cell's leading lines fit (with their footnotes
-  // when they count, else without).
+  // The row begins here only when each cell's leading lines fit (with their footnotes when
+  // they count).
   if (!Forced && !CellsMayBegin(Cells, Room, Run.FootnotesReduceHeight))
     return false;
   for (TCutCell& C : Cells)
@@ -309,7 +334,7 @@ bool TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t Row, std::vector
   const int32_t Before = Run.PageHeight;
   AddToList(Notes, Run.Footnotes, Run.PageHeight, Run.FootnotesReduceHeight, true);
   Run.Room -= Before - Run.PageHeight;
-  // Steps 8 and 10: what each cell does next, and the row's bottom on this page.
+  // What each cell does next, and the row's bottom on this page.
   bool Unfinished = false;
   const int32_t Height = CellsHeight(Cells, Room, Unfinished);
   Part.ContinuesTo.assign(size_t(Table.TableRows->GetColCount()), 0);
@@ -517,22 +542,11 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
   const TRect TableRect{X, TableY, X + PrintLayout.TableWidth, TableY + PrintLayout.TableHeight};
   for (size_t I = 0; I < Boxes.size(); ++I) {
     const int32_t Col = Cols[I];
-    DrawCutCell(Canvas, Boxes[I], Top + Height, *Rows.CellOrNull(Row, Col), Row, Col,
-                Pages.empty() ? 1 : Pages[size_t(Col)], TableRect, ColorMode);
+    const int32_t Page = Pages.empty() ? 1 : size_t(Col) < Pages.size() ? Pages[size_t(Col)] : 0;
+    DrawCutCell(Canvas, Boxes[I], Top + Height, *Rows.CellOrNull(Row, Col), Row, Col, Page, TableRect, ColorMode);
   }
 }
 
-namespace {
-// A background colour as the colour mode fills it (nothing in the black-and-white modes).
-void FillCutCell(TCanvas& Canvas, const TRect& Box, TColor Color, TMVColorMode ColorMode) {
-  if (Color == clNone || ColorMode == mvcmBlackAndWhite || ColorMode == mvcmBlackOnWhite)
-    return;
-  Canvas.Brush().SetStyle(bsSolid);
-  Canvas.Brush().SetColor(TColor(ColorToRGB(ApplyColorModeToTextColor(Color, ColorMode))));
-  Canvas.FillRect(Box);
-  Canvas.Brush().SetStyle(bsClear);
-}
-}  // namespace
 
 void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t BandBottom, TMVTableCellData& Cell,
                                     int32_t Row, int32_t Col, int32_t Page, const TRect& TableRect,
@@ -542,11 +556,7 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
   const bool White = Table.PrintOptions().Contains(mvtoWhiteBackground);
   const auto Shown = [White](TColor Color) { return Color != clNone && White ? clWhite : Color; };
   const auto TableBackground = [&](const TRect& Area) {
-    if (TMVBackground* Back = Table.TableBackground())
-      Back->Draw(Canvas, Area, 0, 0, TableRect.Left, TableRect.Top, TableRect.Width(), TableRect.Height(),
-                 Shown(Table.Color()), true, true);
-    else
-      FillCutCell(Canvas, Area, Shown(Table.Color()), ColorMode);
+    PaintBackground(Canvas, Area, Table.TableBackground(), TableRect, Shown(Table.Color()), ColorMode);
   };
   const int32_t WX = Table.ScaleX(Table.CellBorderWidth()), WY = Table.ScaleY(Table.CellBorderWidth());
   // Below the box down to the row's end on the page lies the table.
@@ -554,10 +564,8 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
   const int32_t Saved = Canvas.SaveDC();
   Canvas.IntersectClipRect(Box.Left, Box.Top, Box.Right, Box.Bottom);
   // What shows behind the content: the cell's background, else the table's.
-  if (TMVBackground* Own = Cell.CellBackground())
-    Own->Draw(Canvas, Box, 0, 0, Box.Left, Box.Top, Box.Width(), Box.Height(), Shown(Cell.Color()), true, true);
-  else if (Cell.Color() != clNone)
-    FillCutCell(Canvas, Box, Shown(Cell.Color()), ColorMode);
+  if (Cell.CellBackground() != nullptr || Cell.Color() != clNone)
+    PaintBackground(Canvas, Box, Cell.CellBackground(), Box, Shown(Cell.Color()), ColorMode);
   else
     TableBackground(Box);
   // The cell's own page here.
@@ -568,7 +576,32 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
     Copy->ClientHeight = std::max(Box.Height() - 2 * Table.ScaleY(Table.CellVPadding()), 1);
     TMVPageDrawing Drawing;
     Drawing.ColorMode = ColorMode;
-    mvx::DrawDataPage(*Copy, Page, Canvas, false, false, Drawing);
+    // Under its pictures lie the table's and the cell's backgrounds.
+    Drawing.OwnerBackground = [&](TBitmap& Bitmap, int32_t BX, int32_t BY) {
+      const TMVDeviceResolution& R = Copy->Resolution;
+      const TRect All{0, 0, Bitmap.Width(), Bitmap.Height()};
+      Bitmap.Canvas().Brush().SetStyle(bsSolid);
+      Bitmap.Canvas().Brush().SetColor(clWhite);
+      Bitmap.Canvas().FillRect(All);
+      const int32_t Left = DeviceToScreenX(TableRect.Left - Copy->Left, R) - BX;
+      const int32_t Top = DeviceToScreenY(TableRect.Top - Copy->Top, R) - BY;
+      const TRect InBitmap{Left, Top, Left + DeviceToScreenX(TableRect.Width(), R),
+                           Top + DeviceToScreenY(TableRect.Height(), R)};
+      Table.DrawPrintBackground(Bitmap.Canvas(), All, 2, ColorMode, InBitmap);
+    };
+    Table.PrintingCell = &Cell;
+    Table.PrintingCellRect = TRect{DeviceToScreenX(Box.Left - TableRect.Left, Copy->Resolution),
+                                   DeviceToScreenY(Box.Top - TableRect.Top, Copy->Resolution),
+                                   DeviceToScreenX(Box.Right - TableRect.Left, Copy->Resolution),
+                                   DeviceToScreenY(Box.Bottom - TableRect.Top, Copy->Resolution)};
+    try {
+      mvx::DrawDataPage(*Copy, Page, Canvas, false, false, Drawing);
+    } catch (...) {
+      Table.PrintingCell = nullptr;
+      Canvas.RestoreDC(Saved);
+      throw;
+    }
+    Table.PrintingCell = nullptr;
   }
   Canvas.RestoreDC(Saved);
   // The border, closed at the page's end.
@@ -590,6 +623,11 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
   DrawTableBorder(Table, Canvas, Border, Canvas.ClipRect());
 }
 
+void TMVTablePrintInfo::SetSavedPart(int32_t Part) {
+  const bool Known = Part >= 0 && size_t(Part) < Parts.size() && !Parts[size_t(Part)]->PartRowNumbers.empty();
+  Table.SavingPagePart = Known ? Parts[size_t(Part)].get() : nullptr;
+}
+
 bool TMVTablePrintInfo::DrawPartOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Part,
                                           TMVColorMode ColorMode, const TMVDeviceResolution&, const TMVStyle* Style) {
   DrawPart(Canvas, X, Y, Part, Style, ColorMode);
@@ -602,6 +640,23 @@ void TMVTableItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int3
                                      const TMVDeviceResolution&, const TMVStyle* Style) {
   // The printing layout has just laid the table out for its line on the printer's canvas.
   PaintTable(*this, *Layout, Canvas, X, Y, Canvas.ClipRect(), Style, mvtpfPrinting, ColorMode);
+}
+
+void TMVTableItemInfo::DrawPrintBackground(TCanvas& Canvas, const TRect& Rect, int32_t Mode, TMVColorMode ColorMode,
+                                           const TRect& TableRect) {
+  if (Mode == 0)
+    return;
+  const bool White = PrintOptions().Contains(mvtoWhiteBackground);
+  const auto Shown = [White](TColor Color) { return Color != clNone && White ? clWhite : Color; };
+  PaintBackground(Canvas, Rect, TableBackground(), TableRect, Shown(Color()), ColorMode);
+  if (Mode == 1 || PrintingCell == nullptr)
+    return;
+  const TRect CellRect{TableRect.Left + PrintingCellRect.Left, TableRect.Top + PrintingCellRect.Top,
+                       TableRect.Left + PrintingCellRect.Right, TableRect.Top + PrintingCellRect.Bottom};
+  const TRect Area{std::max(Rect.Left, CellRect.Left), std::max(Rect.Top, CellRect.Top),
+                   std::min(Rect.Right, CellRect.Right), std::min(Rect.Bottom, CellRect.Bottom)};
+  if (Area.Left < Area.Right && Area.Top < Area.Bottom)
+    PaintBackground(Canvas, Area, PrintingCell->CellBackground(), CellRect, Shown(PrintingCell->Color()), ColorMode);
 }
 
 namespace mvx {

@@ -74,6 +74,8 @@ public:
   void SetSize(int32_t /*Width*/, int32_t /*Height*/) override {}
   void SetPrintOwner(TCustomMultiPagePtblMVData& Owner) override { FOwner = &Owner; }
   void GetFootnoteItems(std::vector<TMVFootnoteItemInfo*>& Notes) const override;
+  // The table writes the part (its SavingPagePart), or itself whole for -1.
+  void SetSavedPart(int32_t Part) override;
 
   // Splitting. The table may break when rows may split (mvtoRowsSplit) or a row after the
   // heading rows starts a page, and it has rows besides the heading rows.
@@ -140,7 +142,6 @@ private:
     TMVTablePrintPart& Part;
     int32_t Room;  // for rows, from the table's top on the part
     bool FootnotesReduceHeight;
-    bool FirstOnPage;
     int32_t& PageHeight;
     std::unique_ptr<TMVFootnoteRefList>& Footnotes;
   };
@@ -151,6 +152,10 @@ private:
     int32_t LastCol;
     int32_t Page;
   };
+  // Rows from Row on, runs of rows that stay together while they fit, the first run of the part
+  // (from Start) always; a row that starts a page ends the part before it, a row cut at the
+  // page end after it.
+  void AddRows(TPartRun& Run, int32_t Start, int32_t Row);
   // The vertical room a row takes besides its content: paddings, cell borders, cell spacing.
   int32_t RowOverhead() const;
   // The cells of Row with their copies (Pages per column; empty: page 1 for every cell); false

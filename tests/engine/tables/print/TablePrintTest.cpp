@@ -118,6 +118,19 @@ protected:
     Cell.AddItem("", std::move(Note));
   }
 
+  // A printing run on a 300 x 400 pixel fake printer.
+  struct TFakeRun {
+    TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+    TMVPrint Print{Printer};
+  };
+  // Source laid out for Run's printer, without page margins when asked; the page count.
+  int32_t FormatPages(TFakeRun& Run, bool NoMargins) {
+    if (NoMargins)
+      Run.Print.LeftMarginMM = Run.Print.RightMarginMM = Run.Print.TopMarginMM = Run.Print.BottomMarginMM = 0;
+    Run.Print.AssignSource(Source);
+    return Run.Print.FormatPages();
+  }
+
   TMVStyle Sheet;
   TMVFixedAreaFormattedData Source{&Sheet, nullptr};
   TMVTableItemInfo* Table = nullptr;
@@ -209,11 +222,9 @@ TEST_F(TablePrinting, RowsSplitByPageBelowTheRepeatedHeading) {
 
 TEST_F(TablePrinting, TableWithoutRowSplitIsPlacedWhole) {
   Table->SetPrintOptions(TMVTablePrintOptions{});
-  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
-  TMVPrint Print{Printer};
-  Print.AssignSource(Source);
-  Print.FormatPages();
-  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  TFakeRun Run;
+  FormatPages(Run, false);
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
   ASSERT_NE(Info, nullptr);
   EXPECT_EQ(Info->PartCount(), 0);
 }
@@ -258,10 +269,12 @@ TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
     const TMVTablePrintPart& Part = *Info->Parts[size_t(P - 1)];
     const int32_t First = Part.GetPageBreakOffset();
     EXPECT_EQ(Text.find(RowText(First)) != std::string::npos, Part.ContinuedFrom.empty());
-    if (!Part.ContinuedFrom.empty())
+    if (!Part.ContinuedFrom.empty()) {
       EXPECT_NE(Text.find("tall"), std::string::npos);
-    if (P > 1)
+    }
+    if (P > 1) {
       EXPECT_EQ(Text.find(RowText(First - 1) + "\n"), std::string::npos);
+    }
   }
 }
 
@@ -379,12 +392,10 @@ TEST_F(TablePrinting, FootnotesGoWithTheTableToTheNextPage) {
 TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
   const std::vector<std::string> Lines = NumberedLines(70);
   MakeLongCellTable(Lines);
-  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
-  TMVPrint Print{Printer};
-  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
-  Print.AssignSource(Source);
-  ASSERT_EQ(Print.FormatPages(), 3);
-  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Printer);
+  TFakeRun Run;
+  ASSERT_EQ(FormatPages(Run, true), 3);
+  TMVPrint& Print = Run.Print;
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Run.Printer);
 
   std::vector<std::string> Printed;
   std::set<size_t> PagesWithLines;
@@ -421,7 +432,7 @@ TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
   EXPECT_TRUE(Last.ContinuesTo.empty());
   EXPECT_EQ(Last.PartRowNumbers, (std::vector<int32_t>{2, 3, 4, 5}));
   for (int32_t P = 0; P < 3; ++P)
-    EXPECT_LE(Info->Parts[size_t(P)]->Height, Printer.DeviceCaps().Height) << "page " << P + 1;
+    EXPECT_LE(Info->Parts[size_t(P)]->Height, Run.Printer.DeviceCaps().Height) << "page " << P + 1;
 }
 
 // Footnotes of cells print on the page of their line: one of a row placed whole, one inside
@@ -437,13 +448,11 @@ TEST_F(TablePrinting, CellFootnotesPrintOnThePageOfTheirLine) {
       AddFootnote(Long, "long note");
   }
   AddFootnote(*Table->TableRows->GetRow(1)->GetCell(1), "before note");
-  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
-  TMVPrint Print{Printer};
-  Print.LeftMarginMM = Print.RightMarginMM = Print.TopMarginMM = Print.BottomMarginMM = 0;
-  Print.AssignSource(Source);
-  const int32_t Pages = Print.FormatPages();
+  TFakeRun Run;
+  const int32_t Pages = FormatPages(Run, true);
   ASSERT_GE(Pages, 3);
-  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Printer);
+  TMVPrint& Print = Run.Print;
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Run.Printer);
 
   const struct {
     const char* Text;
@@ -495,11 +504,9 @@ TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
 
 TEST_F(TablePrinting, RowMarkedToStartAPageStartsAPart) {
   Table->TableRows->GetRow(10)->PageBreakBefore = true;
-  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
-  TMVPrint Print{Printer};
-  Print.AssignSource(Source);
-  Print.FormatPages();
-  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  TFakeRun Run;
+  FormatPages(Run, false);
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
   ASSERT_NE(Info, nullptr);
   ASSERT_GE(Info->PartCount(), 2);
   EXPECT_EQ(Info->Parts[0]->PartRowNumbers.back(), 10);
@@ -512,6 +519,44 @@ TEST_F(TablePrinting, HeadingRowsRepeatOnlyWhenNoCellReachesOutOfThem) {
   EXPECT_EQ(TMVTablePrintInfo(*Table, Resolution, nullptr).UsedHeadingRows, 2);
   Table->MergeCells(1, 0, 1, 2, false);  // the second heading row's first cell reaches into row 2
   EXPECT_EQ(TMVTablePrintInfo(*Table, Resolution, nullptr).UsedHeadingRows, 0);
+}
+
+// What lies under something printed in the table: its colour, and the printed cell's over it.
+TEST_F(TablePrinting, PrintBackgroundIsTheTableAndThePrintedCell) {
+  constexpr TColor Red = TColor(0x0000FF), Blue = TColor(0xFF0000);
+  Table->SetColor(Red);
+  TMVTableCellData& Cell = *Table->TableRows->GetRow(1)->GetCell(1);
+  Cell.SetColor(Blue);
+  const struct {
+    int32_t Mode;
+    bool CellPrinting;
+    bool WhiteBackground;
+    QRgb Outside, Inside;  // beside the cell, over it
+  } Cases[] = {
+      {0, true, false, qRgb(0, 255, 0), qRgb(0, 255, 0)},     // nothing
+      {1, true, false, qRgb(255, 0, 0), qRgb(255, 0, 0)},     // the table only
+      {2, false, false, qRgb(255, 0, 0), qRgb(255, 0, 0)},    // no cell is being printed
+      {2, true, false, qRgb(255, 0, 0), qRgb(0, 0, 255)},     // and the cell over it
+      {2, true, true, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // colours print white
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE("mode " + std::to_string(Case.Mode) + (Case.CellPrinting ? " cell" : "") +
+                 (Case.WhiteBackground ? " white" : ""));
+    Table->SetPrintOptions(Case.WhiteBackground ? TMVTablePrintOptions{mvtoWhiteBackground} : TMVTablePrintOptions{});
+    Table->PrintingCell = Case.CellPrinting ? &Cell : nullptr;
+    Table->PrintingCellRect = TRect{10, 10, 20, 20};  // relative to the table
+    QImage Image(40, 40, QImage::Format_RGB32);
+    Image.fill(qRgb(0, 255, 0));
+    {
+      TQtCanvas Canvas(Image);
+      Table->DrawPrintBackground(Canvas, TRect{0, 0, 40, 40}, Case.Mode, mvcmColor, TRect{5, 5, 35, 35});
+      Canvas.Flush();
+    }
+    EXPECT_EQ(Image.pixel(8, 8), Case.Outside);
+    EXPECT_EQ(Image.pixel(20, 20), Case.Inside);  // (15, 15)..(25, 25)
+    EXPECT_EQ(Image.pixel(2, 2), Case.Outside);   // the whole rectangle is filled
+  }
+  Table->PrintingCell = nullptr;
 }
 
 }  // namespace
