@@ -543,6 +543,8 @@ public:
   // becomes one undo record of the table. SelectedOnly also opens and closes the undo group,
   // reformats and reports the change; nothing then without a cell selection or permission.
   void ApplyToCells(int32_t Operation, int32_t Value, bool SelectedOnly);
+  // Live spelling checks again from the table on (nothing outside an editor document).
+  void LiveSpellingRestart();
 
 private:
   // The cell editor over its cell again after the table moved (nothing without one).

@@ -238,10 +238,19 @@ void TMVTableItemInfo::ApplyToCells(int32_t Operation, int32_t Value, bool Selec
       EndTableChange();
     throw;
   }
+  // New text styles may spell differently.
+  if (Operation == 1 || Operation == 3 || Operation == 5)
+    LiveSpellingRestart();
   if (!SelectedOnly)
     return;
   if (Changed)
     Document->ReformatChangedItem(ItemNo, OldWidth);
   EndTableChange();
   NotifyChange(true);
+}
+
+void TMVTableItemInfo::LiveSpellingRestart() {
+  const int32_t ItemNo = GetItemNo();
+  if (auto* Document = dynamic_cast<TMVEditMVData*>(OwnerData()); Document != nullptr && ItemNo >= 0)
+    Document->LiveSpellingSetBack(ItemNo, 0);
 }

@@ -422,6 +422,7 @@ TEST_F(CellEditingTest, ATextStyleOnSelectedCellsIsOneUndoStep) {
   EXPECT_EQ(Styles(), Expected);
   EXPECT_EQ(History.Count(), Groups + 1);
   EXPECT_EQ(History.GetLastUndoType(), mvutModifyItem);
+  EXPECT_EQ(F->Editor.LiveSpellingState().RecheckItemNo, TableItemNo());  // spelling checks the cells again
   const std::string Styled = F->NativeBytes();
 
   F->Editor.Undo();
