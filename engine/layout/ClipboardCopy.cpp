@@ -109,8 +109,13 @@ void TCustomMVFormattedData::CopyMVF(TColor Color, const TMVBackground* Backgrou
   Stream.WriteBuffer(Zero, 4);
   TMVStoreRange Range;
   GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
+  // A table holding a selection of cells is the selection: it writes those cells.
+  if (ChosenItem != nullptr && ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = GetItemNo(ChosenItem);
+    Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
+  }
   if (Range.StartNo >= 0 && Range.EndNo >= 0)
-    mvx::SaveMVFRangeToStream(*this, Stream, mvrkSelection, Range, Color, Background, nullptr);
+    mvx::SaveMVFSelection(*this, Stream, Range, Color, Background);
   std::string Block = mvx::BytesOf(Stream);
   const uint32_t Length = uint32_t(int32_t(Block.size() - 4));
   for (size_t I = 0; I < 4; ++I)
