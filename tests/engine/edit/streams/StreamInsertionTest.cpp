@@ -4,6 +4,9 @@
 // document, the selection and the undo list alone.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +17,13 @@
 #include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/DocParameters.h"
 #include "engine/model/MarrowViewError.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/controls/HeadlessHost.h"
+#include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -322,6 +328,39 @@ TEST_F(StreamInsertionTest, UndoOfEachInsertionRestoresTheDocument) {
     F.Editor.Undo();
     EXPECT_EQ(F.NativeBytes(), Before);
   }
+}
+
+// A table cell takes no page breaks: a form feed in a text file inserted into a cell being
+// edited starts a paragraph without one.
+TEST(StreamInsertionInCell, AFormFeedStartsAParagraphWithoutAPageBreak) {
+  mvx::RegisterTableItemType();
+  mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl&) -> std::unique_ptr<TControlHost> {
+    auto Host = std::make_unique<TQtControlHost>(Editor);
+    Host->Widget().resize(Editor.Width(), Editor.Height());
+    Host->Widget().show();
+    return Host;
+  });
+  {
+    TEditorFixture F(400, 300);
+    F.SetParagraphs({"before"});
+    auto Item = std::make_unique<TMVTableItemInfo>(1, 1, &F.Editor.EditData());
+    TMVTableItemInfo& Table = *Item;
+    F.Editor.EditData().AddItem("", std::move(Item));
+    F.Show();
+    Table.StartCellEditing(-1, 0, 0, true, false, false, true, false);
+    QApplication::processEvents();
+    ASSERT_NE(Table.CellEditor(), nullptr);
+    mvx::test::TempDir Dir;
+    const std::string Path = Dir.File("pages.txt");
+    mvx::test::WriteFileBytes(Path, "a\fb");
+    ASSERT_TRUE(F.Editor.InsertTextFromFile(Path));
+    TMVEditMVData& Cell = Table.CellEditor()->EditData();
+    ASSERT_EQ(Cell.GetItemCount(), 2);
+    EXPECT_EQ(Cell.GetItemTextRaw(0) + "|" + Cell.GetItemTextRaw(1), "a|b");
+    EXPECT_TRUE(Cell.StartsParagraphAt(1));
+    EXPECT_FALSE(Cell.HasPageBreakAt(1));
+  }
+  mvx::SetCellEditorHostFactory(nullptr);
 }
 
 // A document standing for a table cell that Inner edits in place.
