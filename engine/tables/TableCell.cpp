@@ -96,6 +96,12 @@ void TMVTableCellData::ReadBackgroundImage(TStream& Stream) {
 
 void TMVTableCellData::SetColor(TColor Value) {
   FColor = Value;
+  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor);
+  TMVTableItemInfo* Table = GetTable();
+  if (Editor == nullptr || Editor->Cell() != this || Table == nullptr)
+    return;
+  Editor->SetColor(Table->GetCellColor(*this));
+  Editor->Transparent = Table->IsCellTransparent(*this);
 }
 
 TGraphic* TMVTableCellData::BackgroundImage() const {
@@ -161,7 +167,8 @@ void mvx::DropEmptyItemBackground(std::unique_ptr<TMVBackground>& Background) {
 }
 
 void TMVTableCellData::BackgroundChanged() {
-  // FIXME: an open in-place editor of this cell repaints once cell editing exists.
+  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Cell() == this)
+    Editor->Invalidate();
 }
 
 void TMVTableCellData::AssignProperties(const TMVTableCellData& Source, bool DivideBestSize,

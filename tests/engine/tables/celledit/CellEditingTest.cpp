@@ -266,6 +266,17 @@ TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
   EXPECT_TRUE(CellEditor()->EditorOptions().Contains(mvoWantTabs));
 }
 
+TEST_F(CellEditingTest, TheEditedCellsColourIsTheEditors) {
+  Table->SetColor(clNone);
+  Open(0, 1);
+  ASSERT_TRUE(CellEditor()->Transparent);
+  Table->GetCell(0, 1)->SetColor(clYellow);
+  EXPECT_EQ(CellEditor()->Color(), clYellow);
+  EXPECT_FALSE(CellEditor()->Transparent);
+  Table->GetCell(0, 0)->SetColor(clRed);  // another cell
+  EXPECT_EQ(CellEditor()->Color(), clYellow);
+}
+
 TEST_F(CellEditingTest, TheCellEditorMovesWithTheTable) {
   Open(1, 0);
   const int32_t Left = CellEditor()->Left();
