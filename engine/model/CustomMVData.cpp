@@ -348,32 +348,29 @@ bool TCustomMVData::SetItemExtraStrProperty(int32_t Index, TMVExtraItemStrProper
 void TCustomMVData::AddItem(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
   if (!Item)
     throw EMarrowViewError(mvx::SMVParameterNil);
-  const bool Empty = GetItemCount() == 0;
-  const bool FullLine = Item->GetBoolProperty(mviqFullLine);
+  // A load appends items by the million: the last item is looked at once, without the index
+  // check of GetItem.
+  TCustomMVItemInfo* Last = FItems->empty() ? nullptr : FItems->back().Item.get();
   // 1. ParaNo -1 continues the line of the last item unless that is a full-line item.
-  if (Item->ParaNo == -1 && !Empty && !GetItem(GetItemCount() - 1)->GetBoolProperty(mviqFullLine)) {
+  if (Item->ParaNo == -1 && Last != nullptr && !Last->GetBoolProperty(mviqFullLine)) {
     Item->SetSameLineFlag(true);
-    Item->ParaNo = GetItem(GetItemCount() - 1)->ParaNo;
+    Item->ParaNo = Last->ParaNo;
     AppendPrepared(std::move(Text), std::move(Item));
     return;
   }
   // 2. A list marker is never the last item of its paragraph.
-  if (!Empty && GetItem(GetItemCount() - 1)->StyleNo == mvsListMarker) {
+  if (Last != nullptr && Last->StyleNo == mvsListMarker) {
     auto Filler = std::make_unique<TMVTextItemInfo>(this);
     Filler->StyleNo = 0;
     Filler->ParaNo = -1;
     AddItem(std::string(), std::move(Filler));
   }
   // 3. A paragraph start, or a line break when asked (or when new paragraphs are not allowed).
-  Item->ItemOptions = uint8_t(Item->ItemOptions & ~mvioSameAsPrev);
-  if ((Item->ItemOptions & mvioBR) != 0 || !FAllowNewParas) {
-    if (!FullLine && GetItemCount() > 0)
-      Item->ItemOptions = uint8_t(Item->ItemOptions | mvioBR);
-    else
-      Item->ItemOptions = uint8_t(Item->ItemOptions & ~mvioBR);
-  } else {
-    Item->ItemOptions = uint8_t(Item->ItemOptions & ~mvioBR);
-  }
+  uint8_t Options = uint8_t(Item->ItemOptions & ~(mvioSameAsPrev | mvioBR));
+  if (((Item->ItemOptions & mvioBR) != 0 || !FAllowNewParas) && !FItems->empty() &&
+      !Item->GetBoolProperty(mviqFullLine))
+    Options = uint8_t(Options | mvioBR);
+  Item->ItemOptions = Options;
   // 4.
   if (Item->ParaNo == -1)
     Item->ParaNo = 0;
@@ -391,7 +388,7 @@ void TCustomMVData::ReserveItems(int32_t Count) {
     FItems->reserve(FItems->size() + size_t(Count));
 }
 
-void TCustomMVData::AppendPrepared(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item) {
+void TCustomMVData::AppendPrepared(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& Item) {
   // 5. A carried checkpoint record becomes the pending checkpoint (an existing pending one
   // wins), and the carried record is released.
   if (Item->Checkpoint != nullptr) {

@@ -413,7 +413,7 @@ protected:
 
   void CheckIndex(int32_t Index) const;
   // The steps of AddItem after the paragraph bookkeeping (checkpoint, palette, hooks, append).
-  void AppendPrepared(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void AppendPrepared(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& Item);
   void AttachPendingCheckpoint(TCustomMVItemInfo& Item);
   void RefreshCheckpointIndexes();
   bool TagsArePChars() const;

@@ -87,11 +87,16 @@ private:
   // A style number, or a quoted style name looked up in the sheet (0 when not there).
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   [[gnu::noinline]] bool StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Value);
-  void Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered);
+  void Stage(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& Item, bool Numbered);
   // One data line of a text record as an item like Header; the last line of the record takes
   // Header itself (Last), the others a copy.
-  bool StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat, std::string_view Line,
-                 int32_t LineIndex);
+  // The text style whose Unicode setting the text of a record in StyleNo must agree with, or
+  // null when there is none to agree with. Each style is looked up once a read.
+  const TFontInfo* RecordTextStyle(int32_t StyleNo);
+  // Converts Text between UTF-16 and the style's code page, whichever the item does not hold.
+  void ConvertToStyle(TCustomMVItemInfo& Item, const TFontInfo& TextStyle, std::string& Text);
+  bool StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat, const TFontInfo* TextStyle,
+                 std::string_view Line, int32_t LineIndex);
   bool ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
   bool ReadBackground(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
   bool ReadCheckpoint(int32_t Count, std::string_view Cursor, const TMVTag& Tag);
@@ -127,6 +132,8 @@ private:
   std::optional<std::vector<std::string>> FProperties;
   std::optional<std::vector<std::string>> FParameters;
   std::optional<std::pair<int32_t, TColor>> FBackStyle;
+  const TFontInfos* FKnownStyles = nullptr;      // the styles RecordTextStyle has looked up
+  std::vector<const TFontInfo*> FKnownStyle;      // by style number; null until looked up
   std::unique_ptr<TGraphic> FBackPicture;
   bool FBackPictureRead = false;
 };
@@ -341,7 +348,7 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
   return true;
 }
 
-void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item, bool Numbered) {
+void TMVFReader::Stage(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& Item, bool Numbered) {
   if (FDirect) {
     // Appended as Apply appends to an empty document. Numbering waits for Apply: it needs the
     // list styles of this read, which the style sheet gets only then.
@@ -353,8 +360,35 @@ void TMVFReader::Stage(std::string Text, std::unique_ptr<TCustomMVItemInfo> Item
   FItems.push_back(TStagedItem{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered});
 }
 
+const TFontInfo* TMVFReader::RecordTextStyle(int32_t StyleNo) {
+  if (FStyle == nullptr || StyleNo == mvsDefStyle) return nullptr;
+  const TFontInfos& Styles = FTextStyles ? *FTextStyles : FStyle->TextStyles();
+  if (&Styles != FKnownStyles) {
+    FKnownStyles = &Styles;
+    FKnownStyle.assign(size_t(Styles.Count()), nullptr);
+  }
+  if (StyleNo < 0 || size_t(StyleNo) >= FKnownStyle.size()) return nullptr;
+  const TFontInfo*& Known = FKnownStyle[size_t(StyleNo)];
+  if (Known == nullptr) Known = Styles.Items(StyleNo);
+  return Known;
+}
+
+void TMVFReader::ConvertToStyle(TCustomMVItemInfo& Item, const TFontInfo& TextStyle, std::string& Text) {
+  const uint32_t StyleCodePage = CodePageOfCharset(TextStyle.Charset());
+  const uint32_t CodePage = StyleCodePage == 0 ? 1252 : StyleCodePage;
+  if (Item.IsUnicode()) {
+    Text = WideToAnsi(CodePage, ItemBytesToWide(Text));
+    Item.ItemOptions &= uint8_t(~mvioUnicode);
+    FWarnings |= mvfwConvertedToAnsi;
+  } else {
+    Text = WideToItemBytes(AnsiToWide(CodePage, Text));
+    Item.ItemOptions |= mvioUnicode;
+    FWarnings |= mvfwConvertedToUnicode;
+  }
+}
+
 bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last, int32_t SaveFormat,
-                           std::string_view Line, int32_t LineIndex) {
+                           const TFontInfo* TextStyle, std::string_view Line, int32_t LineIndex) {
   std::unique_ptr<TCustomMVItemInfo> Item;
   if (Last) {
     Item = std::move(Header);
@@ -368,40 +402,19 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
     if (!(Item->Tag == Header->Tag)) Item->Tag = Header->Tag;
     if (!Header->Hint.empty()) Item->Hint = Header->Hint;
   }
-  std::string Text;
-  if (Item->IsUnicode() && SaveFormat == mvfsfUnicodeHex) {
-    if (!MVFHexTextToBytes(Line, Text)) {
-      if (Line.size() % 2 != 0)
-        return Fail(Format("text line %d has an odd number of hexadecimal digits", {LineIndex + 1}));
-      return FailAt(Format("text line %d is not hexadecimal", {LineIndex + 1}), FLineStart + 2 * Text.size());
-    }
-  } else {
-    // Made to the line's size: assigned to an empty string, a short text would get room for
-    // twice the string's own buffer.
-    Text = std::string(Line);
+  // The bytes of the line go straight into the string the item keeps, made to their size.
+  const bool Hex = Item->IsUnicode() && SaveFormat == mvfsfUnicodeHex;
+  std::string Text = Hex ? std::string() : std::string(Line);
+  if (Hex && !MVFHexTextToBytes(Line, Text)) {
+    if (Line.size() % 2 != 0)
+      return Fail(Format("text line %d has an odd number of hexadecimal digits", {LineIndex + 1}));
+    return FailAt(Format("text line %d is not hexadecimal", {LineIndex + 1}), FLineStart + 2 * Text.size());
   }
   if (Item->IsUnicode() && Text.size() % 2 != 0)
     return Fail(Format("UTF-16 text line %d has an odd number of bytes", {LineIndex + 1}));
   // Text and style must agree: UTF-16 text in a single-byte style and the other way round are
   // converted with the style's code page.
-  if (FStyle != nullptr && Item->StyleNo != mvsDefStyle && Item->StyleNo < TextStyleCount()) {
-    const TFontInfos& Styles = FTextStyles ? *FTextStyles : FStyle->TextStyles();
-    const TFontInfo& TextStyle = *Styles.Items(Item->StyleNo);
-    const bool UnicodeStyle = TextStyle.Unicode();
-    const auto StyleCodePage = [&TextStyle] {
-      const uint32_t CodePage = CodePageOfCharset(TextStyle.Charset());
-      return CodePage == 0 ? 1252 : CodePage;
-    };
-    if (Item->IsUnicode() && !UnicodeStyle) {
-      Text = WideToAnsi(StyleCodePage(), ItemBytesToWide(Text));
-      Item->ItemOptions &= uint8_t(~mvioUnicode);
-      FWarnings |= mvfwConvertedToAnsi;
-    } else if (!Item->IsUnicode() && UnicodeStyle) {
-      Text = WideToItemBytes(AnsiToWide(StyleCodePage(), Text));
-      Item->ItemOptions |= mvioUnicode;
-      FWarnings |= mvfwConvertedToUnicode;
-    }
-  }
+  if (TextStyle != nullptr && Item->IsUnicode() != TextStyle->Unicode()) ConvertToStyle(*Item, *TextStyle, Text);
   Stage(std::move(Text), std::move(Item), false);  // text is never numbered
   return true;
 }
@@ -606,10 +619,11 @@ bool TMVFReader::ReadRecord() {
     if (!MVFAtLineEnd(Cursor) && !MVFReadQuotedString(Cursor, Item->Hint))
       return Fail("the text record's hint is not a quoted string");
     const bool Raw = Item->IsUnicode() && SaveFormat != mvfsfUnicodeHex;
+    const TFontInfo* TextStyle = RecordTextStyle(Item->StyleNo);
     for (int32_t I = 0; I < Count; ++I) {
       std::string_view Line;
       if (!NextLine(Raw ? lkUTF16 : lkText, Line, "a text line")) return false;
-      if (!StageText(Item, I == Count - 1, SaveFormat, Line, I)) return false;
+      if (!StageText(Item, I == Count - 1, SaveFormat, TextStyle, Line, I)) return false;
     }
     return true;
   }
@@ -649,7 +663,7 @@ bool TMVFReader::ReadRecord() {
   if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo)) MapListNo(static_cast<TMVMarkerItemInfo&>(*Item).ListNo);
   if (!Item->GetBoolProperty(mviqValid)) return true;
   const bool Numbered = Item->InheritsFrom(TMVSeqItemInfo::ClassInfo) || Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo);
-  Stage(State.Name, std::move(Item), Numbered);
+  Stage(std::move(State.Name), std::move(Item), Numbered);
   return true;
 }
 

@@ -529,9 +529,27 @@ bool TMVFLineReader::Fill(size_t Count) {
 
 bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
   if (AtEnd()) return false;  // no line left
-  size_t Scanned = 0;         // bytes after the position known to hold no line end
+  const char* const Begin = FData.data() + FPos;
+  const char* const End = FData.data() + FData.size();
+  const char* const Stop = FindLineStop(Begin, End);
+  // A line that runs to the end of a window goes on in the bytes not read yet.
+  if (Stop == End && FSource != nullptr) return ReadLineBeyondWindow(Line);
+  if (Stop != End && *Stop == '\0') return false;
+  Line = std::string_view(Begin, size_t(Stop - Begin));
+  FPos += Line.size();
+  ++FLineNo;
+  return true;
+}
+
+bool TMVFLineReader::ReadLineBeyondWindow(std::string_view& Line) {
+  size_t Scanned = FData.size() - FPos;  // bytes after the position known to hold no line end
   size_t End = 0;
   for (;;) {
+    // The window may move and grow here; the data ends where it stops growing.
+    if (!Have(Scanned + 1)) {
+      End = FData.size();
+      break;
+    }
     const char* Begin = FData.data() + FPos;
     const char* Stop = FindLineStop(Begin + Scanned, FData.data() + FData.size());
     if (Stop != FData.data() + FData.size()) {
@@ -539,10 +557,6 @@ bool TMVFLineReader::ReadTextLine(std::string_view& Line) {
       break;
     }
     Scanned = FData.size() - FPos;
-    if (!Have(Scanned + 1)) {
-      End = FData.size();
-      break;
-    }
   }
   if (End < FData.size() && FData[End] == '\0') return false;
   Line = FData.substr(FPos, End - FPos);

@@ -212,6 +212,8 @@ private:
   bool Have(size_t Count) { return FData.size() - FPos >= Count || Fill(Count); }
   // Have() when the bytes at hand are too few: reads on from the stream.
   bool Fill(size_t Count);
+  // ReadTextLine for a line that reaches the end of the window.
+  bool ReadLineBeyondWindow(std::string_view& Line);
 
   std::string_view FData;  // the borrowed data, or the window
   size_t FPos = 0;         // in FData
@@ -229,6 +231,12 @@ private:
 inline bool MVFReadInteger(std::string_view& Cursor, int32_t& Value) {
   const char* P = Cursor.data();
   const char* const End = P + Cursor.size();
+  // Most fields of a text record's header are one digit and a space.
+  if (End - P >= 2 && unsigned(uint8_t(P[0])) - unsigned('0') <= 9 && P[1] == ' ') {
+    Value = P[0] - '0';
+    Cursor.remove_prefix(2);
+    return true;
+  }
   const bool Negative = P != End && *P == '-';
   P += Negative ? 1 : 0;
   const char* const FirstDigit = P;

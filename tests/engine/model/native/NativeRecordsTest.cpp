@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/MVMemoryStream.h"
@@ -181,6 +182,41 @@ TEST(NativeLines, LongLinesEndWhereverTheirEndIs) {
     ASSERT_TRUE(Reader.ReadUTF16Line(Line));
     EXPECT_EQ(Line.size(), At);
     EXPECT_EQ(Reader.Position(), At + 2);
+  }
+}
+
+// A stream is read through a window of about a megabyte: a line that crosses its edge, one
+// longer than a window and a last line without a line end read as they do from a buffer.
+TEST(NativeLines, StreamLinesCrossTheWindowEdge) {
+  constexpr size_t Window = size_t(1) << 20;
+  const struct {
+    const char* What;
+    std::vector<size_t> Lengths;
+  } Cases[] = {
+      {"a line ends just before the edge", {Window - 3, 10}},
+      {"a line end straddles the edge", {Window - 1, 10}},
+      {"a line starts at the edge", {Window - 2, 10}},
+      {"a line longer than a window", {100, 2 * Window + 7, 5}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string Data;
+    for (size_t I = 0; I < C.Lengths.size(); ++I) {
+      if (I > 0) Data += "\r\n";
+      Data.append(C.Lengths[I], char('a' + I));
+    }
+    TMVMemoryStream Stream;
+    Stream.WriteString(Data);
+    Stream.SetPosition(0);
+    TMVFLineReader Reader(Stream);
+    for (size_t I = 0; I < C.Lengths.size(); ++I) {
+      std::string_view Line;
+      ASSERT_TRUE(Reader.ReadTextLine(Line)) << "line " << I;
+      EXPECT_EQ(Line, std::string(C.Lengths[I], char('a' + I))) << "line " << I;
+      Reader.SkipLineEnd();
+    }
+    EXPECT_TRUE(Reader.AtEnd());
+    EXPECT_EQ(Reader.LineNo(), int64_t(C.Lengths.size()));
   }
 }
 
