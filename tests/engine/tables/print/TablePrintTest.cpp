@@ -94,21 +94,24 @@ protected:
     return nullptr;
   }
 
-  // The table cut down to five rows: the heading, "Before", "Mate" beside a cell of Lines
-  // (one line a paragraph), "After" and "Last".
-  void MakeLongCellTable(const std::vector<std::string>& Lines) {
-    Table->TableRows->DeleteRowsFree(5, RowCount - 5);
+  // The table cut down to five rows: the heading, "Before", Left (one line a paragraph) beside
+  // a cell of Lines, "After" and "Last".
+  void MakeLongCellTable(const std::vector<std::string>& Lines,
+                         const std::vector<std::string>& Left = {"Mate"}) {
+    if (Table->GetRowCount() > 5)
+      Table->TableRows->DeleteRowsFree(5, Table->GetRowCount() - 5);
     TMVTableRows& Rows = *Table->TableRows;
     Fill(*Rows.GetRow(1)->GetCell(0), {"Before"});
-    Fill(*Rows.GetRow(2)->GetCell(0), {"Mate"});
+    Fill(*Rows.GetRow(2)->GetCell(0), Left);
     Fill(*Rows.GetRow(2)->GetCell(1), Lines);
     Fill(*Rows.GetRow(3)->GetCell(0), {"After"});
     Fill(*Rows.GetRow(4)->GetCell(0), {"Last"});
+    Table->MarkChanged();  // the cells are laid out again however wide the table is
   }
-  static std::vector<std::string> NumberedLines(int32_t Count) {
+  static std::vector<std::string> NumberedLines(int32_t Count, const std::string& Prefix = "Line ") {
     std::vector<std::string> Lines;
     for (int32_t I = 1; I <= Count; ++I)
-      Lines.push_back("Line " + std::string(I < 10 ? "00" : I < 100 ? "0" : "") + std::to_string(I));
+      Lines.push_back(Prefix + std::string(I < 10 ? "00" : I < 100 ? "0" : "") + std::to_string(I));
     return Lines;
   }
   // A footnote with Text at the end of Cell.
@@ -387,52 +390,69 @@ TEST_F(TablePrinting, FootnotesGoWithTheTableToTheNextPage) {
   EXPECT_EQ(PageHeight, 400);
 }
 
-// A cell three pages long: every line printed once, in order, over three pages; the cell
-// beside it and the rows around printed once; the parts tell the cell's pages.
-TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
-  const std::vector<std::string> Lines = NumberedLines(70);
-  MakeLongCellTable(Lines);
-  TFakeRun Run;
-  ASSERT_EQ(FormatPages(Run, true), 3);
-  TMVPrint& Print = Run.Print;
-  const std::vector<std::vector<std::string>> Drawn = DrawnText(Print, Run.Printer);
-
-  std::vector<std::string> Printed;
-  std::set<size_t> PagesWithLines;
-  std::vector<std::string> All;
+// The pieces of Drawn that begin with Prefix, in order, and the pages (0-based) they are on.
+std::vector<std::string> PiecesWith(const std::vector<std::vector<std::string>>& Drawn, const std::string& Prefix,
+                                    std::set<size_t>* Pages = nullptr) {
+  std::vector<std::string> Found;
   for (size_t P = 0; P < Drawn.size(); ++P)
-    for (const std::string& Piece : Drawn[P]) {
-      All.push_back(Piece);
-      if (Piece.rfind("Line ", 0) == 0) {
-        Printed.push_back(Piece);
-        PagesWithLines.insert(P);
+    for (const std::string& Piece : Drawn[P])
+      if (Piece.rfind(Prefix, 0) == 0) {
+        Found.push_back(Piece);
+        if (Pages != nullptr)
+          Pages->insert(P);
       }
-    }
-  EXPECT_EQ(Printed, Lines);
-  EXPECT_EQ(PagesWithLines.size(), 3u);
-  for (const char* Once : {"Before", "Mate", "After", "Last"})
-    EXPECT_EQ(CountOf(All, Once), 1) << Once;
-  EXPECT_EQ(CountOf(All, "Heading"), 3);
+  return Found;
+}
 
-  const TMVTablePrintInfo* Info = TableDrawItem(Print);
-  ASSERT_NE(Info, nullptr);
-  ASSERT_EQ(Info->PartCount(), 3);
-  const TMVTablePrintPart& First = *Info->Parts[0];
-  const TMVTablePrintPart& Middle = *Info->Parts[1];
-  const TMVTablePrintPart& Last = *Info->Parts[2];
-  EXPECT_TRUE(First.LastRowCut);
-  EXPECT_FALSE(First.LastRowComplete);
-  EXPECT_EQ(First.ContinuesTo, (std::vector<int32_t>{0, 2}));
-  EXPECT_EQ(Middle.ContinuedFrom, (std::vector<int32_t>{0, 2}));
-  EXPECT_TRUE(Middle.HasContinuedCells());
-  EXPECT_EQ(Middle.ContinuesTo, (std::vector<int32_t>{0, 3}));
-  EXPECT_EQ(Middle.RowPositionCount(), 1);
-  EXPECT_EQ(Last.ContinuedFrom, (std::vector<int32_t>{0, 3}));
-  EXPECT_TRUE(Last.LastRowComplete);
-  EXPECT_TRUE(Last.ContinuesTo.empty());
-  EXPECT_EQ(Last.PartRowNumbers, (std::vector<int32_t>{2, 3, 4, 5}));
-  for (int32_t P = 0; P < 3; ++P)
-    EXPECT_LE(Info->Parts[size_t(P)]->Height, Run.Printer.DeviceCaps().Height) << "page " << P + 1;
+// A cell three pages long: every line printed once, in order, over three pages; the cell
+// beside it (short, or cut itself and ending on the second page) and the rows around printed
+// once; the parts tell each cell's pages.
+TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Left;
+    std::vector<int32_t> AfterFirst, AfterSecond;  // ContinuesTo of the first two pages
+  } Cases[] = {
+      {"beside a short cell", {"Mate"}, {0, 2}, {0, 3}},
+      {"beside a cell ending on the second page", NumberedLines(40, "Left "), {2, 2}, {0, 3}},
+  };
+  const std::vector<std::string> Lines = NumberedLines(70);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeLongCellTable(Lines, Case.Left);
+    TFakeRun Run;
+    ASSERT_EQ(FormatPages(Run, true), 3);
+    const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+    std::set<size_t> PagesWithLines;
+    EXPECT_EQ(PiecesWith(Drawn, "Line ", &PagesWithLines), Lines);
+    EXPECT_EQ(PagesWithLines.size(), 3u);
+    if (Case.Left.size() > 1) {
+      EXPECT_EQ(PiecesWith(Drawn, "Left "), Case.Left);
+    }
+    for (const std::string& Once : {std::string("Before"), Case.Left.front(), std::string("After"), std::string("Last")})
+      EXPECT_EQ(PiecesWith(Drawn, Once).size(), 1u) << Once;
+    EXPECT_EQ(PiecesWith(Drawn, "Heading").size(), 3u);
+
+    const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
+    ASSERT_NE(Info, nullptr);
+    ASSERT_EQ(Info->PartCount(), 3);
+    const TMVTablePrintPart& First = *Info->Parts[0];
+    const TMVTablePrintPart& Middle = *Info->Parts[1];
+    const TMVTablePrintPart& Last = *Info->Parts[2];
+    EXPECT_TRUE(First.LastRowCut);
+    EXPECT_FALSE(First.LastRowComplete);
+    EXPECT_EQ(First.ContinuesTo, Case.AfterFirst);
+    EXPECT_EQ(Middle.ContinuedFrom, Case.AfterFirst);
+    EXPECT_TRUE(Middle.HasContinuedCells());
+    EXPECT_EQ(Middle.ContinuesTo, Case.AfterSecond);
+    EXPECT_EQ(Middle.RowPositionCount(), 1);
+    EXPECT_EQ(Last.ContinuedFrom, Case.AfterSecond);
+    EXPECT_TRUE(Last.LastRowComplete);
+    EXPECT_TRUE(Last.ContinuesTo.empty());
+    EXPECT_EQ(Last.PartRowNumbers, (std::vector<int32_t>{2, 3, 4, 5}));
+    for (int32_t P = 0; P < 3; ++P)
+      EXPECT_LE(Info->Parts[size_t(P)]->Height, Run.Printer.DeviceCaps().Height) << "page " << P + 1;
+  }
 }
 
 // Footnotes of cells print on the page of their line: one of a row placed whole, one inside
@@ -469,12 +489,7 @@ TEST_F(TablePrinting, CellFootnotesPrintOnThePageOfTheirLine) {
       EXPECT_EQ(CountOf(Drawn[size_t(P - 1)], Case.Text), P == Case.Page ? 1 : 0);
     }
   // The long cell's lines are all there around its footnote.
-  std::vector<std::string> Printed;
-  for (const std::vector<std::string>& Page : Drawn)
-    for (const std::string& Piece : Page)
-      if (Piece.rfind("Line ", 0) == 0)
-        Printed.push_back(Piece);
-  EXPECT_EQ(Printed, Lines);
+  EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
 }
 
 TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
