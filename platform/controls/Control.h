@@ -255,6 +255,8 @@ public:
   // The pop-up hint of the application at the client point At; HideHint takes it away.
   virtual void ShowHint(const std::string& /*Text*/, TPoint /*At*/) {}
   virtual void HideHint() {}
+  // The longest time in milliseconds between the clicks of a double click on this screen.
+  virtual uint32_t DoubleClickTime() const { return 500; }
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 

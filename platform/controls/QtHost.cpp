@@ -986,6 +986,8 @@ void TQtControlHost::ShowHint(const std::string& Text, TPoint At) {
 
 void TQtControlHost::HideHint() { QToolTip::hideText(); }
 
+uint32_t TQtControlHost::DoubleClickTime() const { return uint32_t(std::max(QApplication::doubleClickInterval(), 0)); }
+
 bool TQtControlHost::PaletteBased() const {
   const QScreen* Screen = FImpl->Widget->screen();
   return Screen != nullptr && Screen->depth() <= 8;

@@ -53,6 +53,7 @@ public:
   void PopupMenu(TPopupMenu& Menu, TPoint At) override;
   void ShowHint(const std::string& Text, TPoint At) override;
   void HideHint() override;
+  uint32_t DoubleClickTime() const override;
   void Detached() override;
 
   struct TImpl;
