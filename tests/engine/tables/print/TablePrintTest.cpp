@@ -574,4 +574,28 @@ TEST_F(TablePrinting, PrintBackgroundIsTheTableAndThePrintedCell) {
   Table->PrintingCell = nullptr;
 }
 
+// A table inside the long cell is cut with it: its rows go on where the cell goes on, each
+// printed once, and the text after it follows.
+TEST_F(TablePrinting, TableInsideALongCellIsCutWithIt) {
+  const std::vector<std::string> Lines = NumberedLines(30), Inner = NumberedLines(40, "Inner "),
+                                 Tail = NumberedLines(30, "Tail ");
+  MakeLongCellTable(Lines);
+  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+  auto Nested = std::make_unique<TMVTableItemInfo>(int32_t(Inner.size()), 1, &Long);
+  for (size_t R = 0; R < Inner.size(); ++R)
+    Fill(*Nested->TableRows->GetRow(int32_t(R))->GetCell(0), {Inner[R]});
+  Nested->SetPrintOptions(TMVTablePrintOptions{mvtoRowsSplit});
+  Long.AddItem("", std::move(Nested));
+  for (const std::string& Line : Tail)
+    Long.AddTextNoTag(Line, 0, 0);
+  TFakeRun Run;
+  ASSERT_GE(FormatPages(Run, true), 4);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+  std::set<size_t> InnerPages;
+  EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
+  EXPECT_EQ(PiecesWith(Drawn, "Inner ", &InnerPages), Inner);
+  EXPECT_EQ(PiecesWith(Drawn, "Tail "), Tail);
+  EXPECT_GE(InnerPages.size(), 2u);
+}
+
 }  // namespace
