@@ -159,6 +159,8 @@ bool TCustomMarrowViewEdit::BeforeChange(bool IgnoreCapture) {
 }
 
 void TCustomMarrowViewEdit::Change(bool ClearRedo) {
+  // The handles follow what the change left selected.
+  EditData().CloseItemResizer();
   FModified = true;
   ClearSoftPageBreaks();
   DeactivateJumps();

@@ -364,7 +364,7 @@ TEST_F(EditorHooksTest, FormattingMakesTheResizerForTheNewLayout) {
   const TMVItemResizer& Resizer = *Data().ItemResizer;
   ASSERT_EQ(Resizer.DrawItemNo, 0);
   EXPECT_EQ(Resizer.DrawItem, Data().DrawItems[0]);
-  EXPECT_EQ(Resizer.DrawItem->Width, Data().DrawItems[0]->Width);
+  EXPECT_EQ(Resizer.ItemWidth, Data().DrawItems[0]->Width);  // the handles of the wider picture
   // Formatting that drops the selection drops the handles.
   Data().Deselect(nullptr, false);
   F.Editor.Format();
