@@ -598,4 +598,41 @@ TEST_F(TablePrinting, TableInsideALongCellIsCutWithIt) {
   EXPECT_GE(InnerPages.size(), 2u);
 }
 
+// Footnotes in both cells of a cut row, on its first page: the cells leave room for both, so
+// that the page's text and its footnotes fit on the page without overlapping.
+TEST_F(TablePrinting, FootnotesOfCutCellsLeaveRoomForEachOther) {
+  MakeLongCellTable({}, {});
+  TMVTableRows& Rows = *Table->TableRows;
+  const struct {
+    int32_t Col;
+    const char* Prefix;
+    const char* Note;
+  } Cells[] = {{0, "Left ", "left note"}, {1, "Line ", "right note"}};
+  for (const auto& C : Cells) {
+    TMVTableCellData& Cell = *Rows.GetRow(2)->GetCell(C.Col);
+    Cell.Clear();
+    const std::vector<std::string> Lines = NumberedLines(60, C.Prefix);
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      Cell.AddTextNoTag(Lines[I], 0, 0);
+      if (I == 2)
+        AddFootnote(Cell, C.Note);
+    }
+  }
+  TFakeRun Run;
+  const int32_t Pages = FormatPages(Run, true);
+  ASSERT_GE(Pages, 2);
+  const TCustomMainPtblMVData& Main = Run.Print.MainData();
+  const TMVPageInfo& First = Main.Pages.Items(0);
+  ASSERT_NE(First.Footnotes, nullptr);
+  ASSERT_EQ(First.Footnotes->size(), 2u);
+  const int32_t TextEnd = Main.Top + Main.TmpTop + First.UsedHeight;
+  const TMVFootnotePtblMVData& Top = *First.Footnotes->front();
+  const TMVFootnotePtblMVData& Bottom = *First.Footnotes->back();
+  EXPECT_GE(Top.Top, TextEnd + Main.GetNoteSeparatorHeight());
+  EXPECT_LE(Bottom.Top + Bottom.DocumentHeight, Main.PrinterPageHeight - Main.Bottom);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+  for (const auto& C : Cells)
+    EXPECT_EQ(PiecesWith(Drawn, C.Prefix), NumberedLines(60, C.Prefix));
+}
+
 }  // namespace
