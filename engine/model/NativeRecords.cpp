@@ -59,25 +59,24 @@ size_t DecodeHexPairs(std::string_view Text, char* Out) {
   const auto* In = reinterpret_cast<const uint8_t*>(Text.data());
   size_t I = 0;
 #if defined(__SSE2__)
-  // Eight pairs at a time while all sixteen characters are digits: each character's value is
-  // its code less '0', less 7 more for 'A'-'F' and 39 more for 'a'-'f'; a chunk with any other
-  // character is left to the loop below, which finds where it stops.
+  // Eight pairs at a time while all sixteen characters are digits: '0'-'9' are checked as they
+  // are, letters with the lower-case bit set ('A'-'F' become 'a'-'f'); a digit's value is its
+  // low four bits, 9 more for a letter. A chunk with any other character is left to the loop
+  // below, which finds where it stops.
   const __m128i Zero = _mm_set1_epi8('0' - 1);
   const __m128i Nine = _mm_set1_epi8('9' + 1);
-  const __m128i UpperA = _mm_set1_epi8('A' - 1);
-  const __m128i UpperF = _mm_set1_epi8('F' + 1);
   const __m128i LowerA = _mm_set1_epi8('a' - 1);
   const __m128i LowerF = _mm_set1_epi8('f' + 1);
   const __m128i LowBytes = _mm_set1_epi16(0x00FF);
   for (; I + 8 <= Pairs; I += 8) {
     const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + 2 * I));
+    const __m128i Folded = _mm_or_si128(Chunk, _mm_set1_epi8(0x20));
     const __m128i Digit = _mm_and_si128(_mm_cmpgt_epi8(Chunk, Zero), _mm_cmplt_epi8(Chunk, Nine));
-    const __m128i Upper = _mm_and_si128(_mm_cmpgt_epi8(Chunk, UpperA), _mm_cmplt_epi8(Chunk, UpperF));
-    const __m128i Lower = _mm_and_si128(_mm_cmpgt_epi8(Chunk, LowerA), _mm_cmplt_epi8(Chunk, LowerF));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(Digit, Upper), Lower)) != 0xFFFF) break;
-    __m128i Values = _mm_sub_epi8(Chunk, _mm_set1_epi8('0'));
-    Values = _mm_sub_epi8(Values, _mm_and_si128(Upper, _mm_set1_epi8(7)));
-    Values = _mm_sub_epi8(Values, _mm_and_si128(Lower, _mm_set1_epi8(39)));
+    const __m128i Letter =
+        _mm_and_si128(_mm_cmpgt_epi8(Folded, LowerA), _mm_cmplt_epi8(Folded, LowerF));
+    if (_mm_movemask_epi8(_mm_or_si128(Digit, Letter)) != 0xFFFF) break;
+    const __m128i Values = _mm_add_epi8(_mm_and_si128(Chunk, _mm_set1_epi8(0x0F)),
+                                        _mm_and_si128(Letter, _mm_set1_epi8(9)));
     // Each 16-bit lane holds the high digit in its low byte and the low digit above it.
     const __m128i High = _mm_and_si128(Values, LowBytes);
     const __m128i Low = _mm_srli_epi16(Values, 8);
@@ -103,20 +102,23 @@ void EncodeHexPairs(std::string_view Bytes, char* Out) {
 bool IsLineStop(char C) { return C == '\0' || C == '\r' || C == '\n'; }
 
 // The first NUL, CR or LF in [Begin, End), or End. Sixteen bytes are compared at a time where
-// the processor can (eight otherwise, tested for one below 14); only the rest is looked at byte
-// by byte.
-const char* FindLineStop(const char* Begin, const char* End) {
+// the processor can (eight otherwise), first only for a byte below 14, which text seldom holds
+// but a line stop always is; only the rest is looked at byte by byte.
+[[gnu::always_inline]] inline const char* FindLineStop(const char* Begin, const char* End) {
   const char* P = Begin;
 #if defined(__SSE2__)
   const __m128i Cr = _mm_set1_epi8('\r');
   const __m128i Lf = _mm_set1_epi8('\n');
   const __m128i Nul = _mm_setzero_si128();
+  const __m128i Thirteen = _mm_set1_epi8(13);
   while (End - P >= 16) {
     const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const __m128i Stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)),
-                                       _mm_cmpeq_epi8(Chunk, Nul));
-    const int Mask = _mm_movemask_epi8(Stops);
-    if (Mask != 0) return P + __builtin_ctz(unsigned(Mask));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(Chunk, Thirteen), Chunk)) != 0) {
+      const __m128i Stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)), _mm_cmpeq_epi8(Chunk, Nul));
+      const int Mask = _mm_movemask_epi8(Stops);
+      if (Mask != 0) return P + __builtin_ctz(unsigned(Mask));
+    }
     P += 16;
   }
 #else

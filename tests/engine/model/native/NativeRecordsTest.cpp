@@ -124,7 +124,9 @@ TEST(NativeHex, LongTextsStopAtTheFirstBadPairWherever) {
     EXPECT_TRUE(MVFHexTextToBytes(Digits, Out));
     EXPECT_EQ(Out, Expected);
   }
-  for (const char Bad : {'G', 'g', '/', ':', '@', '`', ' ', '\0', '\xFF'}) {
+  // Letters are told apart with their case bit set; a control byte that becomes a digit with
+  // that bit (0x10, 0x19) is still no digit.
+  for (const char Bad : {'G', 'g', '/', ':', '@', '`', ' ', '\0', '\xFF', '\x10', '\x19', '\xC1'}) {
     for (size_t At = 0; At < Text.size(); ++At) {
       SCOPED_TRACE(testing::Message() << "byte " << int(uint8_t(Bad)) << " at " << At);
       std::string Damaged = Text;
