@@ -19,8 +19,6 @@ mvx::TMVCellEditorHostFactory& HostFactory() {
   return Factory;
 }
 
-// The usual system double-click time, in milliseconds.
-constexpr uint32_t DoubleClickTime = 500;
 
 // The time of the message being handled, in milliseconds of the process clock (0 means none).
 uint32_t MessageTime() {
@@ -210,6 +208,7 @@ bool TMVTableInplaceEdit::IsDoubleClickPress(TMouseButton Button, TShiftState Sh
   if (Button != mbLeftButton || (Shift & mvx::ShiftDouble) != 0 || FStartClickTime == 0)
     return false;
   // Unsigned: the clock's wrap-around still gives the time passed.
+  const uint32_t DoubleClickTime = Host() != nullptr ? Host()->DoubleClickTime() : 500;
   return MessageTime() - FStartClickTime < DoubleClickTime;
 }
 
