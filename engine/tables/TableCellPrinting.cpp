@@ -22,9 +22,9 @@ bool TCellPtblMVData::GetInheritedListLevel(int32_t& ListNo, int32_t& Level) {
 
 bool TCellPtblMVData::Finished() const { return !FSteps.empty() && FState.DrawNo >= DrawItems.Count(); }
 
-void TCellPtblMVData::NextPage(int32_t Height, bool FootnotesReduceHeight) {
+bool TCellPtblMVData::NextPage(int32_t Height, bool FootnotesReduceHeight) {
   if (Finished() || DrawItems.Empty())
-    return;
+    return false;
   TStep Step;
   Step.DrawNo = FState.DrawNo;
   Step.StartY = FState.StartY;
@@ -39,6 +39,7 @@ void TCellPtblMVData::NextPage(int32_t Height, bool FootnotesReduceHeight) {
   FState.PageHeight = Height;
   FState.FootnotesReduceHeight = FootnotesReduceHeight;
   FormatNextPage(FState);
+  return true;
 }
 
 void TCellPtblMVData::UndoLastStep() {

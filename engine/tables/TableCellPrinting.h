@@ -29,10 +29,10 @@ public:
   bool Finished() const;
   // The steps made since the last reset: the cell's page on the current printed page.
   int32_t StepCount() const { return int32_t(FSteps.size()); }
-  // The cell's next page into Height (device pixels): nothing once every line is placed. A
-  // step always places a line, however tall. With FootnotesReduceHeight the footnotes of its
-  // lines take their height (and the separator's) from Height.
-  void NextPage(int32_t Height, bool FootnotesReduceHeight);
+  // The cell's next page into Height (device pixels); false, and nothing done, once every
+  // line is placed. A step always places a line, however tall. With FootnotesReduceHeight the
+  // footnotes of its lines take their height (and the separator's) from Height.
+  bool NextPage(int32_t Height, bool FootnotesReduceHeight);
   // The last step is taken back: its footnotes go, the position and pages are as before it.
   void UndoLastStep();
   // Back to the start: no pages, no footnotes, nested split items whole again.

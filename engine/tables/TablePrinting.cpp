@@ -308,12 +308,14 @@ bool TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t Row, std::vector
   TMVTablePrintPart& Part = Run.Part;
   const int32_t Top = Part.PartRowTops.back();
   int32_t Room = Run.Room - Top - RowOverhead();
+  std::vector<TCellPtblMVData*> Stepped;
   const auto Step = [&](bool CountFootnotes) {
     std::vector<TMVFootnoteItemInfo*> Notes;
+    Stepped.clear();
     for (const TCutCell& C : Cells) {
-      if (C.Page == 0)
+      if (C.Page == 0 || !C.Copy->NextPage(std::max(Room, 1), CountFootnotes))
         continue;
-      C.Copy->NextPage(std::max(Room, 1), CountFootnotes);
+      Stepped.push_back(C.Copy);
       if (const TMVFootnoteRefList* Found = C.Copy->StepFootnotes())
         for (const TMVFootnotePtblMVData* Data : *Found)
           Notes.push_back(&Data->Note());
@@ -325,9 +327,8 @@ bool TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t Row, std::vector
   if (NotesHeight > 0) {
     // Their footnotes leave the cells less room: the row is paginated once more in what is
     // left, the footnotes already counted.
-    for (const TCutCell& C : Cells)
-      if (C.Page != 0)
-        C.Copy->UndoLastStep();
+    for (TCellPtblMVData* Copy : Stepped)
+      Copy->UndoLastStep();
     Room -= NotesHeight;
     Notes = Step(false);
   }
