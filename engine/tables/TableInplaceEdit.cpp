@@ -263,7 +263,12 @@ void TMVTableInplaceEdit::ForwardMouseUpToParent(TMouseButton Button, TShiftStat
 void TMVTableInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   if ((Button == mbLeftButton || Button == mbRightButton) && MouseCapture())
     ReleaseCapture();
+  // A release handed on to the control around the table reaches the root's mouse-up event
+  // from there: this editor's record of it would be a second one.
+  FReleaseGoesToParent =
+      Button == mbLeftButton && FTable != nullptr && FTable->MouseSelecting && ParentViewer() != nullptr;
   TMarrowViewEdit::MouseUp(Button, Shift, X, Y);
+  FReleaseGoesToParent = false;
   if (Button != mbLeftButton)
     return;
   MouseDownInEditor = false;
@@ -318,8 +323,11 @@ void TMVTableInplaceEdit::RouteEventsToRoot() {
   };
   OnMVMouseDown = [PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
                                int32_t Y) { PostUpDown(mvmkMouseDown, Button, Shift, X, Y); };
-  OnMVMouseUp = [PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
-                             int32_t Y) { PostUpDown(mvmkMouseUp, Button, Shift, X, Y); };
+  OnMVMouseUp = [this, PostUpDown](TCustomMarrowView&, TMouseButton Button, TShiftState Shift, int32_t, int32_t X,
+                                   int32_t Y) {
+    if (!FReleaseGoesToParent)
+      PostUpDown(mvmkMouseUp, Button, Shift, X, Y);
+  };
   OnJump = [this](TCustomMarrowView&, int32_t Id) {
     auto Record = std::make_unique<TMVJumpMessageData>();
     Record->id = Id;

@@ -133,6 +133,7 @@ private:
   TColor FSavedColor = clNone;
   uint32_t FStartClickTime = 0;
   bool FTakingOpeningPress = false;
+  bool FReleaseGoesToParent = false;
 };
 
 namespace mvx {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/model/MarrowViewError.h"
@@ -210,6 +211,46 @@ TEST_F(InplaceMouseTest, AClickInACellReachesTheRootEditorOnce) {
   QApplication::processEvents();
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Sender, &F->Editor) << "the root editor's own click, through the posted record";
+}
+
+TEST_F(InplaceMouseTest, TheCellEditorsEventsReachTheRootInItsCoordinates) {
+  std::vector<std::string> Fired;
+  const auto Point = [](int32_t X, int32_t Y) { return std::to_string(X) + "," + std::to_string(Y); };
+  F->Editor.OnMVMouseDown = [&](TCustomMarrowView& S, TMouseButton, TShiftState, int32_t ItemNo, int32_t X,
+                                int32_t Y) {
+    Fired.push_back("down " + std::to_string(ItemNo) + " " + Point(X, Y) + (&S == &F->Editor ? "" : " elsewhere"));
+  };
+  F->Editor.OnMVMouseUp = [&](TCustomMarrowView& S, TMouseButton, TShiftState, int32_t ItemNo, int32_t X,
+                              int32_t Y) {
+    Fired.push_back("up " + std::to_string(ItemNo) + " " + Point(X, Y) + (&S == &F->Editor ? "" : " elsewhere"));
+  };
+  F->Editor.OnDragDrop = [&](TCustomMarrowView&, void* Source, int32_t X, int32_t Y) {
+    Fired.push_back(std::string("drop ") + (Source == this ? "" : "? ") + Point(X, Y));
+  };
+  F->Editor.OnEndDrag = [&](TCustomMarrowView&, void* Target, int32_t X, int32_t Y) {
+    Fired.push_back(std::string("end drag ") + (Target == this ? "" : "? ") + Point(X, Y));
+  };
+  Table->StartCellEditing(-1, 2, 1, true, false, false, true, false);
+  ASSERT_NE(CellEditor(), nullptr);
+  const QPoint At = InCell(2, 1);
+  PressEditor(At);
+  ReleaseEditor(At);
+  const QPoint Local = ToEditor(At);
+  // The release ended the selection of cells the press began: the view around the table had it
+  // too and fired the root's event itself.
+  ASSERT_EQ(Fired.size(), 1u);
+  Fired.clear();
+  CellEditor()->DragDrop(this, Local.x(), Local.y());
+  CellEditor()->DoEndDrag(this, Local.x(), Local.y());
+  // A release of the right button is the editor's own.
+  Send(CellHost->Viewport(), QEvent::MouseButtonPress, Local, Qt::RightButton, Qt::RightButton);
+  Send(CellHost->Viewport(), QEvent::MouseButtonRelease, Local, Qt::RightButton, Qt::NoButton);
+  EXPECT_TRUE(Fired.empty()) << "posted, not fired inside the cell editor's handling";
+  QApplication::processEvents();
+  const std::string Where = Point(At.x(), At.y());
+  const std::string TableNo = std::to_string(F->Editor.EditData().GetItemNo(Table));
+  EXPECT_EQ(Fired, (std::vector<std::string>{"down " + TableNo + " " + Where, "drop " + Where, "end drag " + Where,
+                                             "down " + TableNo + " " + Where, "up " + TableNo + " " + Where}));
 }
 
 TEST_F(InplaceMouseTest, AClickThatOpensTheEditorTellsItsStylesOnce) {
