@@ -22,19 +22,11 @@
 #include "engine/tables/TableItem.h"
 #include "platform/DateTime.h"
 #include "platform/controls/QtHost.h"
+#include "tests/engine/tables/TableMouseSupport.h"
 #include "tests/support/EditorFixture.h"
 
 namespace mvx::test {
 namespace {
-
-struct TRect4 {
-  int32_t Top, Left, Cols, Rows;
-  bool operator==(const TRect4&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& Out, const TRect4& R) {
-  return Out << "top " << R.Top << " left " << R.Left << " cols " << R.Cols << " rows " << R.Rows;
-}
 
 // A clock the test moves by hand.
 class TSteppedClock : public TClock {
@@ -82,15 +74,7 @@ public:
   TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
 
   // The table's top-left corner in the view's viewport.
-  QPoint Origin() {
-    TMVEditMVData& Data = F->Editor.EditData();
-    const int32_t ItemNo = Data.GetItemNo(Table);
-    for (int32_t I = 0; I < Data.DrawItems.Count(); ++I)
-      if (Data.DrawItems[I]->ItemNo == ItemNo)
-        return QPoint(Data.DrawItems[I]->Left - Data.GetHScrollPos(), Data.DrawItems[I]->Top - Data.GetVScrollPos());
-    ADD_FAILURE() << "the table has no draw item";
-    return {};
-  }
+  QPoint Origin() { return TableOrigin(F->Editor.EditData(), *Table); }
   // A point of cell (Row, Col) in the view's viewport, Dx pixels right of the content's left.
   QPoint InCell(int32_t Row, int32_t Col, int32_t Dx = -1) {
     const TMVTableCellData& Cell = *Table->GetCell(Row, Col);

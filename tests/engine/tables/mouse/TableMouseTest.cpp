@@ -18,19 +18,11 @@
 #include "engine/tables/TableLayout.h"
 #include "engine/tables/TableNativeFormat.h"
 #include "platform/graphics/QtCanvas.h"
+#include "tests/engine/tables/TableMouseSupport.h"
 #include "tests/support/EditorFixture.h"
 
 namespace mvx::test {
 namespace {
-
-struct TRect4 {
-  int32_t Top, Left, Cols, Rows;
-  bool operator==(const TRect4&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& Out, const TRect4& R) {
-  return Out << "top " << R.Top << " left " << R.Left << " cols " << R.Cols << " rows " << R.Rows;
-}
 
 class TableMouseTest : public testing::Test {
 public:
@@ -52,15 +44,7 @@ public:
   }
 
   // The table's top-left corner in the viewport.
-  QPoint Origin() {
-    TMVEditMVData& Data = F.Editor.EditData();
-    const int32_t ItemNo = Data.GetItemNo(Table);
-    for (int32_t I = 0; I < Data.DrawItems.Count(); ++I)
-      if (Data.DrawItems[I]->ItemNo == ItemNo)
-        return QPoint(Data.DrawItems[I]->Left - Data.GetHScrollPos(), Data.DrawItems[I]->Top - Data.GetVScrollPos());
-    ADD_FAILURE() << "the table has no draw item";
-    return {};
-  }
+  QPoint Origin() { return TableOrigin(F.Editor.EditData(), *Table); }
   QPoint CellCenter(int32_t Row, int32_t Col) {
     const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
     return Origin() + QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
