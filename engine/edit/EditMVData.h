@@ -16,7 +16,6 @@
 #include "engine/model/EditServices.h"
 
 class TBitmap;
-class TDragDropService;
 class TMVDeleteUnusedStylesData;
 class TMVIntegerList;
 class TMVRedoList;
@@ -731,8 +730,6 @@ public:
   void DoneDragging(bool Moved) override;
   // One undo group deleting the selection; the editor deletes it as its own DeleteSelection.
   virtual void DeleteDraggedSelection();
-  TDragDropService* GetDragDropService() override { return DragDropService; }
-  TDragDropService* DragDropService = nullptr;  // the drag loop of a data without a control; borrowed
   std::unique_ptr<TMVDragDropCaretInfo> DropCaret;
   // --- End of editor hooks ---
 

@@ -124,6 +124,7 @@ void TMVEditMVData::DeactivateJumps() {
   SetControlFlags(uint16_t(GetControlFlags() & ~mvflBuildJumps));
   HoverJumpId = -1;
   if (CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count()) UpdateCaret(false, true, false);
+  CheckItemResizer();
   Invalidate();
 }
 

@@ -688,8 +688,10 @@ public:
   virtual int32_t DoDragDrop(int32_t Effects);
   // The drag is over: the drop source goes. Moved: a move took the data elsewhere.
   virtual void DoneDragging(bool Moved);
-  // The platform's drag loop of the owning control (borrowed); none here.
-  virtual TDragDropService* GetDragDropService() { return nullptr; }
+  // The platform's drag loop the drags of this document run through: DragDropService here
+  // (borrowed; none: the selection is not dragged), an editor's own service first.
+  virtual TDragDropService* GetDragDropService() { return DragDropService; }
+  TDragDropService* DragDropService = nullptr;
   // The data of the drag running from this document; null between drags.
   std::unique_ptr<TFormatDragData> DropSource;
   // The mouse cursor in client coordinates; false without a control.

@@ -5,6 +5,7 @@
 // on the caret item of a document without items.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <functional>
@@ -156,6 +157,31 @@ TEST_F(EditorHooksTest, AMoveElsewhereDeletesTheSelectionThroughTheEditor) {
     F.Editor.SetReadOnly(false);
     Protect(false);
   }
+}
+
+TEST_F(EditorHooksTest, AViewerGivenADragServiceOffersItsSelectionForCopying) {
+  TMarrowView Viewer;
+  Viewer.SetStyle(&F.Sheet);
+  Viewer.SetBounds(0, 0, 300, 100);
+  TQtControlHost Host(Viewer);
+  Host.Widget().resize(300, 100);
+  Viewer.AddTextNoTag("Hello world", 0, 0);
+  Viewer.Format();
+  Viewer.MVData().SetSelectionBounds(0, 0, 7, 12);
+  Viewer.MVData().DragDropService = &Service;
+  uint32_t Offered = 0;
+  std::string Dragged;
+  Service.OnDrag = [&](const TFormatDragData& Data, uint32_t Allowed) {
+    Offered = Allowed;
+    Dragged = Data.GetData(CF_TEXT);
+    return DRAG_EFFECT_MOVE;  // a target that moves anyway takes nothing from a viewer
+  };
+  Viewer.PostMessage(std::make_unique<TControlMessage>(WM_MVSTARTDRAG));
+  Viewer.Queue().Pump();
+  EXPECT_EQ(Offered, DRAG_EFFECT_COPY);
+  EXPECT_EQ(Dragged, std::string("world\0", 6));
+  EXPECT_EQ(Viewer.MVData().GetItemTextRaw(0), "Hello world");
+  EXPECT_EQ(Viewer.MVData().DropSource, nullptr);
 }
 
 TEST_F(EditorHooksTest, TheDropCaretLivesWhileItHasUsers) {
