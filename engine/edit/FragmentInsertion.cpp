@@ -81,8 +81,9 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       ParaStartOptions = Data.GetItem(ItemNo)->ItemOptions & mvioPageBreakBefore;
       HasFollower = true;
     } else if (At.Offs >= Data.GetItemEndOffset(ItemNo)) {
+      // After a table or a line the fragment starts a paragraph.
       Insert = ItemNo + 1;
-      AtParaStart = false;
+      AtParaStart = Data.GetItem(ItemNo)->GetBoolProperty(mviqFullLine);
       HasFollower = Insert < Data.GetItemCount() && !Data.StartsParagraphAt(Insert);
     } else {
       // Inside a text item: its tail becomes an item of its own that continues the line.

@@ -156,6 +156,13 @@ TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
       {"a line first starts a paragraph", "ab^cd", Native("[-]|x"), "ab|[-]|x^cd"},
       {"a line alone", "ab^cd", Native("[-]"), "ab|[-]^|cd"},
       {"a line into an empty paragraph", "ab|^~|cd", Native("[-]"), "ab|[-]^|cd"},
+      {"at the start of the paragraph after a line", "[-]|^z", Native("x"), "[-]|x^z"},
+      {"right after a line: a paragraph of its own", "[-]|z",
+       [&T, Insert = Native("x")](TMVEditMVData& Data) {
+         T.PutCaret(0, 1);
+         return Insert(Data);
+       },
+       "[-]|x^|z"},
   };
   for (const TCase& Case : Cases)
     ExpectInsertion(T, Case);
