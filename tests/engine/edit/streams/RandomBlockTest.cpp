@@ -29,6 +29,12 @@ std::string NativeOf(const std::string& Text) {
   return Source.Native();
 }
 
+void PutCaretAnywhere(TInsertDocument& T, std::mt19937& Random) {
+  const int32_t ItemNo = int32_t(Random() % uint32_t(T.Doc.GetItemCount()));
+  const int32_t Start = T.Doc.GetItemStyleNo(ItemNo) >= 0 ? 1 : 0, End = T.Doc.GetItemEndOffset(ItemNo);
+  T.PutCaret(ItemNo, Start + int32_t(Random() % uint32_t(End - Start + 1)));
+}
+
 void InsertAnything(TInsertDocument& T, std::mt19937& Random, const std::vector<std::string>& Natives) {
   TInsertData& D = T.Doc;
   const std::string Text = Texts[Random() % std::size(Texts)];
@@ -47,6 +53,12 @@ void InsertAnything(TInsertDocument& T, std::mt19937& Random, const std::vector<
     break;
   }
   default: {
+    if (Random() % 2 == 0) {
+      // Over a selection from the caret to another place.
+      const int32_t FromNo = D.GetCaretItemNo(), FromOffs = D.GetCaretOffset();
+      PutCaretAnywhere(T, Random);
+      T.Select(FromNo, FromOffs, D.GetCaretItemNo(), D.GetCaretOffset());
+    }
     auto Fragment = mvx::MakeFragment(D);
     if (mvx::ReadTextFragment(Text, *Fragment, D.CurrentTextStyle, D.CurrentParaStyle))
       mvx::InsertFragmentAtCaret(D, *Fragment, true);
@@ -55,11 +67,16 @@ void InsertAnything(TInsertDocument& T, std::mt19937& Random, const std::vector<
   D.SetUndoGroupMode(false);
 }
 
-bool FullLineItemsStandAlone(const TInsertData& D) {
-  for (int32_t I = 0; I < D.GetItemCount(); ++I)
+// Tables and lines stand in paragraphs of their own, and the items of a paragraph share its
+// style.
+bool ParagraphsAreWhole(const TInsertData& D) {
+  for (int32_t I = 0; I < D.GetItemCount(); ++I) {
     if (D.GetItem(I)->GetBoolProperty(mviqFullLine) &&
         (!D.StartsParagraphAt(I) || (I + 1 < D.GetItemCount() && !D.StartsParagraphAt(I + 1))))
       return false;
+    if (I > 0 && !D.StartsParagraphAt(I) && D.GetItemParaNo(I) != D.GetItemParaNo(I - 1))
+      return false;
+  }
   return true;
 }
 
@@ -76,13 +93,11 @@ TEST(RandomBlocks, EveryInsertionUndoesAndRedoes) {
     std::mt19937 Random{uint32_t(Width)};
     for (int32_t Step = 0; Step < 150; ++Step) {
       SCOPED_TRACE("step " + std::to_string(Step) + " in " + T.Dump());
-      const int32_t ItemNo = int32_t(Random() % uint32_t(T.Doc.GetItemCount()));
-      const int32_t Start = T.Doc.GetItemStyleNo(ItemNo) >= 0 ? 1 : 0, End = T.Doc.GetItemEndOffset(ItemNo);
-      T.PutCaret(ItemNo, Start + int32_t(Random() % uint32_t(End - Start + 1)));
+      PutCaretAnywhere(T, Random);
       InsertAnything(T, Random, Natives);
       std::string Difference;
       ASSERT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-      ASSERT_TRUE(FullLineItemsStandAlone(T.Doc));
+      ASSERT_TRUE(ParagraphsAreWhole(T.Doc)) << T.Dump();
     }
     const std::string Last = T.Native();
     while (T.Doc.UndoHistory->Count() > 0)
