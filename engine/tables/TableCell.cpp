@@ -68,7 +68,8 @@ void TMVTableCellData::DefineProperties(TFiler& Filer) {
 
 void TMVTableCellData::WriteSubDocument(TStream& Stream) {
   TMVMemoryStream Document;
-  mvx::SaveMVFToStream(*this, Document, false, clNone, nullptr, nullptr);
+  // While the cell is edited its items are the editor's: those are what the cell holds.
+  mvx::SaveMVFToStream(*GetMVData(), Document, false, clNone, nullptr, nullptr);
   Stream.WriteUInt32LE(uint32_t(Document.Size()));
   Stream.WriteBuffer(Document.Memory(), Document.Size());
 }
@@ -326,13 +327,20 @@ int32_t TMVTableCellData::GetMinWidth(const TMVDeviceResolution* Resolution,
   return Result == 0 && Edited == nullptr ? 10 : Result;
 }
 
+TCustomMVData* TMVTableCellData::GetMVData() {
+  TCustomMVFormattedData* Edited = EditedDocument();
+  return Edited != nullptr ? Edited : this;
+}
+
 bool TMVTableCellData::HasContent(bool DefaultOnly) const {
-  if (GetItemCount() == 0)
+  const TCustomMVData* EditedData = EditedDocument();
+  const TCustomMVData& Content = EditedData != nullptr ? *EditedData : *this;
+  if (Content.GetItemCount() == 0)
     return false;
-  if (GetItemCount() > 1)
+  if (Content.GetItemCount() > 1)
     return true;
-  const TCustomMVItemInfo& Item = *GetItem(0);
-  const bool EmptyText = Item.StyleNo >= 0 && GetItemLength(0) == 0;
+  const TCustomMVItemInfo& Item = *Content.GetItem(0);
+  const bool EmptyText = Item.StyleNo >= 0 && Content.GetItemLength(0) == 0;
   if (!DefaultOnly)
     return !EmptyText;
   return !(EmptyText && Item.StyleNo == 0 && Item.ParaNo == 0);

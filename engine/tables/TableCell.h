@@ -109,7 +109,8 @@ public:
   // The least width the content needs: 0 without items; the indents of the paragraph of a lone
   // empty text item; else the minimal document width (at least 10).
   int32_t GetMinWidth(const TMVDeviceResolution* Resolution, TCanvas& Canvas) const;
-  // Whether the cell holds anything. DefaultOnly: a lone empty text item counts as content
+  // Whether the cell's content (the editor's while it is open) holds anything. DefaultOnly: a
+  // lone empty text item counts as content
   // unless it is in text style 0 and paragraph style 0; otherwise a lone empty text item in any
   // style counts as nothing.
   bool HasContent(bool DefaultOnly) const;
@@ -122,6 +123,9 @@ public:
   void ReattachFromUndo();
 
   // --- The document answers ---
+  // The document holding the cell's content: the open in-place editor's while it edits the
+  // cell (the cell's items are lent to it), else the cell itself.
+  TCustomMVData* GetMVData() override;
   TMVOptions GetOptions() const override;
   TColor GetColor() const override;
   bool AllowsPageBreaks() const override { return false; }

@@ -275,7 +275,7 @@ void TMVTableItemInfo::CellEditorChanged(bool ClearRedo) {
     TTableStateBit Quiet(*this, mvtsResizingEditor);
     const bool Full = CellEditorNeedsFullReformat(*Document, *Editor->Cell(), ItemNo);
     Document->ReformatAndRestoreCaret(Full, true, false, ItemNo, false);
-    Editor->EditData().UpdateCaret(false, true, false);
+    Editor->EditData().UpdateCaret(true, true, false);  // scrolled into view in its new place
     Editor->SetModified(false);
   }
   if (!SameBounds(*Editor, OldBounds))

@@ -135,18 +135,20 @@ TEST_F(CellEditingTest, AClickInACellOpensItsEditorAndTypingLandsInTheCell) {
   EXPECT_EQ(CellText(0, 1), "abc");
 }
 
+// Saved while the editor is open (the cell's items are the editor's then) and after it closed.
 TEST_F(CellEditingTest, TypedTextIsSavedAsTheCellsContent) {
-  Open(1, 0);
-  TypeIntoCell("cell text");
-  Close();
-  ASSERT_EQ(CellEditor(), nullptr);
-
   TEditorFixture Expected(400, 300);
   Expected.SetParagraphs({"before"});
   TMVTableItemInfo& Other = AddTable(Expected.Editor.EditData());
   Other.GetCell(1, 0)->SetItemTextRaw(0, "cell text");
   Expected.Editor.AddTextNoTag("after", 0, 0);
   Expected.Editor.Format();
+
+  Open(1, 0);
+  TypeIntoCell("cell text");
+  EXPECT_EQ(F->NativeBytes(), Expected.NativeBytes());
+  Close();
+  ASSERT_EQ(CellEditor(), nullptr);
   EXPECT_EQ(F->NativeBytes(), Expected.NativeBytes());
 }
 
