@@ -118,14 +118,17 @@ bool IsListMarker(const TCustomMVData& Data, int32_t ItemNo) {
 
 int32_t ItemStart(const TCustomMVData& Data, int32_t ItemNo) { return Data.GetItem(ItemNo)->StyleNo >= 0 ? 1 : 0; }
 
+bool JoinsNext(const TCustomMVData& Data, int32_t ItemNo) {
+  return ItemNo >= 0 && ItemNo + 1 < Data.GetItemCount() &&
+         Data.CanMergeItems(ItemNo, Data.GetItem(ItemNo), Data.GetItem(ItemNo + 1), false);
+}
+
 }  // namespace
 
 void TMVEditMVData::MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
                                           bool& FullReformat) {
   bool Step = false;
-  const auto Joinable = [&](int32_t ItemNo) {
-    return ItemNo >= 0 && ItemNo + 1 < GetItemCount() && CanMergeItems(ItemNo, GetItem(ItemNo), GetItem(ItemNo + 1), false);
-  };
+  const auto Joinable = [this](int32_t ItemNo) { return JoinsNext(*this, ItemNo); };
   // 1. The item after the block.
   if (Joinable(Last)) {
     UndoableMergeWithNext(Last);
@@ -200,7 +203,16 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertS
   if (IsTextSource(Source))
     mvx::CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Full);
   int32_t StartOffset = ItemStart(*this, Block.First), EndOffset = GetItemEndOffset(Block.Last);
+  const bool JoinsBefore = JoinsNext(*this, Block.First - 1), JoinsAfter = JoinsNext(*this, Block.Last);
   MergeItemsAroundRange(Block.First, Block.Last, StartOffset, EndOffset, Full);
+  // The owning editor sees the text items that text joined (a block of one item that joined
+  // both neighbours once).
+  if (IsTextSource(Source)) {
+    if (JoinsAfter)
+      FireItemTextEdit(Block.Last);
+    if (JoinsBefore && !(JoinsAfter && Block.First == Block.Last))
+      FireItemTextEdit(Block.First);
+  }
   if (GetFormatCanvas() != nullptr) {
     ReformatAfterEdit(Full, FirstDraw, GetItemCount() - OldCount, LastDraw);
     if (!Full)

@@ -143,6 +143,40 @@ TEST(BlockInsertion, MarkerCopiesKeepListAndLevelWithoutRestart) {
   }
 }
 
+// The editor's text-edit handler sees each text item that inserted text joined, once, and a
+// tag it gives is undone with the insertion.
+TEST(BlockInsertion, TheTextEditHandlerSeesTheJoinedItems) {
+  TInsertDocument T;
+  const struct {
+    const char* Before;
+    const char* Text;
+    std::vector<std::string> Seen;
+  } Cases[] = {
+      {"Hel^lo", "x", {"Helxlo"}},
+      {"Hel^lo", "a\nb", {"blo", "Hela"}},
+      {"Hello^", "a\nb", {"Helloa"}},
+      {"ab[T]^", "x", {}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Before + std::string(" + ") + Case.Text);
+    T.Load(Case.Before);
+    const std::string Before = T.Native();
+    std::vector<std::string> Seen;
+    T.Doc.OnItemTextEdit = [&](const std::string& Text, TMVTag& Tag, int32_t&, int32_t) {
+      Seen.push_back(Text);
+      Tag = int32_t(4);
+    };
+    T.Doc.BeginUndoGroup(mvutInsert, true);
+    T.Doc.SetUndoGroupMode(true);
+    ASSERT_TRUE(T.Doc.InsertTextAtCaret(Case.Text, false, false));
+    T.Doc.SetUndoGroupMode(false);
+    T.Doc.OnItemTextEdit = nullptr;
+    EXPECT_EQ(Seen, Case.Seen);
+    T.Doc.UndoHistory->Undo(T.Doc);
+    EXPECT_EQ(T.Native(), Before);
+  }
+}
+
 TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
   TInsertDocument T;
   const TCase Cases[] = {
