@@ -572,9 +572,15 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
   // The cell's own page here.
   TCellPtblMVData* Copy = Page > 0 ? PrintCell(Row, Col) : nullptr;
   if (Copy != nullptr && Page <= Copy->Pages.Count()) {
+    // A cell whole on this page stands in its box as its vertical alignment places it; the
+    // pages of a cut cell follow each other from the top of its box.
+    const int32_t Inside = Box.Height() - 2 * Table.ScaleY(Table.CellVPadding());
+    const int32_t Free = std::max(Inside - Copy->Pages.Items(Page - 1).UsedHeight, 0);
+    const TMVCellVAlign Align = Copy->Pages.Count() == 1 ? Cell.GetEffectiveVAlign() : mvcTop;
+    const int32_t Offset = Align == mvcMiddle ? Free / 2 : Align == mvcBottom ? Free : 0;
     Copy->Left = Box.Left + Table.ScaleX(Table.CellHPadding());
-    Copy->Top = Box.Top + Table.ScaleY(Table.CellVPadding());
-    Copy->ClientHeight = std::max(Box.Height() - 2 * Table.ScaleY(Table.CellVPadding()), 1);
+    Copy->Top = Box.Top + Table.ScaleY(Table.CellVPadding()) + Offset;
+    Copy->ClientHeight = std::max(Inside - Offset, 1);
     TMVPageDrawing Drawing;
     Drawing.ColorMode = ColorMode;
     // Under its pictures lie the table's and the cell's backgrounds.
