@@ -147,11 +147,14 @@ public:
                   std::span<const int32_t> Dx) override {
     const TSize Size = TextExtent(Text);
     const TRect Box = LogicalToDevice(TRect{X, Y, X + Size.cx, Y + Size.cy});
-    if (Shows(TPoint{Box.Left, Box.Top}) && Shows(TPoint{Box.Left, Box.Bottom - 1}))
+    if (Shows(TPoint{Box.Left, Box.Top}) && Shows(TPoint{Box.Left, Box.Bottom - 1})) {
       Pieces.push_back(QString::fromStdU16String(std::u16string(Text)).toStdString());
+      Tops.push_back(Box.Top);
+    }
     return TQtCanvas::ExtTextOut(X, Y, Options, Rect, Text, Dx);
   }
   std::vector<std::string> Pieces;
+  std::vector<int32_t> Tops;  // of each piece, device pixels
 
 private:
   bool Shows(TPoint P) const {
@@ -163,8 +166,10 @@ private:
   }
 };
 
-// The text pieces every page of the printing run shows, page by page.
-std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Printer) {
+// The text pieces every page of the printing run shows, page by page (with Tops, the top of
+// each).
+std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Printer,
+                                                std::vector<std::vector<int32_t>>* Tops = nullptr) {
   std::vector<std::vector<std::string>> Pages;
   const TDeviceCaps Caps = Printer.DeviceCaps();
   for (int32_t P = 1; P <= Print.GetPagesCount(); ++P) {
@@ -172,6 +177,8 @@ std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Print
     TTextRecorder Canvas(Image);
     mvx::DrawPrintedPage(Print.Layout(), P, Canvas, false, false, TMVPageDrawing{});
     Pages.push_back(Canvas.Pieces);
+    if (Tops != nullptr)
+      Tops->push_back(Canvas.Tops);
   }
   return Pages;
 }
@@ -633,6 +640,35 @@ TEST_F(TablePrinting, FootnotesOfCutCellsLeaveRoomForEachOther) {
   const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
   for (const auto& C : Cells)
     EXPECT_EQ(PiecesWith(Drawn, C.Prefix), NumberedLines(60, C.Prefix));
+}
+
+// The cell beside a cut one, whole on the page, stands in the cut row as its vertical
+// alignment places it: at the top, in the middle or at the bottom of what the page shows.
+TEST_F(TablePrinting, CellBesideACutOneKeepsItsAlignment) {
+  const std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellTable(Lines);
+  TMVTableCellData& Mate = *Table->TableRows->GetRow(2)->GetCell(0);
+  const struct {
+    TMVCellVAlign Align;
+    double Where;  // 0: level with the long cell's first line, 1: with its last on the page
+  } Cases[] = {{mvcTop, 0}, {mvcMiddle, 0.5}, {mvcBottom, 1}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE("alignment " + std::to_string(int(Case.Align)));
+    Mate.SetVAlign(Case.Align);
+    TFakeRun Run;
+    ASSERT_EQ(FormatPages(Run, true), 3);
+    std::vector<std::vector<int32_t>> Tops;
+    const std::vector<std::string> Page = DrawnText(Run.Print, Run.Printer, &Tops)[0];
+    const auto TopOf = [&](const std::string& Text) {
+      const auto It = std::find(Page.begin(), Page.end(), Text);
+      return It == Page.end() ? -1 : Tops[0][size_t(It - Page.begin())];
+    };
+    const std::string LastLine = PiecesWith({Page}, "Line ").back();
+    const int32_t First = TopOf("Line 001"), Last = TopOf(LastLine), At = TopOf("Mate");
+    ASSERT_GE(At, 0);
+    const double Expected = First + Case.Where * (Last - First);
+    EXPECT_NEAR(At, Expected, 8.0) << "first line " << First << ", last " << Last;
+  }
 }
 
 }  // namespace
