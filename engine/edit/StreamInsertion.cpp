@@ -123,6 +123,28 @@ bool JoinsNext(const TCustomMVData& Data, int32_t ItemNo) {
          Data.CanMergeItems(ItemNo, Data.GetItem(ItemNo), Data.GetItem(ItemNo + 1), false);
 }
 
+// The draw items around the caret, taken before an insertion and laid out again after it with
+// the numbers that follow the inserted block.
+class TRelaidRange {
+public:
+  explicit TRelaidRange(TMVEditMVData& Data) : FData(Data), FOldCount(Data.GetItemCount()) {
+    Data.TakeDrawRange(FFirstDraw, FLastDraw);
+  }
+  void LayOutAgain(const mvx::TMVInsertedBlock& Block) {
+    if (FData.GetFormatCanvas() == nullptr)
+      return;
+    FData.ReformatAfterEdit(Block.FullReformat, FFirstDraw, FData.GetItemCount() - FOldCount, FLastDraw);
+    if (!Block.FullReformat)
+      FData.UpdateNumberingOfRange(Block.First, Block.Last);
+  }
+
+private:
+  TMVEditMVData& FData;
+  int32_t FOldCount;
+  int32_t FFirstDraw = 0;
+  int32_t FLastDraw = -1;
+};
+
 }  // namespace
 
 void TMVEditMVData::MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
@@ -192,32 +214,24 @@ bool TMVEditMVData::InsertFragmentAtCaretPos(TCustomMVData& Fragment, TMVInsertS
   // and its control is no root control.
   if (!AllowsPageBreaks() || GetAbsoluteRootData() != this || (GetControlFlags() & mvflRoot) == 0)
     DropPageBreaks(Fragment);
-  int32_t FirstDraw = 0, LastDraw = -1;
-  TakeDrawRange(FirstDraw, LastDraw);
-  const int32_t OldCount = GetItemCount();
+  TRelaidRange Range(*this);
   mvx::TMVItemPos End;
   mvx::TMVInsertedBlock Block;
   if (!mvx::InsertFragmentAt(*this, Fragment, At, End, &Block))
     return false;
-  bool Full = Block.FullReformat;
-  if (IsTextSource(Source))
-    mvx::CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Full);
+  const bool Text = IsTextSource(Source);
+  if (Text)
+    mvx::CopyMarkerIntoNewParagraphs(*this, Block.First, Block.Last, Block.FullReformat);
   int32_t StartOffset = ItemStart(*this, Block.First), EndOffset = GetItemEndOffset(Block.Last);
   const bool JoinsBefore = JoinsNext(*this, Block.First - 1), JoinsAfter = JoinsNext(*this, Block.Last);
-  MergeItemsAroundRange(Block.First, Block.Last, StartOffset, EndOffset, Full);
+  MergeItemsAroundRange(Block.First, Block.Last, StartOffset, EndOffset, Block.FullReformat);
   // The owning editor sees the text items that text joined (a block of one item that joined
   // both neighbours once).
-  if (IsTextSource(Source)) {
-    if (JoinsAfter)
-      FireItemTextEdit(Block.Last);
-    if (JoinsBefore && !(JoinsAfter && Block.First == Block.Last))
-      FireItemTextEdit(Block.First);
-  }
-  if (GetFormatCanvas() != nullptr) {
-    ReformatAfterEdit(Full, FirstDraw, GetItemCount() - OldCount, LastDraw);
-    if (!Full)
-      UpdateNumberingOfRange(Block.First, Block.Last);
-  }
+  if (Text && JoinsAfter)
+    FireItemTextEdit(Block.Last);
+  if (Text && JoinsBefore && !(JoinsAfter && Block.First == Block.Last))
+    FireItemTextEdit(Block.First);
+  Range.LayOutAgain(Block);
   if (CaretBefore)
     PlaceCaretAfterEdit(Block.First, StartOffset);
   else
