@@ -497,6 +497,10 @@ TEST_F(TablePrinting, CellFootnotesPrintOnThePageOfTheirLine) {
     }
   // The long cell's lines are all there around its footnote.
   EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
+  // Numbering the footnotes page by page sized the labels, not the table's draw item.
+  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(Info->Width, Info->PrintLayout.TableWidth);
 }
 
 TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
