@@ -258,21 +258,30 @@ int32_t PrintToPdf(TMVPrint& Print, TMVQtPrinter& Printer, TCustomMVFormattedDat
   return Pages;
 }
 
+// A printing run into an A4 PDF file of a folder of its own.
+struct TPdfRun {
+  explicit TPdfRun(const std::string& Name) : File(Dir.File(Name)) {}
+  // Source printed into File; the page count.
+  int32_t PrintSource(TCustomMVFormattedData& Source) { return PrintToPdf(Print, Printer, Source, File); }
+
+  mvx::test::TempDir Dir;
+  std::string File;
+  TMVQtPrinter Printer;
+  TMVPrint Print{Printer};
+};
+
 TEST_F(TablePrinting, EveryPdfPageShowsTheHeading) {
   MVX_REQUIRE_TOOL("pdftotext");
   SetFont("Liberation Sans", 10);
-  mvx::test::TempDir Dir;
-  const std::string File = Dir.File("table.pdf");
-  TMVQtPrinter Printer;
-  TMVPrint Print(Printer);
-  const int32_t Pages = PrintToPdf(Print, Printer, Source, File);
+  TPdfRun Run("table.pdf");
+  const int32_t Pages = Run.PrintSource(Source);
   ASSERT_GE(Pages, 3);
-  const TMVTablePrintInfo* Info = TableDrawItem(Print);
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
   ASSERT_NE(Info, nullptr);
 
   for (int32_t P = 1; P <= Pages; ++P) {
     SCOPED_TRACE("page " + std::to_string(P));
-    const std::string Text = PdfPageText(File, P);
+    const std::string Text = PdfPageText(Run.File, P);
     EXPECT_NE(Text.find("Heading"), std::string::npos) << Text.substr(0, 200);
     // And the page's own first row, which the page before did not show; where the tall row
     // goes on, only its tall cell shows (its first cell ended on the page before).
@@ -293,12 +302,9 @@ TEST_F(TablePrinting, TablePlacedWholeIsPrinted) {
   SetFont("Liberation Sans", 10);
   Table->SetPrintOptions(TMVTablePrintOptions{});
   Table->TableRows->DeleteRowsFree(3, RowCount - 3);
-  mvx::test::TempDir Dir;
-  const std::string File = Dir.File("whole.pdf");
-  TMVQtPrinter Printer;
-  TMVPrint Print(Printer);
-  ASSERT_EQ(PrintToPdf(Print, Printer, Source, File), 1);
-  const std::string Text = PdfPageText(File, 1);
+  TPdfRun Run("whole.pdf");
+  ASSERT_EQ(Run.PrintSource(Source), 1);
+  const std::string Text = PdfPageText(Run.File, 1);
   EXPECT_NE(Text.find("Heading"), std::string::npos) << Text;
   EXPECT_NE(Text.find(RowText(2)), std::string::npos) << Text;
 }
@@ -508,18 +514,15 @@ TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
   SetFont("Liberation Sans", 10);
   const std::vector<std::string> Lines = NumberedLines(150);
   MakeLongCellTable(Lines);
-  mvx::test::TempDir Dir;
-  const std::string File = Dir.File("long.pdf");
-  TMVQtPrinter Printer;
-  TMVPrint Print(Printer);
-  const int32_t Pages = PrintToPdf(Print, Printer, Source, File);
+  TPdfRun Run("long.pdf");
+  const int32_t Pages = Run.PrintSource(Source);
   ASSERT_GE(Pages, 3);
-  EXPECT_NE(PdfPageText(File, 1).find(Lines.front()), std::string::npos);
-  EXPECT_NE(PdfPageText(File, Pages).find(Lines.back()), std::string::npos);
+  EXPECT_NE(PdfPageText(Run.File, 1).find(Lines.front()), std::string::npos);
+  EXPECT_NE(PdfPageText(Run.File, Pages).find(Lines.back()), std::string::npos);
   // The file holds every line once: nothing of a cut cell hides under the clip of a page.
   std::string All;
   for (int32_t P = 1; P <= Pages; ++P)
-    All += PdfPageText(File, P);
+    All += PdfPageText(Run.File, P);
   for (const std::string& Text : std::vector<std::string>{Lines.front(), Lines[74], Lines.back(), "Mate", "After"}) {
     size_t Count = 0;
     for (size_t At = All.find(Text); At != std::string::npos; At = All.find(Text, At + 1))
