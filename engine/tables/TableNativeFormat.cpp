@@ -365,6 +365,9 @@ TMVTableStreamSaveInfo RecordSaveInfo(const TMVTableItemInfo& Table, bool Select
 void WriteTable(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool SelectionOnly,
                 const TMVTablePrintPart* Part, bool ContinueLine) {
   auto& Table = static_cast<TMVTableItemInfo&>(*Data.GetItem(ItemNo));
+  // A table split across pages writes the part of the page being saved.
+  if (Part == nullptr && !SelectionOnly)
+    Part = Table.SavingPagePart;
   // The component is built first: a table that cannot be written leaves nothing behind.
   TMVTableStreamSaveInfo Info = RecordSaveInfo(Table, SelectionOnly, Part);
   TMVMemoryStream Component;
