@@ -124,10 +124,12 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
     LastParaNo = Item->ParaNo;
     Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
   }
+  // What followed At goes on in the fragment's last paragraph, unless that ends with a table or
+  // a line: then it starts a paragraph.
   const int32_t Next = Insert + Count;
-  if (HasFollower && Next < Data.GetItemCount() && !Data.GetItem(Next)->GetSameLineFlag()) {
-    Data.UndoableSetSameAsPrev(Next, true, Full.Next(), LastParaNo);
-  }
+  const bool AfterOwnLine = Data.GetItem(Next - 1)->GetBoolProperty(mviqFullLine);
+  if (HasFollower && Next < Data.GetItemCount() && Data.GetItem(Next)->GetSameLineFlag() == AfterOwnLine)
+    Data.UndoableSetSameAsPrev(Next, !AfterOwnLine, Full.Next(), AfterOwnLine ? -1 : LastParaNo);
   End.ItemNo = Next - 1;
   End.Offs = Data.GetItemEndOffset(End.ItemNo);
   if (Block != nullptr)

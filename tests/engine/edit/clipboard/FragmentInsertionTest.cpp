@@ -103,6 +103,22 @@ TEST(FragmentInsertion, PlainTextContinuesANumberedParagraph) {
   }
 }
 
+// A fragment that ends with a line put in inside a paragraph (as a drop puts it): the text
+// after the caret starts a paragraph of its own after the line.
+TEST(FragmentInsertion, WhatFollowsALineStartsAParagraph) {
+  TEditDoc P;
+  P.Add("abcd");
+  P.Format();
+  auto Fragment = mvx::MakeFragment(P.Doc);
+  Fragment->AddTextNoTag("x", 0, 0);
+  Fragment->AddBreak();
+  P.Doc.BeginUndoGroup(mvutInsert, true);
+  mvx::TMVItemPos End;
+  ASSERT_TRUE(mvx::InsertFragmentAt(P.Doc, *Fragment, mvx::TMVItemPos{0, 3}, End));
+  P.Format();
+  EXPECT_EQ(P.Dump(), "ab|x\n[-1]\ncd");
+}
+
 // Deleting a selection: the text after it joins the paragraph it starts in.
 TEST(FragmentInsertion, DeleteSelection) {
   const struct {
