@@ -678,4 +678,32 @@ TEST_F(TablePrinting, CellBesideACutOneKeepsItsAlignment) {
   }
 }
 
+// A printed page saved in the native format holds the table's part on that page, below its
+// heading row: the rows the page shows, none of the other pages'.
+TEST_F(TablePrinting, SavedPageHoldsThePagePartOfTheTable) {
+  TFakeRun Run;
+  ASSERT_GT(FormatPages(Run, false), 3);
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
+  ASSERT_NE(Info, nullptr);
+  for (const int32_t PageNo : {1, 3}) {
+    SCOPED_TRACE("page " + std::to_string(PageNo));
+    const TMVTablePrintPart& Part = *Info->Parts[size_t(PageNo - 1)];
+    TMVMemoryStream Page;
+    ASSERT_TRUE(Run.Print.SavePageAsMVF(Page, PageNo));
+    Page.SetPosition(0);
+    TMVStandaloneData Copy{&Sheet};
+    TColor Color = clNone;
+    ASSERT_TRUE(mvx::LoadMVFFromStream(Copy, Page, Color, nullptr, nullptr));
+    const TMVTableItemInfo* Saved = nullptr;
+    for (int32_t I = 0; I < Copy.GetItemCount() && Saved == nullptr; ++I)
+      Saved = dynamic_cast<const TMVTableItemInfo*>(Copy.GetItem(I));
+    ASSERT_NE(Saved, nullptr);
+    ASSERT_EQ(Saved->GetRowCount(), 1 + Part.RowPositionCount());
+    EXPECT_EQ(Saved->TableRows->GetRow(0)->GetCell(0)->GetItemTextRaw(0), "Heading");
+    EXPECT_EQ(Saved->TableRows->GetRow(1)->GetCell(0)->GetItemTextRaw(0), RowText(Part.GetPageBreakOffset()));
+  }
+  // The table writes itself whole again afterwards.
+  EXPECT_EQ(Table->SavingPagePart, nullptr);
+}
+
 }  // namespace
