@@ -1,7 +1,8 @@
 // Tables on printed pages: the table's print draw item, which takes the table's layout for the
-// printer, cuts it into page parts between rows (the heading rows repeated at the top of every
-// part) and draws one part on a page; and the footnotes of the cells, which travel with the
-// rows that hold them.
+// printer, cuts it into page parts between rows, or inside a row whose cells run over the page
+// end (those cells go on on the next pages with pages of their own, TableCellPrinting.h), with
+// the heading rows repeated at the top of every part, and draws one part on a page; and the
+// footnotes of the cells, which go to the page of the row or cell page that holds them.
 #pragma once
 
 #include <algorithm>
