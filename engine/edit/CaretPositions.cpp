@@ -286,6 +286,9 @@ void TMVEditMVData::UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool Refres
   }
   // 5. A broken caret index is repaired before it is reported, so the editor stays usable.
   if (CaretPosIndex < 0 || CaretPosIndex >= CaretPositions.Count()) {
+    // The positions are measured on the window's canvas: without a window there is no caret.
+    if (GetFormatCanvas() == nullptr)
+      return;
     CaretDrawItem = 0;
     int32_t Hint = -1;
     SkipListMarker(Hint);
@@ -356,7 +359,8 @@ void TMVEditMVData::UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool Refres
   // 8.
   if (ScrollToCaret && CaretHeight != 0 && CapturedItem == nullptr)
     ShowRectangle(X - 5, Y - 5, Width + 10, Height + 10);
-  // 9.
+  // 9. The handles follow the layout the caret was placed in.
+  CheckItemResizer();
   FireCaretMove();
 }
 

@@ -30,8 +30,10 @@ TMVDragDropFormats DefaultAcceptedFormats() {
 // --- Construction ---
 
 TCustomMarrowViewEdit::TCustomMarrowViewEdit()
-    : TCustomMarrowView([](TCustomMarrowView& Owner) { return std::make_unique<TMVEditorMVData>(Owner); }),
-      FEditorOptions{mvoCtrlJumps, mvoWantTabs} {
+    : TCustomMarrowViewEdit([](TCustomMarrowView& Owner) { return std::make_unique<TMVEditorMVData>(Owner); }) {}
+
+TCustomMarrowViewEdit::TCustomMarrowViewEdit(const TDataFactory& MakeData)
+    : TCustomMarrowView(MakeData), FEditorOptions{mvoCtrlJumps, mvoWantTabs} {
   EditorData().BindEditor(this);
   FPaste = std::make_unique<TMVClipboardPaste>(EditData());
   // Pasting and cutting replace the selection: protected content refuses them as it refuses
@@ -353,22 +355,6 @@ void TCustomMarrowViewEdit::EndTextInsertion() {
   ChangeClearRedo();
 }
 
-bool TCustomMarrowViewEdit::InsertFragmentAtCaret(const TCustomMVData& Fragment, bool CaretBefore) {
-  TMVEditMVData& Data = EditData();
-  const mvx::TMVItemPos At{Data.GetCaretItemNo(), Data.GetCaretOffset()};
-  if (At.ItemNo < 0 || !Data.CanInsertAt(At.ItemNo, At.Offs)) {
-    Data.Beep();
-    return false;
-  }
-  mvx::TMVItemPos End;
-  if (!mvx::InsertFragmentAt(Data, Fragment, At, End))
-    return false;
-  FormatEdited();
-  mvx::PlaceCaret(Data, CaretBefore ? At : End);
-  UpdateInnermostCaret(true);
-  return true;
-}
-
 bool TCustomMarrowViewEdit::InsertText(const std::string& Text, bool CaretBefore) {
   if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
     return Nested->InsertText(Text, CaretBefore);
@@ -377,7 +363,7 @@ bool TCustomMarrowViewEdit::InsertText(const std::string& Text, bool CaretBefore
       return InsertTextItemAtCaret(Text, CaretBefore);
     std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(EditData());
     return mvx::ReadTextFragment(Text, *Fragment, GetStoredCurTextStyle(), GetCurParaStyle()) &&
-           InsertFragmentAtCaret(*Fragment, CaretBefore);
+           EditData().InsertFragmentAtCaretPos(*Fragment, TMVEditMVData::TMVInsertSource::Text, true, CaretBefore);
   });
 }
 
@@ -406,7 +392,7 @@ bool TCustomMarrowViewEdit::InsertTypedUnicodeText(const std::string& Text) {
   return InsertTextWith([&] {
     std::unique_ptr<TMVStandaloneData> Fragment = mvx::MakeFragment(EditData());
     return mvx::ReadUnicodeTextFragment(Text, *Fragment, GetStoredCurTextStyle(), GetCurParaStyle()) &&
-           InsertFragmentAtCaret(*Fragment, false);
+           EditData().InsertFragmentAtCaretPos(*Fragment, TMVEditMVData::TMVInsertSource::UnicodeText, true, false);
   });
 }
 

@@ -411,6 +411,8 @@ public:
   bool CustomCaretShown() const { return FCustomCaretShown; }
 
 protected:
+  // For a descendant with a document class of its own (derived from TMVEditorMVData).
+  explicit TCustomMarrowViewEdit(const TDataFactory& MakeData);
   void WMKeyDown(TKey& Key, TShiftState Shift, std::u16string_view Chars) override;
   void WMChar(char16_t Char) override;
   void WMSysChar(char16_t Char) override;
@@ -498,7 +500,6 @@ private:
   // A text insertion: the typing tag is kept across it, Insert runs inside the insertion
   // bracket.
   bool InsertTextWith(const std::function<bool()>& Insert);
-  bool InsertFragmentAtCaret(const TCustomMVData& Fragment, bool CaretBefore);
   // Text without line or page ends in a single-byte current style goes in as one text item,
   // joined with the text at the caret as the data's insertion decides.
   bool IsOneLineOfSingleByteText(const std::string& Text);
@@ -524,9 +525,13 @@ private:
 // The editor as the form designer and the component stream see it.
 class TMarrowViewEdit : public TCustomMarrowViewEdit {
 public:
+  TMarrowViewEdit() = default;
   std::string ClassName() const override { return "TMarrowViewEdit"; }
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType();
+
+protected:
+  explicit TMarrowViewEdit(const TDataFactory& MakeData) : TCustomMarrowViewEdit(MakeData) {}
 };
 
 // --- Cell editors (MarrowViewEditCells.cpp) ---

@@ -639,6 +639,11 @@ public:
   // FirstJumpNo added.
   void DoJump(int32_t Id) override;
   void DoSelect();
+  // The absolute root's mouse events (X, Y in this document's client coordinates); a
+  // table-cell editor's document hands them to the root viewer its own way.
+  virtual void DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y);
+  virtual void DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y);
+  virtual void DoMVDblClick(const std::string& Word, int32_t StyleNo);
   void DoCheckpointVisible(TMVCPInfo* Checkpoint);
   std::function<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
   std::function<void(TCustomMVFormattedData& Sender)> OnSelect;

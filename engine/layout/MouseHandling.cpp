@@ -62,6 +62,24 @@ void TCustomMVFormattedData::DoSelect() {
     Root.OnSelect(Root);
 }
 
+void TCustomMVFormattedData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnMVMouseDown)
+    Root.OnMVMouseDown(Root, Button, Shift, ItemNo, X, Y);
+}
+
+void TCustomMVFormattedData::DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnMVMouseUp)
+    Root.OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
+}
+
+void TCustomMVFormattedData::DoMVDblClick(const std::string& Word, int32_t StyleNo) {
+  TCustomMVFormattedData& Root = EventRoot(*this);
+  if (Root.OnMVDblClick)
+    Root.OnMVDblClick(Root, Word, StyleNo);
+}
+
 void TCustomMVFormattedData::DoCheckpointVisible(TMVCPInfo* Checkpoint) {
   TCustomMVFormattedData& Root = EventRoot(*this);
   if (Root.OnCheckpointVisible)
@@ -104,8 +122,8 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
   }
 
   const bool HasInplaceEditor = GetInplaceEditor() != nullptr;
-  if (!HasInplaceEditor && Root.OnMVMouseDown)
-    Root.OnMVMouseDown(Root, Button, Shift, ItemNo, X, Y);
+  if (!HasInplaceEditor)
+    DoMVMouseDown(Button, Shift, ItemNo, X, Y);
   if (!HasInplaceEditor && Button == mbLeft) {
     PressedJumpId = -1;
     for (int32_t I = 0; I < Jumps.Count(); ++I)
@@ -132,7 +150,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
     int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
     TCustomMVFormattedData* Data = nullptr;
     if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data))
-      Root.OnMVDblClick(Root, Word, StyleNo);
+      DoMVDblClick(Word, StyleNo);
   }
   if (!Options.Contains(mvoAllowSelection) || (Shift & ssLeft) == 0)
     return;
@@ -371,8 +389,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
     SetFocusedItemNo(ItemNo);
     GetItem(ItemNo)->FocusedByClick();
   }
-  if (Root.OnMVMouseUp)
-    Root.OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
+  DoMVMouseUp(Button, Shift, ItemNo, X, Y);
   if (Button == mbRight && Root.OnMVRightClick) {
     std::string Word;
     int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
@@ -419,13 +436,11 @@ void TCustomMVFormattedData::DblClick(int32_t X, int32_t Y) {
     Data->SetState((Data->State() | mvstWordDblClicked) & ~mvstSelecting);
     Invalidate();
     SetState(State() & ~mvstSelecting);
-    if (Root.OnMVDblClick)
-      Root.OnMVDblClick(Root, Word, StyleNo);
+    DoMVDblClick(Word, StyleNo);
     SetState(State() | mvstWordDblClicked);
     return;
   }
-  if (Root.OnMVDblClick)
-    Root.OnMVDblClick(Root, Word, StyleNo);
+  DoMVDblClick(Word, StyleNo);
 }
 
 // --- Hyperlinks -------------------------------------------------------------------------------

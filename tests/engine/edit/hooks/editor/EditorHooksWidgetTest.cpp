@@ -397,6 +397,15 @@ TEST_F(EditorHooksTest, FormattingMakesTheResizerForTheNewLayout) {
   EXPECT_EQ(Data().ItemResizer, nullptr);
 }
 
+TEST(EditorWithoutWindow, FormattingShowsNoCaretAndRaisesNothing) {
+  TEditorFixture F;
+  F.SetParagraphs({"Hello", "world"});
+  F.Show();
+  F.Host.reset();  // the window goes
+  EXPECT_NO_THROW(F.Editor.Format());
+  EXPECT_NO_THROW(F.Editor.Format());
+}
+
 // --- Operations on the caret item -------------------------------------------------------------
 
 TEST_F(EditorHooksTest, CaretItemOperationsInADocumentWithoutItemsAreRefused) {
