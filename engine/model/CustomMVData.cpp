@@ -400,13 +400,14 @@ void TCustomMVData::AppendPrepared(std::string&& Text, std::unique_ptr<TCustomMV
     }
   }
   // 6.
-  AttachPendingCheckpoint(*Item);
+  if (FNotAddedCP != nullptr)
+    AttachPendingCheckpoint(*Item);
   // 7. Palette.
   Item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetMVPalette());
   // 8.
   Item->Inserting(this, Text, false);
   TCustomMVItemInfo* Added = Item.get();
-  FItems->push_back({std::move(Text), std::move(Item)});
+  FItems->emplace_back(std::move(Text), std::move(Item));
   Added->Inserted(this, GetItemCount() - 1);
 }
 

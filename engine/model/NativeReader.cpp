@@ -600,7 +600,8 @@ bool TMVFReader::ReadRecord() {
   }
   Item->StyleNo = Type;
   Item->ItemOptions = uint8_t(Options & 15);
-  Item->Tag = std::move(Tag);
+  // Most records keep the tag a new item has.
+  if (!(Item->Tag == Tag)) Item->Tag = std::move(Tag);
   if (Type >= 0) {
     bool Drop = false;
     if (!MapTextStyle(Item->StyleNo, false, Drop))
