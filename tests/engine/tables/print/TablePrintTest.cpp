@@ -31,10 +31,12 @@
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/PictureItem.h"
 #include "engine/model/Notes.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/TestSupport.h"
 
@@ -704,6 +706,54 @@ TEST_F(TablePrinting, SavedPageHoldsThePagePartOfTheTable) {
   }
   // The table writes itself whole again afterwards.
   EXPECT_EQ(Table->SavingPagePart, nullptr);
+}
+
+// A picture on the second page of a cut cell that shows what lies behind it, where the cell
+// has no colour: the table's background picture, as beside it.
+TEST_F(TablePrinting, PictureInACutCellShowsTheTableBehindIt) {
+  MakeLongCellTable({});
+  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+  Long.Clear();
+  const std::vector<std::string> Lines = NumberedLines(70);
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    Long.AddTextNoTag(Lines[I], 0, 0);
+    if (I != 39)
+      continue;
+    // Clear (white, its transparent colour) in its left half, blue in its right half.
+    auto Picture = std::make_unique<TBitmap>(20, 10);
+    Picture->Canvas().Brush().SetColor(clWhite);
+    Picture->Canvas().FillRect(TRect{0, 0, 20, 10});
+    Picture->Canvas().Brush().SetColor(clBlue);
+    Picture->Canvas().FillRect(TRect{10, 0, 20, 10});
+    Picture->SetTransparentMode(tmFixed);
+    Picture->SetTransparentColor(clWhite);
+    Picture->SetTransparent(true);
+    auto Item = std::make_unique<TMVGraphicItemInfo>(&Long, std::move(Picture), mvvaBaseline);
+    Item->ParaNo = 0;
+    Long.AddItem("", std::move(Item));
+  }
+  auto Tile = std::make_unique<TBitmap>(4, 4);
+  Tile->Canvas().Brush().SetColor(clLime);
+  Tile->Canvas().FillRect(TRect{0, 0, 4, 4});
+  Table->AdoptBackgroundImage(std::move(Tile));
+  Table->SetBackgroundStyle(mvbsTiled);
+  TFakeRun Run;
+  Run.Printer.KeepImages = true;
+  Run.Print.ColorMode = mvcmColor;
+  ASSERT_GE(FormatPages(Run, true), 2);
+  Run.Print.Print("cut", 1, false);
+  ASSERT_GE(Run.Printer.Sheets.size(), 2u);
+  const QImage& Page = *Run.Printer.Sheets[1].Image;
+  int32_t BlueX = -1, BlueY = -1;
+  for (int Y = 0; Y < Page.height() && BlueX < 0; ++Y)
+    for (int X = 0; X < Page.width() && BlueX < 0; ++X)
+      if (Page.pixel(X, Y) == qRgb(0, 0, 255)) {
+        BlueX = X;
+        BlueY = Y;
+      }
+  ASSERT_GE(BlueX, 5) << "the picture is on the cell's second page";
+  EXPECT_EQ(Page.pixel(BlueX - 3, BlueY), qRgb(0, 255, 0));   // its clear half
+  EXPECT_EQ(Page.pixel(BlueX - 15, BlueY), qRgb(0, 255, 0));  // beside it
 }
 
 }  // namespace
