@@ -114,8 +114,8 @@ bool IsLineStop(char C) { return C == '\0' || C == '\r' || C == '\n'; }
   while (End - P >= 16) {
     const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(Chunk, Thirteen), Chunk)) != 0) {
-      const __m128i Stops = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)), _mm_cmpeq_epi8(Chunk, Nul));
+      const __m128i CrOrLf = _mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf));
+      const __m128i Stops = _mm_or_si128(CrOrLf, _mm_cmpeq_epi8(Chunk, Nul));
       const int Mask = _mm_movemask_epi8(Stops);
       if (Mask != 0) return P + __builtin_ctz(unsigned(Mask));
     }
