@@ -199,8 +199,10 @@ void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
   }
   InplaceEditor = nullptr;
   if (!Clearing) {
+    // The cell holds the editor's content again: the table's paragraph is laid out again (the
+    // cells measure their own documents now), not the whole document.
     MarkChanged();
-    Document->Editor()->Format();
+    Document->ReformatAndRestoreCaret(false, true, false, GetItemNo(), false);
     if (Cell != nullptr && Cell->GetItemCount() > 0)
       Cell->SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
     Document->Invalidate();

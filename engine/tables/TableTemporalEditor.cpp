@@ -52,8 +52,14 @@ private:
 
 }  // namespace
 
+TCustomMVData* TMVTableTemporalEditorData::GetAbsoluteRootData() const {
+  return FParentEditorData != nullptr ? FParentEditorData->GetAbsoluteRootData() : TMVEditorMVData::GetAbsoluteRootData();
+}
+
 TMVTableTemporalEditor::TMVTableTemporalEditor(TCustomMarrowViewEdit& Owner)
-    : FRootData(Owner.EditData().GetAbsoluteRootData()) {
+    : TMarrowViewEdit([](TCustomMarrowView& View) { return std::make_unique<TMVTableTemporalEditorData>(View); }) {
+  static_cast<TMVTableTemporalEditorData&>(EditData()).SetParentEditorData(&Owner.EditData());
+  FRootData = EditData().GetAbsoluteRootData();
   SetVisible(false);
   SetParent(&Owner);
   if (Owner.Host() != nullptr)

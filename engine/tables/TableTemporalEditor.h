@@ -8,19 +8,35 @@
 #include <memory>
 
 #include "engine/edit/MarrowViewEdit.h"
+#include "engine/edit/MarrowViewEditData.h"
 
 class TControlHost;
 class TCustomMVData;
 class TMVUndoInfos;
 class TMVUndoList;
 
+// The document of a temporal editor. It answers the document of the editor it was placed in
+// as its absolute parent, and that document's absolute root as its own, so that the root's
+// settings, lists and editor serve the commands run in it. The parent is borrowed.
+class TMVTableTemporalEditorData : public TMVEditorMVData {
+public:
+  explicit TMVTableTemporalEditorData(TCustomMarrowView& Owner) : TMVEditorMVData(Owner) {}
+  void SetParentEditorData(TCustomMVData* Data) { FParentEditorData = Data; }
+  TCustomMVData* GetAbsoluteParentData() const override { return FParentEditorData; }
+  TCustomMVData* GetAbsoluteRootData() const override;
+
+private:
+  TCustomMVData* FParentEditorData = nullptr;
+};
+
 // Made and freed by the table's operation that uses it; owned by nothing else. It borrows its
 // parent editor (the root editor of the table's document) and, while it holds them, a cell's
 // items.
 class TMVTableTemporalEditor : public TMarrowViewEdit {
 public:
-  // Invisible, without a window, with Owner as its parent control; its undo and redo lists
-  // name the absolute root document of Owner's document, where their records end up.
+  // Invisible, with a hidden window of its own (none when Owner has none), with Owner as its
+  // parent control; its undo and redo lists name the absolute root document of its document,
+  // where their records end up. Its document is a TMVTableTemporalEditorData.
   explicit TMVTableTemporalEditor(TCustomMarrowViewEdit& Owner);
   ~TMVTableTemporalEditor() override;
   std::string ClassName() const override { return "TMVTableTemporalEditor"; }

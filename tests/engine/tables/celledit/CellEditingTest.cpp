@@ -17,6 +17,7 @@
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
+#include "engine/tables/TableTemporalEditor.h"
 #include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/LayoutFixture.h"
@@ -359,6 +360,12 @@ TEST_F(CellGrowthTest, TypedLinesMakeTheRowTallerAndOnlyTheTableIsLaidOutAgain) 
   EXPECT_EQ(CellEditor()->Height(), Cell.Height);
   EXPECT_FALSE(Table->CellEditorOverflows());
   EXPECT_EQ(AfterLineWidth(), StaleWidth);
+
+  // The cell measures the same content itself once the editor closed.
+  const int32_t GrownTop = Table->GetCell(1, 0)->Top;
+  Close();
+  EXPECT_EQ(Table->GetCell(1, 0)->Top, GrownTop);
+  EXPECT_EQ(AfterLineWidth(), StaleWidth);
 }
 
 TEST_F(CellGrowthTest, AWordWiderThanTheDocumentReformatsTheWholeDocument) {
@@ -403,6 +410,20 @@ TEST_F(CellEditingTest, ACellWhoseTextOverflowsItsFixedHeightIsHatched) {
   EXPECT_GT(RedInCell(), 10);
   Close();
   EXPECT_EQ(RedInCell(), 0);
+}
+
+// Styles, lists and permission of commands run in a temporal editor are the outer document's.
+TEST_F(CellEditingTest, ATemporalEditorAnswersTheOuterDocument) {
+  F->Editor.SetUndoLimit(0);
+  std::unique_ptr<TMVTableTemporalEditor> Editor = Table->CreateTemporalEditor();
+  ASSERT_NE(Editor, nullptr);
+  TMVEditMVData& Outer = F->Editor.EditData();
+  EXPECT_EQ(Editor->EditData().GetAbsoluteParentData(), &Outer);
+  EXPECT_EQ(Editor->EditData().GetAbsoluteRootData(), &Outer);
+  EXPECT_EQ(&Editor->GetRootEditor(), &F->Editor);
+  EXPECT_EQ(Editor->Style(), F->Editor.Style());
+  EXPECT_EQ(Editor->GetUndoLimit(), 0);
+  EXPECT_FALSE(Editor->Visible());
 }
 
 TEST_F(CellEditingTest, ATextStyleOnSelectedCellsIsOneUndoStep) {
