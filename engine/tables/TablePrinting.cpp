@@ -122,7 +122,7 @@ bool TMVTablePrintInfo::CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceRes
     return true;
   // A row of its own may begin here when its cells' leading lines fit below its top.
   std::vector<TCutCell> Cells;
-  if (Last != First || !CutCells(First, {}, Cells))
+  if (!CutCells(First, First, {}, Cells))
     return false;
   const int32_t Room = HeightLeft - BottomHeight() - FirstBodyTop() - HeadingNotes - RowOverhead();
   return CellsMayBegin(Cells, Room, FootnotesReduceHeight);
@@ -185,9 +185,9 @@ void TMVTablePrintInfo::AddRows(TPartRun& Run, int32_t Start, int32_t Row) {
     const int32_t NotesHeight = Run.FootnotesReduceHeight ? NewFootnotesHeight(Notes, Run.Footnotes.get()) : 0;
     const int32_t Bottom = Part.PartRowTops.back() + RowTop(Last + 1) - RowTop(Row);
     if (Bottom > Run.Room - NotesHeight) {
-      // A row of its own may be cut at the page end, which ends the part; rows held together
-      // by spanning cells go whole when nothing else is on the part.
-      if (Last == Row && CutRow(Run, Row, Row == Start))
+      // The rows may be cut at the page end, which ends the part; when they may not, they go
+      // whole when nothing else is on the part.
+      if (CutRow(Run, Row, Last, Row == Start))
         return;
       if (Row > Start)
         return;
@@ -230,19 +230,47 @@ void TMVTablePrintInfo::ResetPrintCells() {
       Copy->ResetPagination();
 }
 
-bool TMVTablePrintInfo::CutCells(int32_t Row, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells) {
-  Cells.clear();
+std::vector<TMVTablePrintInfo::TCutCell> TMVTablePrintInfo::CellsOfRows(int32_t First, int32_t Last,
+                                                                        bool Continued) const {
   const TMVTableRows& Rows = *Table.TableRows;
-  for (int32_t Col = 0; Col < Rows.GetColCount(); ++Col) {
-    const TMVTableCellData* Cell = Rows.CellOrNull(Row, Col);
-    if (Cell == nullptr)
-      continue;  // covered by a cell to its left
-    TCellPtblMVData* Copy = PrintCell(Row, Col);
-    if (Copy == nullptr)
+  const int32_t ColCount = Rows.GetColCount();
+  const auto Make = [&](TMVTableCellData* Cell, int32_t Row, int32_t Col) {
+    const int32_t LastCol = std::min(Col + std::max(Cell->ColSpan, 1), ColCount) - 1;
+    const int32_t EndRow = std::min(Row + std::max(Cell->RowSpan, 1) - 1, Last);
+    return TCutCell{Cell, Row, Col, LastCol, Continued ? First : Row, Continued ? First : EndRow};
+  };
+  std::vector<TCutCell> Cells;
+  if (!Continued) {
+    for (int32_t Row = First; Row <= Last; ++Row)
+      for (int32_t Col = 0; Col < ColCount; ++Col)
+        if (TMVTableCellData* Cell = Rows.CellOrNull(Row, Col))
+          Cells.push_back(Make(Cell, Row, Col));
+    return Cells;
+  }
+  // Each column's covering cell: the nearest one above and to the left reaching over the slot.
+  for (int32_t Col = 0; Col < ColCount;) {
+    const size_t Before = Cells.size();
+    for (int32_t Row = First; Row >= 0 && Cells.size() == Before; --Row)
+      for (int32_t C = Col; C >= 0; --C) {
+        TMVTableCellData* Cell = Rows.CellOrNull(Row, C);
+        if (Cell != nullptr && Row + std::max(Cell->RowSpan, 1) > First && C + std::max(Cell->ColSpan, 1) > Col) {
+          Cells.push_back(Make(Cell, Row, C));
+          break;
+        }
+      }
+    Col = Cells.size() == Before ? Col + 1 : Cells.back().LastCol + 1;
+  }
+  return Cells;
+}
+
+bool TMVTablePrintInfo::CutCells(int32_t First, int32_t Last, const std::vector<int32_t>& Pages,
+                                 std::vector<TCutCell>& Cells) {
+  Cells = CellsOfRows(First, Last, !Pages.empty());
+  for (TCutCell& C : Cells) {
+    C.Copy = PrintCell(C.Row, C.FirstCol);
+    if (C.Copy == nullptr)
       return false;
-    const int32_t LastCol = std::min(Col + std::max(Cell->ColSpan, 1), Rows.GetColCount()) - 1;
-    const int32_t Page = Pages.empty() ? 1 : size_t(Col) < Pages.size() ? Pages[size_t(Col)] : 0;
-    Cells.push_back(TCutCell{Copy, Col, LastCol, Page});
+    C.Page = Pages.empty() ? 1 : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
   }
   return !Cells.empty();
 }
@@ -259,94 +287,132 @@ bool TMVTablePrintInfo::CellsMayBegin(const std::vector<TCutCell>& Cells, int32_
   return true;
 }
 
-bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t Row, bool Forced) {
+bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t First, int32_t Last, bool Forced) {
   std::vector<TCutCell> Cells;
-  if (!CutCells(Row, {}, Cells))
+  if (!CutCells(First, Last, {}, Cells))
     return false;
+  const size_t Base = Run.Part.PartRowTops.size() - 1;
   const int32_t Room = Run.Room - Run.Part.PartRowTops.back() - RowOverhead();
-  // The row begins here only when each cell's leading lines fit (with their footnotes when
-  // they count).
-  if (!Forced && !CellsMayBegin(Cells, Room, Run.FootnotesReduceHeight))
+  // The rows begin here only when the leading lines of each cell of the first fit (with their
+  // footnotes when they count).
+  std::vector<TCutCell> Leading;
+  std::copy_if(Cells.begin(), Cells.end(), std::back_inserter(Leading),
+               [First](const TCutCell& C) { return C.StartRow == First; });
+  if (!Forced && !CellsMayBegin(Leading, Room, Run.FootnotesReduceHeight))
     return false;
   for (TCutCell& C : Cells)
     C.Copy->ResetPagination();
+  if (PaginateCutCells(Run, First, Last, Cells) == TCutEnd::DoesNotFit) {
+    for (TCutCell& C : Cells)
+      C.Copy->ResetPagination();
+    return false;
+  }
   Run.Part.LastRowCut = true;
-  PaginateCutCells(Run, Row, Cells);
+  Run.Part.CutFrom = int32_t(Base);
   return true;
 }
 
 bool TMVTablePrintInfo::ContinueRow(TPartRun& Run, int32_t Row) {
   std::vector<TCutCell> Cells;
-  if (!CutCells(Row, Run.Part.ContinuedFrom, Cells)) {
+  if (!CutCells(Row, Row, Run.Part.ContinuedFrom, Cells)) {
     // The copies are gone (never made): the row shows as it is laid out.
     Run.Part.ContinuedFrom.clear();
     Run.Part.SetRowBottom(0, 1, RowTop(Row + 1) - RowTop(Row));
     return true;
   }
-  return PaginateCutCells(Run, Row, Cells);
+  return PaginateCutCells(Run, Row, Row, Cells) == TCutEnd::Ended;
 }
 
-int32_t TMVTablePrintInfo::CellsHeight(const std::vector<TCutCell>& Cells, int32_t Room, bool& Unfinished) const {
-  int32_t Height = 0;
-  Unfinished = false;
-  for (const TCutCell& C : Cells) {
-    if (C.Page == 0)
-      continue;
-    if (!C.Copy->Finished()) {
-      Unfinished = true;
-      Height = std::max(Height, Room);
-      continue;
-    }
-    // A cell that begins here is at least as high as its best height.
-    const int32_t Best = C.Page == 1 ? std::min(Table.ScaleY(C.Copy->Cell().BestHeight()), Room) : 0;
-    Height = std::max({Height, C.Copy->StepHeight(), Best});
-  }
-  return Height;
+int32_t TMVTablePrintInfo::CutCellHeight(const TCutCell& C, int32_t Room) const {
+  if (C.Page == 0)
+    return 0;
+  if (!C.Copy->Finished())
+    return Room;
+  // A cell that begins here is at least as high as its best height.
+  const int32_t Best = C.Page == 1 ? std::min(Table.ScaleY(C.Copy->Cell().BestHeight()), Room) : 0;
+  return std::max(C.Copy->StepHeight(), Best);
 }
 
-bool TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t Row, std::vector<TCutCell>& Cells) {
-  TMVTablePrintPart& Part = Run.Part;
-  const int32_t Top = Part.PartRowTops.back();
-  int32_t Room = Run.Room - Top - RowOverhead();
-  std::vector<TCellPtblMVData*> Stepped;
-  const auto Step = [&](bool CountFootnotes) {
-    std::vector<TMVFootnoteItemInfo*> Notes;
-    Stepped.clear();
-    for (const TCutCell& C : Cells) {
-      if (C.Page == 0 || !C.Copy->NextPage(std::max(Room, 1), CountFootnotes))
+std::vector<TMVFootnoteItemInfo*> TMVTablePrintInfo::StepCutCells(TMVTablePrintPart& Part, size_t Base,
+                                                                  int32_t First, int32_t Last,
+                                                                  std::vector<TCutCell>& Cells, int32_t Room,
+                                                                  bool CountFootnotes) {
+  const int32_t Overhead = RowOverhead();
+  Part.PartRowTops.resize(Base + 1);
+  Part.PartRowNumbers.resize(Base + 1);
+  const auto TopOf = [&](int32_t Row) { return Part.PartRowTops[Base + size_t(Row - First)]; };
+  std::vector<TMVFootnoteItemInfo*> Notes;
+  for (int32_t Row = First; Row <= Last; ++Row) {
+    for (TCutCell& C : Cells) {
+      if (C.StartRow != Row)
         continue;
-      Stepped.push_back(C.Copy);
+      C.Stepped = C.Page != 0 && C.Copy->NextPage(std::max(Room - TopOf(Row) - Overhead, 1), CountFootnotes);
+      if (!C.Stepped)
+        continue;
       if (const TMVFootnoteRefList* Found = C.Copy->StepFootnotes())
         for (const TMVFootnotePtblMVData* Data : *Found)
           Notes.push_back(&Data->Note());
     }
-    return Notes;
-  };
-  std::vector<TMVFootnoteItemInfo*> Notes = Step(Run.FootnotesReduceHeight);
+    if (Row == Last)
+      break;
+    // A row above the last ends below the cells ending in it.
+    int32_t Bottom = TopOf(Row) + Overhead;
+    for (const TCutCell& C : Cells)
+      if (C.EndRow == Row)
+        Bottom = std::max(Bottom, TopOf(C.StartRow) + CutCellHeight(C, Room - TopOf(C.StartRow) - Overhead) + Overhead);
+    Part.PartRowTops.push_back(Bottom);
+    Part.PartRowNumbers.push_back(Row + 1);
+  }
+  return Notes;
+}
+
+TMVTablePrintInfo::TCutEnd TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last,
+                                                               std::vector<TCutCell>& Cells) {
+  TMVTablePrintPart& Part = Run.Part;
+  const size_t Base = Part.PartRowTops.size() - 1;
+  const int32_t Overhead = RowOverhead();
+  int32_t Room = Run.Room;
+  std::vector<TMVFootnoteItemInfo*> Notes = StepCutCells(Part, Base, First, Last, Cells, Room, Run.FootnotesReduceHeight);
   const int32_t NotesHeight = Run.FootnotesReduceHeight ? NewFootnotesHeight(Notes, Run.Footnotes.get()) : 0;
   if (NotesHeight > 0) {
-    // Their footnotes leave the cells less room: the row is paginated once more in what is
+    // Their footnotes leave the cells less room: the rows are paginated once more in what is
     // left, the footnotes already counted.
-    for (TCellPtblMVData* Copy : Stepped)
-      Copy->UndoLastStep();
+    for (TCutCell& C : Cells)
+      if (C.Stepped)
+        C.Copy->UndoLastStep();
     Room -= NotesHeight;
-    Notes = Step(false);
+    Notes = StepCutCells(Part, Base, First, Last, Cells, Room, false);
+  }
+  // A cell ending above the last row has to end on this page.
+  const auto GoesOn = [](const TCutCell& C) { return C.Page != 0 && !C.Copy->Finished(); };
+  if (std::any_of(Cells.begin(), Cells.end(), [&](const TCutCell& C) { return C.EndRow < Last && GoesOn(C); })) {
+    Part.PartRowTops.resize(Base + 1);
+    Part.PartRowNumbers.resize(Base + 1);
+    return TCutEnd::DoesNotFit;
   }
   const int32_t Before = Run.PageHeight;
   AddToList(Notes, Run.Footnotes, Run.PageHeight, Run.FootnotesReduceHeight, true);
   Run.Room -= Before - Run.PageHeight;
-  // What each cell does next, and the row's bottom on this page.
+  // What each cell does next, and the last row's bottom on this page.
+  const int32_t Top = Part.PartRowTops.back();
+  int32_t Bottom = Top + Overhead;
   bool Unfinished = false;
-  const int32_t Height = CellsHeight(Cells, Room, Unfinished);
   Part.ContinuesTo.assign(size_t(Table.TableRows->GetColCount()), 0);
-  for (const TCutCell& C : Cells)
-    if (C.Page != 0 && !C.Copy->Finished())
-      std::fill(Part.ContinuesTo.begin() + C.FirstCol, Part.ContinuesTo.begin() + C.LastCol + 1,
-                C.Copy->StepCount() + 1);
+  for (const TCutCell& C : Cells) {
+    if (C.EndRow != Last)
+      continue;
+    const int32_t CellTop = Part.PartRowTops[Base + size_t(C.StartRow - First)];
+    Bottom = std::max(Bottom, CellTop + CutCellHeight(C, Room - CellTop - Overhead) + Overhead);
+    if (!GoesOn(C))
+      continue;
+    Unfinished = true;
+    std::fill(Part.ContinuesTo.begin() + C.FirstCol, Part.ContinuesTo.begin() + C.LastCol + 1,
+              C.Copy->StepCount() + 1);
+  }
   Part.LastRowComplete = !Unfinished;
-  Part.PartRowTops.push_back(Unfinished ? std::max(Run.Room, Top + RowOverhead()) : Top + Height + RowOverhead());
-  Part.PartRowNumbers.push_back(Unfinished ? Row : Row + 1);
-  return !Unfinished;
+  Part.PartRowTops.push_back(Unfinished ? std::max(Run.Room, Top + Overhead) : Bottom);
+  Part.PartRowNumbers.push_back(Unfinished ? Last : Last + 1);
+  return Unfinished ? TCutEnd::GoesOn : TCutEnd::Ended;
 }
 
 // --- Footnotes ------------------------------------------------------------------------------------------
@@ -454,21 +520,36 @@ void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnote
 // --- Drawing --------------------------------------------------------------------------------------------
 
 namespace {
-// Band less the columns below the tops of Boxes (boxes of one row, left to right, sharing
-// their top): the strip above them and the gaps beside and between them. (The boxes as laid
-// out reach further down than on the page.)
+// Band less the columns below the tops of Boxes (left to right, apart from each other): the
+// strips above them and the gaps beside and between them. (The boxes as laid out reach further
+// down than on the page.)
 std::vector<TRect> AroundBoxes(const TRect& Band, const std::vector<TRect>& Boxes) {
-  if (Boxes.empty())
-    return {Band};
-  const int32_t Top = std::max(Band.Top, Boxes.front().Top);
-  std::vector<TRect> Pieces{TRect{Band.Left, Band.Top, Band.Right, Top}};
+  std::vector<TRect> Pieces;
   int32_t Left = Band.Left;
   for (const TRect& Box : Boxes) {
-    Pieces.push_back(TRect{Left, Top, Box.Left, Band.Bottom});
+    Pieces.push_back(TRect{Left, Band.Top, Box.Left, Band.Bottom});
+    Pieces.push_back(TRect{Box.Left, Band.Top, Box.Right, std::max(Band.Top, Box.Top)});
     Left = Box.Right;
   }
-  Pieces.push_back(TRect{Left, Top, Band.Right, Band.Bottom});
+  Pieces.push_back(TRect{Left, Band.Top, Band.Right, Band.Bottom});
   return Pieces;
+}
+
+// Boxes (of cells of several rows) joined where they share columns, each reaching down to
+// Bottom, left to right.
+std::vector<TRect> ColumnsOf(std::vector<TRect> Boxes, int32_t Bottom) {
+  std::sort(Boxes.begin(), Boxes.end(), [](const TRect& A, const TRect& B) { return A.Left < B.Left; });
+  std::vector<TRect> Columns;
+  for (const TRect& Box : Boxes) {
+    if (!Columns.empty() && Box.Left < Columns.back().Right) {
+      TRect& Joined = Columns.back();
+      Joined.Top = std::min(Joined.Top, Box.Top);
+      Joined.Right = std::max(Joined.Right, Box.Right);
+      continue;
+    }
+    Columns.push_back(TRect{Box.Left, Box.Top, Box.Right, Bottom});
+  }
+  return Columns;
 }
 }  // namespace
 
@@ -500,14 +581,18 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
   const TMVTablePrintPart& Part = *Parts[size_t(Index)];
   PaintBand(Canvas, X, Y, 0, FirstBodyTop(), Style, ColorMode);
   const int32_t Positions = Part.RowPositionCount();
-  const auto IsCut = [&](int32_t P) {
-    return (P == 0 && !Part.ContinuedFrom.empty()) || (P == Positions - 1 && Part.LastRowCut);
-  };
+  const int32_t CutFrom = Part.LastRowCut ? std::clamp(Part.CutFrom, 0, Positions - 1) : Positions;
+  const auto IsContinued = [&](int32_t P) { return P == 0 && !Part.ContinuedFrom.empty(); };
+  const auto IsCut = [&](int32_t P) { return IsContinued(P) || P >= CutFrom; };
   for (int32_t P = 0; P < Positions;) {
-    if (IsCut(P)) {
-      DrawCutRow(Canvas, X, Y, Part, P, P == 0 ? Part.ContinuedFrom : std::vector<int32_t>(), Style, ColorMode);
+    if (IsContinued(P)) {
+      DrawCutRow(Canvas, X, Y, Part, P, P, Part.ContinuedFrom, Style, ColorMode);
       ++P;
       continue;
+    }
+    if (IsCut(P)) {
+      DrawCutRow(Canvas, X, Y, Part, P, Positions - 1, {}, Style, ColorMode);
+      break;
     }
     // A run of rows as they are laid out.
     int32_t Q = P + 1;
@@ -522,32 +607,48 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
 }
 
 void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const TMVTablePrintPart& Part,
-                                   int32_t Position, const std::vector<int32_t>& Pages, const TMVStyle* Style,
-                                   TMVColorMode ColorMode) {
-  const TMVTableRows& Rows = *Table.TableRows;
-  const int32_t Row = Part.PartRowNumbers[size_t(Position)];
-  const int32_t Top = Y + Part.PartRowTops[size_t(Position)];
-  const int32_t Height = Part.PartRowTops[size_t(Position) + 1] - Part.PartRowTops[size_t(Position)];
-  const int32_t TableY = Top - RowTop(Row);  // where the table's top would stand
-  // The cell boxes: their tops as laid out, their bottoms as far above the row's end.
+                                   int32_t Position, int32_t LastPosition, const std::vector<int32_t>& Pages,
+                                   const TMVStyle* Style, TMVColorMode ColorMode) {
+  const int32_t First = Part.PartRowNumbers[size_t(Position)];
+  const int32_t Last = Part.PartRowNumbers[size_t(LastPosition)];
+  const auto TopOf = [&](int32_t Row) { return Y + Part.PartRowTops[size_t(Position + Row - First)]; };
+  const int32_t Top = TopOf(First);
+  const int32_t Bottom = TopOf(Last + 1);
+  const int32_t TableY = Top - RowTop(First);  // where the table's top would stand
+  // The cell boxes: their tops as laid out below their rows' tops, their bottoms as far above
+  // their rows' ends.
+  const std::vector<TCutCell> Cells = CellsOfRows(First, Last, !Pages.empty());
   std::vector<TRect> Boxes;
-  std::vector<int32_t> Cols;
-  for (int32_t Col = 0; Col < Rows.GetColCount(); ++Col)
-    if (const TMVTableCellData* Cell = Rows.CellOrNull(Row, Col)) {
-      const int32_t BelowBox = RowTop(Row + 1) - (Cell->Top + Cell->Height);
-      Boxes.push_back(TRect{X + Cell->Left, TableY + Cell->Top, X + Cell->Left + Cell->Width, Top + Height - BelowBox});
-      Cols.push_back(Col);
-    }
-  const int32_t From = RowTop(Row);
-  PaintBand(Canvas, X, Top, From, std::min(From + Height, RowTop(Row + 1)), Style, ColorMode, Boxes);
+  for (const TCutCell& C : Cells) {
+    const TMVTableCellData& Cell = *C.Cell;
+    const int32_t OwnEnd = std::min(C.Row + std::max(Cell.RowSpan, 1), Table.GetRowCount());
+    const int32_t AboveBox = Cell.Top - RowTop(C.Row);
+    const int32_t BelowBox = RowTop(OwnEnd) - (Cell.Top + Cell.Height);
+    Boxes.push_back(TRect{X + Cell.Left, TopOf(C.StartRow) + AboveBox, X + Cell.Left + Cell.Width,
+                          TopOf(C.EndRow + 1) - BelowBox});
+  }
+  const std::vector<TRect> Columns = ColumnsOf(Boxes, Bottom);
+  const int32_t From = RowTop(First);
+  PaintBand(Canvas, X, Top, From, std::min(From + Bottom - Top, RowTop(Last + 1)), Style, ColorMode, Columns);
   const TRect TableRect{X, TableY, X + PrintLayout.TableWidth, TableY + PrintLayout.TableHeight};
-  for (size_t I = 0; I < Boxes.size(); ++I) {
-    const int32_t Col = Cols[I];
-    const int32_t Page = Pages.empty() ? 1 : size_t(Col) < Pages.size() ? Pages[size_t(Col)] : 0;
-    DrawCutCell(Canvas, Boxes[I], Top + Height, *Rows.CellOrNull(Row, Col), Row, Col, Page, TableRect, ColorMode);
+  for (const TRect& Column : Columns)
+    FillTableBackground(Canvas, Column, TableRect, ColorMode);
+  for (size_t I = 0; I < Cells.size(); ++I) {
+    const TCutCell& C = Cells[I];
+    const int32_t Page = Pages.empty() ? 1 : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
+    const int32_t Below = C.EndRow == Last ? Bottom : Boxes[I].Bottom;
+    DrawCutCell(Canvas, Boxes[I], Below, *C.Cell, C.Row, C.FirstCol, Page, TableRect, ColorMode);
   }
 }
 
+void TMVTablePrintInfo::FillTableBackground(TCanvas& Canvas, const TRect& Area, const TRect& TableRect,
+                                            TMVColorMode ColorMode) {
+  if (Area.IsEmpty())
+    return;
+  const TColor Color = Table.Color();
+  const TColor Shown = Color != clNone && Table.PrintOptions().Contains(mvtoWhiteBackground) ? clWhite : Color;
+  PaintBackground(Canvas, Area, Table.TableBackground(), TableRect, Shown, ColorMode);
+}
 
 void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t BandBottom, TMVTableCellData& Cell,
                                     int32_t Row, int32_t Col, int32_t Page, const TRect& TableRect,
@@ -556,9 +657,7 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
     return;
   const bool White = Table.PrintOptions().Contains(mvtoWhiteBackground);
   const auto Shown = [White](TColor Color) { return Color != clNone && White ? clWhite : Color; };
-  const auto TableBackground = [&](const TRect& Area) {
-    PaintBackground(Canvas, Area, Table.TableBackground(), TableRect, Shown(Table.Color()), ColorMode);
-  };
+  const auto TableBackground = [&](const TRect& Area) { FillTableBackground(Canvas, Area, TableRect, ColorMode); };
   const int32_t WX = Table.ScaleX(Table.CellBorderWidth()), WY = Table.ScaleY(Table.CellBorderWidth());
   // Below the box down to the row's end on the page lies the table.
   TableBackground(TRect{Box.Left - WX, Box.Bottom, Box.Right + WX, BandBottom});

@@ -56,6 +56,9 @@ public:
   bool LastRowComplete = true;         // the last row ends on this page
   // The last row began on this page and was cut into its cells' pages (drawn from them).
   bool LastRowCut = false;
+  // With LastRowCut: the position from which the rows are drawn from their cells' pages (the
+  // first row of the rows that cells spanning them hold together with the last).
+  int32_t CutFrom = 0;
   int32_t HeadingRowsHeight = 0;       // the heading rows' height (top of the first body row - top of row 0)
   const TMVTableItemFormattingInfo* SourceLayout = nullptr;  // borrowed: the printing layout
 };
@@ -90,8 +93,9 @@ public:
   // The next part: rows from where the last part ended, as many as fit in Available below the
   // heading rows. A row that does not fit is cut at the page end when the leading lines of its
   // cells fit (the first row of a part always): its cells go on on the next page with pages of
-  // their own. Rows joined by cells spanning them are never cut (placed whole when first). The
-  // footnotes of the rows and cell pages placed join Footnotes. True while rows are left.
+  // their own. Rows joined by cells spanning them are cut in their last row, where the spanning
+  // cells go on; the cells ending above it end on this page (else the rows go whole, or to the
+  // next page when the part has rows already). The footnotes of the rows and cell pages placed join Footnotes. True while rows are left.
   bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
                       int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
                       bool FirstOnPage) override;
@@ -146,40 +150,61 @@ private:
     int32_t& PageHeight;
     std::unique_ptr<TMVFootnoteRefList>& Footnotes;
   };
-  // A cell of a cut row: its copy, the columns it covers and the page of its own it shows.
+  // A cell of cut rows: where it stands in the grid, the rows of the cut it takes (StartRow
+  // to EndRow), its copy and the page of its own it shows.
   struct TCutCell {
-    TCellPtblMVData* Copy;
+    TMVTableCellData* Cell;
+    int32_t Row;  // of its top-left slot
     int32_t FirstCol;
     int32_t LastCol;
-    int32_t Page;
+    int32_t StartRow;
+    int32_t EndRow;
+    TCellPtblMVData* Copy = nullptr;
+    int32_t Page = 1;
+    bool Stepped = false;  // by the last pagination
   };
+  // How cut rows end on the page.
+  enum class TCutEnd { Ended, GoesOn, DoesNotFit };
   // Rows from Row on, runs of rows that stay together while they fit, the first run of the part
   // (from Start) always; a row that starts a page ends the part before it, a row cut at the
   // page end after it.
   void AddRows(TPartRun& Run, int32_t Start, int32_t Row);
   // The vertical room a row takes besides its content: paddings, cell borders, cell spacing.
   int32_t RowOverhead() const;
-  // The cells of Row with their copies (Pages per column; empty: page 1 for every cell); false
-  // when some cell has no copy.
-  bool CutCells(int32_t Row, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells);
+  // The cells beginning in rows First..Last, or (Continued) the cells covering row First, left
+  // to right and row by row.
+  std::vector<TCutCell> CellsOfRows(int32_t First, int32_t Last, bool Continued) const;
+  // Those cells with their copies (Pages per column; empty: page 1 for every cell); false when
+  // some cell has no copy.
+  bool CutCells(int32_t First, int32_t Last, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells);
   // The cells that begin in Row may begin in Room: each one's best height and leading lines
   // fit.
   bool CellsMayBegin(const std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
-  // Row at the end of the part (position Run.Part's last) cut at the page end; false when it
-  // may not begin on this page (unless Forced).
-  bool CutRow(TPartRun& Run, int32_t Row, bool Forced);
+  // Rows First..Last (held together) at the end of the part cut at the page end in Last; false
+  // when they may not begin on this page (unless Forced) or a cell ending above Last does not
+  // end on it.
+  bool CutRow(TPartRun& Run, int32_t First, int32_t Last, bool Forced);
   // The first row of a part whose cells go on from the page before; true when it ends here.
   bool ContinueRow(TPartRun& Run, int32_t Row);
-  // The cells' next pages into the room below the row's top; the footnotes of their lines
-  // join the page (the cells are paginated again once in the room the footnotes leave). Ends
-  // the row: its bottom, ContinuesTo and LastRowComplete. True when every cell ends here.
-  bool PaginateCutCells(TPartRun& Run, int32_t Row, std::vector<TCutCell>& Cells);
-  // The largest content height of Cells on this page; with Unfinished, whether some goes on.
-  int32_t CellsHeight(const std::vector<TCutCell>& Cells, int32_t Room, bool& Unfinished) const;
+  // The cells' next pages into the room below their tops, rows First..Last one below the
+  // other; the footnotes of their lines join the page (the cells are paginated again once in
+  // the room the footnotes leave). Ends the rows: their bottoms, ContinuesTo and
+  // LastRowComplete. DoesNotFit (the part as before, the cells stepped) when a cell ending
+  // above Last goes on.
+  TCutEnd PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last, std::vector<TCutCell>& Cells);
+  // The cells' next pages, each into Room below its row's top on the part, and the rows' bottoms
+  // (Base: the position of the first row); the footnotes of the steps are returned.
+  std::vector<TMVFootnoteItemInfo*> StepCutCells(TMVTablePrintPart& Part, size_t Base, int32_t First, int32_t Last,
+                                                 std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
+  // The content height of C on this page (Room when it goes on).
+  int32_t CutCellHeight(const TCutCell& C, int32_t Room) const;
   void ResetPrintCells();
-  // A row cut by the page, at position Position of Part drawn at Y.
+  // Rows cut by the page, positions Position..LastPosition of Part drawn at Y (Pages: the
+  // continued first row's, per column).
   void DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const TMVTablePrintPart& Part, int32_t Position,
-                  const std::vector<int32_t>& Pages, const TMVStyle* Style, TMVColorMode ColorMode);
+                  int32_t LastPosition, const std::vector<int32_t>& Pages, const TMVStyle* Style, TMVColorMode ColorMode);
+  // The table's background (picture or colour) in Area, the table standing in TableRect.
+  void FillTableBackground(TCanvas& Canvas, const TRect& Area, const TRect& TableRect, TMVColorMode ColorMode);
   // One cell of a cut row in its Box on the page (the row ending at BandBottom): background,
   // its page Page (none for 0) and border.
   void DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t BandBottom, TMVTableCellData& Cell, int32_t Row,

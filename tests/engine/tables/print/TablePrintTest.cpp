@@ -757,3 +757,25 @@ TEST_F(TablePrinting, PictureInACutCellShowsTheTableBehindIt) {
 }
 
 }  // namespace
+
+// A cell spanning two rows and two and a half pages long is cut with its rows: each of its
+// lines printed once, nothing below a page's end, the cells beside it printed once.
+TEST_F(TablePrinting, CellSpanningRowsIsCutAtThePageEnd) {
+  const std::vector<std::string> Lines = NumberedLines(80);
+  MakeLongCellTable(Lines);
+  Table->MergeCells(2, 1, 1, 2, false);
+  Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
+  Table->MarkChanged();
+  TFakeRun Run;
+  EXPECT_EQ(FormatPages(Run, true), 3);
+  std::vector<std::vector<int32_t>> Tops;
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer, &Tops);
+  EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
+  for (const char* Once : {"Before", "Mate", "After", "Last"})
+    EXPECT_EQ(PiecesWith(Drawn, Once).size(), 1u) << Once;
+  const int32_t PageEnd = Run.Printer.DeviceCaps().Height;
+  const int32_t LineHeight = Tops[0].size() >= 2 ? Tops[0][1] - Tops[0][0] : 0;
+  for (size_t P = 0; P < Tops.size(); ++P)
+    for (int32_t Top : Tops[P])
+      EXPECT_LE(Top + LineHeight, PageEnd) << "page " << P + 1;
+}
