@@ -558,7 +558,8 @@ private:
   // Whether the content's new least width makes the table's paragraph cross the document
   // width; EditedMinDocWidth and EditedMinParaWidth take the new widths.
   bool CellEditorNeedsFullReformat(class TMVEditorMVData& Document, const TMVTableCellData& Cell, int32_t ItemNo);
-  // The cells Operation reaches, and running it on them; true when any changed.
+  // The cells Operation reaches, and running it on them; true when any cell lent its items
+  // (the table is then laid out again).
   void CellsToApply(bool SelectedOnly, TMVIntegerList& Rows, TMVIntegerList& Cols);
   bool RunOnCells(class TCustomMarrowViewEdit& Root, int32_t Operation, int32_t Value, const TMVIntegerList& Rows,
                   const TMVIntegerList& Cols);

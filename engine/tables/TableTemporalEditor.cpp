@@ -193,7 +193,7 @@ bool TMVTableItemInfo::RunOnCells(TCustomMarrowViewEdit& Root, int32_t Operation
   if (Operation == 3)
     Editor->OnStyleConversion = Root.OnStyleConversion;
   std::unique_ptr<TMVUndoMultiCellsModify> Record = NewMultiCellsRecord(*this);
-  bool Changed = false;
+  bool Changed = false;  // a cell lent its items
   for (int32_t I = 0; I < Rows.Count(); ++I) {
     TMVTableCellData* Cell = TableRows->CellOrNull(Rows[I], Cols[I]);
     if (Cell == nullptr || Cell->CellEditor != nullptr)
@@ -206,14 +206,12 @@ bool TMVTableItemInfo::RunOnCells(TCustomMarrowViewEdit& Root, int32_t Operation
       throw;
     }
     TMVUndoList& Recorded = *Editor->EditData().UndoHistory;
-    // Without undo nothing is recorded; the editor still tells whether the cell changed.
-    if (Recorded.Count() > 0 || Editor->Modified()) {
-      Changed = true;
-      MarkChanged();
-    }
     if (Record != nullptr && Recorded.Count() > 0)
       Record->AddCell(Rows[I], Cols[I], Recorded);
     Editor->GiveItemsBack(*Cell);
+    // The items come back without their layout, changed or not (without undo nothing tells).
+    Changed = true;
+    MarkChanged();
   }
   TMVUndoList* List = ActiveTableUndoList(OwnerData());
   if (Record != nullptr && Record->RowList.Count() > 0 && List != nullptr && List->LastGroup() != nullptr)

@@ -469,6 +469,36 @@ TEST_F(CellEditingTest, ATextStyleOnSelectedCellsIsOneUndoStep) {
   EXPECT_EQ(F->NativeBytes(), Plain);
 }
 
+// Every cell the command reached is laid out again: without undo nothing tells that a cell
+// changed, and a cell the command left alone lent its items as well.
+TEST_F(CellEditingTest, CellsReachedByACommandAreLaidOutAgain) {
+  const int32_t Big = AddTextStyle(F->Sheet);
+  F->Sheet.TextStyles().Items(Big)->SetSize(20);
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoEditing);
+  Table->SetOptions(Options);
+  struct TCase {
+    const char* Name;
+    int32_t UndoLimit;
+    int32_t StyleBefore;
+  };
+  const TCase Cases[] = {{"without undo", 0, 0}, {"the style it has already", -1, Big}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    F->Editor.SetUndoLimit(Case.UndoLimit);
+    TMVTableCellData& Cell = *Table->GetCell(0, 0);
+    Cell.SetItemTextRaw(0, "wide");
+    Cell.GetItem(0)->StyleNo = Case.StyleBefore;
+    Table->MarkChanged();
+    F->Editor.Format();
+    Table->ApplyToCells(1, Big, false);
+    EXPECT_EQ(Cell.GetItemStyleNo(0), Big);
+    F->Editor.Format();
+    ASSERT_GT(Cell.DrawItems.Count(), 0);
+    EXPECT_GT(Cell.DrawItems[0]->Height, 20);
+  }
+}
+
 // Run under the address sanitizer: the cell editor holds the cell's items and the table's
 // history when its table is freed.
 TEST_F(CellEditingTest, AnOpenCellEditorGoesWithTheDocument) {
