@@ -146,7 +146,12 @@ TEST_F(CellEditingTest, TypedTextIsSavedAsTheCellsContent) {
   Expected.Editor.Format();
 
   Open(1, 0);
+  F->Editor.SetModified(false);
+  int32_t Changes = 0;
+  F->Editor.OnChange = [&Changes](TCustomMarrowViewEdit&) { ++Changes; };
   TypeIntoCell("cell text");
+  EXPECT_TRUE(F->Editor.Modified());  // the document around the table heard of each change
+  EXPECT_EQ(Changes, 9);
   EXPECT_EQ(F->NativeBytes(), Expected.NativeBytes());
   Close();
   ASSERT_EQ(CellEditor(), nullptr);
