@@ -38,6 +38,11 @@ public:
   // counted on the page takes them off Footnotes again (and gives the height back).
   virtual void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                           bool FootnotesReduceHeight) = 0;
+  // Drops the last part made: the item is cut again from the end of the part before. The
+  // footnotes that part counted leave Footnotes (the height they took comes back). Nothing
+  // here.
+  virtual void RemoveLastPart(std::unique_ptr<TMVFootnoteRefList>& /*Footnotes*/, int32_t& /*PageHeight*/,
+                              bool /*FootnotesReduceHeight*/) {}
   // The item stays whole on the page: its footnotes join Footnotes. Nothing here.
   virtual void AddFootnotes(std::unique_ptr<TMVFootnoteRefList>& /*Footnotes*/, int32_t& /*PageHeight*/,
                             bool /*FootnotesReduceHeight*/) {}

@@ -224,6 +224,11 @@ TCellPtblMVData* TMVTablePrintInfo::PrintCell(int32_t Row, int32_t Col) {
   return FPrintCells[Slot].get();
 }
 
+TCellPtblMVData* TMVTablePrintInfo::PrintCellIfMade(int32_t Row, int32_t Col) const {
+  const size_t Slot = size_t(Row) * size_t(Table.TableRows->GetColCount()) + size_t(Col);
+  return Slot < FPrintCells.size() ? FPrintCells[Slot].get() : nullptr;
+}
+
 void TMVTablePrintInfo::ResetPrintCells() {
   for (const std::unique_ptr<TCellPtblMVData>& Copy : FPrintCells)
     if (Copy)
@@ -499,22 +504,68 @@ void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnote
                                    bool FootnotesReduceHeight) {
   Parts.clear();
   ResetPrintCells();
-  if (FOwner == nullptr || !Footnotes)
-    return;
   // The footnotes go with the table to the next page, and give back the room they took here.
-  for (TMVFootnoteItemInfo* Note : RowFootnotes(0, Table.GetRowCount() - 1)) {
-    const int32_t Index = Footnotes->IndexOfNote(Note);
+  TakeOffList(RowFootnotes(0, Table.GetRowCount() - 1), Footnotes, PageHeight, FootnotesReduceHeight);
+}
+
+void TMVTablePrintInfo::RemoveLastPart(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                                       bool FootnotesReduceHeight) {
+  if (!Parts.empty() && Parts.back()->PartRowNumbers.empty())
+    Parts.pop_back();  // the placeholder
+  if (Parts.empty()) {
+    Parts.push_back(std::make_unique<TMVTablePrintPart>());
+    return;
+  }
+  const TMVTablePrintPart& Part = *Parts.back();
+  std::vector<TMVFootnoteItemInfo*> Notes;
+  if (Parts.size() == 1)
+    Notes = RowFootnotes(0, UsedHeadingRows - 1);
+  const int32_t First = Part.PartRowNumbers.front();
+  int32_t Row = First;
+  if (!Part.ContinuedFrom.empty()) {
+    // The cells going on from the page before take back their page here; those of their
+    // footnotes on this page were on it.
+    std::vector<TCutCell> Cells;
+    if (CutCells(First, First, Part.ContinuedFrom, Cells))
+      for (const TCutCell& C : Cells) {
+        if (C.Page == 0 || C.Copy->StepCount() < C.Page)
+          continue;
+        mvx::CollectCellFootnotes(*C.Cell, Notes);
+        C.Copy->UndoLastStep();
+      }
+    ++Row;
+  }
+  // The rows beginning in the part start over.
+  const int32_t Last = First + Part.RowPositionCount() - 1;
+  const std::vector<TMVFootnoteItemInfo*> RowNotes = RowFootnotes(Row, Last);
+  Notes.insert(Notes.end(), RowNotes.begin(), RowNotes.end());
+  if (Row <= Last)
+    for (const TCutCell& C : CellsOfRows(Row, Last, false))
+      if (TCellPtblMVData* Copy = PrintCellIfMade(C.Row, C.FirstCol))
+        Copy->ResetPagination();
+  TakeOffList(Notes, Footnotes, PageHeight, FootnotesReduceHeight);
+  Parts.back() = std::make_unique<TMVTablePrintPart>();  // the placeholder for the rest
+  TMVMultiDrawItemInfo::RemoveLastPart(Footnotes, PageHeight, FootnotesReduceHeight);
+}
+
+void TMVTablePrintInfo::TakeOffList(const std::vector<TMVFootnoteItemInfo*>& Notes,
+                                    std::unique_ptr<TMVFootnoteRefList>& List, int32_t& Height,
+                                    bool GiveBack) const {
+  if (FOwner == nullptr || !List)
+    return;
+  for (TMVFootnoteItemInfo* Note : Notes) {
+    const int32_t Index = List->IndexOfNote(Note);
     if (Index < 0)
       continue;
-    if (FootnotesReduceHeight)
-      PageHeight += (*Footnotes)[size_t(Index)]->DocumentHeight;
-    Footnotes->erase(Footnotes->begin() + Index);
+    if (GiveBack)
+      Height += (*List)[size_t(Index)]->DocumentHeight;
+    List->erase(List->begin() + Index);
   }
-  if (!Footnotes->empty())
+  if (!List->empty())
     return;
-  Footnotes.reset();
-  if (FootnotesReduceHeight)
-    PageHeight += FOwner->GetNoteSeparatorHeight();
+  List.reset();
+  if (GiveBack)
+    Height += FOwner->GetNoteSeparatorHeight();
 }
 
 // --- Drawing --------------------------------------------------------------------------------------------

@@ -106,6 +106,11 @@ public:
   // comes back) and the parts go.
   void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                   bool FootnotesReduceHeight) override;
+  // The last part made goes: the cells it continued are back where the part before left them,
+  // the cells beginning in it back at their start, its footnotes off Footnotes; the rest of the
+  // table is to be cut again (a placeholder ends the list).
+  void RemoveLastPart(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                      bool FootnotesReduceHeight) override;
   void AddFootnotes(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                     bool FootnotesReduceHeight) override {
     CollectFootnotes(Footnotes, PageHeight, FootnotesReduceHeight);
@@ -198,6 +203,8 @@ private:
                                                  std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
   // The content height of C on this page (Room when it goes on).
   int32_t CutCellHeight(const TCutCell& C, int32_t Room) const;
+  // The printable copy of slot (Row, Col) when made already.
+  TCellPtblMVData* PrintCellIfMade(int32_t Row, int32_t Col) const;
   void ResetPrintCells();
   // Rows cut by the page, positions Position..LastPosition of Part drawn at Y (Pages: the
   // continued first row's, per column).
@@ -229,6 +236,10 @@ private:
   // list is still to be made.
   int32_t NewFootnotesHeight(const std::vector<TMVFootnoteItemInfo*>& Notes,
                              const TMVFootnoteRefList* List) const;
+  // Notes in List leave it (the list goes when empty); with GiveBack the height they took
+  // comes back to Height.
+  void TakeOffList(const std::vector<TMVFootnoteItemInfo*>& Notes, std::unique_ptr<TMVFootnoteRefList>& List,
+                   int32_t& Height, bool GiveBack) const;
   // Notes not in List yet join it. Linked: their references are drawn by cells' printable
   // copies, which linked them; others (drawn with the table) get no reference draw item.
   void AddToList(const std::vector<TMVFootnoteItemInfo*>& Notes, std::unique_ptr<TMVFootnoteRefList>& List,

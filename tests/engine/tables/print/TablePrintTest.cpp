@@ -779,3 +779,53 @@ TEST_F(TablePrinting, CellSpanningRowsIsCutAtThePageEnd) {
     for (int32_t Top : Tops[P])
       EXPECT_LE(Top + LineHeight, PageEnd) << "page " << P + 1;
 }
+
+// Dropping the last parts puts the cells back where the part before left them: cut again, the
+// parts come out as they were; the footnote of a dropped cell page leaves the page's list and
+// gives its room back.
+TEST_F(TablePrinting, DroppedPartsAreCutAgainAsBefore) {
+  std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellTable({});
+  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+  Long.Clear();
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    Long.AddTextNoTag(Lines[I], 0, 0);
+    if (I == 39)
+      AddFootnote(Long, "long note");
+  }
+  TFakeRun Run;
+  ASSERT_EQ(FormatPages(Run, true), 3);
+  auto* Info = const_cast<TMVTablePrintInfo*>(TableDrawItem(Run.Print));
+  ASSERT_NE(Info, nullptr);
+  ASSERT_EQ(Info->PartCount(), 3);
+  const TMVTablePrintPart Second = *Info->Parts[1], Third = *Info->Parts[2];
+  const TMVPageInfo& Page2 = Run.Print.MainData().Pages.Items(1);
+  ASSERT_TRUE(Page2.Footnotes);
+  const int32_t NoteRoom = (*Page2.Footnotes)[0]->DocumentHeight + Run.Print.MainData().GetNoteSeparatorHeight();
+
+  std::unique_ptr<TMVFootnoteRefList> Notes;
+  int32_t Height = 0;
+  Info->RemoveLastPart(Notes, Height, true);
+  EXPECT_EQ(Info->PartCount(), 3);  // the second, then the placeholder for the rest
+  Notes = std::make_unique<TMVFootnoteRefList>(*Page2.Footnotes);
+  Info->RemoveLastPart(Notes, Height, true);
+  EXPECT_EQ(Info->PartCount(), 2);
+  EXPECT_FALSE(Notes);
+  EXPECT_EQ(Height, NoteRoom);
+
+  const TMVDeviceResolution Resolution{96, 96, 96, 96};
+  const int32_t PageEnd = Run.Printer.DeviceCaps().Height;
+  int32_t Used = 0;
+  EXPECT_TRUE(Info->FormatNextPart(PageEnd, Resolution, true, Used, Notes, true));
+  ASSERT_TRUE(Notes);
+  EXPECT_EQ(Notes->front()->GetItemTextRaw(0), "long note");
+  std::unique_ptr<TMVFootnoteRefList> LastNotes;
+  EXPECT_FALSE(Info->FormatNextPart(PageEnd, Resolution, true, Used, LastNotes, true));
+  ASSERT_EQ(Info->PartCount(), 3);
+  for (const auto& [Was, Is] : {std::pair{&Second, Info->Parts[1].get()}, std::pair{&Third, Info->Parts[2].get()}}) {
+    EXPECT_EQ(Is->PartRowNumbers, Was->PartRowNumbers);
+    EXPECT_EQ(Is->PartRowTops, Was->PartRowTops);
+    EXPECT_EQ(Is->ContinuedFrom, Was->ContinuedFrom);
+    EXPECT_EQ(Is->ContinuesTo, Was->ContinuesTo);
+  }
+}
