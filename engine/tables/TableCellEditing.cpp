@@ -51,9 +51,8 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
 }  // namespace
 
 // The editor exactly over the cell, VOffset below its top (the content's vertical alignment).
-void TMVTableItemInfo::SetCellEditorBounds(TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
-                                           TCustomMVFormattedData& Document, int32_t VOffset) {
-  (void)Editor;
+void TMVTableItemInfo::SetCellEditorBounds(const TMVTableCellData& Cell, TCustomMVFormattedData& Document,
+                                           int32_t VOffset) {
   // The table's item position in the control's client coordinates (DrawLeft and DrawTop are
   // where it was last painted or hit-tested, which need not be there).
   if (!Document.GetItemClientCoords(GetItemNo(), CaptureLeft, CaptureTop)) {
@@ -68,7 +67,7 @@ void TMVTableItemInfo::SetInplaceEditorBounds(int32_t Left, int32_t Top, int32_t
   TMVTableInplaceEdit* Editor = CellEditor();
   if (Editor == nullptr)
     return;
-  // A window taller than this is more than any platform draws; the editor scrolls instead.
+  // No taller window is made: the editor scrolls its content instead.
   Editor->SetBounds(Left, Top, Width, std::min(Height, MaxCellEditorHeight));
   if ((TableState & mvtsPaddingChanged) != 0)
     Editor->Format();
@@ -86,7 +85,7 @@ void TMVTableItemInfo::PlaceCellEditor() {
   if (Editor == nullptr || Document == nullptr || Editor->Cell() == nullptr)
     return;
   // The offset follows the editor's content (the cell measures the editor while it is open).
-  SetCellEditorBounds(*Editor, *Editor->Cell(), *Document, std::max(0, Editor->Cell()->GetVAlignOffset()));
+  SetCellEditorBounds(*Editor->Cell(), *Document, std::max(0, Editor->Cell()->GetVAlignOffset()));
 }
 
 TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
@@ -133,7 +132,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   TakeCellItems(Editor->EditData(), *Cell);
   InplaceEditor = Editor.release();
   Cell->CellEditor = Raw;
-  SetCellEditorBounds(*Raw, *Cell, *Document, VOffset);
+  SetCellEditorBounds(*Cell, *Document, VOffset);
   Raw->AdoptHost(mvx::MakeCellEditorHost(*Raw, Outer));
   Raw->Format();
   if (RecordTime)

@@ -549,8 +549,7 @@ public:
 private:
   // The cell editor over its cell again after the table moved (nothing without one).
   void PlaceCellEditor();
-  void SetCellEditorBounds(class TMVTableInplaceEdit& Editor, const TMVTableCellData& Cell,
-                           TCustomMVFormattedData& Document, int32_t VOffset);
+  void SetCellEditorBounds(const TMVTableCellData& Cell, TCustomMVFormattedData& Document, int32_t VOffset);
   // The least width of the table's paragraph in Document (0 for ItemNo -1), and of the
   // content of Cell (the editor's while it is open).
   int32_t MeasureTableParaWidth(TMVEditMVData& Document, int32_t ItemNo) const;
