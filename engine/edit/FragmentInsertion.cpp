@@ -56,6 +56,11 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
   if (Count == 0)
     return false;
   TReformatAnswers Full;
+  // A list marker first goes in only where an empty text item gives way to it; elsewhere it is
+  // left out and the rest of its paragraph joins the paragraph at At.
+  const bool AtEmptyText =
+      Data.GetItemCount() == 0 || (IsText(Data, At.ItemNo) && Data.GetItemLength(At.ItemNo) == 0);
+  const int32_t Skip = Count > 1 && Fragment.GetItem(0)->StyleNo == mvsListMarker && !AtEmptyText ? 1 : 0;
   // Where the fragment goes: Insert is the index of its first item; AtParaStart tells whether
   // it takes over the start of a paragraph; HasFollower whether the item at Insert + Count
   // afterwards is what followed At (and so joins the fragment's last paragraph).
@@ -102,17 +107,28 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
     }
   }
 
+  // A list marker keeps an item of its line when a table or a line goes in right after it.
+  if (Insert > 0 && Data.GetItem(Insert - 1)->StyleNo == mvsListMarker &&
+      Fragment.GetItem(Skip)->GetBoolProperty(mviqFullLine)) {
+    auto Empty = std::make_unique<TMVTextItemInfo>(&Data);
+    Empty->StyleNo = Data.CurrentTextStyle;
+    Empty->ParaNo = ParaNoAt(Data, Insert - 1);
+    Empty->ItemOptions = mvioSameAsPrev;
+    Data.UndoableInsertItem(Insert, std::string(), Full.Next(), false, std::move(Empty));
+    ++Insert;
+  }
+
   // The fragment's first paragraph joins the paragraph at the insertion point.
   int32_t LastParaNo = TargetParaNo;
   bool InFirstPara = true;
-  for (int32_t I = 0; I < Count; ++I) {
+  for (int32_t I = Skip; I < Count; ++I) {
     const TCustomMVItemInfo& Source = *Fragment.GetItem(I);
     std::unique_ptr<TCustomMVItemInfo> Item = CloneItemInfo(Source, &Data, true);
     // A table or a line first starts a paragraph of its own, as it would at the caret.
-    const bool OwnLine = I == 0 && Source.GetBoolProperty(mviqFullLine);
-    if ((I > 0 && Source.StartsParagraph()) || OwnLine)
+    const bool OwnLine = I == Skip && Source.GetBoolProperty(mviqFullLine);
+    if ((I > Skip && Source.StartsParagraph()) || OwnLine)
       InFirstPara = false;
-    if (I == 0) {
+    if (I == Skip) {
       Item->ItemOptions &= uint8_t(~(mvioSameAsPrev | mvioBR | mvioPageBreakBefore));
       if (AtParaStart)
         Item->ItemOptions |= ParaStartOptions;
@@ -122,11 +138,11 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
     if (InFirstPara)
       Item->ParaNo = TargetParaNo;
     LastParaNo = Item->ParaNo;
-    Data.UndoableInsertItem(Insert + I, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
+    Data.UndoableInsertItem(Insert + I - Skip, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
   }
   // What followed At goes on in the fragment's last paragraph, unless that ends with a table or
   // a line: then it starts a paragraph.
-  const int32_t Next = Insert + Count;
+  const int32_t Next = Insert + Count - Skip;
   const bool AfterOwnLine = Data.GetItem(Next - 1)->GetBoolProperty(mviqFullLine);
   if (HasFollower && Next < Data.GetItemCount() && Data.GetItem(Next)->GetSameLineFlag() == AfterOwnLine)
     Data.UndoableSetSameAsPrev(Next, !AfterOwnLine, Full.Next(), AfterOwnLine ? -1 : LastParaNo);
@@ -175,9 +191,20 @@ void CopyMarkerIntoNewParagraphs(TMVEditMVData& Data, int32_t First, int32_t& La
   FullReformat = FullReformat || Full.Asked();
 }
 
+namespace {
+// An end of a range on a list marker stands at the start of the item after it: a marker goes
+// only with the paragraph break before it.
+void StepOffMarker(const TCustomMVData& Data, TMVItemPos& Pos) {
+  if (Data.GetItem(Pos.ItemNo)->StyleNo == mvsListMarker && Pos.ItemNo + 1 < Data.GetItemCount())
+    Pos = TMVItemPos{Pos.ItemNo + 1, StartOffs(Data, Pos.ItemNo + 1)};
+}
+}  // namespace
+
 TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool* FullReformat) {
   TReformatAnswers Full;
   bool Settled = false;
+  StepOffMarker(Data, From);
+  StepOffMarker(Data, To);
   const int32_t First = From.ItemNo, Last = To.ItemNo;
   if (First == Last && IsText(Data, First)) {
     const int32_t Length = Data.GetItemLength(First);
@@ -195,6 +222,7 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool
   const bool KeepHead = IsText(Data, First) ? From.Offs > 1 : From.Offs >= 1;
   const bool KeepTail = First != Last && (IsText(Data, Last) ? To.Offs <= Data.GetItemLength(Last) : To.Offs <= 0);
   const bool HeadStartsPara = Data.StartsParagraphAt(First) || First == 0;
+  const bool HeadAfterMarker = !HeadStartsPara && Data.GetItem(First - 1)->StyleNo == mvsListMarker;
   const int32_t HeadParaNo = ParaNoAt(Data, First);
   const uint8_t HeadOptions = Data.GetItem(First)->ItemOptions & mvioPageBreakBefore;
   const int32_t HeadTextStyle = IsText(Data, First) ? Data.GetItem(First)->StyleNo : Data.CurrentTextStyle;
@@ -213,14 +241,17 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool
   else if (IsText(Data, First) && From.Offs <= Data.GetItemLength(First))
     Data.UndoableDeleteSubstring(First, From.Offs, Data.GetItemLength(First) - From.Offs + 1);
 
-  // A whole paragraph's content went and nothing of the range's last paragraph stays: the
+  // A whole paragraph's content went (all but its list marker) and nothing that stays can go on
+  // in its line (the range's last paragraph went too, or a table or a line follows): the
   // paragraph stays, empty.
   const int32_t Next = KeepHead ? First + 1 : First;
-  if (!KeepHead && !KeepTail && HeadStartsPara && (Next >= Data.GetItemCount() || Data.StartsParagraphAt(Next))) {
+  const bool NothingJoins = Next >= Data.GetItemCount() ||
+                            (Data.StartsParagraphAt(Next) && (!KeepTail || Data.GetItem(Next)->GetBoolProperty(mviqFullLine)));
+  if (!KeepHead && (HeadStartsPara || HeadAfterMarker) && NothingJoins) {
     auto Empty = std::make_unique<TMVTextItemInfo>(&Data);
     Empty->StyleNo = HeadTextStyle;
     Empty->ParaNo = HeadParaNo;
-    Empty->ItemOptions = HeadOptions;
+    Empty->ItemOptions = HeadAfterMarker ? uint8_t(mvioSameAsPrev) : HeadOptions;
     Data.UndoableInsertItem(First, std::string(), Full.Next(), false, std::move(Empty));
     if (FullReformat)
       *FullReformat = *FullReformat || Full.Asked();
@@ -237,7 +268,8 @@ TMVItemPos DeleteRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To, bool
       Data.UndoableSetSameAsPrev(Next, false, Full.Next(), HeadParaNo);
       if (HeadOptions != 0 && !Data.GetItem(Next)->GetPageBreakFlag())
         Data.UndoableSetPageBreak(Next, true);
-    } else if (!WantStart && !Continues) {
+    } else if (!WantStart && (!Continues || Data.GetItem(Next)->GetNewLineFlag())) {
+      // What follows joins the line the range started in.
       Data.UndoableSetSameAsPrev(Next, true, Full.Next(), HeadParaNo);
     }
   }

@@ -13,6 +13,7 @@
 #include "engine/edit/Paste.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/StandaloneMVData.h"
+#include "engine/model/EngineRegistration.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
 #include "platform/Stream.h"
@@ -118,6 +119,20 @@ TEST(BlockInsertion, TextNumbersEveryParagraphItStartsInANumberedParagraph) {
     ExpectInsertion(T, Case);
 }
 
+// A paste over a selection that takes the whole text of a numbered paragraph keeps the
+// paragraph and its marker for what is pasted.
+TEST(BlockInsertion, APasteOverANumberedParagraphsTextKeepsItsMarker) {
+  TInsertDocument T;
+  const TCase Cases[] = {
+      {"up to a line", "#^two|~|^[-]|z", Pasted("x"), "#x^|[-]|z"},
+      {"up to the end", "a|#^two|~^", Pasted("x"), "a|#x^"},
+      {"into the next paragraph", "#^two|th^ree", Pasted("x"), "#x^ree"},
+      {"from the middle of the paragraph before", "a^b|#two^|c", Pasted("x"), "ax^|c"},
+  };
+  for (const TCase& Case : Cases)
+    ExpectInsertion(T, Case);
+}
+
 // The copies continue the count at the marker's list and level: no restart of their own.
 TEST(BlockInsertion, MarkerCopiesKeepListAndLevelWithoutRestart) {
   TInsertDocument T;
@@ -178,6 +193,7 @@ TEST(BlockInsertion, TheTextEditHandlerSeesTheJoinedItems) {
 }
 
 TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
+  mvx::RegisterEngineItemClasses();  // list markers are read
   TInsertDocument T;
   const TCase Cases[] = {
       {"one paragraph continues the caret's text", "ab^cd", Native("xy"), "abxy^cd"},
@@ -187,6 +203,10 @@ TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
       {"into an empty paragraph", "ab|^~|cd", Native("x|y"), "ab|x|y^|cd"},
       {"text after a line starts a paragraph", "ab^cd", Native("x|[-]"), "abx|[-]^|cd"},
       {"at the end of a numbered paragraph", "#ab^|#cd", Native("x|y"), "#abx|y^|#cd"},
+      {"a marker first stays out of a paragraph", "ab^cd", Native("#x|y"), "abx|y^cd"},
+      {"a later marker starts its paragraph", "ab^cd", Native("x|#y"), "abx|#y^cd"},
+      {"numbered into numbered", "#ab^cd", Native("#x|#y"), "#abx|#y^cd"},
+      {"a marker first into an empty paragraph", "ab|^~|cd", Native("#x|y"), "ab|#x|y^|cd"},
       {"a line first starts a paragraph", "ab^cd", Native("[-]|x"), "ab|[-]|x^cd"},
       {"a line alone", "ab^cd", Native("[-]"), "ab|[-]^|cd"},
       {"a line into an empty paragraph", "ab|^~|cd", Native("[-]"), "ab|[-]^|cd"},

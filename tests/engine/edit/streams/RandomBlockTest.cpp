@@ -12,6 +12,7 @@
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/Paste.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/EngineRegistration.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/Stream.h"
 
@@ -67,10 +68,13 @@ void InsertAnything(TInsertDocument& T, std::mt19937& Random, const std::vector<
   D.SetUndoGroupMode(false);
 }
 
-// Tables and lines stand in paragraphs of their own, and the items of a paragraph share its
-// style.
+// Tables and lines stand in paragraphs of their own, a list marker starts its paragraph and
+// has an item after it on its line, and the items of a paragraph share its style.
 bool ParagraphsAreWhole(const TInsertData& D) {
   for (int32_t I = 0; I < D.GetItemCount(); ++I) {
+    if (D.GetItemStyleNo(I) == mvsListMarker &&
+        (!D.StartsParagraphAt(I) || I + 1 >= D.GetItemCount() || D.StartsNewLineAt(I + 1)))
+      return false;
     if (D.GetItem(I)->GetBoolProperty(mviqFullLine) &&
         (!D.StartsParagraphAt(I) || (I + 1 < D.GetItemCount() && !D.StartsParagraphAt(I + 1))))
       return false;
@@ -81,6 +85,7 @@ bool ParagraphsAreWhole(const TInsertData& D) {
 }
 
 TEST(RandomBlocks, EveryInsertionUndoesAndRedoes) {
+  mvx::RegisterEngineItemClasses();  // list markers are read
   std::vector<std::string> Natives;
   for (const char* Document : Documents)
     Natives.push_back(NativeOf(Document));
