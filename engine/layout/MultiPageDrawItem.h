@@ -34,6 +34,14 @@ public:
   // Where part Index starts inside the item in the kind's own terms (a picture: the first row
   // it shows); -1 when the kind tells none.
   virtual int32_t PartStart(int32_t /*Index*/) const { return -1; }
+  // Whether part Index records the page break before it itself (a table whose cells go on
+  // there, each in a page of its own); the page's soft page break then stands in the item only.
+  virtual bool PartHasOwnPageBreaks(int32_t /*Index*/) const { return false; }
+  // Records the page break before part Index in the item (see PartHasOwnPageBreaks). Nothing
+  // here.
+  virtual void AddPartPageBreaks(int32_t /*Index*/) {}
+  // Forgets the page breaks the item recorded. Nothing here.
+  virtual void ClearOwnPageBreaks() {}
   // Drops every part: the item moves to another page whole. An item whose footnotes were
   // counted on the page takes them off Footnotes again (and gives the height back).
   virtual void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,

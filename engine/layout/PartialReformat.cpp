@@ -9,6 +9,7 @@
 #include "engine/layout/FontInfoCache.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/layout/LineState.h"
+#include "engine/layout/MultiPageDrawItem.h"
 #include "engine/layout/PrintableData.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/ItemInfo.h"
@@ -396,6 +397,10 @@ void TCustomMVFormattedData::RebuildSoftPageBreaks(TCustomMultiPagePtblMVData& M
     return;
   ClearSoftPageBreaks();
   SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  // Split items forget the breaks they recorded in a run before.
+  for (int32_t D = 0; D < MainData.DrawItems.Count(); ++D)
+    if (auto* Multi = dynamic_cast<TMVMultiDrawItemInfo*>(MainData.DrawItems[D]))
+      Multi->ClearOwnPageBreaks();
   for (int32_t PageNo = 2; PageNo <= MainData.Pages.Count(); ++PageNo)
     AddSoftPageBreak(MainData, PageNo);
   if (GetOptions().Contains(mvoShowPageBreaks))
@@ -411,6 +416,13 @@ void TCustomMVFormattedData::AddSoftPageBreak(TCustomMultiPagePtblMVData& Printa
     return;
   if (SoftPageBreaks == nullptr)
     SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  // A page that begins inside cells going on from the page before is their break, not ours.
+  int32_t Part = -1;
+  if (TMVMultiDrawItemInfo* Multi = PrintableData.GetPageFirstPart(PageNo, Part);
+      Multi != nullptr && Multi->PartHasOwnPageBreaks(Part)) {
+    Multi->AddPartPageBreaks(Part);
+    return;
+  }
   const TMVDrawLineInfo& First = *PrintableData.DrawItems[Page.FirstDrawNo];
   auto Break = std::make_unique<TMVSoftPageBreakInfo>();
   Break->ItemNo = First.ItemNo;

@@ -75,16 +75,24 @@ void TCustomMultiPagePtblMVData::GetPageDrawItems(int32_t PageNo, int32_t& First
   Last = Next.FirstDrawNo - 1 + (Next.FirstPartNo > 1 ? 1 : 0);
 }
 
-int32_t TCustomMultiPagePtblMVData::GetPageFirstPartStart(int32_t PageNo) const {
+TMVMultiDrawItemInfo* TCustomMultiPagePtblMVData::GetPageFirstPart(int32_t PageNo, int32_t& Part) const {
+  Part = -1;
   if (PageNo < 1 || PageNo > Pages.Count())
-    return -1;
+    return nullptr;
   const TMVPageInfo& Page = Pages.Items(PageNo - 1);
   if (Page.FirstPartNo < 1 || Page.FirstDrawNo < 0 || Page.FirstDrawNo >= DrawItems.Count())
-    return -1;
-  const auto* Multi = dynamic_cast<const TMVMultiDrawItemInfo*>(DrawItems[Page.FirstDrawNo]);
+    return nullptr;
+  auto* Multi = dynamic_cast<TMVMultiDrawItemInfo*>(DrawItems[Page.FirstDrawNo]);
   if (Multi == nullptr || Page.FirstPartNo > Multi->PartCount())
-    return -1;
-  return Multi->PartStart(Page.FirstPartNo - 1);
+    return nullptr;
+  Part = Page.FirstPartNo - 1;
+  return Multi;
+}
+
+int32_t TCustomMultiPagePtblMVData::GetPageFirstPartStart(int32_t PageNo) const {
+  int32_t Part = -1;
+  const TMVMultiDrawItemInfo* Multi = GetPageFirstPart(PageNo, Part);
+  return Multi != nullptr ? Multi->PartStart(Part) : -1;
 }
 
 bool TCustomMultiPagePtblMVData::SavePageMVFToStream(TStream& Stream, int32_t PageNo, TMVLayoutInfo& Layout,

@@ -160,6 +160,9 @@ public:
   // Where page PageNo begins inside a split item: the start of the item's part that opens the
   // page (PartStart); -1 when the page does not begin inside one or there is no such page.
   int32_t GetPageFirstPartStart(int32_t PageNo) const;
+  // The split item whose part Part (0-based) opens page PageNo; null when the page does not
+  // begin inside one.
+  TMVMultiDrawItemInfo* GetPageFirstPart(int32_t PageNo, int32_t& Part) const;
   // Writes the items of page PageNo in the native format as a printed part (its first and last
   // paragraph may be cut), with Layout, Background and Color; the page number is kept in
   // SavePageNo. False for a page outside the pages or when writing fails.

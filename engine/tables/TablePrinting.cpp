@@ -49,6 +49,17 @@ void TMVTablePrintPart::SetRowBottom(int32_t Position, int32_t RowsSpanned, int3
   Bottom = std::max(Bottom, PartRowTops[size_t(Position)] + Height);
 }
 
+void TMVTablePrintPart::AddCellPageBreaks(TMVTablePrintInfo& DrawItem) const {
+  if (!HasContinuedCells())
+    return;
+  std::vector<TMVTablePrintInfo::TCutCell> Cells;
+  if (!DrawItem.CutCells(PartRowNumbers.front(), PartRowNumbers.front(), ContinuedFrom, Cells))
+    return;
+  for (const TMVTablePrintInfo::TCutCell& C : Cells)
+    if (C.Page > 1 && C.Page <= C.Copy->Pages.Count())
+      C.Cell->AddSoftPageBreak(*C.Copy, C.Page);
+}
+
 // --- The print draw item --------------------------------------------------------------------------------
 
 TMVTablePrintInfo::TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceResolution& ScaleRecord,
@@ -507,6 +518,8 @@ void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnote
   // The footnotes go with the table to the next page, and give back the room they took here.
   TakeOffList(RowFootnotes(0, Table.GetRowCount() - 1), Footnotes, PageHeight, FootnotesReduceHeight);
 }
+
+void TMVTablePrintInfo::ClearOwnPageBreaks() { Table.ClearSoftPageBreaks(); }
 
 void TMVTablePrintInfo::RemoveLastPart(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                                        bool FootnotesReduceHeight) {

@@ -23,6 +23,7 @@ class TMVFootnoteItemInfo;
 class TMVStyle;
 class TMVTableCellData;
 class TMVTableItemInfo;
+class TMVTablePrintInfo;
 
 // One page part of a table: a run of rows below the repeated heading rows.
 class TMVTablePrintPart {
@@ -42,6 +43,9 @@ public:
   bool HasContinuedCells() const {
     return std::any_of(ContinuedFrom.begin(), ContinuedFrom.end(), [](int32_t Page) { return Page > 1; });
   }
+  // Each cell of the first row going on from the page before records a soft page break of its
+  // own before the page it shows here (its printable copy, made by DrawItem, tells where).
+  void AddCellPageBreaks(TMVTablePrintInfo& DrawItem) const;
 
   std::vector<int32_t> PartRowTops;    // tops of the part's rows on the part, then the bottom
   // The table row at each position, then the row the next part starts with: the row after the
@@ -102,6 +106,9 @@ public:
   int32_t PartCount() const override { return int32_t(Parts.size()); }
   int32_t PartHeight(int32_t Index) const override { return Parts[size_t(Index)]->Height; }
   int32_t PartStart(int32_t Index) const override { return Parts[size_t(Index)]->GetPageBreakOffset(); }
+  bool PartHasOwnPageBreaks(int32_t Index) const override { return Parts[size_t(Index)]->HasContinuedCells(); }
+  void AddPartPageBreaks(int32_t Index) override { Parts[size_t(Index)]->AddCellPageBreaks(*this); }
+  void ClearOwnPageBreaks() override;
   // The table moves to another page whole: its footnotes leave Footnotes (the height they took
   // comes back) and the parts go.
   void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
@@ -147,6 +154,7 @@ public:
   TCellPtblMVData* PrintCell(int32_t Row, int32_t Col);
 
 private:
+  friend class TMVTablePrintPart;
   // The part being made and what its rows share.
   struct TPartRun {
     TMVTablePrintPart& Part;

@@ -829,3 +829,29 @@ TEST_F(TablePrinting, DroppedPartsAreCutAgainAsBefore) {
     EXPECT_EQ(Is->ContinuesTo, Was->ContinuesTo);
   }
 }
+
+// Pages that begin inside a long cell are the cell's soft page breaks, at the line each page
+// of it begins with, and not the document's; taking them again replaces them.
+TEST_F(TablePrinting, PagesInsideALongCellAreItsSoftPageBreaks) {
+  const std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellTable(Lines);
+  TFakeRun Run;
+  ASSERT_EQ(FormatPages(Run, true), 3);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+  for (int32_t Round = 1; Round <= 2; ++Round) {
+    SCOPED_TRACE("taken " + std::to_string(Round) + " times");
+    Source.RebuildSoftPageBreaks(Run.Print.MainData());
+    ASSERT_NE(Source.GetSoftPageBreaks(), nullptr);
+    EXPECT_EQ(Source.GetSoftPageBreaks()->Count(), 0);
+    EXPECT_EQ(Table->TableRows->GetRow(2)->GetCell(0)->GetSoftPageBreaks(), nullptr);
+    const TMVSoftPageBreakList* Breaks = Long.GetSoftPageBreaks();
+    ASSERT_NE(Breaks, nullptr);
+    ASSERT_EQ(Breaks->Count(), 2);
+    for (int32_t B = 0; B < 2; ++B) {
+      const std::vector<std::string> OnPage = PiecesWith({Drawn[size_t(B + 1)]}, "Line ");
+      ASSERT_FALSE(OnPage.empty());
+      EXPECT_EQ(Long.GetItemTextRaw(Breaks->Items(B)->ItemNo), OnPage.front()) << "page " << B + 2;
+    }
+  }
+}
