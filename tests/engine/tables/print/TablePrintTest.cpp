@@ -110,6 +110,18 @@ protected:
     Fill(*Rows.GetRow(4)->GetCell(0), {"Last"});
     Table->MarkChanged();  // the cells are laid out again however wide the table is
   }
+  // The long-cell table whose long cell holds the footnote "long note" after its 40th line
+  // (on its second page).
+  void MakeLongCellWithNote(const std::vector<std::string>& Lines) {
+    MakeLongCellTable({});
+    TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
+    Long.Clear();
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      Long.AddTextNoTag(Lines[I], 0, 0);
+      if (I == 39)
+        AddFootnote(Long, "long note");
+    }
+  }
   static std::vector<std::string> NumberedLines(int32_t Count, const std::string& Prefix = "Line ") {
     std::vector<std::string> Lines;
     for (int32_t I = 1; I <= Count; ++I)
@@ -473,15 +485,8 @@ TEST_F(TablePrinting, LongCellGoesOnOverThreePages) {
 // Footnotes of cells print on the page of their line: one of a row placed whole, one inside
 // the long cell's second page.
 TEST_F(TablePrinting, CellFootnotesPrintOnThePageOfTheirLine) {
-  std::vector<std::string> Lines = NumberedLines(70);
-  MakeLongCellTable({});
-  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
-  Long.Clear();
-  for (size_t I = 0; I < Lines.size(); ++I) {
-    Long.AddTextNoTag(Lines[I], 0, 0);
-    if (I == 39)
-      AddFootnote(Long, "long note");
-  }
+  const std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellWithNote(Lines);
   AddFootnote(*Table->TableRows->GetRow(1)->GetCell(1), "before note");
   TFakeRun Run;
   const int32_t Pages = FormatPages(Run, true);
@@ -784,15 +789,8 @@ TEST_F(TablePrinting, CellSpanningRowsIsCutAtThePageEnd) {
 // parts come out as they were; the footnote of a dropped cell page leaves the page's list and
 // gives its room back.
 TEST_F(TablePrinting, DroppedPartsAreCutAgainAsBefore) {
-  std::vector<std::string> Lines = NumberedLines(70);
-  MakeLongCellTable({});
-  TMVTableCellData& Long = *Table->TableRows->GetRow(2)->GetCell(1);
-  Long.Clear();
-  for (size_t I = 0; I < Lines.size(); ++I) {
-    Long.AddTextNoTag(Lines[I], 0, 0);
-    if (I == 39)
-      AddFootnote(Long, "long note");
-  }
+  const std::vector<std::string> Lines = NumberedLines(70);
+  MakeLongCellWithNote(Lines);
   TFakeRun Run;
   ASSERT_EQ(FormatPages(Run, true), 3);
   auto* Info = const_cast<TMVTablePrintInfo*>(TableDrawItem(Run.Print));
