@@ -80,6 +80,14 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       Data.UndoableDeleteItem(ItemNo, Full.Next());
       Insert = ItemNo;
       HasFollower = NextJoins;
+      // A marker that comes in right after the paragraph's marker takes its place.
+      if (Fragment.GetItem(0)->StyleNo == mvsListMarker && Insert > 0 &&
+          Data.GetItem(Insert - 1)->StyleNo == mvsListMarker) {
+        --Insert;
+        AtParaStart = Data.StartsParagraphAt(Insert) || Insert == 0;
+        ParaStartOptions = Data.GetItem(Insert)->ItemOptions & (mvioPageBreakBefore | mvioBR);
+        Data.UndoableDeleteItem(Insert, Full.Next());
+      }
     } else if (At.Offs <= StartOffs(Data, ItemNo)) {
       Insert = ItemNo;
       AtParaStart = Data.StartsParagraphAt(ItemNo) || ItemNo == 0;

@@ -207,6 +207,7 @@ TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
       {"a later marker starts its paragraph", "ab^cd", Native("x|#y"), "abx|#y^cd"},
       {"numbered into numbered", "#ab^cd", Native("#x|#y"), "#abx|#y^cd"},
       {"a marker first into an empty paragraph", "ab|^~|cd", Native("#x|y"), "ab|#x|y^|cd"},
+      {"a marker first replaces the marker of an empty paragraph", "ab|#^~|cd", Native("#x|y"), "ab|#x|y^|cd"},
       {"a line first starts a paragraph", "ab^cd", Native("[-]|x"), "ab|[-]|x^cd"},
       {"a line alone", "ab^cd", Native("[-]"), "ab|[-]^|cd"},
       {"a line into an empty paragraph", "ab|^~|cd", Native("[-]"), "ab|[-]^|cd"},
