@@ -539,8 +539,13 @@ void TMVTableItemInfo::ChooseCell(int32_t Row, int32_t Col) {
     Owner->AssignChosenMVData(Cell, this);
   ChosenRow = Row;
   ChosenCol = Col;
-  // FIXME: in an editor document the in-place editor opens on the cell once cell editing exists.
-  Cell->SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
+  // In an editor document the cell is edited in place: its items (and so the selection kept
+  // above) go to the editor.
+  if (IsInEditor() && FOptions.Contains(mvtoEditing))
+    StartCellEditing(-1, Row, Col, true, false, false, false, false);
+  auto* Content = dynamic_cast<TCustomMVFormattedData*>(Cell->GetMVData());
+  if (Content != nullptr && StartNo < Content->GetItemCount() && EndNo < Content->GetItemCount())
+    Content->SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
 }
 
 void TMVTableItemInfo::UnchooseCell() {

@@ -274,6 +274,22 @@ TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
   EXPECT_TRUE(CellEditor()->EditorOptions().Contains(mvoWantTabs));
 }
 
+// Text found in a cell by a search from the document is selected in the editor opened on it.
+TEST_F(CellEditingTest, ACellChosenBySearchIsEditedWithTheFindSelected) {
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoEditing);
+  Table->SetOptions(Options);
+  Table->GetCell(1, 0)->SetItemTextRaw(0, "needle here");
+  F->Editor.Format();
+  F->Select(0, 1, 0);
+  ASSERT_TRUE(F->Editor.SearchText("here", mvseDown));
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(std::make_pair(CellEditor()->Row(), CellEditor()->Col()), std::make_pair(1, 0));
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  CellEditor()->EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+  EXPECT_EQ(std::make_pair(StartOffs, EndOffs), std::make_pair(8, 12));
+}
+
 TEST_F(CellEditingTest, TheEditedCellsColourIsTheEditors) {
   Table->SetColor(clNone);
   Open(0, 1);
