@@ -349,6 +349,13 @@ int32_t TMVTablePrintInfo::CutCellHeight(const TCutCell& C, int32_t Room) const 
   return std::max(C.Copy->StepHeight(), Best);
 }
 
+bool TMVTablePrintInfo::MayBeginIn(const TCutCell& C, int32_t Room) const {
+  int32_t Height = Room;
+  return C.Page != 1 || C.Copy->StepCount() > 0 ||
+         (Room > 0 && Table.ScaleY(C.Copy->Cell().BestHeight()) <= Room &&
+          C.Copy->FirstBlockFits(Height, false, false, false));
+}
+
 std::vector<TMVFootnoteItemInfo*> TMVTablePrintInfo::StepCutCells(TMVTablePrintPart& Part, size_t Base,
                                                                   int32_t First, int32_t Last,
                                                                   std::vector<TCutCell>& Cells, int32_t Room,
@@ -362,7 +369,9 @@ std::vector<TMVFootnoteItemInfo*> TMVTablePrintInfo::StepCutCells(TMVTablePrintP
     for (TCutCell& C : Cells) {
       if (C.StartRow != Row)
         continue;
-      C.Stepped = C.Page != 0 && C.Copy->NextPage(std::max(Room - TopOf(Row) - Overhead, 1), CountFootnotes);
+      const int32_t CellRoom = Room - TopOf(Row) - Overhead;
+      C.Stepped = C.Page != 0 && (Row == First || MayBeginIn(C, CellRoom)) &&
+                  C.Copy->NextPage(std::max(CellRoom, 1), CountFootnotes);
       if (!C.Stepped)
         continue;
       if (const TMVFootnoteRefList* Found = C.Copy->StepFootnotes())
@@ -682,6 +691,11 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
   // The cell boxes: their tops as laid out below their rows' tops, their bottoms as far above
   // their rows' ends.
   const std::vector<TCutCell> Cells = CellsOfRows(First, Last, !Pages.empty());
+  // A cell of the last row that begins on the next page shows its empty box here.
+  const auto NotBegun = [&](const TCutCell& C) {
+    return C.EndRow == Last && C.StartRow > First && size_t(C.FirstCol) < Part.ContinuesTo.size() &&
+           Part.ContinuesTo[size_t(C.FirstCol)] == 1;
+  };
   std::vector<TRect> Boxes;
   for (const TCutCell& C : Cells) {
     const TMVTableCellData& Cell = *C.Cell;
@@ -699,7 +713,8 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
     FillTableBackground(Canvas, Column, TableRect, ColorMode);
   for (size_t I = 0; I < Cells.size(); ++I) {
     const TCutCell& C = Cells[I];
-    const int32_t Page = Pages.empty() ? 1 : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
+    const int32_t Page = Pages.empty() ? (NotBegun(C) ? 0 : 1)
+                                       : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
     const int32_t Below = C.EndRow == Last ? Bottom : Boxes[I].Bottom;
     DrawCutCell(Canvas, Boxes[I], Below, *C.Cell, C.Row, C.FirstCol, Page, TableRect, ColorMode);
   }

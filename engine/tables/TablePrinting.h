@@ -206,9 +206,13 @@ private:
   // above Last goes on.
   TCutEnd PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last, std::vector<TCutCell>& Cells);
   // The cells' next pages, each into Room below its row's top on the part, and the rows' bottoms
-  // (Base: the position of the first row); the footnotes of the steps are returned.
+  // (Base: the position of the first row); the footnotes of the steps are returned. A cell
+  // beginning in a later row whose leading lines do not fit below its top begins on the next
+  // page.
   std::vector<TMVFootnoteItemInfo*> StepCutCells(TMVTablePrintPart& Part, size_t Base, int32_t First, int32_t Last,
                                                  std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
+  // Whether C, not begun yet, may begin in Room: its best height and leading lines fit.
+  bool MayBeginIn(const TCutCell& C, int32_t Room) const;
   // The content height of C on this page (Room when it goes on).
   int32_t CutCellHeight(const TCutCell& C, int32_t Room) const;
   // The printable copy of slot (Row, Col) when made already.

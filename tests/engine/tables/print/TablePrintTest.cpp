@@ -58,6 +58,7 @@ std::string RowText(int32_t Row) {
 
 constexpr int32_t RowCount = 300;
 constexpr int32_t TallRow = 150;  // 80 lines: taller than a page
+constexpr int32_t LeftNearPageEnd = 29;  // lines of a cell below "Before" ending near a page's end
 
 class TablePrinting : public testing::Test {
 protected:
@@ -764,25 +765,39 @@ TEST_F(TablePrinting, PictureInACutCellShowsTheTableBehindIt) {
 }  // namespace
 
 // A cell spanning two rows and two and a half pages long is cut with its rows: each of its
-// lines printed once, nothing below a page's end, the cells beside it printed once.
+// lines printed once, nothing below a page's end, the cells beside it printed once (the one
+// below a cell that ends near the page's end begins on the next page).
 TEST_F(TablePrinting, CellSpanningRowsIsCutAtThePageEnd) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Left, Below;  // beside the spanning cell in its rows
+  } Cases[] = {
+      {"beside short cells", {"Mate"}, {"After"}},
+      {"below a cell ending at the page's end", NumberedLines(LeftNearPageEnd, "Left "), NumberedLines(3, "Below ")},
+  };
   const std::vector<std::string> Lines = NumberedLines(80);
-  MakeLongCellTable(Lines);
-  Table->MergeCells(2, 1, 1, 2, false);
-  Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
-  Table->MarkChanged();
-  TFakeRun Run;
-  EXPECT_EQ(FormatPages(Run, true), 3);
-  std::vector<std::vector<int32_t>> Tops;
-  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer, &Tops);
-  EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
-  for (const char* Once : {"Before", "Mate", "After", "Last"})
-    EXPECT_EQ(PiecesWith(Drawn, Once).size(), 1u) << Once;
-  const int32_t PageEnd = Run.Printer.DeviceCaps().Height;
-  const int32_t LineHeight = Tops[0].size() >= 2 ? Tops[0][1] - Tops[0][0] : 0;
-  for (size_t P = 0; P < Tops.size(); ++P)
-    for (int32_t Top : Tops[P])
-      EXPECT_LE(Top + LineHeight, PageEnd) << "page " << P + 1;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeLongCellTable(Lines, Case.Left);
+    Table->MergeCells(2, 1, 1, 2, false);
+    Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
+    Fill(*Table->TableRows->GetRow(3)->GetCell(0), Case.Below);
+    Table->MarkChanged();
+    TFakeRun Run;
+    EXPECT_EQ(FormatPages(Run, true), 3);
+    std::vector<std::vector<int32_t>> Tops;
+    const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer, &Tops);
+    EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
+    EXPECT_EQ(PiecesWith(Drawn, Case.Left.front().substr(0, 4)), Case.Left);
+    EXPECT_EQ(PiecesWith(Drawn, Case.Below.front().substr(0, 4)), Case.Below);
+    for (const char* Once : {"Before", "Last"})
+      EXPECT_EQ(PiecesWith(Drawn, Once).size(), 1u) << Once;
+    const int32_t PageEnd = Run.Printer.DeviceCaps().Height;
+    const int32_t LineHeight = Tops[0].size() >= 2 ? Tops[0][1] - Tops[0][0] : 0;
+    for (size_t P = 0; P < Tops.size(); ++P)
+      for (int32_t Top : Tops[P])
+        EXPECT_LE(Top + LineHeight, PageEnd) << "page " << P + 1;
+  }
 }
 
 // Dropping the last parts puts the cells back where the part before left them: cut again, the
