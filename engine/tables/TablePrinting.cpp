@@ -654,7 +654,7 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
   const TMVTablePrintPart& Part = *Parts[size_t(Index)];
   PaintBand(Canvas, X, Y, 0, FirstBodyTop(), Style, ColorMode);
   const int32_t Positions = Part.RowPositionCount();
-  const int32_t CutFrom = Part.LastRowCut ? std::clamp(Part.CutFrom, 0, Positions - 1) : Positions;
+  const int32_t CutFrom = Part.LastRowCut && Positions > 0 ? std::clamp(Part.CutFrom, 0, Positions - 1) : Positions;
   const auto IsContinued = [&](int32_t P) { return P == 0 && !Part.ContinuedFrom.empty(); };
   const auto IsCut = [&](int32_t P) { return IsContinued(P) || P >= CutFrom; };
   for (int32_t P = 0; P < Positions;) {
