@@ -75,15 +75,7 @@ void ExpectEdit(TInsertDocument& T, const TEditCase& Case) {
     Case.Edit(T.Doc);
     EXPECT_EQ(T.Dump(), Case.After);
     EXPECT_EQ(T.Beeps, 0);
-    std::string Difference;
-    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-    const std::string After = T.Native();
-    ASSERT_EQ(T.UndoGroups(), 1);
-    T.Doc.UndoHistory->Undo(T.Doc);
-    EXPECT_EQ(T.Native(), Before);
-    ASSERT_EQ(T.RedoGroups(), 1);
-    T.Doc.RedoHistory->Redo(T.Doc);
-    EXPECT_EQ(T.Native(), After);
+    T.ExpectOneUndoStep(Before, false);
   }
   T.Doc.ClientWidth = 400;
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/ListStyles.h"
@@ -314,6 +316,30 @@ int32_t TInsertDocument::UndoGroups() const {
 
 int32_t TInsertDocument::RedoGroups() const {
   return Doc.RedoHistory->Count();
+}
+
+void TInsertDocument::ExpectOneUndoStep(const std::string& Before, bool FreshAfterUndo) {
+  std::string Difference;
+  EXPECT_TRUE(LayoutIsFresh(Difference)) << Difference;
+  const std::string After = Native();
+  ASSERT_EQ(UndoGroups(), 1);
+  Doc.UndoHistory->Undo(Doc);
+  EXPECT_EQ(Native(), Before);
+  if (FreshAfterUndo)
+    EXPECT_TRUE(LayoutIsFresh(Difference)) << Difference;
+  ASSERT_EQ(RedoGroups(), 1);
+  Doc.RedoHistory->Redo(Doc);
+  EXPECT_EQ(Native(), After);
+}
+
+void TInsertDocument::ExpectUndoAllRedoAll(const std::string& First) {
+  const std::string Last = Native();
+  while (Doc.UndoHistory->Count() > 0)
+    Doc.UndoHistory->Undo(Doc);
+  EXPECT_EQ(Native(), First);
+  while (Doc.RedoHistory->Count() > 0)
+    Doc.RedoHistory->Redo(Doc);
+  EXPECT_EQ(Native(), Last);
 }
 
 }  // namespace mvx::inserttest

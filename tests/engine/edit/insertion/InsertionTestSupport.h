@@ -63,6 +63,12 @@ public:
   bool LayoutIsFresh(std::string& Difference);
   int32_t UndoGroups() const;
   int32_t RedoGroups() const;
+  // After an edit made in one undo group from the document Before: the layout is what a fresh
+  // format gives, undo brings Before back (laid out fresh as well when FreshAfterUndo) and redo
+  // gives the edited document again.
+  void ExpectOneUndoStep(const std::string& Before, bool FreshAfterUndo);
+  // Undoing every group gives First back; redoing them all gives the document as it is now.
+  void ExpectUndoAllRedoAll(const std::string& First);
 
   int32_t Beeps = 0;
 };

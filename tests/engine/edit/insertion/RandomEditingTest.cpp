@@ -110,13 +110,7 @@ TEST(RandomEditing, EveryEditUndoesAndRedoes) {
       ASSERT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
       ASSERT_TRUE(ParagraphsAreWhole(T.Doc));
     }
-    const std::string Last = T.Native();
-    while (T.Doc.UndoHistory->Count() > 0)
-      T.Doc.UndoHistory->Undo(T.Doc);
-    EXPECT_EQ(T.Native(), First);
-    while (T.Doc.RedoHistory->Count() > 0)
-      T.Doc.RedoHistory->Redo(T.Doc);
-    EXPECT_EQ(T.Native(), Last);
+    T.ExpectUndoAllRedoAll(First);
   }
 }
 

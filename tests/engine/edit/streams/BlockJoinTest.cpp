@@ -81,16 +81,7 @@ void ExpectInsertion(TInsertDocument& T, const TCase& Case) {
     EXPECT_TRUE(Case.Insert(T.Doc));
     T.Doc.SetUndoGroupMode(false);
     EXPECT_EQ(T.Dump(), Case.After);
-    std::string Difference;
-    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-    const std::string After = T.Native();
-    ASSERT_EQ(T.UndoGroups(), 1);
-    T.Doc.UndoHistory->Undo(T.Doc);
-    EXPECT_EQ(T.Native(), Before);
-    EXPECT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
-    ASSERT_EQ(T.RedoGroups(), 1);
-    T.Doc.RedoHistory->Redo(T.Doc);
-    EXPECT_EQ(T.Native(), After);
+    T.ExpectOneUndoStep(Before, true);
   }
   T.Doc.ClientWidth = 400;
 }

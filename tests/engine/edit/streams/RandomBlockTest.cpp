@@ -104,13 +104,7 @@ TEST(RandomBlocks, EveryInsertionUndoesAndRedoes) {
       ASSERT_TRUE(T.LayoutIsFresh(Difference)) << Difference;
       ASSERT_TRUE(ParagraphsAreWhole(T.Doc)) << T.Dump();
     }
-    const std::string Last = T.Native();
-    while (T.Doc.UndoHistory->Count() > 0)
-      T.Doc.UndoHistory->Undo(T.Doc);
-    EXPECT_EQ(T.Native(), First);
-    while (T.Doc.RedoHistory->Count() > 0)
-      T.Doc.RedoHistory->Redo(T.Doc);
-    EXPECT_EQ(T.Native(), Last);
+    T.ExpectUndoAllRedoAll(First);
   }
 }
 
