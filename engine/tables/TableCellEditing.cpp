@@ -88,6 +88,15 @@ void TMVTableItemInfo::PlaceCellEditor() {
   SetCellEditorBounds(*Editor->Cell(), *Document, std::max(0, Editor->Cell()->GetVAlignOffset()));
 }
 
+void TMVTableItemInfo::CellPaddingsChanged() {
+  MarkChanged();
+  TMVTableInplaceEdit* Editor = CellEditor();
+  if (Editor == nullptr)
+    return;
+  Editor->SetCell(Editor->Row(), Editor->Col(), CellVPadding(), CellHPadding(), this);
+  TableState |= mvtsPaddingChanged;
+}
+
 TMVTableInplaceEdit* TMVTableItemInfo::CellEditor() const { return static_cast<TMVTableInplaceEdit*>(InplaceEditor); }
 
 bool TMVTableItemInfo::QueryCellEditing(int32_t Row, int32_t Col, bool Automatic) {

@@ -167,9 +167,21 @@ MVX_TABLE_SETTER(CellVSpacing, int32_t, FCellVSpacing)
 MVX_TABLE_SETTER(CellHSpacing, int32_t, FCellHSpacing)
 MVX_TABLE_SETTER(VOutermostRule, bool, FVOutermostRule)
 MVX_TABLE_SETTER(HOutermostRule, bool, FHOutermostRule)
-MVX_TABLE_SETTER(CellHPadding, int32_t, FCellHPadding)
-MVX_TABLE_SETTER(CellVPadding, int32_t, FCellVPadding)
 #undef MVX_TABLE_SETTER
+
+void TMVTableItemInfo::SetCellHPadding(int32_t Value) {
+  if (ChangeThroughUndo("CellHPadding", Value))
+    return;
+  FCellHPadding = Value;
+  CellPaddingsChanged();
+}
+
+void TMVTableItemInfo::SetCellVPadding(int32_t Value) {
+  if (ChangeThroughUndo("CellVPadding", Value))
+    return;
+  FCellVPadding = Value;
+  CellPaddingsChanged();
+}
 
 void TMVTableItemInfo::SetVisibleBorders(const TMVBooleanRect& Value) {
   FVisibleBorders.Assign(&Value);
@@ -186,13 +198,12 @@ int32_t TMVTableItemInfo::CellPadding() const {
   return Floor % 2 == 0 ? Floor : Floor + 1;
 }
 
-// FIXME: an open cell editor moves its margins with the paddings once cell editing exists.
 void TMVTableItemInfo::SetCellPadding(int32_t Value) {
   if (ChangeThroughUndo("CellPadding", Value))
     return;
   FCellHPadding = Value;
   FCellVPadding = Value;
-  MarkLayoutChanged();
+  CellPaddingsChanged();
 }
 
 TGraphic* TMVTableItemInfo::BackgroundImage() const {

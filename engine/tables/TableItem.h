@@ -549,6 +549,9 @@ public:
 private:
   // The cell editor over its cell again after the table moved (nothing without one).
   void PlaceCellEditor();
+  // The layout is to be made again; an open cell editor takes the paddings as its margins and
+  // lays its document out again at its next placement.
+  void CellPaddingsChanged();
   void SetCellEditorBounds(const TMVTableCellData& Cell, TCustomMVFormattedData& Document, int32_t VOffset);
   // The least width of the table's paragraph in Document (0 for ItemNo -1), and of the
   // content of Cell (the editor's while it is open).

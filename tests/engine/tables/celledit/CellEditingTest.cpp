@@ -290,6 +290,19 @@ TEST_F(CellEditingTest, ACellChosenBySearchIsEditedWithTheFindSelected) {
   EXPECT_EQ(std::make_pair(StartOffs, EndOffs), std::make_pair(8, 12));
 }
 
+TEST_F(CellEditingTest, TheCellEditorsMarginsFollowThePaddings) {
+  Open(0, 0);
+  TypeIntoCell("x");
+  const int32_t Height = CellEditor()->EditData().DocumentHeight;
+  Table->SetCellPadding(7);
+  F->Editor.Format();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(CellEditor()->LeftMargin(), 7);
+  EXPECT_EQ(CellEditor()->TopMargin(), 7);
+  EXPECT_EQ(CellEditor()->EditData().DocumentHeight, Height + 2 * (7 - 1));  // laid out again
+  EXPECT_EQ(CellEditor()->Height(), Table->GetCell(0, 0)->Height);
+}
+
 TEST_F(CellEditingTest, TheEditedCellsColourIsTheEditors) {
   Table->SetColor(clNone);
   Open(0, 1);
