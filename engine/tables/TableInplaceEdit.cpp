@@ -10,6 +10,7 @@
 #include "engine/layout/ViewerMessages.h"
 #include "engine/model/MVStyle.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
 #include "engine/tables/TableItem.h"
 #include "platform/DateTime.h"
 
@@ -38,7 +39,8 @@ std::unique_ptr<TControlHost> MakeCellEditorHost(TCustomControl& Editor, TCustom
 }
 }  // namespace mvx
 
-TMVTableInplaceEdit::TMVTableInplaceEdit() {
+TMVTableInplaceEdit::TMVTableInplaceEdit()
+    : TMarrowViewEdit([](TCustomMarrowView& Owner) { return std::make_unique<TMVTableInplaceMVData>(Owner); }) {
   // Not a root editor: no jumps activated around its saves, no drag and drop of its own.
   SetViewerFlags(uint16_t(ViewerFlags() & ~(mvflEditor | mvflRoot)));
   SetBorderStyle(bsNone);
@@ -77,6 +79,10 @@ void TMVTableInplaceEdit::SetCell(int32_t Row, int32_t Col, int32_t VPadding, in
   SetRightMargin(HPadding);
   SetTopMargin(VPadding);
   SetBottomMargin(VPadding);
+}
+
+TMVTableInplaceMVData& TMVTableInplaceEdit::InplaceData() const {
+  return static_cast<TMVTableInplaceMVData&>(EditData());
 }
 
 TCustomMarrowViewEdit* TMVTableInplaceEdit::ParentEditor() const {
@@ -327,11 +333,6 @@ void TMVTableInplaceEdit::RouteEventsToRoot() {
                                    int32_t Y) {
     if (!FReleaseGoesToParent)
       PostUpDown(mvmkMouseUp, Button, Shift, X, Y);
-  };
-  OnJump = [this](TCustomMarrowView&, int32_t Id) {
-    auto Record = std::make_unique<TMVJumpMessageData>();
-    Record->id = Id;
-    PostToRoot(std::move(Record));
   };
   OnMVDblClick = [this](TCustomMarrowView&, const std::string& Word, int32_t Style) {
     auto Record = std::make_unique<TMVDblClickMessageData>();

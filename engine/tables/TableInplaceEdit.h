@@ -13,6 +13,7 @@
 class TControlHost;
 class TMVTableCellData;
 class TMVTableItemInfo;
+class TMVTableInplaceMVData;
 class TMVUndoInfo;
 class TMVUndoList;
 
@@ -56,6 +57,9 @@ public:
   // The window the host factory gave the editor.
   void AdoptHost(std::unique_ptr<TControlHost> Host) { FHost = std::move(Host); }
 
+  // Its document is a TMVTableInplaceMVData (TableInplaceData.h).
+  TMVTableInplaceMVData& InplaceData() const;
+
   // Read-only state and permission are the parent editor's.
   bool GetReadOnly() const override;
   void SetReadOnly(bool Value) override;
@@ -88,10 +92,10 @@ public:
   // The press that opened the editor, handed on by the table (never the second of a double
   // click).
   void TakeOpeningPress(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
-  // The editor's hyperlink, word double-click, mouse-down and mouse-up events go to the root
-  // viewer as records of message 1039 (points in root client coordinates, the table's top-level
-  // item), its mouse moves to the root viewer's OnMouseMove at the editor's offset. Called
-  // after the outer editor's events were copied.
+  // The editor's word double-click, mouse-down and mouse-up events go to the root viewer as
+  // records of message 1039 (points in root client coordinates, the table's top-level item), its
+  // mouse moves to the root viewer's OnMouseMove at the editor's offset (hyperlinks: its
+  // document). Called after the outer editor's events were copied.
   void RouteEventsToRoot();
 
   // Called after every Change (Sender, ClearRedo); the table reformats itself from it.

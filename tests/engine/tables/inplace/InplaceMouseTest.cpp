@@ -18,6 +18,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "platform/DateTime.h"
@@ -214,6 +215,9 @@ TEST_F(InplaceMouseTest, TheCellEditorsEventsReachTheRootInItsCoordinates) {
   F->Editor.OnEndDrag = [&](TCustomMarrowView&, void* Target, int32_t X, int32_t Y) {
     Fired.push_back(std::string("end drag ") + (Target == this ? "" : "? ") + Point(X, Y));
   };
+  F->Editor.OnJump = [&](TCustomMarrowView& S, int32_t Id) {
+    Fired.push_back("jump " + std::to_string(Id) + (&S == &F->Editor ? "" : " elsewhere"));
+  };
   Table->StartCellEditing(-1, 2, 1, true, false, false, true, false);
   ASSERT_NE(CellEditor(), nullptr);
   const QPoint At = InCell(2, 1);
@@ -226,6 +230,7 @@ TEST_F(InplaceMouseTest, TheCellEditorsEventsReachTheRootInItsCoordinates) {
   Fired.clear();
   CellEditor()->DragDrop(this, Local.x(), Local.y());
   CellEditor()->DoEndDrag(this, Local.x(), Local.y());
+  CellEditor()->InplaceData().DoJump(5);  // a hyperlink followed in the cell
   // A release of the right button is the editor's own.
   Send(CellHost->Viewport(), QEvent::MouseButtonPress, Local, Qt::RightButton, Qt::RightButton);
   Send(CellHost->Viewport(), QEvent::MouseButtonRelease, Local, Qt::RightButton, Qt::NoButton);
@@ -234,7 +239,8 @@ TEST_F(InplaceMouseTest, TheCellEditorsEventsReachTheRootInItsCoordinates) {
   const std::string Where = Point(At.x(), At.y());
   const std::string TableNo = std::to_string(F->Editor.EditData().GetItemNo(Table));
   EXPECT_EQ(Fired, (std::vector<std::string>{"down " + TableNo + " " + Where, "drop " + Where, "end drag " + Where,
-                                             "down " + TableNo + " " + Where, "up " + TableNo + " " + Where}));
+                                             "jump 5", "down " + TableNo + " " + Where,
+                                             "up " + TableNo + " " + Where}));
 }
 
 TEST_F(InplaceMouseTest, AClickThatOpensTheEditorTellsItsStylesOnce) {
@@ -270,6 +276,26 @@ TEST_F(InplaceMouseTest, TheEditorCannotBeClosedForTheTableWhileTheButtonIsHeldI
   EXPECT_EQ(CellEditor(), nullptr) << "after the release the table may close it";
   Table->ResumeCellEditing();
   EXPECT_NE(CellEditor(), nullptr);
+}
+
+TEST_F(InplaceMouseTest, TheDocumentAroundTheTableScrollsTheCellsCaretIntoView) {
+  Table->StartCellEditing(-1, 2, 0, true, false, false, true, false);
+  ASSERT_NE(CellEditor(), nullptr);
+  ASSERT_EQ(F->Editor.VPos(), 0);
+  // The cell editor's own window has the keyboard.
+  CellHost->Widget().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&CellHost->Widget()));
+  CellHost->Viewport().setFocus();
+  // Lines typed into the cell until its caret lies below the view.
+  for (int32_t Line = 0; Line < 30; ++Line)
+    QTest::keyClick(&CellHost->Viewport(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(CellEditor(), nullptr);
+  const TRect Caret = CellEditor()->CaretRect();
+  const int32_t CaretBottom = CellEditor()->Top() + Caret.Bottom;
+  EXPECT_GT(F->Editor.VPos(), 0);
+  EXPECT_LE(CaretBottom, F->Editor.ClientHeight()) << "the caret shows in the view";
+  EXPECT_GE(CellEditor()->Top() + Caret.Top, 0);
 }
 
 TEST_F(InplaceMouseTest, NormalizedSelectionBounds) {

@@ -1,0 +1,74 @@
+// The cell editor's document: questions answered as the edited cell, hyperlinks handed to the
+// root viewer, and the caret scrolled into view by the document around the table.
+#include "engine/tables/TableInplaceData.h"
+
+#include <memory>
+
+#include "engine/layout/ViewerMessages.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
+
+TMVTableInplaceEdit* TMVTableInplaceMVData::InplaceEditor() const {
+  return dynamic_cast<TMVTableInplaceEdit*>(&MarrowView());
+}
+
+TCustomMVData* TMVTableInplaceMVData::EditedCell() const {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  return Editor != nullptr ? Editor->Cell() : nullptr;
+}
+
+TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {
+  TCustomMVData* Cell = EditedCell();
+  return Cell != nullptr ? Cell->GetSourceMVData() : TMVEditorMVData::GetSourceMVData();
+}
+
+TCustomMVData* TMVTableInplaceMVData::GetAbsoluteParentData() const {
+  TCustomMVData* Cell = EditedCell();
+  return Cell != nullptr ? Cell->GetAbsoluteParentData() : TMVEditorMVData::GetAbsoluteParentData();
+}
+
+TCustomMVData* TMVTableInplaceMVData::GetAbsoluteRootData() const {
+  TCustomMVData* Cell = EditedCell();
+  return Cell != nullptr ? Cell->GetAbsoluteRootData() : TMVEditorMVData::GetAbsoluteRootData();
+}
+
+void TMVTableInplaceMVData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X,
+                                          int32_t Y) {
+  if (OnMVMouseDown)
+    OnMVMouseDown(*this, Button, Shift, ItemNo, X, Y);
+}
+
+void TMVTableInplaceMVData::DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
+  if (OnMVMouseUp)
+    OnMVMouseUp(*this, Button, Shift, ItemNo, X, Y);
+}
+
+void TMVTableInplaceMVData::DoMVDblClick(const std::string& Word, int32_t StyleNo) {
+  if (OnMVDblClick)
+    OnMVDblClick(*this, Word, StyleNo);
+}
+
+void TMVTableInplaceMVData::DoJump(int32_t Id) {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  if (Editor == nullptr || Editor->ParentData() == nullptr) {
+    TMVEditorMVData::DoJump(Id);
+    return;
+  }
+  auto Record = std::make_unique<TMVJumpMessageData>();
+  Record->id = Id;
+  mvx::PostToRootViewer(*Editor->ParentData(), std::move(Record));
+}
+
+void TMVTableInplaceMVData::ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  TCustomMVFormattedData* Parent = Editor != nullptr ? Editor->ParentData() : nullptr;
+  if (Parent == nullptr || Editor->Table() == nullptr || Editor->Table()->CellEditorOverflows()) {
+    TMVEditorMVData::ShowRectangle(Left, Top, Width, Height);
+    return;
+  }
+  // From this document's coordinates to the editor's client area, then to the parent's document.
+  const int32_t X = Left - GetHScrollPos() + Editor->Left() + Parent->GetHScrollPos();
+  const int32_t Y = Top - GetVScrollPos() + Editor->Top() + Parent->GetVScrollPos();
+  Parent->ShowRectangle(X, Y, Width, Height);
+}

@@ -1,0 +1,40 @@
+// TMVTableInplaceMVData: the document of a table's cell editor. It lends the editor the
+// cell's place in the document tree where that matters to the document around the table:
+// its hyperlinks are followed by the root viewer (a posted record), its caret is scrolled into
+// view by the document holding the table, and the spelling and source questions are the
+// cell's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/edit/MarrowViewEditData.h"
+
+class TMVTableInplaceEdit;
+
+// Made by its editor (TMVTableInplaceEdit) and owned by it; the editor, its table and its cell
+// are borrowed through the editor.
+class TMVTableInplaceMVData : public TMVEditorMVData {
+public:
+  explicit TMVTableInplaceMVData(TCustomMarrowView& Owner) : TMVEditorMVData(Owner) {}
+
+  // The cell's answers (the document as if it were the cell) once the editor edits one.
+  TCustomMVData* GetSourceMVData() override;
+  TCustomMVData* GetAbsoluteParentData() const override;
+  TCustomMVData* GetAbsoluteRootData() const override;
+  // The root's mouse and word double-click events: this editor's own events, which post them to
+  // the root viewer in its coordinates (TMVTableInplaceEdit::RouteEventsToRoot).
+  void DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) override;
+  void DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) override;
+  void DoMVDblClick(const std::string& Word, int32_t StyleNo) override;
+  // A hyperlink clicked in the cell: the root viewer follows it (message 1039, kind 1).
+  void DoJump(int32_t Id) override;
+  // Unless the cell's content is taller than the editor (which then scrolls itself), the
+  // document holding the table scrolls the rectangle into view.
+  void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
+
+private:
+  TMVTableInplaceEdit* InplaceEditor() const;
+  // The edited cell, or none (before the editor takes one, and while it is made).
+  TCustomMVData* EditedCell() const;
+};
