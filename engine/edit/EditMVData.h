@@ -618,6 +618,13 @@ public:
   // the whole document to be laid out again.
   void MergeItemsAroundRange(int32_t& First, int32_t& Last, int32_t& StartOffset, int32_t& EndOffset,
                              bool& FullReformat);
+  // A reader that inserts into this document in editing mode puts each item at the caret as a
+  // typed piece goes (joining the caret's text item where they may join); Index and Text then
+  // name where it went and InsertedWhileReading is set. A place where nothing may go beeps and
+  // answers false with Item still the caller's. Outside editing mode the document's own
+  // insertion runs.
+  bool InsertItemObject(int32_t& Index, std::string& Text, int32_t& NewListNo, bool& EditorFlag,
+                        bool EditingMode, std::unique_ptr<TCustomMVItemInfo>& Item) override;
   // --- End of stream insertion ---
 
   // --- Resizing and item operations (ItemOperations.cpp) ---

@@ -299,3 +299,24 @@ bool TMVEditMVData::InsertMVFAtCaret(TStream& Stream) {
 bool TMVEditMVData::InsertRTFAtCaret(TStream& Stream) {
   return ReadAndInsert(*this, TMVInsertSource::RTF, Stream, false, false);
 }
+
+bool TMVEditMVData::InsertItemObject(int32_t& Index, std::string& Text, int32_t& NewListNo, bool& EditorFlag,
+                                     bool EditingMode, std::unique_ptr<TCustomMVItemInfo>& Item) {
+  if (!EditingMode)
+    return TMVControlData::InsertItemObject(Index, Text, NewListNo, EditorFlag, EditingMode, Item);
+  NewListNo = -1;
+  EditorFlag = true;
+  TInsertPlace Place;
+  if (!Item || !FindInsertPlace(*Item, Place)) {
+    Beep();
+    return false;
+  }
+  if (Place.NoChange)
+    Item.reset();
+  else
+    InsertAtPlace(std::move(Item), Text, Place, true, false, false);
+  InsertedWhileReading = true;
+  Index = GetCaretItemNo();
+  Text = GetItemTextRaw(Index);
+  return true;
+}

@@ -13,6 +13,7 @@
 #include "engine/edit/Paste.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/StandaloneMVData.h"
+#include "engine/model/TextItem.h"
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
@@ -212,6 +213,48 @@ TEST(BlockInsertion, ANativeStreamJoinsTheTextAroundIt) {
   };
   for (const TCase& Case : Cases)
     ExpectInsertion(T, Case);
+}
+
+// A reader inserting into the editor's document in editing mode puts its item at the caret as
+// typed text goes (the block's joins come after the read); a read-only paragraph refuses it and the item stays the reader's; outside
+// editing mode the item goes where the reader says.
+TEST(BlockInsertion, AReaderInEditingModeInsertsAtTheCaret) {
+  TInsertDocument T;
+  while (T.Sheet.ParaStyles().Count() <= 1)
+    T.Sheet.ParaStyles().Add()->Assign(T.Sheet.ParaStyles().Items(0));
+  T.Para(1).SetOptions(TMVParaOptions{mvpaoReadOnly});
+  struct TReaderCase {
+    const char* Name;
+    const char* Before;
+    bool EditingMode;
+    bool Inserted;
+    const char* After;
+  };
+  const TReaderCase Cases[] = {
+      {"splits the caret's text", "ab^cd|x", true, true, "ab.XY^.cd|x"},
+      {"into a read-only paragraph", "<1>ab^cd|x", true, false, "<1>ab^cd|x"},
+      {"outside editing mode, at the index", "ab^cd|x", false, true, "^abcd.XY|x"},
+  };
+  for (const TReaderCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    T.Load(Case.Before);
+    T.Doc.InsertedWhileReading = false;
+    std::unique_ptr<TCustomMVItemInfo> Item = std::make_unique<TMVTextItemInfo>(&T.Doc);
+    Item->SetSameLineFlag(true);
+    std::string Text = "XY";
+    int32_t Index = 1, NewListNo = 0;
+    bool EditorFlag = false;
+    T.Doc.BeginUndoGroup(mvutInsert, true);
+    EXPECT_EQ(T.Doc.InsertItemObject(Index, Text, NewListNo, EditorFlag, Case.EditingMode, Item),
+              Case.Inserted);
+    EXPECT_EQ(Item == nullptr, Case.Inserted);
+    if (!Case.EditingMode)
+      T.Doc.Format(false);
+    EXPECT_EQ(T.Dump(), Case.After);
+    EXPECT_EQ(T.Doc.InsertedWhileReading, Case.EditingMode && Case.Inserted);
+    if (Case.EditingMode && Case.Inserted)
+      EXPECT_EQ(T.Doc.GetItemTextRaw(Index), Text);
+  }
 }
 
 }  // namespace
