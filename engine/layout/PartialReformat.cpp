@@ -385,10 +385,28 @@ void TCustomMVFormattedData::DeleteItems(int32_t Index, int32_t Count) {
 // ---------------------------------------------------------------------------------------------
 // Soft page breaks
 
+namespace {
+// The documents inside Document's items (a table's cells) drop the page breaks they keep of
+// their own.
+void ClearInnerSoftPageBreaks(const TCustomMVData& Document) {
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    TCustomMVItemInfo& Item = *Document.GetItem(I);
+    std::unique_ptr<TMVSubDataPosition> Position;
+    for (TCustomMVData* Inner = Item.GetSubMVData(Position, mvsdFirst); Inner != nullptr;
+         Inner = Item.GetSubMVData(Position, mvsdNext)) {
+      auto* Formatted = dynamic_cast<TCustomMVFormattedData*>(Inner);
+      if (Formatted == nullptr || !Formatted->ClearSoftPageBreaks())
+        ClearInnerSoftPageBreaks(*Inner);
+    }
+  }
+}
+}  // namespace
+
 bool TCustomMVFormattedData::ClearSoftPageBreaks() {
   if ((State() & mvstKeepSoftPageBreaks) != 0 || SoftPageBreaks == nullptr)
     return false;
   SoftPageBreaks.reset();
+  ClearInnerSoftPageBreaks(*this);
   return true;
 }
 

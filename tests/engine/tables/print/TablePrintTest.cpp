@@ -844,7 +844,8 @@ TEST_F(TablePrinting, DroppedPartsAreCutAgainAsBefore) {
 }
 
 // Pages that begin inside a long cell are the cell's soft page breaks, at the line each page
-// of it begins with, and not the document's; taking them again replaces them.
+// of it begins with, and not the document's; taking them again replaces them, clearing the
+// document's clears them.
 TEST_F(TablePrinting, PagesInsideALongCellAreItsSoftPageBreaks) {
   const std::vector<std::string> Lines = NumberedLines(70);
   MakeLongCellTable(Lines);
@@ -867,4 +868,6 @@ TEST_F(TablePrinting, PagesInsideALongCellAreItsSoftPageBreaks) {
       EXPECT_EQ(Long.GetItemTextRaw(Breaks->Items(B)->ItemNo), OnPage.front()) << "page " << B + 2;
     }
   }
+  EXPECT_TRUE(Source.ClearSoftPageBreaks());
+  EXPECT_EQ(Long.GetSoftPageBreaks(), nullptr);
 }
