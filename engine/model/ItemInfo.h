@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/model/CompactString.h"
 #include "engine/model/MVList.h"
 #include "engine/model/StyleHelpers.h"
 #include "engine/model/TableServices.h"
@@ -284,18 +285,20 @@ public:
   bool HasMisspellPainterAt(int32_t Pos) const;
   bool DropMisspellPaintersForWord(const std::string& Text, const std::string& Word);
 
-  // The small fields come first, packed together: a document holds one item per line or run,
-  // so padding between them would cost memory on every one.
+  // A document holds one item per line or run, so every byte here is paid on each of them:
+  // rarely used values are kept small (the hint is one pointer until it is set), and the small
+  // fields come last, packed together, where the first small fields of a derived class fill
+  // the padding after them.
+  std::unique_ptr<TMVList<TMVWordPainter>> WordPainters;
+  TMVCPInfo* Checkpoint = nullptr;  // the document's record, bound to this item
+  TMVTag Tag = int32_t(0);
+  TMVCompactString Hint;
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
   uint8_t ItemOptions = 0;
   bool SpellChecked = false;
   int32_t JumpId = 0;
   int32_t DrawItemNo = -1;
-  std::unique_ptr<TMVList<TMVWordPainter>> WordPainters;
-  TMVCPInfo* Checkpoint = nullptr;  // the document's record, bound to this item
-  TMVTag Tag = int32_t(0);
-  std::string Hint;
 
 protected:
   void ReleaseEmptyPainterList();

@@ -432,6 +432,14 @@ const char* ExtraKindName(int32_t Kind) {
   }
 }
 
+// The quoted hint at Cursor, kept by Item.
+bool ReadHint(std::string_view& Cursor, TCustomMVItemInfo& Item) {
+  std::string Hint;
+  if (!MVFReadQuotedString(Cursor, Hint)) return false;
+  Item.Hint = std::move(Hint);
+  return true;
+}
+
 }  // namespace
 
 bool TMVFReader::ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor) {
@@ -617,7 +625,7 @@ bool TMVFReader::ReadRecord() {
   if (Type < 0 && (Item->ItemOptions & mvioSameAsPrev) != 0) Item->ParaNo = -1;
 
   if (Type >= 0) {
-    if (!MVFAtLineEnd(Cursor) && !MVFReadQuotedString(Cursor, Item->Hint))
+    if (!MVFAtLineEnd(Cursor) && !ReadHint(Cursor, *Item))
       return Fail("the text record's hint is not a quoted string");
     const bool Raw = Item->IsUnicode() && SaveFormat != mvfsfUnicodeHex;
     const TFontInfo* TextStyle = RecordTextStyle(Item->StyleNo);

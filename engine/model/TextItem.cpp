@@ -15,6 +15,9 @@ std::unique_ptr<TCustomMVItemInfo> MakeTab(TCustomMVData* D) { return std::make_
 
 namespace {
 static_assert(alignof(TMVTextItemInfo) <= 8, "the pool's blocks are aligned to 8");
+// A document holds one text item per run: a field added to the item base costs memory (and
+// load time, in fresh pages) on every one of them.
+static_assert(sizeof(void*) != 8 || sizeof(TMVTextItemInfo) <= 96, "the text item has grown");
 constinit mvx::TItemPool TextItems(sizeof(TMVTextItemInfo));
 }  // namespace
 
