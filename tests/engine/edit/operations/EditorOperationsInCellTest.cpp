@@ -14,6 +14,7 @@
 #include "engine/tables/TableItem.h"
 #include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/CellEditorWindow.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ protected:
     mvx::RegisterTableItemType();
     // Cell editors get windows of their own, freed by the cell editor itself.
     mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl&) -> std::unique_ptr<TControlHost> {
-      auto Host = std::make_unique<TQtControlHost>(Editor);
-      Host->Widget().resize(Editor.Width(), Editor.Height());
-      Host->Widget().show();
-      return Host;
+      return mvx::test::MakeCellEditorWindow(Editor);
     });
     F = std::make_unique<TEditorFixture>(400, 300);
     F->SetParagraphs({"before"});

@@ -26,6 +26,7 @@
 #include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/CellEditorWindow.h"
 
 namespace {
 
@@ -335,10 +336,7 @@ TEST_F(StreamInsertionTest, UndoOfEachInsertionRestoresTheDocument) {
 TEST(StreamInsertionInCell, AFormFeedStartsAParagraphWithoutAPageBreak) {
   mvx::RegisterTableItemType();
   mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl&) -> std::unique_ptr<TControlHost> {
-    auto Host = std::make_unique<TQtControlHost>(Editor);
-    Host->Widget().resize(Editor.Width(), Editor.Height());
-    Host->Widget().show();
-    return Host;
+    return mvx::test::MakeCellEditorWindow(Editor);
   });
   {
     TEditorFixture F(400, 300);

@@ -21,6 +21,7 @@
 #include "platform/controls/QtHost.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/LayoutFixture.h"
+#include "tests/support/CellEditorWindow.h"
 
 namespace mvx::test {
 namespace {
@@ -60,11 +61,7 @@ public:
     auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
     if (ParentHost == nullptr)
       return nullptr;
-    // A window of its own: a Qt child of the view's widget would be freed by Qt before the
-    // cell editor lets its host go.
-    auto Host = std::make_unique<TQtControlHost>(Editor);
-    Host->Widget().resize(Editor.Width(), Editor.Height());
-    Host->Widget().show();
+    auto Host = mvx::test::MakeCellEditorWindow(Editor);
     CellHost = Host.get();
     return Host;
   }

@@ -25,6 +25,7 @@
 #include "platform/controls/QtHost.h"
 #include "tests/engine/tables/TableMouseSupport.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/CellEditorWindow.h"
 
 namespace mvx::test {
 namespace {
@@ -64,10 +65,7 @@ public:
   }
 
   std::unique_ptr<TControlHost> MakeHost(TCustomControl& Editor, TCustomControl&) {
-    // A top-level window: a Qt child of the view's widget would be freed by Qt first.
-    auto Host = std::make_unique<TQtControlHost>(Editor);
-    Host->Widget().resize(Editor.Width(), Editor.Height());
-    Host->Widget().show();
+    auto Host = mvx::test::MakeCellEditorWindow(Editor);
     CellHost = Host.get();
     return Host;
   }
