@@ -702,8 +702,8 @@ public:
   // nested document holds the selection) builds the jump list from the hyperlink draw items
   // without a new layout and sets mvflBuildJumps; Deactivate (only in an editable editor with
   // them active and no nested selection) clears both. The hovered jump is forgotten.
-  void ActivateJumps(bool Force);
-  void DeactivateJumps();
+  virtual void ActivateJumps(bool Force);
+  virtual void DeactivateJumps();
   void BuildJumpList();
   bool HasNestedSelection() const;
   // Runs a writer with the jumps active in an editor control (mvflEditor), inactive again

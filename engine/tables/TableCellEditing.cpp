@@ -8,6 +8,7 @@
 #include "engine/edit/UndoList.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableLayout.h"
@@ -147,7 +148,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   if (RecordTime)
     Raw->RecordStartClickTime();
   if (ActivateJumps || Outer.GetRootEditor().ReadOnly())
-    Raw->ActivateJumps();
+    Raw->InplaceData().ActivateOwnJumps();
 
   Raw->SetVisible(true);
   Outer.SetChosenData(Cell, this);
@@ -215,6 +216,11 @@ void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
       Cell->SetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs);
     Document->Invalidate();
     Document->Editor()->FireCaretMove();
+    // Closing a cell editor takes the hyperlinks of the documents around it off; a read-only
+    // root keeps them clickable.
+    TCustomMarrowViewEdit& Root = Document->Editor()->GetRootEditor();
+    if (Root.ReadOnly())
+      Root.ActivateJumps();
   }
   if (OnCellEndEdit)
     OnCellEndEdit(*this, Row, Col, Clearing);

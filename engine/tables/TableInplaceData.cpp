@@ -18,6 +18,22 @@ TCustomMVData* TMVTableInplaceMVData::EditedCell() const {
   return Editor != nullptr ? Editor->Cell() : nullptr;
 }
 
+TMVEditMVData* TMVTableInplaceMVData::ParentEditData() const {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  return Editor != nullptr ? dynamic_cast<TMVEditMVData*>(Editor->ParentData()) : nullptr;
+}
+
+void TMVTableInplaceMVData::ActivateJumps(bool Force) {
+  if (TMVEditMVData* Parent = ParentEditData())
+    Parent->ActivateJumps(Force);
+}
+
+void TMVTableInplaceMVData::DeactivateJumps() {
+  if (TMVEditMVData* Parent = ParentEditData())
+    Parent->DeactivateJumps();
+  TMVEditorMVData::DeactivateJumps();
+}
+
 TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {
   TCustomMVData* Cell = EditedCell();
   return Cell != nullptr ? Cell->GetSourceMVData() : TMVEditorMVData::GetSourceMVData();

@@ -29,6 +29,12 @@ public:
   void DoMVDblClick(const std::string& Word, int32_t StyleNo) override;
   // A hyperlink clicked in the cell: the root viewer follows it (message 1039, kind 1).
   void DoJump(int32_t Id) override;
+  // Hyperlinks: the document holding the table takes them on and off (these are its jumps
+  // while its cell is edited); leaving also takes the cell's own off. The table switches the
+  // cell's own on with ActivateOwnJumps.
+  void ActivateJumps(bool Force) override;
+  void DeactivateJumps() override;
+  void ActivateOwnJumps() { TMVEditorMVData::ActivateJumps(true); }
   // Unless the cell's content is taller than the editor (which then scrolls itself), the
   // document holding the table scrolls the rectangle into view.
   void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
@@ -37,4 +43,6 @@ private:
   TMVTableInplaceEdit* InplaceEditor() const;
   // The edited cell, or none (before the editor takes one, and while it is made).
   TCustomMVData* EditedCell() const;
+  // The editable document holding the table, or none.
+  TMVEditMVData* ParentEditData() const;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/MarrowViewEditData.h"
+#include "engine/edit/UndoList.h"
 #include "engine/layout/ViewerData.h"
 #include "engine/layout/ViewerMessages.h"
 #include "engine/model/MVStyle.h"
@@ -52,6 +53,8 @@ TMVTableInplaceEdit::~TMVTableInplaceEdit() {
   // The items go back into the cell while this editor and its data still exist.
   if (FTable != nullptr && FTable->InplaceEditor == this)
     FTable->CellEditorClosing(FClosingWithParent);
+  // What is left of the history goes with this editor's data, which may outlive the root's.
+  BindHistoryTo(nullptr);
   if (FHost != nullptr) {
     FHost.reset();  // detaches the window before the editor's own parts go
   }
@@ -79,7 +82,23 @@ void TMVTableInplaceEdit::SetCell(int32_t Row, int32_t Col, int32_t VPadding, in
   SetRightMargin(HPadding);
   SetTopMargin(VPadding);
   SetBottomMargin(VPadding);
+  BindHistoryTo(dynamic_cast<TMVEditMVData*>(EditData().GetAbsoluteRootData()));
 }
+
+void TMVTableInplaceEdit::BindHistoryTo(TMVEditMVData* Document) {
+  TMVEditMVData& Data = EditData();
+  if (Document == nullptr)
+    Document = &Data;
+  Data.UndoHistory->Document = Document;
+  Data.RedoHistory->Document = Document;
+}
+
+void TMVTableInplaceEdit::SetVPos(int32_t Pos, bool Redraw) {
+  if (FTable != nullptr && FTable->CellEditorOverflows())
+    TMarrowViewEdit::SetVPos(Pos, Redraw);
+}
+
+void TMVTableInplaceEdit::SetHPos(int32_t) {}
 
 TMVTableInplaceMVData& TMVTableInplaceEdit::InplaceData() const {
   return static_cast<TMVTableInplaceMVData&>(EditData());

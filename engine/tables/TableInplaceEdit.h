@@ -43,7 +43,8 @@ public:
   // The document holding the table: its options and style sheet become the editor's.
   void SetParentData(TCustomMVFormattedData* MVData);
   TCustomMVFormattedData* ParentData() const { return FParentData; }
-  // The edited cell: its paddings become the editor's margins.
+  // The edited cell: its paddings become the editor's margins, and the editor's history is
+  // bound to the root document around the table.
   void SetCell(int32_t Row, int32_t Col, int32_t VPadding, int32_t HPadding, TMVTableItemInfo* Table);
   TMVTableItemInfo* Table() const { return FTable; }
   TMVTableCellData* Cell() const { return FCell; }
@@ -69,6 +70,10 @@ public:
   // The cell's own history while it has a group, else the parent editor's.
   void Undo() override;
   void Redo() override;
+  // The editor stands exactly over its cell: it scrolls vertically only when the cell's content
+  // is taller than the editor, and never horizontally.
+  void SetVPos(int32_t Pos, bool Redraw) override;
+  void SetHPos(int32_t Pos) override;
   // Tab without Ctrl moves to the next (Shift: previous) cell.
   void KeyDown(TKey& Key, TShiftState Shift) override;
   void KeyPress(char16_t& Key) override;
@@ -111,6 +116,9 @@ protected:
 
 private:
   void NavigateFromCell(int32_t Direction);
+  // The records of the editor's history act on Document (none: the editor's own document);
+  // while a cell is edited that is the root document, whose control reports held items going.
+  void BindHistoryTo(TMVEditMVData* Document);
   // Message 45089: the view closes this editor; a selection of several cells it ended stays,
   // and the control around the table takes the focus.
   void FreeAfterCellSelection(TControlMessage& Message);

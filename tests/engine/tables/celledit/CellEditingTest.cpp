@@ -9,12 +9,15 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/edit/UndoList.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableTemporalEditor.h"
@@ -546,6 +549,65 @@ TEST_F(CellEditingTest, AnOpenCellEditorGoesWithTheDocument) {
   Open(0, 0);
   TypeIntoCell("also gone");
   F.reset();  // the editor control itself goes with the cell editor open
+}
+
+// Hyperlinks of a cell editor are the document's around the table: asking the cell editor's
+// document turns the outer ones on, the table turns the cell's own on, and taking them off
+// takes both off.
+TEST_F(CellEditingTest, TheCellEditorsHyperlinksAreTheOuterDocuments) {
+  const auto Active = [](const TMVEditMVData& Data) { return (Data.GetControlFlags() & mvflBuildJumps) != 0; };
+  TMVEditMVData& Outer = F->Editor.EditData();
+  Table->StartCellEditing(-1, 0, 0, true, false, false, true, true);
+  ASSERT_NE(CellEditor(), nullptr);
+  TMVEditMVData& Cell = CellEditor()->EditData();
+  EXPECT_TRUE(Active(Cell));
+  EXPECT_FALSE(Active(Outer));
+  Cell.DeactivateJumps();
+  EXPECT_FALSE(Active(Cell));
+
+  Cell.ActivateJumps(true);
+  EXPECT_TRUE(Active(Outer));
+  EXPECT_FALSE(Active(Cell));
+  CellEditor()->InplaceData().ActivateOwnJumps();
+  Cell.DeactivateJumps();
+  EXPECT_FALSE(Active(Outer));
+  EXPECT_FALSE(Active(Cell));
+}
+
+// A read-only document keeps its hyperlinks clickable after a cell of its table was edited.
+TEST_F(CellEditingTest, ClosingACellOfAReadOnlyDocumentActivatesItsHyperlinks) {
+  F->Editor.SetReadOnly(true);
+  Open(0, 0);
+  TMVEditMVData& Outer = F->Editor.EditData();
+  Outer.SetControlFlags(uint16_t(Outer.GetControlFlags() & ~mvflBuildJumps));
+  Close();
+  EXPECT_NE(Outer.GetControlFlags() & mvflBuildJumps, 0);
+}
+
+// Items deleted in a cell and later dropped from its history are reported by the root
+// editor, with the root document, like those of the document around the table.
+TEST_F(CellEditingTest, ItemsDroppedFromACellsHistoryAreReportedByTheRoot) {
+  // Shared: the handler (and the cell editor's copy of it) outlives the test's body.
+  auto Reports = std::make_shared<std::vector<std::pair<TCustomMarrowView*, TCustomMVData*>>>();
+  std::vector<std::pair<TCustomMarrowView*, TCustomMVData*>>& Destroyed = *Reports;
+  F->Editor.OnItemAction = [Reports](TCustomMarrowView& Sender, TMVItemAction Action, TCustomMVItemInfo*,
+                                     std::string&, TCustomMVData* MVData) {
+    if (Action == mviaDestroying)
+      Reports->emplace_back(&Sender, MVData);
+  };
+  Open(0, 0);
+  TypeIntoCell("ab");
+  KeyIntoCell(Qt::Key_Return);
+  TypeIntoCell("cd");
+  CellEditor()->SelectAll();
+  KeyIntoCell(Qt::Key_Delete);
+  Destroyed.clear();
+  CellEditor()->EditData().ClearUndoLists();
+  ASSERT_FALSE(Destroyed.empty());
+  for (const auto& [Sender, MVData] : Destroyed) {
+    EXPECT_EQ(Sender, &F->Editor);
+    EXPECT_EQ(MVData, &F->Editor.EditData());
+  }
 }
 
 }  // namespace
