@@ -446,6 +446,36 @@ TEST_F(CellEditingTest, ACellWhoseTextOverflowsItsFixedHeightIsHatched) {
   EXPECT_EQ(RedInCell(), 0);
 }
 
+// The cell editor stands over its cell: it scrolls vertically only through content taller than
+// the cell, and never sideways, even past a word wider than the cell.
+TEST_F(CellEditingTest, TheCellEditorScrollsOnlyThroughContentTallerThanTheCell) {
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoIgnoreContentHeight);
+  Options.Include(mvtoIgnoreContentWidth);
+  Table->SetOptions(Options);
+  Table->SetCellBestHeight(14, 0, 0);
+  Table->SetCellBestWidth(40, 0, 0);
+  F->Editor.Format();
+  Open(0, 0);
+  TypeIntoCell("unbreakablewordwiderthanthecell");
+  EXPECT_FALSE(Table->CellEditorOverflows());
+  CellEditor()->SetVPos(30, true);
+  CellEditor()->SetHPos(30);
+  EXPECT_EQ(CellEditor()->VPos(), 0);
+  EXPECT_EQ(CellEditor()->HPos(), 0);
+
+  for (const char* Line : {"b", "c", "d"}) {
+    KeyIntoCell(Qt::Key_Return);
+    TypeIntoCell(Line);
+  }
+  ASSERT_TRUE(Table->CellEditorOverflows());
+  CellEditor()->SetVPos(0, true);
+  CellEditor()->SetVPos(30, true);
+  EXPECT_GT(CellEditor()->VPos(), 0);
+  CellEditor()->SetHPos(30);
+  EXPECT_EQ(CellEditor()->HPos(), 0);
+}
+
 // Styles, lists and permission of commands run in a temporal editor are the outer document's.
 TEST_F(CellEditingTest, ATemporalEditorAnswersTheOuterDocument) {
   F->Editor.SetUndoLimit(0);
