@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "engine/layout/ViewerMessages.h"
+#include "engine/model/NativeDocument.h"
 #include "engine/tables/TableCell.h"
+#include "engine/tables/TableDrawing.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 
@@ -32,6 +34,43 @@ void TMVTableInplaceMVData::DeactivateJumps() {
   if (TMVEditMVData* Parent = ParentEditData())
     Parent->DeactivateJumps();
   TMVEditorMVData::DeactivateJumps();
+}
+
+TMVTableCellData* TMVTableInplaceMVData::CellShowingBackground() const {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  if (Cell == nullptr || Editor->SelectedLook() || Cell->CellBackground() == nullptr ||
+      Cell->CellBackground()->IsEmpty())
+    return nullptr;
+  return Cell;
+}
+
+TMVBackground* TMVTableInplaceMVData::GetBackground() {
+  TMVTableCellData* Cell = CellShowingBackground();
+  return Cell != nullptr ? Cell->CellBackground() : TMVEditorMVData::GetBackground();
+}
+
+void TMVTableInplaceMVData::PaintBackground(TCanvas& Canvas, const TRect& R) {
+  TMVTableCellData* Cell = CellShowingBackground();
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  if (Cell == nullptr || !Editor->Transparent || Editor->ParentData() == nullptr || Editor->Table() == nullptr) {
+    TMVEditorMVData::PaintBackground(Canvas, R);
+    return;
+  }
+  PaintBehindTransparentEditor(Canvas, R, *Cell);
+}
+
+void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell) {
+  TMVTableInplaceEdit& Editor = *InplaceEditor();
+  const TRect Behind{R.Left + Editor.Left(), R.Top + Editor.Top(), R.Right + Editor.Left(), R.Bottom + Editor.Top()};
+  Editor.ParentData()->PaintBackground(Canvas, Behind);
+  PaintCellEditorBackground(*Editor.Table(), Canvas, Cell, R);
+  if (Cell.Color() != clNone)
+    return;
+  int32_t OriginX = 0, OriginY = 0;
+  GetOrigin(OriginX, OriginY);
+  Cell.CellBackground()->Draw(Canvas, R, GetHScrollPos() + OriginX, GetVScrollPos() + OriginY, 0, 0, GetWidth(),
+                              GetHeight(), clNone, false, false);
 }
 
 TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {

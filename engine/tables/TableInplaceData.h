@@ -10,6 +10,7 @@
 
 #include "engine/edit/MarrowViewEditData.h"
 
+class TMVTableCellData;
 class TMVTableInplaceEdit;
 
 // Made by its editor (TMVTableInplaceEdit) and owned by it; the editor, its table and its cell
@@ -29,6 +30,12 @@ public:
   void DoMVDblClick(const std::string& Word, int32_t StyleNo) override;
   // A hyperlink clicked in the cell: the root viewer follows it (message 1039, kind 1).
   void DoJump(int32_t Id) override;
+  // The cell's background unless it has none or the cell shows the selected look; then the
+  // editor's own. A transparent editor over a cell with a background paints what lies behind
+  // it: the background of the document around the table, the table's, then the cell's
+  // picture when the cell has no colour.
+  TMVBackground* GetBackground() override;
+  void PaintBackground(TCanvas& Canvas, const TRect& R) override;
   // Hyperlinks: the document holding the table takes them on and off (these are its jumps
   // while its cell is edited); leaving also takes the cell's own off. The table switches the
   // cell's own on with ActivateOwnJumps.
@@ -43,6 +50,9 @@ private:
   TMVTableInplaceEdit* InplaceEditor() const;
   // The edited cell, or none (before the editor takes one, and while it is made).
   TCustomMVData* EditedCell() const;
+  // The edited cell when its own background is shown, else none.
+  TMVTableCellData* CellShowingBackground() const;
+  void PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell);
   // The editable document holding the table, or none.
   TMVEditMVData* ParentEditData() const;
 };

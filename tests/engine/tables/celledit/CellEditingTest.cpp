@@ -22,6 +22,7 @@
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableTemporalEditor.h"
 #include "platform/controls/QtHost.h"
+#include "platform/pictures/Bitmap.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/LayoutFixture.h"
 #include "tests/support/CellEditorWindow.h"
@@ -474,6 +475,28 @@ TEST_F(CellEditingTest, TheCellEditorScrollsOnlyThroughContentTallerThanTheCell)
   EXPECT_GT(CellEditor()->VPos(), 0);
   CellEditor()->SetHPos(30);
   EXPECT_EQ(CellEditor()->HPos(), 0);
+}
+
+// A cell with a picture of its own shows it in its editor, unless the cell is shown as part of
+// a selection of cells: the editor's own background then.
+TEST_F(CellEditingTest, TheCellEditorShowsTheCellsPictureUnlessTheCellLooksSelected) {
+  auto Blue = std::make_unique<TBitmap>(4, 4);
+  Blue->Canvas().Brush().SetColor(clBlue);
+  Blue->Canvas().FillRect(TRect{0, 0, 4, 4});
+  TMVTableCellData& Cell = *Table->GetCell(0, 0);
+  Cell.SetBackgroundImage(Blue.get());
+  Cell.SetBackgroundStyle(mvbsStretched);
+  F->Editor.Format();
+  Open(0, 0);
+  const auto BlueInEditor = [this] {
+    const QImage Image = CellViewport().grab().toImage();
+    return Image.pixelColor(Image.width() / 2, Image.height() - 2) == QColor(Qt::blue);
+  };
+  EXPECT_EQ(CellEditor()->InplaceData().GetBackground(), Cell.CellBackground());
+  EXPECT_TRUE(BlueInEditor());
+  CellEditor()->SetSelectedLook(true);
+  EXPECT_EQ(CellEditor()->InplaceData().GetBackground(), &CellEditor()->Background());
+  EXPECT_FALSE(BlueInEditor());
 }
 
 // Styles, lists and permission of commands run in a temporal editor are the outer document's.
