@@ -477,14 +477,18 @@ TEST_F(CellEditingTest, TheCellEditorScrollsOnlyThroughContentTallerThanTheCell)
   EXPECT_EQ(CellEditor()->HPos(), 0);
 }
 
+std::unique_ptr<TBitmap> SolidBitmap(TColor Color) {
+  auto Bitmap = std::make_unique<TBitmap>(4, 4);
+  Bitmap->Canvas().Brush().SetColor(Color);
+  Bitmap->Canvas().FillRect(TRect{0, 0, 4, 4});
+  return Bitmap;
+}
+
 // A cell with a picture of its own shows it in its editor, unless the cell is shown as part of
 // a selection of cells: the editor's own background then.
 TEST_F(CellEditingTest, TheCellEditorShowsTheCellsPictureUnlessTheCellLooksSelected) {
-  auto Blue = std::make_unique<TBitmap>(4, 4);
-  Blue->Canvas().Brush().SetColor(clBlue);
-  Blue->Canvas().FillRect(TRect{0, 0, 4, 4});
   TMVTableCellData& Cell = *Table->GetCell(0, 0);
-  Cell.SetBackgroundImage(Blue.get());
+  Cell.SetBackgroundImage(SolidBitmap(clBlue).get());
   Cell.SetBackgroundStyle(mvbsStretched);
   F->Editor.Format();
   Open(0, 0);
