@@ -37,6 +37,7 @@
 #include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/TestControl.h"
+#include "tests/support/ImagePixels.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -873,13 +874,8 @@ TEST_F(Report, APictureInAFootnoteShowsThePageBackgroundThroughItsClearPixels) {
   Doc.AddItem("", std::move(Footnote));
   Layout(300, 100);
   const QImage Page = DrawnPage(1);
-  int32_t BlueX = -1, BlueY = -1;
-  for (int Y = 0; Y < Page.height() && BlueX < 0; ++Y)
-    for (int X = 0; X < Page.width() && BlueX < 0; ++X)
-      if (Page.pixel(X, Y) == qRgb(0, 0, 255)) {
-        BlueX = X;
-        BlueY = Y;
-      }
+  const TRect Blue = mvx::test::BoxOf(Page, 0x0000FF);
+  const int32_t BlueX = Blue.IsEmpty() ? -1 : Blue.Left, BlueY = Blue.Top;
   ASSERT_GE(BlueX, 5);
   EXPECT_EQ(Page.pixel(BlueX - 3, BlueY), qRgb(255, 0, 0));
   Helper.MarrowView().Background = nullptr;

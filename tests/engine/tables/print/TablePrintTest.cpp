@@ -38,6 +38,7 @@
 #include "platform/graphics/QtCanvas.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
+#include "tests/support/ImagePixels.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -750,13 +751,8 @@ TEST_F(TablePrinting, PictureInACutCellShowsTheTableBehindIt) {
   Run.Print.Print("cut", 1, false);
   ASSERT_GE(Run.Printer.Sheets.size(), 2u);
   const QImage& Page = *Run.Printer.Sheets[1].Image;
-  int32_t BlueX = -1, BlueY = -1;
-  for (int Y = 0; Y < Page.height() && BlueX < 0; ++Y)
-    for (int X = 0; X < Page.width() && BlueX < 0; ++X)
-      if (Page.pixel(X, Y) == qRgb(0, 0, 255)) {
-        BlueX = X;
-        BlueY = Y;
-      }
+  const TRect Blue = mvx::test::BoxOf(Page, 0x0000FF);
+  const int32_t BlueX = Blue.IsEmpty() ? -1 : Blue.Left, BlueY = Blue.Top;
   ASSERT_GE(BlueX, 5) << "the picture is on the cell's second page";
   EXPECT_EQ(Page.pixel(BlueX - 3, BlueY), qRgb(0, 255, 0));   // its clear half
   EXPECT_EQ(Page.pixel(BlueX - 15, BlueY), qRgb(0, 255, 0));  // beside it
