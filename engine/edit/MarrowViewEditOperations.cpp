@@ -234,22 +234,33 @@ void TCustomMarrowViewEdit::SetCurrentTag(const TMVTag& Tag) {
   Inner.SetItemTagWithUndo(Inner.GetCaretItemNo(), Tag);
 }
 
+namespace {
+
+// The caret's item, which must be of Class, when the editor may change it; -1 otherwise.
+// Without items there is no item at the caret (asking for the caret would make an empty text
+// item): a beep.
+int32_t CaretItemToChange(TCustomMarrowViewEdit& Editor, const TMVItemClass& Class) {
+  TMVEditMVData& Data = Editor.EditData();
+  if (Data.GetItemCount() == 0) {
+    Data.Beep();
+    return -1;
+  }
+  const int32_t ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0)
+    return -1;
+  Data.CheckItemClass(ItemNo, Class);
+  return Editor.BeforeChange(false) ? ItemNo : -1;
+}
+
+}  // namespace
+
 void TCustomMarrowViewEdit::SetCurrentBreakInfo(uint8_t Width, uint8_t BreakStyle, const TMVTag& Tag, TColor Color) {
   TCustomMarrowViewEdit& Inner = GetInnermostEditor();
   if (&Inner != this)
     return Inner.SetCurrentBreakInfo(Width, BreakStyle, Tag, Color);
   TMVEditMVData& Data = EditData();
-  // Without items there is no break or picture at the caret (asking for the caret would make
-  // an empty text item).
-  if (Data.GetItemCount() == 0) {
-    Data.Beep();
-    return;
-  }
-  const int32_t ItemNo = Data.GetCaretItemNo();
+  const int32_t ItemNo = CaretItemToChange(*this, TMVBreakItemInfo::ClassInfo);
   if (ItemNo < 0)
-    return;
-  Data.CheckItemClass(ItemNo, TMVBreakItemInfo::ClassInfo);
-  if (!BeforeChange(false))
     return;
   auto Item = std::make_unique<TMVBreakItemInfo>(&Data, Width, BreakStyle, Color);
   Item->AssignProperties(*Data.GetItem(ItemNo));
@@ -269,17 +280,8 @@ void TCustomMarrowViewEdit::SetCurrentPictureInfo(const std::string& Name, std::
   if (&Inner != this)
     return Inner.SetCurrentPictureInfo(Name, std::move(Graphic), Tag, VAlign);
   TMVEditMVData& Data = EditData();
-  // Without items there is no break or picture at the caret (asking for the caret would make
-  // an empty text item).
-  if (Data.GetItemCount() == 0) {
-    Data.Beep();
-    return;
-  }
-  const int32_t ItemNo = Data.GetCaretItemNo();
+  const int32_t ItemNo = CaretItemToChange(*this, TMVGraphicItemInfo::ClassInfo);
   if (ItemNo < 0)
-    return;
-  Data.CheckItemClass(ItemNo, TMVGraphicItemInfo::ClassInfo);
-  if (!BeforeChange(false))
     return;
   auto* Old = static_cast<TMVGraphicItemInfo*>(Data.GetItem(ItemNo));
   const TMVStyle* Sheet = Style();
