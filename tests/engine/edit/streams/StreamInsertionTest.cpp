@@ -60,6 +60,14 @@ void Fill(TMemoryStream& Stream, const std::string& Bytes) {
 
 int32_t UndoGroups(TCustomMarrowViewEdit& Editor) { return Editor.EditData().UndoHistory->Count(); }
 
+// A second text style "Big": 20 points, red.
+void AddBigStyle(TEditorFixture& F) {
+  TFontInfo& Big = *F.Sheet.TextStyles().Add();
+  Big.Assign(F.Sheet.TextStyles().Items(0));
+  Big.SetSize(20);
+  Big.SetColor(clRed);
+}
+
 const char* const SimpleRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 one {\\b two}\\par three}";
 
 class StreamInsertionTest : public testing::Test {
@@ -75,10 +83,7 @@ protected:
   // with a page setup and a background colour of its own and the style tables saved.
   std::string OtherNativeDocument() {
     TEditorFixture Source;
-    TFontInfo& Big = *Source.Sheet.TextStyles().Add();
-    Big.Assign(Source.Sheet.TextStyles().Items(0));
-    Big.SetSize(20);
-    Big.SetColor(clRed);
+    AddBigStyle(Source);
     Source.Editor.Clear();
     Source.Editor.AddTextNoTag("Big", 1, 0);
     Source.Editor.DocParameters()->PageWidth = 1000;
@@ -259,10 +264,7 @@ TEST_F(StreamInsertionTest, ANativeStreamKeepsThePageSetupAndMergesItsStyles) {
 
   // The same document built directly: the target's style first, the stream's added after it.
   TEditorFixture Expected;
-  TFontInfo& Big = *Expected.Sheet.TextStyles().Add();
-  Big.Assign(Expected.Sheet.TextStyles().Items(0));
-  Big.SetSize(20);
-  Big.SetColor(clRed);
+  AddBigStyle(Expected);
   Expected.Editor.Clear();
   Expected.Editor.AddTextNoTag("Hello world", 0, 0);
   Expected.Editor.AddTextNoTag("Big", 1, -1);

@@ -12,17 +12,13 @@
 #include "platform/Stream.h"
 #include "platform/graphics/Font.h"
 #include "platform/pictures/Bitmap.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::undotest {
 
 TUndoSheet::TUndoSheet() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
+  mvx::test::RegisterFixedFont();
   for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {
     Sheet.TextStyles().Items(I)->SetFontName("MVX Fixed Test");
     Sheet.TextStyles().Items(I)->SetSize(9);

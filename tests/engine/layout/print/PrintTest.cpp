@@ -38,18 +38,10 @@
 #include "platform/printing/Printer.h"
 #include "tests/support/TestControl.h"
 #include "tests/support/ImagePixels.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
 
 std::string Number(int32_t N, int32_t Digits) {
   std::string S = std::to_string(N);
@@ -125,7 +117,7 @@ TPoint FirstInk(const QImage& Image) {
 class Printing : public testing::Test {
 protected:
   Printing() {
-    RegisterFixedFont();
+    mvx::test::RegisterFixedFont();
     SetFont("MVX Fixed Test", 9);
   }
   void SetFont(const std::string& Name, int32_t Size) {

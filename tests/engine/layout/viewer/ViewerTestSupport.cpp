@@ -7,25 +7,13 @@
 #include "engine/model/FontInfo.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QtCanvas.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::viewertest {
 
-namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
-
-}  // namespace
-
 void PrepareSheet(TMVStyle& Sheet) {
-  RegisterFixedFont();
+  mvx::test::RegisterFixedFont();
   while (Sheet.TextStyles().Count() < 2)
     Sheet.TextStyles().Add();
   for (int32_t I = 0; I < Sheet.TextStyles().Count(); ++I) {

@@ -39,18 +39,10 @@
 #include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
 #include "tests/support/ImagePixels.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-void RegisterFixedFont() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
-    const std::string Path = mvx::test::DataPath("graphics/MVXFixedTest.ttf");
-    if (!RegisterFontFile(Path))
-      throw std::runtime_error("cannot register " + Path);
-  });
-}
 
 std::string RowText(int32_t Row) {
   std::string S = std::to_string(Row);
@@ -64,7 +56,7 @@ constexpr int32_t LeftNearPageEnd = 29;  // lines of a cell below "Before" endin
 class TablePrinting : public testing::Test {
 protected:
   TablePrinting() {
-    RegisterFixedFont();
+    mvx::test::RegisterFixedFont();
     mvx::RegisterTableItemType();
     SetFont("MVX Fixed Test", 9);
     auto Owned = std::make_unique<TMVTableItemInfo>(RowCount, 2, &Source);
