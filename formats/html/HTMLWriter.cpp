@@ -83,6 +83,14 @@ void InstallHTMLWriters() {
     Params.RightMargin = View.RightMargin();
     Params.BottomMargin = View.BottomMargin();
     Params.Background = &View.Background();
+    // Hyperlink targets come from the viewer's OnURLNeeded, as in its RTF.
+    TMVHTMLHooks Hooks;
+    if (View.OnURLNeeded) {
+      Hooks.WriteHyperlink = [&View](int32_t Id, TCustomMVData&, int32_t, std::string& Target, std::string&) {
+        View.OnURLNeeded(View, Id, Target);
+      };
+      Params.Hooks = &Hooks;
+    }
     return SaveHTMLToFile(View.MVData(), FileName, Params, true);
   };
 }

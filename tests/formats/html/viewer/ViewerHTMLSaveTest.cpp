@@ -3,6 +3,8 @@
 // no page is made.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 #include "formats/html/HTMLWriter.h"
@@ -35,6 +37,37 @@ TEST(ViewerHTMLSave, WritesTheViewersDocument) {
   EXPECT_NE(Page.find("Viewer text &lt;b&gt;"), std::string::npos) << Page;
 
   EXPECT_FALSE(View.SaveHTML(Folder.File("no/such/folder/page.html"), "", "", 0));
+}
+
+TEST(ViewerHTMLSave, HyperlinksTakeTheirTargetsFromTheViewer) {
+  mvx::InstallHTMLWriters();
+  TMVStyle Sheet;
+  Sheet.TextStyles().Items(4)->SetJump(true);
+  TMarrowView View;
+  View.SetStyle(&Sheet);
+  View.SetBounds(0, 0, 300, 200);
+  THeadlessHost Host(View, 300, 200);
+  View.AddTextNoTag("See ", 0, 0);
+  View.AddTextNoTag("here", 4, -1);
+  View.Format();
+  mvx::test::TempDir Folder;
+
+  ASSERT_TRUE(View.SaveHTML(Folder.File("plain.html"), "", "", 0));
+  const std::string Plain = mvx::test::ReadFileBytes(Folder.File("plain.html"));
+  EXPECT_EQ(Plain.find("<a href"), std::string::npos) << Plain;  // no target, no anchor
+
+  std::vector<int32_t> Asked;
+  View.OnURLNeeded = [&](TCustomMarrowView&, int32_t Id, std::string& Url) {
+    Asked.push_back(Id);
+    Url = "http://example.com/a b";
+  };
+  ASSERT_TRUE(View.SaveHTML(Folder.File("linked.html"), "", "", 0));
+  const std::string Linked = mvx::test::ReadFileBytes(Folder.File("linked.html"));
+  EXPECT_NE(Linked.find("<a href=\"http://example.com/a%20b\">"), std::string::npos) << Linked;
+  const size_t Anchor = Linked.find("<a href");
+  EXPECT_LT(Anchor, Linked.find("here"));
+  EXPECT_LT(Linked.find("here"), Linked.find("</a>"));
+  EXPECT_EQ(Asked, std::vector<int32_t>{0});
 }
 
 }  // namespace
