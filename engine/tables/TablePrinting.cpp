@@ -84,9 +84,12 @@ int32_t TMVTablePrintInfo::RowTop(int32_t Row) const {
 
 int32_t TMVTablePrintInfo::FirstBodyTop() const { return RowTop(UsedHeadingRows); }
 
-int32_t TMVTablePrintInfo::BlockEnd(int32_t Row) const {
+int32_t TMVTablePrintInfo::BlockEnd(int32_t Row, bool Covering) const {
   const TMVTableRows& Rows = *Table.TableRows;
   int32_t End = Row;
+  if (Covering)
+    for (const TCutCell& C : CellsOfRows(Row, Row, true))
+      End = std::max(End, std::min(C.Row + std::max(C.Cell->RowSpan, 1), Rows.Count()) - 1);
   for (int32_t R = Row; R <= End; ++R)
     for (int32_t C = 0; C < Rows.GetColCount(); ++C)
       if (const TMVTableCellData* Cell = Rows.CellOrNull(R, C))
@@ -170,16 +173,16 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
     Part->ContinuedFrom = Previous->ContinuesTo;
   TPartRun Run{*Part, Room, FootnotesReduceHeight, PageHeight, Footnotes};
   // Step 4: the cells that go on from the page before continue first; then the rows.
-  const bool Continues = !Part->ContinuedFrom.empty();
-  if (!Continues || ContinueRow(Run, Start))
-    AddRows(Run, Start, Continues ? Start + 1 : Start);
+  const int32_t Next = Part->ContinuedFrom.empty() ? Start : ContinueRow(Run, Start);
+  if (Next >= 0)
+    AddRows(Run, Start, Next);
   // Step 5: a complete part keeps no continuation; the last part removes the placeholder.
   if (Part->LastRowComplete)
     Part->ContinuesTo.clear();
   Part->Height = Part->PartRowTops.back() + BottomHeight();
-  const int32_t Next = Part->PartRowNumbers.back();
+  const int32_t Following = Part->PartRowNumbers.back();
   Parts.back() = std::move(Part);
-  if (Next >= RowCount)
+  if (Following >= RowCount)
     return false;
   Parts.push_back(std::make_unique<TMVTablePrintPart>());
   return true;
@@ -253,18 +256,11 @@ std::vector<TMVTablePrintInfo::TCutCell> TMVTablePrintInfo::CellsOfRows(int32_t 
   const auto Make = [&](TMVTableCellData* Cell, int32_t Row, int32_t Col) {
     const int32_t LastCol = std::min(Col + std::max(Cell->ColSpan, 1), ColCount) - 1;
     const int32_t EndRow = std::min(Row + std::max(Cell->RowSpan, 1) - 1, Last);
-    return TCutCell{Cell, Row, Col, LastCol, Continued ? First : Row, Continued ? First : EndRow};
+    return TCutCell{Cell, Row, Col, LastCol, std::max(Row, First), EndRow};
   };
   std::vector<TCutCell> Cells;
-  if (!Continued) {
-    for (int32_t Row = First; Row <= Last; ++Row)
-      for (int32_t Col = 0; Col < ColCount; ++Col)
-        if (TMVTableCellData* Cell = Rows.CellOrNull(Row, Col))
-          Cells.push_back(Make(Cell, Row, Col));
-    return Cells;
-  }
   // Each column's covering cell: the nearest one above and to the left reaching over the slot.
-  for (int32_t Col = 0; Col < ColCount;) {
+  for (int32_t Col = 0; Continued && Col < ColCount;) {
     const size_t Before = Cells.size();
     for (int32_t Row = First; Row >= 0 && Cells.size() == Before; --Row)
       for (int32_t C = Col; C >= 0; --C) {
@@ -276,6 +272,10 @@ std::vector<TMVTablePrintInfo::TCutCell> TMVTablePrintInfo::CellsOfRows(int32_t 
       }
     Col = Cells.size() == Before ? Col + 1 : Cells.back().LastCol + 1;
   }
+  for (int32_t Row = Continued ? First + 1 : First; Row <= Last; ++Row)
+    for (int32_t Col = 0; Col < ColCount; ++Col)
+      if (TMVTableCellData* Cell = Rows.CellOrNull(Row, Col))
+        Cells.push_back(Make(Cell, Row, Col));
   return Cells;
 }
 
@@ -286,9 +286,15 @@ bool TMVTablePrintInfo::CutCells(int32_t First, int32_t Last, const std::vector<
     C.Copy = PrintCell(C.Row, C.FirstCol);
     if (C.Copy == nullptr)
       return false;
-    C.Page = Pages.empty() ? 1 : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
+    C.Page = PageOf(C, First, Pages);
   }
   return !Cells.empty();
+}
+
+int32_t TMVTablePrintInfo::PageOf(const TCutCell& C, int32_t First, const std::vector<int32_t>& Pages) {
+  if (Pages.empty() || C.StartRow > First)
+    return 1;
+  return size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
 }
 
 bool TMVTablePrintInfo::CellsMayBegin(const std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes) {
@@ -318,25 +324,35 @@ bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t First, int32_t Last, bool 
     return false;
   for (TCutCell& C : Cells)
     C.Copy->ResetPagination();
-  if (PaginateCutCells(Run, First, Last, Cells) == TCutEnd::DoesNotFit) {
-    for (TCutCell& C : Cells)
-      C.Copy->ResetPagination();
-    return false;
-  }
+  PaginateCutCells(Run, First, Last, Cells);
   Run.Part.LastRowCut = true;
   Run.Part.CutFrom = int32_t(Base);
   return true;
 }
 
-bool TMVTablePrintInfo::ContinueRow(TPartRun& Run, int32_t Row) {
+int32_t TMVTablePrintInfo::ContinueRow(TPartRun& Run, int32_t Row) {
+  TMVTablePrintPart& Part = Run.Part;
+  const int32_t Last = BlockEnd(Row, true);
   std::vector<TCutCell> Cells;
-  if (!CutCells(Row, Row, Run.Part.ContinuedFrom, Cells)) {
-    // The copies are gone (never made): the row shows as it is laid out.
-    Run.Part.ContinuedFrom.clear();
-    Run.Part.SetRowBottom(0, 1, RowTop(Row + 1) - RowTop(Row));
-    return true;
+  if (!CutCells(Row, Last, Part.ContinuedFrom, Cells)) {
+    // The copies are gone (never made): the rows show as they are laid out.
+    Part.ContinuedFrom.clear();
+    for (int32_t R = Row; R <= Last; ++R)
+      Part.SetRowBottom(R - Row, 1, RowTop(R + 1) - RowTop(R));
+    return Last + 1;
   }
-  return PaginateCutCells(Run, Row, Row, Cells) == TCutEnd::Ended;
+  // The cells beginning below the first row begin on this page.
+  for (TCutCell& C : Cells)
+    if (C.StartRow > Row)
+      C.Copy->ResetPagination();
+  const TCutEnd End = PaginateCutCells(Run, Row, Last, Cells);
+  Part.ContinuedThrough = Part.RowPositionCount() - 1;
+  if (End == TCutEnd::GoesOn) {
+    Part.LastRowCut = true;
+    Part.CutFrom = 0;
+    return -1;
+  }
+  return Last + 1;
 }
 
 int32_t TMVTablePrintInfo::CutCellHeight(const TCutCell& C, int32_t Room) const {
@@ -408,23 +424,25 @@ TMVTablePrintInfo::TCutEnd TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, in
     Room -= NotesHeight;
     Notes = StepCutCells(Part, Base, First, Last, Cells, Room, false);
   }
-  // A cell ending above the last row has to end on this page.
+  // The rows end in the first one that a cell ending in it goes on from: the rows below it
+  // begin on the next page.
   const auto GoesOn = [](const TCutCell& C) { return C.Page != 0 && !C.Copy->Finished(); };
-  if (std::any_of(Cells.begin(), Cells.end(), [&](const TCutCell& C) { return C.EndRow < Last && GoesOn(C); })) {
-    Part.PartRowTops.resize(Base + 1);
-    Part.PartRowNumbers.resize(Base + 1);
-    return TCutEnd::DoesNotFit;
-  }
+  int32_t Cut = First;
+  while (Cut < Last && std::none_of(Cells.begin(), Cells.end(),
+                                    [&](const TCutCell& C) { return C.EndRow == Cut && GoesOn(C); }))
+    ++Cut;
+  Part.PartRowTops.resize(Base + size_t(Cut - First) + 1);
+  Part.PartRowNumbers.resize(Part.PartRowTops.size());
   const int32_t Before = Run.PageHeight;
   AddToList(Notes, Run.Footnotes, Run.PageHeight, Run.FootnotesReduceHeight, true);
   Run.Room -= Before - Run.PageHeight;
-  // What each cell does next, and the last row's bottom on this page.
+  // What each cell covering the cut row does next, and the row's bottom on this page.
   const int32_t Top = Part.PartRowTops.back();
   int32_t Bottom = Top + Overhead;
   bool Unfinished = false;
   Part.ContinuesTo.assign(size_t(Table.TableRows->GetColCount()), 0);
   for (const TCutCell& C : Cells) {
-    if (C.EndRow != Last)
+    if (C.StartRow > Cut || C.EndRow < Cut)
       continue;
     const int32_t CellTop = Part.PartRowTops[Base + size_t(C.StartRow - First)];
     Bottom = std::max(Bottom, CellTop + CutCellHeight(C, Room - CellTop - Overhead) + Overhead);
@@ -436,7 +454,7 @@ TMVTablePrintInfo::TCutEnd TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, in
   }
   Part.LastRowComplete = !Unfinished;
   Part.PartRowTops.push_back(Unfinished ? std::max(Run.Room, Top + Overhead) : Bottom);
-  Part.PartRowNumbers.push_back(Unfinished ? Last : Last + 1);
+  Part.PartRowNumbers.push_back(Unfinished ? Cut : Cut + 1);
   return Unfinished ? TCutEnd::GoesOn : TCutEnd::Ended;
 }
 
@@ -655,12 +673,12 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
   PaintBand(Canvas, X, Y, 0, FirstBodyTop(), Style, ColorMode);
   const int32_t Positions = Part.RowPositionCount();
   const int32_t CutFrom = Part.LastRowCut && Positions > 0 ? std::clamp(Part.CutFrom, 0, Positions - 1) : Positions;
-  const auto IsContinued = [&](int32_t P) { return P == 0 && !Part.ContinuedFrom.empty(); };
-  const auto IsCut = [&](int32_t P) { return IsContinued(P) || P >= CutFrom; };
+  const int32_t Continued = Part.ContinuedFrom.empty() ? -1 : std::clamp(Part.ContinuedThrough, 0, Positions - 1);
+  const auto IsCut = [&](int32_t P) { return P <= Continued || P >= CutFrom; };
   for (int32_t P = 0; P < Positions;) {
-    if (IsContinued(P)) {
-      DrawCutRow(Canvas, X, Y, Part, P, P, Part.ContinuedFrom, Style, ColorMode);
-      ++P;
+    if (P <= Continued) {
+      DrawCutRow(Canvas, X, Y, Part, P, Continued, Part.ContinuedFrom, Style, ColorMode);
+      P = Continued + 1;
       continue;
     }
     if (IsCut(P)) {
@@ -693,8 +711,8 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
   const std::vector<TCutCell> Cells = CellsOfRows(First, Last, !Pages.empty());
   // A cell of the last row that begins on the next page shows its empty box here.
   const auto NotBegun = [&](const TCutCell& C) {
-    return C.EndRow == Last && C.StartRow > First && size_t(C.FirstCol) < Part.ContinuesTo.size() &&
-           Part.ContinuesTo[size_t(C.FirstCol)] == 1;
+    return C.EndRow == Last && C.StartRow > First && LastPosition == Part.RowPositionCount() - 1 &&
+           size_t(C.FirstCol) < Part.ContinuesTo.size() && Part.ContinuesTo[size_t(C.FirstCol)] == 1;
   };
   std::vector<TRect> Boxes;
   for (const TCutCell& C : Cells) {
@@ -713,8 +731,7 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
     FillTableBackground(Canvas, Column, TableRect, ColorMode);
   for (size_t I = 0; I < Cells.size(); ++I) {
     const TCutCell& C = Cells[I];
-    const int32_t Page = Pages.empty() ? (NotBegun(C) ? 0 : 1)
-                                       : size_t(C.FirstCol) < Pages.size() ? Pages[size_t(C.FirstCol)] : 0;
+    const int32_t Page = NotBegun(C) ? 0 : PageOf(C, First, Pages);
     const int32_t Below = C.EndRow == Last ? Bottom : Boxes[I].Bottom;
     DrawCutCell(Canvas, Boxes[I], Below, *C.Cell, C.Row, C.FirstCol, Page, TableRect, ColorMode);
   }

@@ -52,10 +52,14 @@ public:
   // last, or the last itself when it goes on.
   std::vector<int32_t> PartRowNumbers;
   // For a part whose first row goes on from the page before: per column, the page of its own
-  // that the covering cell shows here (0: the cell ended on an earlier page). Empty otherwise.
+  // that the covering cell shows here (0: the cell ended on an earlier page; 1: it begins
+  // here). Empty otherwise.
   std::vector<int32_t> ContinuedFrom;
+  // With ContinuedFrom: the last position of the rows drawn from their cells' pages at the top
+  // of the part (the first row and the rows its covering cells hold together with it).
+  int32_t ContinuedThrough = 0;
   // For a part whose last row goes on: per column, 0 when the covering cell ends here, else
-  // the page of its own it goes on with. Empty otherwise.
+  // the page of its own it goes on with (1: it has not begun). Empty otherwise.
   std::vector<int32_t> ContinuesTo;
   bool LastRowComplete = true;         // the last row ends on this page
   // The last row began on this page and was cut into its cells' pages (drawn from them).
@@ -97,9 +101,11 @@ public:
   // The next part: rows from where the last part ended, as many as fit in Available below the
   // heading rows. A row that does not fit is cut at the page end when the leading lines of its
   // cells fit (the first row of a part always): its cells go on on the next page with pages of
-  // their own. Rows joined by cells spanning them are cut in their last row, where the spanning
-  // cells go on; the cells ending above it end on this page (else the rows go whole, or to the
-  // next page when the part has rows already). The footnotes of the rows and cell pages placed join Footnotes. True while rows are left.
+  // their own. Rows joined by cells spanning them are cut in the first of them that a cell
+  // ending in it runs out of the page in; the next part goes on from that row, each cell
+  // covering it with its own page (a cell that ended there shows its empty box), the rows
+  // below beginning there. The footnotes of the rows and cell pages placed join Footnotes.
+  // True while rows are left.
   bool FormatNextPart(int32_t Available, const TMVDeviceResolution& Resolution, bool FootnotesReduceHeight,
                       int32_t& PageHeight, std::unique_ptr<TMVFootnoteRefList>& Footnotes,
                       bool FirstOnPage) override;
@@ -164,7 +170,8 @@ private:
     std::unique_ptr<TMVFootnoteRefList>& Footnotes;
   };
   // A cell of cut rows: where it stands in the grid, the rows of the cut it takes (StartRow
-  // to EndRow), its copy and the page of its own it shows.
+  // to EndRow; a cell reaching into the first from above starts there), its copy and the page
+  // of its own it shows.
   struct TCutCell {
     TMVTableCellData* Cell;
     int32_t Row;  // of its top-left slot
@@ -177,33 +184,35 @@ private:
     bool Stepped = false;  // by the last pagination
   };
   // How cut rows end on the page.
-  enum class TCutEnd { Ended, GoesOn, DoesNotFit };
+  enum class TCutEnd { Ended, GoesOn };
   // Rows from Row on, runs of rows that stay together while they fit, the first run of the part
   // (from Start) always; a row that starts a page ends the part before it, a row cut at the
   // page end after it.
   void AddRows(TPartRun& Run, int32_t Start, int32_t Row);
   // The vertical room a row takes besides its content: paddings, cell borders, cell spacing.
   int32_t RowOverhead() const;
-  // The cells beginning in rows First..Last, or (Continued) the cells covering row First, left
-  // to right and row by row.
+  // The cells beginning in rows First..Last, or (Continued) the cells covering row First and
+  // those beginning below it, left to right and row by row.
   std::vector<TCutCell> CellsOfRows(int32_t First, int32_t Last, bool Continued) const;
-  // Those cells with their copies (Pages per column; empty: page 1 for every cell); false when
-  // some cell has no copy.
+  // Those cells with their copies (Pages per column for the cells covering First; empty: page
+  // 1 for every cell); false when some cell has no copy.
   bool CutCells(int32_t First, int32_t Last, const std::vector<int32_t>& Pages, std::vector<TCutCell>& Cells);
+  // The page of its own C shows in rows from First on: from Pages (per column) for a cell
+  // covering First, else (or without Pages) 1.
+  static int32_t PageOf(const TCutCell& C, int32_t First, const std::vector<int32_t>& Pages);
   // The cells that begin in Row may begin in Room: each one's best height and leading lines
   // fit.
   bool CellsMayBegin(const std::vector<TCutCell>& Cells, int32_t Room, bool CountFootnotes);
-  // Rows First..Last (held together) at the end of the part cut at the page end in Last; false
-  // when they may not begin on this page (unless Forced) or a cell ending above Last does not
-  // end on it.
+  // Rows First..Last (held together) at the end of the part, cut at the page end; false when
+  // they may not begin on this page (unless Forced).
   bool CutRow(TPartRun& Run, int32_t First, int32_t Last, bool Forced);
-  // The first row of a part whose cells go on from the page before; true when it ends here.
-  bool ContinueRow(TPartRun& Run, int32_t Row);
+  // The first rows of a part whose cells go on from the page before: Row and the rows its
+  // covering cells hold together with it. The row after them when they end here, else -1.
+  int32_t ContinueRow(TPartRun& Run, int32_t Row);
   // The cells' next pages into the room below their tops, rows First..Last one below the
   // other; the footnotes of their lines join the page (the cells are paginated again once in
-  // the room the footnotes leave). Ends the rows: their bottoms, ContinuesTo and
-  // LastRowComplete. DoesNotFit (the part as before, the cells stepped) when a cell ending
-  // above Last goes on.
+  // the room the footnotes leave). Ends the rows in the first one that a cell ending in it
+  // goes on from (else Last): their bottoms, ContinuesTo and LastRowComplete.
   TCutEnd PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last, std::vector<TCutCell>& Cells);
   // The cells' next pages, each into Room below its row's top on the part, and the rows' bottoms
   // (Base: the position of the first row); the footnotes of the steps are returned. A cell
@@ -240,8 +249,8 @@ private:
   // bottom frame for RowCount.
   int32_t RowTop(int32_t Row) const;
   // The last row of the run that starts at Row and must stay on one page: cells spanning rows
-  // bind the rows they cover.
-  int32_t BlockEnd(int32_t Row) const;
+  // bind the rows they cover (with Covering, also those reaching into Row from above).
+  int32_t BlockEnd(int32_t Row, bool Covering = false) const;
   // The footnotes of the cells that begin in rows First..Last, in order.
   std::vector<TMVFootnoteItemInfo*> RowFootnotes(int32_t First, int32_t Last) const;
   // Footnotes of Notes that are not in List yet: their height, plus the separator's when the

@@ -4,7 +4,8 @@
 // cell longer than two pages continuing over three with nothing lost or repeated, on the fake
 // printer and in a PDF file; footnotes of cells on the pages of their lines; one page part
 // written as a table of its own; the footnotes of a table that moves to the next page go with
-// it; rows that start a page and heading rows that cannot repeat.
+// it; rows that start a page and heading rows that cannot repeat; rows held together by a
+// spanning cell cut where one of their cells runs over the page's end.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -158,11 +159,13 @@ public:
     if (Shows(TPoint{Box.Left, Box.Top}) && Shows(TPoint{Box.Left, Box.Bottom - 1})) {
       Pieces.push_back(QString::fromStdU16String(std::u16string(Text)).toStdString());
       Tops.push_back(Box.Top);
+      Bottoms.push_back(Box.Bottom);
     }
     return TQtCanvas::ExtTextOut(X, Y, Options, Rect, Text, Dx);
   }
   std::vector<std::string> Pieces;
   std::vector<int32_t> Tops;  // of each piece, device pixels
+  std::vector<int32_t> Bottoms;
 
 private:
   bool Shows(TPoint P) const {
@@ -177,7 +180,8 @@ private:
 // The text pieces every page of the printing run shows, page by page (with Tops, the top of
 // each).
 std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Printer,
-                                                std::vector<std::vector<int32_t>>* Tops = nullptr) {
+                                                std::vector<std::vector<int32_t>>* Tops = nullptr,
+                                                std::vector<std::vector<int32_t>>* Bottoms = nullptr) {
   std::vector<std::vector<std::string>> Pages;
   const TDeviceCaps Caps = Printer.DeviceCaps();
   for (int32_t P = 1; P <= Print.GetPagesCount(); ++P) {
@@ -187,6 +191,8 @@ std::vector<std::vector<std::string>> DrawnText(TMVPrint& Print, TPrinter& Print
     Pages.push_back(Canvas.Pieces);
     if (Tops != nullptr)
       Tops->push_back(Canvas.Tops);
+    if (Bottoms != nullptr)
+      Bottoms->push_back(Canvas.Bottoms);
   }
   return Pages;
 }
@@ -785,6 +791,52 @@ TEST_F(TablePrinting, CellSpanningRowsIsCutAtThePageEnd) {
     for (size_t P = 0; P < Tops.size(); ++P)
       for (int32_t Top : Tops[P])
         EXPECT_LE(Top + LineHeight, PageEnd) << "page " << P + 1;
+  }
+}
+
+// Rows held together by a cell spanning them, where a cell ending above their last row runs
+// over the page's end: the rows are cut there, every cell going on on the next page with its
+// own pages; each line of each cell printed once, none below a page's end.
+TEST_F(TablePrinting, HeldRowsAreCutWhereAnEarlierCellRunsOver) {
+  const struct {
+    const char* Name;
+    int32_t Above, Left, Long, Below;  // lines: above the rows, beside the spanning cell, in it, below Left
+    bool OwnPage;                      // the rows start a page
+  } Cases[] = {
+      {"spanning cell longer than its row-mates", 1, 40, 80, 3, false},
+      {"spanning cell shorter than its row-mates", 1, 50, 20, 30, false},
+      {"the cell below running over as well", 1, 40, 30, 45, false},
+      {"rows starting mid-page", 15, 40, 60, 5, false},
+      {"rows at the top of a page", 1, 40, 80, 3, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::vector<std::string> Above = NumberedLines(Case.Above, "Top "), Left = NumberedLines(Case.Left, "Left "),
+                                   Lines = NumberedLines(Case.Long), Below = NumberedLines(Case.Below, "Below ");
+    MakeLongCellTable(Lines, Left);
+    Table->MergeCells(2, 1, 1, 2, false);
+    Fill(*Table->TableRows->GetRow(1)->GetCell(0), Above);
+    Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
+    Fill(*Table->TableRows->GetRow(3)->GetCell(0), Below);
+    Table->TableRows->GetRow(2)->PageBreakBefore = Case.OwnPage;
+    Table->MarkChanged();
+    TFakeRun Run;
+    ASSERT_GE(FormatPages(Run, true), 2);
+    std::vector<std::vector<int32_t>> Bottoms;
+    const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer, nullptr, &Bottoms);
+    EXPECT_EQ(PiecesWith(Drawn, "Top "), Above);
+    EXPECT_EQ(PiecesWith(Drawn, "Left "), Left);
+    EXPECT_EQ(PiecesWith(Drawn, "Line "), Lines);
+    EXPECT_EQ(PiecesWith(Drawn, "Below "), Below);
+    EXPECT_EQ(PiecesWith(Drawn, "Last").size(), 1u);
+    const int32_t PageEnd = Run.Printer.DeviceCaps().Height;
+    for (size_t P = 0; P < Bottoms.size(); ++P)
+      for (int32_t Bottom : Bottoms[P])
+        EXPECT_LE(Bottom, PageEnd) << "page " << P + 1;
+    const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
+    ASSERT_NE(Info, nullptr);
+    for (int32_t P = 0; P < Info->PartCount(); ++P)
+      EXPECT_LE(Info->Parts[size_t(P)]->Height, PageEnd) << "part " << P + 1;
   }
 }
 
