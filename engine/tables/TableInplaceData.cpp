@@ -2,6 +2,7 @@
 // root viewer, and the caret scrolled into view by the document around the table.
 #include "engine/tables/TableInplaceData.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/layout/ViewerMessages.h"
@@ -67,10 +68,10 @@ void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const 
   PaintCellEditorBackground(*Editor.Table(), Canvas, Cell, R);
   if (Cell.Color() != clNone)
     return;
-  int32_t OriginX = 0, OriginY = 0;
-  GetOrigin(OriginX, OriginY);
-  Cell.CellBackground()->Draw(Canvas, R, GetHScrollPos() + OriginX, GetVScrollPos() + OriginY, 0, 0, GetWidth(),
-                              GetHeight(), clNone, false, false);
+  // Placed in the cell's box as the table places it; the editor stands below the box's top by
+  // the cell's alignment offset.
+  const int32_t BoxTop = -std::max(0, Cell.GetVAlignOffset());
+  Cell.CellBackground()->Draw(Canvas, R, 0, 0, 0, BoxTop, Cell.Width, Cell.Height, clNone, true, false);
 }
 
 TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {

@@ -1,0 +1,122 @@
+// What a table's cell editor paints, read back as pixels from real widgets: a transparent
+// editor shows what the cell showed before it opened (the document's background behind the
+// table, the table's, the cell's picture).
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
+#include "platform/controls/QtHost.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
+#include "tests/engine/tables/TableMouseSupport.h"
+#include "tests/support/CellEditorWindow.h"
+#include "tests/support/EditorFixture.h"
+
+namespace mvx::test {
+namespace {
+
+// A W x H bitmap of two colours: First in its left half, Second in its right half.
+std::unique_ptr<TBitmap> TwoColourBitmap(int32_t W, int32_t H, TColor First, TColor Second) {
+  auto Bitmap = std::make_unique<TBitmap>(W, H);
+  TCanvas& C = Bitmap->Canvas();
+  C.Brush().SetColor(First);
+  C.FillRect(TRect{0, 0, W / 2, H});
+  C.Brush().SetColor(Second);
+  C.FillRect(TRect{W / 2, 0, W, H});
+  return Bitmap;
+}
+
+QImage Grab(QWidget& Viewport) {
+  QApplication::processEvents();
+  return Viewport.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// "before", a 2 x 2 table with empty cells, "after"; each cell editor gets a window of its own.
+class InplacePaintingTest : public testing::Test {
+public:
+  InplacePaintingTest() {
+    mvx::RegisterTableItemType();
+    mvx::SetCellEditorHostFactory([this](TCustomControl& Editor, TCustomControl&) {
+      auto Host = MakeCellEditorWindow(Editor);
+      CellHost = Host.get();
+      return std::unique_ptr<TControlHost>(std::move(Host));
+    });
+    F = std::make_unique<TEditorFixture>(400, 300);
+    F->SetParagraphs({"before"});
+    TMVEditMVData& Data = F->Editor.EditData();
+    auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &Data);
+    Table = Owned.get();
+    Table->SetCellPadding(6);
+    Data.AddItem("", std::move(Owned));
+    F->Editor.AddTextNoTag("after", 0, 0);
+  }
+  ~InplacePaintingTest() override {
+    F.reset();
+    mvx::SetCellEditorHostFactory(nullptr);
+  }
+
+  void ShowFormatted() {
+    F->Show();
+    F->Editor.Format();
+    QApplication::processEvents();
+  }
+  TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
+  void Open(int32_t Row, int32_t Col) {
+    Table->StartCellEditing(-1, Row, Col, true, false, false, true, false);
+    ASSERT_NE(CellEditor(), nullptr);
+    F->Editor.Format();
+    QTest::qWaitForWindowExposed(&CellHost->Widget());
+  }
+
+  // The pixels of the editor's client area that differ from View's at the editor's place,
+  // leaving out the caret's column.
+  int32_t PixelsDifferingFromView(const QImage& View) {
+    const QImage Shown = Grab(CellHost->Viewport());
+    const TRect Caret = CellEditor()->CaretRect();
+    int32_t Differing = 0;
+    for (int32_t Y = 0; Y < Shown.height(); ++Y)
+      for (int32_t X = 0; X < Shown.width(); ++X) {
+        if (X >= Caret.Left - 1 && X <= Caret.Right && Y >= Caret.Top && Y < Caret.Bottom)
+          continue;
+        if (Shown.pixel(X, Y) != View.pixel(CellEditor()->Left() + X, CellEditor()->Top() + Y))
+          ++Differing;
+      }
+    return Differing;
+  }
+
+  std::unique_ptr<TEditorFixture> F;
+  TMVTableItemInfo* Table = nullptr;
+  TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
+};
+
+// The document has a tiled picture of red and yellow stripes; the table and the cell have no
+// colour, and the cell a small blue picture in its middle: the editor over the cell shows the
+// stripes where the view showed them and the blue square in its place.
+TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
+  F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
+  F->Editor.SetBackgroundStyle(bsTiled);
+  Table->SetColor(clNone);
+  Table->SetOptions(Table->Options().Include(mvtoHideGridLines));
+  TMVTableCellData& Cell = *Table->GetCell(1, 1);
+  Cell.SetColor(clNone);
+  Cell.SetBackgroundImage(TwoColourBitmap(8, 8, clBlue, clBlue).get());
+  Cell.SetBackgroundStyle(mvbsCentered);
+  ShowFormatted();
+  const QImage View = Grab(F->Viewport());
+  Open(1, 1);
+  ASSERT_TRUE(CellEditor()->Transparent);
+  EXPECT_EQ(PixelsDifferingFromView(View), 0);
+}
+
+}  // namespace
+}  // namespace mvx::test
