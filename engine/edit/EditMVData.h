@@ -32,6 +32,10 @@ class TStream;
 // State bit of an editable document: its caret-move event does not fire (nor that of the
 // documents nested in it).
 inline constexpr uint32_t mvstNoEvents = 1u << 19;
+// State bit of an absolute root document: set while a cell editor of one of its tables becomes
+// the focused control. An editor of the document losing the focus then keeps its caret, its
+// caret timer and its hyperlinks: the focus only moves into the document's own cell.
+inline constexpr uint32_t mvstFocusSuspended = 1u << 20;
 
 // TMVUndoRecordKind, the kind byte of every undo record, is declared with the record base
 // (engine/model/EditServices.h).

@@ -598,6 +598,16 @@ void TCustomMarrowViewEdit::WMInputLangChange(uint8_t Charset) {
 
 // --- Focus ---
 
+namespace {
+
+// The focus moves to a cell editor of the document's own tables (mvstFocusSuspended).
+bool FocusMovesIntoOwnCell(const TCustomMVData& Data) {
+  const TCustomMVData* Root = Data.GetAbsoluteRootData();
+  return Root != nullptr && (Root->State() & mvstFocusSuspended) != 0;
+}
+
+}  // namespace
+
 void TCustomMarrowViewEdit::WMSetFocus() {
   TCustomMarrowView::WMSetFocus();
   EditData().EnsureNotEmpty();
@@ -610,7 +620,7 @@ void TCustomMarrowViewEdit::WMSetFocus() {
 
 void TCustomMarrowViewEdit::WMKillFocus() {
   TCustomMarrowView::WMKillFocus();
-  if ((ComponentState() & csDestroying) != 0)
+  if ((ComponentState() & csDestroying) != 0 || FocusMovesIntoOwnCell(EditData()))
     return;
   DeactivateJumps();
   GenerateMouseMove();

@@ -3,6 +3,7 @@
 // items back and folding its history into the document's), and moves it between cells.
 #include <memory>
 
+#include "engine/edit/EditMVData.h"
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/MarrowViewEditData.h"
 #include "engine/edit/UndoList.h"
@@ -47,6 +48,38 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
     Data.DeleteItems(0, Data.GetItemCount());
   Data.MoveItemsFrom(&Cell);
   Data.ClearUndoLists();
+}
+
+// Sets a state bit of a document for a scope; the bit gets its former value back at the end
+// (also when the scope throws).
+class TDocumentStateBit {
+public:
+  TDocumentStateBit(TCustomMVData& Document, uint32_t Bit)
+      : FDocument(Document), FBit(Bit), FWasSet((Document.State() & Bit) != 0) {
+    Document.SetState(Document.State() | Bit);
+  }
+  ~TDocumentStateBit() {
+    if (!FWasSet)
+      FDocument.SetState(FDocument.State() & ~FBit);
+  }
+  TDocumentStateBit(const TDocumentStateBit&) = delete;
+  TDocumentStateBit& operator=(const TDocumentStateBit&) = delete;
+
+private:
+  TCustomMVData& FDocument;
+  uint32_t FBit;
+  bool FWasSet;
+};
+
+// The cell editor becomes the focused control. The editor losing the focus to it (the one
+// around the table, or the cell editor of an outer table) keeps its caret and hyperlinks: the
+// focus stays inside the root document.
+void FocusCellEditor(TMVTableInplaceEdit& Editor, TCustomMVData& Document) {
+  if (TCustomMVData* Root = Document.GetAbsoluteRootData()) {
+    TDocumentStateBit Suspended(*Root, mvstFocusSuspended);
+    TMVScroller::MakeActiveControl(Editor);
+  }
+  Editor.StartCustomCaretTimer();
 }
 
 }  // namespace
@@ -160,8 +193,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
     Raw->DoCurTextStyleChange();
     Raw->DoCurParaStyleChange();
   }
-  if (Raw->CanFocus())
-    Raw->SetFocus();
+  FocusCellEditor(*Raw, *Document);
 }
 
 // --- Closing ---
