@@ -5,6 +5,8 @@
 #include "engine/layout/FormattedData.h"
 #include "engine/model/FormatServices.h"
 #include "engine/model/MVStyle.h"
+#include "engine/tables/TableInplaceData.h"
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableLayout.h"
 #include "engine/tables/TableStorage.h"
 
@@ -384,6 +386,7 @@ private:
   void HatchCell(const TRect& Box, TColor Color);
   void PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& Cell, const TRect& Box);
   void PaintCellContents(TMVTableCellData& Cell, const TRect& Box, bool AllSelected);
+  void PaintEditorContents(TMVTableCellData& Cell, const TRect& R);
 
   TMVTableItemInfo& FTable;
   const TMVTableItemFormattingInfo& FLayout;
@@ -684,9 +687,26 @@ void TTablePainter::PaintCellContents(TMVTableCellData& Cell, const TRect& Box, 
   const uint32_t OldState = Cell.State();
   if (AllSelected)
     Cell.SetState(OldState | mvstAllSelected);
+  if ((FFlags & mvtpfCellFlag) != 0)
+    PaintEditorContents(Cell, R);
   Cell.PaintTo(FCanvas, R, false, false, (FFlags & mvtpfCellFlag) != 0, (FFlags & mvtpfPrintCellFlag) != 0);
   if (AllSelected)
     Cell.SetState(OldState);
+}
+
+// An edited cell's items are in its editor: drawn onto another canvas than the editor's window,
+// the cell shows the editor's document, placed as the cell's would be (R is the cell's).
+void TTablePainter::PaintEditorContents(TMVTableCellData& Cell, const TRect& R) {
+  TMVTableInplaceEdit* Editor = FTable.CellEditor();
+  if (Editor == nullptr || Editor->Cell() != &Cell)
+    return;
+  TMVTableInplaceMVData& Data = Editor->InplaceData();
+  struct TPaintingInTable {
+    TMVTableInplaceMVData& Data;
+    explicit TPaintingInTable(TMVTableInplaceMVData& D) : Data(D) { Data.PaintingInTable = true; }
+    ~TPaintingInTable() { Data.PaintingInTable = false; }
+  } Painting(Data);
+  Data.PaintTo(FCanvas, R, false, false, true, (FFlags & mvtpfPrintCellFlag) != 0);
 }
 
 }  // namespace

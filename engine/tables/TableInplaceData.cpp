@@ -128,3 +128,20 @@ void TMVTableInplaceMVData::ShowRectangle(int32_t Left, int32_t Top, int32_t Wid
   const int32_t Y = Top - GetVScrollPos() + Editor->Top() + Parent->GetVScrollPos();
   Parent->ShowRectangle(X, Y, Width, Height);
 }
+
+TMVTableCellData* TMVTableInplaceMVData::CellPaintedByTable() const {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  return PaintingInTable && Editor != nullptr && Editor->Table() != nullptr ? Editor->Cell() : nullptr;
+}
+
+int32_t TMVTableInplaceMVData::GetHScrollPos() {
+  TMVTableCellData* Cell = CellPaintedByTable();
+  return Cell != nullptr ? Cell->GetHScrollPos() + InplaceEditor()->Table()->CellHPadding()
+                         : TMVEditorMVData::GetHScrollPos();
+}
+
+int32_t TMVTableInplaceMVData::GetVScrollPos() {
+  TMVTableCellData* Cell = CellPaintedByTable();
+  return Cell != nullptr ? Cell->GetVScrollPos() + InplaceEditor()->Table()->CellVPadding()
+                         : TMVEditorMVData::GetVScrollPos();
+}

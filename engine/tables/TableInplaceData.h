@@ -45,6 +45,13 @@ public:
   // Unless the cell's content is taller than the editor (which then scrolls itself), the
   // document holding the table scrolls the rectangle into view.
   void ShowRectangle(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override;
+  // While the table paints the edited cell onto a canvas of its own (PaintingInTable), the
+  // scroll positions are the cell's plus the table's cell paddings: the editor's content, which
+  // begins inside margins as wide as the paddings, lands where the cell's would. Otherwise the
+  // editor's.
+  int32_t GetHScrollPos() override;
+  int32_t GetVScrollPos() override;
+  bool PaintingInTable = false;
 
 private:
   TMVTableInplaceEdit* InplaceEditor() const;
@@ -52,6 +59,8 @@ private:
   TCustomMVData* EditedCell() const;
   // The edited cell when its own background is shown, else none.
   TMVTableCellData* CellShowingBackground() const;
+  // The edited cell while the table paints it (PaintingInTable), else none.
+  TMVTableCellData* CellPaintedByTable() const;
   void PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell);
   // The editable document holding the table, or none.
   TMVEditMVData* ParentEditData() const;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/tables/TableCell.h"
@@ -116,6 +117,29 @@ TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
   Open(1, 1);
   ASSERT_TRUE(CellEditor()->Transparent);
   EXPECT_EQ(PixelsDifferingFromView(View), 0);
+}
+
+// The document drawn onto a bitmap of the view's size (as for a picture of it, not on the view):
+// the text of the cell being edited is drawn where it stands with the editor closed.
+TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPlace) {
+  Table->GetCell(1, 0)->SetItemTextRaw(0, "alpha beta");
+  ShowFormatted();
+  const auto DrawnOntoBitmap = [this] {
+    TBitmap Bitmap(F->Viewport().width(), F->Viewport().height());
+    Bitmap.Canvas().Brush().SetColor(clWhite);
+    Bitmap.Canvas().FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
+    F->Editor.EditData().PaintTo(Bitmap.Canvas(), TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, false, false,
+                                 true, false);
+    std::vector<TColor> Pixels;
+    for (int32_t Y = 0; Y < Bitmap.Height(); ++Y)
+      for (int32_t X = 0; X < Bitmap.Width(); ++X)
+        Pixels.push_back(Bitmap.Pixel(X, Y));
+    return Pixels;
+  };
+  const std::vector<TColor> Closed = DrawnOntoBitmap();
+  Open(1, 0);
+  EXPECT_TRUE(DrawnOntoBitmap() == Closed);
+  EXPECT_FALSE(CellEditor()->InplaceData().PaintingInTable) << "set only while the table paints";
 }
 
 }  // namespace
