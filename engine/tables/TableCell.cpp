@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/tables/TableCellPrinting.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
+#include "engine/tables/TableNativeFormat.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/layout/ViewerData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/NativeRecords.h"
 #include "engine/model/ParaInfo.h"
 #include "engine/model/TextItem.h"
 #include "platform/ComponentStream.h"
@@ -68,8 +71,18 @@ void TMVTableCellData::DefineProperties(TFiler& Filer) {
 
 void TMVTableCellData::WriteSubDocument(TStream& Stream) {
   TMVMemoryStream Document;
-  // While the cell is edited its items are the editor's: those are what the cell holds.
-  mvx::SaveMVFToStream(*GetMVData(), Document, false, clNone, nullptr, nullptr);
+  // One printed page of the table being written: a cut cell holds what the page shows of it.
+  const TMVTableItemInfo* Table = GetTable();
+  const TMVTableStreamSaveInfo* Info = Table != nullptr ? Table->SaveInfo : nullptr;
+  TCellPtblMVData* Copy = Info != nullptr && Info->SavePart != nullptr ? Info->SaveCellCopy : nullptr;
+  if (Copy != nullptr && Info->SaveCellPage <= Copy->Pages.Count()) {
+    TMVLayoutInfo Layout;
+    if (Info->SaveCellPage > 0 && !Copy->SavePageMVFToStream(Document, Info->SaveCellPage, Layout, nullptr, clNone))
+      throw EWriteError("Cannot write the cell's page");
+  } else {
+    // While the cell is edited its items are the editor's: those are what the cell holds.
+    mvx::SaveMVFToStream(*GetMVData(), Document, false, clNone, nullptr, nullptr);
+  }
   Stream.WriteUInt32LE(uint32_t(Document.Size()));
   Stream.WriteBuffer(Document.Memory(), Document.Size());
 }

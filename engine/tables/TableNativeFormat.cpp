@@ -133,7 +133,7 @@ void TMVTableSW::WriteCells(TWriter& Writer) {
 }
 
 void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool FirstBodyRow) {
-  const TMVTableStreamSaveInfo& I = Info();
+  TMVTableStreamSaveInfo& I = Info();
   const int32_t EndCol = I.SaveStartCol + I.SaveColCount;
   // Spans are clipped to the written rectangle: its bottom is the part's last row for body
   // rows, the heading rows' end for heading rows.
@@ -146,9 +146,17 @@ void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool Fir
       continue;
     Writer.WriteInteger(std::min(MainCol + Cell->ColSpan, EndCol) - Col);
     Writer.WriteInteger(std::min(MainRow + Cell->RowSpan, EndRow) - Row);
+    // A page part shows a cut cell's page of its own, which the cell writes for its document.
+    if (I.SavePart != nullptr && Body) {
+      const int32_t EndOfCell = std::min(MainRow + Cell->RowSpan, FTable.GetRowCount()) - 1;
+      I.SaveCellPage = I.SavePart->CellPageShown(Row - I.SaveStartRow, MainRow, MainCol, EndOfCell);
+      I.SaveCellCopy = I.SaveCellPage >= 0 ? I.SavePart->CellCopy(MainRow, MainCol) : nullptr;
+    }
     FCellStreamer->SetCell(Cell);
     Writer.WriteComponent(*FCellStreamer);
     FCellStreamer->SetCell(nullptr);
+    I.SaveCellCopy = nullptr;
+    I.SaveCellPage = 1;
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/Component.h"
 
+class TCellPtblMVData;
 class TCustomMVData;
 class TMVMemoryStream;
 class TMVTablePrintPart;
@@ -36,6 +37,10 @@ struct TMVTableStreamSaveInfo {
   explicit TMVTableStreamSaveInfo(const TMVTableItemInfo& Table);
 
   const TMVTablePrintPart* SavePart = nullptr;  // borrowed; the page part written, or none
+  // While a cell of a page part is written: the printable copy whose page SaveCellPage (0:
+  // nothing) the part shows of the cell; null when the part shows the cell whole.
+  TCellPtblMVData* SaveCellCopy = nullptr;  // borrowed
+  int32_t SaveCellPage = 1;
   int32_t SaveStartRow = 0;
   int32_t SaveStartCol = 0;
   int32_t SaveRowCount = 0;

@@ -60,6 +60,34 @@ void TMVTablePrintPart::AddCellPageBreaks(TMVTablePrintInfo& DrawItem) const {
       C.Cell->AddSoftPageBreak(*C.Copy, C.Page);
 }
 
+void TMVTablePrintPart::CutPositions(int32_t& ContinuedEnd, int32_t& CutStart) const {
+  const int32_t Positions = RowPositionCount();
+  ContinuedEnd = ContinuedFrom.empty() || Positions == 0 ? -1 : std::clamp(ContinuedThrough, 0, Positions - 1);
+  CutStart = LastRowCut && Positions > 0 ? std::clamp(CutFrom, 0, Positions - 1) : Positions;
+}
+
+bool TMVTablePrintPart::BeginsOnNextPage(int32_t First, int32_t Row, int32_t Col, int32_t EndRow) const {
+  const int32_t Positions = RowPositionCount();
+  return Positions > 0 && Row > First && EndRow >= PartRowNumbers[size_t(Positions - 1)] && Col >= 0 &&
+         size_t(Col) < ContinuesTo.size() && ContinuesTo[size_t(Col)] == 1;
+}
+
+int32_t TMVTablePrintPart::CellPageShown(int32_t Position, int32_t Row, int32_t Col, int32_t EndRow) const {
+  int32_t ContinuedEnd = -1, CutStart = 0;
+  CutPositions(ContinuedEnd, CutStart);
+  if (Position < 0 || Position >= RowPositionCount() || (Position > ContinuedEnd && Position < CutStart))
+    return -1;
+  const bool Continued = Position <= ContinuedEnd;
+  const int32_t First = PartRowNumbers[Continued ? 0 : size_t(CutStart)];
+  if (Continued && Row <= First)
+    return Col >= 0 && size_t(Col) < ContinuedFrom.size() ? ContinuedFrom[size_t(Col)] : 0;
+  return BeginsOnNextPage(First, Row, Col, EndRow) ? 0 : 1;
+}
+
+TCellPtblMVData* TMVTablePrintPart::CellCopy(int32_t Row, int32_t Col) const {
+  return DrawItem != nullptr ? DrawItem->PrintCellIfMade(Row, Col) : nullptr;
+}
+
 // --- The print draw item --------------------------------------------------------------------------------
 
 TMVTablePrintInfo::TMVTablePrintInfo(TMVTableItemInfo& Table, const TMVDeviceResolution& ScaleRecord,
@@ -169,6 +197,7 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
   Part->PartRowNumbers = {Start};
   Part->HeadingRowsHeight = FirstBodyTop() - RowTop(0);
   Part->SourceLayout = &PrintLayout;
+  Part->DrawItem = this;
   if (Previous != nullptr && !Previous->LastRowComplete)
     Part->ContinuedFrom = Previous->ContinuesTo;
   TPartRun Run{*Part, Room, FootnotesReduceHeight, PageHeight, Footnotes};
@@ -672,8 +701,8 @@ void TMVTablePrintInfo::DrawPart(TCanvas& Canvas, int32_t X, int32_t Y, int32_t 
   const TMVTablePrintPart& Part = *Parts[size_t(Index)];
   PaintBand(Canvas, X, Y, 0, FirstBodyTop(), Style, ColorMode);
   const int32_t Positions = Part.RowPositionCount();
-  const int32_t CutFrom = Part.LastRowCut && Positions > 0 ? std::clamp(Part.CutFrom, 0, Positions - 1) : Positions;
-  const int32_t Continued = Part.ContinuedFrom.empty() ? -1 : std::clamp(Part.ContinuedThrough, 0, Positions - 1);
+  int32_t Continued = -1, CutFrom = Positions;
+  Part.CutPositions(Continued, CutFrom);
   const auto IsCut = [&](int32_t P) { return P <= Continued || P >= CutFrom; };
   for (int32_t P = 0; P < Positions;) {
     if (P <= Continued) {
@@ -710,10 +739,7 @@ void TMVTablePrintInfo::DrawCutRow(TCanvas& Canvas, int32_t X, int32_t Y, const 
   // their rows' ends.
   const std::vector<TCutCell> Cells = CellsOfRows(First, Last, !Pages.empty());
   // A cell of the last row that begins on the next page shows its empty box here.
-  const auto NotBegun = [&](const TCutCell& C) {
-    return C.EndRow == Last && C.StartRow > First && LastPosition == Part.RowPositionCount() - 1 &&
-           size_t(C.FirstCol) < Part.ContinuesTo.size() && Part.ContinuesTo[size_t(C.FirstCol)] == 1;
-  };
+  const auto NotBegun = [&](const TCutCell& C) { return Part.BeginsOnNextPage(First, C.Row, C.FirstCol, C.EndRow); };
   std::vector<TRect> Boxes;
   for (const TCutCell& C : Cells) {
     const TMVTableCellData& Cell = *C.Cell;

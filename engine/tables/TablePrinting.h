@@ -46,6 +46,18 @@ public:
   // Each cell of the first row going on from the page before records a soft page break of its
   // own before the page it shows here (its printable copy, made by DrawItem, tells where).
   void AddCellPageBreaks(TMVTablePrintInfo& DrawItem) const;
+  // The positions shown from their cells' pages: 0..ContinuedEnd (-1: none), the rows going on
+  // from the page before, and CutStart..the last (CutStart = the count: none), the rows cut at
+  // the page's end.
+  void CutPositions(int32_t& ContinuedEnd, int32_t& CutStart) const;
+  // Whether the cell of slot (Row, Col), reaching down to EndRow, in cut rows from First on,
+  // begins only on the next page (its box shows empty here).
+  bool BeginsOnNextPage(int32_t First, int32_t Row, int32_t Col, int32_t EndRow) const;
+  // What the page shows of the cell of slot (Row, Col), reaching down to EndRow, in the row at
+  // Position: -1 the cell whole (its row as laid out), else the page of its own (0: nothing).
+  int32_t CellPageShown(int32_t Position, int32_t Row, int32_t Col, int32_t EndRow) const;
+  // The printable copy of slot (Row, Col) the draw item made; null when none.
+  TCellPtblMVData* CellCopy(int32_t Row, int32_t Col) const;
 
   std::vector<int32_t> PartRowTops;    // tops of the part's rows on the part, then the bottom
   // The table row at each position, then the row the next part starts with: the row after the
@@ -69,6 +81,7 @@ public:
   int32_t CutFrom = 0;
   int32_t HeadingRowsHeight = 0;       // the heading rows' height (top of the first body row - top of row 0)
   const TMVTableItemFormattingInfo* SourceLayout = nullptr;  // borrowed: the printing layout
+  const TMVTablePrintInfo* DrawItem = nullptr;                // borrowed: the draw item that made the part
 };
 
 // The print draw item of a table. Borrows the table (which must outlive it) and the printable

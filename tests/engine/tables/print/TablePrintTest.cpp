@@ -713,6 +713,66 @@ TEST_F(TablePrinting, SavedPageHoldsThePagePartOfTheTable) {
   EXPECT_EQ(Table->SavingPagePart, nullptr);
 }
 
+// The text pieces of every cell of the tables in Document, row by row.
+std::vector<std::string> TableCellTexts(const TCustomMVData& Document) {
+  std::vector<std::string> Texts;
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I)
+    if (const auto* Saved = dynamic_cast<const TMVTableItemInfo*>(Document.GetItem(I)))
+      Saved->TableRows->ForEachCell([&](int32_t, int32_t, const TMVTableCellData& Cell) {
+        for (int32_t J = 0; J < Cell.GetItemCount(); ++J)
+          Texts.push_back(Cell.GetItemTextRaw(J));
+      });
+  return Texts;
+}
+
+// The printed pages of a long cell saved one by one in the native format: each saved page holds
+// the part of every cut cell that the page shows, so that the cells' lines come back once each
+// over the pages, and a cell ended on an earlier page comes back empty.
+TEST_F(TablePrinting, SavedPagesSplitTheCutCellsBetweenThem) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Left;
+    bool Spanning;  // the long cell spans its row and the next, where "Below 1".."Below 3" stand
+  } Cases[] = {
+      {"beside a short cell", {"Mate"}, false},
+      {"beside a cell cut as well", NumberedLines(40, "Left "), false},
+      {"spanning two rows beside a cut cell", NumberedLines(40, "Left "), true},
+  };
+  const std::vector<std::string> Lines = NumberedLines(50);
+  const std::vector<std::string> Below = NumberedLines(3, "Below ");
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeLongCellTable(Lines, Case.Left);
+    if (Case.Spanning) {
+      Table->MergeCells(2, 1, 1, 2, false);
+      Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
+      Fill(*Table->TableRows->GetRow(3)->GetCell(0), Below);
+      Table->MarkChanged();
+    }
+    TFakeRun Run;
+    ASSERT_EQ(FormatPages(Run, true), 2);
+    std::vector<std::vector<std::string>> Saved;
+    for (int32_t PageNo = 1; PageNo <= 2; ++PageNo) {
+      TMVMemoryStream Page;
+      ASSERT_TRUE(Run.Print.SavePageAsMVF(Page, PageNo));
+      Page.SetPosition(0);
+      TMVStandaloneData Copy{&Sheet};
+      TColor Color = clNone;
+      ASSERT_TRUE(mvx::LoadMVFFromStream(Copy, Page, Color, nullptr, nullptr));
+      Saved.push_back(TableCellTexts(Copy));
+    }
+    EXPECT_EQ(PiecesWith(Saved, "Line "), Lines);
+    EXPECT_EQ(PiecesWith(Saved, Case.Left.front().substr(0, 4)), Case.Left);
+    for (const char* Once : {"Before", Case.Spanning ? "Below 001" : "After", "Last"})
+      EXPECT_EQ(PiecesWith(Saved, Once).size(), 1u) << Once;
+    if (Case.Spanning) {
+      EXPECT_EQ(PiecesWith(Saved, "Below "), Below);
+    }
+    for (const std::vector<std::string>& Texts : Saved)
+      EXPECT_FALSE(PiecesWith({Texts}, "Line ").empty());
+  }
+}
+
 // A picture on the second page of a cut cell that shows what lies behind it, where the cell
 // has no colour: the table's background picture, as beside it.
 TEST_F(TablePrinting, PictureInACutCellShowsTheTableBehindIt) {
