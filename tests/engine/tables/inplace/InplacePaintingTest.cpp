@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -72,11 +73,19 @@ public:
     QApplication::processEvents();
   }
   TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
+  // A click into the middle of cell (Row, Col) of the view opens its editor.
   void Open(int32_t Row, int32_t Col) {
-    Table->StartCellEditing(-1, Row, Col, true, false, false, true, false);
+    const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
+    const QPoint At = TableOrigin(F->Editor.EditData(), *Table) + QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
+    Send(F->Viewport(), QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
     ASSERT_NE(CellEditor(), nullptr);
-    F->Editor.Format();
-    QTest::qWaitForWindowExposed(&CellHost->Widget());
+    Send(CellHost->Viewport(), QEvent::MouseButtonRelease, At - QPoint(CellEditor()->Left(), CellEditor()->Top()),
+         Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&CellHost->Widget()));
+  }
+  static void Send(QWidget& Target, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    QMouseEvent Event(Type, QPointF(At), Target.mapToGlobal(QPointF(At)), Button, Held, Qt::NoModifier);
+    QApplication::sendEvent(&Target, &Event);
   }
 
   // The pixels of the editor's client area that differ from View's at the editor's place,
