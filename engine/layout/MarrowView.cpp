@@ -164,7 +164,7 @@ void TCustomMarrowView::SetSingleClick(bool Value) {
     FOptions.Exclude(mvoSingleClick);
 }
 
-TMVDocParameters* TCustomMarrowView::DocParameters() {
+TMVDocParameters* TCustomMarrowView::GetDocParameters() {
   if (!FDocParameters)
     FDocParameters = std::make_unique<TMVDocParameters>();
   return FDocParameters.get();
@@ -175,8 +175,8 @@ void TCustomMarrowView::SetDocParameters(const TMVDocParameters* Value) {
     FDocParameters.reset();
     return;
   }
-  if (Value != FDocParameters.get())
-    DocParameters()->Assign(Value);
+  if (TMVDocParameters* Own = DocParameters(); Value != Own)
+    Own->Assign(Value);
 }
 
 TMVSmartPopupProperties& TCustomMarrowView::SmartPopupProperties() {
@@ -263,7 +263,7 @@ void TCustomMarrowView::Format() {
     StartAnimation();
 }
 
-TMVRTFReaderProperties* TCustomMarrowView::RTFReadProperties() {
+TMVRTFReaderProperties* TCustomMarrowView::GetRTFReadProperties() {
   if (!FRTFReadProperties)
     FRTFReadProperties = mvx::MakeRTFReadProperties();
   return FRTFReadProperties.get();

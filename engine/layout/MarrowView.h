@@ -186,10 +186,13 @@ public:
   uint16_t ViewerFlags() const { return FViewerFlags; }
   void SetViewerFlags(uint16_t Value) { FViewerFlags = Value; }
   TStringList& DocProperties() const { return *FDocProperties; }
-  // Created on first use; setting none frees it, another value is copied.
-  TMVDocParameters* DocParameters();
+  // The page setup: GetDocParameters. Setting none frees the viewer's own, another value is
+  // copied into the one GetDocParameters answers.
+  TMVDocParameters* DocParameters() { return GetDocParameters(); }
   void SetDocParameters(const TMVDocParameters* Value);
-  bool HasDocParameters() const { return FDocParameters != nullptr; }
+  // The viewer's own page setup, created on first use; a nested editor answers its parent's.
+  virtual TMVDocParameters* GetDocParameters();
+  virtual bool HasDocParameters() const { return FDocParameters != nullptr; }
   void SetVSmallStep(int32_t Value) override;
   // The smart-popup button's settings: created on first use. Setting none frees them (and the
   // button shown with them), setting the own object does nothing, another value is copied.
@@ -316,8 +319,10 @@ public:
   bool SaveRTFToStream(TStream& Stream, bool SelectionOnly);
   bool LoadRTFFromStream(TStream& Stream);
   // The RTF import settings of this viewer, made on first use by the maker the formats library
-  // installs (none without one).
-  TMVRTFReaderProperties* RTFReadProperties();
+  // installs (none without one); a nested editor answers its parent's.
+  TMVRTFReaderProperties* RTFReadProperties() { return GetRTFReadProperties(); }
+  virtual TMVRTFReaderProperties* GetRTFReadProperties();
+  virtual bool HasRTFReadProperties() const { return FRTFReadProperties != nullptr; }
   bool SaveHTML(const std::string& FileName, const std::string& Title, const std::string& ImagesPrefix,
                 uint32_t SaveOptions);
   // The viewer's layout block: margins, text widths and BiDiMode.
@@ -354,6 +359,9 @@ public:
   void StopAnimation();
   // A mouse move at the pointer's place when it lies inside the client area.
   void GenerateMouseMove();
+  // After the view scrolled: with DoRefresh the invalid part is painted now; with FullRedraw
+  // a nested viewer is told too (it paints at once).
+  virtual void RefreshAfterScroll(bool DoRefresh);
   // Posts message 1040 to the viewer that owns the root document.
   void BeginOleDrag();
 

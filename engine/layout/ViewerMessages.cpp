@@ -123,11 +123,22 @@ void TCustomMarrowView::DoVScrolled() {
   TMVScroller::DoVScrolled();
   GenerateMouseMove();
   FMVData->CheckCheckpointsVisibility();
+  RefreshAfterScroll(false);
 }
 
 void TCustomMarrowView::DoHScrolled() {
   TMVScroller::DoHScrolled();
   GenerateMouseMove();
+  RefreshAfterScroll(false);
+}
+
+void TCustomMarrowView::RefreshAfterScroll(bool DoRefresh) {
+  if (DoRefresh)
+    FMVData->UpdateView();
+  // A background that stays put while the document moves: what a nested viewer shows of it
+  // moved too.
+  if (auto* Nested = dynamic_cast<TCustomMarrowView*>(GetInplaceEditor()); Nested != nullptr && FullRedraw())
+    Nested->RefreshAfterScroll(true);
 }
 
 // --- Focus ---

@@ -53,6 +53,16 @@ public:
   int32_t GetVScrollPos() override;
   bool PaintingInTable = false;
 
+  // --- Area size (TableInplaceEdit.cpp) ---
+  // Set with every setting of the document's area size; the editor takes it
+  // (TMVTableInplaceEdit::TakeAreaSizeChanged).
+  void SetDocumentAreaSize(int32_t Width, int32_t Height, bool UpdateHorizontal) override {
+    AreaSizeChanged = true;
+    TMVEditorMVData::SetDocumentAreaSize(Width, Height, UpdateHorizontal);
+  }
+  bool AreaSizeChanged = false;
+  // --- End of area size ---
+
 private:
   TMVTableInplaceEdit* InplaceEditor() const;
   // The edited cell, or none (before the editor takes one, and while it is made).

@@ -151,6 +151,72 @@ void TMVTableInplaceEdit::Redo() {
     Parent->Redo();
 }
 
+// The requests answer as the parent editor does: it undoes the cell's history while the cell
+// has one, and its own otherwise.
+int32_t TMVTableInplaceEdit::WMUndo() {
+  TCustomMarrowViewEdit* Parent = ParentEditor();
+  return Parent != nullptr ? Parent->WMUndo() : TMarrowViewEdit::WMUndo();
+}
+
+int32_t TMVTableInplaceEdit::EMRedo() {
+  TCustomMarrowViewEdit* Parent = ParentEditor();
+  return Parent != nullptr ? Parent->EMRedo() : TMarrowViewEdit::EMRedo();
+}
+
+int32_t TMVTableInplaceEdit::EMCanUndo() {
+  TCustomMarrowViewEdit* Parent = ParentEditor();
+  return Parent != nullptr ? Parent->EMCanUndo() : TMarrowViewEdit::EMCanUndo();
+}
+
+int32_t TMVTableInplaceEdit::EMCanRedo() {
+  TCustomMarrowViewEdit* Parent = ParentEditor();
+  return Parent != nullptr ? Parent->EMCanRedo() : TMarrowViewEdit::EMCanRedo();
+}
+
+void TMVTableInplaceEdit::UndoHandedBack(bool Redoing) {
+  SetReadOnly(false);
+  Redoing ? Redo() : Undo();
+}
+
+// --- Settings of the control holding the table ---
+
+TMVDocParameters* TMVTableInplaceEdit::GetDocParameters() {
+  TCustomMarrowView* Parent = ParentViewer();
+  return Parent != nullptr ? Parent->GetDocParameters() : TMarrowViewEdit::GetDocParameters();
+}
+
+bool TMVTableInplaceEdit::HasDocParameters() const {
+  const TCustomMarrowView* Parent = ParentViewer();
+  return Parent != nullptr ? Parent->HasDocParameters() : TMarrowViewEdit::HasDocParameters();
+}
+
+TMVRTFReaderProperties* TMVTableInplaceEdit::GetRTFReadProperties() {
+  TCustomMarrowView* Parent = ParentViewer();
+  return Parent != nullptr ? Parent->GetRTFReadProperties() : TMarrowViewEdit::GetRTFReadProperties();
+}
+
+bool TMVTableInplaceEdit::HasRTFReadProperties() const {
+  const TCustomMarrowView* Parent = ParentViewer();
+  return Parent != nullptr ? Parent->HasRTFReadProperties() : TMarrowViewEdit::HasRTFReadProperties();
+}
+
+// --- Scrolling and layout ---
+
+void TMVTableInplaceEdit::RefreshAfterScroll(bool DoRefresh) {
+  if (!Transparent)
+    return;
+  if (DoRefresh)
+    Invalidate();
+  TMarrowViewEdit::RefreshAfterScroll(DoRefresh);
+}
+
+bool TMVTableInplaceEdit::TakeAreaSizeChanged() {
+  TMVTableInplaceMVData& Data = InplaceData();
+  const bool Changed = Data.AreaSizeChanged;
+  Data.AreaSizeChanged = false;
+  return Changed;
+}
+
 // --- Keys and navigation ---
 
 void TMVTableInplaceEdit::KeyDown(TKey& Key, TShiftState Shift) {
@@ -176,6 +242,10 @@ void TMVTableInplaceEdit::HandleMessage(TControlMessage& Message) {
   }
   if (Message.Msg == WM_MVFREEEDITOR) {
     FreeAfterCellSelection(Message);
+    return;
+  }
+  if (Message.Msg == WM_MVCELLUNDO || Message.Msg == WM_MVCELLREDO) {
+    UndoHandedBack(Message.Msg == WM_MVCELLREDO);
     return;
   }
   TMarrowViewEdit::HandleMessage(Message);

@@ -11,6 +11,8 @@
 #include "engine/edit/MarrowViewEdit.h"
 
 class TControlHost;
+class TMVDocParameters;
+class TMVRTFReaderProperties;
 class TMVTableCellData;
 class TMVTableItemInfo;
 class TMVTableInplaceMVData;
@@ -70,6 +72,23 @@ public:
   // The cell's own history while it has a group, else the parent editor's.
   void Undo() override;
   void Redo() override;
+  // The standard undo requests go to the editor around the table, which answers them for the
+  // cell's history and its own (this editor's answers without one).
+  int32_t WMUndo();
+  int32_t EMRedo();
+  int32_t EMCanUndo();
+  int32_t EMCanRedo();
+  // The page setup and the RTF import settings are those of the control holding the table.
+  TMVDocParameters* GetDocParameters() override;
+  bool HasDocParameters() const override;
+  TMVRTFReaderProperties* GetRTFReadProperties() override;
+  bool HasRTFReadProperties() const override;
+  // A transparent editor shows what lies behind it: when the control around it asks (a
+  // background that stays put while the document scrolled), all of it is painted again.
+  void RefreshAfterScroll(bool DoRefresh) override;
+  // Whether the size of the editor's document was set since the last call (layout that may
+  // change the cell's size); the question clears it.
+  bool TakeAreaSizeChanged();
   // The editor stands exactly over its cell: it scrolls vertically only when the cell's content
   // is taller than the editor, and never horizontally.
   void SetVPos(int32_t Pos, bool Redraw) override;
@@ -111,11 +130,18 @@ public:
   bool Transparent = false;
 
 protected:
-  // Cell navigation (1034) and the editor freeing itself (45089).
+  // The step SetParentData gives (a pixel), kept when the window is made.
+  int32_t GetDefaultSmallStep() const override { return 1; }
+  // Cell navigation (1034), the editor freeing itself (45089), and the undo (1035) and redo
+  // (1036) of the history the table handed back, which first lift the read-only state the
+  // hand-over set.
   void HandleMessage(TControlMessage& Message) override;
 
 private:
   void NavigateFromCell(int32_t Direction);
+  // Messages 1035 and 1036: the editable state back (SetReadOnly reaches the parent editor),
+  // then the undo (redo) of the history the table handed back.
+  void UndoHandedBack(bool Redoing);
   // The records of the editor's history act on Document (none: the editor's own document);
   // while a cell is edited that is the root document, whose control reports held items going.
   void BindHistoryTo(TMVEditMVData* Document);

@@ -1,0 +1,287 @@
+// The cell editor as part of the editor around its table: read-only state, permission, page
+// setup and RTF import settings are the outer editor's; the standard undo requests answer for
+// the cell's history and the document's; a transparent cell editor is painted again when the
+// view around it scrolls over a background that stays put.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/edit/EditMVData.h"
+#include "engine/edit/UndoList.h"
+#include "engine/model/DocParameters.h"
+#include "engine/model/MVStyle.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableInplaceData.h"
+#include "engine/tables/TableInplaceEdit.h"
+#include "engine/tables/TableItem.h"
+#include "formats/rtf/RTFImport.h"
+#include "formats/rtf/RTFWriter.h"
+#include "platform/Stream.h"
+#include "platform/controls/QtHost.h"
+#include "tests/support/CellEditorWindow.h"
+#include "tests/support/EditorFixture.h"
+
+namespace mvx::test {
+namespace {
+
+// "before", a 2 x 2 table, then enough paragraphs for the view to scroll; each cell editor
+// gets a window of its own.
+class CellSettingsTest : public testing::Test {
+public:
+  CellSettingsTest() {
+    mvx::RegisterTableItemType();
+    mvx::SetCellEditorHostFactory([this](TCustomControl& Editor, TCustomControl&) {
+      auto Host = mvx::test::MakeCellEditorWindow(Editor);
+      CellHost = Host.get();
+      return Host;
+    });
+    F = std::make_unique<TEditorFixture>(300, 150);
+    F->SetParagraphs({"before"});
+    TMVEditMVData& Data = F->Editor.EditData();
+    auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &Data);
+    Table = Owned.get();
+    Data.AddItem("", std::move(Owned));
+    for (int I = 0; I < 30; ++I)
+      F->Editor.AddTextNoTag("line " + std::to_string(I), 0, 0);
+    F->Show();
+  }
+  ~CellSettingsTest() override {
+    F.reset();
+    mvx::SetCellEditorHostFactory(nullptr);
+  }
+
+  TMVTableInplaceEdit* CellEditor() const { return Table->CellEditor(); }
+  void Open(int32_t Row, int32_t Col) {
+    Table->StartCellEditing(-1, Row, Col, true, false, false, true, false);
+    ASSERT_NE(CellEditor(), nullptr);
+    QApplication::processEvents();
+  }
+  void TypeIntoCell(const char* Text) {
+    QTest::keyClicks(&CellHost->Viewport(), Text);
+    QApplication::processEvents();
+  }
+  std::string EditorText() const {
+    const TMVEditMVData& Data = CellEditor()->EditData();
+    std::string Text;
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+      Text += Data.GetItemTextRaw(I);
+    return Text;
+  }
+
+  std::unique_ptr<TEditorFixture> F;
+  TMVTableItemInfo* Table = nullptr;
+  TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
+};
+
+TEST_F(CellSettingsTest, TheCellEditorTakesTheOuterEditorsDocumentSettings) {
+  TMVOptions Options = F->Editor.Options();
+  Options.Include(mvoShowSpecialCharacters);
+  F->Editor.SetOptions(Options);
+  TMVRTFOptions RTFOptions = F->Editor.RTFOptions();
+  RTFOptions.Include(mvrtfSaveDocParameters);
+  F->Editor.SetRTFOptions(RTFOptions);
+  TMVFOptions MVFOptions = F->Editor.MVFOptions();
+  MVFOptions.Exclude(mvfoSaveBinary);
+  F->Editor.SetMVFOptions(MVFOptions);
+  Open(0, 0);
+  EXPECT_EQ(CellEditor()->Options(), F->Editor.Options());
+  EXPECT_EQ(CellEditor()->RTFOptions(), F->Editor.RTFOptions());
+  EXPECT_EQ(CellEditor()->MVFOptions(), F->Editor.MVFOptions());
+  EXPECT_EQ(CellEditor()->Style(), &F->Sheet);
+  EXPECT_EQ(CellEditor()->VSmallStep(), 1);
+}
+
+TEST_F(CellSettingsTest, ReadOnlyStateAndPermissionAreTheOuterEditors) {
+  int32_t Asked = 0;
+  F->Editor.OnChanging = [&Asked](TCustomMarrowViewEdit&, bool&) { ++Asked; };
+  Open(0, 0);
+  TypeIntoCell("ab");
+  EXPECT_EQ(EditorText(), "ab");
+  EXPECT_GT(Asked, 0);  // asked at the editor around the table
+
+  F->Editor.OnChanging = [](TCustomMarrowViewEdit&, bool& CanEdit) { CanEdit = false; };
+  TypeIntoCell("c");
+  EXPECT_EQ(EditorText(), "ab");  // refused there
+  F->Editor.OnChanging = nullptr;
+
+  CellEditor()->SetReadOnly(true);
+  EXPECT_TRUE(F->Editor.ReadOnly());
+  EXPECT_TRUE(CellEditor()->ReadOnly());
+  TypeIntoCell("d");
+  EXPECT_EQ(EditorText(), "ab");
+  F->Editor.SetReadOnly(false);
+  EXPECT_FALSE(CellEditor()->ReadOnly());
+  TypeIntoCell("e");
+  EXPECT_EQ(EditorText(), "abe");
+}
+
+// The table hands the cell's history back with the editor made read-only until its posted
+// undo (redo) comes: that undo lifts the state first.
+TEST_F(CellSettingsTest, TheHandedBackUndoAndRedoRunInAReadOnlyCellEditor) {
+  Open(0, 0);
+  TypeIntoCell("xy");
+  struct TCase {
+    uint32_t Msg;
+    const char* Text;
+  };
+  for (const TCase& Case : {TCase{WM_MVCELLUNDO, ""}, TCase{WM_MVCELLREDO, "xy"}}) {
+    SCOPED_TRACE(Case.Msg);
+    CellEditor()->SetReadOnlyFlag(true);
+    ASSERT_TRUE(CellEditor()->ReadOnly());
+    CellEditor()->PostMessage(std::make_unique<TControlMessage>(Case.Msg));
+    QApplication::processEvents();
+    EXPECT_EQ(EditorText(), Case.Text);
+    EXPECT_FALSE(CellEditor()->ReadOnly());
+  }
+}
+
+// The requests answer for what an undo from the cell would do: the cell's own group, else the
+// document's last group (which closes the cell editor first).
+TEST_F(CellSettingsTest, UndoRequestsAnswerForTheCellAndTheDocument) {
+  struct TCase {
+    const char* Name;
+    bool DocumentGroup;
+    bool CellGroup;
+    int32_t CanUndo;
+  };
+  const TCase Cases[] = {
+      {"nothing to undo", false, false, 0},
+      {"the document's typing", true, false, 1},
+      {"the cell's typing", false, true, 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    F->Editor.EditData().UndoHistory->Clear();
+    F->Editor.EditData().RedoHistory->Clear();
+    if (Case.DocumentGroup) {
+      SelectInEditor(F->Editor, 0, 1, 0);
+      F->Editor.InsertText("z", false);
+    }
+    Open(0, 0);
+    if (Case.CellGroup)
+      TypeIntoCell("q");
+    EXPECT_EQ(CellEditor()->EMCanUndo(), Case.CanUndo);
+    EXPECT_EQ(CellEditor()->EMCanRedo(), 0);
+    EXPECT_EQ(CellEditor()->WMUndo(), Case.CanUndo);
+    QApplication::processEvents();  // the document's undo closes the cell editor first
+    EXPECT_EQ(F->Editor.EMCanRedo(), Case.CanUndo);
+    if (CellEditor() != nullptr) {
+      EXPECT_EQ(CellEditor()->EMCanRedo(), Case.CanUndo);
+      EXPECT_EQ(CellEditor()->EMRedo(), Case.CanUndo);
+      Table->DestroyInplaceEditor(true);
+    }
+    QApplication::processEvents();
+  }
+}
+
+std::string SavedRTF(TCustomMarrowView& View) {
+  TMemoryStream Stream;
+  EXPECT_TRUE(View.SaveRTFToStream(Stream, false));
+  return Stream.Bytes();
+}
+
+TEST_F(CellSettingsTest, PageSetupAndRTFImportSettingsAreTheOuterEditors) {
+  mvx::InstallRTFWriter();
+  mvx::InstallRTFReader();
+  TMVRTFOptions RTFOptions = F->Editor.RTFOptions();
+  RTFOptions.Include(mvrtfSaveDocParameters);
+  F->Editor.SetRTFOptions(RTFOptions);
+  Open(0, 0);
+  EXPECT_FALSE(CellEditor()->HasDocParameters());
+  EXPECT_FALSE(CellEditor()->HasRTFReadProperties());
+
+  TMVDocParameters Page;
+  Page.Orientation = poLandscape;
+  Page.PageWidth = 11;
+  Page.PageHeight = 8.5;
+  F->Editor.SetDocParameters(&Page);
+  TypeIntoCell("cell");
+  EXPECT_TRUE(CellEditor()->HasDocParameters());
+  EXPECT_EQ(CellEditor()->DocParameters(), F->Editor.DocParameters());
+  // The cell's text written as RTF (a copy) carries the document's page.
+  EXPECT_NE(SavedRTF(*CellEditor()).find("\\landscape\\paperw15840\\paperh12240"), std::string::npos);
+
+  TMVRTFReaderProperties* Outer = F->Editor.RTFReadProperties();
+  ASSERT_NE(Outer, nullptr);
+  EXPECT_TRUE(CellEditor()->HasRTFReadProperties());
+  EXPECT_EQ(CellEditor()->RTFReadProperties(), Outer);
+}
+
+// A view whose background stays put while its document scrolls (FullRedraw) has a transparent
+// cell editor paint itself again at once: what it shows of that background moved. A cell with
+// a colour of its own paints over the background and is left alone.
+TEST_F(CellSettingsTest, ScrollingOverAFixedBackgroundRepaintsATransparentCellEditor) {
+  struct TCase {
+    const char* Name;
+    TColor CellColor;
+    bool Horizontal;
+    bool Repainted;
+  };
+  const TCase Cases[] = {
+      {"transparent, scrolled down", clNone, false, true},
+      {"transparent, scrolled right", clNone, true, true},
+      {"coloured, scrolled down", clYellow, false, false},
+      {"coloured, scrolled right", clYellow, true, false},
+  };
+  F->Editor.SetMinTextWidth(600);  // wider than the view: it scrolls both ways
+  F->Editor.Format();
+  F->Editor.SetFullRedraw(true);
+  Table->SetColor(clNone);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    F->Editor.SetVPos(0, true);
+    F->Editor.SetHPos(0);
+    Table->GetCell(0, 0)->SetColor(Case.CellColor);
+    Open(0, 0);
+    ASSERT_EQ(CellEditor()->Transparent, Case.CellColor == clNone);
+    int32_t Paints = 0;
+    CellEditor()->OnPaint = [&Paints](TCustomMarrowView&, TCanvas&, bool Prepaint) { Paints += Prepaint ? 0 : 1; };
+    QApplication::processEvents();
+    Paints = 0;
+    if (Case.Horizontal)
+      F->Editor.SetHPos(F->Editor.HPos() + 3);
+    else
+      F->Editor.SetVPos(F->Editor.VPos() + 3, true);
+    // At once, not when the moved window is shown again later.
+    EXPECT_EQ(Paints > 0, Case.Repainted) << Paints;
+    CellEditor()->OnPaint = nullptr;
+    Table->DestroyInplaceEditor(true);
+    QApplication::processEvents();
+  }
+}
+
+// The size of the cell editor's document is noted when it is set, for the table to see in the
+// change notification whether the cell may have changed its size; taking the note clears it.
+TEST_F(CellSettingsTest, TheCellEditorTellsWhetherItsDocumentsSizeWasSet) {
+  Open(0, 0);
+  EXPECT_TRUE(CellEditor()->TakeAreaSizeChanged());  // laid out when it opened
+  EXPECT_FALSE(CellEditor()->TakeAreaSizeChanged());
+  std::vector<bool> Seen;  // at each change notification, before the table's handler
+  auto TableHandler = CellEditor()->OnCellChange;
+  CellEditor()->OnCellChange = [&Seen, TableHandler](TMVTableInplaceEdit& Sender, bool ClearRedo) {
+    Seen.push_back(Sender.TakeAreaSizeChanged());
+    TableHandler(Sender, ClearRedo);
+    Sender.TakeAreaSizeChanged();  // what the table's own layout of the editor set
+  };
+  const auto SeenDuring = [&Seen](const std::function<void()>& Edit) {
+    Seen.clear();
+    Edit();
+    return std::vector<bool>(Seen);
+  };
+  EXPECT_EQ(SeenDuring([this] { TypeIntoCell("a"); }), std::vector<bool>{false}) << "a character on its line";
+  const std::vector<bool> NewLine = SeenDuring([this] {
+    QTest::keyClick(&CellHost->Viewport(), Qt::Key_Return);
+    QApplication::processEvents();
+  });
+  EXPECT_NE(std::find(NewLine.begin(), NewLine.end(), true), NewLine.end()) << "a new line makes the cell taller";
+}
+
+}  // namespace
+}  // namespace mvx::test
