@@ -50,6 +50,7 @@ TMVTableInplaceEdit::TMVTableInplaceEdit()
 }
 
 TMVTableInplaceEdit::~TMVTableInplaceEdit() {
+  CloseNestedCellEditor();
   // The items go back into the cell while this editor and its data still exist.
   if (FTable != nullptr && FTable->InplaceEditor == this)
     FTable->CellEditorClosing(FClosingWithParent);
@@ -58,6 +59,15 @@ TMVTableInplaceEdit::~TMVTableInplaceEdit() {
   if (FHost != nullptr) {
     FHost.reset();  // detaches the window before the editor's own parts go
   }
+}
+
+void TMVTableInplaceEdit::CloseNestedCellEditor() {
+  auto* Nested = dynamic_cast<TMVTableInplaceEdit*>(GetInplaceEditor());
+  if (Nested == nullptr)
+    return;
+  if (FClosingWithParent)
+    Nested->MarkClosingWithParent();
+  DestroyInplaceEditor();
 }
 
 void TMVTableInplaceEdit::SetParentData(TCustomMVFormattedData* MVData) {

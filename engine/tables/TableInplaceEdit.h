@@ -128,6 +128,11 @@ public:
   // table may not close the editor now.
   bool MouseDownInEditor = false;
   bool Transparent = false;
+  // --- After-format notification (TableInplaceData.cpp) ---
+  // Called after each formatting of the editor's document, of the whole document or of a range
+  // of it; the table leaves it unassigned.
+  std::function<void(TMVTableInplaceEdit& Sender)> OnAfterFormat;
+  // --- End of after-format notification ---
 
 protected:
   // The step SetParentData gives (a pixel), kept when the window is made.
@@ -138,6 +143,10 @@ protected:
   void HandleMessage(TControlMessage& Message) override;
 
 private:
+  // A table in this editor's document with a cell editor of its own: that editor closes first
+  // (quietly when this one closes with its table), giving its cell's items back while the
+  // document holding them is still whole.
+  void CloseNestedCellEditor();
   void NavigateFromCell(int32_t Direction);
   // Messages 1035 and 1036: the editable state back (SetReadOnly reaches the parent editor),
   // then the undo (redo) of the history the table handed back.

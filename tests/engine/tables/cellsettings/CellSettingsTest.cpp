@@ -283,5 +283,33 @@ TEST_F(CellSettingsTest, TheCellEditorTellsWhetherItsDocumentsSizeWasSet) {
   EXPECT_NE(std::find(NewLine.begin(), NewLine.end(), true), NewLine.end()) << "a new line makes the cell taller";
 }
 
+// A cell editor closed while a table in its cell has a cell editor of its own closes that one
+// first: the inner cell keeps what was typed into it and no editor is left behind.
+TEST_F(CellSettingsTest, ClosingACellEditorClosesTheCellEditorOfATableInItsCell) {
+  struct TCase {
+    const char* Name;
+    bool Notify;
+  };
+  for (const TCase& Case : {TCase{"closed with the table", false}}) {
+    SCOPED_TRACE(Case.Name);
+    TMVTableCellData& Outer = *Table->GetCell(0, 0);
+    Outer.Clear();
+    auto Owned = std::make_unique<TMVTableItemInfo>(1, 2, &Outer);
+    TMVTableItemInfo& Inner = *Owned;
+    Outer.AddItem("", std::move(Owned));
+    F->Editor.Format();
+    Open(0, 0);
+    Inner.StartCellEditing(-1, 0, 1, true, false, false, true, false);
+    ASSERT_NE(Inner.CellEditor(), nullptr);
+    QApplication::processEvents();
+    TypeIntoCell("in");
+    Table->DestroyInplaceEditor(Case.Notify);
+    QApplication::processEvents();
+    EXPECT_EQ(Inner.CellEditor(), nullptr);
+    ASSERT_EQ(Inner.GetCell(0, 1)->GetItemCount(), 1);
+    EXPECT_EQ(Inner.GetCell(0, 1)->GetItemTextRaw(0), "in");
+  }
+}
+
 }  // namespace
 }  // namespace mvx::test
