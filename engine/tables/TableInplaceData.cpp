@@ -145,3 +145,20 @@ int32_t TMVTableInplaceMVData::GetVScrollPos() {
   return Cell != nullptr ? Cell->GetVScrollPos() + InplaceEditor()->Table()->CellVPadding()
                          : TMVEditorMVData::GetVScrollPos();
 }
+
+void TMVTableInplaceMVData::NotifyItemsFormatted(int32_t First, int32_t Last, bool Partial) {
+  TMVEditorMVData::NotifyItemsFormatted(First, Last, Partial);
+  if (Partial)
+    NotifyEditorFormatted();  // a whole run tells it in NotifyFormatted
+}
+
+void TMVTableInplaceMVData::NotifyFormatted() {
+  TMVEditorMVData::NotifyFormatted();
+  NotifyEditorFormatted();
+}
+
+void TMVTableInplaceMVData::NotifyEditorFormatted() {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  if (Editor != nullptr && Editor->OnAfterFormat)
+    Editor->OnAfterFormat(*Editor);
+}

@@ -52,6 +52,9 @@ public:
   int32_t GetHScrollPos() override;
   int32_t GetVScrollPos() override;
   bool PaintingInTable = false;
+  // After a formatting run, whole or partial: the editor's after-format notification.
+  void NotifyItemsFormatted(int32_t First, int32_t Last, bool Partial) override;
+  void NotifyFormatted() override;
 
   // --- Area size (TableInplaceEdit.cpp) ---
   // Set with every setting of the document's area size; the editor takes it
@@ -71,6 +74,7 @@ private:
   TMVTableCellData* CellShowingBackground() const;
   // The edited cell while the table paints it (PaintingInTable), else none.
   TMVTableCellData* CellPaintedByTable() const;
+  void NotifyEditorFormatted();
   void PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell);
   // The editable document holding the table, or none.
   TMVEditMVData* ParentEditData() const;

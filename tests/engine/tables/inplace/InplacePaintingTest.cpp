@@ -151,5 +151,22 @@ TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPl
   EXPECT_FALSE(CellEditor()->InplaceData().PaintingInTable) << "set only while the table paints";
 }
 
+// The editor's after-format notification: once for a whole formatting and once for the
+// reformatting that typing does; nothing while unassigned (the table assigns none).
+TEST_F(InplacePaintingTest, TheAfterFormatNotificationFollowsEachFormatting) {
+  ShowFormatted();
+  Open(0, 0);
+  EXPECT_FALSE(CellEditor()->OnAfterFormat);
+  int32_t Calls = 0;
+  CellEditor()->OnAfterFormat = [&](TMVTableInplaceEdit& Sender) {
+    EXPECT_EQ(&Sender, CellEditor());
+    ++Calls;
+  };
+  CellEditor()->Format();
+  EXPECT_EQ(Calls, 1);
+  CellEditor()->InsertText("x", false);
+  EXPECT_EQ(Calls, 2);
+}
+
 }  // namespace
 }  // namespace mvx::test
