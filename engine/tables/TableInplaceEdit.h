@@ -133,11 +133,6 @@ public:
   // of it; the table leaves it unassigned.
   std::function<void(TMVTableInplaceEdit& Sender)> OnAfterFormat;
   // --- End of after-format notification ---
-  // --- After-format notification (TableInplaceData.cpp) ---
-  // Called after each formatting of the editor's document, of the whole document or of a range
-  // of it; the table leaves it unassigned.
-  std::function<void(TMVTableInplaceEdit& Sender)> OnAfterFormat;
-  // --- End of after-format notification ---
 
 protected:
   // The step SetParentData gives (a pixel), kept when the window is made.
