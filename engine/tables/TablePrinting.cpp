@@ -353,7 +353,11 @@ bool TMVTablePrintInfo::CutRow(TPartRun& Run, int32_t First, int32_t Last, bool 
     return false;
   for (TCutCell& C : Cells)
     C.Copy->ResetPagination();
-  PaginateCutCells(Run, First, Last, Cells);
+  if (PaginateCutCells(Run, First, Last, Cells, Forced) == TCutEnd::DoesNotFit) {
+    for (TCutCell& C : Cells)
+      C.Copy->ResetPagination();
+    return false;
+  }
   Run.Part.LastRowCut = true;
   Run.Part.CutFrom = int32_t(Base);
   return true;
@@ -374,7 +378,7 @@ int32_t TMVTablePrintInfo::ContinueRow(TPartRun& Run, int32_t Row) {
   for (TCutCell& C : Cells)
     if (C.StartRow > Row)
       C.Copy->ResetPagination();
-  const TCutEnd End = PaginateCutCells(Run, Row, Last, Cells);
+  const TCutEnd End = PaginateCutCells(Run, Row, Last, Cells, true);
   Part.ContinuedThrough = Part.RowPositionCount() - 1;
   if (End == TCutEnd::GoesOn) {
     Part.LastRowCut = true;
@@ -437,7 +441,7 @@ std::vector<TMVFootnoteItemInfo*> TMVTablePrintInfo::StepCutCells(TMVTablePrintP
 }
 
 TMVTablePrintInfo::TCutEnd TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last,
-                                                               std::vector<TCutCell>& Cells) {
+                                                               std::vector<TCutCell>& Cells, bool Forced) {
   TMVTablePrintPart& Part = Run.Part;
   const size_t Base = Part.PartRowTops.size() - 1;
   const int32_t Overhead = RowOverhead();
@@ -452,6 +456,16 @@ TMVTablePrintInfo::TCutEnd TMVTablePrintInfo::PaginateCutCells(TPartRun& Run, in
         C.Copy->UndoLastStep();
     Room -= NotesHeight;
     Notes = StepCutCells(Part, Base, First, Last, Cells, Room, false);
+    // The rows begin here only as high as their first cells' best heights.
+    const int32_t CellRoom = Room - Part.PartRowTops[Base] - Overhead;
+    const auto TooLow = [&](const TCutCell& C) {
+      return C.StartRow == First && C.Page == 1 && Table.ScaleY(C.Cell->BestHeight()) > CellRoom;
+    };
+    if (!Forced && std::any_of(Cells.begin(), Cells.end(), TooLow)) {
+      Part.PartRowTops.resize(Base + 1);
+      Part.PartRowNumbers.resize(Base + 1);
+      return TCutEnd::DoesNotFit;
+    }
   }
   // The rows end in the first one that a cell ending in it goes on from: the rows below it
   // begin on the next page.

@@ -197,7 +197,7 @@ private:
     bool Stepped = false;  // by the last pagination
   };
   // How cut rows end on the page.
-  enum class TCutEnd { Ended, GoesOn };
+  enum class TCutEnd { Ended, GoesOn, DoesNotFit };
   // Rows from Row on, runs of rows that stay together while they fit, the first run of the part
   // (from Start) always; a row that starts a page ends the part before it, a row cut at the
   // page end after it.
@@ -225,8 +225,11 @@ private:
   // The cells' next pages into the room below their tops, rows First..Last one below the
   // other; the footnotes of their lines join the page (the cells are paginated again once in
   // the room the footnotes leave). Ends the rows in the first one that a cell ending in it
-  // goes on from (else Last): their bottoms, ContinuesTo and LastRowComplete.
-  TCutEnd PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last, std::vector<TCutCell>& Cells);
+  // goes on from (else Last): their bottoms, ContinuesTo and LastRowComplete. Unless Forced,
+  // DoesNotFit (the part as before, the cells stepped) when the best height of a cell
+  // beginning in First does not fit what the footnotes leave.
+  TCutEnd PaginateCutCells(TPartRun& Run, int32_t First, int32_t Last, std::vector<TCutCell>& Cells,
+                           bool Forced);
   // The cells' next pages, each into Room below its row's top on the part, and the rows' bottoms
   // (Base: the position of the first row); the footnotes of the steps are returned. A cell
   // beginning in a later row whose leading lines do not fit below its top begins on the next

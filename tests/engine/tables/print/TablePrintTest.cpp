@@ -971,3 +971,38 @@ TEST_F(TablePrinting, PagesInsideALongCellAreItsSoftPageBreaks) {
   EXPECT_TRUE(Source.ClearSoftPageBreaks());
   EXPECT_EQ(Long.GetSoftPageBreaks(), nullptr);
 }
+
+// A cut row may begin below other rows only when each of its cells' best heights fits what its
+// footnotes leave of the page: one that does not fit once its footnote takes its room moves
+// to the next page with its footnote (where, first on the page, it takes what is left).
+TEST_F(TablePrinting, CutRowWhoseBestHeightLeavesNoRoomForItsFootnoteMovesOn) {
+  MakeLongCellTable(NumberedLines(60));
+  TMVTableCellData& Mate = *Table->TableRows->GetRow(2)->GetCell(0);
+  const int32_t Overhead = 2 * (Table->CellVPadding() + Table->CellBorderWidth()) + Table->CellVSpacing();
+  // The room the cut row's cells have on the first page, from a run without the footnote.
+  int32_t Room = 0;
+  {
+    TFakeRun Run;
+    ASSERT_EQ(FormatPages(Run, true), 3);
+    const TMVTablePrintPart& First = *TableDrawItem(Run.Print)->Parts[0];
+    ASSERT_EQ(First.PartRowNumbers, (std::vector<int32_t>{1, 2, 2}));
+    Room = First.PartRowTops.back() - First.PartRowTops[1] - Overhead;
+  }
+  Table->SetCellBestHeight(Room - 4, 2, 0);
+  AddFootnote(Mate, "mate note");
+  Table->MarkChanged();
+  TFakeRun Run;
+  const int32_t Pages = FormatPages(Run, true);
+  ASSERT_GE(Pages, 2);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+  for (const char* Text : {"Mate", "mate note", "Line 001"}) {
+    EXPECT_EQ(CountOf(Drawn[0], Text), 0) << Text;
+    EXPECT_EQ(CountOf(Drawn[1], Text), 1) << Text;
+  }
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
+  ASSERT_NE(Info, nullptr);
+  const TMVTablePrintPart& Second = *Info->Parts[1];
+  EXPECT_EQ(Second.GetPageBreakOffset(), 2);
+  EXPECT_LE(Second.Height, Run.Printer.DeviceCaps().Height);
+  EXPECT_EQ(PiecesWith(Drawn, "Line "), NumberedLines(60));
+}
