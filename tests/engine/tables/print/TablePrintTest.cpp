@@ -142,6 +142,15 @@ protected:
     Run.Print.AssignSource(Source);
     return Run.Print.FormatPages();
   }
+  // Page PageNo of Run saved in the native format and read back into Copy.
+  static bool LoadSavedPage(TFakeRun& Run, int32_t PageNo, TCustomMVData& Copy) {
+    TMVMemoryStream Page;
+    if (!Run.Print.SavePageAsMVF(Page, PageNo))
+      return false;
+    Page.SetPosition(0);
+    TColor Color = clNone;
+    return mvx::LoadMVFFromStream(Copy, Page, Color, nullptr, nullptr);
+  }
 
   TMVStyle Sheet;
   TMVFixedAreaFormattedData Source{&Sheet, nullptr};
@@ -695,12 +704,8 @@ TEST_F(TablePrinting, SavedPageHoldsThePagePartOfTheTable) {
   for (const int32_t PageNo : {1, 3}) {
     SCOPED_TRACE("page " + std::to_string(PageNo));
     const TMVTablePrintPart& Part = *Info->Parts[size_t(PageNo - 1)];
-    TMVMemoryStream Page;
-    ASSERT_TRUE(Run.Print.SavePageAsMVF(Page, PageNo));
-    Page.SetPosition(0);
     TMVStandaloneData Copy{&Sheet};
-    TColor Color = clNone;
-    ASSERT_TRUE(mvx::LoadMVFFromStream(Copy, Page, Color, nullptr, nullptr));
+    ASSERT_TRUE(LoadSavedPage(Run, PageNo, Copy));
     const TMVTableItemInfo* Saved = nullptr;
     for (int32_t I = 0; I < Copy.GetItemCount() && Saved == nullptr; ++I)
       Saved = dynamic_cast<const TMVTableItemInfo*>(Copy.GetItem(I));
@@ -753,12 +758,8 @@ TEST_F(TablePrinting, SavedPagesSplitTheCutCellsBetweenThem) {
     ASSERT_EQ(FormatPages(Run, true), 2);
     std::vector<std::vector<std::string>> Saved;
     for (int32_t PageNo = 1; PageNo <= 2; ++PageNo) {
-      TMVMemoryStream Page;
-      ASSERT_TRUE(Run.Print.SavePageAsMVF(Page, PageNo));
-      Page.SetPosition(0);
       TMVStandaloneData Copy{&Sheet};
-      TColor Color = clNone;
-      ASSERT_TRUE(mvx::LoadMVFFromStream(Copy, Page, Color, nullptr, nullptr));
+      ASSERT_TRUE(LoadSavedPage(Run, PageNo, Copy));
       Saved.push_back(TableCellTexts(Copy));
     }
     EXPECT_EQ(PiecesWith(Saved, "Line "), Lines);
@@ -868,6 +869,7 @@ TEST_F(TablePrinting, HeldRowsAreCutWhereAnEarlierCellRunsOver) {
       {"the cell below running over as well", 1, 40, 30, 45, false},
       {"rows starting mid-page", 15, 40, 60, 5, false},
       {"rows at the top of a page", 1, 40, 80, 3, true},
+      {"rows at the top of a page, the cell below beginning on the next", 1, 31, 80, 3, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
