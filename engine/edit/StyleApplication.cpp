@@ -1,7 +1,8 @@
 // Text and paragraph styles applied to the selection of the editable data through the
 // editor's style converter: text items are split where the selection starts or ends inside
-// them, converted, and joined again with equal neighbours; items holding sub-documents (tables)
-// convert every item of every cell.
+// them, converted, and joined again with equal neighbours; an item holding sub-documents (a
+// table) runs the command on them itself in an editor's document, else every item of every cell
+// is converted here.
 #include "engine/edit/EditMVData.h"
 
 #include "engine/edit/UndoList.h"
@@ -246,6 +247,18 @@ void TMVEditMVData::ConvertSubDocumentStyles(int32_t ItemNo, int32_t UserData, u
 
 namespace {
 
+// The sub-documents of item ItemNo under conversion Code: an item that runs the command on them
+// itself (a table in an editor's document) records each one's change; otherwise their items are
+// converted here.
+void ConvertItemSubDocuments(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData, uint8_t Code) {
+  if (!Data.GetItem(ItemNo)->ApplyStyleConversion(UserData, false, Code))
+    Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
+}
+
+}  // namespace
+
+namespace {
+
 // --- One whole item ---------------------------------------------------------------------------
 
 void SetItemTextStyleWithUndo(TMVEditMVData& Data, int32_t ItemNo, int32_t NewStyleNo) {
@@ -284,7 +297,7 @@ void ConvertWholeItemStyle(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData
     int32_t StyleNo = Data.ResolveStyleNo(Own, Item->ParaNo);
     Data.ConvertAssociatedTextStyle(StyleNo, Item->ParaNo, true, UserData, ItemNo);
   }
-  Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
+  ConvertItemSubDocuments(Data, ItemNo, UserData, Code);
 }
 
 // --- Splitting text items ---------------------------------------------------------------------
@@ -560,8 +573,14 @@ void PutSelectionBack(TMVEditMVData& Data, const TWorkRange& Work, bool Backward
   Data.UpdateCaret(true, true, false);
 }
 
-// A chosen table's selected cells converted, its paragraph laid out again.
-void ConvertSelectedCells(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData, uint8_t Code) {
+// A chosen table's selected cells converted, its paragraph laid out again, as one undo step
+// of its own (TextGroup: a text style's; else the caller's).
+void ConvertSelectedCells(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData, uint8_t Code, bool TextGroup) {
+  // The table runs the command on its cells itself, each cell's change recorded apart.
+  if (Data.GetItem(ItemNo)->ApplyStyleConversion(UserData, true, Code))
+    return;
+  if (TextGroup)
+    Data.BeginUndoGroup(mvutTextStyle, true);
   Data.ConvertSubDocumentStyles(ItemNo, UserData, Code, true);
   const int32_t DrawNo = Data.FindItemFirstDrawItem(ItemNo);
   if (DrawNo >= 0 && Data.GetFormatCanvas() != nullptr)
@@ -578,10 +597,8 @@ void TMVEditMVData::ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bo
   // 1. A table with a selection of cells converts them; the change is one step of its own.
   if (ChosenItem != nullptr) {
     const int32_t ItemNo = GetItemNo(ChosenItem);
-    if (ItemNo < 0)
-      return;
-    BeginUndoGroup(mvutTextStyle, true);
-    ConvertSelectedCells(*this, ItemNo, UserData, Code);
+    if (ItemNo >= 0)
+      ConvertSelectedCells(*this, ItemNo, UserData, Code, true);
     return;
   }
   // 2.-3.
@@ -690,7 +707,7 @@ void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   if (ChosenItem != nullptr) {
     const int32_t ItemNo = GetItemNo(ChosenItem);
     if (ItemNo >= 0)
-      ConvertSelectedCells(*this, ItemNo, UserData, Code);
+      ConvertSelectedCells(*this, ItemNo, UserData, Code, false);
     return;
   }
   if (GetItemCount() == 0 || DrawItems.Empty())
@@ -702,7 +719,7 @@ void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   const bool Changed = SetParaStyles(*this, Range, UserData, Code, Full);
   // 5.
   for (int32_t ItemNo = Range.HookFirst; ItemNo <= Range.HookLast; ++ItemNo)
-    ConvertSubDocumentStyles(ItemNo, UserData, Code, false);
+    ConvertItemSubDocuments(*this, ItemNo, UserData, Code);
   // 6.
   if (Changed || Range.HookFirst <= Range.HookLast)
     RelayParaRange(*this, Range, Full);

@@ -209,6 +209,10 @@ public:
   // The editor converts text styles over a range; an item with a text style of its own
   // converts it here.
   virtual void ApplyStyleConversion(TCustomMVData* Document, void* Params);
+  // A style command of the editor (Code: the conversion code, UserData its value) applied over
+  // the item: an item holding sub-documents (a table) runs it on them, SelectedOnly on those of
+  // its own selection. False when the item leaves its sub-documents to the caller, as here.
+  virtual bool ApplyStyleConversion(int32_t /*UserData*/, bool /*SelectedOnly*/, uint8_t /*Code*/) { return false; }
   // The sub-documents of an item that holds them (tables); none here.
   virtual TCustomMVData* GetSubMVData(std::unique_ptr<TMVSubDataPosition>& Position, TMVSubDataKind Kind);
   // Makes the sub-document at Position (answered by GetSubMVData) the edited one; nothing here.

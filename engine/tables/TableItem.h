@@ -570,6 +570,14 @@ private:
 public:
   // --- End of cell editing ---
 
+  // --- Cell editing leftovers (TableCellEditing.cpp) ---
+  using TCustomMVItemInfo::ApplyStyleConversion;
+  // The editor's style command Code with UserData on the cells (SelectedOnly: the selected
+  // ones), through ApplyToCells (TableTemporalEditor.cpp). False outside an editor's document,
+  // where the caller converts the cells' items itself.
+  bool ApplyStyleConversion(int32_t UserData, bool SelectedOnly, uint8_t Code) override;
+  // --- End of cell editing leftovers ---
+
 public:
   // --- Native format (TableNativeFormat.cpp) ---
   // The rows and columns of the stream operation under way (borrowed); null when none runs.

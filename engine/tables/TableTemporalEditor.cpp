@@ -253,6 +253,13 @@ void TMVTableItemInfo::ApplyToCells(int32_t Operation, int32_t Value, bool Selec
   NotifyChange(true);
 }
 
+bool TMVTableItemInfo::ApplyStyleConversion(int32_t UserData, bool SelectedOnly, uint8_t Code) {
+  if (RootEditorOf(*this) == nullptr || dynamic_cast<TMVEditMVData*>(OwnerData()) == nullptr)
+    return false;
+  ApplyToCells(Code, UserData, SelectedOnly);
+  return true;
+}
+
 void TMVTableItemInfo::LiveSpellingRestart() {
   const int32_t ItemNo = GetItemNo();
   if (auto* Document = dynamic_cast<TMVEditMVData*>(OwnerData()); Document != nullptr && ItemNo >= 0)

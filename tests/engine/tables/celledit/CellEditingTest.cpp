@@ -7,12 +7,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/edit/UndoList.h"
@@ -558,6 +560,75 @@ TEST_F(CellEditingTest, ATextStyleOnSelectedCellsIsOneUndoStep) {
   EXPECT_EQ(F->NativeBytes(), Styled);
   F->Editor.Undo();
   EXPECT_EQ(F->NativeBytes(), Plain);
+}
+
+// A style command on a selection running through a table changes the cells the table lets
+// change, each through the table (the root's conversion handler sees every cell's items), in
+// the one undo step of the command.
+TEST_F(CellEditingTest, AStyleCommandOverATableChangesTheCellsItMayChange) {
+  const int32_t Bold = AddTextStyle(F->Sheet);
+  F->Sheet.TextStyles().Items(Bold)->SetStyle(TFontStyles{fsBold});
+  const int32_t Indented = AddParaStyle(F->Sheet);
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col)
+      Table->GetCell(Row, Col)->SetItemTextRaw(0, "cell");
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& AllowEdit) {
+    AllowEdit = !(Row == 1 && Col == 1);
+  };
+  int32_t Conversions = 0;  // of the cells' items
+  F->Editor.OnStyleConversion = [this, &Conversions, Bold](TCustomMarrowViewEdit& Sender, int32_t, int32_t, bool,
+                                                           int32_t& NewStyleNo) {
+    Conversions += &Sender != &F->Editor ? 1 : 0;
+    NewStyleNo = Bold;
+  };
+  F->Editor.OnParaStyleConversion = [Indented](TCustomMarrowViewEdit&, int32_t, int32_t, bool, int32_t& NewStyleNo) {
+    NewStyleNo = Indented;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Apply;
+    bool Paragraphs;
+    int32_t Conversions;
+  };
+  const TCase Cases[] = {
+      {"a text style", [this, Bold] { F->Editor.ApplyTextStyle(Bold); }, false, 0},
+      {"a text style conversion", [this] { F->Editor.ApplyStyleConversion(0); }, false, 6},  // item, caret
+      {"a paragraph style", [this, Indented] { F->Editor.ApplyParaStyle(Indented); }, true, 0},
+  };
+  const auto CellStyles = [this](bool Paragraphs) {
+    std::string Text;
+    for (int32_t Row = 0; Row < 2; ++Row)
+      for (int32_t Col = 0; Col < 2; ++Col) {
+        const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
+        Text += std::to_string(Paragraphs ? Cell.GetItemParaNo(0) : Cell.GetItemStyleNo(0));
+      }
+    return Text;
+  };
+  F->Editor.Format();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int32_t NewStyle = Case.Paragraphs ? Indented : Bold;
+    const std::string Plain = F->NativeBytes();
+    const TMVUndoList& History = *F->Editor.EditData().UndoHistory;
+    const int32_t Groups = History.Count();
+    Conversions = 0;
+    mvx::SelectRange(F->Editor.EditData(), mvx::TMVItemPos{0, 3}, mvx::TMVItemPos{2, 3});
+    Case.Apply();
+    const std::string Expected = std::string(3, char('0' + NewStyle)) + "0";  // (1, 1) may not change
+    EXPECT_EQ(CellStyles(Case.Paragraphs), Expected);
+    EXPECT_EQ(Conversions, Case.Conversions);
+    EXPECT_EQ(History.Count(), Groups + 1);
+    const std::string Styled = F->NativeBytes();
+    EXPECT_NE(Styled, Plain);
+
+    F->Editor.Undo();
+    EXPECT_EQ(CellStyles(Case.Paragraphs), "0000");
+    EXPECT_EQ(F->NativeBytes(), Plain);
+    F->Editor.Redo();
+    EXPECT_EQ(F->NativeBytes(), Styled);
+    F->Editor.Undo();
+    EXPECT_EQ(F->NativeBytes(), Plain);
+  }
 }
 
 // Every cell the command reached is laid out again: without undo nothing tells that a cell
