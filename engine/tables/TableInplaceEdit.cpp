@@ -54,11 +54,19 @@ TMVTableInplaceEdit::~TMVTableInplaceEdit() {
   // The items go back into the cell while this editor and its data still exist.
   if (FTable != nullptr && FTable->InplaceEditor == this)
     FTable->CellEditorClosing(FClosingWithParent);
+  if (!FClosingWithParent)
+    FocusParentView();
   // What is left of the history goes with this editor's data, which may outlive the root's.
   BindHistoryTo(nullptr);
   if (FHost != nullptr) {
     FHost.reset();  // detaches the window before the editor's own parts go
   }
+}
+
+void TMVTableInplaceEdit::FocusParentView() {
+  auto* View = dynamic_cast<TCustomMarrowView*>(Parent());
+  if (View != nullptr && (View->ComponentState() & csDestroying) == 0 && View->CanFocus())
+    View->SetFocus();
 }
 
 void TMVTableInplaceEdit::CloseNestedCellEditor() {

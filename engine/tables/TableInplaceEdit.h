@@ -147,6 +147,9 @@ private:
   // (quietly when this one closes with its table), giving its cell's items back while the
   // document holding them is still whole.
   void CloseNestedCellEditor();
+  // The view holding the table takes the focus back from a closing editor (unless it goes
+  // itself).
+  void FocusParentView();
   void NavigateFromCell(int32_t Direction);
   // Messages 1035 and 1036: the editable state back (SetReadOnly reaches the parent editor),
   // then the undo (redo) of the history the table handed back.

@@ -311,5 +311,32 @@ TEST_F(CellSettingsTest, ClosingACellEditorClosesTheCellEditorOfATableInItsCell)
   }
 }
 
+// With the cell editor's window inside the view's, as an application places it, closing the
+// cell editor gives the keyboard focus back to the view; a cell editor closed with its table
+// leaves the focus alone.
+TEST_F(CellSettingsTest, AClosedCellEditorGivesTheFocusBackToTheView) {
+  mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl& Parent) -> std::unique_ptr<TControlHost> {
+    auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
+    if (ParentHost == nullptr)
+      return nullptr;
+    auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
+    Host->Widget().show();
+    return Host;
+  });
+  struct TCase {
+    const char* Name;
+    bool Notify;
+    bool ViewFocused;
+  };
+  for (const TCase& Case : {TCase{"closed by the user", true, true}, TCase{"closed with the table", false, false}}) {
+    SCOPED_TRACE(Case.Name);
+    Open(0, 0);
+    ASSERT_TRUE(CellEditor()->Focused());
+    Table->DestroyInplaceEditor(Case.Notify);
+    QApplication::processEvents();
+    EXPECT_EQ(F->Editor.Focused(), Case.ViewFocused);
+  }
+}
+
 }  // namespace
 }  // namespace mvx::test
