@@ -89,6 +89,17 @@ TCustomMVData* TMVTableInplaceMVData::GetAbsoluteRootData() const {
   return Cell != nullptr ? Cell->GetAbsoluteRootData() : TMVEditorMVData::GetAbsoluteRootData();
 }
 
+TMVSoftPageBreakList* TMVTableInplaceMVData::GetSoftPageBreaks() {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  return Cell != nullptr ? Cell->GetSoftPageBreaks() : TMVEditorMVData::GetSoftPageBreaks();
+}
+
+int32_t TMVTableInplaceMVData::GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const {
+  TCustomMVData* Cell = EditedCell();
+  return Cell != nullptr ? Cell->GetParentInfo(Location) : TMVEditorMVData::GetParentInfo(Location);
+}
+
 void TMVTableInplaceMVData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X,
                                           int32_t Y) {
   if (OnMVMouseDown)

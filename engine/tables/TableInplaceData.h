@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/edit/MarrowViewEditData.h"
@@ -23,6 +24,10 @@ public:
   TCustomMVData* GetSourceMVData() override;
   TCustomMVData* GetAbsoluteParentData() const override;
   TCustomMVData* GetAbsoluteRootData() const override;
+  // The cell's soft page breaks (its items are this document's while it is edited) and its
+  // place in the table around it.
+  TMVSoftPageBreakList* GetSoftPageBreaks() override;
+  int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override;
   // The root's mouse and word double-click events: this editor's own events, which post them to
   // the root viewer in its coordinates (TMVTableInplaceEdit::RouteEventsToRoot).
   void DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) override;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,48 @@ TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPl
   Open(1, 0);
   EXPECT_TRUE(DrawnOntoBitmap() == Closed);
   EXPECT_FALSE(CellEditor()->InplaceData().PaintingInTable) << "set only while the table paints";
+}
+
+// A document paginated while a cell is edited (for a preview, say) keeps soft page breaks in
+// the cell: its editor, which holds the cell's items, shows them.
+TEST_F(InplacePaintingTest, TheEditorShowsTheCellsSoftPageBreaks) {
+  TMVTableCellData& Cell = *Table->GetCell(0, 1);
+  Cell.SetItemTextRaw(0, "alpha");
+  Cell.AddTextNoTag("beta", 0, 0);
+  F->Editor.SetOptions(F->Editor.Options().Include(mvoShowPageBreaks));
+  ShowFormatted();
+  Open(0, 1);
+  Cell.SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
+  Cell.SoftPageBreaks->Add(std::make_unique<TMVSoftPageBreakInfo>(TMVSoftPageBreakInfo{1, 1, -1}));
+  std::vector<void*> DrawnIn;  // the controls that drew a soft page break
+  F->Sheet.OnDrawPageBreak = [&](TMVStyle&, TCanvas&, int32_t, int32_t, TMVPageBreakType Type, void* Control,
+                                 bool&) {
+    if (Type == mvpbSoftPageBreak)
+      DrawnIn.push_back(Control);
+  };
+  CellEditor()->Invalidate();
+  Grab(CellHost->Viewport());
+  void* const Editor = CellEditor()->EditData().GetControl();
+  EXPECT_NE(std::find(DrawnIn.begin(), DrawnIn.end(), Editor), DrawnIn.end());
+}
+
+// A table in the edited cell answers its top-level item as the table around it: its place in
+// the document holding the outer table (the records posted to the root carry it).
+TEST_F(InplacePaintingTest, ATableInTheEditedCellIsFoundAtTheOuterTablesPlace) {
+  TMVTableCellData& Cell = *Table->GetCell(0, 0);
+  Cell.AddTextNoTag("above", 0, 0);  // the inner table is item 2 of the cell, the outer item 1
+  auto Owned = std::make_unique<TMVTableItemInfo>(1, 1, &Cell);
+  TMVTableItemInfo& Inner = *Owned;
+  Cell.AddItem("", std::move(Owned));
+  ShowFormatted();
+  const int32_t OuterItemNo = F->Editor.EditData().GetItemNo(Table);
+  ASSERT_EQ(Inner.GetTopLevelItemNo(), OuterItemNo);
+  Open(0, 0);
+  ASSERT_EQ(Inner.OwnerData(), &CellEditor()->EditData());
+  EXPECT_EQ(Inner.GetTopLevelItemNo(), OuterItemNo);
+  std::unique_ptr<TMVParentLocation> Location;
+  EXPECT_EQ(CellEditor()->EditData().GetParentInfo(Location), OuterItemNo);
+  EXPECT_NE(Location, nullptr);
 }
 
 // The editor's after-format notification: once for a whole formatting and once for the
