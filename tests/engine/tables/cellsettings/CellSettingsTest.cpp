@@ -208,10 +208,22 @@ TEST_F(CellSettingsTest, PageSetupAndRTFImportSettingsAreTheOuterEditors) {
   // The cell's text written as RTF (a copy) carries the document's page.
   EXPECT_NE(SavedRTF(*CellEditor()).find("\\landscape\\paperw15840\\paperh12240"), std::string::npos);
 
-  TMVRTFReaderProperties* Outer = F->Editor.RTFReadProperties();
+  auto* Outer = dynamic_cast<TMVRTFImportSettings*>(F->Editor.RTFReadProperties());
   ASSERT_NE(Outer, nullptr);
   EXPECT_TRUE(CellEditor()->HasRTFReadProperties());
   EXPECT_EQ(CellEditor()->RTFReadProperties(), Outer);
+  // RTF inserted into the cell reads as the outer editor's settings say.
+  for (const bool Skip : {true, false}) {
+    SCOPED_TRACE(Skip);
+    Outer->SkipHiddenText = Skip;
+    SelectInEditor(*CellEditor(), 0, 1, 0);
+    TMemoryStream Stream;
+    const std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\v hidden}y}";
+    Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+    Stream.SetPosition(0);
+    ASSERT_TRUE(CellEditor()->InsertRTFFromStream(Stream));
+    EXPECT_EQ(EditorText().find("xhiddeny") != std::string::npos, !Skip) << EditorText();
+  }
 }
 
 // A view whose background stays put while its document scrolls (FullRedraw) has a transparent
