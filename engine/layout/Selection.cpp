@@ -486,7 +486,9 @@ void TCustomMVFormattedData::GetWordBounds(int32_t DrawNo, int32_t Offs, int32_t
 bool TCustomMVFormattedData::GetItemCoords(int32_t ItemNo, int32_t& Left, int32_t& Top) const {
   int32_t DrawNo = -1;
   GetItemFirstDrawItem(ItemNo, DrawNo);
-  if (DrawNo < 0 || DrawNo >= DrawItems.Count())
+  // While the document is partly laid out again the slots being replaced are empty: the item
+  // has no place then (a table nested in one of its cells asks during that).
+  if (DrawNo < 0 || DrawNo >= DrawItems.Count() || DrawItems[DrawNo] == nullptr)
     return false;
   Left = DrawItems[DrawNo]->Left;
   Top = DrawItems[DrawNo]->Top;

@@ -2,6 +2,7 @@
 // lends it the cell's items, keeps it in step while the user types, closes it (giving the
 // items back and folding its history into the document's), and moves it between cells.
 #include <memory>
+#include <utility>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/FragmentInsertion.h"
@@ -338,16 +339,37 @@ void TMVTableItemInfo::NotifyChange(bool ClearRedo) {
 
 // --- Suspending ---
 
+namespace {
+
+// The item of the editor's document that is chosen: the one whose sub-document has a cell
+// editor of its own, else the one holding a selection of its own.
+TCustomMVItemInfo* ChosenItemOf(const TMVTableInplaceEdit& Editor) {
+  return Editor.ChosenItem() != nullptr ? Editor.ChosenItem() : Editor.EditData().ChosenItem;
+}
+
+bool HoldsItem(const TCustomMVData& Data, const TCustomMVItemInfo* Item) {
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+    if (Item != nullptr && Data.GetItem(I) == Item)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void TMVTableItemInfo::SuspendCellEditing() {
   TMVTableInplaceEdit* Editor = CellEditor();
   if (Editor == nullptr)
     return;
   if (Editor->MouseDownInEditor)
     throw EMVTableInplaceError("Cannot destroy cell inplace editor at this time");
+  // A table inside the cell with a cell editor of its own remembers that cell itself.
+  TCustomMVItemInfo* Chosen = ChosenItemOf(*Editor);
+  if (auto* Inner = dynamic_cast<TMVTableItemInfo*>(Chosen); Inner != nullptr && Inner->CellEditor() != nullptr)
+    Inner->SuspendCellEditing();
   TMVEditMVData& Data = Editor->EditData();
   Data.GetSelectionBounds(SavedEditing.StartItemNo, SavedEditing.EndItemNo, SavedEditing.StartItemOffs,
                           SavedEditing.EndItemOffs, false);
-  SavedEditing.ChosenItem = Data.ChosenItem;
+  SavedEditing.ChosenItem = Chosen;
   SavedEditing.Row = Editor->Row();
   SavedEditing.Col = Editor->Col();
   SavedEditing.Saved = true;
@@ -367,6 +389,13 @@ void TMVTableItemInfo::ResumeCellEditing() {
   if (SavedEditing.StartItemNo < Count && SavedEditing.EndItemNo < Count)
     Data.SetSelectionBounds(SavedEditing.StartItemNo, SavedEditing.EndItemNo, SavedEditing.StartItemOffs,
                             SavedEditing.EndItemOffs);
+  // The chosen item is chosen again only while the cell still holds it: the saved pointer may
+  // name an item freed meanwhile, so it is only compared until it is found.
+  TCustomMVItemInfo* Chosen = std::exchange(SavedEditing.ChosenItem, nullptr);
+  if (!HoldsItem(Data, Chosen))
+    Chosen = nullptr;
+  if (auto* Inner = dynamic_cast<TMVTableItemInfo*>(Chosen))
+    Inner->ResumeCellEditing();
   Editor->Invalidate();
 }
 

@@ -349,6 +349,44 @@ TEST_F(CellEditingTest, SuspendedEditingResumesOnTheSameCellAndSelection) {
   CellEditor()->MouseDownInEditor = false;
 }
 
+// A table inside the edited cell with a cell editor of its own is edited again where it was,
+// unless it left the cell meanwhile.
+TEST_F(CellEditingTest, ResumedEditingReopensTheEditorOfATableInTheCell) {
+  TMVTableItemInfo& Inner = AddTable(*Table->GetCell(1, 1));
+  F->Editor.Format();
+  struct TCase {
+    const char* Name;
+    bool InnerRemoved;
+  };
+  for (const TCase Case : {TCase{"kept", false}, TCase{"removed", true}}) {
+    SCOPED_TRACE(Case.Name);
+    Open(1, 1);
+    Inner.StartCellEditing(-1, 0, 1, true, false, false, true, false);
+    ASSERT_NE(Inner.CellEditor(), nullptr);
+    QTest::keyClicks(&CellViewport(), "abcd");
+    SelectInEditor(*Inner.CellEditor(), 0, 2, 2);
+    Table->SuspendCellEditing();
+    EXPECT_EQ(CellEditor(), nullptr);
+    EXPECT_EQ(Inner.CellEditor(), nullptr);
+    if (Case.InnerRemoved) {
+      Table->GetCell(1, 1)->DeleteItems(1, 1);
+    }
+    Table->ResumeCellEditing();
+    ASSERT_NE(CellEditor(), nullptr);
+    if (Case.InnerRemoved) {
+      EXPECT_EQ(CellEditor()->ChosenItem(), nullptr);
+      continue;
+    }
+    ASSERT_NE(Inner.CellEditor(), nullptr);
+    EXPECT_EQ(CellEditor()->ChosenItem(), &Inner);
+    EXPECT_EQ(std::make_pair(Inner.CellEditor()->Row(), Inner.CellEditor()->Col()), std::make_pair(0, 1));
+    int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+    Inner.CellEditor()->EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
+    EXPECT_EQ(std::make_pair(StartOffs, EndOffs), std::make_pair(2, 4));
+    Close();
+  }
+}
+
 TEST_F(CellEditingTest, ACellEditorFreesItselfThroughItsMessage) {
   Open(0, 1);
   TypeIntoCell("kept");
