@@ -194,6 +194,27 @@ TEST_F(InplacePaintingTest, ATableInTheEditedCellIsFoundAtTheOuterTablesPlace) {
   EXPECT_NE(Location, nullptr);
 }
 
+// The hint of an item in the edited cell is the root control's to give and show, as for the
+// cell's items with the editor closed: the mouse over the item in the editor asks the root.
+TEST_F(InplacePaintingTest, AnItemHintInTheEditedCellIsShownByTheRoot) {
+  TMVTableCellData& Cell = *Table->GetCell(1, 1);
+  Cell.SetItemTextRaw(0, "alpha");
+  Cell.GetItem(0)->Hint = "the hint";
+  F->Editor.SetOptions(F->Editor.Options().Include(mvoShowItemHints));
+  std::vector<std::string> Asked;
+  F->Editor.OnItemHint = [&](TCustomMarrowView&, TCustomMVData&, int32_t, std::string& Hint) {
+    Asked.push_back(Hint);
+    Hint += " (root)";
+  };
+  ShowFormatted();
+  Open(1, 1);
+  const QPoint OnAlpha(Table->CellHPadding() + 10, Table->CellVPadding() + 5);
+  Asked.clear();
+  Send(CellHost->Viewport(), QEvent::MouseMove, OnAlpha, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Asked, std::vector<std::string>{"the hint"});
+  EXPECT_EQ(F->Editor.Hint(), "the hint (root)");
+}
+
 // The editor's after-format notification: once for a whole formatting and once for the
 // reformatting that typing does; nothing while unassigned (the table assigns none).
 TEST_F(InplacePaintingTest, TheAfterFormatNotificationFollowsEachFormatting) {
