@@ -270,6 +270,22 @@ std::string PdfPageText(const std::string& File, int32_t Page) {
   return Text.Output;
 }
 
+// The text of pages 1..Pages of File.
+std::string PdfText(const std::string& File, int32_t Pages) {
+  std::string All;
+  for (int32_t P = 1; P <= Pages; ++P)
+    All += PdfPageText(File, P);
+  return All;
+}
+
+// How often Text stands in All.
+size_t Occurrences(const std::string& All, const std::string& Text) {
+  size_t Count = 0;
+  for (size_t At = All.find(Text); At != std::string::npos; At = All.find(Text, At + 1))
+    ++Count;
+  return Count;
+}
+
 // Source printed to an A4 PDF file; the page count.
 int32_t PrintToPdf(TMVPrint& Print, TMVQtPrinter& Printer, TCustomMVFormattedData& Source, const std::string& File) {
   Printer.SetOutputFileName(File);
@@ -536,15 +552,30 @@ TEST_F(TablePrinting, LongCellPrintsToPdfOverPages) {
   EXPECT_NE(PdfPageText(Run.File, 1).find(Lines.front()), std::string::npos);
   EXPECT_NE(PdfPageText(Run.File, Pages).find(Lines.back()), std::string::npos);
   // The file holds every line once: nothing of a cut cell hides under the clip of a page.
-  std::string All;
-  for (int32_t P = 1; P <= Pages; ++P)
-    All += PdfPageText(Run.File, P);
-  for (const std::string& Text : std::vector<std::string>{Lines.front(), Lines[74], Lines.back(), "Mate", "After"}) {
-    size_t Count = 0;
-    for (size_t At = All.find(Text); At != std::string::npos; At = All.find(Text, At + 1))
-      ++Count;
-    EXPECT_EQ(Count, 1u) << Text;
-  }
+  const std::string All = PdfText(Run.File, Pages);
+  for (const std::string& Text : std::vector<std::string>{Lines.front(), Lines[74], Lines.back(), "Mate", "After"})
+    EXPECT_EQ(Occurrences(All, Text), 1u) << Text;
+}
+
+// Rows held together by a spanning cell and cut where the cell beside it runs over, printed to
+// PDF: the file holds every line of every cell once.
+TEST_F(TablePrinting, HeldRowsPrintToPdfEachLineOnce) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  SetFont("Liberation Sans", 10);
+  const std::vector<std::string> Left = NumberedLines(120, "Left "), Lines = NumberedLines(200),
+                                 Below = NumberedLines(5, "Below ");
+  MakeLongCellTable(Lines, Left);
+  Table->MergeCells(2, 1, 1, 2, false);
+  Fill(*Table->TableRows->GetRow(2)->GetCell(1), Lines);
+  Fill(*Table->TableRows->GetRow(3)->GetCell(0), Below);
+  Table->MarkChanged();
+  TPdfRun Run("held.pdf");
+  const int32_t Pages = Run.PrintSource(Source);
+  ASSERT_GE(Pages, 3);
+  const std::string All = PdfText(Run.File, Pages);
+  for (const std::vector<std::string>* Texts : {&Left, &Lines, &Below})
+    for (const std::string& Text : *Texts)
+      EXPECT_EQ(Occurrences(All, Text), 1u) << Text;
 }
 
 TEST_F(TablePrinting, RowMarkedToStartAPageStartsAPart) {
