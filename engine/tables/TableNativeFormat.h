@@ -121,7 +121,8 @@ namespace mvx {
 inline constexpr int64_t MaxTableSlots = 1000000;
 
 // The whole item record of the table at ItemNo of Data. SelectionOnly: the cell selection's
-// rectangle; Part: one printed page part with the heading rows first (null: the whole table).
+// rectangle; Part: one printed page part with the heading rows first, each cell of its rows cut
+// by a page holding what the page shows of it (null: the whole table).
 void WriteTable(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool SelectionOnly,
                 const TMVTablePrintPart* Part, bool ContinueLine);
 // Whether data line LineIndex of Count is the binary component block (stream mode 2).
