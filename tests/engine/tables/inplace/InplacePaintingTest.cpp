@@ -24,6 +24,7 @@
 #include "tests/engine/tables/TableMouseSupport.h"
 #include "tests/support/CellEditorWindow.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/LayoutFixture.h"
 
 namespace mvx::test {
 namespace {
@@ -213,6 +214,28 @@ TEST_F(InplacePaintingTest, AnItemHintInTheEditedCellIsShownByTheRoot) {
   Send(CellHost->Viewport(), QEvent::MouseMove, OnAlpha, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(Asked, std::vector<std::string>{"the hint"});
   EXPECT_EQ(F->Editor.Hint(), "the hint (root)");
+}
+
+// A hyperlink in the edited cell, clicked in its editor, is followed by the root control (the
+// editor's hyperlinks stand where its own document shows them).
+TEST_F(InplacePaintingTest, AHyperlinkClickedInTheEditedCellReachesTheRoot) {
+  const int32_t Link = AddTextStyle(F->Sheet);
+  F->Sheet.TextStyles().Items(Link)->SetJump(true);
+  TMVTableCellData& Cell = *Table->GetCell(1, 1);
+  Cell.SetItemTextRaw(0, "plain ");
+  Cell.AddTextNoTag("link", Link, -1);
+  int32_t Jumps = 0;
+  F->Editor.OnJump = [&](TCustomMarrowView&, int32_t) { ++Jumps; };
+  ShowFormatted();
+  Table->StartCellEditing(-1, 1, 1, true, false, false, true, true);
+  ASSERT_NE(CellEditor(), nullptr);
+  CellEditor()->Format();
+  const QPoint OnLink(Table->CellHPadding() + 6 * 7 + 10, Table->CellVPadding() + 5);  // "link" after six characters
+  Send(CellHost->Viewport(), QEvent::MouseMove, OnLink, Qt::NoButton, Qt::NoButton);
+  Send(CellHost->Viewport(), QEvent::MouseButtonPress, OnLink, Qt::LeftButton, Qt::LeftButton);
+  Send(CellHost->Viewport(), QEvent::MouseButtonRelease, OnLink, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(Jumps, 1);
 }
 
 // The editor's after-format notification: once for a whole formatting and once for the
