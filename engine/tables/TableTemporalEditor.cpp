@@ -110,6 +110,18 @@ int32_t TMVTableTemporalEditor::GiveGroups(TMVUndoList& Target, bool Redo) {
   return Count;
 }
 
+void TMVTableTemporalEditor::WorkForTable(const std::function<void()>& Command) {
+  TMVEditMVData& Data = EditData();
+  Data.SetState(Data.State() | mvstNoEvents);
+  try {
+    Command();
+  } catch (...) {
+    Data.SetState(Data.State() & ~mvstNoEvents);
+    throw;
+  }
+  Data.SetState(Data.State() & ~mvstNoEvents);
+}
+
 // --- The table's commands on its cells ---------------------------------------------------------
 
 namespace {
@@ -200,7 +212,7 @@ bool TMVTableItemInfo::RunOnCells(TCustomMarrowViewEdit& Root, int32_t Operation
       continue;  // the edited cell's items are its editor's
     Editor->TakeItemsFrom(*Cell);
     try {
-      RunCommand(*Editor, Operation, Value);
+      Editor->WorkForTable([&] { RunCommand(*Editor, Operation, Value); });
     } catch (...) {
       Editor->GiveItemsBack(*Cell);
       throw;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/edit/MarrowViewEdit.h"
@@ -51,6 +52,9 @@ public:
   // Every group of the editor's list (the undo list, or Redo the redo list) moves to the end
   // of Target; answers how many moved.
   int32_t GiveGroups(TMVUndoList& Target, bool Redo);
+  // Runs Command with the editor's document marked as working for a table (mvstNoEvents): the
+  // editor reports no caret moves meanwhile. The mark goes also when Command throws.
+  void WorkForTable(const std::function<void()>& Command);
 
 private:
   std::unique_ptr<TControlHost> FHost;  // its hidden window; none when the owner has none

@@ -127,8 +127,10 @@ void TMVUndoMultiCellsModify::Undo(TCustomMVData& Document) {
     Editor->TakeItemsFrom(*Cell);
     Editor->TakeUndoGroups(*UndoList, CountList[0]);
     try {
-      while (Data.UndoHistory->Count() > 0)
-        Data.UndoHistory->Undo(Data);
+      Editor->WorkForTable([&Data] {
+        while (Data.UndoHistory->Count() > 0)
+          Data.UndoHistory->Undo(Data);
+      });
     } catch (...) {
       Editor->GiveItemsBack(*Cell);
       throw;

@@ -669,6 +669,33 @@ TEST_F(CellEditingTest, AStyleCommandOverATableChangesTheCellsItMayChange) {
   }
 }
 
+// The temporal editor a table runs a command in reports no caret moves while the command
+// runs: its caret only goes over the cell's items lent to it.
+TEST_F(CellEditingTest, ACommandRunForATableReportsNoCaretMoves) {
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoEditing);
+  Table->SetOptions(Options);
+  Table->GetCell(0, 0)->SetItemTextRaw(0, "cell");
+  const int32_t Bold = AddTextStyle(F->Sheet);
+  F->Editor.Format();
+  // One cell: the editor is only the command's from the first conversion on.
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& AllowEdit) {
+    AllowEdit = Row == 0 && Col == 0;
+  };
+  int32_t Moves = 0;
+  std::vector<TCustomMarrowViewEdit*> Senders;
+  F->Editor.OnStyleConversion = [&](TCustomMarrowViewEdit& Sender, int32_t, int32_t, bool, int32_t& NewStyleNo) {
+    NewStyleNo = Bold;
+    Senders.push_back(&Sender);
+    Sender.OnCaretMove = [&Moves](TCustomMarrowViewEdit&) { ++Moves; };
+  };
+  Table->ApplyToCells(3, 0, false);
+  ASSERT_FALSE(Senders.empty());
+  EXPECT_NE(Senders.front(), &F->Editor);
+  EXPECT_EQ(Table->GetCell(0, 0)->GetItemStyleNo(0), Bold);
+  EXPECT_EQ(Moves, 0);
+}
+
 // Every cell the command reached is laid out again: without undo nothing tells that a cell
 // changed, and a cell the command left alone lent its items as well.
 TEST_F(CellEditingTest, CellsReachedByACommandAreLaidOutAgain) {
