@@ -17,6 +17,9 @@
 #include <algorithm>
 
 namespace {
+// The height of a page step that takes everything.
+constexpr int32_t UnlimitedHeight = 1 << 28;
+
 // A background colour as the colour mode fills it (nothing in the black-and-white modes).
 void FillBackground(TCanvas& Canvas, const TRect& Box, TColor Color, TMVColorMode ColorMode) {
   if (Color == clNone || Box.IsEmpty() || ColorMode == mvcmBlackAndWhite || ColorMode == mvcmBlackOnWhite)
@@ -395,7 +398,11 @@ int32_t TMVTablePrintInfo::CutCellHeight(const TCutCell& C, int32_t Room) const 
     return Room;
   // A cell that begins here is at least as high as its best height.
   const int32_t Best = C.Page == 1 ? std::min(Table.ScaleY(C.Copy->Cell().BestHeight()), Room) : 0;
-  return std::max(C.Copy->StepHeight(), Best);
+  return KeptToBestHeight(C) ? Best : std::max(C.Copy->StepHeight(), Best);
+}
+
+bool TMVTablePrintInfo::KeptToBestHeight(const TCutCell& C) const {
+  return C.Cell->BestHeight() > 0 && Table.Options().Contains(mvtoIgnoreContentHeight);
 }
 
 bool TMVTablePrintInfo::MayBeginIn(const TCutCell& C, int32_t Room) const {
@@ -419,8 +426,9 @@ std::vector<TMVFootnoteItemInfo*> TMVTablePrintInfo::StepCutCells(TMVTablePrintP
       if (C.StartRow != Row)
         continue;
       const int32_t CellRoom = Room - TopOf(Row) - Overhead;
-      C.Stepped = C.Page != 0 && (Row == First || MayBeginIn(C, CellRoom)) &&
-                  C.Copy->NextPage(std::max(CellRoom, 1), CountFootnotes);
+      // A cell kept to its best height takes all of its content on its one page.
+      const int32_t Height = KeptToBestHeight(C) ? UnlimitedHeight : std::max(CellRoom, 1);
+      C.Stepped = C.Page != 0 && (Row == First || MayBeginIn(C, CellRoom)) && C.Copy->NextPage(Height, CountFootnotes);
       if (!C.Stepped)
         continue;
       if (const TMVFootnoteRefList* Found = C.Copy->StepFootnotes())

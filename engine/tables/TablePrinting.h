@@ -240,6 +240,9 @@ private:
   bool MayBeginIn(const TCutCell& C, int32_t Room) const;
   // The content height of C on this page (Room when it goes on).
   int32_t CutCellHeight(const TCutCell& C, int32_t Room) const;
+  // C stands as high as its best height whatever its content (the table's option): it is never
+  // continued, its box showing what fits of it.
+  bool KeptToBestHeight(const TCutCell& C) const;
   // The printable copy of slot (Row, Col) when made already.
   TCellPtblMVData* PrintCellIfMade(int32_t Row, int32_t Col) const;
   void ResetPrintCells();

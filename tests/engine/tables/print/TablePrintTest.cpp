@@ -1039,3 +1039,24 @@ TEST_F(TablePrinting, CutRowWhoseBestHeightLeavesNoRoomForItsFootnoteMovesOn) {
   EXPECT_LE(Second.Height, Run.Printer.DeviceCaps().Height);
   EXPECT_EQ(PiecesWith(Drawn, "Line "), NumberedLines(60));
 }
+
+// With the content of cells not heightening rows that have a best height, such a cell in a row
+// cut for a long cell beside it is not continued: what its box on the page shows is all of it.
+TEST_F(TablePrinting, CellKeptToItsBestHeightIsNotContinued) {
+  MakeLongCellTable(NumberedLines(70), NumberedLines(60, "Mate "));
+  TMVTableOptions Options = Table->Options();
+  Options.Include(mvtoIgnoreContentHeight);
+  Table->SetOptions(Options);
+  Table->SetCellBestHeight(40, 2, 0);
+  Table->MarkChanged();
+  TFakeRun Run;
+  ASSERT_EQ(FormatPages(Run, true), 3);
+  const std::vector<std::vector<std::string>> Drawn = DrawnText(Run.Print, Run.Printer);
+  EXPECT_EQ(PiecesWith({Drawn[0]}, "Mate ").front(), "Mate 001");
+  for (size_t P = 1; P < Drawn.size(); ++P)
+    EXPECT_TRUE(PiecesWith({Drawn[P]}, "Mate ").empty()) << "page " << P + 1;
+  EXPECT_EQ(PiecesWith(Drawn, "Line "), NumberedLines(70));
+  const TMVTablePrintInfo* Info = TableDrawItem(Run.Print);
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(Info->Parts[0]->ContinuesTo, (std::vector<int32_t>{0, 2}));
+}
