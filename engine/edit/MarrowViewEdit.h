@@ -293,10 +293,11 @@ public:
   bool CutToClipboard();
 
   // --- Window messages of the edit protocol (answers as the messages' results) ---
-  int32_t WMUndo();
-  int32_t EMRedo();
-  int32_t EMCanUndo() { return GetUndoType() != 0 ? 1 : 0; }
-  int32_t EMCanRedo() { return GetRedoType() != 0 ? 1 : 0; }
+  // The undo requests (an editor nested in another may hand them on to it).
+  virtual int32_t WMUndo();
+  virtual int32_t EMRedo();
+  virtual int32_t EMCanUndo() { return GetUndoType() != 0 ? 1 : 0; }
+  virtual int32_t EMCanRedo() { return GetRedoType() != 0 ? 1 : 0; }
   void WMClear() { DeleteSelection(); }
   void WMCut() { CutToClipboard(); }
   void WMPaste() { Paste(); }

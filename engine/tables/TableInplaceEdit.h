@@ -74,10 +74,10 @@ public:
   void Redo() override;
   // The standard undo requests go to the editor around the table, which answers them for the
   // cell's history and its own (this editor's answers without one).
-  int32_t WMUndo();
-  int32_t EMRedo();
-  int32_t EMCanUndo();
-  int32_t EMCanRedo();
+  int32_t WMUndo() override;
+  int32_t EMRedo() override;
+  int32_t EMCanUndo() override;
+  int32_t EMCanRedo() override;
   // The page setup and the RTF import settings are those of the control holding the table.
   TMVDocParameters* GetDocParameters() override;
   bool HasDocParameters() const override;

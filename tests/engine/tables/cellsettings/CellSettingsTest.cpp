@@ -167,14 +167,15 @@ TEST_F(CellSettingsTest, UndoRequestsAnswerForTheCellAndTheDocument) {
     Open(0, 0);
     if (Case.CellGroup)
       TypeIntoCell("q");
-    EXPECT_EQ(CellEditor()->EMCanUndo(), Case.CanUndo);
-    EXPECT_EQ(CellEditor()->EMCanRedo(), 0);
-    EXPECT_EQ(CellEditor()->WMUndo(), Case.CanUndo);
+    TCustomMarrowViewEdit& Cell = *CellEditor();  // asked as any editor control
+    EXPECT_EQ(Cell.EMCanUndo(), Case.CanUndo);
+    EXPECT_EQ(Cell.EMCanRedo(), 0);
+    EXPECT_EQ(Cell.WMUndo(), Case.CanUndo);
     QApplication::processEvents();  // the document's undo closes the cell editor first
     EXPECT_EQ(F->Editor.EMCanRedo(), Case.CanUndo);
-    if (CellEditor() != nullptr) {
-      EXPECT_EQ(CellEditor()->EMCanRedo(), Case.CanUndo);
-      EXPECT_EQ(CellEditor()->EMRedo(), Case.CanUndo);
+    if (TCustomMarrowViewEdit* Still = CellEditor()) {
+      EXPECT_EQ(Still->EMCanRedo(), Case.CanUndo);
+      EXPECT_EQ(Still->EMRedo(), Case.CanUndo);
       Table->DestroyInplaceEditor(true);
     }
     QApplication::processEvents();
