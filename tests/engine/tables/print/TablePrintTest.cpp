@@ -5,7 +5,8 @@
 // printer and in a PDF file; footnotes of cells on the pages of their lines; one page part
 // written as a table of its own; the footnotes of a table that moves to the next page go with
 // it; rows that start a page and heading rows that cannot repeat; rows held together by a
-// spanning cell cut where one of their cells runs over the page's end.
+// spanning cell cut where one of their cells runs over the page's end; printed pages saved one
+// by one sharing the cut cells' lines; cut rows and the cells' best heights.
 #include <gtest/gtest.h>
 
 #include <QImage>
