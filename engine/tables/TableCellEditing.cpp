@@ -317,6 +317,12 @@ void TMVTableItemInfo::CellEditorChanged(bool ClearRedo) {
   const int32_t ItemNo = GetItemNo();
   if (ItemNo < 0 || Editor->Cell() == nullptr)
     return;
+  // A change that gave the editor's document neither a new size nor a new least width (a
+  // character typed on its line) leaves the table as it is laid out.
+  if (!Editor->TakeAreaSizeChanged() && MeasureCellEditorWidth(*Document, *Editor->Cell()) == EditedMinDocWidth) {
+    NotifyChange(ClearRedo);
+    return;
+  }
   Layout->TableWidth = 0;
   const TRect OldBounds{Editor->Left(), Editor->Top(), Editor->Left() + Editor->Width(),
                         Editor->Top() + Editor->Height()};
@@ -326,6 +332,7 @@ void TMVTableItemInfo::CellEditorChanged(bool ClearRedo) {
     Document->ReformatAndRestoreCaret(Full, true, false, ItemNo, false);
     Editor->EditData().UpdateCaret(true, true, false);  // scrolled into view in its new place
     Editor->SetModified(false);
+    Editor->TakeAreaSizeChanged();  // the table's own placing of the editor sized it again
   }
   if (!SameBounds(*Editor, OldBounds))
     Document->Refresh();

@@ -443,6 +443,24 @@ TEST_F(CellGrowthTest, TypedLinesMakeTheRowTallerAndOnlyTheTableIsLaidOutAgain) 
   EXPECT_EQ(AfterLineWidth(), StaleWidth);
 }
 
+// A character typed on its line changes neither the cell's size nor its least width: the
+// document around the table is not laid out (nor painted) again for it.
+TEST_F(CellGrowthTest, ACharacterOnItsLineLeavesTheTablesLayout) {
+  Open(0, 0);
+  TypeIntoCell("one ");  // a word after it is narrower: the least width stays the first word's
+  int32_t Paints = 0;
+  F->Editor.OnPaint = [&Paints](TCustomMarrowView&, TCanvas&, bool Prepaint) { Paints += Prepaint ? 0 : 1; };
+  const auto PaintsAfter = [&](const std::function<void()>& Edit) {
+    Paints = 0;
+    Edit();
+    QApplication::processEvents();
+    return Paints;
+  };
+  EXPECT_EQ(PaintsAfter([this] { TypeIntoCell("x"); }), 0);
+  EXPECT_GT(PaintsAfter([this] { KeyIntoCell(Qt::Key_Return); }), 0);  // the row grows
+  F->Editor.OnPaint = nullptr;
+}
+
 TEST_F(CellGrowthTest, AWordWiderThanTheDocumentReformatsTheWholeDocument) {
   MakeDocument(160);
   const int32_t StaleWidth = ChangeAfterTextUnformatted();
