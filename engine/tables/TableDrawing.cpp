@@ -734,7 +734,7 @@ void PaintCellEditorBackground(const TMVTableItemInfo& Table, TCanvas& Canvas, c
   if (TMVBackground* Background = Table.TableBackground(); Background != nullptr) {
     // The editor's origin is the table's point (Left, Top + alignment offset) of the cell.
     Background->Draw(Canvas, Rect, 0, 0, -Cell.Left, -(Cell.Top + Cell.GetVAlignOffset()),
-                     Table.Layout->TableWidth, Table.Layout->TableHeight, Color, true, false);
+                     Table.Layout->TableWidth, Table.Layout->TableHeight, Color, false, false);
     return;
   }
   FillBox(Canvas, TRect{0, 0, Rect.Width(), Rect.Height()}, FillColor(Color, mvcmColor));

@@ -62,8 +62,9 @@ void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layou
 // outside Clip.
 void DrawTableBorder(TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableBorderBox& Box, const TRect& Clip);
 
-// The background under a cell editor's Rect (editor coordinates, its origin at the cell's
-// content): the table's background object placed as behind the cell, else the table's
-// effective colour (its own, else its paragraph's); nothing for no colour.
+// The background under a cell editor's Rect (the editor's client coordinates: its corner is the
+// cell's, below the alignment offset; the canvas covers Rect): the table's background object
+// placed as behind the cell, else the table's effective colour (its own, else its paragraph's);
+// nothing for no colour.
 void PaintCellEditorBackground(const TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableCellData& Cell,
                                const TRect& Rect);

@@ -69,9 +69,9 @@ void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const 
   if (Cell.Color() != clNone)
     return;
   // Placed in the cell's box as the table places it; the editor stands below the box's top by
-  // the cell's alignment offset.
+  // the cell's alignment offset. The canvas covers R.
   const int32_t BoxTop = -std::max(0, Cell.GetVAlignOffset());
-  Cell.CellBackground()->Draw(Canvas, R, 0, 0, 0, BoxTop, Cell.Width, Cell.Height, clNone, true, false);
+  Cell.CellBackground()->Draw(Canvas, R, 0, 0, 0, BoxTop, Cell.Width, Cell.Height, clNone, false, false);
 }
 
 TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {

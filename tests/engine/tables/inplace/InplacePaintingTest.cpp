@@ -106,28 +106,54 @@ public:
     return Differing;
   }
 
+  // The pixels of the background the editor's document paints into a canvas covering Part
+  // (client coordinates of the editor) that differ from View's at that place.
+  int32_t PartDifferingFromView(const QImage& View, const TRect& Part) {
+    TBitmap Painted(Part.Width(), Part.Height());
+    CellEditor()->InplaceData().PaintBackground(Painted.Canvas(), Part);
+    int32_t Differing = 0;
+    for (int32_t Y = 0; Y < Part.Height(); ++Y)
+      for (int32_t X = 0; X < Part.Width(); ++X) {
+        const TColor C = Painted.Pixel(X, Y);
+        const QColor Expected = View.pixelColor(CellEditor()->Left() + Part.Left + X, CellEditor()->Top() + Part.Top + Y);
+        if (QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)) != Expected)
+          ++Differing;
+      }
+    return Differing;
+  }
+
   std::unique_ptr<TEditorFixture> F;
   TMVTableItemInfo* Table = nullptr;
   TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
 };
 
-// The document has a tiled picture of red and yellow stripes; the table and the cell have no
-// colour, and the cell a small blue picture in its middle: the editor over the cell shows the
-// stripes where the view showed them and the blue square in its place.
+// The document has a tiled picture of red and yellow stripes, the table none or one of green
+// and white stripes; the table and the cell have no colour, and the cell a small blue picture in
+// its middle: the editor over the cell shows what the view showed there, also when it paints
+// only a part of itself.
 TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
-  F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
-  F->Editor.SetBackgroundStyle(bsTiled);
-  Table->SetColor(clNone);
-  Table->SetOptions(Table->Options().Include(mvtoHideGridLines));
-  TMVTableCellData& Cell = *Table->GetCell(1, 1);
-  Cell.SetColor(clNone);
-  Cell.SetBackgroundImage(TwoColourBitmap(8, 8, clBlue, clBlue).get());
-  Cell.SetBackgroundStyle(mvbsCentered);
-  ShowFormatted();
-  const QImage View = Grab(F->Viewport());
-  Open(1, 1);
-  ASSERT_TRUE(CellEditor()->Transparent);
-  EXPECT_EQ(PixelsDifferingFromView(View), 0);
+  for (const bool TablePicture : {false, true}) {
+    SCOPED_TRACE(TablePicture ? "table picture" : "no table picture");
+    F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
+    F->Editor.SetBackgroundStyle(bsTiled);
+    Table->SetColor(clNone);
+    Table->SetOptions(Table->Options().Include(mvtoHideGridLines));
+    if (TablePicture) {
+      Table->SetBackgroundImage(TwoColourBitmap(6, 6, clGreen, clWhite).get());
+      Table->SetBackgroundStyle(mvbsTiled);
+    }
+    TMVTableCellData& Cell = *Table->GetCell(1, 1);
+    Cell.SetColor(clNone);
+    Cell.SetBackgroundImage(TwoColourBitmap(8, 8, clBlue, clBlue).get());
+    Cell.SetBackgroundStyle(mvbsCentered);
+    ShowFormatted();
+    const QImage View = Grab(F->Viewport());
+    Open(1, 1);
+    ASSERT_TRUE(CellEditor()->Transparent);
+    EXPECT_EQ(PixelsDifferingFromView(View), 0);
+    EXPECT_EQ(PartDifferingFromView(View, TRect{13, 3, 57, 17}), 0) << "a part painted alone";
+    Table->DestroyInplaceEditor(true);
+  }
 }
 
 // The document drawn onto a bitmap of the view's size (as for a picture of it, not on the view):
