@@ -303,7 +303,7 @@ TEST_F(CellSettingsTest, ClosingACellEditorClosesTheCellEditorOfATableInItsCell)
     const char* Name;
     bool Notify;
   };
-  for (const TCase& Case : {TCase{"closed with the table", false}}) {
+  for (const TCase& Case : {TCase{"closed by the user", true}, TCase{"closed with the table", false}}) {
     SCOPED_TRACE(Case.Name);
     TMVTableCellData& Outer = *Table->GetCell(0, 0);
     Outer.Clear();
