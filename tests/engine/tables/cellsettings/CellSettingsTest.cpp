@@ -96,6 +96,8 @@ TEST_F(CellSettingsTest, TheCellEditorTakesTheOuterEditorsDocumentSettings) {
   EXPECT_EQ(CellEditor()->MVFOptions(), F->Editor.MVFOptions());
   EXPECT_EQ(CellEditor()->Style(), &F->Sheet);
   EXPECT_EQ(CellEditor()->VSmallStep(), 1);
+  // Neither the main document's nor an editor's own jumps and drag and drop.
+  EXPECT_EQ(CellEditor()->ViewerFlags(), 0x0C02);
 }
 
 TEST_F(CellSettingsTest, ReadOnlyStateAndPermissionAreTheOuterEditors) {
