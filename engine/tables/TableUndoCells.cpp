@@ -45,6 +45,8 @@ void TMVUndoCellModify::Undo(TCustomMVData& Document) {
   for (std::unique_ptr<TMVUndoInfos>& Group : Groups)
     Into.AddInfos(std::move(Group));
   Groups.clear();
+  // Nothing may be typed into the cell before its history is performed on the message.
+  Editor->SetReadOnlyFlag(true);
   Editor->PostMessage(std::make_unique<TControlMessage>(Redo ? WM_MVCELLREDO : WM_MVCELLUNDO));
 }
 

@@ -262,6 +262,21 @@ TEST_F(CellEditingTest, TheCellsTypingIsUndoneAndRedoneInTheDocumentsHistory) {
   EXPECT_EQ(EditorText(), "");
 }
 
+// The cell editor reopened by the document's undo takes no typing until it has undone the
+// history handed back to it.
+TEST_F(CellEditingTest, ACellReopenedByUndoTakesNoTypingBeforeItUndoes) {
+  Open(0, 0);
+  TypeIntoCell("xy");
+  Close();
+  F->Editor.Undo();
+  ASSERT_NE(CellEditor(), nullptr);
+  QTest::keyClicks(&CellViewport(), "z");  // before the editor's own undo message is handled
+  QApplication::processEvents();
+  EXPECT_EQ(EditorText(), "");
+  TypeIntoCell("k");
+  EXPECT_EQ(EditorText(), "k");
+}
+
 TEST_F(CellEditingTest, OpeningFollowsTheTableAndTheOuterEditor) {
   Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t, bool, bool& AllowEdit) { AllowEdit = Row != 1; };
   Table->StartCellEditing(-1, 1, 0, false, false, false, true, false);
