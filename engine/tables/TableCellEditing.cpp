@@ -51,34 +51,22 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
   Data.ClearUndoLists();
 }
 
-// Sets a state bit of a document for a scope; the bit gets its former value back at the end
-// (also when the scope throws).
-class TDocumentStateBit {
-public:
-  TDocumentStateBit(TCustomMVData& Document, uint32_t Bit)
-      : FDocument(Document), FBit(Bit), FWasSet((Document.State() & Bit) != 0) {
-    Document.SetState(Document.State() | Bit);
-  }
-  ~TDocumentStateBit() {
-    if (!FWasSet)
-      FDocument.SetState(FDocument.State() & ~FBit);
-  }
-  TDocumentStateBit(const TDocumentStateBit&) = delete;
-  TDocumentStateBit& operator=(const TDocumentStateBit&) = delete;
-
-private:
-  TCustomMVData& FDocument;
-  uint32_t FBit;
-  bool FWasSet;
-};
-
 // The cell editor becomes the focused control. The editor losing the focus to it (the one
 // around the table, or the cell editor of an outer table) keeps its caret and hyperlinks: the
 // focus stays inside the root document.
 void FocusCellEditor(TMVTableInplaceEdit& Editor, TCustomMVData& Document) {
-  if (TCustomMVData* Root = Document.GetAbsoluteRootData()) {
-    TDocumentStateBit Suspended(*Root, mvstFocusSuspended);
-    TMVScroller::MakeActiveControl(Editor);
+  TCustomMVData* Root = Document.GetAbsoluteRootData();
+  const uint32_t Suspended = Root != nullptr ? Root->State() & mvstFocusSuspended : 0;
+  const auto Restore = [Root, Suspended] { Root->SetState((Root->State() & ~mvstFocusSuspended) | Suspended); };
+  if (Root != nullptr) {
+    Root->SetState(Root->State() | mvstFocusSuspended);
+    try {
+      TMVScroller::MakeActiveControl(Editor);
+    } catch (...) {
+      Restore();
+      throw;
+    }
+    Restore();
   }
   Editor.StartCustomCaretTimer();
 }
