@@ -702,6 +702,27 @@ TEST_F(CellEditingTest, AStyleCommandOverATableChangesTheCellsItMayChange) {
   }
 }
 
+// A table in a cell runs the command on its own cells in the same way, and one undo gives back
+// both tables.
+TEST_F(CellEditingTest, AStyleCommandReachesTheCellsOfATableInACell) {
+  const int32_t Bold = AddTextStyle(F->Sheet);
+  TMVTableItemInfo& Inner = AddTable(*Table->GetCell(0, 1));
+  Inner.GetCell(1, 0)->SetItemTextRaw(0, "deep");
+  Table->GetCell(0, 0)->SetItemTextRaw(0, "cell");
+  F->Editor.Format();
+  const std::string Plain = F->NativeBytes();
+  mvx::SelectRange(F->Editor.EditData(), mvx::TMVItemPos{0, 1}, mvx::TMVItemPos{2, 6});
+  F->Editor.ApplyTextStyle(Bold);
+  EXPECT_EQ(Table->GetCell(0, 0)->GetItemStyleNo(0), Bold);
+  EXPECT_EQ(Inner.GetCell(1, 0)->GetItemStyleNo(0), Bold);
+  const std::string Styled = F->NativeBytes();
+  F->Editor.Undo();
+  EXPECT_EQ(Inner.GetCell(1, 0)->GetItemStyleNo(0), 0);
+  EXPECT_EQ(F->NativeBytes(), Plain);
+  F->Editor.Redo();
+  EXPECT_EQ(F->NativeBytes(), Styled);
+}
+
 // The temporal editor a table runs a command in reports no caret moves while the command
 // runs: its caret only goes over the cell's items lent to it.
 TEST_F(CellEditingTest, ACommandRunForATableReportsNoCaretMoves) {
