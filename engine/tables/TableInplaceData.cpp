@@ -52,9 +52,10 @@ TMVBackground* TMVTableInplaceMVData::GetBackground() {
 }
 
 void TMVTableInplaceMVData::PaintBackground(TCanvas& Canvas, const TRect& R) {
-  TMVTableCellData* Cell = CellShowingBackground();
   TMVTableInplaceEdit* Editor = InplaceEditor();
-  if (Cell == nullptr || !Editor->Transparent || Editor->ParentData() == nullptr || Editor->Table() == nullptr) {
+  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  if (Cell == nullptr || Editor->SelectedLook() || !Editor->Transparent || Editor->ParentData() == nullptr ||
+      Editor->Table() == nullptr) {
     TMVEditorMVData::PaintBackground(Canvas, R);
     return;
   }
@@ -66,7 +67,7 @@ void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const 
   const TRect Behind{R.Left + Editor.Left(), R.Top + Editor.Top(), R.Right + Editor.Left(), R.Bottom + Editor.Top()};
   Editor.ParentData()->PaintBackground(Canvas, Behind);
   PaintCellEditorBackground(*Editor.Table(), Canvas, Cell, R);
-  if (Cell.Color() != clNone)
+  if (CellShowingBackground() == nullptr || Cell.Color() != clNone)
     return;
   // Placed in the cell's box as the table places it; the editor stands below the box's top by
   // the cell's alignment offset. The canvas covers R.

@@ -36,9 +36,9 @@ public:
   // A hyperlink clicked in the cell: the root viewer follows it (message 1039, kind 1).
   void DoJump(int32_t Id) override;
   // The cell's background unless it has none or the cell shows the selected look; then the
-  // editor's own. A transparent editor over a cell with a background paints what lies behind
-  // it: the background of the document around the table, the table's, then the cell's
-  // picture when the cell has no colour.
+  // editor's own. A transparent editor (no colour in the cell, the table or its paragraph) not
+  // showing the selected look paints what lies behind it: the background of the document
+  // around the table, the table's, then the cell's picture when the cell has one.
   TMVBackground* GetBackground() override;
   void PaintBackground(TCanvas& Canvas, const TRect& R) override;
   // Hyperlinks: the document holding the table takes them on and off (these are its jumps

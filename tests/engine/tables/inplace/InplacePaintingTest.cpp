@@ -127,25 +127,29 @@ public:
   TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
 };
 
-// The document has a tiled picture of red and yellow stripes, the table none or one of green
-// and white stripes; the table and the cell have no colour, and the cell a small blue picture in
-// its middle: the editor over the cell shows what the view showed there, also when it paints
+// The document has a tiled picture of red and yellow stripes; the table and the cell have no
+// colour. The table may have a picture of green and white stripes, the cell a small blue one in
+// its middle. The editor over the cell shows what the view showed there, also when it paints
 // only a part of itself.
 TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
-  for (const bool TablePicture : {false, true}) {
-    SCOPED_TRACE(TablePicture ? "table picture" : "no table picture");
+  struct TCase {
+    const char* Name;
+    bool TablePicture;
+    bool CellPicture;
+  };
+  for (const TCase Case : {TCase{"the cell's picture", false, true}, TCase{"the table's and the cell's", true, true},
+                           TCase{"no picture but the document's", false, false}}) {
+    SCOPED_TRACE(Case.Name);
     F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
     F->Editor.SetBackgroundStyle(bsTiled);
     Table->SetColor(clNone);
     Table->SetOptions(Table->Options().Include(mvtoHideGridLines));
-    if (TablePicture) {
-      Table->SetBackgroundImage(TwoColourBitmap(6, 6, clGreen, clWhite).get());
-      Table->SetBackgroundStyle(mvbsTiled);
-    }
+    Table->SetBackgroundImage(Case.TablePicture ? TwoColourBitmap(6, 6, clGreen, clWhite).get() : nullptr);
+    Table->SetBackgroundStyle(Case.TablePicture ? mvbsTiled : mvbsColor);
     TMVTableCellData& Cell = *Table->GetCell(1, 1);
     Cell.SetColor(clNone);
-    Cell.SetBackgroundImage(TwoColourBitmap(8, 8, clBlue, clBlue).get());
-    Cell.SetBackgroundStyle(mvbsCentered);
+    Cell.SetBackgroundImage(Case.CellPicture ? TwoColourBitmap(8, 8, clBlue, clBlue).get() : nullptr);
+    Cell.SetBackgroundStyle(Case.CellPicture ? mvbsCentered : mvbsColor);
     ShowFormatted();
     const QImage View = Grab(F->Viewport());
     Open(1, 1);
