@@ -702,6 +702,47 @@ TEST_F(CellEditingTest, AStyleCommandOverATableChangesTheCellsItMayChange) {
   }
 }
 
+// The editor's style commands on a selection of cells reach the cells the table lets change,
+// as one undo step.
+TEST_F(CellEditingTest, StyleCommandsOnSelectedCellsChangeTheCellsThatMayChange) {
+  const int32_t Bold = AddTextStyle(F->Sheet);
+  const int32_t Indented = AddParaStyle(F->Sheet);
+  for (int32_t Row = 0; Row < 2; ++Row)
+    for (int32_t Col = 0; Col < 2; ++Col)
+      Table->GetCell(Row, Col)->SetItemTextRaw(0, "cell");
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& AllowEdit) {
+    AllowEdit = !(Row == 0 && Col == 1);
+  };
+  F->Editor.Format();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Apply;
+    bool Paragraphs;
+  };
+  const TCase Cases[] = {
+      {"a text style", [this, Bold] { F->Editor.ApplyTextStyle(Bold); }, false},
+      {"a paragraph style", [this, Indented] { F->Editor.ApplyParaStyle(Indented); }, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Plain = F->NativeBytes();
+    const int32_t Groups = F->Editor.EditData().UndoHistory->Count();
+    Table->Select(0, 0, 1, 1);
+    Case.Apply();
+    std::string Styles;
+    for (int32_t Row = 0; Row < 2; ++Row)
+      for (int32_t Col = 0; Col < 2; ++Col) {
+        const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
+        Styles += std::to_string(Case.Paragraphs ? Cell.GetItemParaNo(0) : Cell.GetItemStyleNo(0));
+      }
+    const char New = char('0' + (Case.Paragraphs ? Indented : Bold));
+    EXPECT_EQ(Styles, (std::string{New, '0', New, New}));  // (0, 1) may not change
+    EXPECT_EQ(F->Editor.EditData().UndoHistory->Count(), Groups + 1);
+    F->Editor.Undo();
+    EXPECT_EQ(F->NativeBytes(), Plain);
+  }
+}
+
 // A table in a cell runs the command on its own cells in the same way, and one undo gives back
 // both tables.
 TEST_F(CellEditingTest, AStyleCommandReachesTheCellsOfATableInACell) {
