@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,32 +80,45 @@ public:
   // A click into the middle of cell (Row, Col) of the view opens its editor.
   void Open(int32_t Row, int32_t Col) {
     const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
-    const QPoint At = TableOrigin(F->Editor.EditData(), *Table) + QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
+    const QPoint At = TableOrigin(F->Editor.EditData(), *Table) +
+                      QPoint(Cell.Left + Cell.Width / 2, Cell.Top + Cell.Height / 2);
     Send(F->Viewport(), QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
     ASSERT_NE(CellEditor(), nullptr);
-    Send(CellHost->Viewport(), QEvent::MouseButtonRelease, At - QPoint(CellEditor()->Left(), CellEditor()->Top()),
-         Qt::LeftButton, Qt::NoButton);
+    Send(CellHost->Viewport(), QEvent::MouseButtonRelease,
+         At - QPoint(CellEditor()->Left(), CellEditor()->Top()), Qt::LeftButton, Qt::NoButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&CellHost->Widget()));
   }
-  static void Send(QWidget& Target, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
-    QMouseEvent Event(Type, QPointF(At), Target.mapToGlobal(QPointF(At)), Button, Held, Qt::NoModifier);
+  static void Send(QWidget& Target, QEvent::Type Type, QPoint At, Qt::MouseButton Button,
+                   Qt::MouseButtons Held) {
+    QMouseEvent Event(Type, QPointF(At), Target.mapToGlobal(QPointF(At)), Button, Held,
+                      Qt::NoModifier);
     QApplication::sendEvent(&Target, &Event);
   }
 
-  // The pixels of the editor's client area that differ from View's at the editor's place,
-  // leaving out the caret's column.
+  // The points of a W x H area of the editor's client area, from Corner, whose colour Shown
+  // gives (none: left out) and which differ from View's at their place in the view.
+  int32_t CountDiffering(const QImage& View, QPoint Corner, int32_t W, int32_t H,
+                         const std::function<std::optional<QColor>(int32_t X, int32_t Y)>& Shown) {
+    const QPoint InView = Corner + QPoint(CellEditor()->Left(), CellEditor()->Top());
+    int32_t Differing = 0;
+    for (int32_t Y = 0; Y < H; ++Y)
+      for (int32_t X = 0; X < W; ++X)
+        if (const std::optional<QColor> C = Shown(X, Y);
+            C && *C != View.pixelColor(InView + QPoint(X, Y)))
+          ++Differing;
+    return Differing;
+  }
+
+  // The pixels of the editor's window that differ from View's at the editor's place, leaving out
+  // the caret's column.
   int32_t PixelsDifferingFromView(const QImage& View) {
     const QImage Shown = Grab(CellHost->Viewport());
     const TRect Caret = CellEditor()->CaretRect();
-    int32_t Differing = 0;
-    for (int32_t Y = 0; Y < Shown.height(); ++Y)
-      for (int32_t X = 0; X < Shown.width(); ++X) {
-        if (X >= Caret.Left - 1 && X <= Caret.Right && Y >= Caret.Top && Y < Caret.Bottom)
-          continue;
-        if (Shown.pixel(X, Y) != View.pixel(CellEditor()->Left() + X, CellEditor()->Top() + Y))
-          ++Differing;
-      }
-    return Differing;
+    return CountDiffering(View, {0, 0}, Shown.width(), Shown.height(), [&](int32_t X, int32_t Y) {
+      const bool OnCaret =
+          X >= Caret.Left - 1 && X <= Caret.Right && Y >= Caret.Top && Y < Caret.Bottom;
+      return OnCaret ? std::nullopt : std::optional<QColor>(Shown.pixelColor(X, Y));
+    });
   }
 
   // The pixels of the background the editor's document paints into a canvas covering Part
@@ -111,15 +126,12 @@ public:
   int32_t PartDifferingFromView(const QImage& View, const TRect& Part) {
     TBitmap Painted(Part.Width(), Part.Height());
     CellEditor()->InplaceData().PaintBackground(Painted.Canvas(), Part);
-    int32_t Differing = 0;
-    for (int32_t Y = 0; Y < Part.Height(); ++Y)
-      for (int32_t X = 0; X < Part.Width(); ++X) {
-        const TColor C = Painted.Pixel(X, Y);
-        const QColor Expected = View.pixelColor(CellEditor()->Left() + Part.Left + X, CellEditor()->Top() + Part.Top + Y);
-        if (QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)) != Expected)
-          ++Differing;
-      }
-    return Differing;
+    return CountDiffering(View, {Part.Left, Part.Top}, Part.Width(), Part.Height(),
+                          [&](int32_t X, int32_t Y) {
+                            const TColor C = Painted.Pixel(X, Y);
+                            return std::optional<QColor>(
+                                QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)));
+                          });
   }
 
   std::unique_ptr<TEditorFixture> F;
@@ -137,18 +149,21 @@ TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
     bool TablePicture;
     bool CellPicture;
   };
-  for (const TCase Case : {TCase{"the cell's picture", false, true}, TCase{"the table's and the cell's", true, true},
-                           TCase{"no picture but the document's", false, false}}) {
+  for (const TCase Case :
+       {TCase{"the cell's picture", false, true}, TCase{"the table's and the cell's", true, true},
+        TCase{"no picture but the document's", false, false}}) {
     SCOPED_TRACE(Case.Name);
     F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
     F->Editor.SetBackgroundStyle(bsTiled);
     Table->SetColor(clNone);
     Table->SetOptions(Table->Options().Include(mvtoHideGridLines));
-    Table->SetBackgroundImage(Case.TablePicture ? TwoColourBitmap(6, 6, clGreen, clWhite).get() : nullptr);
+    Table->SetBackgroundImage(Case.TablePicture ? TwoColourBitmap(6, 6, clGreen, clWhite).get()
+                                                : nullptr);
     Table->SetBackgroundStyle(Case.TablePicture ? mvbsTiled : mvbsColor);
     TMVTableCellData& Cell = *Table->GetCell(1, 1);
     Cell.SetColor(clNone);
-    Cell.SetBackgroundImage(Case.CellPicture ? TwoColourBitmap(8, 8, clBlue, clBlue).get() : nullptr);
+    Cell.SetBackgroundImage(Case.CellPicture ? TwoColourBitmap(8, 8, clBlue, clBlue).get()
+                                             : nullptr);
     Cell.SetBackgroundStyle(Case.CellPicture ? mvbsCentered : mvbsColor);
     ShowFormatted();
     const QImage View = Grab(F->Viewport());
@@ -169,8 +184,8 @@ TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPl
     TBitmap Bitmap(F->Viewport().width(), F->Viewport().height());
     Bitmap.Canvas().Brush().SetColor(clWhite);
     Bitmap.Canvas().FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
-    F->Editor.EditData().PaintTo(Bitmap.Canvas(), TRect{0, 0, Bitmap.Width(), Bitmap.Height()}, false, false,
-                                 true, false);
+    F->Editor.EditData().PaintTo(Bitmap.Canvas(), TRect{0, 0, Bitmap.Width(), Bitmap.Height()},
+                                 false, false, true, false);
     std::vector<TColor> Pixels;
     for (int32_t Y = 0; Y < Bitmap.Height(); ++Y)
       for (int32_t X = 0; X < Bitmap.Width(); ++X)
@@ -195,8 +210,8 @@ TEST_F(InplacePaintingTest, TheEditorShowsTheCellsSoftPageBreaks) {
   Cell.SoftPageBreaks = std::make_unique<TMVSoftPageBreakList>();
   Cell.SoftPageBreaks->Add(std::make_unique<TMVSoftPageBreakInfo>(TMVSoftPageBreakInfo{1, 1, -1}));
   std::vector<void*> DrawnIn;  // the controls that drew a soft page break
-  F->Sheet.OnDrawPageBreak = [&](TMVStyle&, TCanvas&, int32_t, int32_t, TMVPageBreakType Type, void* Control,
-                                 bool&) {
+  F->Sheet.OnDrawPageBreak = [&](TMVStyle&, TCanvas&, int32_t, int32_t, TMVPageBreakType Type,
+                                 void* Control, bool&) {
     if (Type == mvpbSoftPageBreak)
       DrawnIn.push_back(Control);
   };
@@ -260,7 +275,8 @@ TEST_F(InplacePaintingTest, AHyperlinkClickedInTheEditedCellReachesTheRoot) {
   Table->StartCellEditing(-1, 1, 1, true, false, false, true, true);
   ASSERT_NE(CellEditor(), nullptr);
   CellEditor()->Format();
-  const QPoint OnLink(Table->CellHPadding() + 6 * 7 + 10, Table->CellVPadding() + 5);  // "link" after six characters
+  const QPoint OnLink(Table->CellHPadding() + 6 * 7 + 10,
+                      Table->CellVPadding() + 5);  // "link" after six characters
   Send(CellHost->Viewport(), QEvent::MouseMove, OnLink, Qt::NoButton, Qt::NoButton);
   Send(CellHost->Viewport(), QEvent::MouseButtonPress, OnLink, Qt::LeftButton, Qt::LeftButton);
   Send(CellHost->Viewport(), QEvent::MouseButtonRelease, OnLink, Qt::LeftButton, Qt::NoButton);
