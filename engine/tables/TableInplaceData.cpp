@@ -101,6 +101,12 @@ int32_t TMVTableInplaceMVData::GetParentInfo(std::unique_ptr<TMVParentLocation>&
   return Cell != nullptr ? Cell->GetParentInfo(Location) : TMVEditorMVData::GetParentInfo(Location);
 }
 
+void TMVTableInplaceMVData::ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text) {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  TMVEditorMVData::ShowItemHint(Document, ItemNo, Text.empty() && Cell != nullptr ? Cell->Hint() : Text);
+}
+
 void TMVTableInplaceMVData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X,
                                           int32_t Y) {
   if (OnMVMouseDown)

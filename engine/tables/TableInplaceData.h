@@ -28,6 +28,9 @@ public:
   // place in the table around it.
   TMVSoftPageBreakList* GetSoftPageBreaks() override;
   int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override;
+  // An item's hint under the mouse, the cell's own hint for an item without one (the root shows
+  // it).
+  void ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text) override;
   // The root's mouse and word double-click events: this editor's own events, which post them to
   // the root viewer in its coordinates (TMVTableInplaceEdit::RouteEventsToRoot).
   void DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) override;

@@ -241,24 +241,38 @@ TEST_F(InplacePaintingTest, ATableInTheEditedCellIsFoundAtTheOuterTablesPlace) {
 }
 
 // The hint of an item in the edited cell is the root control's to give and show, as for the
-// cell's items with the editor closed: the mouse over the item in the editor asks the root.
+// cell's items with the editor closed: the mouse over the item in the editor asks the root. An
+// item without a hint of its own has the cell's.
 TEST_F(InplacePaintingTest, AnItemHintInTheEditedCellIsShownByTheRoot) {
-  TMVTableCellData& Cell = *Table->GetCell(1, 1);
-  Cell.SetItemTextRaw(0, "alpha");
-  Cell.GetItem(0)->Hint = "the hint";
-  F->Editor.SetOptions(F->Editor.Options().Include(mvoShowItemHints));
-  std::vector<std::string> Asked;
-  F->Editor.OnItemHint = [&](TCustomMarrowView&, TCustomMVData&, int32_t, std::string& Hint) {
-    Asked.push_back(Hint);
-    Hint += " (root)";
+  struct TCase {
+    const char* ItemHint;
+    const char* CellHint;
+    const char* Shown;
   };
-  ShowFormatted();
-  Open(1, 1);
-  const QPoint OnAlpha(Table->CellHPadding() + 10, Table->CellVPadding() + 5);
-  Asked.clear();
-  Send(CellHost->Viewport(), QEvent::MouseMove, OnAlpha, Qt::NoButton, Qt::NoButton);
-  EXPECT_EQ(Asked, std::vector<std::string>{"the hint"});
-  EXPECT_EQ(F->Editor.Hint(), "the hint (root)");
+  for (const TCase Case : {TCase{"the hint", "", "the hint (root)"},
+                           TCase{"the hint", "the cell's", "the hint (root)"},
+                           TCase{"", "the cell's", "the cell's"}}) {
+    SCOPED_TRACE(Case.Shown);
+    TMVTableCellData& Cell = *Table->GetCell(1, 1);
+    Cell.SetItemTextRaw(0, "alpha");
+    Cell.GetItem(0)->Hint = Case.ItemHint;
+    Cell.SetHint(Case.CellHint);
+    F->Editor.SetOptions(F->Editor.Options().Include(mvoShowItemHints));
+    std::vector<std::string> Asked;
+    F->Editor.OnItemHint = [&](TCustomMarrowView&, TCustomMVData&, int32_t, std::string& Hint) {
+      Asked.push_back(Hint);
+      if (!Hint.empty())
+        Hint += " (root)";
+    };
+    ShowFormatted();
+    Open(1, 1);
+    const QPoint OnAlpha(Table->CellHPadding() + 10, Table->CellVPadding() + 5);
+    Asked.clear();
+    Send(CellHost->Viewport(), QEvent::MouseMove, OnAlpha, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Asked, std::vector<std::string>{Case.ItemHint});
+    EXPECT_EQ(F->Editor.Hint(), Case.Shown);
+    Table->DestroyInplaceEditor(true);
+  }
 }
 
 // A hyperlink in the edited cell, clicked in its editor, is followed by the root control (the
