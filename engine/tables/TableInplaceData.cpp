@@ -1,5 +1,6 @@
 // The cell editor's document: questions answered as the edited cell, hyperlinks handed to the
-// root viewer, and the caret scrolled into view by the document around the table.
+// root viewer, the caret scrolled into view by the document around the table, and what lies
+// behind a cell without colour painted under the editor's content.
 #include "engine/tables/TableInplaceData.h"
 
 #include <algorithm>

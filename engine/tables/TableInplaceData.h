@@ -2,7 +2,8 @@
 // cell's place in the document tree where that matters to the document around the table:
 // its hyperlinks are followed by the root viewer (a posted record), its caret is scrolled into
 // view by the document holding the table, and the spelling and source questions are the
-// cell's.
+// cell's. Over a cell without colour it paints what lies behind the cell, and the table paints
+// it in the cell's place when it draws an edited cell onto another canvas.
 #pragma once
 
 #include <cstdint>
