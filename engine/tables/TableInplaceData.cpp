@@ -55,12 +55,17 @@ TMVBackground* TMVTableInplaceMVData::GetBackground() {
 void TMVTableInplaceMVData::PaintBackground(TCanvas& Canvas, const TRect& R) {
   TMVTableInplaceEdit* Editor = InplaceEditor();
   TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
-  if (Cell == nullptr || Editor->SelectedLook() || !Editor->Transparent || Editor->ParentData() == nullptr ||
-      Editor->Table() == nullptr) {
+  if (Cell == nullptr || Editor->SelectedLook() || Editor->Table() == nullptr) {
     TMVEditorMVData::PaintBackground(Canvas, R);
     return;
   }
-  PaintBehindTransparentEditor(Canvas, R, *Cell);
+  const bool SeeThrough = Editor->Transparent && Editor->ParentData() != nullptr;
+  if (SeeThrough)
+    PaintBehindTransparentEditor(Canvas, R, *Cell);
+  if (CellShowingBackground() != nullptr)
+    PaintCellPicture(Canvas, R, *Cell, SeeThrough ? clNone : GetColor());
+  else if (!SeeThrough)
+    TMVEditorMVData::PaintBackground(Canvas, R);
 }
 
 void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell) {
@@ -68,12 +73,13 @@ void TMVTableInplaceMVData::PaintBehindTransparentEditor(TCanvas& Canvas, const 
   const TRect Behind{R.Left + Editor.Left(), R.Top + Editor.Top(), R.Right + Editor.Left(), R.Bottom + Editor.Top()};
   Editor.ParentData()->PaintBackground(Canvas, Behind);
   PaintCellEditorBackground(*Editor.Table(), Canvas, Cell, R);
-  if (CellShowingBackground() == nullptr || Cell.Color() != clNone)
-    return;
+}
+
+void TMVTableInplaceMVData::PaintCellPicture(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell, TColor Color) {
   // Placed in the cell's box as the table places it; the editor stands below the box's top by
   // the cell's alignment offset. The canvas covers R.
   const int32_t BoxTop = -std::max(0, Cell.GetVAlignOffset());
-  Cell.CellBackground()->Draw(Canvas, R, 0, 0, 0, BoxTop, Cell.Width, Cell.Height, clNone, false, false);
+  Cell.CellBackground()->Draw(Canvas, R, 0, 0, 0, BoxTop, Cell.Width, Cell.Height, Color, false, false);
 }
 
 TCustomMVData* TMVTableInplaceMVData::GetSourceMVData() {

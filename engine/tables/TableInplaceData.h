@@ -42,7 +42,8 @@ public:
   // The cell's background unless it has none or the cell shows the selected look; then the
   // editor's own. A transparent editor (no colour in the cell, the table or its paragraph) not
   // showing the selected look paints what lies behind it: the background of the document
-  // around the table, the table's, then the cell's picture when the cell has one.
+  // around the table, the table's, then the cell's picture when the cell has one. The cell's
+  // picture stands where the table shows it, over the editor's colour for a cell with colour.
   TMVBackground* GetBackground() override;
   void PaintBackground(TCanvas& Canvas, const TRect& R) override;
   // Hyperlinks: the document holding the table takes them on and off (these are its jumps
@@ -84,7 +85,10 @@ private:
   // The edited cell while the table paints it (PaintingInTable), else none.
   TMVTableCellData* CellPaintedByTable() const;
   void NotifyEditorFormatted();
+  // What lies behind a transparent editor: the document around the table, the table.
   void PaintBehindTransparentEditor(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell);
+  // The cell's picture where the table shows it, over Color (none: nothing under it).
+  void PaintCellPicture(TCanvas& Canvas, const TRect& R, TMVTableCellData& Cell, TColor Color);
   // The editable document holding the table, or none.
   TMVEditMVData* ParentEditData() const;
 };

@@ -139,19 +139,21 @@ public:
   TQtControlHost* CellHost = nullptr;  // the newest cell editor's window
 };
 
-// The document has a tiled picture of red and yellow stripes; the table and the cell have no
-// colour. The table may have a picture of green and white stripes, the cell a small blue one in
-// its middle. The editor over the cell shows what the view showed there, also when it paints
-// only a part of itself.
-TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
+// The document has a tiled picture of red and yellow stripes; the table has no colour. The
+// table may have a picture of green and white stripes, the cell a small blue one in its middle
+// and a colour. The editor over the cell shows what the view showed there (what lies behind a
+// cell without colour), also when it paints only a part of itself.
+TEST_F(InplacePaintingTest, TheEditorShowsWhatTheCellShowed) {
   struct TCase {
     const char* Name;
     bool TablePicture;
     bool CellPicture;
+    TColor CellColor;
   };
-  for (const TCase Case :
-       {TCase{"the cell's picture", false, true}, TCase{"the table's and the cell's", true, true},
-        TCase{"no picture but the document's", false, false}}) {
+  for (const TCase Case : {TCase{"the cell's picture", false, true, clNone},
+                           TCase{"the table's and the cell's", true, true, clNone},
+                           TCase{"no picture but the document's", false, false, clNone},
+                           TCase{"the cell's picture on its colour", true, true, clAqua}}) {
     SCOPED_TRACE(Case.Name);
     F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
     F->Editor.SetBackgroundStyle(bsTiled);
@@ -161,14 +163,14 @@ TEST_F(InplacePaintingTest, ATransparentEditorShowsWhatTheCellShowed) {
                                                 : nullptr);
     Table->SetBackgroundStyle(Case.TablePicture ? mvbsTiled : mvbsColor);
     TMVTableCellData& Cell = *Table->GetCell(1, 1);
-    Cell.SetColor(clNone);
+    Cell.SetColor(Case.CellColor);
     Cell.SetBackgroundImage(Case.CellPicture ? TwoColourBitmap(8, 8, clBlue, clBlue).get()
                                              : nullptr);
     Cell.SetBackgroundStyle(Case.CellPicture ? mvbsCentered : mvbsColor);
     ShowFormatted();
     const QImage View = Grab(F->Viewport());
     Open(1, 1);
-    ASSERT_TRUE(CellEditor()->Transparent);
+    EXPECT_EQ(CellEditor()->Transparent, Case.CellColor == clNone);
     EXPECT_EQ(PixelsDifferingFromView(View), 0);
     EXPECT_EQ(PartDifferingFromView(View, TRect{13, 3, 57, 17}), 0) << "a part painted alone";
     Table->DestroyInplaceEditor(true);
