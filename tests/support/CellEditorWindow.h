@@ -1,7 +1,10 @@
 // A cell editor's window for widget tests: a top-level window of its own at the editor's size,
-// shown, so that a test can send the cell editor's window its events directly.
+// shown, so that a test can send the cell editor's window its events directly; or a child of
+// the viewport of the editor around the table, as an application places it, so that the focus
+// really moves between the two.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <memory>
 
 #include "platform/controls/Control.h"
@@ -12,6 +15,16 @@ namespace mvx::test {
 inline std::unique_ptr<TQtControlHost> MakeCellEditorWindow(TCustomControl& Editor) {
   auto Host = std::make_unique<TQtControlHost>(Editor);
   Host->Widget().resize(Editor.Width(), Editor.Height());
+  Host->Widget().show();
+  return Host;
+}
+
+// Null when Parent has no Qt window.
+inline std::unique_ptr<TControlHost> MakeChildCellEditorWindow(TCustomControl& Editor, TCustomControl& Parent) {
+  auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
+  if (ParentHost == nullptr)
+    return nullptr;
+  auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
   Host->Widget().show();
   return Host;
 }

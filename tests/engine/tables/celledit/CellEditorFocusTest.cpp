@@ -3,7 +3,6 @@
 // away (its caret timer, its active hyperlinks).
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <functional>
@@ -12,7 +11,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
-#include "platform/controls/QtHost.h"
+#include "tests/support/CellEditorWindow.h"
 #include "tests/support/EditorFixture.h"
 
 namespace mvx::test {
@@ -27,14 +26,7 @@ class CellEditorFocusTest : public testing::Test {
 public:
   CellEditorFocusTest() {
     mvx::RegisterTableItemType();
-    mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl& Parent) -> std::unique_ptr<TControlHost> {
-      auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
-      if (ParentHost == nullptr)
-        return nullptr;
-      auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
-      Host->Widget().show();
-      return Host;
-    });
+    mvx::SetCellEditorHostFactory(MakeChildCellEditorWindow);
     F->SetParagraphs({"before"});
     auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &F->Editor.EditData());
     Table = Owned.get();

@@ -11,6 +11,7 @@
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "platform/controls/QtHost.h"
+#include "tests/support/CellEditorWindow.h"
 #include "tests/support/EditorFixture.h"
 
 namespace {
@@ -19,14 +20,7 @@ class CellEditorWindowTest : public testing::Test {
 public:
   CellEditorWindowTest() {
     mvx::RegisterTableItemType();
-    mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl& Parent) -> std::unique_ptr<TControlHost> {
-      auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
-      if (ParentHost == nullptr)
-        return nullptr;
-      auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
-      Host->Widget().show();
-      return Host;
-    });
+    mvx::SetCellEditorHostFactory(mvx::test::MakeChildCellEditorWindow);
     F->SetParagraphs({"before"});
     auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &F->Editor.EditData());
     Table = Owned.get();
