@@ -141,19 +141,28 @@ public:
 
 // The document has a tiled picture of red and yellow stripes; the table has no colour. The
 // table may have a picture of green and white stripes, the cell a small blue one in its middle
-// and a colour. The editor over the cell shows what the view showed there (what lies behind a
-// cell without colour), also when it paints only a part of itself.
+// and a colour. The cell's row is taller than its one line (its neighbour has three), so its
+// content and editor stand lower by its alignment. The editor over the cell shows what the view
+// showed there (what lies behind a cell without colour), also when it paints only a part of
+// itself.
 TEST_F(InplacePaintingTest, TheEditorShowsWhatTheCellShowed) {
   struct TCase {
     const char* Name;
     bool TablePicture;
     bool CellPicture;
     TColor CellColor;
+    TMVCellVAlign VAlign;
   };
-  for (const TCase Case : {TCase{"the cell's picture", false, true, clNone},
-                           TCase{"the table's and the cell's", true, true, clNone},
-                           TCase{"no picture but the document's", false, false, clNone},
-                           TCase{"the cell's picture on its colour", true, true, clAqua}}) {
+  TMVTableCellData& Neighbour = *Table->GetCell(1, 0);
+  Neighbour.SetItemTextRaw(0, "one");
+  Neighbour.AddTextNoTag("two", 0, 0);
+  Neighbour.AddTextNoTag("three", 0, 0);
+  for (const TCase Case : {TCase{"the cell's picture", false, true, clNone, mvcMiddle},
+                           TCase{"the table's and the cell's", true, true, clNone, mvcMiddle},
+                           TCase{"no picture but the document's", false, false, clNone, mvcBottom},
+                           TCase{"the cell's picture on its colour", true, true, clAqua, mvcMiddle},
+                           TCase{"the cell's at the bottom", true, true, clNone, mvcBottom},
+                           TCase{"the cell's at the top", true, true, clNone, mvcTop}}) {
     SCOPED_TRACE(Case.Name);
     F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
     F->Editor.SetBackgroundStyle(bsTiled);
@@ -167,6 +176,7 @@ TEST_F(InplacePaintingTest, TheEditorShowsWhatTheCellShowed) {
     Cell.SetBackgroundImage(Case.CellPicture ? TwoColourBitmap(8, 8, clBlue, clBlue).get()
                                              : nullptr);
     Cell.SetBackgroundStyle(Case.CellPicture ? mvbsCentered : mvbsColor);
+    Cell.SetVAlign(Case.VAlign);
     ShowFormatted();
     const QImage View = Grab(F->Viewport());
     Open(1, 1);
