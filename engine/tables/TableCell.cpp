@@ -92,7 +92,9 @@ void TMVTableCellData::ReadSubDocument(TStream& Stream) {
   TMVTableItemInfo::ReadLengthBlock(Stream, Document);
   Clear();
   TColor Color = clNone;
-  mvx::LoadMVFFromStream(*this, Document, Color, nullptr, nullptr);
+  // A damaged cell document fails the table's read, like any other malformed record.
+  if (!mvx::LoadMVFFromStream(*this, Document, Color, nullptr, nullptr))
+    throw EReadError("Invalid cell document");
   if (GetItemCount() == 0)
     AddTextNoTag("", 0, 0);  // a cell is never itemless
 }

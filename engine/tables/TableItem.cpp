@@ -358,7 +358,7 @@ bool TMVTableItemInfo::HeadingRowsAreWhole() const {
 
 bool TMVTableItemInfo::HasPageBreakInRows(int32_t FromRow, int32_t ToRow) const {
   if (FromRow < 0)
-    FromRow = FHeadingRowCount + 1;
+    FromRow = int32_t(std::min<int64_t>(int64_t(FHeadingRowCount) + 1, GetRowCount()));
   if (ToRow < 0)
     ToRow = GetRowCount() - 1;
   for (int32_t R = std::max(FromRow, 0); R <= ToRow && R < GetRowCount(); ++R)

@@ -1,6 +1,7 @@
 #include "engine/tables/TableLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "engine/tables/TableCell.h"
@@ -702,8 +703,10 @@ void TTableFormatter::PlaceRows() {
 
 int32_t TableHorzOverhead(const TMVTableItemInfo& Table) {
   const TTableLengths L = LengthsOf(Table);
-  const int32_t C = Table.TableRows->Count() > 0 ? Table.TableRows->GetColCount() : 0;
-  return Table.ScaleX((C - 1) * L.HSpacing + 2 * (L.Border + L.HBorderSpacing) + 2 * C * L.CellBorder);
+  const int64_t C = Table.TableRows->Count() > 0 ? Table.TableRows->GetColCount() : 0;
+  // Many columns of wide borders add up beyond 32 bits: the sum is held to what a width can be.
+  const int64_t Overhead = (C - 1) * L.HSpacing + 2 * (int64_t(L.Border) + L.HBorderSpacing) + 2 * C * L.CellBorder;
+  return Table.ScaleX(int32_t(std::clamp<int64_t>(Overhead, INT32_MIN / 2, INT32_MAX / 2)));
 }
 
 int32_t TableMinWidth(TMVTableItemInfo& Table, const TMVDeviceResolution* Resolution, TCanvas& Canvas) {

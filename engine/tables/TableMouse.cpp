@@ -72,6 +72,15 @@ void HideRootCaret(TCustomMVData* Data) {
 
 bool LeftDown(uint16_t Shift) { return (Shift & ssLeft) != 0; }
 
+// Whether Owner's selection takes in item ItemNo as a whole (a non-empty range over it).
+bool SelectedInDocument(TCustomMVFormattedData& Owner, int32_t ItemNo) {
+  if (ItemNo < 0)
+    return false;
+  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Owner.GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
+  return StartNo <= ItemNo && EndNo >= ItemNo && !(StartNo == EndNo && StartOffs == EndOffs);
+}
+
 }  // namespace
 
 // Hit tests -------------------------------------------------------------------------------------
@@ -368,16 +377,16 @@ bool TMVTableItemInfo::StartBorderDrag(uint16_t Shift, int32_t X, int32_t Y) {
 bool TMVTableItemInfo::PressOnCell(int32_t Button, uint16_t Shift, int32_t X, int32_t Y, int32_t Row, int32_t Col) {
   TCustomMVFormattedData* Owner = FormattedOwner();
   if ((Button == mbLeft || Button == mbRight) && IsInEditor() && FOptions.Contains(mvtoEditing)) {
-    if (Button == mbRight && IsCellSelected(Row, Col))
+    if (Button == mbRight && (IsCellSelected(Row, Col) || SelectedInDocument(*Owner, GetItemNo())))
       return true;
     int32_t EditedRow = -1;
     int32_t EditedCol = -1;
     const bool WasEditing = GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col;
     StartCellEditing(-1, Row, Col, false, Button == mbLeft, false, false, (Shift & ssCtrl) != 0);
-    if (GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col) {
+    // A cell that refused editing takes no press: choosing it would open the editor unasked.
+    if (GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col)
       PressInNewCellEditor(Button, Shift, X, Y, *TableRows->CellOrNull(Row, Col), !WasEditing);
-      return true;
-    }
+    return true;
   }
   CellEditorCloseCallPoint();
   HideRootCaret(OwnerData());
@@ -488,11 +497,8 @@ void TMVTableItemInfo::RightClickSelectsTable(int32_t X, int32_t Y) {
   int32_t Col = -1;
   if (!GetCellAt(X, Y, Row, Col) || IsCellSelected(Row, Col) || ItemNo < 0)
     return;
-  int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
-  Owner->GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
-  const bool TableSelected = StartNo <= ItemNo && EndNo >= ItemNo && !(StartNo == EndNo && StartOffs == EndOffs);
   TMVTableCellData* Cell = TableRows->CellOrNull(Row, Col);
-  if (TableSelected || Cell == nullptr || Cell->SelectionExists(false, false))
+  if (SelectedInDocument(*Owner, ItemNo) || Cell == nullptr || Cell->SelectionExists(false, false))
     return;
   Owner->SetSelectionBounds(ItemNo, ItemNo, 0, 1);
   Owner->Invalidate();
@@ -540,6 +546,15 @@ bool ColEndsPercentCell(const TMVTableRows& Rows, int32_t Col) {
   return Percent;
 }
 
+// The best width of a single-column pixel cell whose column becomes NewWidth wide, from its left
+// to the middle of the border band after it.
+int32_t PixelCellWidth(const TMVTableItemInfo& Table, int32_t Col, int32_t NewWidth) {
+  const bool Inner = Col < Table.GetColCount() - 1;
+  const int32_t OuterBand = Table.BorderWidth() + Table.BorderHSpacing() + Table.CellBorderWidth();
+  const int32_t Edge = Inner ? Table.CellBorderWidth() + Table.CellHSpacing() / 2 : (OuterBand + 1) / 2;
+  return std::max(NewWidth - 2 * Table.CellHPadding() - Edge, 1);
+}
+
 }  // namespace
 
 void TMVTableItemInfo::SetColCellWidths(int32_t Col, int32_t NewWidth, int32_t TableContentWidth) {
@@ -549,7 +564,7 @@ void TMVTableItemInfo::SetColCellWidths(int32_t Col, int32_t NewWidth, int32_t T
   const bool Percent = ColEndsPercentCell(*TableRows, Col);
   const int32_t ColLeft = Layout->ColumnLeftList[Col];
   const int32_t Single = Percent ? std::min((NewWidth - Edge) * -100 / TableContentWidth, -1)
-                                 : std::max(NewWidth - 2 * FCellHPadding - (Inner ? Edge : (OuterBand + 1) / 2), 1);
+                                 : PixelCellWidth(*this, Col, NewWidth);
   bool SingleSet = false;
   for (int32_t R = 0; R < GetRowCount(); ++R)
     if (const TMVTableCellData* Cell = TableRows->CellOrNull(R, Col); Cell != nullptr && Cell->ColSpan == 1) {
@@ -568,7 +583,9 @@ void TMVTableItemInfo::SetColCellWidths(int32_t Col, int32_t NewWidth, int32_t T
   });
 }
 
-void TMVTableItemInfo::ResizeNextCol(int32_t Col, int32_t NewWidth, int32_t TableContentWidth) {
+// Only the next column's own cells change: a cell spanning into it from this column keeps the
+// width set above.
+void TMVTableItemInfo::ResizeNextCol(int32_t Col, int32_t NewWidth, int32_t) {
   const int32_t Next = Col + 1;
   if (Next >= GetColCount() || ColEndsPercentCell(*TableRows, Next))
     return;
@@ -577,7 +594,10 @@ void TMVTableItemInfo::ResizeNextCol(int32_t Col, int32_t NewWidth, int32_t Tabl
                                     ? Layout->ColumnLeftList[Next + 1] - FCellBorderWidth - (FCellHSpacing + 1) / 2
                                     : Layout->TableWidth - OuterBand / 2;
   const int32_t NewRightEdge = Layout->ColumnLeftList[Col] + NewWidth;
-  SetColCellWidths(Next, RightBoundary - NewRightEdge, TableContentWidth);
+  const int32_t Width = PixelCellWidth(*this, Next, RightBoundary - NewRightEdge);
+  for (int32_t R = 0; R < GetRowCount(); ++R)
+    if (const TMVTableCellData* Cell = TableRows->CellOrNull(R, Next); Cell != nullptr && Cell->ColSpan == 1)
+      SetCellBestWidth(Width, R, Next);
 }
 
 void TMVTableItemInfo::ResizeCol(int32_t Col, int32_t Width, bool ThisColumnOnly) {
@@ -587,9 +607,11 @@ void TMVTableItemInfo::ResizeCol(int32_t Col, int32_t Width, bool ThisColumnOnly
   const int32_t ContentWidth = Layout->TableWidth - TableHorzOverhead(*this);
   if (Layout->TableWidth <= 0 || ContentWidth <= 0)
     return;
+  // A column kept in percent leaves its neighbour to the layout.
+  const bool AdjustNext = !ThisColumnOnly && !ColEndsPercentCell(*TableRows, Col);
   RunTableChange([&] {
     SetColCellWidths(Col, Width, ContentWidth);
-    if (!ThisColumnOnly)
+    if (AdjustNext)
       ResizeNextCol(Col, Width, ContentWidth);
   });
   AfterResize(1, Col);

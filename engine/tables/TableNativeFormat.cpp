@@ -29,6 +29,7 @@ constexpr const char* SBadTableSize = "Invalid table size";
 constexpr const char* SBadCellSpan = "Invalid cell span";
 constexpr const char* SBadRowVAlign = "Invalid row alignment";
 constexpr const char* SBadRowList = "Invalid row list";
+constexpr const char* SBadTableLength = "Invalid table length";
 constexpr const char* SStreamInUse = "Marrowlet Error";
 constexpr int32_t TableStreamMode = 2;  // the header's stream mode of a binary component block
 
@@ -53,6 +54,17 @@ private:
   TMVTableItemInfo& FTable;
   TMVTableStreamSaveInfo* FPrevious;
 };
+
+// The lengths the layout adds up, checked after the table's properties were read.
+void CheckTableLengths(const TMVTableItemInfo& Table) {
+  const int32_t Lengths[] = {Table.BorderWidth(),     Table.CellBorderWidth(), Table.BorderHSpacing(),
+                             Table.BorderVSpacing(),  Table.CellHSpacing(),    Table.CellVSpacing(),
+                             Table.CellHPadding(),    Table.CellVPadding(),    Table.HRuleWidth(),
+                             Table.VRuleWidth()};
+  for (const int32_t Length : Lengths)
+    if (Length < 0 || Length > mvx::MaxTableLength)
+      throw EReadError(SBadTableLength);
+}
 
 }  // namespace
 
@@ -183,8 +195,28 @@ TMVTableCellData* TMVTableSW::CellWrittenAt(int32_t Row, int32_t Col, bool Body,
 // --- Reading the cells --------------------------------------------------------------------------------
 
 void TMVTableSW::ReadCells(TReader& Reader) {
+  // The edited cell is about to go: its items come back from the editor first.
+  FTable.DestroyInplaceEditor(true);
   FTable.Layout->Clear();
   FTable.MarkChanged();
+  // A grid read halfway has slots no cell covers: on failure the table keeps its earlier rows.
+  TMVTableRows& Rows = *FTable.TableRows;
+  std::vector<std::unique_ptr<TMVTableRow>> Earlier;
+  while (Rows.Count() > 0)
+    Earlier.push_back(Rows.DeleteWithoutFree(Rows.Count() - 1));
+  try {
+    ReadGrid(Reader);
+  } catch (...) {
+    Rows.Clear();
+    while (!Earlier.empty()) {
+      Rows.InsertRowObject(Rows.Count(), std::move(Earlier.back()));
+      Earlier.pop_back();
+    }
+    throw;
+  }
+}
+
+void TMVTableSW::ReadGrid(TReader& Reader) {
   const int32_t RowCount = Reader.ReadInteger();
   if (RowCount < 0)
     throw EReadError(SBadTableSize);
@@ -309,6 +341,7 @@ void ReadTableComponent(TMVTableItemInfo& Table, TStream& Stream, TMVTableStream
   TMVTableSW Wrapper(Table);
   TReader Reader(Stream);
   Reader.ReadRootComponent(Wrapper);
+  CheckTableLengths(Table);
 }
 
 void SaveRowsToStream(TMVTableItemInfo& Table, TMVMemoryStream& Stream, int32_t StartRow, int32_t RowCount) {

@@ -90,8 +90,10 @@ private:
                                   int32_t& MainCol) const;
   // Reading the cells: the grid rebuilt from the counts, each cell made with its spans where
   // the stream gives it and its TD read into it. Every count and span is checked against the
-  // grid and the bytes left (EReadError).
+  // grid and the bytes left (EReadError). The cell editor is closed first; a read that fails
+  // leaves the earlier grid in place.
   void ReadCells(class TReader& Reader);
+  void ReadGrid(TReader& Reader);
   void ReadCell(TReader& Reader, int32_t Row, int32_t Col, std::vector<bool>& Covered);
   // The heading rows written before the others (none unless SaveHeadingRows).
   int32_t HeadingRowsWritten() const;
@@ -119,6 +121,8 @@ namespace mvx {
 // A grid read from a stream holds at most this many slots, and no more rows or columns than
 // the bytes the stream has left.
 inline constexpr int64_t MaxTableSlots = 1000000;
+// Border widths, spacings, paddings and rule widths read from a stream lie from 0 to this.
+inline constexpr int32_t MaxTableLength = 10000;
 
 // The whole item record of the table at ItemNo of Data. SelectionOnly: the cell selection's
 // rectangle; Part: one printed page part with the heading rows first, each cell of its rows cut

@@ -46,7 +46,7 @@ void TMVTableItemInfo::AfterGridOperation() {
 // Inserting -------------------------------------------------------------------------------------
 
 void TMVTableItemInfo::InsertCols(int32_t Index, int32_t Count, int32_t CopyIndex, bool Select) {
-  CheckIndex(Index >= 0 && Index <= GetColCount() && CopyIndex >= -1 && CopyIndex < GetColCount());
+  CheckIndex(Index >= 0 && Index <= GetColCount() && Count >= 1 && CopyIndex >= -1 && CopyIndex < GetColCount());
   CellEditorCloseCallPoint();
   RunTableChange([&] { TableRows->InsertCols(Index, Count, CopyIndex, false); });
   AfterGridOperation();
@@ -55,7 +55,7 @@ void TMVTableItemInfo::InsertCols(int32_t Index, int32_t Count, int32_t CopyInde
 }
 
 void TMVTableItemInfo::InsertRows(int32_t Index, int32_t Count, int32_t CopyIndex, bool Select) {
-  CheckIndex(Index >= 0 && Index <= GetRowCount() && CopyIndex >= -1 && CopyIndex < GetRowCount());
+  CheckIndex(Index >= 0 && Index <= GetRowCount() && Count >= 1 && CopyIndex >= -1 && CopyIndex < GetRowCount());
   CellEditorCloseCallPoint();
   RunTableChange([&] { TableRows->InsertRows(Index, Count, CopyIndex, false); });
   AfterGridOperation();

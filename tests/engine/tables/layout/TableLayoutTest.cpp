@@ -132,6 +132,14 @@ TEST(TableLayout, TableWithoutCellsIsItsBorderSpacing) {
   EXPECT_EQ(T.Info.TableHeight, 2 * (3 + 2));
 }
 
+TEST(TableLayout, HorizontalOverheadOfHugeBordersStaysAWidth) {
+  TTableDocument T;
+  T.Make(1, 3);
+  T.Table->SetCellBorderWidth(INT32_MAX / 2);
+  T.Table->SetCellHSpacing(INT32_MAX / 2);
+  EXPECT_GT(TableHorzOverhead(*T.Table), 0);
+}
+
 TEST(TableLayout, MinWidthOnADeviceScalesTheSpacing) {
   TTableDocument T;
   T.Make(1, 1);

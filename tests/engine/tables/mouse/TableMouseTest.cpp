@@ -12,6 +12,7 @@
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/FixedAreaEditData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/MVMemoryStream.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -293,6 +294,30 @@ TEST_F(TableMouseTest, ARightClickOnAnUnselectedCellCanSelectTheWholeTable) {
   EXPECT_TRUE(TableIsSelected());
 }
 
+TEST_F(TableMouseTest, PressesThatMayNotEditOpenNoEditor) {
+  struct TCase {
+    const char* Name;
+    Qt::MouseButton Button;
+    bool TableSelectedAsWhole;
+  };
+  const TCase Cases[] = {
+      {"left click on a cell that refuses editing", Qt::LeftButton, false},
+      {"right click in a table selected as a whole", Qt::RightButton, true},
+  };
+  Table->SetOptions(TMVTableOptions(Table->Options()).Include(mvtoEditing));
+  Table->OnCellEditing = [](TMVTableItemInfo&, int32_t Row, int32_t, bool, bool& AllowEdit) { AllowEdit = Row != 1; };
+  TMVEditMVData& Data = F.Editor.EditData();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int32_t Row = Case.TableSelectedAsWhole ? 0 : 1;
+    if (Case.TableSelectedAsWhole)
+      Data.SetSelectionBounds(Data.GetItemNo(Table), Data.GetItemNo(Table), 0, 1);
+    Send(QEvent::MouseButtonPress, CellCenter(Row, 1), Case.Button, Case.Button);
+    Send(QEvent::MouseButtonRelease, CellCenter(Row, 1), Case.Button, Qt::NoButton);
+    EXPECT_EQ(Table->InplaceEditor, nullptr);
+  }
+}
+
 TEST_F(TableMouseTest, ReleasingABorderWhereItWasPressedChangesNothing) {
   const std::string SavedBefore = F.NativeBytes();
   const int32_t UndoBefore = UndoCount();
@@ -331,6 +356,37 @@ TEST_F(TableMouseTest, ResizeColKeepsPercentColumnsInPercent) {
     for (int32_t R = 0; R < 3; ++R)
       EXPECT_EQ(Table->GetCell(R, 0)->BestWidth(), Case.Expected);
     EXPECT_EQ(Table->GetCell(0, 1)->BestWidth(), 0) << "ThisColumnOnly leaves the next column";
+  }
+}
+
+TEST_F(TableMouseTest, ResizeColMovesOnlyTheNextColumnsOwnPixelCells) {
+  struct TCase {
+    const char* Name;
+    TMVHTMLLength Col0;  // of every cell of column 0
+    bool Merged;         // cell (0, 0) spans columns 0 and 1, 150 pixels wide
+    bool NextResized;    // the single cells of column 1 get pixel widths
+  };
+  const TCase Cases[] = {
+      {"a pixel column", 0, false, true},
+      {"a percent column leaves its neighbour to the layout", -30, false, false},
+      {"a cell spanning into the next column keeps its width", 0, true, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (Case.Merged) {
+      Table->MergeCells(0, 0, 2, 1, true);
+      Table->GetCell(0, 0)->SetBestWidth(150);
+    }
+    for (int32_t R = Case.Merged ? 1 : 0; R < 3; ++R) {
+      Table->GetCell(R, 0)->SetBestWidth(Case.Col0);
+      Table->GetCell(R, 1)->SetBestWidth(0);
+    }
+    F.Editor.Format();
+    Table->ResizeCol(0, 80, false);
+    for (int32_t R = Case.Merged ? 1 : 0; R < 3; ++R)
+      EXPECT_EQ(Table->GetCell(R, 1)->BestWidth() > 0, Case.NextResized) << "row " << R;
+    if (Case.Merged)
+      EXPECT_EQ(Table->GetCell(0, 0)->BestWidth(), 150);
   }
 }
 
@@ -456,6 +512,21 @@ TEST_F(TableMouseTest, DeletingRowsAndColumnsReopensTheCellEditor) {
   EXPECT_EQ(Table->InplaceEditor, nullptr) << "an emptied table opens no editor";
 }
 
+TEST_F(TableMouseTest, ReadingRowsIntoTheTableClosesItsCellEditorFirst) {
+  Table->SetOptions(TMVTableOptions(Table->Options()).Include(mvtoEditing));
+  Table->GetCell(2, 1)->AddTextNoTag("kept", 0, 0);
+  TMVMemoryStream Rows;
+  mvx::SaveRowsToStream(*Table, Rows, 0, 3);
+  Click(CellCenter(2, 1));
+  ASSERT_NE(Table->InplaceEditor, nullptr);
+  Rows.SetPosition(0);
+  mvx::LoadRowsFromStream(*Table, Rows);
+  EXPECT_EQ(Table->InplaceEditor, nullptr);
+  ASSERT_EQ(Table->GetRowCount(), 3);
+  F.Editor.Format();
+  EXPECT_EQ(Table->GetCell(2, 1)->GetItemTextRaw(Table->GetCell(2, 1)->GetItemCount() - 1), "kept");
+}
+
 TEST_F(TableMouseTest, BadIndexesAreRefusedBeforeAnythingChanges) {
   const std::string SavedBefore = F.NativeBytes();
   const std::function<void(TMVTableItemInfo&)> Calls[] = {
@@ -463,6 +534,10 @@ TEST_F(TableMouseTest, BadIndexesAreRefusedBeforeAnythingChanges) {
       [](TMVTableItemInfo& T) { T.InsertCols(4, 1, -1, false); },
       [](TMVTableItemInfo& T) { T.InsertRows(-1, 1, -1, false); },
       [](TMVTableItemInfo& T) { T.InsertRows(0, 1, -2, false); },
+      [](TMVTableItemInfo& T) { T.InsertCols(1, -1, -1, false); },
+      [](TMVTableItemInfo& T) { T.InsertCols(1, 0, -1, false); },
+      [](TMVTableItemInfo& T) { T.InsertRows(1, -2, -1, false); },
+      [](TMVTableItemInfo& T) { T.InsertRows(1, 0, 0, false); },
       [](TMVTableItemInfo& T) { T.DeleteRows(3, 1, false); },
       [](TMVTableItemInfo& T) { T.DeleteRows(0, 4, false); },
       [](TMVTableItemInfo& T) { T.DeleteCols(0, 0, false); },

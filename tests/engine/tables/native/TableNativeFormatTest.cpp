@@ -211,8 +211,10 @@ public:
     FWriter.WriteStr("");  // no component name
   }
   TWriter& W() { return FWriter; }
-  // "C": the counts, then each cell's spans and an empty TD.
-  TComponentBuilder& Cells(int32_t Rows, int32_t Cols, const std::vector<std::pair<int32_t, int32_t>>& Spans) {
+  // "C": the counts, then each cell's spans and a TD, empty but for the first cell's document
+  // when FirstDocument is given.
+  TComponentBuilder& Cells(int32_t Rows, int32_t Cols, const std::vector<std::pair<int32_t, int32_t>>& Spans,
+                           const std::string* FirstDocument = nullptr) {
     FWriter.WriteStr("C");
     FWriter.WriteInteger(Rows);
     FWriter.WriteInteger(Cols);
@@ -222,10 +224,23 @@ public:
       FWriter.WriteInteger(RowSpan);
       FWriter.WriteStr("TD");
       FWriter.WriteStr("");
+      if (FirstDocument != nullptr) {
+        TMemoryStream Block;
+        Block.WriteUInt32LE(uint32_t(FirstDocument->size()));
+        Block.WriteString(*FirstDocument);
+        FWriter.WriteStr("C.Data");
+        FWriter.WriteBinary(Block.Bytes());
+        FirstDocument = nullptr;
+      }
       FWriter.WriteListEnd();  // properties
       FWriter.WriteListEnd();  // children
     }
     FWriter.WriteListEnd();
+    return *this;
+  }
+  TComponentBuilder& Integer(const std::string& Name, int32_t Value) {
+    FWriter.WriteStr(Name);
+    FWriter.WriteInteger(Value);
     return *this;
   }
   TComponentBuilder& IntegerList(const std::string& Name, const std::vector<int32_t>& Values) {
@@ -315,6 +330,15 @@ const TBadTable BadTables[] = {
      [] { return TComponentBuilder().Background("TMVTableSW").Cells(2, 2, FourCells).End(); }},
     {"a background of an unknown class", "Class TNoSuchPicture not found",
      [] { return TComponentBuilder().Background("TNoSuchPicture").Cells(2, 2, FourCells).End(); }},
+    {"a damaged cell document", "Invalid cell document",
+     [] {
+       const std::string Damaged = "0 2 0 0 0 0 \r\none of two lines\r\n";
+       return TComponentBuilder().Cells(2, 2, FourCells, &Damaged).End();
+     }},
+    {"a cell spacing past any width", "Invalid table length",
+     [] { return TComponentBuilder().Integer("T.CellHSpacing", INT32_MAX).Cells(2, 2, FourCells).End(); }},
+    {"a negative border width", "Invalid table length",
+     [] { return TComponentBuilder().Integer("T.BorderWidth", -1).Cells(2, 2, FourCells).End(); }},
     {"a truncated component", nullptr,
      [] {
        const std::string Whole = TComponentBuilder().Cells(2, 2, FourCells).End();
@@ -357,7 +381,24 @@ TEST_F(NativeTables, MalformedTableRecordsAreRefusedAndTheDocumentStays) {
         EXPECT_EQ(E.Message(), Case.Message);
     }
     EXPECT_EQ(Table.SaveInfo, nullptr);
+    // Whatever was read, every slot of the grid left behind has its cell.
+    for (int32_t R = 0; R < Table.GetRowCount(); ++R)
+      for (int32_t C = 0; C < Table.GetColCount(); ++C) {
+        int32_t MainRow = -1, MainCol = -1;
+        EXPECT_NE(Table.TableRows->GetMainCell(R, C, MainRow, MainCol), nullptr) << R << ", " << C;
+      }
   }
+}
+
+TEST_F(NativeTables, HeadingRowsBeyondTheTableCoverEveryRow) {
+  const std::string Component = TComponentBuilder()
+                                    .Integer("T.HeadingRowCount", INT32_MAX)
+                                    .Cells(2, 2, FourCells)
+                                    .BooleanList("RowPageBreakBefore", 2)
+                                    .End();
+  ASSERT_TRUE(Load(Loaded, TableRecord(Component))) << mvx::FailureReason();
+  ASSERT_NE(TableAt(Loaded, 0), nullptr);
+  EXPECT_FALSE(TableAt(Loaded, 0)->HasPageBreakInRows(-1, -1)) << "no body row follows the heading rows";
 }
 
 // --- Rows and selections on their own --------------------------------------------------------------
