@@ -95,8 +95,12 @@ TColor TMarrowViewMVData::GetColor() const {
   return FMarrowView.Style()->Color();
 }
 
+// The main document's view makes its settings on first use; another view answers the ones it
+// has (a cell editor: those of the control around its table).
 TMVRTFReaderProperties* TMarrowViewMVData::GetRTFReadProperties() const {
-  return IsMainDocument() ? FMarrowView.RTFReadProperties() : TCustomMVFormattedData::GetRTFReadProperties();
+  if (IsMainDocument() || FMarrowView.HasRTFReadProperties())
+    return FMarrowView.GetRTFReadProperties();
+  return TCustomMVFormattedData::GetRTFReadProperties();
 }
 
 // --- Geometry and scrolling ---

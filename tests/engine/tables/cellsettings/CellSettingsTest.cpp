@@ -215,17 +215,32 @@ TEST_F(CellSettingsTest, PageSetupAndRTFImportSettingsAreTheOuterEditors) {
   ASSERT_NE(Outer, nullptr);
   EXPECT_TRUE(CellEditor()->HasRTFReadProperties());
   EXPECT_EQ(CellEditor()->RTFReadProperties(), Outer);
-  // RTF inserted into the cell reads as the outer editor's settings say.
-  for (const bool Skip : {true, false}) {
-    SCOPED_TRACE(Skip);
-    Outer->SkipHiddenText = Skip;
+  // RTF inserted into the cell, or loaded by its editor, reads as the outer editor's settings
+  // say.
+  struct TCase {
+    const char* Name;
+    bool Skip;
+    bool Load;
+  };
+  const TCase Cases[] = {
+      {"inserted, hidden text skipped", true, false},
+      {"inserted, hidden text kept", false, false},
+      {"loaded, hidden text skipped", true, true},
+      {"loaded, hidden text kept", false, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Outer->SkipHiddenText = Case.Skip;
     SelectInEditor(*CellEditor(), 0, 1, 0);
     TMemoryStream Stream;
     const std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\v hidden}y}";
     Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
     Stream.SetPosition(0);
-    ASSERT_TRUE(CellEditor()->InsertRTFFromStream(Stream));
-    EXPECT_EQ(EditorText().find("xhiddeny") != std::string::npos, !Skip) << EditorText();
+    ASSERT_TRUE(Case.Load ? CellEditor()->LoadRTFFromStream(Stream) : CellEditor()->InsertRTFFromStream(Stream));
+    EXPECT_EQ(EditorText().find("xhiddeny") != std::string::npos, !Case.Skip) << EditorText();
+    CellEditor()->Clear();
+    CellEditor()->AddTextNoTag("", 0, 0);
+    CellEditor()->Format();
   }
 }
 
