@@ -1,18 +1,23 @@
 // Loads the input as a native document (replacing a document or inserting into one) or as plain
 // text in one of both encodings; the first byte of the input picks which (0 replace, 1 insert,
 // 2 single-byte text, 3 UTF-16 text; bit 2 sets the text style's Unicode flag) and the rest is
-// read. A read that fails must leave the target as it was; one that succeeds must save again
-// and read back.
+// read. A read that fails must leave the target as it was; one that succeeds must save again,
+// read back, and lay out (tables and their cells included) in a formatted document.
+#include <QGuiApplication>
+#include <QImage>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "engine/layout/FixedAreaFormattedData.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableItem.h"
+#include "platform/graphics/QtCanvas.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace {
@@ -34,6 +39,30 @@ void Check(bool Condition) {
 void Fill(TMemoryStream& Stream, const std::string& Bytes) {
   Stream.WriteString(Bytes);
   Stream.SetPosition(0);
+}
+
+// Measuring text realises fonts, which needs the application object (offscreen: no display).
+void StartApplication() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int Argc = 1;
+  static char Name[] = "fuzz_native";
+  static char* Argv[] = {Name, nullptr};
+  static const auto App = std::make_unique<QGuiApplication>(Argc, Argv);
+}
+
+// Native bytes that read once read again into a formatted document, which is laid out.
+void LayOut(const std::string& Native) {
+  QImage Image(16, 16, QImage::Format_RGB32);
+  TQtCanvas Canvas(Image);
+  TMVStyle Style;
+  TMVFixedAreaFormattedData Data(&Style, &Canvas);
+  Data.ClientWidth = 600;
+  Data.ClientHeight = 400;
+  TMemoryStream Stream;
+  Fill(Stream, Native);
+  TColor Color = clNone;
+  Check(mvx::LoadMVFFromStream(Data, Stream, Color, nullptr, nullptr));
+  Data.Format(false);
 }
 
 void Replace(const std::string& Input) {
@@ -60,6 +89,7 @@ void Replace(const std::string& Input) {
   Again.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
   TMVLayoutInfo Layout2;
   Check(mvx::LoadMVFFromStream(Again, Saved, Color, &Layout2, nullptr));
+  LayOut(Saved.Bytes());
 }
 
 void Insert(const std::string& Input) {
@@ -94,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   static const bool Registered = [] {
     mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
     mvx::RegisterTableItemType();  // table records are read, with their cells' documents
+    StartApplication();
     return true;
   }();
   (void)Registered;
