@@ -18,26 +18,6 @@
 
 namespace {
 
-// Sets a state bit for the lifetime of the guard and clears it again at the end, also when an
-// exception leaves; a bit that was already set stays set.
-class TStateBitGuard {
-public:
-  TStateBitGuard(TCustomMVData& Data, uint32_t Bit) : FData(Data), FBit(Bit), FWasSet((Data.State() & Bit) != 0) {
-    FData.SetState(FData.State() | FBit);
-  }
-  ~TStateBitGuard() {
-    if (!FWasSet)
-      FData.SetState(FData.State() & ~FBit);
-  }
-  TStateBitGuard(const TStateBitGuard&) = delete;
-  TStateBitGuard& operator=(const TStateBitGuard&) = delete;
-
-private:
-  TCustomMVData& FData;
-  uint32_t FBit;
-  bool FWasSet;
-};
-
 // The scale to measure with: none when the device has the screen's resolution on both axes.
 const TMVFormatScale* EffectiveScale(const TMVFormatScale* Scale) {
   if (Scale == nullptr)
@@ -511,7 +491,7 @@ void TCustomMVFormattedData::AdjustControlPlacement(int32_t FirstDrawNo, int32_t
     return;
   if (GetControl() == nullptr)
     return;  // no owning control: no windows to move
-  TStateBitGuard Placing(*this, mvstPlacingControls);
+  mvx::TStateBitGuard Placing(*this, mvstPlacingControls);
   const int32_t XShift = GetHScrollPos(), YShift = GetVScrollPos();
   const int32_t Last = std::min(LastDrawNo, DrawItems.Count() - 1);
   for (int32_t DrawNo = std::max(FirstDrawNo, 0); DrawNo <= Last; ++DrawNo) {

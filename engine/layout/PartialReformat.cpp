@@ -21,27 +21,6 @@
 
 namespace {
 
-// Sets a state bit for the lifetime of the guard and clears it at the end, also when an
-// exception leaves; a bit that was set before stays set.
-class TStateBit {
-public:
-  TStateBit(TCustomMVData& Data, uint32_t Bit)
-      : FData(Data), FBit(Bit), FWasSet((Data.State() & Bit) != 0) {
-    FData.SetState(FData.State() | FBit);
-  }
-  ~TStateBit() {
-    if (!FWasSet)
-      FData.SetState(FData.State() & ~FBit);
-  }
-  TStateBit(const TStateBit&) = delete;
-  TStateBit& operator=(const TStateBit&) = delete;
-
-private:
-  TCustomMVData& FData;
-  uint32_t FBit;
-  bool FWasSet;
-};
-
 // The font cache of a re-lay, released however the re-lay ends.
 class TRunFontCache {
 public:
@@ -211,7 +190,7 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
   if (Canvas == nullptr || Style == nullptr)
     return;
   // Marked on the absolute root until the end, however the re-lay ends.
-  TStateBit Running(*GetAbsoluteRootData(), mvstPartialReformatting);
+  mvx::TStateBitGuard Running(*GetAbsoluteRootData(), mvstPartialReformatting);
 
   // The items to lay out. Draw items after the range still hold the numbers before the edit.
   const int32_t ItemCount = GetItemCount();
@@ -369,7 +348,7 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
 // State, background palette, deleting items
 
 void TCustomMVFormattedData::UpdateBackgroundPalette(TMVBackground& Background) {
-  TStateBit Updating(*this, mvstUpdatingBackgroundPalette);
+  mvx::TStateBitGuard Updating(*this, mvstUpdatingBackgroundPalette);
   Background.UpdatePaletteCopy(GetDoInPaletteMode(), GetMVPalette());
 }
 

@@ -438,6 +438,28 @@ private:
 };
 
 namespace mvx {
+// Sets a state bit of a document for the guard's life and clears it at the end, also when an
+// exception leaves; a bit that was set before stays set. The document is borrowed.
+class TStateBitGuard {
+public:
+  TStateBitGuard(TCustomMVData& Data, uint32_t Bit) : FData(Data), FBit(Bit), FWasSet((Data.State() & Bit) != 0) {
+    FData.SetState(FData.State() | FBit);
+  }
+  ~TStateBitGuard() {
+    if (!FWasSet)
+      FData.SetState(FData.State() & ~FBit);
+  }
+  TStateBitGuard(const TStateBitGuard&) = delete;
+  TStateBitGuard& operator=(const TStateBitGuard&) = delete;
+
+private:
+  TCustomMVData& FData;
+  uint32_t FBit;
+  bool FWasSet;
+};
+}  // namespace mvx
+
+namespace mvx {
 // UTF-16 code units to the little-endian bytes items store, and back (an odd last byte is
 // dropped).
 std::string WideToItemBytes(std::u16string_view Text);

@@ -55,18 +55,9 @@ void TakeCellItems(TMVEditMVData& Data, TMVTableCellData& Cell) {
 // around the table, or the cell editor of an outer table) keeps its caret and hyperlinks: the
 // focus stays inside the root document.
 void FocusCellEditor(TMVTableInplaceEdit& Editor, TCustomMVData& Document) {
-  TCustomMVData* Root = Document.GetAbsoluteRootData();
-  const uint32_t Suspended = Root != nullptr ? Root->State() & mvstFocusSuspended : 0;
-  const auto Restore = [Root, Suspended] { Root->SetState((Root->State() & ~mvstFocusSuspended) | Suspended); };
-  if (Root != nullptr) {
-    Root->SetState(Root->State() | mvstFocusSuspended);
-    try {
-      TMVScroller::MakeActiveControl(Editor);
-    } catch (...) {
-      Restore();
-      throw;
-    }
-    Restore();
+  if (TCustomMVData* Root = Document.GetAbsoluteRootData()) {
+    mvx::TStateBitGuard Suspended(*Root, mvstFocusSuspended);
+    TMVScroller::MakeActiveControl(Editor);
   }
   Editor.StartCustomCaretTimer();
 }
