@@ -162,7 +162,7 @@ void TMVControlData::PaintBuffered(TCanvas& Canvas) {
   std::string Error;
   bool Failed = false;
   try {
-    PaintBackground(Memory, Local);
+    PaintBackground(Memory, Clip);  // the memory canvas covers the clip rectangle
     PaintHookAfterBackground(Memory, Local);
     PaintHookBeforeContents(Memory, Local);
     PaintTo(Memory, Clip, false, false, false, false);

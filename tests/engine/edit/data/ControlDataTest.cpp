@@ -4,13 +4,16 @@
 
 #include <QColor>
 #include <QImage>
+#include <memory>
 #include <string>
 
 #include "EditDataTestSupport.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MarrowViewError.h"
+#include "engine/model/NativeDocument.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/graphics/QtCanvas.h"
+#include "platform/pictures/Bitmap.h"
 #include "tests/support/TestControl.h"
 
 namespace {
@@ -73,6 +76,52 @@ TEST(ControlData, NoPaintWhileDisabled) {
   TQtCanvas Canvas(Screen);
   T.Doc.PaintBuffered(Canvas);
   EXPECT_EQ(Screen.pixelColor(10, 10), QColor(Qt::green));
+}
+
+// An editable document drawn over a tiled two-colour picture.
+class TTiledBackgroundData : public TMVFixedAreaEditData {
+public:
+  using TMVFixedAreaEditData::TMVFixedAreaEditData;
+  TMVBackground* GetBackground() override { return &Tiles; }
+  TMVBackground Tiles;
+};
+
+// A partial repaint (the window system's clip rectangle) gives the same pixels as a whole
+// one: the picture is placed by the view, not by the clip rectangle's corner.
+TEST(ControlData, PartialPaintPlacesTheBackgroundAsAWholePaint) {
+  TEditDocument T;
+  TTiledBackgroundData Doc(&T.Sheet, &T.Canvas);
+  auto Tile = std::make_unique<TBitmap>(10, 10);
+  Tile->Canvas().Brush().SetColor(clRed);
+  Tile->Canvas().FillRect(TRect{0, 0, 5, 10});
+  Tile->Canvas().Brush().SetColor(clYellow);
+  Tile->Canvas().FillRect(TRect{5, 0, 10, 10});
+  Doc.Tiles.AssignImage(std::move(Tile), nullptr, false);
+  Doc.Tiles.Style = bsTiled;
+  Doc.ClientWidth = 80;
+  Doc.ClientHeight = 30;
+  Doc.Format(false);
+
+  QImage Whole(80, 30, QImage::Format_RGB32);
+  Whole.fill(Qt::green);
+  {
+    TQtCanvas Canvas(Whole);
+    Doc.PaintBuffered(Canvas);
+  }
+  const QRect Clip(13, 3, 44, 14);
+  QImage Part(80, 30, QImage::Format_RGB32);
+  Part.fill(Qt::green);
+  {
+    TQtCanvas Canvas(Part);
+    Canvas.IntersectClipRect(Clip.left(), Clip.top(), Clip.right() + 1, Clip.bottom() + 1);
+    Doc.PaintBuffered(Canvas);
+  }
+  int Different = 0;
+  for (int Y = Clip.top(); Y <= Clip.bottom(); ++Y)
+    for (int X = Clip.left(); X <= Clip.right(); ++X)
+      Different += Part.pixel(X, Y) != Whole.pixel(X, Y);
+  EXPECT_EQ(Different, 0);
+  EXPECT_EQ(Part.pixelColor(0, 0), QColor(Qt::green));  // nothing outside the clip rectangle
 }
 
 // The document's own window control, which can take the focus.
