@@ -61,9 +61,9 @@ void TMVTableCellData::DefineProperties(TFiler& Filer) {
   TMVItemFormattedData::DefineProperties(Filer);
   Filer.DefineBinaryProperty(
       "Data", [this](TStream& Stream) { ReadSubDocument(Stream); },
-      [this](TStream& Stream) { WriteSubDocument(Stream); }, HasContent(true));
+      [this](TStream& Stream) { WriteSubDocument(Stream); }, HasContent(true) && !NoStore);
   const bool HasImage =
-      FBackground != nullptr && BackgroundImage() != nullptr && !BackgroundImage()->Empty();
+      !NoStore && FBackground != nullptr && BackgroundImage() != nullptr && !BackgroundImage()->Empty();
   Filer.DefineBinaryProperty(
       "BackgroundImg", [this](TStream& Stream) { ReadBackgroundImage(Stream); },
       [this](TStream& Stream) { WriteBackgroundImage(Stream); }, HasImage);

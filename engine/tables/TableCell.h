@@ -168,6 +168,9 @@ public:
   void* UndoHolder = nullptr;                   // the undo record holding a detached cell; borrowed
   // The document the undo record belongs to while detached (answers options and actions).
   TCustomMVData* UndoDocument = nullptr;
+  // While set, the cell is streamed without its document and background picture (a cell
+  // outside the selection when only the selected cells are saved).
+  bool NoStore = false;
 
 private:
   // The open in-place editor's document when it edits this cell, else null.

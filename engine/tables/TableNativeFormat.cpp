@@ -55,6 +55,28 @@ private:
   TMVTableStreamSaveInfo* FPrevious;
 };
 
+// The cell's no-store mark set for a scope (when On) and cleared at its end.
+class TNoStoreScope {
+public:
+  TNoStoreScope(TMVTableCellData& Cell, bool On) : FCell(Cell) { Cell.NoStore = On; }
+  ~TNoStoreScope() { FCell.NoStore = false; }
+  TNoStoreScope(const TNoStoreScope&) = delete;
+  TNoStoreScope& operator=(const TNoStoreScope&) = delete;
+
+private:
+  TMVTableCellData& FCell;
+};
+
+// Whether the cell at (Row, Col) is part of the selection being saved: a selected cell, or the
+// edited cell that stands for the selection.
+bool IsWrittenAsSelected(const TMVTableItemInfo& Table, int32_t Row, int32_t Col) {
+  int32_t EditedRow = -1;
+  int32_t EditedCol = -1;
+  if (Table.GetEditedCell(EditedRow, EditedCol) != nullptr && EditedRow == Row && EditedCol == Col)
+    return true;
+  return Table.IsCellSelected(Row, Col);
+}
+
 // The lengths the layout adds up, checked after the table's properties were read.
 void CheckTableLengths(const TMVTableItemInfo& Table) {
   const int32_t Lengths[] = {Table.BorderWidth(),     Table.CellBorderWidth(), Table.BorderHSpacing(),
@@ -164,6 +186,8 @@ void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool Fir
       I.SaveCellPage = I.SavePart->CellPageShown(Row - I.SaveStartRow, MainRow, MainCol, EndOfCell);
       I.SaveCellCopy = I.SaveCellPage >= 0 ? I.SavePart->CellCopy(MainRow, MainCol) : nullptr;
     }
+    // Saving the selection: a cell outside it is written with its spans and properties only.
+    TNoStoreScope NoStore(*Cell, I.SaveSelectionOnly && !IsWrittenAsSelected(FTable, MainRow, MainCol));
     FCellStreamer->SetCell(Cell);
     Writer.WriteComponent(*FCellStreamer);
     FCellStreamer->SetCell(nullptr);

@@ -594,7 +594,12 @@ void TMVTablePrintInfo::ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnote
   Parts.clear();
   ResetPrintCells();
   // The footnotes go with the table to the next page, and give back the room they took here.
-  TakeOffList(RowFootnotes(0, Table.GetRowCount() - 1), Footnotes, PageHeight, FootnotesReduceHeight);
+  RemoveFootnotes(Footnotes, PageHeight, FootnotesReduceHeight);
+}
+
+void TMVTablePrintInfo::RemoveFootnotes(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                                        bool GiveBackHeight) const {
+  TakeOffList(RowFootnotes(0, Table.GetRowCount() - 1), Footnotes, PageHeight, GiveBackHeight);
 }
 
 void TMVTablePrintInfo::ClearOwnPageBreaks() { Table.ClearSoftPageBreaks(); }

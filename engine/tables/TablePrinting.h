@@ -132,6 +132,11 @@ public:
   // comes back) and the parts go.
   void ClearParts(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
                   bool FootnotesReduceHeight) override;
+  // The footnotes of every cell leave Footnotes (the list goes when it empties); with
+  // GiveBackHeight the room they took, and the separator's when the list goes, comes back to
+  // PageHeight.
+  void RemoveFootnotes(std::unique_ptr<TMVFootnoteRefList>& Footnotes, int32_t& PageHeight,
+                       bool GiveBackHeight) const;
   // The last part made goes: the cells it continued are back where the part before left them,
   // the cells beginning in it back at their start, its footnotes off Footnotes; the rest of the
   // table is to be cut again (a placeholder ends the list).

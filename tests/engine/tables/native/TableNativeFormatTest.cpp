@@ -455,6 +455,36 @@ TEST_F(NativeTables, SelectionOfTheMiddleCellWritesOneCell) {
   EXPECT_EQ(Text(*Copy->TableRows->GetRow(0)->GetCell(0)), "middle");
 }
 
+TEST_F(NativeTables, SavingTheSelectionLeavesOutTheContentOfCellsOutsideIt) {
+  TMVTableItemInfo& Table = AddTable(Source, 2, 2);
+  for (int32_t R = 0; R < 2; ++R)
+    for (int32_t C = 0; C < 2; ++C) {
+      SetText(*Table.TableRows->GetRow(R)->GetCell(C), std::to_string(R) + std::to_string(C));
+      Table.TableRows->GetRow(R)->GetCell(C)->SetBackgroundImage(Picture(clBlue).get());
+    }
+  Table.SelStartRow = 1;
+  Table.SelStartCol = 0;
+  Table.SelColOffs = 1;
+  Table.TableState |= mvtsMultiCellSel;
+  // The whole grid written, only row 1 selected.
+  TMVTableStreamSaveInfo Info(Table);
+  Info.SaveSelectionOnly = true;
+  TMVMemoryStream Stream;
+  mvx::WriteTableComponent(Table, Stream, Info);
+  TMVTableItemInfo& Copy = AddTable(Loaded, 1, 1);
+  Stream.SetPosition(0);
+  mvx::LoadRowsFromStream(Copy, Stream);
+  ASSERT_EQ(Copy.GetRowCount(), 2);
+  for (int32_t R = 0; R < 2; ++R)
+    for (int32_t C = 0; C < 2; ++C) {
+      SCOPED_TRACE(std::to_string(R) + std::to_string(C));
+      const TMVTableCellData& Cell = *Copy.TableRows->GetRow(R)->GetCell(C);
+      EXPECT_EQ(Text(Cell), R == 1 ? std::to_string(R) + std::to_string(C) : "");
+      EXPECT_EQ(Cell.BackgroundImage() != nullptr, R == 1);
+    }
+  EXPECT_FALSE(Table.TableRows->GetRow(0)->GetCell(0)->NoStore) << "the mark lasts the write only";
+}
+
 // Saving the selection: a selection that is the table alone, with cells selected inside it,
 // writes a table of just those cells; the table among other items, or with no cells selected,
 // is written whole.

@@ -418,6 +418,12 @@ TEST_F(TablePrinting, FootnotesGoWithTheTableToTheNextPage) {
   ASSERT_EQ(List->size(), 1u);
   EXPECT_EQ((*List)[0], &PageData);
   EXPECT_EQ(Height, 1000);
+  // Taken off without giving the room back.
+  Info.AddFootnotes(List, Height, true);
+  Info.RemoveFootnotes(List, Height, false);
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->size(), 1u);
+  EXPECT_EQ(Height, 1000 - NoteHeight);
 
   // Alone on the page: the list goes, and the separator's room comes back too.
   std::unique_ptr<TMVFootnoteRefList> Alone;
