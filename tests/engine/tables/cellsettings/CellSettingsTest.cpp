@@ -4,7 +4,6 @@
 // view around it scrolls over a background that stays put.
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -345,14 +344,7 @@ TEST_F(CellSettingsTest, ClosingACellEditorClosesTheCellEditorOfATableInItsCell)
 // cell editor gives the keyboard focus back to the view; a cell editor closed with its table
 // leaves the focus alone.
 TEST_F(CellSettingsTest, AClosedCellEditorGivesTheFocusBackToTheView) {
-  mvx::SetCellEditorHostFactory([](TCustomControl& Editor, TCustomControl& Parent) -> std::unique_ptr<TControlHost> {
-    auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());
-    if (ParentHost == nullptr)
-      return nullptr;
-    auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
-    Host->Widget().show();
-    return Host;
-  });
+  mvx::SetCellEditorHostFactory(MakeChildCellEditorWindow);
   struct TCase {
     const char* Name;
     bool Notify;
