@@ -77,6 +77,11 @@ bool IsWrittenAsSelected(const TMVTableItemInfo& Table, int32_t Row, int32_t Col
   return Table.IsCellSelected(Row, Col);
 }
 
+void CheckBestSize(int32_t Size) {
+  if (Size < -mvx::MaxTableBestSize || Size > mvx::MaxTableBestSize)
+    throw EReadError(SBadTableLength);
+}
+
 // The lengths the layout adds up, checked after the table's properties were read.
 void CheckTableLengths(const TMVTableItemInfo& Table) {
   const int32_t Lengths[] = {Table.BorderWidth(),     Table.CellBorderWidth(), Table.BorderHSpacing(),
@@ -86,6 +91,7 @@ void CheckTableLengths(const TMVTableItemInfo& Table) {
   for (const int32_t Length : Lengths)
     if (Length < 0 || Length > mvx::MaxTableLength)
       throw EReadError(SBadTableLength);
+  CheckBestSize(Table.BestWidth());
 }
 
 }  // namespace
@@ -305,6 +311,8 @@ void TMVTableSW::ReadCell(TReader& Reader, int32_t Row, int32_t Col, std::vector
     throw;
   }
   FCellStreamer->SetCell(nullptr);
+  CheckBestSize(Cell->BestWidth());
+  CheckBestSize(Cell->BestHeight());
 }
 
 // --- Row alignment and page breaks -----------------------------------------------------------------

@@ -123,6 +123,9 @@ namespace mvx {
 inline constexpr int64_t MaxTableSlots = 1000000;
 // Border widths, spacings, paddings and rule widths read from a stream lie from 0 to this.
 inline constexpr int32_t MaxTableLength = 10000;
+// Best widths (negative: percent) and best heights of the table and its cells read from a
+// stream lie within this of 0.
+inline constexpr int32_t MaxTableBestSize = 100000;
 
 // The whole item record of the table at ItemNo of Data. SelectionOnly: the cell selection's
 // rectangle; Part: one printed page part with the heading rows first, each cell of its rows cut

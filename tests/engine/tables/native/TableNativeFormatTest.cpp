@@ -211,27 +211,22 @@ public:
     FWriter.WriteStr("");  // no component name
   }
   TWriter& W() { return FWriter; }
-  // "C": the counts, then each cell's spans and a TD, empty but for the first cell's document
-  // when FirstDocument is given.
+  // "C": the counts, then each cell's spans and a TD, empty but for the properties
+  // FirstProperties writes into the first cell's.
   TComponentBuilder& Cells(int32_t Rows, int32_t Cols, const std::vector<std::pair<int32_t, int32_t>>& Spans,
-                           const std::string* FirstDocument = nullptr) {
+                           const std::function<void(TWriter&)>& FirstProperties = {}) {
     FWriter.WriteStr("C");
     FWriter.WriteInteger(Rows);
     FWriter.WriteInteger(Cols);
     FWriter.WriteListBegin();
+    int32_t Written = 0;
     for (const auto& [ColSpan, RowSpan] : Spans) {
       FWriter.WriteInteger(ColSpan);
       FWriter.WriteInteger(RowSpan);
       FWriter.WriteStr("TD");
       FWriter.WriteStr("");
-      if (FirstDocument != nullptr) {
-        TMemoryStream Block;
-        Block.WriteUInt32LE(uint32_t(FirstDocument->size()));
-        Block.WriteString(*FirstDocument);
-        FWriter.WriteStr("C.Data");
-        FWriter.WriteBinary(Block.Bytes());
-        FirstDocument = nullptr;
-      }
+      if (FirstProperties && Written++ == 0)
+        FirstProperties(FWriter);
       FWriter.WriteListEnd();  // properties
       FWriter.WriteListEnd();  // children
     }
@@ -332,9 +327,30 @@ const TBadTable BadTables[] = {
      [] { return TComponentBuilder().Background("TNoSuchPicture").Cells(2, 2, FourCells).End(); }},
     {"a damaged cell document", "Invalid cell document",
      [] {
-       const std::string Damaged = "0 2 0 0 0 0 \r\none of two lines\r\n";
-       return TComponentBuilder().Cells(2, 2, FourCells, &Damaged).End();
+       return TComponentBuilder()
+           .Cells(2, 2, FourCells,
+                  [](TWriter& W) {
+                    const std::string Damaged = "0 2 0 0 0 0 \r\none of two lines\r\n";
+                    TMemoryStream Block;
+                    Block.WriteUInt32LE(uint32_t(Damaged.size()));
+                    Block.WriteString(Damaged);
+                    W.WriteStr("C.Data");
+                    W.WriteBinary(Block.Bytes());
+                  })
+           .End();
      }},
+    {"a cell best height past any height", "Invalid table length",
+     [] {
+       return TComponentBuilder()
+           .Cells(2, 2, FourCells,
+                  [](TWriter& W) {
+                    W.WriteStr("C.BestHeight");
+                    W.WriteInteger(INT32_MAX);
+                  })
+           .End();
+     }},
+    {"a table best width past any width", "Invalid table length",
+     [] { return TComponentBuilder().Integer("T.BestWidth", INT32_MAX).Cells(2, 2, FourCells).End(); }},
     {"a cell spacing past any width", "Invalid table length",
      [] { return TComponentBuilder().Integer("T.CellHSpacing", INT32_MAX).Cells(2, 2, FourCells).End(); }},
     {"a negative border width", "Invalid table length",
