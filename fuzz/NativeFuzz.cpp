@@ -2,7 +2,7 @@
 // text in one of both encodings; the first byte of the input picks which (0 replace, 1 insert,
 // 2 single-byte text, 3 UTF-16 text; bit 2 sets the text style's Unicode flag) and the rest is
 // read. A read that fails must leave the target as it was; one that succeeds must save again,
-// read back, and lay out (tables and their cells included) in a formatted document.
+// read back, lay out (tables and their cells included) in a formatted document and paginate.
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
@@ -18,6 +19,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableItem.h"
 #include "platform/graphics/QtCanvas.h"
+#include "platform/printing/Printer.h"
 #include "platform/pictures/GraphicFactory.h"
 
 namespace {
@@ -63,6 +65,11 @@ void LayOut(const std::string& Native) {
   TColor Color = clNone;
   Check(mvx::LoadMVFFromStream(Data, Stream, Color, nullptr, nullptr));
   Data.Format(false);
+  // Paginated too: tables are cut into page parts, heading rows repeated.
+  TMVFakePrinter Printer{96, 96, 300, 400, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(Data);
+  Print.FormatPages();
 }
 
 void Replace(const std::string& Input) {
