@@ -91,5 +91,26 @@ TEST_F(CellEditorFocusTest, TheEditorGivingTheFocusToACellEditorKeepsItsFocusSta
   }
 }
 
+// A table in the edited cell opens its own cell editor: the outer cell editor gives the focus
+// up inside the same root document and keeps its caret timer.
+TEST_F(CellEditorFocusTest, ACellEditorGivingTheFocusToANestedOneKeepsItsFocusState) {
+  auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, Table->GetCell(0, 1));
+  TMVTableItemInfo& Inner = *Owned;
+  Table->GetCell(0, 1)->AddItem("", std::move(Owned));
+  F->Editor.Format();
+  Table->StartCellEditing(-1, 0, 1, true, false, false, true, false);
+  QApplication::processEvents();
+  TMVTableInplaceEdit* Outer = Table->CellEditor();
+  ASSERT_NE(Outer, nullptr);
+  ASSERT_TRUE(Outer->Focused());
+  ASSERT_TRUE(Outer->TimerRunning(CustomCaretTimerId));
+
+  Inner.StartCellEditing(-1, 1, 0, true, false, false, true, false);
+  QApplication::processEvents();
+  ASSERT_NE(Inner.CellEditor(), nullptr);
+  EXPECT_TRUE(Inner.CellEditor()->Focused());
+  EXPECT_TRUE(Outer->TimerRunning(CustomCaretTimerId));
+}
+
 }  // namespace
 }  // namespace mvx::test
