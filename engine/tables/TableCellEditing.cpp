@@ -176,6 +176,15 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   FocusCellEditor(*Raw, *Document);
 }
 
+void TMVTableItemInfo::EditCell(int32_t Row, int32_t Col) {
+  if (Row < 0 || Row >= GetRowCount() || Col < 0 || Col >= GetColCount())
+    throw EMarrowViewError("Invalid row or column index");
+  int32_t MainRow = Row, MainCol = Col;
+  if (TableRows->GetMainCell(Row, Col, MainRow, MainCol) == nullptr)
+    return;
+  StartCellEditing(-1, MainRow, MainCol, false, false, false, true, false);
+}
+
 // --- Closing ---
 
 void TMVTableItemInfo::DestroyInplaceEditor(bool Notify) {

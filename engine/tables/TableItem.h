@@ -578,6 +578,13 @@ public:
   bool ApplyStyleConversion(int32_t UserData, bool SelectedOnly, uint8_t Code) override;
   // --- End of cell editing leftovers ---
 
+  // --- Editing a cell on request (TableCellEditing.cpp) ---
+  // Opens the cell editor on the cell covering (Row, Col) with the caret at its start, when
+  // OnCellEditing allows it; hyperlinks are active in it when the root editor is read-only.
+  // EMarrowViewError "Invalid row or column index" outside the grid.
+  void EditCell(int32_t Row, int32_t Col);
+  // --- End of editing a cell on request ---
+
 public:
   // --- Native format (TableNativeFormat.cpp) ---
   // The rows and columns of the stream operation under way (borrowed); null when none runs.

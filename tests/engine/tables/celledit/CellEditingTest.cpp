@@ -862,6 +862,50 @@ TEST_F(CellEditingTest, TheCellEditorsHyperlinksAreTheOuterDocuments) {
   EXPECT_FALSE(Active(Cell));
 }
 
+// Editing a cell on request: the editor opens on the cell covering the slot, with its
+// hyperlinks active in a read-only document, never on a cell the application refuses, and a
+// slot outside the grid is an error.
+TEST_F(CellEditingTest, EditCellOpensTheEditorOnTheCellCoveringTheSlot) {
+  const auto JumpsActive = [this] { return (CellEditor()->EditData().GetControlFlags() & mvflBuildJumps) != 0; };
+  Table->MergeCells(0, 0, 2, 1, false);  // (0, 1) is covered by (0, 0)
+  F->Editor.Format();
+  struct Case {
+    const char* Name;
+    bool ReadOnly;
+    bool Refuse;
+    bool Opens;
+  } Cases[] = {
+      {"editable", false, false, true},
+      {"read-only", true, false, true},
+      {"refused", false, true, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    F->Editor.SetReadOnly(C.ReadOnly);
+    std::vector<std::pair<int32_t, int32_t>> Asked;
+    Table->OnCellEditing = [&](TMVTableItemInfo&, int32_t Row, int32_t Col, bool, bool& Allow) {
+      Asked.emplace_back(Row, Col);
+      Allow = !C.Refuse;
+    };
+    Table->EditCell(0, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Asked, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    ASSERT_EQ(CellEditor() != nullptr, C.Opens);
+    if (C.Opens) {
+      int32_t Row = -1, Col = -1;
+      Table->GetEditedCell(Row, Col);
+      EXPECT_EQ(std::make_pair(Row, Col), std::make_pair(0, 0));
+      EXPECT_EQ(JumpsActive(), C.ReadOnly);
+      Close();
+    }
+    Table->OnCellEditing = nullptr;
+    F->Editor.SetReadOnly(false);
+  }
+  EXPECT_THROW(Table->EditCell(2, 0), EMarrowViewError);
+  EXPECT_THROW(Table->EditCell(0, -1), EMarrowViewError);
+  EXPECT_EQ(CellEditor(), nullptr);
+}
+
 // A read-only document keeps its hyperlinks clickable after a cell of its table was edited.
 TEST_F(CellEditingTest, ClosingACellOfAReadOnlyDocumentActivatesItsHyperlinks) {
   F->Editor.SetReadOnly(true);
