@@ -161,6 +161,9 @@ public:
   virtual void SetControlFlags(uint16_t Value) = 0;
   virtual int32_t GetMaxLength() const;
   virtual TCustomMVData* GetMVData() { return this; }
+  // The document to edit this one's content through: itself; a table cell opens its cell
+  // editor and answers the editor's document.
+  virtual TCustomMVData* Edit() { return this; }
   virtual TCustomMVData* GetSourceMVData() { return this; }
   // The parent's style sheet; the control's data answers its own. Null without one.
   virtual IMVStyleSheet* GetMVStyle() const;

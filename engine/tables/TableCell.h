@@ -126,6 +126,10 @@ public:
   // The document holding the cell's content: the open in-place editor's while it edits the
   // cell (the cell's items are lent to it), else the cell itself.
   TCustomMVData* GetMVData() override;
+  // The open cell editor's document; otherwise the table opens its editor on this cell
+  // (EditCell) and that editor's document is the answer (the cell itself when none opened).
+  // Defined in TableCellEditing.cpp.
+  TCustomMVData* Edit() override;
   TMVOptions GetOptions() const override;
   TColor GetColor() const override;
   bool AllowsPageBreaks() const override { return false; }

@@ -185,6 +185,21 @@ void TMVTableItemInfo::EditCell(int32_t Row, int32_t Col) {
   StartCellEditing(-1, MainRow, MainCol, false, false, false, true, false);
 }
 
+TCustomMVData* TMVTableCellData::Edit() {
+  if (TCustomMVFormattedData* Edited = EditedDocument(); Edited != nullptr)
+    return Edited;
+  TMVTableItemInfo* Table = GetTable();
+  if (Table == nullptr)
+    return this;
+  int32_t Row = -1, Col = -1;
+  Table->GetCellPosition(this, Row, Col);
+  if (Row < 0)
+    return this;
+  Table->EditCell(Row, Col);
+  TCustomMVFormattedData* Edited = EditedDocument();
+  return Edited != nullptr ? Edited : this;
+}
+
 // --- Closing ---
 
 void TMVTableItemInfo::DestroyInplaceEditor(bool Notify) {

@@ -901,6 +901,15 @@ TEST_F(CellEditingTest, EditCellOpensTheEditorOnTheCellCoveringTheSlot) {
     Table->OnCellEditing = nullptr;
     F->Editor.SetReadOnly(false);
   }
+  // Asking a cell for its editing document opens the editor there; asked again, the same.
+  TCustomMVData& Cell = *Table->GetCell(1, 1);
+  TCustomMVData* Editing = Cell.Edit();
+  ASSERT_NE(CellEditor(), nullptr);
+  EXPECT_EQ(Editing, &CellEditor()->EditData());
+  EXPECT_EQ(Cell.Edit(), Editing);
+  Close();
+  EXPECT_EQ(F->Editor.EditData().Edit(), &F->Editor.EditData());
+
   EXPECT_THROW(Table->EditCell(2, 0), EMarrowViewError);
   EXPECT_THROW(Table->EditCell(0, -1), EMarrowViewError);
   EXPECT_EQ(CellEditor(), nullptr);
