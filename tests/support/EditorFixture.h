@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/edit/MarrowViewEdit.h"
+#include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
 #include "platform/controls/QtHost.h"
 
@@ -19,6 +20,14 @@ namespace mvx::test {
 // Selects Length characters of item ItemNo of Editor's document from Offs (text offsets count
 // from 1; Length 0 puts the caret there).
 void SelectInEditor(TCustomMarrowViewEdit& Editor, int32_t ItemNo, int32_t Offs, int32_t Length);
+
+// The texts of Data's items joined, in order (non-text items add their own text, mostly none).
+inline std::string ItemsText(const TCustomMVData& Data) {
+  std::string Text;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+    Text += Data.GetItemTextRaw(I);
+  return Text;
+}
 
 class TEditorFixture {
 public:

@@ -83,20 +83,8 @@ public:
   }
 
   // The text of the cell's own document (items joined).
-  std::string CellText(int32_t Row, int32_t Col) const {
-    const TMVTableCellData& Cell = *Table->GetCell(Row, Col);
-    std::string Text;
-    for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
-      Text += Cell.GetItemTextRaw(I);
-    return Text;
-  }
-  std::string EditorText() const {
-    const TMVEditMVData& Data = CellEditor()->EditData();
-    std::string Text;
-    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
-      Text += Data.GetItemTextRaw(I);
-    return Text;
-  }
+  std::string CellText(int32_t Row, int32_t Col) const { return ItemsText(*Table->GetCell(Row, Col)); }
+  std::string EditorText() const { return ItemsText(CellEditor()->EditData()); }
 
   void Open(int32_t Row, int32_t Col, bool CaretToEnd = false) {
     Table->StartCellEditing(-1, Row, Col, true, false, CaretToEnd, !CaretToEnd, false);

@@ -66,13 +66,7 @@ public:
     QTest::keyClicks(&CellHost->Viewport(), Text);
     QApplication::processEvents();
   }
-  std::string EditorText() const {
-    const TMVEditMVData& Data = CellEditor()->EditData();
-    std::string Text;
-    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
-      Text += Data.GetItemTextRaw(I);
-    return Text;
-  }
+  std::string EditorText() const { return ItemsText(CellEditor()->EditData()); }
 
   std::unique_ptr<TEditorFixture> F;
   TMVTableItemInfo* Table = nullptr;
