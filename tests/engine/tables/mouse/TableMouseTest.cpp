@@ -294,7 +294,7 @@ TEST_F(TableMouseTest, ARightClickOnAnUnselectedCellCanSelectTheWholeTable) {
   EXPECT_TRUE(TableIsSelected());
 }
 
-TEST_F(TableMouseTest, PressesThatMayNotEditOpenNoEditor) {
+TEST_F(TableMouseTest, PressesThatMayNotEditStartNothing) {
   struct TCase {
     const char* Name;
     Qt::MouseButton Button;
@@ -309,12 +309,16 @@ TEST_F(TableMouseTest, PressesThatMayNotEditOpenNoEditor) {
   TMVEditMVData& Data = F.Editor.EditData();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    Table->ClearCellSelection();
     const int32_t Row = Case.TableSelectedAsWhole ? 0 : 1;
     if (Case.TableSelectedAsWhole)
       Data.SetSelectionBounds(Data.GetItemNo(Table), Data.GetItemNo(Table), 0, 1);
+    // Pressed in column 1 and released in column 2: the press itself starts nothing either.
     Send(QEvent::MouseButtonPress, CellCenter(Row, 1), Case.Button, Case.Button);
-    Send(QEvent::MouseButtonRelease, CellCenter(Row, 1), Case.Button, Qt::NoButton);
+    Send(QEvent::MouseMove, CellCenter(Row, 2), Qt::NoButton, Case.Button);
+    Send(QEvent::MouseButtonRelease, CellCenter(Row, 2), Case.Button, Qt::NoButton);
     EXPECT_EQ(Table->InplaceEditor, nullptr);
+    EXPECT_EQ(Selection(), (TRect4{-1, -1, 0, 0}));
   }
 }
 
