@@ -8,18 +8,15 @@
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 #include "formats/html/HTMLWriter.h"
-#include "platform/controls/HeadlessHost.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/HeadlessViewer.h"
 
 namespace {
 
 TEST(ViewerHTMLSave, WritesTheViewersDocument) {
   mvx::InstallHTMLWriters();
-  TMVStyle Sheet;
-  TMarrowView View;
-  View.SetStyle(&Sheet);
-  View.SetBounds(0, 0, 300, 200);
-  THeadlessHost Host(View, 300, 200);
+  mvx::test::THeadlessViewer Fixture;
+  TMarrowView& View = Fixture.View;
   View.SetLeftMargin(7);
   View.SetColor(0x0000FF);
   View.AddTextNoTag("Viewer text <b>", 0, 0);
@@ -41,12 +38,8 @@ TEST(ViewerHTMLSave, WritesTheViewersDocument) {
 
 TEST(ViewerHTMLSave, HyperlinksTakeTheirTargetsFromTheViewer) {
   mvx::InstallHTMLWriters();
-  TMVStyle Sheet;
-  Sheet.TextStyles().Items(4)->SetJump(true);
-  TMarrowView View;
-  View.SetStyle(&Sheet);
-  View.SetBounds(0, 0, 300, 200);
-  THeadlessHost Host(View, 300, 200);
+  mvx::test::THeadlessViewer Fixture(true);
+  TMarrowView& View = Fixture.View;
   View.AddTextNoTag("See ", 0, 0);
   View.AddTextNoTag("here", 4, -1);
   View.Format();

@@ -6,7 +6,7 @@
 #include "engine/model/MVStyle.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/Stream.h"
-#include "platform/controls/HeadlessHost.h"
+#include "tests/support/HeadlessViewer.h"
 
 namespace {
 
@@ -19,18 +19,15 @@ bool Load(TMarrowView& View, const std::string& Rtf) {
 
 TEST(ViewerRTFLoad, AppendsTheDocument) {
   mvx::InstallRTFReader();
-  TMVStyle Sheet;
-  TMarrowView View;
-  View.SetStyle(&Sheet);
-  View.SetBounds(0, 0, 300, 200);
-  THeadlessHost Host(View, 300, 200);
+  mvx::test::THeadlessViewer Fixture;
+  TMarrowView& View = Fixture.View;
   View.AddTextNoTag("before", 0, 0);
   ASSERT_TRUE(Load(View, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 {\\b strong}\\par next}"));
   TCustomMVData& Data = View.MVData();
   ASSERT_EQ(Data.GetItemCount(), 3);
   EXPECT_EQ(Data.GetItemTextRaw(1), "strong");
   EXPECT_TRUE(Data.GetItem(1)->StartsParagraph());
-  EXPECT_TRUE(Sheet.TextStyles().Items(Data.GetItem(1)->StyleNo)->Style().Contains(fsBold));
+  EXPECT_TRUE(Fixture.Sheet.TextStyles().Items(Data.GetItem(1)->StyleNo)->Style().Contains(fsBold));
   EXPECT_EQ(Data.GetItemTextRaw(2), "next");
   View.Format();
 

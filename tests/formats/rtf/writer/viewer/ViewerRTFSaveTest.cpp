@@ -9,7 +9,7 @@
 #include "engine/model/MVStyle.h"
 #include "formats/rtf/RTFWriter.h"
 #include "platform/Stream.h"
-#include "platform/controls/HeadlessHost.h"
+#include "tests/support/HeadlessViewer.h"
 
 namespace {
 
@@ -21,12 +21,8 @@ std::string Saved(TMarrowView& View, bool SelectionOnly) {
 
 TEST(ViewerRTFSave, WritesTheViewersDocument) {
   mvx::InstallRTFWriter();
-  TMVStyle Sheet;
-  Sheet.TextStyles().Items(4)->SetJump(true);
-  TMarrowView View;
-  View.SetStyle(&Sheet);
-  View.SetBounds(0, 0, 300, 200);
-  THeadlessHost Host(View, 300, 200);
+  mvx::test::THeadlessViewer Fixture(true);
+  TMarrowView& View = Fixture.View;
   View.SetColor(0x123456);
   TMVRTFOptions Options = View.RTFOptions();
   Options.Include(mvrtfSaveDocParameters);
