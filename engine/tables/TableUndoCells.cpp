@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/UndoList.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
@@ -36,7 +37,9 @@ void TMVUndoCellModify::Undo(TCustomMVData& Document) {
   auto* Table = dynamic_cast<TMVTableItemInfo*>(Document.GetItem(ItemNo));
   if (Table == nullptr)
     return;
-  Table->StartCellEditing(ItemNo, Row, Col, true, false, false, false, false);
+  int32_t EditedRow = -1, EditedCol = -1;
+  if (Table->GetEditedCell(EditedRow, EditedCol) == nullptr || EditedRow != Row || EditedCol != Col)
+    Table->StartCellEditing(ItemNo, Row, Col, true, false, false, false, false);
   TMVTableInplaceEdit* Editor = Table->CellEditor();
   if (Editor == nullptr)
     return;
@@ -45,6 +48,12 @@ void TMVUndoCellModify::Undo(TCustomMVData& Document) {
   for (std::unique_ptr<TMVUndoInfos>& Group : Groups)
     Into.AddInfos(std::move(Group));
   Groups.clear();
+  // The caret where it stood when the history was handed over (when that place still exists).
+  if (CaretItemNo >= 0 && CaretItemNo < Data.GetItemCount()) {
+    const int32_t First = Data.GetItem(CaretItemNo)->StyleNo >= 0 ? 1 : 0;
+    if (CaretOffs >= First && CaretOffs <= Data.GetItemEndOffset(CaretItemNo))
+      mvx::PlaceCaret(Data, mvx::TMVItemPos{CaretItemNo, CaretOffs});
+  }
   // Nothing may be typed into the cell before its history is performed on the message.
   Editor->SetReadOnlyFlag(true);
   Editor->PostMessage(std::make_unique<TControlMessage>(Redo ? WM_MVCELLREDO : WM_MVCELLUNDO));
