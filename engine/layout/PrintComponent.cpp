@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/layout/MarrowView.h"
+#include "engine/layout/ViewerData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/model/NativeRecords.h"
 #include "platform/Numbers.h"
@@ -137,6 +139,10 @@ int32_t TMVPrint::FormatPages() {
   TPrintableMVData& Main = static_cast<TPrintableMVData&>(*FMain);
   int32_t Count = 0;
   if (FSource != nullptr) {
+    // A table cell being edited lends its items to its editor: the editor closes first, so the
+    // cell holds what was typed when the pages are laid out.
+    if (auto* Viewed = dynamic_cast<TMarrowViewMVData*>(FSource); Viewed != nullptr)
+      Viewed->MarrowView().DestroyInplaceEditor();
     FInfoCanvas = FPrinter.CreateInfoCanvas();
     if (FInfoCanvas != nullptr) {
       Main.MirrorMargins = MirrorMargins;

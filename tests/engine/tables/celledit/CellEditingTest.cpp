@@ -6,9 +6,12 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QString>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +21,16 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/edit/UndoList.h"
+#include "engine/layout/PageDrawing.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceData.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableTemporalEditor.h"
 #include "platform/controls/QtHost.h"
+#include "platform/graphics/QtCanvas.h"
+#include "platform/printing/Printer.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/LayoutFixture.h"
@@ -901,6 +908,35 @@ TEST_F(CellEditingTest, EditCellOpensTheEditorOnTheCellCoveringTheSlot) {
   EXPECT_THROW(Table->EditCell(2, 0), EMarrowViewError);
   EXPECT_THROW(Table->EditCell(0, -1), EMarrowViewError);
   EXPECT_EQ(CellEditor(), nullptr);
+}
+
+// A canvas that keeps the text drawn on it.
+class TTextCollector : public TQtCanvas {
+public:
+  explicit TTextCollector(QImage& Image) : TQtCanvas(Image) {}
+  bool ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* Rect, std::u16string_view Text,
+                  std::span<const int32_t> Dx) override {
+    Pieces.push_back(QString::fromStdU16String(std::u16string(Text)).toStdString());
+    return TQtCanvas::ExtTextOut(X, Y, Options, Rect, Text, Dx);
+  }
+  std::vector<std::string> Pieces;
+};
+
+// Printing while a cell is edited prints what was typed into it (the cell's items are the
+// editor's meanwhile), once.
+TEST_F(CellEditingTest, PrintingWhileACellIsEditedPrintsWhatWasTyped) {
+  Open(0, 1);
+  TypeIntoCell("typed");
+  TMVFakePrinter Printer{96, 96, 600, 800, 0, 0};
+  TMVPrint Print{Printer};
+  Print.AssignSource(F->Editor.EditData());
+  ASSERT_EQ(Print.FormatPages(), 1);
+  QImage Page(600, 800, QImage::Format_RGB32);
+  TTextCollector Canvas(Page);
+  mvx::DrawPrintedPage(Print.Layout(), 1, Canvas, false, false, TMVPageDrawing{});
+  EXPECT_EQ(std::count(Canvas.Pieces.begin(), Canvas.Pieces.end(), "typed"), 1);
+  EXPECT_EQ(std::count(Canvas.Pieces.begin(), Canvas.Pieces.end(), "after"), 1);
+  EXPECT_EQ(CellText(0, 1), "typed");  // nothing lost on the screen either
 }
 
 // A read-only document keeps its hyperlinks clickable after a cell of its table was edited.
