@@ -494,14 +494,20 @@ void TMVTableCellData::SetFocusedItemNo(int32_t ItemNo) {
 void TMVTableCellData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly,
                                          TColor& Color, std::unique_ptr<TBitmap>& Bitmap,
                                          bool& UseBitmap) {
+  GetItemBackgroundOf(*this, ItemNo, R, ContentOnly, Color, Bitmap, UseBitmap);
+}
+
+void TMVTableCellData::GetItemBackgroundOf(const TCustomMVData& Items, int32_t ItemNo, const TRect& R,
+                                           bool ContentOnly, TColor& Color, std::unique_ptr<TBitmap>& Bitmap,
+                                           bool& UseBitmap) {
   UseBitmap = false;
   Color = clNone;
-  if (ItemNo < 0 || ItemNo >= GetItemCount())
+  if (ItemNo < 0 || ItemNo >= Items.GetItemCount())
     return;
   const TMVStyle* Style = GetStyle();
   // 1. The paragraph's own background colour.
   if (Style != nullptr) {
-    Color = Style->ParaStyles().Items(GetItemParaNo(ItemNo))->Background().Color();
+    Color = Style->ParaStyles().Items(Items.GetItemParaNo(ItemNo))->Background().Color();
     if (Color != clNone)
       return;
   }

@@ -158,6 +158,10 @@ public:
   // table's colour; see TableCell.cpp.
   void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
                          std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) override;
+  // The same for item ItemNo of Items, the document holding the cell's items (the cell itself,
+  // or its editor's document while the cell is edited).
+  void GetItemBackgroundOf(const TCustomMVData& Items, int32_t ItemNo, const TRect& R, bool ContentOnly,
+                           TColor& Color, std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap);
 
   // --- Fields ---
   int32_t RowSpan = 1;

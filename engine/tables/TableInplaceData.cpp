@@ -103,6 +103,15 @@ TMVSoftPageBreakList* TMVTableInplaceMVData::GetSoftPageBreaks() {
   return Cell != nullptr ? Cell->GetSoftPageBreaks() : TMVEditorMVData::GetSoftPageBreaks();
 }
 
+void TMVTableInplaceMVData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
+                                              std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) {
+  TMVTableInplaceEdit* Editor = InplaceEditor();
+  if (TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr; Cell != nullptr)
+    Cell->GetItemBackgroundOf(*this, ItemNo, R, ContentOnly, Color, Bitmap, UseBitmap);
+  else
+    TMVEditorMVData::GetItemBackground(ItemNo, R, ContentOnly, Color, Bitmap, UseBitmap);
+}
+
 int32_t TMVTableInplaceMVData::GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const {
   TCustomMVData* Cell = EditedCell();
   return Cell != nullptr ? Cell->GetParentInfo(Location) : TMVEditorMVData::GetParentInfo(Location);

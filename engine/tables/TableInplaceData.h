@@ -28,6 +28,9 @@ public:
   // The cell's soft page breaks (its items are this document's while it is edited) and its
   // place in the table around it.
   TMVSoftPageBreakList* GetSoftPageBreaks() override;
+  // An item's background as the cell answers it for its own items.
+  void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
+                         std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) override;
   int32_t GetParentInfo(std::unique_ptr<TMVParentLocation>& Location) const override;
   // An item's hint under the mouse, the cell's own hint for an item without one (the root shows
   // it).

@@ -187,6 +187,45 @@ TEST_F(InplacePaintingTest, TheEditorShowsWhatTheCellShowed) {
   }
 }
 
+// An item's background in the edited cell is what the cell answers for it: the paragraph's
+// colour, the cell's, and for a cell without colour in a table without one what lies behind
+// the table (here the document's tiled picture).
+TEST_F(InplacePaintingTest, AnItemsBackgroundInTheEditedCellIsTheCells) {
+  struct TCase {
+    const char* Name;
+    TColor CellColor;
+    TColor ParaColor;
+    TColor Color;
+    bool UseBitmap;
+  } Cases[] = {
+      {"behind the table", clNone, clNone, clWhite, true},
+      {"the cell's colour", clAqua, clNone, clAqua, false},
+      {"the paragraph's colour", clAqua, clLime, clLime, false},
+  };
+  F->Editor.Background().AssignImage(TwoColourBitmap(10, 10, clRed, clYellow), nullptr, false);
+  F->Editor.SetBackgroundStyle(bsTiled);
+  Table->SetColor(clNone);
+  TParaInfo& Para = *F->Sheet.ParaStyles().Add();
+  const int32_t Coloured = F->Sheet.ParaStyles().Count() - 1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMVTableCellData& Cell = *Table->GetCell(0, 0);
+    Cell.SetColor(C.CellColor);
+    Para.Background().SetColor(C.ParaColor);
+    Cell.GetItem(0)->ParaNo = C.ParaColor != clNone ? Coloured : 0;
+    ShowFormatted();
+    Open(0, 0);
+    TColor Color = clNone;
+    std::unique_ptr<TBitmap> Bitmap;
+    bool UseBitmap = false;
+    CellEditor()->InplaceData().GetItemBackground(0, TRect{0, 0, 20, 10}, false, Color, Bitmap, UseBitmap);
+    EXPECT_EQ(UseBitmap, C.UseBitmap);
+    if (!C.UseBitmap)
+      EXPECT_EQ(Color, C.Color);
+    Table->DestroyInplaceEditor(true);
+  }
+}
+
 // The document drawn onto a bitmap of the view's size (as for a picture of it, not on the view):
 // the text of the cell being edited is drawn where it stands with the editor closed.
 TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPlace) {
