@@ -2,6 +2,7 @@
 // sheet, in the headless host.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/layout/MarrowView.h"
@@ -10,11 +11,14 @@
 
 namespace mvx::test {
 
+// Makes text style 4 a hyperlink style.
+inline void WithJumpStyle4(TMVStyle& Sheet) { Sheet.TextStyles().Items(4)->SetJump(true); }
+
 struct THeadlessViewer {
-  // JumpStyle: text style 4 is a hyperlink style.
-  explicit THeadlessViewer(bool JumpStyle = false) {
-    if (JumpStyle)
-      Sheet.TextStyles().Items(4)->SetJump(true);
+  THeadlessViewer() : THeadlessViewer([](TMVStyle&) {}) {}
+  // Prepare sets the sheet up before the viewer takes it.
+  explicit THeadlessViewer(const std::function<void(TMVStyle& Sheet)>& Prepare) {
+    Prepare(Sheet);
     View.SetStyle(&Sheet);
     View.SetBounds(0, 0, 300, 200);
     Host = std::make_unique<THeadlessHost>(View, 300, 200);

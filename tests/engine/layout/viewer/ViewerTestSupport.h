@@ -10,6 +10,7 @@
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 #include "platform/controls/HeadlessHost.h"
+#include "tests/support/HeadlessViewer.h"
 
 namespace mvx::viewertest {
 
@@ -23,17 +24,8 @@ void AddParagraphs(TCustomMarrowView& View, int32_t Count);
 // The view's document painted directly at its scroll position, client Width x Height.
 QImage PaintDirectly(TCustomMarrowView& View, int32_t Width, int32_t Height);
 // A viewer on the prepared sheet, 300 x 200 pixels, in a headless window.
-struct TViewerOnSheet {
-  TViewerOnSheet() {
-    PrepareSheet(Sheet);
-    View.SetStyle(&Sheet);
-    View.SetBounds(0, 0, 300, 200);
-    Host = std::make_unique<THeadlessHost>(View, 300, 200);
-  }
-
-  TMVStyle Sheet;
-  TMarrowView View;
-  std::unique_ptr<THeadlessHost> Host;
+struct TViewerOnSheet : mvx::test::THeadlessViewer {
+  TViewerOnSheet() : THeadlessViewer(PrepareSheet) {}
 };
 // The program's start-up of the views: the editing library's linear positions for the
 // window-text messages.

@@ -38,7 +38,7 @@ TEST(ViewerHTMLSave, WritesTheViewersDocument) {
 
 TEST(ViewerHTMLSave, HyperlinksTakeTheirTargetsFromTheViewer) {
   mvx::InstallHTMLWriters();
-  mvx::test::THeadlessViewer Fixture(true);
+  mvx::test::THeadlessViewer Fixture(mvx::test::WithJumpStyle4);
   TMarrowView& View = Fixture.View;
   View.AddTextNoTag("See ", 0, 0);
   View.AddTextNoTag("here", 4, -1);

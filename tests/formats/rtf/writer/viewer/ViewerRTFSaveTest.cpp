@@ -21,7 +21,7 @@ std::string Saved(TMarrowView& View, bool SelectionOnly) {
 
 TEST(ViewerRTFSave, WritesTheViewersDocument) {
   mvx::InstallRTFWriter();
-  mvx::test::THeadlessViewer Fixture(true);
+  mvx::test::THeadlessViewer Fixture(mvx::test::WithJumpStyle4);
   TMarrowView& View = Fixture.View;
   View.SetColor(0x123456);
   TMVRTFOptions Options = View.RTFOptions();
