@@ -659,12 +659,7 @@ void TTablePainter::PaintCellBorder(int32_t Row, int32_t Col, TMVTableCellData& 
   const int32_t WidenX = SX(FTable.CellBorderWidth()), WidenY = SY(FTable.CellBorderWidth());
   TMVTableBorderBox Border = BorderBoxAround(
       TRect{Box.Left - WidenX, Box.Top - WidenY, Box.Right + WidenX, Box.Bottom + WidenY}, Row, Col);
-  Border.Width = FTable.CellBorderWidth();
-  Border.Style = FTable.CellBorderStyle();
-  Border.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : FTable.CellBorderColor();
-  Border.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : FTable.CellBorderLightColor();
-  Border.BackgroundColor = FTable.Color();
-  Border.VisibleBorders = &Cell.VisibleBorders();
+  SetCellBorderLook(Border, FTable, Cell);
   DrawTableBorder(FTable, FCanvas, Border, FClip);
 }
 
@@ -714,6 +709,15 @@ void TTablePainter::PaintEditorContents(TMVTableCellData& Cell, const TRect& R) 
 void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layout, TCanvas& Canvas, int32_t X,
                 int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags, TMVColorMode ColorMode) {
   TTablePainter(Table, Layout, Canvas, X, Y, Clip, Style, PaintFlags, ColorMode).Paint();
+}
+
+void SetCellBorderLook(TMVTableBorderBox& Box, const TMVTableItemInfo& Table, const TMVTableCellData& Cell) {
+  Box.Width = Table.CellBorderWidth();
+  Box.Style = Table.CellBorderStyle();
+  Box.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : Table.CellBorderColor();
+  Box.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : Table.CellBorderLightColor();
+  Box.BackgroundColor = Table.Color();
+  Box.VisibleBorders = &Cell.VisibleBorders();
 }
 
 void DrawTableBorder(TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableBorderBox& Box, const TRect& Clip) {

@@ -58,6 +58,10 @@ void PaintTable(TMVTableItemInfo& Table, const TMVTableItemFormattingInfo& Layou
                 int32_t Y, const TRect& Clip, const TMVStyle* Style, uint16_t PaintFlags,
                 TMVColorMode ColorMode = mvcmColor);
 
+// Gives Box the look of Cell's border: the table's cell border width and style, the cell's
+// colours or else the table's, the table's colour behind, the cell's visible sides.
+void SetCellBorderLook(TMVTableBorderBox& Box, const TMVTableItemInfo& Table, const TMVTableCellData& Cell);
+
 // Draws one border box (OnDrawBorder first, which may take over); nothing when the box lies
 // outside Clip.
 void DrawTableBorder(TMVTableItemInfo& Table, TCanvas& Canvas, const TMVTableBorderBox& Box, const TRect& Clip);

@@ -869,12 +869,7 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
   Border.Row = Row;
   Border.Col = Col;
   Border.ColorMode = ColorMode;
-  Border.Width = Table.CellBorderWidth();
-  Border.Style = Table.CellBorderStyle();
-  Border.Color = Cell.BorderColor() != clNone ? Cell.BorderColor() : Table.CellBorderColor();
-  Border.LightColor = Cell.BorderLightColor() != clNone ? Cell.BorderLightColor() : Table.CellBorderLightColor();
-  Border.BackgroundColor = Table.Color();
-  Border.VisibleBorders = &Cell.VisibleBorders();
+  SetCellBorderLook(Border, Table, Cell);
   DrawTableBorder(Table, Canvas, Border, Canvas.ClipRect());
 }
 
