@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <cstdint>
 #include <memory>
 
+#include "engine/model/CustomMVData.h"
+#include "engine/tables/TableItem.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/QtHost.h"
 
@@ -27,6 +30,14 @@ inline std::unique_ptr<TControlHost> MakeChildCellEditorWindow(TCustomControl& E
   auto Host = std::make_unique<TQtControlHost>(Editor, &ParentHost->Viewport());
   Host->Widget().show();
   return Host;
+}
+
+// Appends a Rows x Cols table of empty cells to Document (as its own paragraph); the table.
+inline TMVTableItemInfo& AppendTable(TCustomMVData& Document, int32_t Rows, int32_t Cols) {
+  auto Table = std::make_unique<TMVTableItemInfo>(Rows, Cols, &Document);
+  TMVTableItemInfo& Result = *Table;
+  Document.AddItem("", std::move(Table));
+  return Result;
 }
 
 }  // namespace mvx::test

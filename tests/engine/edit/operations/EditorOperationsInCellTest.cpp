@@ -31,9 +31,7 @@ protected:
     });
     F = std::make_unique<TEditorFixture>(400, 300);
     F->SetParagraphs({"before"});
-    auto Item = std::make_unique<TMVTableItemInfo>(1, 1, &F->Editor.EditData());
-    Table = Item.get();
-    F->Editor.EditData().AddItem("", std::move(Item));
+    Table = &mvx::test::AppendTable(F->Editor.EditData(), 1, 1);
     F->Editor.AddTextNoTag("after", 0, 0);
     F->Show();
     Table->StartCellEditing(-1, 0, 0, true, false, false, true, false);

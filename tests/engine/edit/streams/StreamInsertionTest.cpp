@@ -343,9 +343,7 @@ TEST(StreamInsertionInCell, AFormFeedStartsAParagraphWithoutAPageBreak) {
   {
     TEditorFixture F(400, 300);
     F.SetParagraphs({"before"});
-    auto Item = std::make_unique<TMVTableItemInfo>(1, 1, &F.Editor.EditData());
-    TMVTableItemInfo& Table = *Item;
-    F.Editor.EditData().AddItem("", std::move(Item));
+    TMVTableItemInfo& Table = mvx::test::AppendTable(F.Editor.EditData(), 1, 1);
     F.Show();
     Table.StartCellEditing(-1, 0, 0, true, false, false, true, false);
     QApplication::processEvents();

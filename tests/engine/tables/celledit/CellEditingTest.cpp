@@ -63,12 +63,7 @@ public:
     F->Show();
   }
 
-  static TMVTableItemInfo& AddTable(TCustomMVData& Document) {
-    auto Table = std::make_unique<TMVTableItemInfo>(2, 2, &Document);
-    TMVTableItemInfo& Result = *Table;
-    Document.AddItem("", std::move(Table));
-    return Result;
-  }
+  static TMVTableItemInfo& AddTable(TCustomMVData& Document) { return AppendTable(Document, 2, 2); }
 
   std::unique_ptr<TControlHost> MakeHost(TCustomControl& Editor, TCustomControl& Parent) {
     auto* ParentHost = dynamic_cast<TQtControlHost*>(Parent.Host());

@@ -28,9 +28,7 @@ public:
     mvx::RegisterTableItemType();
     mvx::SetCellEditorHostFactory(MakeChildCellEditorWindow);
     F->SetParagraphs({"before"});
-    auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &F->Editor.EditData());
-    Table = Owned.get();
-    F->Editor.EditData().AddItem("", std::move(Owned));
+    Table = &mvx::test::AppendTable(F->Editor.EditData(), 2, 2);
     F->Editor.AddTextNoTag("after", 0, 0);
     F->Editor.SetCustomCaretInterval(500);
     F->Editor.OnDrawCustomCaret = [](TCustomMarrowViewEdit&, TCanvas&, const TRect&) {};

@@ -44,9 +44,7 @@ public:
     F = std::make_unique<TEditorFixture>(300, 150);
     F->SetParagraphs({"before"});
     TMVEditMVData& Data = F->Editor.EditData();
-    auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &Data);
-    Table = Owned.get();
-    Data.AddItem("", std::move(Owned));
+    Table = &mvx::test::AppendTable(Data, 2, 2);
     for (int I = 0; I < 30; ++I)
       F->Editor.AddTextNoTag("line " + std::to_string(I), 0, 0);
     F->Show();
@@ -317,9 +315,7 @@ TEST_F(CellSettingsTest, ClosingACellEditorClosesTheCellEditorOfATableInItsCell)
     SCOPED_TRACE(Case.Name);
     TMVTableCellData& Outer = *Table->GetCell(0, 0);
     Outer.Clear();
-    auto Owned = std::make_unique<TMVTableItemInfo>(1, 2, &Outer);
-    TMVTableItemInfo& Inner = *Owned;
-    Outer.AddItem("", std::move(Owned));
+    TMVTableItemInfo& Inner = mvx::test::AppendTable(Outer, 1, 2);
     F->Editor.Format();
     Open(0, 0);
     Inner.StartCellEditing(-1, 0, 1, true, false, false, true, false);

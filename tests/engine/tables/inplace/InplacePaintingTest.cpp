@@ -277,9 +277,7 @@ TEST_F(InplacePaintingTest, TheEditorShowsTheCellsSoftPageBreaks) {
 TEST_F(InplacePaintingTest, ATableInTheEditedCellIsFoundAtTheOuterTablesPlace) {
   TMVTableCellData& Cell = *Table->GetCell(0, 0);
   Cell.AddTextNoTag("above", 0, 0);  // the inner table is item 2 of the cell, the outer item 1
-  auto Owned = std::make_unique<TMVTableItemInfo>(1, 1, &Cell);
-  TMVTableItemInfo& Inner = *Owned;
-  Cell.AddItem("", std::move(Owned));
+  TMVTableItemInfo& Inner = mvx::test::AppendTable(Cell, 1, 1);
   ShowFormatted();
   const int32_t OuterItemNo = F->Editor.EditData().GetItemNo(Table);
   ASSERT_EQ(Inner.GetTopLevelItemNo(), OuterItemNo);

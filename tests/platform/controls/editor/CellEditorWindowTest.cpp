@@ -22,9 +22,7 @@ public:
     mvx::RegisterTableItemType();
     mvx::SetCellEditorHostFactory(mvx::test::MakeChildCellEditorWindow);
     F->SetParagraphs({"before"});
-    auto Owned = std::make_unique<TMVTableItemInfo>(2, 2, &F->Editor.EditData());
-    Table = Owned.get();
-    F->Editor.EditData().AddItem("", std::move(Owned));
+    Table = &mvx::test::AppendTable(F->Editor.EditData(), 2, 2);
     F->Editor.AddTextNoTag("after", 0, 0);
     F->Show();
     Table->StartCellEditing(-1, 0, 0, true, false, false, true, false);
