@@ -17,7 +17,7 @@ TMVTableInplaceEdit* TMVTableInplaceMVData::InplaceEditor() const {
   return dynamic_cast<TMVTableInplaceEdit*>(&MarrowView());
 }
 
-TCustomMVData* TMVTableInplaceMVData::EditedCell() const {
+TMVTableCellData* TMVTableInplaceMVData::EditedCell() const {
   TMVTableInplaceEdit* Editor = InplaceEditor();
   return Editor != nullptr ? Editor->Cell() : nullptr;
 }
@@ -98,15 +98,13 @@ TCustomMVData* TMVTableInplaceMVData::GetAbsoluteRootData() const {
 }
 
 TMVSoftPageBreakList* TMVTableInplaceMVData::GetSoftPageBreaks() {
-  TMVTableInplaceEdit* Editor = InplaceEditor();
-  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  TMVTableCellData* Cell = EditedCell();
   return Cell != nullptr ? Cell->GetSoftPageBreaks() : TMVEditorMVData::GetSoftPageBreaks();
 }
 
 void TMVTableInplaceMVData::GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
                                               std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) {
-  TMVTableInplaceEdit* Editor = InplaceEditor();
-  if (TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr; Cell != nullptr)
+  if (TMVTableCellData* Cell = EditedCell(); Cell != nullptr)
     Cell->GetItemBackgroundOf(*this, ItemNo, R, ContentOnly, Color, Bitmap, UseBitmap);
   else
     TMVEditorMVData::GetItemBackground(ItemNo, R, ContentOnly, Color, Bitmap, UseBitmap);
@@ -118,8 +116,7 @@ int32_t TMVTableInplaceMVData::GetParentInfo(std::unique_ptr<TMVParentLocation>&
 }
 
 void TMVTableInplaceMVData::ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text) {
-  TMVTableInplaceEdit* Editor = InplaceEditor();
-  TMVTableCellData* Cell = Editor != nullptr ? Editor->Cell() : nullptr;
+  TMVTableCellData* Cell = EditedCell();
   TMVEditorMVData::ShowItemHint(Document, ItemNo, Text.empty() && Cell != nullptr ? Cell->Hint() : Text);
 }
 

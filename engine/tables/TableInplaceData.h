@@ -82,7 +82,7 @@ public:
 private:
   TMVTableInplaceEdit* InplaceEditor() const;
   // The edited cell, or none (before the editor takes one, and while it is made).
-  TCustomMVData* EditedCell() const;
+  TMVTableCellData* EditedCell() const;
   // The edited cell when its own background is shown, else none.
   TMVTableCellData* CellShowingBackground() const;
   // The edited cell while the table paints it (PaintingInTable), else none.
