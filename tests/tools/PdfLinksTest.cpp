@@ -16,6 +16,7 @@
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/StandaloneMVData.h"
+#include "engine/tables/TableItem.h"
 #include "tests/pdf/PdfLinkReader.h"
 #include "tests/support/TestSupport.h"
 #include "tools/PdfExport.h"
@@ -92,15 +93,17 @@ struct TExported {
 };
 
 // The document: a paragraph with two short links, one link made of two items of different
-// styles, a link that wraps over several lines, a paragraph of links into the document, a
-// link long enough to run over two page ends, and a heading that carries the checkpoint
-// "section".
+// styles, a table with a link in one cell and the checkpoint "cell" in another, a link that
+// wraps over several lines, a paragraph of links into the document, a link long enough to run
+// over two page ends, a table row cut by a page end inside a link, and a heading that carries
+// the checkpoint "section".
 TExported* Shared = nullptr;
 
 class PdfExportLinks : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     mvx::RegisterEngineItemClasses();
+    mvx::RegisterTableItemType();
     Shared = new TExported;
     TMVStyle Sheet;
     for (int32_t I = 0; I < 3; ++I) {
@@ -133,6 +136,21 @@ protected:
                {"Mixed ", "http://mvx.example/mixed"},
                {"Styled", "http://mvx.example/mixed", 2},
                {" and after it"}});
+    // A table whose cells hold a link and a checkpoint.
+    auto Table = std::make_unique<TMVTableItemInfo>(2, 2, &Doc);
+    for (int32_t R = 0; R < 2; ++R)
+      for (int32_t C = 0; C < 2; ++C) {
+        TCustomMVData& Cell = *Table->TableRows->GetRow(R)->GetCell(C);
+        Cell.Clear();
+        if (R == 0 && C == 1) {
+          Cell.AddText("Cell ", 0, 0, TMVTag(std::string()));
+          Cell.AddText("CellLink", 1, -1, TMVTag(std::string("http://mvx.example/cell")));
+        } else {
+          Cell.AddText(R == 1 && C == 0 ? "Target cell" : "plain", 0, 0, TMVTag(std::string()));
+          if (R == 1 && C == 0) Cell.AddCheckpointToItem(0, TMVTag(std::string()), "cell", false);
+        }
+      }
+    Doc.AddItem("", std::move(Table));
     Paragraph({{Filler(9) + " "}, {LinkWords("Wrap", 40), "https://mvx.example/wrapped?a=1&b=2"}, {" " + Filler(5)}});
     Paragraph({{"Inside: "},
                {"PageTwo", "PAGE#2"},
@@ -146,8 +164,16 @@ protected:
                {"PageZero", "PAGE#0"},
                {" "},
                {"PageMany", "PAGE#99"},
+               {" "},
+               {"ToCell", "#cell"},
                {" end."}});
     Paragraph({{LinkWords("Long", 1100), "http://mvx.example/long"}});
+    // A table row cut by a page end: its cell's link goes on over the next page.
+    auto Cut = std::make_unique<TMVTableItemInfo>(1, 1, &Doc);
+    TCustomMVData& CutCell = *Cut->TableRows->GetRow(0)->GetCell(0);
+    CutCell.Clear();
+    CutCell.AddText(LinkWords("Cut", 700), 1, 0, TMVTag(std::string("http://mvx.example/cut")));
+    Doc.AddItem("", std::move(Cut));
     Paragraph({{"Section heading"}});
     Doc.AddCheckpointToItem(Doc.GetItemCount() - 1, TMVTag(std::string()), "section", false);
     Paragraph({{Filler(40)}});
@@ -199,10 +225,11 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
       {"http://mvx.example/manual", {"Manual"}},
       {"http://mvx.example/notes(draft)\\v2", {"Notes", "Draft"}},
       {"http://mvx.example/mixed", {"Mixed", "Styled"}},
+      {"http://mvx.example/cell", {"CellLink"}},
+      {"http://mvx.example/cut", {"Cut"}},
       {"https://mvx.example/wrapped?a=1&b=2", {"Wrap"}},
       {"http://mvx.example/long", {"Long"}},
   };
-  std::set<int32_t> LongPages;
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Uri);
     const std::vector<TPdfLink> Links = LinksTo(Case.Uri);
@@ -243,13 +270,15 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
                                      [&](const std::string& S) { return W.Text.rfind(S, 0) == 0; });
         EXPECT_TRUE(Own || !CentreInside(W, L)) << "'" << W.Text << "' lies under the link";
       }
-    if (Case.Stems.front() == "Long")
-      for (const TPdfLink& L : Links) LongPages.insert(L.Page);
+    if (Case.Stems.front() == "Long" || Case.Stems.front() == "Cut") {
+      std::set<int32_t> Pages;
+      for (const TPdfLink& L : Links) Pages.insert(L.Page);
+      EXPECT_GE(Pages.size(), 2u) << "the link does not run over a page end";
+    }
     if (Case.Stems.front() == "Wrap") {
       EXPECT_GE(Links.size(), 2u);
     }
   }
-  EXPECT_GE(LongPages.size(), 2u) << "the long link does not run over a page end";
 }
 
 // Targets inside the document open a page: "PAGE#n" page n (the last for n past it, none for
@@ -257,6 +286,8 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
 TEST_F(PdfExportLinks, InternalTargetsOpenTheirPage) {
   const std::vector<TWord> Heading = WordsOf("Section");
   ASSERT_EQ(Heading.size(), 1u);
+  const std::vector<TWord> InCell = WordsOf("Target");
+  ASSERT_EQ(InCell.size(), 1u);
   struct TCase {
     const char* Word;
     int32_t GoToPage;  // 0: no link
@@ -264,14 +295,15 @@ TEST_F(PdfExportLinks, InternalTargetsOpenTheirPage) {
   const TCase Cases[] = {
       {"PageTwo", 2},  {"ToSection", Heading[0].Page}, {"Missing", 0},
       {"LowerCase", 1}, {"PageZero", 0},              {"PageMany", Shared->Pages},
+      {"ToCell", InCell[0].Page},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Word);
-    const std::vector<TWord> Word = WordsOf(Case.Word);
-    ASSERT_EQ(Word.size(), 1u);
+    const std::vector<TWord> Found = WordsOf(Case.Word);
+    ASSERT_EQ(Found.size(), 1u);
     std::vector<TPdfLink> Over;
     for (const TPdfLink& L : Shared->Links.Links)
-      if (CentreInside(Word[0], L)) Over.push_back(L);
+      if (CentreInside(Found[0], L)) Over.push_back(L);
     if (Case.GoToPage == 0) {
       EXPECT_TRUE(Over.empty());
       continue;
@@ -279,10 +311,12 @@ TEST_F(PdfExportLinks, InternalTargetsOpenTheirPage) {
     ASSERT_EQ(Over.size(), 1u);
     EXPECT_EQ(Over[0].GoToPage, Case.GoToPage);
     EXPECT_TRUE(Over[0].Uri.empty());
-    if (std::string(Case.Word) == "ToSection") {
-      // The window's top at the top of the heading's line.
-      EXPECT_GE(Over[0].FitH, Heading[0].Top - 0.5);
-      EXPECT_LE(Over[0].FitH, Heading[0].Top + 6);
+    const std::string Word = Case.Word;
+    if (Word == "ToSection" || Word == "ToCell") {
+      // The window's top at the top of the checkpoint's line.
+      const TWord& Place = Word == "ToSection" ? Heading[0] : InCell[0];
+      EXPECT_GE(Over[0].FitH, Place.Top - 0.5);
+      EXPECT_LE(Over[0].FitH, Place.Top + 6);
     } else {
       EXPECT_EQ(Over[0].FitH, PageHeight);
     }
