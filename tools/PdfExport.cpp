@@ -180,7 +180,8 @@ int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color,
         if (Target >= 0)
           Page.SetLinkToPage(Link.Rect, Target, 0);
       } else if (Link.Target[0] == '#') {
-        NamedLinks.push_back({PageIndex, Link.Rect, Link.Target.substr(1)});
+        if (Link.Target.size() > 1)
+          NamedLinks.push_back({PageIndex, Link.Rect, Link.Target.substr(1)});
       } else {
         Page.SetUrl(Link.Rect, Link.Target);
       }
