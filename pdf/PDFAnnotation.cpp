@@ -33,8 +33,8 @@ int32_t TPDFCustomAnnotation::FlagsValue() const {
 }
 
 std::string TPDFCustomAnnotation::RectEntry() const {
-  return "/Rect [" + std::to_string(FLeft) + " " + std::to_string(FBottom) + " " + std::to_string(FRight) + " " +
-         std::to_string(FTop) + "]";
+  return "/Rect [" + std::to_string(FLeft) + " " + std::to_string(FBottom) + " " +
+         std::to_string(FRight) + " " + std::to_string(FTop) + "]";
 }
 
 void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Action) {
@@ -43,7 +43,9 @@ void TPDFActionAnnotation::SetAction(std::unique_ptr<TPDFAction> Action) {
 
 void TPDFActionAnnotation::Save() {
   TPDFDocument& Document = Page().Document();
-  const auto Component = [](TColor Color, int Shift) { return FormatNumber(((Color >> Shift) & 0xFF) / 255.0); };
+  const auto Component = [](TColor Color, int Shift) {
+    return FormatNumber(((Color >> Shift) & 0xFF) / 255.0);
+  };
   int32_t Number = ObjectNumber();
   Document.StartObject(Number);
   SetObjectNumber(Number);
@@ -51,8 +53,8 @@ void TPDFActionAnnotation::Save() {
   Document.WriteText("/Subtype /Link");
   Document.WriteText("/Border " + Border());
   Document.WriteText("/F " + std::to_string(FlagsValue()));
-  Document.WriteText("/C [" + Component(Color(), 0) + " " + Component(Color(), 8) + " " + Component(Color(), 16) +
-                     " ]");
+  Document.WriteText("/C [" + Component(Color(), 0) + " " + Component(Color(), 8) + " " +
+                     Component(Color(), 16) + " ]");
   Document.WriteText(RectEntry());
   if (FAction != nullptr)
     Document.WriteText("/A " + std::to_string(FAction->ObjectNumber()) + " 0 R");
@@ -99,7 +101,8 @@ void TPDFGoToPageAction::Save() {
   const int64_t Y = Round(Target.Height() - FTopOffset / Target.Scale());
   int32_t Number = ObjectNumber();
   D.StartObject(Number);
-  D.WriteText("/S /GoTo /D [" + std::to_string(Target.ObjectNumber()) + " 0 R /FitH " + std::to_string(Y) + "]");
+  D.WriteText("/S /GoTo /D [" + std::to_string(Target.ObjectNumber()) + " 0 R /FitH " +
+              std::to_string(Y) + "]");
   D.CloseDictionary();
   D.CloseObject();
 }

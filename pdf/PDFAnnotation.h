@@ -24,7 +24,15 @@ inline constexpr const char* SPdfNegativeTopOffset = "Top Offset cannot be negat
 }  // namespace mvx
 
 // Member i stands for 2 to the power i in the annotation's /F value.
-enum TPDFAnnotationFlag { afInvisible, afHidden, afPrint, afNoZoom, afNoRotate, afNoView, afReadOnly };
+enum TPDFAnnotationFlag {
+  afInvisible,
+  afHidden,
+  afPrint,
+  afNoZoom,
+  afNoRotate,
+  afNoView,
+  afReadOnly
+};
 using TPDFAnnotationFlags = TSet<TPDFAnnotationFlag>;
 
 // What every annotation and form field of a page has: its page, its object number, its

@@ -54,9 +54,10 @@ TEST(PdfLinks, LinkObjectsCarryTheirRectangleAndAction) {
     EXPECT_EQ(First.AnnotationCount(), 3);
     EXPECT_EQ(D.Actions().Count(), 4);
   });
-  EXPECT_NE(Bytes.find("<</Type /Annot\r\n/Subtype /Link\r\n/Border [0 0 0]\r\n/F 0\r\n/C [1 1 0 ]\r\n"
-                       "/Rect [2 820 4 834]\r\n/A "),
-            std::string::npos);
+  EXPECT_NE(
+      Bytes.find("<</Type /Annot\r\n/Subtype /Link\r\n/Border [0 0 0]\r\n/F 0\r\n/C [1 1 0 ]\r\n"
+                 "/Rect [2 820 4 834]\r\n/A "),
+      std::string::npos);
   const TPdfLinks Read = ReadLinks(Path);
   struct TExpected {
     int32_t Page;
@@ -92,9 +93,13 @@ TEST(PdfLinks, LinkObjectsCarryTheirRectangleAndAction) {
 TEST(PdfLinks, AddressesComeBackAsTheyWereGiven) {
   MVX_REQUIRE_TOOL("qpdf");
   const char* const Addresses[] = {
-      "http://mvx.example/a(b)c",     "http://mvx.example/)(",  "http://mvx.example/a\\b\\",
-      "http://mvx.example/x\r\ny",    "mailto:someone@mvx.example?subject=Hello%20there",
-      "file:///home/user/a b.txt#x",  "http://mvx.example/)",
+      "http://mvx.example/a(b)c",
+      "http://mvx.example/)(",
+      "http://mvx.example/a\\b\\",
+      "http://mvx.example/x\r\ny",
+      "mailto:someone@mvx.example?subject=Hello%20there",
+      "file:///home/user/a b.txt#x",
+      "http://mvx.example/)",
   };
   TempDir Dir;
   const std::string Path = Dir.File("escaped.pdf");
@@ -206,7 +211,8 @@ TEST(PdfLinks, RefusedLinksAddNothing) {
        "PageIndex cannot be negative"},
       {"negative offset", [](TPDFPage& P) { P.SetLinkToPage(Rect(0, 0, 1, 1), 0, -1); },
        "Top Offset cannot be negative"},
-      {"form", [](TPDFPage& P) { TPDFPage(P.Document(), true).SetUrl(Rect(0, 0, 1, 1), "http://a"); },
+      {"form",
+       [](TPDFPage& P) { TPDFPage(P.Document(), true).SetUrl(Rect(0, 0, 1, 1), "http://a"); },
        "Cannot create URL to watermark"},
       {"no owner", [](TPDFPage&) { TPDFActionAnnotation Orphan(nullptr); },
        "Annotation must have TPDFPage as owner"},
@@ -225,6 +231,7 @@ TEST(PdfLinks, RefusedLinksAddNothing) {
   // Without an open document there is nothing to register an action with.
   TPDFDocument Closed;
   TPDFPage Loose(Closed, false);
-  EXPECT_EQ(MessageOf([&] { Loose.SetUrl(Rect(0, 0, 1, 1), "http://a"); }), "Generation PDF file not activated");
+  EXPECT_EQ(MessageOf([&] { Loose.SetUrl(Rect(0, 0, 1, 1), "http://a"); }),
+            "Generation PDF file not activated");
   EXPECT_EQ(Loose.AnnotationCount(), 0);
 }

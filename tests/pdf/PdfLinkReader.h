@@ -60,7 +60,8 @@ inline TPdfLinks ReadPdfLinks(const std::string& Path, const std::string& Passwo
   const QJsonObject Root = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Output)).object();
   const QJsonObject Objects = Root.value("qpdf").toArray().at(1).toObject();
   const auto Resolve = [&](const QJsonValue& Value) {
-    return Value.isString() ? Objects.value("obj:" + Value.toString()).toObject().value("value") : Value;
+    return Value.isString() ? Objects.value("obj:" + Value.toString()).toObject().value("value")
+                            : Value;
   };
   std::map<std::string, int32_t> PageNumbers;  // "N 0 R" -> page from 1
   const QJsonArray Pages = Root.value("pages").toArray();

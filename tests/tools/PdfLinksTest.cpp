@@ -47,12 +47,15 @@ std::vector<TWord> ReadWords(const std::string& Pdf) {
   int32_t Page = 0;
   const std::string& H = Html.Output;
   for (size_t At = H.find('<'); At != std::string::npos; At = H.find('<', At + 1)) {
-    if (H.compare(At, 6, "<page ") == 0) ++Page;
-    if (H.compare(At, 6, "<word ") != 0) continue;
+    if (H.compare(At, 6, "<page ") == 0)
+      ++Page;
+    if (H.compare(At, 6, "<word ") != 0)
+      continue;
     const size_t Close = H.find('>', At), End = H.find("</word>", At);
     const std::string Tag = H.substr(At, Close - At);
     Words.push_back({Page, H.substr(Close + 1, End - Close - 1), Attribute(Tag, "xMin"),
-                     PageHeight - Attribute(Tag, "yMax"), Attribute(Tag, "xMax"), PageHeight - Attribute(Tag, "yMin")});
+                     PageHeight - Attribute(Tag, "yMax"), Attribute(Tag, "xMax"),
+                     PageHeight - Attribute(Tag, "yMin")});
   }
   return Words;
 }
@@ -71,16 +74,19 @@ struct TLinkText {
 
 // Filler words, which no link holds.
 std::string Filler(int32_t Count) {
-  static const char* const Words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing"};
+  static const char* const Words[] = {"lorem", "ipsum",       "dolor",     "sit",
+                                      "amet",  "consectetur", "adipiscing"};
   std::string Text;
-  for (int32_t I = 0; I < Count; ++I) Text += std::string(I ? " " : "") + Words[I % 7];
+  for (int32_t I = 0; I < Count; ++I)
+    Text += std::string(I ? " " : "") + Words[I % 7];
   return Text;
 }
 
 // Capitalised words numbered through, so that every link word can be told from the others.
 std::string LinkWords(const std::string& Stem, int32_t Count) {
   std::string Text;
-  for (int32_t I = 0; I < Count; ++I) Text += (I ? " " : "") + Stem + std::to_string(I);
+  for (int32_t I = 0; I < Count; ++I)
+    Text += (I ? " " : "") + Stem + std::to_string(I);
   return Text;
 }
 
@@ -107,18 +113,21 @@ protected:
     Shared = new TExported;
     TMVStyle Sheet;
     for (int32_t I = 0; I < 3; ++I) {
-      TFontInfo& F = I < Sheet.TextStyles().Count() ? *Sheet.TextStyles().Items(I) : *Sheet.TextStyles().Add();
+      TFontInfo& F =
+          I < Sheet.TextStyles().Count() ? *Sheet.TextStyles().Items(I) : *Sheet.TextStyles().Add();
       F.SetFontName("Liberation Sans");
       F.SetSize(11);
-      F.SetStyle(I == 0 ? TFontStyles{} : I == 1 ? TFontStyles{fsUnderline} : TFontStyles{fsUnderline, fsBold});
+      F.SetStyle(I == 0   ? TFontStyles{}
+                 : I == 1 ? TFontStyles{fsUnderline}
+                          : TFontStyles{fsUnderline, fsBold});
       F.SetJump(I > 0);
     }
     TMVStandaloneData Doc(&Sheet);
     TMVOptions Options = Doc.GetOptions();
     Options.Include(mvoTagsArePChars);
     Doc.SetOptions(Options);
-    Doc.DocParameters() = {"PageWidth=8.5", "PageHeight=11", "LeftMargin=1", "RightMargin=1", "TopMargin=1",
-                           "BottomMargin=1"};
+    Doc.DocParameters() = {"PageWidth=8.5", "PageHeight=11", "LeftMargin=1",
+                           "RightMargin=1", "TopMargin=1",   "BottomMargin=1"};
     const auto Paragraph = [&](const std::vector<TLinkText>& Parts) {
       bool First = true;
       for (const TLinkText& Part : Parts) {
@@ -147,11 +156,14 @@ protected:
           Cell.AddText("CellLink", 1, -1, TMVTag(std::string("http://mvx.example/cell")));
         } else {
           Cell.AddText(R == 1 && C == 0 ? "Target cell" : "plain", 0, 0, TMVTag(std::string()));
-          if (R == 1 && C == 0) Cell.AddCheckpointToItem(0, TMVTag(std::string()), "cell", false);
+          if (R == 1 && C == 0)
+            Cell.AddCheckpointToItem(0, TMVTag(std::string()), "cell", false);
         }
       }
     Doc.AddItem("", std::move(Table));
-    Paragraph({{Filler(9) + " "}, {LinkWords("Wrap", 40), "https://mvx.example/wrapped?a=1&b=2"}, {" " + Filler(5)}});
+    Paragraph({{Filler(9) + " "},
+               {LinkWords("Wrap", 40), "https://mvx.example/wrapped?a=1&b=2"},
+               {" " + Filler(5)}});
     Paragraph({{"Inside: "},
                {"PageTwo", "PAGE#2"},
                {" "},
@@ -179,8 +191,10 @@ protected:
     Paragraph({{Filler(40)}});
     Shared->Pdf = Shared->Dir.File("links.pdf");
     Shared->Pages = mvx::ExportPdf(Doc, Shared->Pdf, clNone, "Links");
-    if (!FindTool("qpdf").empty()) Shared->Links = ReadPdfLinks(Shared->Pdf);
-    if (!FindTool("pdftotext").empty()) Shared->Words = ReadWords(Shared->Pdf);
+    if (!FindTool("qpdf").empty())
+      Shared->Links = ReadPdfLinks(Shared->Pdf);
+    if (!FindTool("pdftotext").empty())
+      Shared->Words = ReadWords(Shared->Pdf);
   }
   static void TearDownTestSuite() {
     delete Shared;
@@ -195,14 +209,16 @@ protected:
   static std::vector<TPdfLink> LinksTo(const std::string& Uri) {
     std::vector<TPdfLink> Found;
     for (const TPdfLink& L : Shared->Links.Links)
-      if (L.Uri == Uri) Found.push_back(L);
+      if (L.Uri == Uri)
+        Found.push_back(L);
     return Found;
   }
   // The words pdftotext read whose text begins with Stem (link words carry their own stems).
   static std::vector<TWord> WordsOf(const std::string& Stem) {
     std::vector<TWord> Found;
     for (const TWord& W : Shared->Words)
-      if (W.Text.rfind(Stem, 0) == 0) Found.push_back(W);
+      if (W.Text.rfind(Stem, 0) == 0)
+        Found.push_back(W);
     return Found;
   }
 };
@@ -235,11 +251,13 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
     const std::vector<TPdfLink> Links = LinksTo(Case.Uri);
     std::vector<TWord> Words;
     for (const std::string& Stem : Case.Stems)
-      for (const TWord& W : WordsOf(Stem)) Words.push_back(W);
+      for (const TWord& W : WordsOf(Stem))
+        Words.push_back(W);
     ASSERT_FALSE(Words.empty());
     // The lines the words stand on, page by page.
     std::map<std::pair<int32_t, long>, std::vector<TWord>> Lines;
-    for (const TWord& W : Words) Lines[{W.Page, std::lround(W.Bottom)}].push_back(W);
+    for (const TWord& W : Words)
+      Lines[{W.Page, std::lround(W.Bottom)}].push_back(W);
     EXPECT_EQ(Links.size(), Lines.size());
     for (const auto& [Where, LineWords] : Lines) {
       double Left = 1e9, Right = -1e9, Bottom = 1e9, Top = -1e9;
@@ -252,7 +270,8 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
       const auto Over = std::find_if(Links.begin(), Links.end(), [&](const TPdfLink& L) {
         return CentreInside(LineWords.front(), L);
       });
-      ASSERT_NE(Over, Links.end()) << "no link over the line at " << Where.second << " on page " << Where.first;
+      ASSERT_NE(Over, Links.end())
+          << "no link over the line at " << Where.second << " on page " << Where.first;
       // Whole points, round line boxes that the reader measures with the font's own ascent
       // and descent: within a point of the words; a blank at the line's end may be included.
       EXPECT_NEAR(Over->Left, Left, 1.0);
@@ -262,7 +281,8 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
       EXPECT_LE(Over->Top, Top + 4);
       EXPECT_LE(Over->Bottom, Bottom + 1);
       EXPECT_GE(Over->Bottom, Bottom - 4);
-      for (const TWord& W : LineWords) EXPECT_TRUE(CentreInside(W, *Over)) << W.Text;
+      for (const TWord& W : LineWords)
+        EXPECT_TRUE(CentreInside(W, *Over)) << W.Text;
     }
     for (const TPdfLink& L : Links)
       for (const TWord& W : Shared->Words) {
@@ -272,7 +292,8 @@ TEST_F(PdfExportLinks, WebLinksLieOverTheirWordsOneRectangleALine) {
       }
     if (Case.Stems.front() == "Long" || Case.Stems.front() == "Cut") {
       std::set<int32_t> Pages;
-      for (const TPdfLink& L : Links) Pages.insert(L.Page);
+      for (const TPdfLink& L : Links)
+        Pages.insert(L.Page);
       EXPECT_GE(Pages.size(), 2u) << "the link does not run over a page end";
     }
     if (Case.Stems.front() == "Wrap") {
@@ -293,8 +314,12 @@ TEST_F(PdfExportLinks, InternalTargetsOpenTheirPage) {
     int32_t GoToPage;  // 0: no link
   };
   const TCase Cases[] = {
-      {"PageTwo", 2},  {"ToSection", Heading[0].Page}, {"Missing", 0},
-      {"LowerCase", 1}, {"PageZero", 0},              {"PageMany", Shared->Pages},
+      {"PageTwo", 2},
+      {"ToSection", Heading[0].Page},
+      {"Missing", 0},
+      {"LowerCase", 1},
+      {"PageZero", 0},
+      {"PageMany", Shared->Pages},
       {"ToCell", InCell[0].Page},
   };
   for (const TCase& Case : Cases) {
@@ -303,7 +328,8 @@ TEST_F(PdfExportLinks, InternalTargetsOpenTheirPage) {
     ASSERT_EQ(Found.size(), 1u);
     std::vector<TPdfLink> Over;
     for (const TPdfLink& L : Shared->Links.Links)
-      if (CentreInside(Found[0], L)) Over.push_back(L);
+      if (CentreInside(Found[0], L))
+        Over.push_back(L);
     if (Case.GoToPage == 0) {
       EXPECT_TRUE(Over.empty());
       continue;
