@@ -108,5 +108,18 @@ TEST(HTMLLists, OutsideReadersFindTheNesting) {
   }
 }
 
+TEST(HTMLLists, NestedListsAreWellFormedXHTML) {
+  MVX_REQUIRE_TOOL("xmllint");
+  for (bool Classic : {true, false}) {
+    SCOPED_TRACE(Classic ? "classic" : "CSS");
+    THTMLDocument D;
+    AddListStyles(D);
+    AddParagraphs(D, {{0, 1}, {0, 0}, {0, 2}, {-1, 0}, {1, 0}});
+    const std::string Page = D.Write({"", Classic, {mvsoXHTML, mvsoUTF8}});
+    const ToolResult Lint = RunOnPage(D.Folder, Page, {"xmllint", "--noout", "--nonet"}, ".xhtml");
+    EXPECT_EQ(Lint.ExitCode, 0) << Lint.Errors << Page;
+  }
+}
+
 }  // namespace
 }  // namespace mvx::test
