@@ -68,10 +68,13 @@ TEST(RtfWriterRoads, TextOfEveryCharacterSetReadsBackInLibreOffice) {
       {SHIFTJIS_CHARSET, false, "\x95\x5C\x8E\xA6 \x83\x5C\x83\x7B\x83\x7D end",
        "\xE8\xA1\xA8\xE7\xA4\xBA \xE3\x82\xBD\xE3\x83\x9C\xE3\x83\x9E end"},
       {GB2312_CHARSET, false, "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
-      {GREEK_CHARSET, false, "\xC5\xEB\xEB\xDC\xE4\xE1", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"},
-      {RUSSIAN_CHARSET, false, "\xCF\xF0\xE8\xE2\xE5\xF2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {GREEK_CHARSET, false, "\xC5\xEB\xEB\xDC\xE4\xE1",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"},
+      {RUSSIAN_CHARSET, false, "\xCF\xF0\xE8\xE2\xE5\xF2",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
       {DEFAULT_CHARSET, false, "\x95 single-byte bullet", "\xE2\x80\xA2 single-byte bullet"},
-      {DEFAULT_CHARSET, true, "\xE2\x80\xA2 wide bullet \xE2\x89\xA0", "\xE2\x80\xA2 wide bullet \xE2\x89\xA0"},
+      {DEFAULT_CHARSET, true, "\xE2\x80\xA2 wide bullet \xE2\x89\xA0",
+       "\xE2\x80\xA2 wide bullet \xE2\x89\xA0"},
   };
   TWriterDocument D;
   for (const TLine& Line : Lines) {
@@ -84,7 +87,9 @@ TEST(RtfWriterRoads, TextOfEveryCharacterSetReadsBackInLibreOffice) {
   const std::string Rtf = D.Rtf();
   const std::string Text = LibreOffice(Rtf, "txt");
   for (const TLine& Line : Lines)
-    EXPECT_NE(Text.find(Line.Expected + "\n"), std::string::npos) << Line.Expected << "\n" << Text << "\n" << Rtf;
+    EXPECT_NE(Text.find(Line.Expected + "\n"), std::string::npos) << Line.Expected << "\n"
+                                                                  << Text << "\n"
+                                                                  << Rtf;
   EXPECT_EQ(Text.find("\xE2\x80\xA2\xE2\x80\xA2"), std::string::npos) << Text;  // no bullet twice
 }
 
@@ -95,8 +100,8 @@ TEST(RtfWriterRoads, TablesNestedThreeDeepReadBackInLibreOffice) {
   TWriterDocument D;
   D.Para("before");
   TMVTableItemInfo& Outer = D.Table(1, 2);
-  const auto NestIn = [](TMVTableCellData& Cell, const std::string& Before, const std::string& Prefix,
-                         const std::string& After) -> TMVTableItemInfo& {
+  const auto NestIn = [](TMVTableCellData& Cell, const std::string& Before,
+                         const std::string& Prefix, const std::string& After) -> TMVTableItemInfo& {
     Cell.Clear();
     Cell.AddTextNoTag(Before, 0, 0);
     auto Owned = std::make_unique<TMVTableItemInfo>(1, 2, &Cell);
@@ -113,31 +118,35 @@ TEST(RtfWriterRoads, TablesNestedThreeDeepReadBackInLibreOffice) {
   D.Para("after");
   const std::string Rtf = D.Rtf();
   EXPECT_EQ(FirstMissing(LibreOffice(Rtf, "txt"),
-                         {"before", "outerbefore", "middlebefore", "innera", "innerb", "middleafter", "middleb",
-                          "outerafter", "r0c1", "after"}),
+                         {"before", "outerbefore", "middlebefore", "innera", "innerb",
+                          "middleafter", "middleb", "outerafter", "r0c1", "after"}),
             "")
       << Rtf;
   // Each table stands inside a cell of the one around it.
   const std::string Xml = LibreOffice(Rtf, "fodt");
   EXPECT_EQ(CountOf(Xml, "<table:table "), 3) << Rtf;
-  EXPECT_EQ(FirstMissing(Xml, {"<table:table ", "<table:table-cell", "outerbefore", "<table:table ", "<table:table-cell",
-                               "middlebefore", "<table:table ", "innera", "innerb", "</table:table>", "middleafter",
-                               "middleb", "</table:table>", "outerafter", "r0c1", "</table:table>", "after"}),
+  EXPECT_EQ(FirstMissing(Xml, {"<table:table ", "<table:table-cell", "outerbefore", "<table:table ",
+                               "<table:table-cell", "middlebefore", "<table:table ", "innera",
+                               "innerb", "</table:table>", "middleafter", "middleb",
+                               "</table:table>", "outerafter", "r0c1", "</table:table>", "after"}),
             "")
       << Rtf;
 }
 
 // A PNG of 8 x 4 red pixels that says it has 300 of them to the inch.
-constexpr char Png300Dpi[] =
-    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00\x00\x04\x08\x02"
-    "\x00\x00\x00\x3C\xAF\xE9\xA7\x00\x00\x00\x09\x70\x48\x59\x73\x00\x00\x2E\x23\x00\x00\x2E\x23\x01\x78\xA5"
-    "\x3F\x76\x00\x00\x00\x11\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\xC0\x80\x15\x31\x50\x4F\x02\x00\x5A\x5E\x1F"
-    "\xE1\x0D\x76\xD8\xE3\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
+constexpr char Png300Dpi[] = "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00"
+                             "\x00\x00\x08\x00\x00\x00\x04\x08\x02"
+                             "\x00\x00\x00\x3C\xAF\xE9\xA7\x00\x00\x00\x09\x70\x48\x59\x73\x00\x00"
+                             "\x2E\x23\x00\x00\x2E\x23\x01\x78\xA5"
+                             "\x3F\x76\x00\x00\x00\x11\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\xC0\x80"
+                             "\x15\x31\x50\x4F\x02\x00\x5A\x5E\x1F"
+                             "\xE1\x0D\x76\xD8\xE3\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82";
 
 // The size LibreOffice gives the first picture frame, in inches (0 when there is none).
 std::pair<double, double> FrameInches(const std::string& Xml) {
   std::smatch Match;
-  static const std::regex Frame("<draw:frame[^>]*svg:width=\"([0-9.]+)in\"[^>]*svg:height=\"([0-9.]+)in\"");
+  static const std::regex Frame(
+      "<draw:frame[^>]*svg:width=\"([0-9.]+)in\"[^>]*svg:height=\"([0-9.]+)in\"");
   if (!std::regex_search(Xml, Match, Frame))
     return {0, 0};
   return {std::stod(Match[1]), std::stod(Match[2])};
@@ -192,12 +201,14 @@ TEST(RtfWriterRoads, PicturesKeepTheirShownSize) {
 TEST(RtfWriterRoads, HyperlinksOfALibreOfficeDocumentSurviveOurRtf) {
   MVX_REQUIRE_TOOL("soffice");
   mvx::test::TempDir Dir;
-  mvx::test::WriteFileBytes(Dir.File("in.html"),
-                            "<html><body><p>See <a href=\"http://example.com/a?b=1&amp;c=2\">the page</a> and "
-                            "<a href=\"https://example.org/x%20y\">another</a>.</p></body></html>");
-  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
-                                       "rtf:Rich Text Format", "--outdir", Dir.Path(), Dir.File("in.html")},
-                                      {}, 300);
+  mvx::test::WriteFileBytes(
+      Dir.File("in.html"),
+      "<html><body><p>See <a href=\"http://example.com/a?b=1&amp;c=2\">the page</a> and "
+      "<a href=\"https://example.org/x%20y\">another</a>.</p></body></html>");
+  const auto Run =
+      mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
+                          "rtf:Rich Text Format", "--outdir", Dir.Path(), Dir.File("in.html")},
+                         {}, 300);
   if (!std::filesystem::exists(Dir.File("in.rtf")))
     GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
   TMVStyle Sheet;
@@ -211,7 +222,8 @@ TEST(RtfWriterRoads, HyperlinksOfALibreOfficeDocumentSurviveOurRtf) {
   const std::string Rtf = Stream.Bytes();
   EXPECT_EQ(CountOf(Rtf, "HYPERLINK "), 2) << Rtf;
   const std::string Xml = LibreOffice(Rtf, "fodt");
-  for (const char* Target : {"xlink:href=\"http://example.com/a?b=1&amp;c=2\"", "xlink:href=\"https://example.org/x%20y\""})
+  for (const char* Target : {"xlink:href=\"http://example.com/a?b=1&amp;c=2\"",
+                             "xlink:href=\"https://example.org/x%20y\""})
     EXPECT_NE(Xml.find(Target), std::string::npos) << Target << "\n" << Rtf;
   const std::string Text = LibreOffice(Rtf, "txt");
   EXPECT_NE(Text.find("See the page and another."), std::string::npos) << Text;
