@@ -1039,7 +1039,7 @@ void TEMWParser::ApplyFont() {
 
 // The record's characters as single-byte text in the page font's encoding.
 std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_t Count,
-                                   bool Wide) const {
+                                   bool Wide, std::u16string* Unheld) const {
   const uint8_t Charset = FState->DC.Font.lfCharSet;
   if (!Wide) {
     R.CheckRange(Offset, Count, 1);
@@ -1057,16 +1057,40 @@ std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_
   // and most text is ASCII.
   if (Ascii)
     return std::string(Units.begin(), Units.end());
+  // A symbol font keeps its characters at U+0000..U+00FF or U+F000..U+F0FF, under the low byte;
+  // other characters (a bullet U+2022) are the Unicode font's.
+  std::string Bytes;
+  bool Held = true;
   if (Charset == SYMBOL_CHARSET || FWingdings) {
-    std::string Bytes;
-    for (char16_t C : Units)
+    for (char16_t C : Units) {
+      Held = Held && (C < 0x100 || (C & 0xFF00) == 0xF000);
       Bytes.push_back(char(C & 0xFF));
-    return Bytes;
+    }
+  } else {
+    Held = FPage.EncodeText(Units, Bytes);
   }
-  AnsiString Bytes;
-  if (!mvx::TryWideToAnsi(TextCodePage(Charset), Units, Bytes))
-    return {};
-  return Bytes;
+  if (Held)
+    return Bytes;
+  if (Unheld)
+    *Unheld = std::move(Units);
+  return {};
+}
+
+// Text that the page font's encoding cannot hold: every character where GDI recorded it (or,
+// without recorded advances, where the measuring font puts it), in the page's Unicode font.
+void TEMWParser::DrawUnheldText(TPoint Reference, const std::u16string& Text,
+                                const std::vector<int32_t>& Dx, bool RightToLeft) {
+  const std::vector<int32_t> Logical =
+      Dx.size() == Text.size() ? Dx : MeasureFont().Advances(Text);
+  std::vector<double> Advances;
+  Advances.reserve(Logical.size());
+  int64_t Total = 0;
+  for (int32_t A : Logical) {
+    Total += A;
+    Advances.push_back(Finite(A * SizeX()));
+  }
+  const TPDFPoint P = OnGdiBaseline(PlaceText(Reference, double(Total)));
+  FPage.TextOutUnicode(P.X, P.Y, TextAngle(), Text, Advances, RightToLeft);
 }
 
 double TEMWParser::TextWidth(const std::string& Text) const {
@@ -1159,7 +1183,8 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
   const uint32_t OffDx = R.UInt32(72);
   if (Count == 0)
     return;
-  const std::string Text = DecodeText(R, OffString, Count, R.Type == EMR_EXTTEXTOUTW);
+  std::u16string Unheld;
+  const std::string Text = DecodeText(R, OffString, Count, R.Type == EMR_EXTTEXTOUTW, &Unheld);
   std::vector<int32_t> Dx;
   if (OffDx != 0) {
     const uint64_t Step = (Options & ETO_PDY) ? 8 : 4;
@@ -1189,7 +1214,10 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
   }
   if (!FPathMode)
     WriteFillColor(DC.TextColor);
-  if (IsCJKCharset(DC.Font.lfCharSet)) {
+  if (!Unheld.empty()) {
+    DrawUnheldText(Reference, Unheld, Dx,
+                   (Options & ETO_RTLREADING) || (DC.TextAlign & TA_RTLREADING));
+  } else if (IsCJKCharset(DC.Font.lfCharSet)) {
     // CJK fonts have no widths here: a fixed tightening, at the unaligned point.
     FPage.SetCharacterSpacing(-0.6);
     const TPDFPoint P = Canvas(Reference);
@@ -1285,7 +1313,14 @@ void TEMWParser::DrawSmallText(const TEmfRecord& R) {
   if (Count == 0)
     return;
   const uint64_t At = (Options & NoRect) ? 36 : 52;
-  const std::string Text = DecodeText(R, At, Count, !(Options & SmallChars));
+  std::u16string Unheld;
+  const std::string Text = DecodeText(R, At, Count, !(Options & SmallChars), &Unheld);
+  if (!Unheld.empty()) {
+    if (!FPathMode)
+      WriteFillColor(FState->DC.TextColor);
+    DrawUnheldText(Reference, Unheld, {}, (FState->DC.TextAlign & TA_RTLREADING) != 0);
+    return;
+  }
   if (Text.empty())
     return;
   const uint8_t Charset = FState->DC.Font.lfCharSet;
