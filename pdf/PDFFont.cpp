@@ -951,15 +951,10 @@ void TPDFFonts::PrepareFontFiles() {
     Font->FStandIns.clear();
   }
   for (const auto& Font : FFonts) {
-    if (Font->FStandard || Font->FUnicode ||
-        std::any_of(Font->FUsed.begin(), Font->FUsed.end(), [](bool Used) { return Used; }))
+    if (Font->FShown || !Font->FUnicodeFont)
       continue;
-    for (const auto& Unicode : FFonts)
-      if (Unicode->FUnicode && SameText(Unicode->FFaceName, Font->FFaceName)) {
-        Unicode->FStandIns.push_back(Font->FFontNumber);
-        Font->FStandIn = true;
-        break;
-      }
+    Font->FUnicodeFont->FStandIns.push_back(Font->FFontNumber);
+    Font->FStandIn = true;
   }
   const TPDFFontEmbeddingType Style = FDocument.EmbeddingStyle();
   // BaseFont names (upper case) already embedded whole in this pass, with their file numbers.

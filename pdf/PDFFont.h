@@ -55,6 +55,10 @@ public:
   // keeps and for the font's map back to Unicode.
   void MarkUsed(uint8_t Code) { FUsed[Code] = true; }
   bool Used(uint8_t Code) const { return FUsed[Code]; }
+  // The page notes that text was shown in this font, and the Unicode font that showed the text
+  // this font could not hold.
+  void MarkShown() { FShown = true; }
+  void SetUnicodeFont(TPDFFont* Font) { FUnicodeFont = Font; }
   // The single-byte codes of Text in this font's encoding (the code page of its character set;
   // a symbol font's codes are the low bytes of U+0000..U+00FF and U+F000..U+F0FF; a CJK font
   // takes the double-byte page of its kind). False when a character has no code there, or the
@@ -122,9 +126,11 @@ private:
     int32_t Width = 0;
   };
   bool FUnicode = false;
-  // A font of single-byte codes that shows nothing while the Unicode font of its face shows
-  // its text (a bullet font) is not written: its number names that Unicode font's dictionary
-  // again, one written font fewer without a file and a map.
+  // A font that shows nothing itself while a Unicode font shows its text (a bullet font) is not
+  // written: its number names that Unicode font's dictionary again, so that the file has no
+  // font without a file and a map that no text needs.
+  bool FShown = false;
+  TPDFFont* FUnicodeFont = nullptr;
   bool FStandIn = false;
   std::vector<int32_t> FStandIns;  // of a Unicode font: the numbers it is written under too
   std::vector<TCid> FCids;

@@ -569,6 +569,7 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
   CheckInsideText();
   CheckFont();
   FUsesText = true;
+  FFont->MarkShown();
   if (!FFont->IsCJK())
     for (char Ch : Text)
       FFont->MarkUsed(static_cast<uint8_t>(Ch));
@@ -667,6 +668,8 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
   TPDFFont& Font = FDocument.Fonts().UnicodeFont(FRequestedFace, FRequestedStyle);
   if (std::find(FFontsUsed.begin(), FFontsUsed.end(), &Font) == FFontsUsed.end())
     FFontsUsed.push_back(&Font);
+  Font.MarkShown();
+  FFont->SetUnicodeFont(&Font);
   if (FCharacterSpacing != 0)
     SetCharacterSpacing(0);
   AppendLine("/" + Font.Alias() + " " + FormatNumber(FFontSize) + " Tf");
