@@ -182,35 +182,44 @@ std::u16string Utf16Of(char32_t Char) {
   return {char16_t(0xD800 + (Value >> 10)), char16_t(0xDC00 + (Value & 0x3FF))};
 }
 
-// The ToUnicode CMap of a font whose codes are CodeBytes bytes long, mapping each code of
-// Entries to its character, as a Flate stream object; returns its number.
-int32_t WriteToUnicodeObject(TPDFDocument& Document, int32_t CodeBytes,
-                             const std::vector<std::pair<uint32_t, char32_t>>& Entries) {
-  auto Code = [&](uint32_t Value) {
-    return CodeBytes == 1 ? ByteToHex(uint8_t(Value)) : WordToHex(uint16_t(Value));
-  };
+// A code of a ToUnicode map: its value and its length in bytes.
+struct TMapCode {
+  uint32_t Value = 0;
+  int32_t Bytes = 1;
+};
+
+std::string CodeHex(TMapCode Code) {
+  return Code.Bytes == 1 ? ByteToHex(uint8_t(Code.Value)) : WordToHex(uint16_t(Code.Value));
+}
+
+// The ToUnicode CMap of a font whose codes lie in the ranges Space, mapping each code of Entries
+// to its character, as a Flate stream object; returns its number.
+int32_t WriteToUnicodeObject(TPDFDocument& Document,
+                             const std::vector<std::pair<TMapCode, TMapCode>>& Space,
+                             const std::vector<std::pair<TMapCode, char32_t>>& Entries,
+                             int32_t Number = -1) {
   std::string Map = "/CIDInit /ProcSet findresource begin\n"
                     "12 dict begin\n"
                     "begincmap\n"
                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                     "/CMapName /Adobe-Identity-UCS def\n"
-                    "/CMapType 2 def\n"
-                    "1 begincodespacerange\n<" +
-                    Code(0) + "> <" + Code(CodeBytes == 1 ? 0xFF : 0xFFFF) +
-                    ">\nendcodespacerange\n";
+                    "/CMapType 2 def\n" +
+                    std::to_string(Space.size()) + " begincodespacerange\n";
+  for (const auto& [Low, High] : Space)
+    Map += "<" + CodeHex(Low) + "> <" + CodeHex(High) + ">\n";
+  Map += "endcodespacerange\n";
   // A block holds at most 100 entries.
   for (size_t First = 0; First < Entries.size(); First += 100) {
     const size_t Last = std::min(Entries.size(), First + 100);
     Map += std::to_string(Last - First) + " beginbfchar\n";
     for (size_t I = First; I < Last; ++I)
-      Map += "<" + Code(Entries[I].first) + "> <" + Utf16Hex(Entries[I].second) + ">\n";
+      Map += "<" + CodeHex(Entries[I].first) + "> <" + Utf16Hex(Entries[I].second) + ">\n";
     Map += "endbfchar\n";
   }
   Map += "endcmap\n"
          "CMapName currentdict /CMap defineresource pop\n"
          "end\n"
          "end\n";
-  int32_t Number = -1;
   WriteFlateObject(Document, Map, Number, false);
   return Number;
 }
@@ -389,6 +398,22 @@ std::u32string TPDFFont::CidCharacters() const {
   return Characters;
 }
 
+void TPDFFont::MarkCJKText(const std::string& Text) {
+  const uint32_t CodePage = CJKCodePage(FCJKKind);
+  for (size_t I = 0; I < Text.size();) {
+    const size_t Length =
+        mvx::IsDBCSLeadByte(CodePage, uint8_t(Text[I])) && I + 1 < Text.size() ? 2 : 1;
+    uint32_t Code = 0;
+    for (size_t J = 0; J < Length; ++J)
+      Code = Code << 8 | uint8_t(Text[I + J]);
+    WideString Wide;
+    if (!FCJKCodes.count(Code) && mvx::TryAnsiToWide(CodePage, Text.substr(I, Length), Wide) &&
+        Wide.size() == 1)
+      FCJKCodes[Code] = {int32_t(Length), Wide.front()};
+    I += Length;
+  }
+}
+
 char32_t TPDFFont::CodeCharacter(uint8_t Code) const {
   if (FUnicode || FCJK)
     return 0;
@@ -405,12 +430,14 @@ char32_t TPDFFont::CodeCharacter(uint8_t Code) const {
 }
 
 int32_t TPDFFont::WriteSingleByteToUnicode(TPDFDocument& Document) const {
-  std::vector<std::pair<uint32_t, char32_t>> Entries;
+  std::vector<std::pair<TMapCode, char32_t>> Entries;
   for (uint32_t Code = 0; Code < 256; ++Code)
     if (FUsed[Code])
       if (const char32_t Char = CodeCharacter(uint8_t(Code)))
-        Entries.emplace_back(Code, Char);
-  return Entries.empty() ? 0 : WriteToUnicodeObject(Document, 1, Entries);
+        Entries.emplace_back(TMapCode{Code, 1}, Char);
+  if (Entries.empty())
+    return 0;
+  return WriteToUnicodeObject(Document, {{{0x00, 1}, {0xFF, 1}}}, Entries);
 }
 
 int32_t TPDFFont::GetCharWidth(uint8_t Code) const {
@@ -488,10 +515,28 @@ void TPDFFont::SaveStandard(TPDFDocument& Document) {
   Document.CloseObject();
 }
 
+// The code space of the predefined CMaps: single bytes up to 0x80 (and the half-width katakana
+// of the Japanese one), the double-byte codes from their first lead byte on.
+std::vector<std::pair<TMapCode, TMapCode>> CJKCodeSpace(uint8_t Kind) {
+  switch (Kind) {
+  case 0:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA140, 2}, {0xFEFE, 2}}};
+  case 1:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA1A1, 2}, {0xFEFE, 2}}};
+  case 2:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA0, 1}, {0xDF, 1}}, {{0x8140, 2}, {0x9FFC, 2}},
+            {{0xE040, 2}, {0xFCFC, 2}}};
+  default:
+    return {{{0x00, 1}, {0x80, 1}}, {{0x8141, 2}, {0xFEFE, 2}}};
+  }
+}
+
 void TPDFFont::SaveCJK(TPDFDocument& Document) {
   const TCJKFont& Kind = CJKFonts[FCJKKind];
   int32_t Descendant = Document.NewObjectNumber();
   FDescriptorNumber = Document.NewObjectNumber();
+  // The map back to Unicode of the codes shown comes last.
+  const int32_t ToUnicode = FCJKCodes.empty() ? 0 : Document.NewObjectNumber();
   std::string Suffix;
   if (FStyle.Contains(fsBold) || FStyle.Contains(fsItalic))
     Suffix = std::string(",") + (FStyle.Contains(fsBold) ? "Bold" : "") +
@@ -502,6 +547,8 @@ void TPDFFont::SaveCJK(TPDFDocument& Document) {
   Document.WriteText("/Type /Font /Subtype /Type0  /BaseFont /" + Name);
   Document.WriteText("/DescendantFonts  [ " + std::to_string(Descendant) + " 0 R ] /Encoding /" +
                      Kind.CMap);
+  if (ToUnicode > 0)
+    Document.WriteText("/ToUnicode " + std::to_string(ToUnicode) + " 0 R");
   Document.CloseDictionary();
   Document.CloseObject();
 
@@ -538,6 +585,13 @@ void TPDFFont::SaveCJK(TPDFDocument& Document) {
   Document.WriteText("/Style << /Panose <010502020400000000000000> >>");
   Document.CloseDictionary();
   Document.CloseObject();
+
+  if (ToUnicode > 0) {
+    std::vector<std::pair<TMapCode, char32_t>> Entries;
+    for (const auto& [Code, Character] : FCJKCodes)
+      Entries.emplace_back(TMapCode{Code, Character.first}, Character.second);
+    WriteToUnicodeObject(Document, CJKCodeSpace(FCJKKind), Entries, ToUnicode);
+  }
 }
 
 void TPDFFont::SaveTrueType(TPDFDocument& Document) {
@@ -618,15 +672,15 @@ void TPDFFont::SaveUnicode(TPDFDocument& Document) {
   WriteDescriptor(Document, 4, Name);
 
   std::string GlyphMap(2 * (FCids.size() + 1), '\0');
-  std::vector<std::pair<uint32_t, char32_t>> Entries;
+  std::vector<std::pair<TMapCode, char32_t>> Entries;
   for (size_t I = 0; I < FCids.size(); ++I) {
     GlyphMap[2 * (I + 1)] = char(FCids[I].Glyph >> 8);
     GlyphMap[2 * (I + 1) + 1] = char(FCids[I].Glyph & 0xFF);
-    Entries.emplace_back(uint32_t(I + 1), FCids[I].Char);
+    Entries.emplace_back(TMapCode{uint32_t(I + 1), 2}, FCids[I].Char);
   }
   int32_t GlyphMapNumber = -1;
   WriteFlateObject(Document, GlyphMap, GlyphMapNumber, false);
-  const int32_t ToUnicode = WriteToUnicodeObject(Document, 2, Entries);
+  const int32_t ToUnicode = WriteToUnicodeObject(Document, {{{0x0000, 2}, {0xFFFF, 2}}}, Entries);
 
   int32_t Descendant = Document.NewObjectNumber();
   Document.StartObject(Descendant);

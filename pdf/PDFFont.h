@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ public:
   // The page notes that text was shown in this font, and the Unicode font that showed the text
   // this font could not hold.
   void MarkShown() { FShown = true; }
+  // A predefined CJK font notes the characters of the codes it shows, for its ToUnicode map.
+  void MarkCJKText(const std::string& Text);
   void SetUnicodeFont(TPDFFont* Font) { FUnicodeFont = Font; }
   // The single-byte codes of Text in this font's encoding (the code page of its character set;
   // a symbol font's codes are the low bytes of U+0000..U+00FF and U+F000..U+F0FF; a CJK font
@@ -130,6 +133,7 @@ private:
   // written: its number names that Unicode font's dictionary again, so that the file has no
   // font without a file and a map that no text needs.
   bool FShown = false;
+  std::map<uint32_t, std::pair<int32_t, char16_t>> FCJKCodes;  // code: its bytes, character
   TPDFFont* FUnicodeFont = nullptr;
   bool FStandIn = false;
   std::vector<int32_t> FStandIns;  // of a Unicode font: the numbers it is written under too

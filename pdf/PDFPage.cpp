@@ -570,7 +570,9 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
   CheckFont();
   FUsesText = true;
   FFont->MarkShown();
-  if (!FFont->IsCJK())
+  if (FFont->IsCJK())
+    FFont->MarkCJKText(Text);
+  else
     for (char Ch : Text)
       FFont->MarkUsed(static_cast<uint8_t>(Ch));
   // A TJ number moves the next glyph left by thousandths of the scaled font size.

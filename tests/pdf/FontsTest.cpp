@@ -479,6 +479,7 @@ TEST(PdfFonts, CJKFontsAreWrittenAsType0WithTheirPredefinedCMaps) {
     ASSERT_TRUE(Row) << Name;
     EXPECT_EQ(Row->Type, "CID TrueType");
     EXPECT_EQ(Row->Emb, "no ") << Name;
+    EXPECT_EQ(Row->Uni, "yes") << Name;  // a map of the codes shown
   }
   const std::string Text = RunTool({"pdftotext", Path, "-"}).Output;
   for (const char* Shown : {"あ", "가", "啊", "一"})
