@@ -17,10 +17,10 @@ using namespace mvx::test;
 namespace {
 
 struct TScriptCase {
-  const char* Name;     // also the file name
-  const char* Body;     // HTML body; "%ZH%" stands for an installed Chinese face
-  const char* Text;     // what the reader must give back (blanks collapsed)
-  const char* Face;     // a face that is not installed: the PDF must use fontconfig's match
+  const char* Name;  // also the file name
+  const char* Body;  // HTML body; "%ZH%" stands for an installed Chinese face
+  const char* Text;  // what the reader must give back (blanks collapsed)
+  const char* Face;  // a face that is not installed: the PDF must use fontconfig's match
   bool NeedsChinese;
 };
 
@@ -29,11 +29,12 @@ constexpr TScriptCase Cases[] = {
     {"cyrillic", "<p>Съешь же ещё этих мягких булок</p>", "Съешь же ещё этих мягких булок", nullptr,
      false},
     {"hebrew", "<p dir=\"rtl\">שלום עולם</p>", "שלום עולם", nullptr, false},
-    {"arabic", "<p dir=\"rtl\" style=\"font-family: 'DejaVu Sans'\">مرحبا بالعالم</p>", "مرحبا بالعالم",
+    {"arabic", "<p dir=\"rtl\" style=\"font-family: 'DejaVu Sans'\">مرحبا بالعالم</p>",
+     "مرحبا بالعالم", nullptr, false},
+    {"chinese", "<p style=\"font-family: '%ZH%'\">中文文本的例子</p>", "中文文本的例子", nullptr,
+     true},
+    {"bullets", "<ul><li>First item</li><li>Second item</li></ul>", "• First item • Second item",
      nullptr, false},
-    {"chinese", "<p style=\"font-family: '%ZH%'\">中文文本的例子</p>", "中文文本的例子", nullptr, true},
-    {"bullets", "<ul><li>First item</li><li>Second item</li></ul>", "• First item • Second item", nullptr,
-     false},
     {"code", "<p><code style=\"font-family: Consolas\">int main() { return 0; }</code></p>",
      "int main() { return 0; }", "Consolas", false},
     {"missing-face", "<p style=\"font-family: Calibri\">Calibri words come as bold</p>",
@@ -53,7 +54,8 @@ std::string Normalised(const std::string& Text) {
   for (size_t I = 0; I < Text.size(); ++I) {
     const unsigned char C = static_cast<unsigned char>(Text[I]);
     if (C == 0xE2 && I + 2 < Text.size() && static_cast<unsigned char>(Text[I + 1]) == 0x80 &&
-        static_cast<unsigned char>(Text[I + 2]) >= 0xAA && static_cast<unsigned char>(Text[I + 2]) <= 0xAE) {
+        static_cast<unsigned char>(Text[I + 2]) >= 0xAA &&
+        static_cast<unsigned char>(Text[I + 2]) <= 0xAE) {
       I += 2;
       continue;
     }
@@ -69,7 +71,9 @@ std::string Normalised(const std::string& Text) {
   return Out;
 }
 
-std::string FirstLine(const std::string& Text) { return Text.substr(0, Text.find_first_of(",\n")); }
+std::string FirstLine(const std::string& Text) {
+  return Text.substr(0, Text.find_first_of(",\n"));
+}
 
 struct TFontRow {
   std::string Name, Type, Emb, Sub, Uni;
@@ -112,22 +116,25 @@ TEST(PdfScripts, LibreOfficeDocumentsComeBackFromThePdfInEmbeddedFonts) {
   MVX_REQUIRE_TOOL("fc-list");
   const std::string Chinese = FirstLine(RunTool({"fc-list", ":lang=zh", "family"}).Output);
   TempDir Dir;
-  std::vector<std::string> Convert = {"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
-                                      "rtf:Rich Text Format", "--outdir", Dir.Path()};
+  std::vector<std::string> Convert = {
+      "env",          "HOME=" + Dir.Path(),   "soffice",  "--headless",
+      "--convert-to", "rtf:Rich Text Format", "--outdir", Dir.Path()};
   for (const TScriptCase& Case : Cases) {
     if (Case.NeedsChinese && Chinese.empty())
       continue;
     const std::string Body = Replace(Case.Body, "%ZH%", Chinese);
-    WriteFileBytes(Dir.File(std::string(Case.Name) + ".html"),
-                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>" + Body +
-                       "</body></html>\n");
+    WriteFileBytes(
+        Dir.File(std::string(Case.Name) + ".html"),
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>" + Body +
+            "</body></html>\n");
     Convert.push_back(Dir.File(std::string(Case.Name) + ".html"));
   }
   const ToolResult Made = RunTool(Convert, {}, 300);
   for (const TScriptCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     if (Case.NeedsChinese && Chinese.empty()) {
-      std::cout << Case.Name << " not checked: no Chinese font is installed (fc-list :lang=zh is empty)\n";
+      std::cout << Case.Name
+                << " not checked: no Chinese font is installed (fc-list :lang=zh is empty)\n";
       continue;
     }
     const std::string Rtf = Dir.File(std::string(Case.Name) + ".rtf");
