@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/DeviceResolution.h"
 #include "platform/metafile/Dib.h"
 #include "platform/metafile/EmfRecords.h"
@@ -1052,7 +1053,7 @@ void TEMWParser::ApplyFont() {
 
 // The record's characters as single-byte text in the page font's encoding.
 std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_t Count,
-                                   bool Wide) const {
+                                   bool Wide, std::u16string* Unheld, bool RightToLeft) const {
   const uint8_t Charset = FState->DC.Font.lfCharSet;
   if (!Wide) {
     R.CheckRange(Offset, Count, 1);
@@ -1068,18 +1069,48 @@ std::string TEMWParser::DecodeText(const TEmfRecord& R, uint64_t Offset, uint32_
   }
   // ASCII is the same bytes in every code page of the table (and its low bytes are itself),
   // and most text is ASCII.
-  if (Ascii)
+  if (Ascii && !RightToLeft)
     return std::string(Units.begin(), Units.end());
+  // A symbol font keeps its characters at U+0000..U+00FF or U+F000..U+F0FF, under the low byte;
+  // other characters (a bullet U+2022) are the Unicode font's.
+  std::string Bytes;
+  bool Held = true;
   if (Charset == SYMBOL_CHARSET || FWingdings) {
-    std::string Bytes;
-    for (char16_t C : Units)
+    for (char16_t C : Units) {
+      Held = Held && (C < 0x100 || (C & 0xFF00) == 0xF000);
       Bytes.push_back(char(C & 0xFF));
-    return Bytes;
+    }
+  } else {
+    Held = FPage.EncodeText(Units, Bytes);
   }
-  AnsiString Bytes;
-  if (!mvx::TryWideToAnsi(TextCodePage(Charset), Units, Bytes))
-    return {};
-  return Bytes;
+  if (Held && Unheld) {
+    // Single-byte text is shown in the order it is stored.
+    const std::vector<uint32_t> Order = TCanvas::VisualOrder(Units, RightToLeft);
+    for (uint32_t I = 0; Held && I < Order.size(); ++I)
+      Held = Order[I] == I;
+  }
+  if (Held)
+    return Bytes;
+  if (Unheld)
+    *Unheld = std::move(Units);
+  return {};
+}
+
+// Text that the page font's encoding cannot hold: every character where GDI recorded it (or,
+// without recorded advances, where the measuring font puts it), in the page's Unicode font.
+void TEMWParser::DrawUnheldText(TPoint Reference, const std::u16string& Text,
+                                const std::vector<int32_t>& Dx, bool RightToLeft) {
+  const std::vector<int32_t> Logical =
+      Dx.size() == Text.size() ? Dx : MeasureFont().Advances(Text);
+  std::vector<double> Advances;
+  Advances.reserve(Logical.size());
+  int64_t Total = 0;
+  for (int32_t A : Logical) {
+    Total += A;
+    Advances.push_back(Finite(A * SizeX()));
+  }
+  const TPDFPoint P = OnGdiBaseline(PlaceText(Reference, double(Total)));
+  FPage.TextOutUnicode(P.X, P.Y, TextAngle(), Text, Advances, RightToLeft);
 }
 
 double TEMWParser::TextWidth(const std::string& Text) const {
@@ -1172,7 +1203,11 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
   const uint32_t OffDx = R.UInt32(72);
   if (Count == 0)
     return;
-  const std::string Text = DecodeText(R, OffString, Count, R.Type == EMR_EXTTEXTOUTW);
+  TEmfDeviceState& DC = FState->DC;
+  const bool RightToLeft = (Options & ETO_RTLREADING) || (DC.TextAlign & TA_RTLREADING);
+  std::u16string Unheld;
+  const std::string Text =
+      DecodeText(R, OffString, Count, R.Type == EMR_EXTTEXTOUTW, &Unheld, RightToLeft);
   std::vector<int32_t> Dx;
   if (OffDx != 0) {
     const uint64_t Step = (Options & ETO_PDY) ? 8 : 4;
@@ -1181,7 +1216,6 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
     for (uint32_t I = 0; I < Count; ++I)
       Dx.push_back(R.Int32(OffDx + I * Step));
   }
-  TEmfDeviceState& DC = FState->DC;
   const bool Clipped = !FPathMode && (Options & ETO_CLIPPED);
   if (!FPathMode && (Options & (ETO_CLIPPED | ETO_OPAQUE))) {
     TPDFPoint A, B;
@@ -1202,7 +1236,9 @@ void TEMWParser::DrawText(const TEmfRecord& R) {
   }
   if (!FPathMode)
     WriteFillColor(DC.TextColor);
-  if (IsCJKCharset(DC.Font.lfCharSet)) {
+  if (!Unheld.empty()) {
+    DrawUnheldText(Reference, Unheld, Dx, RightToLeft);
+  } else if (IsCJKCharset(DC.Font.lfCharSet)) {
     // CJK fonts have no widths here: a fixed tightening, at the unaligned point.
     FPage.SetCharacterSpacing(-0.6);
     const TPDFPoint P = Canvas(Reference);
@@ -1298,7 +1334,15 @@ void TEMWParser::DrawSmallText(const TEmfRecord& R) {
   if (Count == 0)
     return;
   const uint64_t At = (Options & NoRect) ? 36 : 52;
-  const std::string Text = DecodeText(R, At, Count, !(Options & SmallChars));
+  const bool RightToLeft = (FState->DC.TextAlign & TA_RTLREADING) != 0;
+  std::u16string Unheld;
+  const std::string Text = DecodeText(R, At, Count, !(Options & SmallChars), &Unheld, RightToLeft);
+  if (!Unheld.empty()) {
+    if (!FPathMode)
+      WriteFillColor(FState->DC.TextColor);
+    DrawUnheldText(Reference, Unheld, {}, RightToLeft);
+    return;
+  }
   if (Text.empty())
     return;
   const uint8_t Charset = FState->DC.Font.lfCharSet;

@@ -100,8 +100,13 @@ private:
 
   // ---- text
   void ApplyFont();
+  // Wide text that the page font's encoding cannot hold, or whose characters are shown in
+  // another order than they are stored (right-to-left text), is handed back in Unheld, and the
+  // result is then empty.
   std::string DecodeText(const mvx::emf::TEmfRecord& Record, uint64_t Offset, uint32_t Count,
-                         bool Wide) const;
+                         bool Wide, std::u16string* Unheld = nullptr, bool RightToLeft = false) const;
+  void DrawUnheldText(TPoint Reference, const std::u16string& Text, const std::vector<int32_t>& Dx,
+                      bool RightToLeft);
   double TextWidth(const std::string& Text) const;
   std::vector<double> TextShifts(const std::string& Text, const std::vector<int32_t>& Dx, double Spacing) const;
   TFontHandle& MeasureFont();

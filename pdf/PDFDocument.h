@@ -92,6 +92,13 @@ public:
   void SetProtectionKeyLength(TPDFKeyLength Value);
   TPDFFontEmbeddingType EmbeddingStyle() const { return FEmbeddingStyle; }
   void SetEmbeddingStyle(TPDFFontEmbeddingType Value) { FEmbeddingStyle = Value; }
+  // Whether Arial, Times New Roman, Courier New and the standard names become the 14 standard
+  // fonts, and the CJK character sets the predefined CJK fonts, none of which is embedded (the
+  // reader shows them with fonts of its own; text they cannot hold still goes out in an
+  // embedded Unicode font). Off, every font is a TrueType face of the system, embedded as
+  // EmbeddingStyle says. On by default.
+  bool UseStandardFonts() const { return FUseStandardFonts; }
+  void SetUseStandardFonts(bool Value) { FUseStandardFonts = Value; }
 
   bool Aborted() const { return FAborted; }
   bool Active() const { return FActive; }
@@ -176,6 +183,7 @@ private:
   bool FEMFSimpleText = false;
   TPDFKeyLength FKeyLength = kl40;
   TPDFFontEmbeddingType FEmbeddingStyle = fetUsedGlyphsOnly;
+  bool FUseStandardFonts = true;
 
   bool FActive = false;
   bool FAborted = false;

@@ -139,8 +139,10 @@ bool IsCffFontData(const std::string& Data) {
   return Data.compare(0, 4, "OTTO") == 0;
 }
 
-// Writes a font file as one Flate stream object: Number is taken when below 1.
-void WriteFontFileObject(TPDFDocument& Document, const std::string& Data, int32_t& Number) {
+// Writes Data as one Flate stream object: Number is taken when below 1. A font file also gives
+// its uncompressed size (/Length1).
+void WriteFlateObject(TPDFDocument& Document, const std::string& Data, int32_t& Number,
+                      bool FontFile) {
   TMemoryStream Packed;
   {
     TCompressionStream Deflate(Packed);
@@ -149,14 +151,106 @@ void WriteFontFileObject(TPDFDocument& Document, const std::string& Data, int32_
   }
   Document.StartObject(Number);
   Document.EncryptStream(Packed, Number);
-  Document.WriteText("/Filter /FlateDecode /Length " + std::to_string(Packed.Size()) +
-                     " /Length1 " + std::to_string(Data.size()));
+  std::string Entries = "/Filter /FlateDecode /Length " + std::to_string(Packed.Size());
+  if (FontFile)
+    Entries += " /Length1 " + std::to_string(Data.size());
+  Document.WriteText(Entries);
   Document.CloseDictionary();
   Document.BeginStream();
   Document.WriteBytes(Packed.Memory(), Packed.Size());
   Document.WriteText("");
   Document.EndStream();
   Document.CloseObject();
+}
+
+void WriteFontFileObject(TPDFDocument& Document, const std::string& Data, int32_t& Number) {
+  WriteFlateObject(Document, Data, Number, true);
+}
+
+// A character as the UTF-16 code units of a ToUnicode entry: four hexadecimal digits each.
+std::string Utf16Hex(char32_t Char) {
+  if (Char < 0x10000)
+    return WordToHex(uint16_t(Char));
+  const char32_t Value = Char - 0x10000;
+  return WordToHex(uint16_t(0xD800 + (Value >> 10))) + WordToHex(uint16_t(0xDC00 + (Value & 0x3FF)));
+}
+
+std::u16string Utf16Of(char32_t Char) {
+  if (Char < 0x10000)
+    return std::u16string(1, char16_t(Char));
+  const char32_t Value = Char - 0x10000;
+  return {char16_t(0xD800 + (Value >> 10)), char16_t(0xDC00 + (Value & 0x3FF))};
+}
+
+// A code of a ToUnicode map: its value and its length in bytes.
+struct TMapCode {
+  uint32_t Value = 0;
+  int32_t Bytes = 1;
+};
+
+std::string CodeHex(TMapCode Code) {
+  return Code.Bytes == 1 ? ByteToHex(uint8_t(Code.Value)) : WordToHex(uint16_t(Code.Value));
+}
+
+// The ToUnicode CMap of a font whose codes lie in the ranges Space, mapping each code of Entries
+// to its character, as a Flate stream object; returns its number.
+int32_t WriteToUnicodeObject(TPDFDocument& Document,
+                             const std::vector<std::pair<TMapCode, TMapCode>>& Space,
+                             const std::vector<std::pair<TMapCode, char32_t>>& Entries,
+                             int32_t Number = -1) {
+  std::string Map = "/CIDInit /ProcSet findresource begin\n"
+                    "12 dict begin\n"
+                    "begincmap\n"
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                    "/CMapName /Adobe-Identity-UCS def\n"
+                    "/CMapType 2 def\n" +
+                    std::to_string(Space.size()) + " begincodespacerange\n";
+  for (const auto& [Low, High] : Space)
+    Map += "<" + CodeHex(Low) + "> <" + CodeHex(High) + ">\n";
+  Map += "endcodespacerange\n";
+  // A block holds at most 100 entries.
+  for (size_t First = 0; First < Entries.size(); First += 100) {
+    const size_t Last = std::min(Entries.size(), First + 100);
+    Map += std::to_string(Last - First) + " beginbfchar\n";
+    for (size_t I = First; I < Last; ++I)
+      Map += "<" + CodeHex(Entries[I].first) + "> <" + Utf16Hex(Entries[I].second) + ">\n";
+    Map += "endbfchar\n";
+  }
+  Map += "endcmap\n"
+         "CMapName currentdict /CMap defineresource pop\n"
+         "end\n"
+         "end\n";
+  WriteFlateObject(Document, Map, Number, false);
+  return Number;
+}
+
+// The double-byte code page of a predefined CJK font by its CJK kind.
+uint32_t CJKCodePage(uint8_t Kind) {
+  constexpr uint32_t Pages[4] = {950, 936, 932, 949};
+  return Pages[Kind & 3];
+}
+
+// Whether every unit of Text is one a symbol font keeps at a single-byte code: U+0000..U+00FF
+// and U+F000..U+F0FF, whose low byte is the code.
+bool SymbolBytes(std::u16string_view Text, std::string& Bytes) {
+  Bytes.clear();
+  for (char16_t Unit : Text) {
+    if (Unit >= 0x100 && (Unit & 0xFF00) != 0xF000)
+      return false;
+    Bytes.push_back(char(Unit & 0xFF));
+  }
+  return true;
+}
+
+// Text in a code page, when the page gives back exactly that text.
+bool CodePageBytes(uint32_t CodePage, std::u16string_view Text, std::string& Bytes) {
+  AnsiString Converted;
+  WideString Back;
+  if (!mvx::TryWideToAnsi(CodePage, Text, Converted) ||
+      !mvx::TryAnsiToWide(CodePage, Converted, Back) || Back != Text)
+    return false;
+  Bytes.assign(Converted.begin(), Converted.end());
+  return true;
 }
 
 }  // namespace
@@ -224,6 +318,12 @@ bool mvx::FindTrueTypeFace(const std::string& FaceName, TFontStyles& Style, uint
   return false;
 }
 
+std::string mvx::PdfFaceName(const std::string& FaceName) {
+  if (!FaceName.empty() && !EnumFontFaces(FaceName).empty())
+    return FaceName;
+  return ResolveFontFamily(FaceName);
+}
+
 std::string mvx::CharsetSuffix(uint8_t Charset) {
   switch (Charset) {
   case SYMBOL_CHARSET:
@@ -248,6 +348,97 @@ std::string mvx::CharsetSuffix(uint8_t Charset) {
 }
 
 // ---- TPDFFont ---------------------------------------------------------------------------------
+
+bool TPDFFont::EncodeText(std::u16string_view Text, std::string& Bytes) const {
+  if (FUnicode)
+    return false;
+  if (FCJK)
+    return CodePageBytes(CJKCodePage(FCJKKind), Text, Bytes);
+  if (FStandard) {
+    if (FStandardNumber > 12)  // Symbol and ZapfDingbats: their own codes
+      return SymbolBytes(Text, Bytes);
+    return CodePageBytes(1252, Text, Bytes);
+  }
+  if (FCharset == SYMBOL_CHARSET)
+    return SymbolBytes(Text, Bytes);
+  return CodePageBytes(CodePageOfFont(FCharset), Text, Bytes);
+}
+
+std::shared_ptr<TFontHandle> TPDFFont::Measure() {
+  if (!FMeasure)
+    FMeasure = SystemFont(FFaceName, FStyle, FCharset);
+  return FMeasure;
+}
+
+uint16_t TPDFFont::CidOf(char32_t Char) {
+  if (const auto Known = FCidOf.find(Char); Known != FCidOf.end())
+    return Known->second;
+  if (FCids.size() >= 0xFFFF)
+    return 0;
+  const std::u16string Units = Utf16Of(Char);
+  const std::shared_ptr<TFontHandle> Handle = Measure();
+  TCid Cid;
+  Cid.Char = Char;
+  Cid.Glyph = uint16_t(std::min<uint32_t>(Handle->GlyphIndexes(Units).front(), 0xFFFF));
+  Cid.Width = Handle->Advances(Units).front();
+  FCids.push_back(Cid);
+  const uint16_t Number = uint16_t(FCids.size());
+  FCidOf.emplace(Char, Number);
+  return Number;
+}
+
+int32_t TPDFFont::CidWidth(uint16_t Cid) const {
+  return Cid == 0 || Cid > FCids.size() ? 0 : FCids[Cid - 1].Width;
+}
+
+std::u32string TPDFFont::CidCharacters() const {
+  std::u32string Characters;
+  for (const TCid& Cid : FCids)
+    Characters.push_back(Cid.Char);
+  return Characters;
+}
+
+void TPDFFont::MarkCJKText(const std::string& Text) {
+  const uint32_t CodePage = CJKCodePage(FCJKKind);
+  for (size_t I = 0; I < Text.size();) {
+    const size_t Length =
+        mvx::IsDBCSLeadByte(CodePage, uint8_t(Text[I])) && I + 1 < Text.size() ? 2 : 1;
+    uint32_t Code = 0;
+    for (size_t J = 0; J < Length; ++J)
+      Code = Code << 8 | uint8_t(Text[I + J]);
+    WideString Wide;
+    if (!FCJKCodes.count(Code) && mvx::TryAnsiToWide(CodePage, Text.substr(I, Length), Wide) &&
+        Wide.size() == 1)
+      FCJKCodes[Code] = {int32_t(Length), Wide.front()};
+    I += Length;
+  }
+}
+
+char32_t TPDFFont::CodeCharacter(uint8_t Code) const {
+  if (FUnicode || FCJK)
+    return 0;
+  // Symbol and ZapfDingbats are read through their own encodings, which every reader knows.
+  if (FStandard && FStandardNumber > 12)
+    return 0;
+  if (!FStandard && FCharset == SYMBOL_CHARSET)
+    return Code;
+  WideString Wide;
+  const uint32_t CodePage = FStandard ? 1252 : CodePageOfFont(FCharset);
+  if (!mvx::TryAnsiToWide(CodePage, std::string(1, char(Code)), Wide) || Wide.size() != 1)
+    return 0;
+  return Wide.front();
+}
+
+int32_t TPDFFont::WriteSingleByteToUnicode(TPDFDocument& Document) const {
+  std::vector<std::pair<TMapCode, char32_t>> Entries;
+  for (uint32_t Code = 0; Code < 256; ++Code)
+    if (FUsed[Code])
+      if (const char32_t Char = CodeCharacter(uint8_t(Code)))
+        Entries.emplace_back(TMapCode{Code, 1}, Char);
+  if (Entries.empty())
+    return 0;
+  return WriteToUnicodeObject(Document, {{{0x00, 1}, {0xFF, 1}}}, Entries);
+}
 
 int32_t TPDFFont::GetCharWidth(uint8_t Code) const {
   if (FCJK)
@@ -284,6 +475,8 @@ std::string TPDFFont::EmbeddedName() const {
   uint32_t Hash = 2166136261u ^ uint32_t(FFontNumber);
   for (size_t Code = 0; Code < FUsed.size(); ++Code)
     Hash = (Hash ^ (FUsed[Code] ? uint32_t(Code) + 1 : 0)) * 16777619u;
+  for (const TCid& Cid : FCids)
+    Hash = (Hash ^ uint32_t(Cid.Char)) * 16777619u;
   std::string Tag;
   for (int I = 0; I < 6; ++I) {
     Tag += char('A' + Hash % 26);
@@ -293,7 +486,11 @@ std::string TPDFFont::EmbeddedName() const {
 }
 
 void TPDFFont::Save(TPDFDocument& Document) {
-  if (FCJK)
+  if (FStandIn)
+    return;
+  if (FUnicode)
+    SaveUnicode(Document);
+  else if (FCJK)
     SaveCJK(Document);
   else if (FStandard)
     SaveStandard(Document);
@@ -302,6 +499,7 @@ void TPDFFont::Save(TPDFDocument& Document) {
 }
 
 void TPDFFont::SaveStandard(TPDFDocument& Document) {
+  const int32_t ToUnicode = WriteSingleByteToUnicode(Document);
   Document.StartObject(FFontNumber);
   Document.WriteText("/Type /Font");
   Document.WriteText("/Subtype /Type1");
@@ -311,14 +509,34 @@ void TPDFFont::SaveStandard(TPDFDocument& Document) {
     Document.WriteText("/Encoding /WinAnsiEncoding");
   Document.WriteText("/FirstChar 32");
   Document.WriteText("/LastChar 255");
+  if (ToUnicode > 0)
+    Document.WriteText("/ToUnicode " + std::to_string(ToUnicode) + " 0 R");
   Document.CloseDictionary();
   Document.CloseObject();
+}
+
+// The code space of the predefined CMaps: single bytes up to 0x80 (and the half-width katakana
+// of the Japanese one), the double-byte codes from their first lead byte on.
+std::vector<std::pair<TMapCode, TMapCode>> CJKCodeSpace(uint8_t Kind) {
+  switch (Kind) {
+  case 0:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA140, 2}, {0xFEFE, 2}}};
+  case 1:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA1A1, 2}, {0xFEFE, 2}}};
+  case 2:
+    return {{{0x00, 1}, {0x80, 1}}, {{0xA0, 1}, {0xDF, 1}}, {{0x8140, 2}, {0x9FFC, 2}},
+            {{0xE040, 2}, {0xFCFC, 2}}};
+  default:
+    return {{{0x00, 1}, {0x80, 1}}, {{0x8141, 2}, {0xFEFE, 2}}};
+  }
 }
 
 void TPDFFont::SaveCJK(TPDFDocument& Document) {
   const TCJKFont& Kind = CJKFonts[FCJKKind];
   int32_t Descendant = Document.NewObjectNumber();
   FDescriptorNumber = Document.NewObjectNumber();
+  // The map back to Unicode of the codes shown comes last.
+  const int32_t ToUnicode = FCJKCodes.empty() ? 0 : Document.NewObjectNumber();
   std::string Suffix;
   if (FStyle.Contains(fsBold) || FStyle.Contains(fsItalic))
     Suffix = std::string(",") + (FStyle.Contains(fsBold) ? "Bold" : "") +
@@ -329,6 +547,8 @@ void TPDFFont::SaveCJK(TPDFDocument& Document) {
   Document.WriteText("/Type /Font /Subtype /Type0  /BaseFont /" + Name);
   Document.WriteText("/DescendantFonts  [ " + std::to_string(Descendant) + " 0 R ] /Encoding /" +
                      Kind.CMap);
+  if (ToUnicode > 0)
+    Document.WriteText("/ToUnicode " + std::to_string(ToUnicode) + " 0 R");
   Document.CloseDictionary();
   Document.CloseObject();
 
@@ -365,13 +585,21 @@ void TPDFFont::SaveCJK(TPDFDocument& Document) {
   Document.WriteText("/Style << /Panose <010502020400000000000000> >>");
   Document.CloseDictionary();
   Document.CloseObject();
+
+  if (ToUnicode > 0) {
+    std::vector<std::pair<TMapCode, char32_t>> Entries;
+    for (const auto& [Code, Character] : FCJKCodes)
+      Entries.emplace_back(TMapCode{Code, Character.first}, Character.second);
+    WriteToUnicodeObject(Document, CJKCodeSpace(FCJKKind), Entries, ToUnicode);
+  }
 }
 
 void TPDFFont::SaveTrueType(TPDFDocument& Document) {
   MeasureWidths();
   if (FEmbeddingStyle == fetFullCharset || FEmbeddingStyle == fetUsedGlyphsOnly)
     WriteSubsetFile(Document);
-  WriteDescriptor(Document);
+  WriteDescriptor(Document, 32, EmbeddedName() + mvx::CharsetSuffix(FCharset));
+  const int32_t ToUnicode = WriteSingleByteToUnicode(Document);
 
   Document.StartObject(FFontNumber);
   Document.WriteText("/Type /Font");
@@ -381,6 +609,8 @@ void TPDFFont::SaveTrueType(TPDFDocument& Document) {
   Document.WriteText("/LastChar 255");
   WriteEncoding(Document);
   Document.WriteText("/FontDescriptor " + std::to_string(FDescriptorNumber) + " 0 R");
+  if (ToUnicode > 0)
+    Document.WriteText("/ToUnicode " + std::to_string(ToUnicode) + " 0 R");
   Document.WriteText("/Widths [", false);
   for (int32_t Row = 0; Row < 16; ++Row) {
     std::string Line = "\r\n";
@@ -415,7 +645,84 @@ void TPDFFont::WriteSubsetFile(TPDFDocument& Document) {
   FSubset = true;
 }
 
-void TPDFFont::WriteDescriptor(TPDFDocument& Document) {
+// The glyphs of the CIDs given out (and the missing glyph). Nothing is written for a face
+// without TrueType outlines or data: such a font is shown without a file.
+void TPDFFont::WriteGlyphSubsetFile(TPDFDocument& Document) {
+  const std::string Data = Measure()->FontData();
+  if (Data.empty() || IsCffFontData(Data))
+    return;
+  std::vector<uint16_t> Glyphs;
+  for (const TCid& Cid : FCids)
+    Glyphs.push_back(Cid.Glyph);
+  TMemoryStream Subset;
+  SubsetTrueTypeGlyphs(Data, FFaceName, Glyphs, Subset);
+  if (Subset.Size() == 0)
+    return;
+  const std::string Bytes(static_cast<const char*>(Subset.Memory()), size_t(Subset.Size()));
+  WriteFontFileObject(Document, Bytes, FFontFileNumber);
+  FSubset = true;
+}
+
+// A Type0 font over a CIDFontType2 font: the font file, the descriptor, the map from CIDs to
+// glyphs, the ToUnicode map, the CID font with the advances of its CIDs, and the Type0 font.
+void TPDFFont::SaveUnicode(TPDFDocument& Document) {
+  if (FEmbeddingStyle == fetFullCharset || FEmbeddingStyle == fetUsedGlyphsOnly)
+    WriteGlyphSubsetFile(Document);
+  const std::string Name = EmbeddedName();
+  WriteDescriptor(Document, 4, Name);
+
+  std::string GlyphMap(2 * (FCids.size() + 1), '\0');
+  std::vector<std::pair<TMapCode, char32_t>> Entries;
+  for (size_t I = 0; I < FCids.size(); ++I) {
+    GlyphMap[2 * (I + 1)] = char(FCids[I].Glyph >> 8);
+    GlyphMap[2 * (I + 1) + 1] = char(FCids[I].Glyph & 0xFF);
+    Entries.emplace_back(TMapCode{uint32_t(I + 1), 2}, FCids[I].Char);
+  }
+  int32_t GlyphMapNumber = -1;
+  WriteFlateObject(Document, GlyphMap, GlyphMapNumber, false);
+  const int32_t ToUnicode = WriteToUnicodeObject(Document, {{{0x0000, 2}, {0xFFFF, 2}}}, Entries);
+
+  int32_t Descendant = Document.NewObjectNumber();
+  Document.StartObject(Descendant);
+  Document.WriteText("/Type /Font");
+  Document.WriteText("/Subtype /CIDFontType2");
+  Document.WriteText("/BaseFont /" + Name);
+  auto Literal = [&](const std::string& Text) {
+    return "(" + EscapeString(Document.EncryptString(Text, Descendant)) + ")";
+  };
+  Document.WriteText("/CIDSystemInfo << /Registry " + Literal("Adobe") + " /Ordering " +
+                     Literal("Identity") + " /Supplement 0 >>");
+  Document.WriteText("/FontDescriptor " + std::to_string(FDescriptorNumber) + " 0 R");
+  Document.WriteText("/DW 1000");
+  // The advances of CIDs 1, 2, ... in one run, sixteen to a line.
+  std::string Widths = "/W [";
+  if (!FCids.empty()) {
+    Widths += "1 [";
+    for (size_t I = 0; I < FCids.size(); ++I)
+      Widths += (I % 16 == 0 ? "\r\n" : " ") + std::to_string(FCids[I].Width);
+    Widths += "]";
+  }
+  Document.WriteText(Widths + "]");
+  Document.WriteText("/CIDToGIDMap " + std::to_string(GlyphMapNumber) + " 0 R");
+  Document.CloseDictionary();
+  Document.CloseObject();
+
+  std::vector<int32_t> Numbers = FStandIns;
+  Numbers.insert(Numbers.begin(), FFontNumber);
+  for (int32_t Number : Numbers) {
+    Document.StartObject(Number);
+    Document.WriteText("/Type /Font");
+    Document.WriteText("/Subtype /Type0");
+    Document.WriteText("/BaseFont /" + Name);
+    Document.WriteText("/Encoding /Identity-H");
+    Document.WriteText("/DescendantFonts [" + std::to_string(Descendant) + " 0 R]");
+    Document.WriteText("/ToUnicode " + std::to_string(ToUnicode) + " 0 R");
+    Document.CloseDictionary();
+    Document.CloseObject();
+  }
+}
+
+void TPDFFont::WriteDescriptor(TPDFDocument& Document, int32_t Flags, const std::string& FontName) {
   TOutlineTextMetric Metric;
   SystemFont(FFaceName, FStyle, FCharset)->GetOutlineTextMetrics(Metric);
   Document.StartObject(FDescriptorNumber);
@@ -427,11 +734,11 @@ void TPDFFont::WriteDescriptor(TPDFDocument& Document) {
   Document.WriteText("/Ascent " + std::to_string(Cell.tmAscent));
   Document.WriteText("/CapHeight 666");
   Document.WriteText("/Descent " + std::to_string(-Cell.tmDescent));
-  Document.WriteText("/Flags 32");
+  Document.WriteText("/Flags " + std::to_string(Flags));
   const TRect& Box = Metric.otmrcFontBox;
   Document.WriteText("/FontBBox [" + std::to_string(Box.Left) + " " + std::to_string(Box.Bottom) +
                      " " + std::to_string(Box.Right) + " " + std::to_string(Box.Top) + "]");
-  Document.WriteText("/FontName /" + EmbeddedName() + mvx::CharsetSuffix(FCharset));
+  Document.WriteText("/FontName /" + FontName);
   Document.WriteText("/ItalicAngle " + std::to_string(Metric.otmItalicAngle / 10));
   Document.WriteText("/StemV 87");
   if (FFontFileNumber > 0)
@@ -504,33 +811,39 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
   uint8_t Set = uint8_t(Charset);
   if (Set == DEFAULT_CHARSET)
     Set = ANSI_CHARSET;
+  const bool Standard = FDocument.UseStandardFonts();
   // Step 2: the CJK character sets choose their predefined font, whatever the face.
-  if (IsCJKCharset(Set)) {
+  if (Standard && IsCJKCharset(Set)) {
     SelectCJK(Style, Set);
     return;
   }
   // Step 3: the common faces become standard fonts unless a non-ANSI character set that the
   // installed face supports keeps them on the TrueType way.
-  std::string Upper = UpperCase(FaceName);
-  auto Rename = [&](const char* Standard) {
-    if (Set == ANSI_CHARSET || !mvx::HasTrueTypeFaceInCharset(FaceName, Set))
-      Upper = Standard;
-  };
-  if (Upper == "ARIAL")
-    Rename("HELVETICA");
-  else if (Upper == "COURIER NEW")
-    Rename("COURIER");
-  else if (Upper == "TIMES NEW ROMAN")
-    Rename("TIMES");
   const TFontStyles Kept = BoldAndItalic(Style);
-  const int32_t Number = StandardNumberOf(Upper, Kept);
-  if (Number >= 0) {
-    SelectStandard(Number, Kept);
-    return;
+  if (Standard) {
+    std::string Upper = UpperCase(FaceName);
+    auto Rename = [&](const char* StandardFace) {
+      if (Set == ANSI_CHARSET || !mvx::HasTrueTypeFaceInCharset(FaceName, Set))
+        Upper = StandardFace;
+    };
+    if (Upper == "ARIAL")
+      Rename("HELVETICA");
+    else if (Upper == "COURIER NEW")
+      Rename("COURIER");
+    else if (Upper == "TIMES NEW ROMAN")
+      Rename("TIMES");
+    const int32_t Number = StandardNumberOf(Upper, Kept);
+    if (Number >= 0) {
+      SelectStandard(Number, Kept);
+      return;
+    }
   }
+  // A face that is not installed is written with the one the platform measured it with, so
+  // that the text takes on the page the room the layout gave it.
+  const std::string Face = mvx::PdfFaceName(FaceName);
   TFontStyles Settled = Kept;
   uint8_t SettledSet = Set;
-  if (!mvx::FindTrueTypeFace(FaceName, Settled, SettledSet)) {
+  if (!mvx::FindTrueTypeFace(Face, Settled, SettledSet)) {
     if (Retry)
       SelectStandard(StandardNumberOf("HELVETICA", Kept), Kept);
     else
@@ -538,19 +851,19 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
     return;
   }
   // Step 4: a font of that request already listed is reused.
-  int32_t Index = FindFont(FaceName, Settled, SettledSet);
+  int32_t Index = FindFont(Face, Settled, SettledSet);
   if (Index < 0) {
-    std::string BaseFont = FaceName;
+    std::string BaseFont = Face;
     if (Settled.Contains(fsBold))
       BaseFont += " Bold";
     if (Settled.Contains(fsItalic))
       BaseFont += " Italic";
     int32_t TrueTypeCount = 1;
     for (const auto& Font : FFonts)
-      TrueTypeCount += Font->FStandard ? 0 : 1;
+      TrueTypeCount += Font->FStandard || Font->FUnicode ? 0 : 1;
     TPDFFont& Font = AddFont();
     Font.FBaseFont = ReplaceChar(BaseFont, ' ', "#20");
-    Font.FFaceName = FaceName;
+    Font.FFaceName = Face;
     Font.FStyle = Settled;
     Font.FCharset = SettledSet;
     Font.FAlias = "TT" + std::to_string(TrueTypeCount);
@@ -558,6 +871,41 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
     Index = Count() - 1;
   }
   Activate(Index);
+}
+
+TPDFFont& TPDFFonts::UnicodeFont(const std::string& FaceName, TFontStyles Style) {
+  std::string Face = mvx::PdfFaceName(FaceName);
+  if (!IsTrueTypeFace(Face) && IsTrueTypeFace("Arial"))
+    Face = mvx::PdfFaceName("Arial");
+  const TFontStyles Kept = BoldAndItalic(Style);
+  const std::shared_ptr<TFontHandle> Handle = SystemFont(Face, Kept, ANSI_CHARSET);
+  TFontStyles Own;
+  if (Kept.Contains(fsBold) && !Handle->SimulatedBold())
+    Own.Include(fsBold);
+  if (Kept.Contains(fsItalic) && !Handle->SimulatedItalic())
+    Own.Include(fsItalic);
+  int32_t UnicodeCount = 1;
+  for (const auto& Font : FFonts) {
+    if (!Font->FUnicode)
+      continue;
+    if (SameText(Font->FFaceName, Face) && Font->FStyle == Own)
+      return *Font;
+    ++UnicodeCount;
+  }
+  std::string BaseFont = Face;
+  if (Own.Contains(fsBold))
+    BaseFont += " Bold";
+  if (Own.Contains(fsItalic))
+    BaseFont += " Italic";
+  TPDFFont& Font = AddFont();
+  Font.FUnicode = true;
+  Font.FBaseFont = ReplaceChar(BaseFont, ' ', "#20");
+  Font.FFaceName = Face;
+  Font.FStyle = Own;
+  Font.FCharset = ANSI_CHARSET;
+  Font.FAlias = "U" + std::to_string(UnicodeCount);
+  Font.FMeasure = Handle;
+  return Font;
 }
 
 void TPDFFonts::SelectCJK(TFontStyles Style, uint8_t Charset) {
@@ -605,7 +953,8 @@ int32_t TPDFFonts::FindFont(const std::string& Name, TFontStyles Style, int32_t 
   const std::string Upper = UpperCase(Name);
   for (size_t I = 0; I < FFonts.size(); ++I) {
     const TPDFFont& Font = *FFonts[I];
-    if (UpperCase(Font.FFaceName) == Upper && Font.FStyle == Style && Font.FCharset == Charset)
+    if (!Font.FUnicode && UpperCase(Font.FFaceName) == Upper && Font.FStyle == Style &&
+        Font.FCharset == Charset)
       return int32_t(I);
   }
   return -1;
@@ -637,7 +986,7 @@ bool TPDFFonts::IsTrueTypeFace(const std::string& FaceName) {
   for (const auto& [Known, Answer] : FTrueTypeFaces)
     if (Known == Face)
       return Answer;
-  const bool Answer = IsTrueTypeFont(FaceName);
+  const bool Answer = IsTrueTypeFont(mvx::PdfFaceName(FaceName));
   FTrueTypeFaces.emplace_back(Face, Answer);
   return Answer;
 }
@@ -651,11 +1000,21 @@ bool TPDFFonts::NotEmbedded(const std::string& FaceName) const {
 }
 
 void TPDFFonts::PrepareFontFiles() {
+  for (const auto& Font : FFonts) {
+    Font->FStandIn = false;
+    Font->FStandIns.clear();
+  }
+  for (const auto& Font : FFonts) {
+    if (Font->FShown || !Font->FUnicodeFont)
+      continue;
+    Font->FUnicodeFont->FStandIns.push_back(Font->FFontNumber);
+    Font->FStandIn = true;
+  }
   const TPDFFontEmbeddingType Style = FDocument.EmbeddingStyle();
   // BaseFont names (upper case) already embedded whole in this pass, with their file numbers.
   std::vector<std::pair<std::string, int32_t>> Embedded;
   for (const auto& Font : FFonts) {
-    if (Font->FStandard)
+    if (Font->FStandard || Font->FStandIn)
       continue;
     const bool Listed = NotEmbedded(Font->FFaceName);
     Font->FEmbeddingStyle = Listed ? fetNotEmbed : Style;

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,9 +52,31 @@ public:
   uint8_t Charset() const { return FCharset; }
   TPDFFontEmbeddingType EmbeddingStyle() const { return FEmbeddingStyle; }
 
-  // The page marks every code it shows in a TrueType font.
+  // The page marks every code it shows in a font of single-byte codes, for the glyphs a subset
+  // keeps and for the font's map back to Unicode.
   void MarkUsed(uint8_t Code) { FUsed[Code] = true; }
   bool Used(uint8_t Code) const { return FUsed[Code]; }
+  // The page notes that text was shown in this font, and the Unicode font that showed the text
+  // this font could not hold.
+  void MarkShown() { FShown = true; }
+  // A predefined CJK font notes the characters of the codes it shows, for its ToUnicode map.
+  void MarkCJKText(const std::string& Text);
+  void SetUnicodeFont(TPDFFont* Font) { FUnicodeFont = Font; }
+  // The single-byte codes of Text in this font's encoding (the code page of its character set;
+  // a symbol font's codes are the low bytes of U+0000..U+00FF and U+F000..U+F0FF; a CJK font
+  // takes the double-byte page of its kind). False when a character has no code there, or the
+  // font is a Unicode font: such text goes out in a Unicode font.
+  bool EncodeText(std::u16string_view Text, std::string& Bytes) const;
+
+  // A Unicode font: a Type0 font over a TrueType face with the Identity-H encoding, whose
+  // two-byte codes are CIDs given out to characters in the order they are first shown.
+  bool IsUnicode() const { return FUnicode; }
+  // The CID of a character, given out on first use; 0 (the missing glyph) once 65,535 are out.
+  uint16_t CidOf(char32_t Char);
+  // Advance of a CID in thousandths of the em.
+  int32_t CidWidth(uint16_t Cid) const;
+  // The characters of the CIDs 1, 2, ... in order.
+  std::u32string CidCharacters() const;
   // Advance width of a code in thousandths of the em: 1000 for a CJK font, the measured width
   // for a TrueType font, the standard table's value otherwise.
   int32_t GetCharWidth(uint8_t Code) const;
@@ -67,9 +92,17 @@ private:
   void SaveStandard(TPDFDocument& Document);
   void SaveCJK(TPDFDocument& Document);
   void SaveTrueType(TPDFDocument& Document);
+  void SaveUnicode(TPDFDocument& Document);
   void WriteSubsetFile(TPDFDocument& Document);
-  void WriteDescriptor(TPDFDocument& Document);
+  void WriteGlyphSubsetFile(TPDFDocument& Document);
+  void WriteDescriptor(TPDFDocument& Document, int32_t Flags, const std::string& FontName);
   void WriteEncoding(TPDFDocument& Document) const;
+  // The characters of the single-byte codes shown, for the font's ToUnicode map; 0 for a code
+  // without one.
+  char32_t CodeCharacter(uint8_t Code) const;
+  // The ToUnicode object of a font of single-byte codes; 0 when it shows nothing.
+  int32_t WriteSingleByteToUnicode(TPDFDocument& Document) const;
+  std::shared_ptr<TFontHandle> Measure();
   // BaseFont and FontName of an embedded subset carry a tag of six capitals and "+".
   std::string EmbeddedName() const;
 
@@ -89,6 +122,24 @@ private:
   std::string FFaceName;
   std::array<bool, 256> FUsed{};
   bool FSubset = false;  // the font file written is a subset
+  // A Unicode font's CIDs: CID i + 1 is FCids[i].
+  struct TCid {
+    char32_t Char = 0;
+    uint16_t Glyph = 0;
+    int32_t Width = 0;
+  };
+  bool FUnicode = false;
+  // A font that shows nothing itself while a Unicode font shows its text (a bullet font) is not
+  // written: its number names that Unicode font's dictionary again, so that the file has no
+  // font without a file and a map that no text needs.
+  bool FShown = false;
+  std::map<uint32_t, std::pair<int32_t, char16_t>> FCJKCodes;  // code: its bytes, character
+  TPDFFont* FUnicodeFont = nullptr;
+  bool FStandIn = false;
+  std::vector<int32_t> FStandIns;  // of a Unicode font: the numbers it is written under too
+  std::vector<TCid> FCids;
+  std::unordered_map<char32_t, uint16_t> FCidOf;
+  std::shared_ptr<TFontHandle> FMeasure;  // the face at the 1000-pixel em, made on first use
 };
 
 // The document's fonts in order of first request (owning), with the active font.
@@ -96,12 +147,19 @@ class TPDFFonts {
 public:
   explicit TPDFFonts(TPDFDocument& Document) : FDocument(Document) {}
 
-  // Finds or adds the font for the request and makes it the active font. A face the system
-  // does not have as a TrueType font (glyf outlines) is taken as Arial; should Arial fail too,
+  // Finds or adds the font for the request and makes it the active font. A face that is not
+  // installed is written with the face the platform draws it with (PdfFaceName); the standard
+  // and predefined CJK fonts are chosen only when the document's UseStandardFonts is on. A
+  // face that has no TrueType font (glyf outlines) is taken as Arial; should Arial fail too,
   // the standard Helvetica in the requested bold and italic is used.
   void SetActiveFont(const std::string& FaceName, TFontStyles Style, int32_t Charset);
-  // IsTrueTypeFont of the face, asked of the system once per face name (in any case) in this
-  // document: the metafile conversion asks it at every font switch.
+  // The Unicode font for text in a face and style (bold and italic) that the chosen font's
+  // encoding cannot hold, added on first request: the face the platform draws the request
+  // with, in the style that face has (a simulated bold or italic is the page's to simulate).
+  TPDFFont& UnicodeFont(const std::string& FaceName, TFontStyles Style);
+  // IsTrueTypeFont of the face the request is written with (PdfFaceName), asked of the system
+  // once per face name (in any case) in this document: the metafile conversion asks it at every
+  // font switch.
   bool IsTrueTypeFace(const std::string& FaceName);
   // Holds a system font drawn on a page canvas until the document is done with, so that a page
   // switching between its fonts, and every later page, finds each one made with its measures.
@@ -154,6 +212,10 @@ namespace mvx {
 bool FindTrueTypeFace(const std::string& FaceName, TFontStyles& Style, uint8_t& Charset);
 // Whether the system has a TrueType face (glyf outlines) of that name in that character set.
 bool HasTrueTypeFaceInCharset(const std::string& FaceName, uint8_t Charset);
+// The face a request is written with: the face itself when the system has it or stands one
+// in for it under its name (the common faces), else the family the platform measures and
+// draws it with (the face fontconfig matches to it).
+std::string PdfFaceName(const std::string& FaceName);
 // The suffix of a TrueType font's FontName for its character set ("-Russian"; "" for most).
 std::string CharsetSuffix(uint8_t Charset);
 }  // namespace mvx

@@ -13,6 +13,7 @@
 #include "pdf/PDFException.h"
 #include "pdf/PDFFont.h"
 #include "platform/Numbers.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/metafile/MetafileCanvas.h"
 
@@ -454,6 +455,8 @@ void TPDFPage::SetActiveFont(const std::string& Name, TFontStyles Style, int32_t
   FCurrentFont = Fonts.ActiveIndex();
   FFontSize = Size;
   FFontSet = true;
+  FRequestedFace = Name;
+  FRequestedStyle = Style;
   if (FStyleSimulation) {
     FUnderline = Style.Contains(fsUnderline);
     FStrikeOut = Style.Contains(fsStrikeOut);
@@ -566,7 +569,10 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
   CheckInsideText();
   CheckFont();
   FUsesText = true;
-  if (!FFont->IsStandard() && !FFont->IsCJK())
+  FFont->MarkShown();
+  if (FFont->IsCJK())
+    FFont->MarkCJKText(Text);
+  else
     for (char Ch : Text)
       FFont->MarkUsed(static_cast<uint8_t>(Ch));
   // A TJ number moves the next glyph left by thousandths of the scaled font size.
@@ -607,13 +613,15 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
     AppendLine("-0.02 0.02 TD");
   }
   AppendLine(std::move(Show));
-  if (!FUnderline && !FStrikeOut)
-    return;
+  if (FUnderline || FStrikeOut)
+    DrawTextBars((GetTextWidth(Text) + Shifted) / FScale);
+}
+
+void TPDFPage::DrawTextBars(double Length) {
   // The bars are paths, which a text object cannot hold.
   EndText();
   const double Theta = Radians(FRequestedRotation);
   const double Sin = std::sin(Theta), Cos = std::cos(Theta);
-  const double Length = (GetTextWidth(Text) + Shifted) / FScale;
   const double Thickness = FFontSize * 0.05;
   const double Te = FTextMatrix.E, Tf = FTextMatrix.F;
   if (FUnderline)
@@ -630,6 +638,98 @@ void TPDFPage::ShowText(const std::string& Text, std::span<const double> Shifts)
   AppendLine("BT");
   FInTextObject = true;
   WriteTextMatrix();
+}
+
+bool TPDFPage::EncodeText(std::u16string_view Text, std::string& Bytes) const {
+  CheckFont();
+  return FFont->EncodeText(Text, Bytes);
+}
+
+void TPDFPage::TextOutUnicode(double X, double Y, double Angle, std::u16string_view Text,
+                              std::span<const double> Advances, bool RightToLeft) {
+  CheckInsideText();
+  CheckFont();
+  if (Angle == 0) {
+    SetTextPosition(CanvasToPdfX(X), CanvasToPdfY(Y) - 0.9 * FFontSize);
+  } else {
+    const double A = Radians(Angle);
+    SetTextPosition(CanvasToPdfX(X) + std::sin(A) * FFontSize,
+                    CanvasToPdfY(Y) - std::cos(A) * FFontSize);
+  }
+  if (Angle != FCurrentRotation)
+    SetTextRotation(Angle);
+  ShowUnicodeText(Text, Advances, RightToLeft);
+  FCurrentRotation = Angle;
+}
+
+// Each glyph is placed at the left edge of its visual slot by the numbers of one TJ array,
+// which move it from where the glyph before it left off.
+void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double> Advances,
+                               bool RightToLeft) {
+  FUsesText = true;
+  TPDFFont& Font = FDocument.Fonts().UnicodeFont(FRequestedFace, FRequestedStyle);
+  if (std::find(FFontsUsed.begin(), FFontsUsed.end(), &Font) == FFontsUsed.end())
+    FFontsUsed.push_back(&Font);
+  Font.MarkShown();
+  FFont->SetUnicodeFont(&Font);
+  if (FCharacterSpacing != 0)
+    SetCharacterSpacing(0);
+  AppendLine("/" + Font.Alias() + " " + FormatNumber(FFontSize) + " Tf");
+
+  const size_t Count = Text.size();
+  const std::vector<uint32_t> Order = TCanvas::VisualOrder(Text, RightToLeft);
+  std::vector<size_t> LogicalAt(Count, 0);
+  std::vector<double> SlotAdvance(Count, 0);
+  for (size_t I = 0; I < Count && I < Order.size(); ++I) {
+    if (Order[I] >= Count)
+      continue;
+    LogicalAt[Order[I]] = I;
+    SlotAdvance[Order[I]] = I < Advances.size() ? Advances[I] : 0;
+  }
+  auto IsHigh = [](char16_t C) { return C >= 0xD800 && C < 0xDC00; };
+  auto IsLow = [](char16_t C) { return C >= 0xDC00 && C < 0xE000; };
+  const double Scaled = FFontSize * FHorizontalScaling / 100;
+  std::string Show = "[<";
+  double Left = 0;   // points from the origin: the slot's left edge
+  double Shown = 0;  // where the glyphs so far leave off
+  for (size_t Slot = 0; Slot < Count; ++Slot) {
+    const double SlotLeft = Left;
+    Left += SlotAdvance[Slot] / FScale;
+    const size_t I = LogicalAt[Slot];
+    char32_t Char = Text[I];
+    if (IsLow(Text[I]) && I > 0 && IsHigh(Text[I - 1]))
+      continue;  // the second half of a pair: its glyph stands with the first half
+    if (IsHigh(Text[I]) && I + 1 < Count && IsLow(Text[I + 1]))
+      Char = 0x10000 + ((Char - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+    if (Char < 0x20)
+      continue;  // control characters show nothing
+    const uint16_t Cid = Font.CidOf(Char);
+    if (Scaled != 0 && std::fabs(SlotLeft - Shown) > 1e-6) {
+      const double Number = std::round(-(SlotLeft - Shown) * 1000 / Scaled * 10000) / 10000;
+      if (Number != 0) {
+        Show += "> " + FormatNumber(Number) + " <";
+        Shown -= Number * Scaled / 1000;
+      }
+    }
+    Show += WordToHex(Cid);
+    Shown += Font.CidWidth(Cid) * Scaled / 1000;
+  }
+  Show += ">] TJ";
+  const bool FakeBold = FStyleSimulation
+                            ? FRequestedStyle.Contains(fsBold) && !Font.Style().Contains(fsBold)
+                            : FFakeBold;
+  if (FakeBold) {
+    AppendLine(Show);
+    AppendLine("-0.02 -0.02 TD");
+    AppendLine(Show);
+    AppendLine("0.02 0 TD");
+    AppendLine(Show);
+    AppendLine("-0.02 0.02 TD");
+  }
+  AppendLine(std::move(Show));
+  AppendLine("/" + FFont->Alias() + " " + FormatNumber(FFontSize) + " Tf");
+  if (FUnderline || FStrikeOut)
+    DrawTextBars(Left);
 }
 
 void TPDFPage::DrawTextLine(double X, double Y, double Length, double Thickness, double Angle) {

@@ -172,6 +172,16 @@ public:
   void ShowTextAt(const std::string& Text, double X, double Y, double Angle, std::span<const double> Shifts = {});
   // (X, Y) is the top-left of the text in canvas units; unrotated text may become links.
   void TextOut(double X, double Y, double Angle, const std::string& Text, std::span<const double> Shifts = {});
+  // The codes of Text in the current font's encoding; false when a character has none there.
+  bool EncodeText(std::u16string_view Text, std::string& Bytes) const;
+  // Text that the current font's encoding cannot hold, in the document's Unicode font
+  // of the face and style the current font was asked for, placed like TextOut. Advances
+  // are the canvas-unit advances of the UTF-16 units in logical order (the second half of a
+  // surrogate pair advances 0); the characters stand in the visual order of the bidi algorithm
+  // (a right-to-left paragraph when RightToLeft), each where the advances before it put it.
+  // The current font is in force again afterwards.
+  void TextOutUnicode(double X, double Y, double Angle, std::u16string_view Text,
+                      std::span<const double> Advances, bool RightToLeft);
   // Vertical 0 top, 1 middle, 2 bottom; horizontal 0 left, 1 centre, 2 right.
   void TextBox(const TRect& Rect, const std::string& Text, int32_t Vertical, int32_t Horizontal);
   // The links unrotated text at (X, Y) becomes when the document's AutoCreateURL is on: the
@@ -245,6 +255,11 @@ private:
   void ArcFromAngles(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep);
   void WriteTextMatrix();
   void DrawTextLine(double X, double Y, double Length, double Thickness, double Angle);
+  // The underline and strike-out bars of text Length points long shown at the text matrix's
+  // origin; the text object is closed for them and opened again.
+  void DrawTextBars(double Length);
+  void ShowUnicodeText(std::u16string_view Text, std::span<const double> Advances,
+                       bool RightToLeft);
   void WriteStreamPart();
   TPDFActionAnnotation& AddLink(const TRect& Rect, std::unique_ptr<TPDFAction> Action);
 
@@ -263,6 +278,8 @@ private:
   bool FFontSet = false;
   int32_t FCurrentFont = -1;
   TPDFFont* FFont = nullptr;  // the document's font at FCurrentFont
+  std::string FRequestedFace;  // what SetActiveFont was asked for, for the Unicode font
+  TFontStyles FRequestedStyle;
   double FFontSize = 10;
   double FCharacterSpacing = 0;  // points
   double FHorizontalScaling = 100;

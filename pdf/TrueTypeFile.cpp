@@ -221,6 +221,11 @@ void TTrueTypeFile::MarkCharacter(uint16_t Code) {
     FGlyphs[Glyph].Used = true;
 }
 
+void TTrueTypeFile::MarkGlyph(uint16_t Glyph) {
+  if (FSubsetting && Glyph < FGlyphs.size())
+    FGlyphs[Glyph].Used = true;
+}
+
 // Every used composite glyph keeps its components, and theirs in turn. Each glyph is examined
 // once, so a cycle of components ends; component indices outside the font are skipped.
 void TTrueTypeFile::MarkComponents() {
@@ -379,5 +384,20 @@ void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName
     return;
   for (char16_t Ch : Characters)
     Font.MarkCharacter(uint16_t(Ch));
+  Font.SaveToStream(Source, Target);
+}
+
+void SubsetTrueTypeGlyphs(const std::string& FontFile, const std::string& FaceName,
+                          const std::vector<uint16_t>& Glyphs, TStream& Target) {
+  if (FontFile.empty())
+    throw TPDFException(mvx::SPdfNoFontData + FaceName);
+  TMemoryStream Source;
+  Source.WriteString(FontFile);
+  Source.SetPosition(0);
+  TTrueTypeFile Font;
+  Font.LoadFromStream(Source);
+  Font.MarkGlyph(0);
+  for (uint16_t Glyph : Glyphs)
+    Font.MarkGlyph(Glyph);
   Font.SaveToStream(Source, Target);
 }

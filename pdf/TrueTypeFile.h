@@ -31,6 +31,8 @@ public:
   // Marks the glyph of a character as used (only when subsetting). In a symbol font a code
   // that is not mapped is also looked up at U+F000 + code, where such fonts keep their glyphs.
   void MarkCharacter(uint16_t Code);
+  // Marks a glyph by its index (only when subsetting; indices outside the font are ignored).
+  void MarkGlyph(uint16_t Glyph);
   // Writes the reduced font (or the unchanged copy) into Target; table data comes from Source,
   // the stream that was loaded.
   void SaveToStream(TStream& Source, TStream& Target);
@@ -77,6 +79,12 @@ private:
 // code is given.
 void SubsetTrueTypeFont(const std::string& FontFile, const std::string& FaceName,
                         const std::vector<uint8_t>& Codes, uint8_t Charset, TStream& Target);
+
+// The reduced font file of a TrueType face that keeps the glyphs of the given indices (and
+// their components); the missing glyph 0 is always kept. Raises TPDFException "Cannot receive
+// data for font " + FaceName when FontFile is empty.
+void SubsetTrueTypeGlyphs(const std::string& FontFile, const std::string& FaceName,
+                          const std::vector<uint16_t>& Glyphs, TStream& Target);
 
 namespace mvx {
 // The codes a subset keeps: 32 to 255 for fetFullCharset; for fetUsedGlyphsOnly those of 32 to

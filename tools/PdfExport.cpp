@@ -118,7 +118,8 @@ TPdfPageSetup PdfPageSetup(TMVStandaloneData& Data) {
   return Setup;
 }
 
-int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color, const std::string& Title) {
+int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color, const std::string& Title,
+                  bool StandardFonts) {
   const TPdfPageSetup Setup = PdfPageSetup(Data);
   const int32_t TextWidth = Setup.Width - Setup.Left - Setup.Right;
   const int32_t TextHeight = Setup.Height - Setup.Top - Setup.Bottom;
@@ -154,6 +155,10 @@ int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color,
   Pdf.SetFileName(Out);
   Pdf.SetResolution(PdfResolution);
   Pdf.SetCompression(ctFlate);
+  // Every font the text is measured with is embedded with the glyphs the pages show, so that
+  // the file looks the same everywhere; the standard fonts only when the caller asks for them.
+  Pdf.SetEmbeddingStyle(fetUsedGlyphsOnly);
+  Pdf.SetUseStandardFonts(StandardFonts);
   Pdf.DocumentInfo().SetTitle(Title);
   // Every hyperlink drawn becomes a link over its text: a web or mail address (or any other
   // target) opens it, "PAGE#n" opens page n, and "#name" the place of the checkpoint of that

@@ -30,7 +30,10 @@ TPdfPageSetup PdfPageSetup(TMVStandaloneData& Data);
 // Title in the document information. The writer builds the file beside Out and renames it into
 // place when it is finished, so a failure leaves an earlier file as it was. Returns the number
 // of pages written, 0 when the document could not be copied for the layout (the reason
-// recorded); raises what the writer raises.
-int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color, const std::string& Title);
+// recorded); raises what the writer raises. Every font is embedded (the glyphs shown); with
+// StandardFonts, text in the common faces that the standard fonts can hold is set in them and
+// not embedded.
+int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color, const std::string& Title,
+                  bool StandardFonts = false);
 
 }  // namespace mvx

@@ -86,6 +86,9 @@ struct TCatalog {
   // The handles made last stay alive, so that a font taken up and dropped again by each paint
   // (a canvas font selected for one run of text) is not realised again every time.
   std::deque<std::shared_ptr<TFontHandle>> Recent;
+  // fontconfig's answer for a face that is not installed, by lower-case name and pitch and
+  // family: matching is far slower than a look-up, and layout asks for every run of text.
+  std::map<std::pair<std::string, uint8_t>, std::string> Matched;
 };
 
 std::string LogFontKey(const TLogFont& Log) {
@@ -227,6 +230,53 @@ constexpr TFaceMapping FaceMappings[] = {
     {"courier", "Liberation Mono"},
 };
 
+// The generic family of a logical font's pitch and family, or null: fixed pitch and the modern
+// family are monospace, roman serif, swiss sans-serif, script cursive, decorative fantasy.
+const char* GenericFamily(uint8_t PitchAndFamily) {
+  switch (PitchAndFamily & 0xF0) {
+  case 0x10:
+    return "serif";
+  case 0x20:
+    return (PitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : "sans-serif";
+  case 0x30:
+    return "monospace";
+  case 0x40:
+    return "cursive";
+  case 0x50:
+    return "fantasy";
+  default:
+    return (PitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : nullptr;
+  }
+}
+
+// The installed family fontconfig matches to a face that is not installed: its rules know the
+// kind of many faces by name (a typewriter face is matched to a monospaced one, a book face to
+// one with serifs), and a generic family from the logical font comes after the name. Empty when
+// the match is no face of the catalogue.
+std::string MatchedFamily(TCatalog& Cat, const std::string& FaceName, uint8_t PitchAndFamily) {
+  const auto Key = std::make_pair(Lower(FaceName), PitchAndFamily);
+  if (const auto Known = Cat.Matched.find(Key); Known != Cat.Matched.end())
+    return Known->second;
+  std::string Result;
+  FcPattern* Pattern = FcPatternCreate();
+  FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FaceName.c_str()));
+  if (const char* Generic = GenericFamily(PitchAndFamily))
+    FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Generic));
+  if (FcConfigSubstitute(nullptr, Pattern, FcMatchPattern)) {
+    FcDefaultSubstitute(Pattern);
+    FcResult Outcome = FcResultNoMatch;
+    if (FcPattern* Match = FcFontMatch(nullptr, Pattern, &Outcome)) {
+      FcChar8* Family = nullptr;
+      if (FcPatternGetString(Match, FC_FAMILY, 0, &Family) == FcResultMatch)
+        Result = InstalledFamily(Cat, reinterpret_cast<const char*>(Family));
+      FcPatternDestroy(Match);
+    }
+  }
+  FcPatternDestroy(Pattern);
+  Cat.Matched[Key] = Result;
+  return Result;
+}
+
 std::string ResolveLocked(TCatalog& Cat, const std::string& FaceName, uint8_t PitchAndFamily) {
   std::string Installed = InstalledFamily(Cat, FaceName);
   if (!Installed.empty())
@@ -238,6 +288,11 @@ std::string ResolveLocked(TCatalog& Cat, const std::string& FaceName, uint8_t Pi
       if (!Installed.empty())
         return Installed;
     }
+  if (!FaceName.empty()) {
+    Installed = MatchedFamily(Cat, FaceName, PitchAndFamily);
+    if (!Installed.empty())
+      return Installed;
+  }
   const uint8_t Family = PitchAndFamily & 0xF0;
   const char* Fallback = "DejaVu Sans";
   if ((PitchAndFamily & 0x03) == FIXED_PITCH || Family == 0x30)
@@ -785,5 +840,6 @@ bool RegisterFontFile(const std::string& FileName) {
     return false;
   Catalog().Loaded = false;  // list again with the new face
   Catalog().Handles.clear();  // a request may now find the new face
+  Catalog().Matched.clear();
   return true;
 }

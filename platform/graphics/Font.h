@@ -331,7 +331,10 @@ std::vector<TFontFaceInfo> EnumFontFaces(const std::string& FaceName);
 bool FontFamilyInstalled(const std::string& FamilyName);
 // The installed family a requested face is drawn with: the face itself when installed; Arial,
 // Times New Roman and Courier New (and their near names) to Liberation Sans, Serif and Mono;
-// anything else to DejaVu Sans (DejaVu Sans Mono for fixed pitch, DejaVu Serif for roman).
+// any other face to the installed family fontconfig matches to it, which follows the face's kind
+// where fontconfig knows the name (a monospaced face for a typewriter face, a serif face for a
+// book face) and then the kind PitchAndFamily gives (fixed pitch and modern to monospace, roman
+// to serif, swiss to sans); DejaVu Sans (Mono, Serif) when fontconfig matches nothing installed.
 std::string ResolveFontFamily(const std::string& FaceName, uint8_t PitchAndFamily = 0);
 
 // Registers a font file for this process (tests register the fixed-metrics test font with it).

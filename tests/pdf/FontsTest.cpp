@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <iostream>
 #include <sstream>
 
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFFont.h"
 #include "platform/CodePage.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/metafile/MetafileCanvas.h"
 #include "tests/pdf/PdfTestSupport.h"
 
 using namespace mvx::test;
@@ -46,7 +50,7 @@ std::string Bytes(uint32_t CodePage, const std::string& Utf8) {
 }
 
 struct TFontRow {
-  std::string Name, Type, Emb, Sub;
+  std::string Name, Type, Emb, Sub, Uni;
 };
 
 // pdffonts' table: name, type, encoding, emb, sub, uni, object. Names and types may hold
@@ -61,8 +65,8 @@ std::vector<TFontRow> PdfFonts(const std::string& Path) {
   while (std::getline(Lines, Line)) {
     if (++Number <= 2 || Line.size() < 84)
       continue;
-    Rows.push_back(
-        {Line.substr(0, 36), Line.substr(37, 17), Line.substr(72, 3), Line.substr(76, 3)});
+    Rows.push_back({Line.substr(0, 36), Line.substr(37, 17), Line.substr(72, 3),
+                    Line.substr(76, 3), Line.substr(80, 3)});
     for (std::string* Field : {&Rows.back().Name, &Rows.back().Type})
       Field->erase(Field->find_last_not_of(' ') + 1);
   }
@@ -164,9 +168,6 @@ TEST(PdfFonts, RequestsBecomeStandardCJKOrTrueTypeFonts) {
        false, 204},
       // A character set the face lacks gives way to the one its first face has.
       {"DejaVu Sans", Bold, THAI_CHARSET, "DejaVu#20Sans#20Bold", "TT1", false, false, 0},
-      // A missing face is taken as Arial.
-      {"No Such Face", Bold, 0, "Helvetica-Bold", "F1", true, false, 0},
-      {"No Such Face", Regular, GREEK_CHARSET, "Arial", "TT1", false, false, 161},
   };
   for (const TSelectCase& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Face) + " " + std::to_string(Case.Charset));
@@ -179,6 +180,41 @@ TEST(PdfFonts, RequestsBecomeStandardCJKOrTrueTypeFonts) {
     EXPECT_EQ(Font.Charset(), Case.SettledCharset);
     EXPECT_EQ(D.Fonts().Count(), 1);
     EXPECT_EQ(Font.FontNumber(), 1);
+  }
+}
+
+// A face that is not installed is written with the face the text was measured with, the one
+// fontconfig matches to it, never with a standard font of other widths; so are the standard
+// names when the document is not to use the standard fonts.
+TEST(PdfFonts, FacesAreWrittenWithTheFaceTheyAreMeasuredWith) {
+  REQUIRE_FACES();
+  struct TCase {
+    const char* Face;
+    TFontStyles Style;
+    int32_t Charset;
+    bool StandardFonts;
+  };
+  const TCase Cases[] = {
+      {"No Such Face", Bold, 0, true},         {"No Such Face", Regular, GREEK_CHARSET, true},
+      {"Consolas", Regular, 0, true},          {"Georgia", Italic, 0, true},
+      {"Arial", Bold, 0, false},               {"Times New Roman", Regular, 0, false},
+      {"Courier", Italic, 0, false},           {"Helvetica", Regular, 0, false},
+      {"x", Regular, SHIFTJIS_CHARSET, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Face);
+    TPDFDocument D;
+    D.SetUseStandardFonts(Case.StandardFonts);
+    const TPDFFont& Font = Select(D, Case.Face, Case.Style, Case.Charset);
+    EXPECT_FALSE(Font.IsStandard());
+    TLogFont Log;
+    Log.lfHeight = -1000;
+    Log.lfWeight = Case.Style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    Log.lfItalic = Case.Style.Contains(fsItalic);
+    Log.lfFaceName = Case.Face;
+    const auto Measured = TFontHandle::Create(Log);
+    Log.lfFaceName = Font.FaceName();
+    EXPECT_EQ(TFontHandle::Create(Log)->FileName(), Measured->FileName());
   }
 }
 
@@ -252,7 +288,7 @@ TEST(PdfFonts, FacesWithCffOutlinesCountAsMissing) {
         if (!RegisterFontFile(Dir.File("arial.otf")))
           _exit(2);
         TPDFDocument Child;
-        const TPDFFont& Font = Select(Child, "No Such Face", Italic, RUSSIAN_CHARSET);
+        const TPDFFont& Font = Select(Child, "MVX CFF Test", Italic, RUSSIAN_CHARSET);
         _exit(Font.BaseFont() == "Helvetica-Oblique" && Child.Fonts().Count() == 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -309,10 +345,14 @@ TEST(PdfFonts, TrueTypeSubsetsAreEmbeddedWithTheirAdvancesAndGiveTheTextBack) {
     EXPECT_EQ(Row->Emb, "yes");
     EXPECT_EQ(Row->Sub, "yes");
   }
-  // The standard font carries no widths.
-  EXPECT_EQ(File.find("/BaseFont /Helvetica\r\n/Encoding /WinAnsiEncoding\r\n/FirstChar 32\r\n"
-                      "/LastChar 255\r\n>>"),
-            File.find("/BaseFont /Helvetica\r\n"));
+  // The standard font carries no widths, but a map back to Unicode.
+  const size_t Helvetica = File.find("/BaseFont /Helvetica\r\n/Encoding /WinAnsiEncoding\r\n"
+                                     "/FirstChar 32\r\n/LastChar 255\r\n/ToUnicode ");
+  ASSERT_NE(Helvetica, std::string::npos);
+  EXPECT_EQ(File.substr(Helvetica, File.find(">>", Helvetica) - Helvetica).find("/Widths"),
+            std::string::npos);
+  for (const TFontRow& Row : Rows)
+    EXPECT_EQ(Row.Uni, "yes") << Row.Name;
   EXPECT_NE(File.find("/FontName /"), std::string::npos);
   EXPECT_NE(File.find("Arial-Russian\r\n"), std::string::npos);
   EXPECT_NE(File.find("Times#20New#20Roman#20Bold-Greek\r\n"), std::string::npos);
@@ -439,6 +479,7 @@ TEST(PdfFonts, CJKFontsAreWrittenAsType0WithTheirPredefinedCMaps) {
     ASSERT_TRUE(Row) << Name;
     EXPECT_EQ(Row->Type, "CID TrueType");
     EXPECT_EQ(Row->Emb, "no ") << Name;
+    EXPECT_EQ(Row->Uni, "yes") << Name;  // a map of the codes shown
   }
   const std::string Text = RunTool({"pdftotext", Path, "-"}).Output;
   for (const char* Shown : {"あ", "가", "啊", "一"})
@@ -472,6 +513,205 @@ TEST(PdfFonts, MissingBoldAndItalicFacesAreSimulated) {
   const std::vector<TFontRow> Rows = PdfFonts(Path);
   ASSERT_EQ(Rows.size(), 1u);
   EXPECT_EQ(Rows[0].Emb + Rows[0].Sub, "yesyes");
+}
+
+// ---- Text the encodings cannot hold ----------------------------------------------------------
+
+// pdftotext's reading of the text, without the direction marks it puts round right-to-left
+// words.
+std::string ReadBack(const std::string& Path) {
+  const ToolResult Text = RunTool({"pdftotext", "-enc", "UTF-8", Path, "-"});
+  EXPECT_EQ(Text.ExitCode, 0) << Text.Errors;
+  std::string Out;
+  for (size_t I = 0; I < Text.Output.size(); ++I) {
+    if (Text.Output.compare(I, 2, "\xE2\x80") == 0 && I + 2 < Text.Output.size() &&
+        uint8_t(Text.Output[I + 2]) >= 0xAA && uint8_t(Text.Output[I + 2]) <= 0xAE) {
+      I += 2;
+      continue;
+    }
+    Out += Text.Output[I];
+  }
+  return Out;
+}
+
+// The first family fontconfig lists for a language, or "" when none is installed.
+std::string FamilyForLanguage(const std::string& Language) {
+  const ToolResult List = RunTool({"fc-list", ":lang=" + Language, "family"});
+  std::string Family = List.Output.substr(0, List.Output.find_first_of(",\n"));
+  return Family;
+}
+
+bool Covers(const std::string& Face, const std::string& Utf8) {
+  TLogFont Log;
+  Log.lfHeight = -100;
+  Log.lfFaceName = Face;
+  for (uint32_t Glyph : TFontHandle::Create(Log)->GlyphIndexes(mvx::Utf8ToWide(Utf8)))
+    if (Glyph == 0)
+      return false;
+  return true;
+}
+
+// Text drawn on the page canvas the way the layout draws it: characters outside the code page
+// of the font's character set (and a bullet in a symbol font) come back from the file, in fonts
+// that are all embedded subsets with maps back to Unicode unless the standard fonts are asked
+// for; text the standard fonts hold stays in them then.
+TEST(PdfFonts, TextOutsideTheEncodingGoesOutInEmbeddedUnicodeFonts) {
+  REQUIRE_FACES();
+  MVX_REQUIRE_TOOL("pdffonts");
+  MVX_REQUIRE_TOOL("pdftotext");
+  struct TCase {
+    const char* Script;
+    const char* Face;
+    uint8_t Charset;
+    const char* Utf8;
+    bool RightToLeft;
+  };
+  const TCase Cases[] = {
+      {"Greek in a Western font", "Arial", ANSI_CHARSET, "Greek Καλημέρα κόσμε", false},
+      {"Cyrillic in a Western font", "Times New Roman", ANSI_CHARSET, "Привет, мир", false},
+      {"Greek in a Cyrillic font", "DejaVu Sans", RUSSIAN_CHARSET, "Ωμέγα и Омега", false},
+      {"signs", "Courier New", ANSI_CHARSET, "a ≠ b → ∞ ½ €", false},
+      {"Hebrew", "DejaVu Sans", HEBREW_CHARSET, "שלום עולם", true},
+      {"Arabic", "DejaVu Sans", ARABIC_CHARSET, "مرحبا بالعالم", true},
+      {"a bullet in a symbol font", "OpenSymbol", SYMBOL_CHARSET, "•", false},
+      {"Chinese", "zh", GB2312_CHARSET, "中文文本", false},
+      {"Japanese", "ja", SHIFTJIS_CHARSET, "日本語のテキスト", false},
+  };
+  for (const bool StandardFonts : {false, true}) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Script) + (StandardFonts ? ", standard fonts" : ""));
+      // The CJK rows name a language: its first installed face (fc-list :lang=...).
+      const std::string Face =
+          std::strlen(Case.Face) == 2 ? FamilyForLanguage(Case.Face) : std::string(Case.Face);
+      if (Face.empty() || !Covers(Face, Case.Utf8)) {
+        std::cout << Case.Script << " not checked: no installed face covers it\n";
+        continue;
+      }
+      TempDir Dir;
+      const std::string Path = Dir.File("script.pdf");
+      WritePdf(
+          Path,
+          [&](TPDFDocument& D) {
+            D.SetResolution(96);
+            D.SetUseStandardFonts(StandardFonts);
+            D.SetCompression(ctFlate);
+          },
+          [&](TPDFDocument& D) {
+            TCanvas& Canvas = *D.GetCanvas();
+            Canvas.Font().SetName(Face);
+            Canvas.Font().SetCharset(Case.Charset);
+            Canvas.Font().SetHeight(-20);
+            if (Case.RightToLeft)
+              Canvas.SetTextAlign(TA_RTLREADING);
+            Canvas.TextOut(96, 96, mvx::Utf8ToWide(Case.Utf8));
+          });
+      EXPECT_NE(ReadBack(Path).find(Case.Utf8), std::string::npos) << ReadBack(Path);
+      const std::vector<TFontRow> Rows = PdfFonts(Path);
+      EXPECT_FALSE(Rows.empty());
+      bool Unicode = false;
+      for (const TFontRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        EXPECT_EQ(Row.Uni, "yes");
+        Unicode = Unicode || Row.Type == "CID TrueType";
+        const bool Standard = Row.Type == "Type 1";
+        EXPECT_TRUE(StandardFonts || !Standard);
+        if (!Standard) {
+          EXPECT_EQ(Row.Emb, "yes");
+          EXPECT_EQ(Row.Sub, "yes");
+          EXPECT_EQ(Row.Name[6], '+');
+        }
+      }
+      EXPECT_TRUE(Unicode);
+    }
+  }
+}
+
+// Each character stands where its advance puts it, not where the font's own widths would:
+// the words of a run whose advances were widened keep their places, and so do the characters of
+// a right-to-left run, the first one rightmost.
+TEST(PdfFonts, UnicodeTextStandsWhereItsAdvancesPutIt) {
+  REQUIRE_FACES();
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  const std::string Path = Dir.File("advances.pdf");
+  const std::u16string Greek = mvx::Utf8ToWide("Καλη μέρα");
+  const std::u16string Hebrew = mvx::Utf8ToWide("אב גד");
+  WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(72); },
+           [&](TPDFDocument& D) {
+             TPDFPage& Page = *D.CurrentPage();
+             Page.SetActiveFont("Arial", Regular, 0, 10);
+             Page.BeginText();
+             const std::vector<double> Wide(Greek.size(), 20);  // points, at 72 units an inch
+             Page.TextOutUnicode(100, 100, 0, Greek, Wide, false);
+             const std::vector<double> Narrow(Hebrew.size(), 12);
+             Page.TextOutUnicode(100, 200, 0, Hebrew, Narrow, true);
+             Page.EndText();
+           });
+  const ToolResult Boxes = RunTool({"pdftotext", "-bbox", Path, "-"});
+  ASSERT_EQ(Boxes.ExitCode, 0) << Boxes.Errors;
+  auto XMin = [&](const std::string& Word) {
+    const size_t At = Boxes.Output.find(">" + Word + "<");
+    if (At == std::string::npos)
+      return -1.0;
+    const size_t Box = Boxes.Output.rfind("xMin=\"", At);
+    return std::stod(Boxes.Output.substr(Box + 6));
+  };
+  // Characters so far apart are words of their own to the reader.
+  EXPECT_NEAR(XMin("Κ"), 100, 0.5) << Boxes.Output;
+  EXPECT_NEAR(XMin("λ"), 140, 0.5) << Boxes.Output;
+  EXPECT_NEAR(XMin("μ"), 200, 0.5) << Boxes.Output;
+  // In a right-to-left run the first character takes the rightmost of the five slots.
+  EXPECT_NEAR(XMin("ד"), 100, 0.5) << Boxes.Output;
+  EXPECT_NEAR(XMin("ב"), 136, 0.5) << Boxes.Output;
+  EXPECT_NEAR(XMin("א"), 148, 0.5) << Boxes.Output;
+}
+
+// The Unicode font is a Type0 font with the Identity-H encoding over a CIDFontType2 font whose
+// CIDs are the characters in the order shown, mapped to the face's glyphs and, with their
+// advances in /W, to the font file's own advances; a bullet font that shows nothing itself is
+// written as its Unicode font, so no font of the file lacks a font file.
+TEST(PdfFonts, UnicodeFontsAreType0FontsOfTheirFaceWithCidsOfTheCharacters) {
+  REQUIRE_FACES();
+  TempDir Dir;
+  const std::string Path = Dir.File("type0.pdf");
+  const std::u16string Text = mvx::Utf8ToWide("ΩΔΩ≠");
+  std::u32string Cids;
+  const std::string File = WritePdf(Path, {}, [&](TPDFDocument& D) {
+    TPDFPage& Page = *D.CurrentPage();
+    Page.SetActiveFont("DejaVu Sans", Regular, 0, 12);
+    Page.BeginText();
+    const std::vector<double> Advances(Text.size(), 10);
+    Page.TextOutUnicode(50, 50, 0, Text, Advances, false);
+    Page.EndText();
+    ASSERT_EQ(D.Fonts().Count(), 2);
+    TPDFFont& Unicode = D.Fonts().Font(1);
+    EXPECT_TRUE(Unicode.IsUnicode());
+    EXPECT_EQ(Unicode.Alias(), "U1");
+    Cids = Unicode.CidCharacters();
+  });
+  EXPECT_EQ(Cids, U"ΩΔ≠");
+  for (const char* Entry : {"/Subtype /Type0\r\n", "/Encoding /Identity-H\r\n",
+                            "/Subtype /CIDFontType2\r\n", "/Ordering (Identity)", "/CIDToGIDMap ",
+                            "/DescendantFonts [", "/ToUnicode ", "/FontFile2 "})
+    EXPECT_NE(File.find(Entry), std::string::npos) << Entry;
+  // The DejaVu Sans simple font shows nothing and stands in for the Unicode font.
+  EXPECT_EQ(File.find("/Subtype /TrueType"), std::string::npos);
+  // /W lists the advances of CIDs 1 to 3, which are the face's own.
+  const size_t W = File.find("/W [1 [");
+  ASSERT_NE(W, std::string::npos);
+  std::istringstream Numbers(File.substr(W + 7, File.find(']', W) - W - 7));
+  std::vector<int32_t> Widths;
+  for (int32_t Width; Numbers >> Width;)
+    Widths.push_back(Width);
+  if (RunTool({Python(), "-c", "import fontTools.ttLib"}).ExitCode != 0)
+    GTEST_SKIP() << "python3-fonttools is not installed";
+  EXPECT_EQ(Widths, FontToolsAdvances(FontFileOf("DejaVu Sans", Regular), u"ΩΔ≠"));
+  if (!FindTool("pdffonts").empty()) {
+    const std::vector<TFontRow> Rows = PdfFonts(Path);
+    ASSERT_EQ(Rows.size(), 2u);  // the Unicode font under both numbers
+    for (const TFontRow& Row : Rows)
+      EXPECT_EQ(Row.Type + Row.Emb + Row.Sub + Row.Uni, "CID TrueTypeyesyesyes") << Row.Name;
+  }
 }
 
 }  // namespace

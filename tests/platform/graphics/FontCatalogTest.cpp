@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "GraphicsTestSupport.h"
 #include "platform/graphics/Font.h"
@@ -59,6 +60,34 @@ TEST(FontCatalog, CommonFacesStandInThroughMetricCompatibleOnes) {
   }
   EXPECT_TRUE(Bold);
   EXPECT_TRUE(Italic);
+}
+
+// A face that is not installed falls back to one of its kind: fontconfig knows many faces by
+// name, and the logical font's family (modern, roman, swiss) decides for the rest.
+TEST(FontCatalog, MissingFacesFallBackToAFaceOfTheirKind) {
+  constexpr uint8_t Modern = 0x30, Roman = 0x10, Swiss = 0x20;
+  struct TCase {
+    const char* Face;
+    uint8_t PitchAndFamily;
+    uint8_t Kind;
+  };
+  const TCase Cases[] = {
+      {"Consolas", 0, Modern},         {"Georgia", 0, Roman},
+      {"Calibri", 0, Swiss},           {"Unheard Of Face", Modern, Modern},
+      {"Unheard Of Face", Roman, Roman}, {"Unheard Of Face", Swiss, Swiss},
+      {"Unheard Of Face", FIXED_PITCH, Modern}, {"Unheard Of Face", 0, Swiss},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Face) + " " + std::to_string(Case.PitchAndFamily));
+    TLogFont Log;
+    Log.lfHeight = -20;
+    Log.lfFaceName = Case.Face;
+    Log.lfPitchAndFamily = Case.PitchAndFamily;
+    TTextMetric Metric;
+    TFontHandle::Create(Log)->GetTextMetrics(Metric);
+    EXPECT_EQ(Metric.tmPitchAndFamily & 0xF0, Case.Kind) << TFontHandle::Create(Log)->ActualFamily();
+    EXPECT_EQ(ResolveFontFamily(Case.Face, Case.PitchAndFamily), TFontHandle::Create(Log)->ActualFamily());
+  }
 }
 
 TEST(FontCatalog, HandlesChooseTheFaceOfTheStyle) {
