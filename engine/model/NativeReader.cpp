@@ -126,9 +126,8 @@ private:
   int32_t TextStyleCount() const;
   int32_t ParaStyleCount() const;
   // The style numbers of Item and of the items of its documents against the collections this
-  // read leaves; Where names the item.
-  // Index is the item's place in its document, Holder names the items that hold that document
-  // (" in item 1 (TMVTableItemInfo)"), empty for the document read.
+  // read leaves. Index is the item's place in its document, Holder names the items that hold
+  // that document (" in item 1 (TMVTableItemInfo)"), empty for the document read.
   bool CheckItemStyles(TCustomMVItemInfo& Item, int32_t Index, const std::string& Holder);
   bool MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop);
   bool MapParaStyle(int32_t& ParaNo);
@@ -699,7 +698,7 @@ bool TMVFReader::ReadRecord() {
   ++FItemRecords;
   if (!Item) {
     // A kind this program does not know: its lines are skipped, so newer files still load.
-    FItemKind = Format("unknown (%d)", {Type});
+    FItemKind = "unknown";
     for (int32_t I = 0; I < Count; ++I) {
       FDataLine = I;
       std::string_view Line;
