@@ -88,6 +88,8 @@ struct TMVFItemReadState {
   // becomes 0 (else the header is bad).
   TCustomMVData* Data = nullptr;
   bool ConvLargeImageIndexToZero = false;
+  // Why a line reader answered false, when it knows more than that the line is not valid.
+  std::string Reason;
 };
 // Reads the tail after the tag field; false when it is not of the kind's form.
 bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMVFItemReadState& State);

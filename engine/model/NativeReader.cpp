@@ -6,6 +6,12 @@
 // are read: staging a million items only to move them over costs the time of a second pass
 // and memory the cache no longer holds. A fault then clears the document, which leaves it as
 // empty as it was. Style tables and document data are staged in either case.
+//
+// The documents of items (table cells, notes) are read while the record that holds them is
+// parsed, before the style tables of the read reach the style sheet. Their streams number
+// styles as the enclosing stream does, so a read of such a document is nested in the read in
+// progress: it checks and maps its style numbers with that read's tables and maps, and leaves
+// style tables to it.
 #include <algorithm>
 #include <deque>
 #include <exception>
@@ -23,6 +29,7 @@
 #include "platform/pictures/Picture.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
@@ -50,15 +57,35 @@ struct TStagedItem {
   bool Numbered = false;  // a marker or sequence: it joins the document's numbering lists
 };
 
+const char* ExtraKindName(int32_t Kind) {
+  switch (Kind) {
+  case mvfxTextStyles: return "the text style table";
+  case mvfxParaStyles: return "the paragraph style table";
+  case mvfxLayout: return "the layout block";
+  case mvfxListStyles: return "the list style table";
+  case mvfxPrevMarkers: return "the list markers before the part";
+  default: return "the extra data";
+  }
+}
+
+class TMVFReader;
+
+// The read that is parsing on this thread, while it parses: a read of a document that one of
+// its items holds is nested in it. Set and put back by Parse only.
+thread_local TMVFReader* ParsingReader = nullptr;
+
 class TMVFReader {
 public:
   TMVFReader(TCustomMVData& Data, bool DocumentWide, TMVLayoutInfo* Layout, TMVBackground* Background)
       : FData(Data), FDocumentWide(DocumentWide), FLayoutTarget(Layout), FBackgroundTarget(Background),
         FOptions(Data.GetMVFOptions()), FStyle(dynamic_cast<TMVStyle*>(Data.GetMVStyle())),
-        FStringTags(Data.GetOptions().Contains(mvoTagsArePChars)) {}
+        FStringTags(Data.GetOptions().Contains(mvoTagsArePChars)), FOuter(EnclosingRead(Data, FStyle)) {}
 
   // Parses everything; false for any fault, whose reason is recorded.
   bool Parse(TMVFLineReader& Reader);
+  // After a successful Parse: every style number read names a style of the sheet this read
+  // leaves; false, naming the first item that does not, otherwise.
+  bool CheckStyleReferences();
   // Records What as the reason of a failure at the line being read, at byte Offset (the
   // line's start when omitted); answers false.
   bool Fail(const std::string& What);
@@ -70,15 +97,38 @@ public:
   uint8_t Warnings() const { return FWarnings; }
 
 private:
-  // The next line of Kind; a line that cannot be read records why (What names it).
+  // The read in progress that Data's items belong to, when Data is a document inside one of
+  // them and shares its style sheet; null otherwise.
+  static TMVFReader* EnclosingRead(TCustomMVData& Data, const TMVStyle* Style);
+  // The next line of Kind; a line that cannot be read records why (What names it). A text
+  // line that the data ends inside, without its line end, is a record cut off.
   bool NextLine(TLineKind Kind, std::string_view& Line, const char* What);
+  // The record being read, for messages: "the text record", "the TMVTableItemInfo item (kind
+  // -60)", ...
+  std::string RecordName() const;
+  [[gnu::noinline, gnu::cold]] bool CutOff();
+  // The stream names a version whose writer ends every text line: one that the data ends
+  // inside was cut off. Streams without a version record are read as they come.
+  bool EndsEveryLine() const { return FMajor > 1 || (FMajor == 1 && FMinor >= 3); }
   // Why the line of Kind at the position cannot be read; answers false. Kept apart from
   // NextLine, which runs for every line, as StyleRefByName is from StyleRef.
   [[gnu::noinline, gnu::cold]] bool LineFailure(TLineKind Kind, const char* What);
   bool ReadRecord();
   bool ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes);
+  // The styles and maps this read checks and maps style numbers with: an enclosing read's, or
+  // the style tables read so far, or the style sheet's own collections (which need a sheet).
+  const TFontInfos& TextStyles() const;
+  const TParaInfos& ParaStyles() const;
+  const TMVListInfos& ListStyles() const;
+  TMVIntegerList* TextMap() const { return FOuter ? FOuter->TextMap() : FTextMap.get(); }
+  TMVIntegerList* ParaMap() const { return FOuter ? FOuter->ParaMap() : FParaMap.get(); }
+  TMVIntegerList* ListMap() const { return FOuter ? FOuter->ListMap() : FListMap.get(); }
   int32_t TextStyleCount() const;
   int32_t ParaStyleCount() const;
+  // The style numbers of Item and of the items of its documents against the collections this
+  // read leaves. Index is the item's place in its document, Holder names the items that hold
+  // that document (" in item 1 (TMVTableItemInfo)"), empty for the document read.
+  bool CheckItemStyles(TCustomMVItemInfo& Item, int32_t Index, const std::string& Holder);
   bool MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop);
   bool MapParaStyle(int32_t& ParaNo);
   int32_t ListStyleCount() const;
@@ -108,6 +158,7 @@ private:
   TMVFOptions FOptions;
   TMVStyle* FStyle;
   bool FStringTags;
+  TMVFReader* FOuter;  // the read this one is nested in, or null
 
   TMVFLineReader* FReader = nullptr;
   bool FAfterText = false;  // a text line was read; its line end is still ahead
@@ -116,6 +167,17 @@ private:
   int32_t FMajor = 1;
   int32_t FMinor = 0;
   uint8_t FWarnings = 0;
+  // The record being read: its type, and for an item record the item's class name.
+  int32_t FRecordType = 0;
+  bool FInHeader = true;
+  int32_t FExtraKind = 0;
+  std::string FItemKind;
+  int32_t FDataLine = 0;   // the data line being read, from 0
+  int32_t FDataCount = 0;  // of this many
+  // Item records read, and whether a style table came after one: the style numbers of the
+  // items read before it were checked against other collections than the read leaves.
+  int64_t FItemRecords = 0;
+  bool FRecheckStyles = false;
 
   std::deque<TStagedItem> FItems;  // no reallocation: a long document is not copied as it grows
   bool FDirect = false;            // items are added to the document as they are read
@@ -160,7 +222,7 @@ bool TMVFReader::NextLine(TLineKind Kind, std::string_view& Line, const char* Wh
   switch (Kind) {
   case lkText:
     FAfterText = true;
-    if (FReader->ReadTextLine(Line)) return true;
+    if (FReader->ReadTextLine(Line)) return !FReader->AtEnd() || !EndsEveryLine() || CutOff();
     break;
   case lkBinary:
     if (FReader->ReadBinaryBlock(Line)) return true;
@@ -191,15 +253,46 @@ bool TMVFReader::LineFailure(TLineKind Kind, const char* What) {
   return false;
 }
 
-int32_t TMVFReader::TextStyleCount() const {
-  if (FTextStyles) return FTextStyles->Count();
-  return FStyle != nullptr ? FStyle->TextStyles().Count() : 0;
+TMVFReader* TMVFReader::EnclosingRead(TCustomMVData& Data, const TMVStyle* Style) {
+  TMVFReader* Outer = ParsingReader;
+  if (Outer == nullptr || Style == nullptr || Outer->FStyle != Style || &Outer->FData == &Data) return nullptr;
+  return Data.GetAbsoluteRootData() == Outer->FData.GetAbsoluteRootData() ? Outer : nullptr;
 }
 
-int32_t TMVFReader::ParaStyleCount() const {
-  if (FParaStyles) return FParaStyles->Count();
-  return FStyle != nullptr ? FStyle->ParaStyles().Count() : 0;
+std::string TMVFReader::RecordName() const {
+  if (FInHeader) return "the record";
+  if (FRecordType >= 0 && FItemKind.empty()) return "the text record";
+  switch (FRecordType) {
+  case mvsDocProperty: return ExtraKindName(FExtraKind);
+  case mvsBack: return "the background record";
+  case mvsCheckpoint: return "the checkpoint record";
+  default: return Format("the %s item (kind %d)", {FItemKind, FRecordType});
+  }
 }
+
+bool TMVFReader::CutOff() {
+  const std::string Line = FInHeader ? std::string("its header") : Format("data line %d of %d", {FDataLine + 1, FDataCount});
+  return FailAt(Format("%s is cut off: the data ends inside %s", {RecordName(), Line}), FReader->Position());
+}
+
+const TFontInfos& TMVFReader::TextStyles() const {
+  if (FOuter) return FOuter->TextStyles();
+  return FTextStyles ? *FTextStyles : FStyle->TextStyles();
+}
+
+const TParaInfos& TMVFReader::ParaStyles() const {
+  if (FOuter) return FOuter->ParaStyles();
+  return FParaStyles ? *FParaStyles : FStyle->ParaStyles();
+}
+
+const TMVListInfos& TMVFReader::ListStyles() const {
+  if (FOuter) return FOuter->ListStyles();
+  return FListStyles ? *FListStyles : FStyle->ListStyles();
+}
+
+int32_t TMVFReader::TextStyleCount() const { return FStyle != nullptr ? TextStyles().Count() : 0; }
+
+int32_t TMVFReader::ParaStyleCount() const { return FStyle != nullptr ? ParaStyles().Count() : 0; }
 
 bool TMVFReader::StyleRef(std::string_view& Cursor, bool Para, int32_t& Value) {
   if (Cursor.empty() || Cursor.front() != '"') return MVFReadInteger(Cursor, Value);
@@ -211,8 +304,8 @@ bool TMVFReader::StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Va
   if (!MVFReadQuotedString(Cursor, Name)) return false;
   Value = 0;
   if (FStyle == nullptr) return true;
-  const TCustomMVInfos& Styles = Para ? static_cast<const TCustomMVInfos&>(FParaStyles ? *FParaStyles : FStyle->ParaStyles())
-                                      : static_cast<const TCustomMVInfos&>(FTextStyles ? *FTextStyles : FStyle->TextStyles());
+  const TCustomMVInfos& Styles =
+      Para ? static_cast<const TCustomMVInfos&>(ParaStyles()) : static_cast<const TCustomMVInfos&>(TextStyles());
   for (int32_t I = 0; I < Styles.Count(); ++I)
     if (Styles.Info(I)->StyleName() == Name) {
       Value = I;
@@ -224,9 +317,9 @@ bool TMVFReader::StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Va
 bool TMVFReader::MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop) {
   const bool ToZero = FOptions.Contains(mvfoConvUnknownStylesToZero);
   if (StyleNo == mvsDefStyle) return true;
-  if (FTextMap && StyleNo >= 0) {
-    if (StyleNo < FTextMap->Count()) {
-      StyleNo = FTextMap->GetItem(StyleNo);
+  if (const TMVIntegerList* Map = TextMap(); Map != nullptr && StyleNo >= 0) {
+    if (StyleNo < Map->Count()) {
+      StyleNo = Map->GetItem(StyleNo);
     } else {
       FWarnings |= mvfwStyleIndex;
       if (!ToZero) return DropInstead ? (Drop = true) : false;
@@ -241,10 +334,7 @@ bool TMVFReader::MapTextStyle(int32_t& StyleNo, bool DropInstead, bool& Drop) {
   return true;
 }
 
-int32_t TMVFReader::ListStyleCount() const {
-  if (FListStyles) return FListStyles->Count();
-  return FStyle != nullptr ? FStyle->ListStyles().Count() : 0;
-}
+int32_t TMVFReader::ListStyleCount() const { return FStyle != nullptr ? ListStyles().Count() : 0; }
 
 // A marker's list number goes through the list style map of this read; one the style sheet
 // does not have is a warning and becomes the first list, or no list when there are none.
@@ -261,9 +351,10 @@ void TMVFReader::MapListNo(int32_t& ListNo) {
 // style map when the stream's lists were matched or merged; one beyond the map is a warning and
 // becomes the first list.
 void TMVFReader::MapThroughListMap(int32_t& ListNo) {
-  if (ListNo < 0 || !FListMap) return;
-  if (ListNo < FListMap->Count()) {
-    ListNo = FListMap->GetItem(ListNo);
+  const TMVIntegerList* Map = ListMap();
+  if (ListNo < 0 || Map == nullptr) return;
+  if (ListNo < Map->Count()) {
+    ListNo = Map->GetItem(ListNo);
   } else {
     FWarnings |= mvfwStyleIndex;
     ListNo = 0;
@@ -272,12 +363,12 @@ void TMVFReader::MapThroughListMap(int32_t& ListNo) {
 
 bool TMVFReader::MapParaStyle(int32_t& ParaNo) {
   if (ParaNo < 0) return true;
-  if (FParaMap) {
-    if (ParaNo >= FParaMap->Count()) {
+  if (const TMVIntegerList* Map = ParaMap()) {
+    if (ParaNo >= Map->Count()) {
       FWarnings |= mvfwStyleIndex;
       return false;
     }
-    ParaNo = FParaMap->GetItem(ParaNo);
+    ParaNo = Map->GetItem(ParaNo);
   }
   if (ParaNo >= ParaStyleCount()) {
     FWarnings |= mvfwStyleIndex;
@@ -290,7 +381,8 @@ bool TMVFReader::MapParaStyle(int32_t& ParaNo) {
 bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
   const TMVFReaderStyleMode Mode =
       Kind == mvfxTextStyles ? FData.GetMVFTextStylesReadMode() : FData.GetMVFParaStylesReadMode();
-  if (Mode == mvf_sIgnore || FStyle == nullptr) return true;
+  // A nested read numbers its styles with the enclosing read's tables.
+  if (Mode == mvf_sIgnore || FStyle == nullptr || FOuter != nullptr) return true;
   if (Bytes.empty() || uint8_t(Bytes[0]) != 14) return false;
   TMemoryStream Stream;
   MVFWriteString(Stream, Bytes);
@@ -308,6 +400,11 @@ bool TMVFReader::ReadStyleTable(TMVFExtraKind Kind, std::string_view Bytes) {
     FWarnings |= mvfwStyleTableError;
   }
   if (Loaded->Count() == 0) return true;
+  // Numbers read before this table were checked against the collections before it.
+  const bool Replaces = Kind == mvfxListStyles  ? !FListMap && !FListStyles
+                        : Kind == mvfxTextStyles ? !FTextMap && !FTextStyles
+                                                 : !FParaMap && !FParaStyles;
+  if (Replaces && FItemRecords > 0) FRecheckStyles = true;
   if (Kind == mvfxListStyles) {
     if (FListMap || FListStyles) return true;  // one table per kind
     if (FDocumentWide) {
@@ -362,7 +459,7 @@ void TMVFReader::Stage(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& 
 
 const TFontInfo* TMVFReader::RecordTextStyle(int32_t StyleNo) {
   if (FStyle == nullptr || StyleNo == mvsDefStyle) return nullptr;
-  const TFontInfos& Styles = FTextStyles ? *FTextStyles : FStyle->TextStyles();
+  const TFontInfos& Styles = TextStyles();
   if (&Styles != FKnownStyles) {
     FKnownStyles = &Styles;
     FKnownStyle.assign(size_t(Styles.Count()), nullptr);
@@ -421,17 +518,6 @@ bool TMVFReader::StageText(std::unique_ptr<TCustomMVItemInfo>& Header, bool Last
 
 namespace {
 
-const char* ExtraKindName(int32_t Kind) {
-  switch (Kind) {
-  case mvfxTextStyles: return "the text style table";
-  case mvfxParaStyles: return "the paragraph style table";
-  case mvfxLayout: return "the layout block";
-  case mvfxListStyles: return "the list style table";
-  case mvfxPrevMarkers: return "the list markers before the part";
-  default: return "the extra data";
-  }
-}
-
 // The quoted hint at Cursor, kept by Item.
 bool ReadHint(std::string_view& Cursor, TCustomMVItemInfo& Item) {
   std::string Hint;
@@ -445,6 +531,7 @@ bool ReadHint(std::string_view& Cursor, TCustomMVItemInfo& Item) {
 bool TMVFReader::ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_view Cursor) {
   int32_t Kind = 0;
   if (!MVFReadInteger(Cursor, Kind)) return Fail("the extra-data record has no kind number");
+  FExtraKind = Kind;
   const bool Binary = SaveFormat == mvfsfBinary;
   const bool Tabled = Kind == mvfxTextStyles || Kind == mvfxParaStyles || Kind == mvfxLayout ||
                       Kind == mvfxListStyles || Kind == mvfxPrevMarkers;
@@ -454,6 +541,7 @@ bool TMVFReader::ReadExtraData(int32_t Count, int32_t SaveFormat, std::string_vi
   if (Kind == mvfxDocParameters && TakeProperties) FParameters.emplace();
   const char* Name = ExtraKindName(Kind);
   for (int32_t I = 0; I < Count; ++I) {
+    FDataLine = I;
     const bool Block = Tabled && I == 1;
     std::string_view Line;
     if (!NextLine(Block && Binary ? lkBinary : lkText, Line, Block ? Name : "a line of the extra data")) return false;
@@ -516,6 +604,7 @@ bool TMVFReader::ReadBackground(int32_t Count, int32_t SaveFormat, std::string_v
   if (Take && FDocumentWide) FBackStyle = {Style, Color};
   std::string ClassName;
   for (int32_t I = 0; I < Count; ++I) {
+    FDataLine = I;
     const bool Block = I == 1 && SaveFormat == mvfsfBinary;
     std::string_view Line;
     if (!NextLine(Block ? lkBinary : lkText, Line, I == 0 ? "the background picture's class" : "the background picture"))
@@ -551,6 +640,7 @@ bool TMVFReader::ReadCheckpoint(int32_t Count, std::string_view Cursor, const TM
   if (!MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, Persistent))
     return Fail("the checkpoint's persistent flag is not a number");
   for (int32_t I = 0; I < Count; ++I) {
+    FDataLine = I;
     std::string_view Line;
     if (!NextLine(lkText, Line, "the checkpoint's name")) return false;
     // Two checkpoint records in a row: the first one stands.
@@ -566,6 +656,7 @@ bool TMVFReader::ReadCheckpoint(int32_t Count, std::string_view Cursor, const TM
 }
 
 bool TMVFReader::ReadRecord() {
+  FInHeader = true;
   std::string_view Cursor;
   if (!NextLine(lkText, Cursor, "the record header")) return false;
   int32_t Type = 0;
@@ -573,6 +664,8 @@ bool TMVFReader::ReadRecord() {
   if (Type == mvsVersionInfo) {
     if (!MVFReadInteger(Cursor, FMajor)) return Fail("the version record has no major version");
     if (!MVFReadInteger(Cursor, FMinor)) return Fail("the version record has no minor version");
+    // The version line is read before its version is known.
+    if (FReader->AtEnd() && EndsEveryLine()) return CutOff();
     return true;
   }
 
@@ -592,14 +685,22 @@ bool TMVFReader::ReadRecord() {
   if (!MVFAtLineEnd(Cursor) && !MVFReadTag(Cursor, FStringTags, FMajor > 1 || FMinor > 2, Tag))
     return Fail(FStringTags ? "the tag is not a word or a quoted string" : "the tag is not a number");
 
+  FInHeader = false;
+  FRecordType = Type;
+  FDataCount = Count;
+  FDataLine = 0;
+  if (!FItemKind.empty()) FItemKind.clear();
   if (Type == mvsDocProperty) return ReadExtraData(Count, SaveFormat, Cursor);
   if (Type == mvsBack) return ReadBackground(Count, SaveFormat, Cursor);
   if (Type == mvsCheckpoint) return ReadCheckpoint(Count, Cursor, Tag);
 
   auto Item = CreateMVItemByStyleNo(Type, &FData);
+  ++FItemRecords;
   if (!Item) {
     // A kind this program does not know: its lines are skipped, so newer files still load.
+    FItemKind = "unknown";
     for (int32_t I = 0; I < Count; ++I) {
+      FDataLine = I;
       std::string_view Line;
       const bool Block = SaveFormat == mvfsfBinary && I == Count - 1;
       if (!NextLine(Block ? lkBinary : lkText, Line, "a data line of an unknown item kind")) return false;
@@ -630,6 +731,7 @@ bool TMVFReader::ReadRecord() {
     const bool Raw = Item->IsUnicode() && SaveFormat != mvfsfUnicodeHex;
     const TFontInfo* TextStyle = RecordTextStyle(Item->StyleNo);
     for (int32_t I = 0; I < Count; ++I) {
+      FDataLine = I;
       std::string_view Line;
       if (!NextLine(Raw ? lkUTF16 : lkText, Line, "a text line")) return false;
       if (!StageText(Item, I == Count - 1, SaveFormat, TextStyle, Line, I)) return false;
@@ -637,7 +739,8 @@ bool TMVFReader::ReadRecord() {
     return true;
   }
 
-  const std::string Kind = Item->ClassName();
+  FItemKind = Item->ClassName();
+  const std::string& Kind = FItemKind;
   TMVFItemReadState State;
   State.Data = &FData;
   State.ConvLargeImageIndexToZero = FOptions.Contains(mvfoConvLargeImageIdxToZero);
@@ -650,12 +753,14 @@ bool TMVFReader::ReadRecord() {
   if (FStyle != nullptr && FStyle->InvalidPicture() != nullptr) State.InvalidPicture = FStyle->InvalidPicture()->Graphic();
   const bool Reads = ItemReadsMVFLines(*Item);
   for (int32_t I = 0; I < Count; ++I) {
+    FDataLine = I;
     const bool Block = ItemMVFLineIsBinary(*Item, SaveFormat, I, Count);
     std::string_view Line;
     if (!NextLine(Block ? lkBinary : lkText, Line, "a data line of the item")) return false;
     if (Reads && !ReadItemMVFLine(*Item, Line, I, Count, SaveFormat, State)) {
       FWarnings |= State.Warnings;
-      return Fail(Format("data line %d of %d of the %s item is not valid", {I + 1, Count, Kind}));
+      const std::string Why = State.Reason.empty() ? std::string() : ": " + State.Reason;
+      return Fail(Format("data line %d of %d of the %s item is not valid%s", {I + 1, Count, Kind, Why}));
     }
   }
   FWarnings |= State.Warnings;
@@ -678,6 +783,12 @@ bool TMVFReader::ReadRecord() {
 
 bool TMVFReader::Parse(TMVFLineReader& Reader) {
   FReader = &Reader;
+  // The documents of the items read meanwhile are read nested in this read.
+  struct TParsingScope {
+    TMVFReader* Previous = ParsingReader;
+    ~TParsingScope() { ParsingReader = Previous; }
+  } Scope;
+  ParsingReader = this;
   while (true) {
     if (FAfterText) {
       FReader->SkipLineEnd();
@@ -686,6 +797,51 @@ bool TMVFReader::Parse(TMVFLineReader& Reader) {
     if (FReader->AtEnd()) return true;
     if (!ReadRecord()) return false;
   }
+}
+
+bool TMVFReader::CheckStyleReferences() {
+  if (!FRecheckStyles || FStyle == nullptr) return true;
+  if (FDirect) {
+    for (int32_t I = 0; I < FData.GetItemCount(); ++I)
+      if (!CheckItemStyles(*FData.GetItem(I), I, {})) return false;
+    return true;
+  }
+  int32_t Index = 0;
+  for (const TStagedItem& Staged : FItems)
+    if (!CheckItemStyles(*Staged.Item, Index++, {})) return false;
+  return true;
+}
+
+bool TMVFReader::CheckItemStyles(TCustomMVItemInfo& Item, int32_t Index, const std::string& Holder) {
+  const auto Refuse = [&](const char* Kind, int32_t Number, int32_t Count) {
+    RecordFailureReason(Format("item %d (%s)%s: %s style %d is not in the style sheet's %d %s styles: a style "
+                               "table after the item has fewer",
+                               {Index, Item.ClassName(), Holder, Kind, Number, Count, Kind}));
+    return false;
+  };
+  const int32_t TextCount = TextStyleCount();
+  if (Item.StyleNo >= TextCount && Item.StyleNo != mvsDefStyle) return Refuse("text", Item.StyleNo, TextCount);
+  if (Item.ParaNo >= ParaStyleCount()) return Refuse("paragraph", Item.ParaNo, ParaStyleCount());
+  const int32_t Own = Item.GetOwnTextStyleNo();
+  if (Own >= TextCount && Own != mvsDefStyle) return Refuse("text", Own, TextCount);
+  if (Item.InheritsFrom(TMVMarkerItemInfo::ClassInfo)) {
+    const int32_t ListNo = static_cast<const TMVMarkerItemInfo&>(Item).ListNo;
+    if (ListNo >= ListStyleCount()) return Refuse("list", ListNo, ListStyleCount());
+  }
+  // The items of its documents (a table's cells, a note's text) number styles as it does.
+  const auto CheckDocument = [&](TCustomMVData& Sub) {
+    const std::string Inner = Format(" in item %d (%s)%s", {Index, Item.ClassName(), Holder});
+    for (int32_t I = 0; I < Sub.GetItemCount(); ++I)
+      if (!CheckItemStyles(*Sub.GetItem(I), I, Inner)) return false;
+    return true;
+  };
+  if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(&Item); Note != nullptr && Note->Document)
+    return CheckDocument(*Note->Document);
+  std::unique_ptr<TMVSubDataPosition> Position;
+  for (TCustomMVData* Sub = Item.GetSubMVData(Position, mvsdFirst); Sub != nullptr;
+       Sub = Item.GetSubMVData(Position, mvsdNext))
+    if (!CheckDocument(*Sub)) return false;
+  return true;
 }
 
 void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
@@ -822,7 +978,7 @@ bool ReadInto(TCustomMVData& Data, TStream& Stream, int32_t Index, bool Document
     // Room for the items of a typical document of this size (a text line and its record take
     // some 64 bytes); pages of the room that stay unused are never touched.
     if (Direct) Data.ReserveItems(int32_t(std::min<size_t>(Lines->Remaining() / 64, size_t(1) << 22)));
-    const bool Ok = Reader.Parse(*Lines);
+    const bool Ok = Reader.Parse(*Lines) && Reader.CheckStyleReferences();
     Stream.Seek(0, soEnd);
     Data.SetByteSetting(Reader.Warnings());
     if (!Ok) return Failed();

@@ -82,14 +82,19 @@ void CheckBestSize(int32_t Size) {
     throw EReadError(SBadTableLength);
 }
 
-// The lengths the layout adds up, checked after the table's properties were read.
+// The lengths the layout adds up, checked after the table's properties were read. A spacing
+// may be negative: the borders on either side of it then overlap (collapsed borders, as the
+// RTF reader builds tables that give no spacing); widths and paddings may not.
 void CheckTableLengths(const TMVTableItemInfo& Table) {
-  const int32_t Lengths[] = {Table.BorderWidth(),     Table.CellBorderWidth(), Table.BorderHSpacing(),
-                             Table.BorderVSpacing(),  Table.CellHSpacing(),    Table.CellVSpacing(),
-                             Table.CellHPadding(),    Table.CellVPadding(),    Table.HRuleWidth(),
-                             Table.VRuleWidth()};
-  for (const int32_t Length : Lengths)
-    if (Length < 0 || Length > mvx::MaxTableLength)
+  const int32_t Widths[] = {Table.BorderWidth(),  Table.CellBorderWidth(), Table.CellHPadding(),
+                            Table.CellVPadding(), Table.HRuleWidth(),      Table.VRuleWidth()};
+  for (const int32_t Width : Widths)
+    if (Width < 0 || Width > mvx::MaxTableLength)
+      throw EReadError(SBadTableLength);
+  const int32_t Spacings[] = {Table.BorderHSpacing(), Table.BorderVSpacing(), Table.CellHSpacing(),
+                              Table.CellVSpacing()};
+  for (const int32_t Spacing : Spacings)
+    if (Spacing < -mvx::MaxTableLength || Spacing > mvx::MaxTableLength)
       throw EReadError(SBadTableLength);
   CheckBestSize(Table.BestWidth());
 }
@@ -491,8 +496,10 @@ bool ReadTableMVFLine(TMVTableItemInfo& Table, std::string_view Line, int32_t Li
     TMVTableStreamSaveInfo Info(Table);
     ReadTableComponent(Table, Component, Info);
     return true;
-  } catch (const Exception&) {
-  } catch (const std::exception&) {
+  } catch (const Exception& E) {
+    State.Reason = E.Message();
+  } catch (const std::exception& E) {
+    State.Reason = E.what();
   }
   return false;
 }

@@ -121,11 +121,11 @@ bool IsMCLFileProtected(const std::string& FileName) {
 }
 
 void UnpackDocumentContainer(TStream& Data, const std::string& Password, TStream& Target) {
+  // An empty document is no bytes in the native format, and stored (type 0) its container is
+  // that document itself: no bytes are an empty document here too.
   const int64_t Size = Data.Size();
-  if (Size == 0) {
-    mvx::RecordFailureReason("compressed container: the file is empty");
-    throw Exception("TMCLStream - empty file.");
-  }
+  if (Size == 0)
+    return;
   uint8_t Head[4] = {};
   if (Size < HeaderSize && Size >= 4 && ReadAt(Data, 0, Head, 4) &&
       std::memcmp(Head, "AACS", 4) == 0) {
@@ -134,8 +134,13 @@ void UnpackDocumentContainer(TStream& Data, const std::string& Password, TStream
   }
   Data.Seek(0, soBeginning);
   TMCLStream Container(&Data, false, Password, 0, 0);
-  if (!Container.Plain() && Container.BlockCount() == 0) {
-    RecordDamage("the container holds no blocks (header field BlockCount 0)", hoBlockCount);
+  // A container of no blocks holds an empty document (an empty document is written as no
+  // bytes); with bytes behind its header, the count is damaged instead.
+  const int64_t FirstBlock = int64_t(HeaderSize) + Container.ExtraSize();
+  if (!Container.Plain() && Container.BlockCount() == 0 && Size > FirstBlock) {
+    RecordDamage("the container holds no blocks (header field BlockCount 0), yet " +
+                     std::to_string(Size - FirstBlock) + " bytes follow its header",
+                 hoBlockCount);
     throw Exception("TMCLStream - empty file.");
   }
   Container.SaveToStream(Target);

@@ -233,9 +233,10 @@ bool IsMCLFileProtected(const std::string& FileName);
 int32_t BlockSizeOfType(uint8_t Type);
 // Copies the whole content of the container of a document file (Data, from its start) into
 // Target. The stream classes pass short or headerless data through as plain; a document file
-// must hold a document, so empty data, data cut inside the 128-byte header and a container of
-// no blocks are refused here. Raises Exception with the container's messages (and
-// "TMCLStream - empty file." / "... - truncated header."); the failure reason recorded names
-// what was wrong and where.
+// must hold a document, so data cut inside the 128-byte header and a container of no blocks
+// with data after its header are refused here. No data at all, and a container of no blocks and
+// nothing more, hold an empty document (which is no bytes). Raises Exception with the
+// container's messages (and "TMCLStream - empty file." / "... - truncated header."); the
+// failure reason recorded names what was wrong and where.
 void UnpackDocumentContainer(TStream& Data, const std::string& Password, TStream& Target);
 }  // namespace mvx

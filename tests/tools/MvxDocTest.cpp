@@ -134,13 +134,13 @@ const std::vector<FailureCase>& FailureCases() {
       // Files whose contents are wrong.
       {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
-      {{"dump", "@/empty.mvc"}, 1, "mvx-doc: @/empty.mvc: ", true},
       {{"dump", "@/truncated.mvc"}, 1, "mvx-doc: @/truncated.mvc: ", true},
       {{"dump", "@/broken.pdb"}, 1, "mvx-doc: @/broken.pdb: ", true},
       {{"dump", "@/open.rtf"}, 1, "mvx-doc: @/open.rtf: the RTF ends with groups open\n"},
       {{"dump", "@/truncated.xml"}, 1, "mvx-doc: @/truncated.xml: ", true},
-      // A 0-byte native document is an empty document.
+      // A 0-byte native document is an empty document, in its container too.
       {{"dump", "@/empty.mvd"}, 0, ""},
+      {{"dump", "@/empty.mvc"}, 0, ""},
   };
   return Cases;
 }

@@ -421,8 +421,8 @@ TEST(MCLStream, DamagedHeadersFailToOpen) {
 }
 
 // A document file must hold a document: where the stream classes pass short data through as
-// plain, an empty or cut file is refused, and every refusal says what and where.
-TEST(MCLStream, DocumentFilesThatAreEmptyCutOrDamagedAreRefused) {
+// plain, a cut file is refused, and every refusal says what and where.
+TEST(MCLStream, DocumentFilesThatAreCutOrDamagedAreRefused) {
   const std::string Content = Document(3000);
   const std::string Good = Make(Content, 2);
   ASSERT_EQ(DocumentReason(Good), "");
@@ -433,18 +433,22 @@ TEST(MCLStream, DocumentFilesThatAreEmptyCutOrDamagedAreRefused) {
     BadData[I] = char(~BadData[I]);
   std::string BadType = Good;
   BadType[20] = 12;
+  std::string NoBlocks = Good;
+  for (size_t I = 12; I < 16; ++I)
+    NoBlocks[I] = 0;  // BlockCount
   const struct {
     const char* Name;
     std::string Bytes;
     std::string Password;
     std::string Reason;
   } Cases[] = {
-      {"empty", "", "", "the file is empty"},
       {"cut inside the header", Good.substr(0, 60), "",
        "the file ends inside the 128-byte header at byte 60"},
       {"cut after the signature", Good.substr(0, 4), "",
        "the file ends inside the 128-byte header at byte 4"},
-      {"header only", Make("", 2), "", "the container holds no blocks (header field BlockCount 0) at byte 12"},
+      {"BlockCount 0 with blocks behind the header", NoBlocks, "",
+       "the container holds no blocks (header field BlockCount 0), yet " + std::to_string(Good.size() - 128) +
+           " bytes follow its header at byte 12"},
       {"cut after the header", Good.substr(0, 128), "",
        "header field BlockCount 1 is more blocks than the 128 bytes of the file can hold: the "
        "file is cut short or the field damaged at byte 12"},
@@ -478,6 +482,28 @@ TEST(MCLStream, DocumentFilesThatAreEmptyCutOrDamagedAreRefused) {
   Data.WriteString(Make(Content, 7, "pw"));
   mvx::UnpackDocumentContainer(Data, "pw", Read);
   EXPECT_EQ(Read.Bytes(), Content);
+  // An empty document is written as no bytes: its container is no bytes stored, or a header of
+  // no blocks, which holds an empty document, protected or not, with or without room after the
+  // header.
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Password;
+  } Empty[] = {
+      {"stored", Make("", 0), ""},
+      {"zlib", Make("", 2), ""},
+      {"PPM", Make("", 3), ""},
+      {"bzip2, protected", Make("", 8, "pw"), "pw"},
+      {"room after the header", Make("", 1, {}, 16) + std::string(16, '\0'), ""},
+  };
+  for (const auto& C : Empty) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(DocumentReason(C.Bytes, C.Password), "");
+    TMemoryStream Header, Nothing;
+    Header.WriteString(C.Bytes);
+    mvx::UnpackDocumentContainer(Header, C.Password, Nothing);
+    EXPECT_EQ(Nothing.Size(), 0);
+  }
 }
 
 TEST(MCLStream, DamagedBlocksFailToRead) {

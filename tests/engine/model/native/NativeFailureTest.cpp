@@ -3,11 +3,16 @@
 // Also: large documents read through the file window give what the memory read gives.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/model/EngineRegistration.h"
+#include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "platform/FailureReason.h"
@@ -23,18 +28,20 @@ namespace {
 struct Doc {
   TMVStyle Style;
   TMVStandaloneData Data{&Style};
-  Doc() {
+  // Lists: list styles of the sheet (it has none of its own).
+  explicit Doc(int32_t Lists = 0) {
     RegisterEngineItemClasses();
     // Unknown styles fail the read instead of becoming style 0.
     TMVFOptions O = Data.GetMVFOptions();
     O.Exclude(mvfoConvUnknownStylesToZero);
     Data.SetMVFOptions(O);
+    for (int32_t L = 0; L < Lists; ++L) Style.ListStyles().Add()->Levels().Add();
   }
 };
 
 // The reason a load from memory records, or "loaded" when it succeeds.
-std::string LoadReason(const std::string& Bytes) {
-  Doc D;
+std::string LoadReason(const std::string& Bytes, int32_t Lists = 0) {
+  Doc D(Lists);
   TMVMemoryStream Stream;
   Stream.WriteString(Bytes);
   Stream.SetPosition(0);
@@ -147,6 +154,139 @@ TEST(NativeFailure, OddUtf16TextSaysWhere) {
   ClearFailureReason();
   EXPECT_FALSE(LoadUnicodeTextFromStream(D.Data, Stream, 0, 0, false));
   EXPECT_EQ(FailureReason(), "UTF-16 text of an odd number of bytes (3): the last byte is half a character at byte 2");
+}
+
+// The records of a document Fill makes in a sheet of three lists, without style tables.
+std::string ItemRecords(const std::function<void(TCustomMVData&)>& Fill) {
+  Doc D(3);
+  TMVFOptions O = D.Data.GetMVFOptions();
+  for (const TMVFOption Table : {mvfoSaveTextStyles, mvfoSaveParaStyles, mvfoSaveBack, mvfoSaveDocProperties})
+    O.Exclude(Table);
+  D.Data.SetMVFOptions(O);
+  Fill(D.Data);
+  TMVMemoryStream Stream;
+  EXPECT_TRUE(SaveMVFToStream(D.Data, Stream, false, clNone, nullptr, nullptr));
+  return Stream.Bytes();
+}
+
+// The style table record of kind Kind (1 text, 2 paragraph, 4 list styles) that a sheet of
+// Count such styles writes.
+std::string StyleTable(int32_t Kind, int32_t Count) {
+  Doc D;
+  TCollection& Styles = Kind == 1   ? static_cast<TCollection&>(D.Style.TextStyles())
+                        : Kind == 2 ? static_cast<TCollection&>(D.Style.ParaStyles())
+                                    : static_cast<TCollection&>(D.Style.ListStyles());
+  while (Styles.Count() > Count) Styles.Delete(Styles.Count() - 1);
+  while (Styles.Count() < Count) Styles.Add();
+  D.Data.AddTextNoTag("x", 0, 0);
+  TMVMemoryStream Stream;
+  EXPECT_TRUE(SaveMVFToStream(D.Data, Stream, false, clNone, nullptr, nullptr));
+  const std::string Bytes = Stream.Bytes();
+  const size_t At = Bytes.find("-9 2 0 0 0 0 " + std::to_string(Kind) + "\r\n");
+  EXPECT_NE(At, std::string::npos);
+  // The header, the empty name line and the table.
+  const size_t End = Bytes.find("\r\n", Bytes.find("\r\n", Bytes.find("\r\n", At) + 2) + 2) + 2;
+  return Bytes.substr(At, End - At);
+}
+
+// Style numbers are checked as each record is read, against the style tables read so far; a
+// table that comes after the items and has fewer styles than they name fails the load, naming
+// the item, as a number beyond the sheet does.
+TEST(NativeFailure, StyleNumbersThatALaterTableRemovesFailTheLoad) {
+  const struct {
+    const char* Name;
+    std::function<void(TCustomMVData&)> Fill;
+    int32_t Kind, Count;  // of the table that follows
+    const char* Reason;
+  } Cases[] = {
+      {"a text style", [](TCustomMVData& D) { D.AddTextNoTag("x", 3, 0); }, 1, 2,
+       "item 0 (TMVTextItemInfo): text style 3 is not in the style sheet's 2 text styles: a style table after the "
+       "item has fewer"},
+      {"a paragraph style", [](TCustomMVData& D) { D.AddTextNoTag("x", 0, 1); }, 2, 1,
+       "item 0 (TMVTextItemInfo): paragraph style 1 is not in the style sheet's 1 paragraph styles: a style "
+       "table after the item has fewer"},
+      {"a label's own text style",
+       [](TCustomMVData& D) {
+         D.AddTextNoTag("x", 0, 0);
+         auto Label = std::make_unique<TMVLabelItemInfo>(&D, "label", 4);
+         Label->ParaNo = -1;
+         D.AddItem("", std::move(Label));
+       },
+       1, 3,
+       "item 1 (TMVLabelItemInfo): text style 4 is not in the style sheet's 3 text styles: a style table after "
+       "the item has fewer"},
+      {"a marker's list", [](TCustomMVData& D) {
+         D.SetListMarker(-1, 2, 0, 0, 0, false);
+         D.AddTextNoTag("x", 0, -1);
+       },
+       4, 1,
+       "item 0 (TMVMarkerItemInfo): list style 2 is not in the style sheet's 1 list styles: a style table after "
+       "the item has fewer"},
+      {"a text style inside a note", [](TCustomMVData& D) {
+         D.AddTextNoTag("x", 0, 0);
+         auto Note = std::make_unique<TMVFootnoteItemInfo>(&D);
+         Note->ParaNo = -1;
+         Note->Document->AddTextNoTag("note", 5, 0);
+         D.AddItem("", std::move(Note));
+       },
+       1, 4,
+       "item 0 (TMVTextItemInfo) in item 1 (TMVFootnoteItemInfo): text style 5 is not in the style sheet's 4 "
+       "text styles: a style table after the item has fewer"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Items = ItemRecords(C.Fill);
+    EXPECT_EQ(LoadReason(Items + StyleTable(C.Kind, C.Count), 3), C.Reason);
+    // A table that keeps the styles named is no fault.
+    EXPECT_EQ(LoadReason(Items + StyleTable(C.Kind, 6), 3), "loaded");
+  }
+}
+
+// A native file cut inside a line is refused: the writer ends every line it writes, so a line
+// the data ends inside is cut off. The reason names the record and where the data ends.
+TEST(NativeFailure, ADocumentCutInsideALineIsRefused) {
+  Doc Source;
+  Source.Style.TextStyles().Items(1)->SetUnicode(true);
+  Source.Data.AddTextNoTag("first paragraph", 0, 0);
+  Source.Data.AddTextNoTag("second", 0, 0);
+  Source.Data.AddTextW(u"\u0416\u0417", 1, -1, int32_t(0));
+  Source.Data.AddBreak();
+  Source.Data.AddCheckpoint("end", false, int32_t(0));
+  TMVMemoryStream Stream;
+  ASSERT_TRUE(SaveMVFToStream(Source.Data, Stream, false, clNone, nullptr, nullptr));
+  const std::string Bytes = Stream.Bytes();
+  ASSERT_EQ(LoadReason(Bytes), "loaded");
+  for (size_t Cut = 1; Cut < Bytes.size(); ++Cut) {
+    // Between CR and LF the line has ended; after LF a record may have.
+    if (Bytes[Cut - 1] == '\r' || Bytes[Cut - 1] == '\n') continue;
+    SCOPED_TRACE(Cut);
+    const std::string Reason = LoadReason(Bytes.substr(0, Cut));
+    EXPECT_NE(Reason, "loaded");
+    EXPECT_NE(Reason.find(" at byte "), std::string::npos) << Reason;
+  }
+  // Cut inside the text style table (a hexadecimal line of an even number of digits), a text
+  // line, the UTF-16 text in hexadecimal, a header and the version record.
+  const struct {
+    const char* Cut;  // the data ends after this
+    const char* Reason;
+  } Cases[] = {
+      {"-9 2 0 0 0 0 1\r\n\r\n0E01", "the text style table is cut off: the data ends inside data line 2 of 2"},
+      {"first parag", "the text record is cut off: the data ends inside data line 1 of 2"},
+      {"second\r\n1 1 -1 9 3 0\r\n1604", "the text record is cut off: the data ends inside data line 1 of 1"},
+      {"-1 0 0 0 0", "the record is cut off: the data ends inside its header"},
+      {"-8 1 3", "the record is cut off: the data ends inside its header"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Cut);
+    const size_t At = Bytes.find(C.Cut);
+    ASSERT_NE(At, std::string::npos);
+    const size_t Length = At + std::string(C.Cut).size();
+    const std::string Reason = LoadReason(Bytes.substr(0, Length));
+    EXPECT_NE(Reason.find(C.Reason), std::string::npos) << Reason;
+    EXPECT_NE(Reason.find(" at byte " + std::to_string(Length)), std::string::npos) << Reason;
+  }
+  // A stream without a version record is read as it comes: its last line may end the data.
+  EXPECT_EQ(LoadReason("0 1 0 0\r\nOld"), "loaded");
 }
 
 // Documents larger than the file window: lines, UTF-16 lines and binary blocks that straddle

@@ -301,6 +301,57 @@ TEST(NativeListItems, ListStyleTableIsLoadedAndMerged) {
   }
 }
 
+// A note's text is read while its record is, before the file's style tables reach the sheet:
+// it is numbered with the file's styles all the same. Loaded into a sheet of fewer styles, a
+// note in styles of the file's own keeps them; pasted with merging, its styles follow theirs
+// to their new numbers, and a marker in it its list.
+TEST(NativeListItems, ANoteTextKeepsTheStylesOfTheFile) {
+  for (const bool Binary : {false, true}) {
+    SCOPED_TRACE(Binary);
+    ListDoc Source;
+    SaveStyleTables(Source, Binary);
+    const int32_t Base = Source.Style.TextStyles().Count();
+    for (const int32_t Size : {30, 40}) Source.Style.TextStyles().Add()->SetSize(Size);
+    Source.Style.ParaStyles().Add()->SetFirstIndent(20);
+    const int32_t Para = Source.Style.ParaStyles().Count() - 1;
+    TMVListLevel& Roman = *Source.Style.ListStyles().Add()->Levels().Add();
+    Roman.SetListType(mvlstUpperRoman);
+    Source.Text("x", 0);
+    auto Note = std::make_unique<TMVFootnoteItemInfo>(&Source.Data);
+    Note->ParaNo = -1;
+    Note->Document->SetListMarker(-1, 2, 0, 0, Para, false);
+    Note->Document->AddTextNoTag("note", Base + 1, -1);
+    Source.Data.AddItem("", std::move(Note));
+    const std::string Bytes = Save(Source.Data);
+    // The styles of the note's items: text, paragraph and list.
+    const auto NoteStyles = [](TCustomMVData& Data) {
+      const TCustomMVData& Text = *static_cast<TMVFootnoteItemInfo*>(Data.GetItem(Data.GetItemCount() - 1))->Document;
+      const auto& Marker = static_cast<const TMVMarkerItemInfo&>(*Text.GetItem(0));
+      return std::to_string(Text.GetItem(1)->StyleNo) + "/" + std::to_string(Text.GetItem(1)->ParaNo) + "/" +
+             std::to_string(Marker.ListNo);
+    };
+
+    TMVStyle Fresh;
+    TMVStandaloneData Loaded(&Fresh);
+    Loaded.SetMVFOptions(Source.Data.GetMVFOptions());
+    ASSERT_TRUE(Load(Loaded, Bytes));
+    EXPECT_EQ(NoteStyles(Loaded), std::to_string(Base + 1) + "/" + std::to_string(Para) + "/2");
+    EXPECT_EQ(Save(Loaded), Bytes);
+
+    // The target has a text style and a paragraph style of its own where the file has its
+    // first added ones, and none of the file's lists.
+    TMVStyle Other;
+    Other.TextStyles().Add()->SetSize(9);
+    Other.ParaStyles().Add()->SetFirstIndent(5);
+    TMVStandaloneData Target(&Other);
+    Target.AddTextNoTag("y", 0, 0);
+    ASSERT_TRUE(Insert(Target, Bytes, 1));
+    ASSERT_EQ(Other.TextStyles().Count(), Base + 3);
+    EXPECT_EQ(Other.TextStyles().Items(Base + 2)->Size(), 40);
+    EXPECT_EQ(NoteStyles(Target), std::to_string(Base + 2) + "/" + std::to_string(Para + 1) + "/2");
+  }
+}
+
 // A printed part writes its markers as restarts at the numbers they show, so that the part
 // numbers on from where the document was; the document's own markers are left as they were.
 TEST(NativeListItems, PrintedPartWritesMarkersAsRestarts) {

@@ -192,6 +192,113 @@ TEST_F(NativeTables, SaveLoadSaveGivesTheSameBytes) {
   }
 }
 
+// Tables as the RTF reader builds them: spacing -1 where the file gives none (the borders of
+// neighbouring cells overlap), cells in text and paragraph styles the reader added to the sheet.
+// Loaded into a document of a sheet of its own, a cell's styles are the file's even though the
+// cell is read before the file's style tables reach the sheet; pasted with merging they follow
+// their styles to the numbers the target gives them.
+TEST_F(NativeTables, TablesOfTheRTFReaderLoadIntoASheetOfTheirOwn) {
+  const struct {
+    const char* Name;
+    int32_t CellSpacing, BorderSpacing;
+  } Spacings[] = {
+      {"no spacing given", -1, -1},
+      {"no spacing, borders as wide as the cells'", -1, 0},
+      {"the widest overlap", -mvx::MaxTableLength, -mvx::MaxTableLength},
+      {"the widest spacing", mvx::MaxTableLength, 2},
+  };
+  for (const bool Binary : {false, true})
+    for (const auto& S : Spacings) {
+      SCOPED_TRACE(std::string(S.Name) + (Binary ? ", binary" : ", text"));
+      TMVStyle Own;
+      TMVStandaloneData File{&Own};
+      TMVFOptions Options = File.GetMVFOptions();
+      if (Binary)
+        Options.Include(mvfoSaveBinary);
+      File.SetMVFOptions(Options);
+      const int32_t Base = Own.TextStyles().Count();
+      Own.TextStyles().Add()->SetSize(30);
+      Own.ParaStyles().Add()->SetFirstIndent(20);
+      const int32_t Para = Own.ParaStyles().Count() - 1;
+      TMVTableItemInfo& Table = AddTable(File, 2, 2);
+      Table.SetCellHSpacing(S.CellSpacing);
+      Table.SetCellVSpacing(S.CellSpacing);
+      Table.SetBorderHSpacing(S.BorderSpacing);
+      Table.SetBorderVSpacing(S.BorderSpacing);
+      TMVTableCellData& Cell = *Table.TableRows->GetRow(1)->GetCell(1);
+      Cell.Clear();
+      Cell.AddTextNoTag("styled", Base, Para);
+      const std::string Bytes = Save(File);
+
+      TMVStyle Fresh;
+      TMVStandaloneData Copy{&Fresh};
+      Copy.SetMVFOptions(Options);
+      ASSERT_TRUE(Load(Copy, Bytes)) << mvx::FailureReason();
+      EXPECT_EQ(Save(Copy), Bytes);
+      TMVTableItemInfo* Read = TableAt(Copy, 0);
+      ASSERT_NE(Read, nullptr);
+      EXPECT_EQ(Read->CellHSpacing(), S.CellSpacing);
+      EXPECT_EQ(Read->CellVSpacing(), S.CellSpacing);
+      EXPECT_EQ(Read->BorderHSpacing(), S.BorderSpacing);
+      EXPECT_EQ(Read->BorderVSpacing(), S.BorderSpacing);
+      const TCustomMVItemInfo& Styled = *Read->TableRows->GetRow(1)->GetCell(1)->GetItem(0);
+      EXPECT_EQ(Styled.StyleNo, Base);
+      EXPECT_EQ(Styled.ParaNo, Para);
+
+      // The target has a text style and a paragraph style of its own where the file has its
+      // added ones.
+      TMVStyle Other;
+      Other.TextStyles().Add()->SetSize(9);
+      Other.ParaStyles().Add()->SetFirstIndent(5);
+      TMVStandaloneData Target{&Other};
+      Target.AddTextNoTag("kept", 0, 0);
+      TMVMemoryStream Stream;
+      Stream.WriteString(Bytes);
+      Stream.SetPosition(0);
+      TColor Color = clNone;
+      ASSERT_TRUE(mvx::InsertMVFFromStreamAt(Target, Stream, 1, false, nullptr, nullptr, Color));
+      TMVTableItemInfo* Pasted = TableAt(Target, 1);
+      ASSERT_NE(Pasted, nullptr);
+      const TCustomMVItemInfo& Moved = *Pasted->TableRows->GetRow(1)->GetCell(1)->GetItem(0);
+      EXPECT_EQ(Other.TextStyles().Items(Moved.StyleNo)->Size(), 30);
+      EXPECT_EQ(Other.ParaStyles().Items(Moved.ParaNo)->FirstIndent(), 20);
+    }
+}
+
+// A style table after a table whose cell names a style it does not have fails the load, naming
+// the cell's item, as a text record would.
+TEST_F(NativeTables, ACellStyleALaterTableRemovesFailsTheLoad) {
+  TMVStyle Own;
+  TMVStandaloneData File{&Own};
+  TMVTableItemInfo& Table = AddTable(File, 1, 1);
+  Table.TableRows->GetRow(0)->GetCell(0)->Clear();
+  Table.TableRows->GetRow(0)->GetCell(0)->AddTextNoTag("cell", 4, 0);
+  // The table record alone, then a text style table of two styles.
+  TMVFOptions Options = File.GetMVFOptions();
+  Options.Exclude(mvfoSaveTextStyles);
+  Options.Exclude(mvfoSaveParaStyles);
+  File.SetMVFOptions(Options);
+  std::string Bytes = Save(File);
+  TMVStyle Two;
+  while (Two.TextStyles().Count() > 2)
+    Two.TextStyles().Delete(Two.TextStyles().Count() - 1);
+  TMVStandaloneData Sheet{&Two};
+  Sheet.AddTextNoTag("x", 0, 0);
+  const std::string Tables = Save(Sheet);
+  const size_t At = Tables.find("-9 2 0 0 0 0 1\r\n");
+  ASSERT_NE(At, std::string::npos);
+  Bytes += Tables.substr(At, Tables.find("-9 2 0 0 0 0 2\r\n") - At);
+
+  TMVStyle Fresh;
+  TMVStandaloneData Target{&Fresh};
+  mvx::ClearFailureReason();
+  EXPECT_FALSE(Load(Target, Bytes));
+  EXPECT_EQ(mvx::FailureReason(),
+            "item 0 (TMVTextItemInfo) in item 0 (TMVTableItemInfo): text style 4 is not in the style sheet's 2 text "
+            "styles: a style table after the item has fewer");
+  EXPECT_EQ(Target.GetItemCount(), 0);
+}
+
 TEST_F(NativeTables, TableWithoutRowsWritesOneZero) {
   TMVTableItemInfo& Table = AddTable(Source, 1, 1);
   Table.TableRows->Reset(0, 0);
@@ -355,6 +462,14 @@ const TBadTable BadTables[] = {
      [] { return TComponentBuilder().Integer("T.CellHSpacing", INT32_MAX).Cells(2, 2, FourCells).End(); }},
     {"a negative border width", "Invalid table length",
      [] { return TComponentBuilder().Integer("T.BorderWidth", -1).Cells(2, 2, FourCells).End(); }},
+    {"a negative cell padding", "Invalid table length",
+     [] { return TComponentBuilder().Integer("T.CellHPadding", -1).Cells(2, 2, FourCells).End(); }},
+    {"a cell spacing beyond any overlap", "Invalid table length",
+     [] {
+       return TComponentBuilder().Integer("T.CellVSpacing", -mvx::MaxTableLength - 1).Cells(2, 2, FourCells).End();
+     }},
+    {"a border spacing beyond any overlap", "Invalid table length",
+     [] { return TComponentBuilder().Integer("T.BorderHSpacing", INT32_MIN).Cells(2, 2, FourCells).End(); }},
     {"a truncated component", nullptr,
      [] {
        const std::string Whole = TComponentBuilder().Cells(2, 2, FourCells).End();
