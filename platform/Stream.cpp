@@ -758,4 +758,22 @@ bool FileExists(const std::string& FileName) {
   return ::stat(FileName.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
+bool TryReadFile(const std::string& FileName, int64_t MaxSize, std::string& Bytes) {
+  const std::string KeptReason = FailureReason();
+  try {
+    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+    const int64_t Size = File.Size();
+    if (Size >= 0 && Size <= MaxSize) {
+      Bytes.assign(size_t(Size), '\0');
+      File.ReadBuffer(Bytes.data(), Size);
+      return true;
+    }
+  } catch (const Exception&) {
+  }
+  Bytes.clear();
+  ClearFailureReason();
+  RecordFailureReason(KeptReason);
+  return false;
+}
+
 }  // namespace mvx

@@ -210,4 +210,9 @@ namespace mvx {
 std::string ReadFile(const std::string& FileName);
 void WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
 bool FileExists(const std::string& FileName);
+// Reads the whole of FileName into Bytes when it is a regular file of at most MaxSize bytes.
+// False, with no failure reason recorded, when it cannot be opened, is no regular file, is
+// larger or cannot be read: for files a document only refers to (a linked picture), whose
+// absence does not fail the load.
+bool TryReadFile(const std::string& FileName, int64_t MaxSize, std::string& Bytes);
 }  // namespace mvx

@@ -164,6 +164,39 @@ TEST(FileStream, RefusesWhatIsNotARegularFileWithoutWaiting) {
   ::close(SocketHandle);
 }
 
+// A file a document only refers to is read when it is there and regular, and not being there
+// leaves the reason of the load's own failure, if any, as it was.
+TEST(FileStream, TryReadFileReadsOnlyWhatIsThereAndSaysNothingElse) {
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("picture.png"), "12345678");
+  mvx::test::WriteFileBytes(Dir.File("empty.png"), "");
+  // (A named pipe is refused as by every open: above, where a wait cannot hold the test.)
+  struct Case {
+    std::string Name;
+    int64_t MaxSize;
+    bool Read;
+    std::string Bytes;
+  };
+  const Case Cases[] = {
+      {Dir.File("picture.png"), 8, true, "12345678"},
+      {Dir.File("empty.png"), 8, true, ""},
+      {Dir.File("picture.png"), 7, false, ""},  // larger than asked for
+      {Dir.File("missing.png"), 8, false, ""},
+      {Dir.Path(), 8, false, ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name + " at most " + std::to_string(C.MaxSize));
+    for (const std::string Earlier : {"", "the load's own reason"}) {
+      mvx::ClearFailureReason();
+      mvx::RecordFailureReason(Earlier);
+      std::string Bytes = "stale";
+      EXPECT_EQ(mvx::TryReadFile(C.Name, C.MaxSize, Bytes), C.Read);
+      EXPECT_EQ(Bytes, C.Bytes);
+      EXPECT_EQ(mvx::FailureReason(), Earlier);
+    }
+  }
+}
+
 TEST(AtomicFileStream, ReplacesOnlyOnCommit) {
   mvx::test::TempDir Dir;
   const std::string Target = Dir.File("doc.mvd");
