@@ -255,7 +255,8 @@ namespace {
 
 // A file that could not be opened: EFCreateError when it was to be created, EFOpenError
 // otherwise, with Reason in the words the user reads.
-[[noreturn]] void RaiseOpenError(const std::string& FileName, bool Create, const std::string& Reason) {
+[[noreturn]] void RaiseOpenError(const std::string& FileName, bool Create,
+                                 const std::string& Reason) {
   mvx::RecordFailureReason(Reason);
   if (Create)
     throw EFCreateError("Cannot create file \"" + FileName + "\". " + Reason);
@@ -269,9 +270,9 @@ namespace {
 
 // What a file that is not a regular one is, in the words of the refusal.
 std::string NotRegularFileText(mode_t Mode) {
-  const char* Kind = S_ISFIFO(Mode)  ? "a named pipe"
-                     : S_ISCHR(Mode) ? "a character device"
-                     : S_ISBLK(Mode) ? "a block device"
+  const char* Kind = S_ISFIFO(Mode)   ? "a named pipe"
+                     : S_ISCHR(Mode)  ? "a character device"
+                     : S_ISBLK(Mode)  ? "a block device"
                      : S_ISSOCK(Mode) ? "a socket"
                                       : "a special file";
   return std::string("Is ") + Kind + ", not a regular file";
@@ -444,7 +445,8 @@ bool IsTemporaryNameFor(std::string_view Entry, std::string_view Prefix) {
     return false;
   const std::string_view Letters(TemporaryLetters, sizeof TemporaryLetters - 1);
   const std::string_view Suffix = Entry.substr(Prefix.size(), TemporarySuffixLength);
-  return std::all_of(Suffix.begin(), Suffix.end(), [&](char C) { return Letters.find(C) != Letters.npos; });
+  return std::all_of(Suffix.begin(), Suffix.end(),
+                     [&](char C) { return Letters.find(C) != Letters.npos; });
 }
 
 // The file Name leads to: each symbolic link on the way replaced by what it points at (relative
@@ -517,7 +519,8 @@ std::string FolderNotWritableText(const std::string& Folder, int Error) {
 
 // Raised when the temporary file cannot be made in the folder: the system's reason, and when
 // the folder is what refuses, which folder.
-[[noreturn]] void RaiseTemporaryFileError(const std::string& Target, const std::string& Folder, int Error) {
+[[noreturn]] void RaiseTemporaryFileError(const std::string& Target, const std::string& Folder,
+                                          int Error) {
   if (!FolderRefusesWriting(Error))
     RaiseCreateError(Target, Error);
   const std::string Reason = FolderNotWritableText(Folder, Error);
@@ -543,12 +546,13 @@ void RemoveLeftTemporaries(const std::string& RealName) {
   while (const dirent* Entry = ::readdir(Folder)) {
     if (!IsTemporaryNameFor(Entry->d_name, Prefix))
       continue;
-    const int Handle =
-        ::openat(FolderHandle, Entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int Handle = ::openat(FolderHandle, Entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0)
       continue;
     struct stat Opened, Named;
-    if (::fstat(Handle, &Opened) == 0 && S_ISREG(Opened.st_mode) && ::flock(Handle, LOCK_EX | LOCK_NB) == 0 &&
+    if (::fstat(Handle, &Opened) == 0 && S_ISREG(Opened.st_mode) &&
+        ::flock(Handle, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(FolderHandle, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
         Named.st_dev == Opened.st_dev && Named.st_ino == Opened.st_ino)
       (void)::unlinkat(FolderHandle, Entry->d_name, 0);
@@ -637,8 +641,8 @@ void TAtomicFileStream::CreateNamedFile() {
       // Before the mark, another save could take the new file for one left behind and remove
       // it; then this save takes another name.
       struct stat Opened, Named;
-      if (::fstat(FHandle, &Opened) == 0 && ::lstat(Temp.c_str(), &Named) == 0 && Named.st_dev == Opened.st_dev &&
-          Named.st_ino == Opened.st_ino) {
+      if (::fstat(FHandle, &Opened) == 0 && ::lstat(Temp.c_str(), &Named) == 0 &&
+          Named.st_dev == Opened.st_dev && Named.st_ino == Opened.st_ino) {
         FTemporaryName = std::move(Temp);
         return;
       }

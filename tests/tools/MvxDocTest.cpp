@@ -26,7 +26,8 @@ using namespace mvx::test;
 
 namespace {
 
-ToolResult MvxDoc(const std::vector<std::string>& Args, const std::string& Input = {}, int TimeoutSeconds = 120) {
+ToolResult MvxDoc(const std::vector<std::string>& Args, const std::string& Input = {},
+                  int TimeoutSeconds = 120) {
   std::vector<std::string> Full{MVX_DOC_PATH};
   Full.insert(Full.end(), Args.begin(), Args.end());
   return RunTool(Full, Input, TimeoutSeconds);
@@ -240,8 +241,10 @@ TEST(MvxDoc, SaysWhichFolderCannotBeWritten) {
   ASSERT_EQ(chmod(Dir.File("locked/old.txt").c_str(), 0666), 0);
   ASSERT_EQ(symlink("locked/old.txt", Dir.File("link.txt").c_str()), 0);
   ASSERT_EQ(chmod(Dir.File("locked").c_str(), 0555), 0);
-  const std::string Reason = ": The folder \"" + Dir.File("locked") + "\" cannot be written: Permission denied\n";
-  for (const std::string& Out : {Dir.File("locked/new.mvd"), Dir.File("locked/old.txt"), Dir.File("link.txt")}) {
+  const std::string Reason =
+      ": The folder \"" + Dir.File("locked") + "\" cannot be written: Permission denied\n";
+  for (const std::string& Out :
+       {Dir.File("locked/new.mvd"), Dir.File("locked/old.txt"), Dir.File("link.txt")}) {
     SCOPED_TRACE(Out);
     std::vector<std::string> Args = AsUser;
     Args.insert(Args.end(), {MVX_DOC_PATH, "convert", Dir.File("a.txt"), Out});

@@ -252,7 +252,8 @@ std::string WithoutPrivileges(const std::function<std::string()>& Work) {
   if (Child == 0) {
     ::close(Pipe[0]);
     std::string Answer;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
       Answer = "could not become nobody";
     // A process that changed its user loses /proc/self, which saving uses.
     (void)::prctl(PR_SET_DUMPABLE, 1);
@@ -297,7 +298,8 @@ TEST_P(AtomicSave, NamesTheFolderThatCannotBeWritten) {
     ASSERT_EQ(::chown(Closing.c_str(), 65534, 65534), 0);  // the unprivileged child closes it
   }
 
-  const std::string Reason = "The folder \"" + Locked + "\" cannot be written: " + mvx::SystemErrorText(EACCES);
+  const std::string Reason =
+      "The folder \"" + Locked + "\" cannot be written: " + mvx::SystemErrorText(EACCES);
   const auto Refused = [&](const std::string& Target) {
     return "Cannot create file \"" + Target + "\". " + Reason + "\n" + Reason;
   };
@@ -334,7 +336,8 @@ TEST_P(AtomicSave, NamesTheFolderThatCannotBeWritten) {
               File.Commit();
               return std::string("saved");
             }),
-            "Cannot write file \"" + Closing + "/doc.txt\". " + ClosingReason + "\n" + ClosingReason);
+            "Cannot write file \"" + Closing + "/doc.txt\". " + ClosingReason + "\n" +
+                ClosingReason);
   // A named temporary file cannot be removed from a folder that cannot be written any more.
   EXPECT_EQ(Names(Closing).size(), Named ? 1u : 0u);
   ::chmod(Locked.c_str(), 0755);

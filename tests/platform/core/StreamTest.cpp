@@ -153,11 +153,13 @@ TEST(FileStream, RefusesWhatIsNotARegularFileWithoutWaiting) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name + " mode " + std::to_string(C.Mode));
     const std::string Expected =
-        C.Answer.empty() ? "Cannot open file \"" + C.Name + "\". " + C.Reason + "\n" + C.Reason : C.Answer;
+        C.Answer.empty() ? "Cannot open file \"" + C.Name + "\". " + C.Reason + "\n" + C.Reason
+                         : C.Answer;
     EXPECT_EQ(OpenInChild(C.Name, C.Mode), Expected);
   }
   // Created in its place, the named pipe stays one, and nothing waits.
-  EXPECT_EQ(OpenInChild(Pipe, fmCreate), "Cannot create file \"" + Pipe + "\". " + PipeText + "\n" + PipeText);
+  EXPECT_EQ(OpenInChild(Pipe, fmCreate),
+            "Cannot create file \"" + Pipe + "\". " + PipeText + "\n" + PipeText);
   struct stat St;
   ASSERT_EQ(::lstat(Pipe.c_str(), &St), 0);
   EXPECT_TRUE(S_ISFIFO(St.st_mode));
@@ -179,10 +181,10 @@ TEST(FileStream, TryReadFileReadsOnlyWhatIsThereAndSaysNothingElse) {
   };
   const Case Cases[] = {
       {Dir.File("picture.png"), 8, true, "12345678"},
-      {Dir.File("empty.png"), 8, true, ""},
+      {Dir.File("empty.png"), 8, true, ""},     // there, with nothing in it
       {Dir.File("picture.png"), 7, false, ""},  // larger than asked for
-      {Dir.File("missing.png"), 8, false, ""},
-      {Dir.Path(), 8, false, ""},
+      {Dir.File("missing.png"), 8, false, ""},  // not there
+      {Dir.Path(), 8, false, ""},               // a folder
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name + " at most " + std::to_string(C.MaxSize));
