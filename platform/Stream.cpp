@@ -1,6 +1,8 @@
 #include "platform/Stream.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "platform/FailureReason.h"
@@ -250,14 +253,29 @@ namespace {
   throw EFCreateError("Cannot create file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
 }
 
-[[noreturn]] void RaiseOpenError(const std::string& FileName, int Error) {
-  mvx::RecordFailureReason(mvx::SystemErrorText(Error));
-  throw EFOpenError("Cannot open file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
+// A file that could not be opened: EFCreateError when it was to be created, EFOpenError
+// otherwise, with Reason in the words the user reads.
+[[noreturn]] void RaiseOpenError(const std::string& FileName, bool Create,
+                                 const std::string& Reason) {
+  mvx::RecordFailureReason(Reason);
+  if (Create)
+    throw EFCreateError("Cannot create file \"" + FileName + "\". " + Reason);
+  throw EFOpenError("Cannot open file \"" + FileName + "\". " + Reason);
 }
 
 [[noreturn]] void RaiseFileWriteError(const std::string& FileName, int Error) {
   mvx::RecordFailureReason(mvx::SystemErrorText(Error));
   throw EWriteError("Cannot write file \"" + FileName + "\". " + mvx::SystemErrorText(Error));
+}
+
+// What a file that is not a regular one is, in the words of the refusal.
+std::string NotRegularFileText(mode_t Mode) {
+  const char* Kind = S_ISFIFO(Mode)   ? "a named pipe"
+                     : S_ISCHR(Mode)  ? "a character device"
+                     : S_ISBLK(Mode)  ? "a block device"
+                     : S_ISSOCK(Mode) ? "a socket"
+                                      : "a special file";
+  return std::string("Is ") + Kind + ", not a regular file";
 }
 
 }  // namespace
@@ -266,34 +284,51 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) { OpenHandl
 
 TFileStream::~TFileStream() { CloseHandle(); }
 
+// Only regular files are opened. The open itself must not wait: a named pipe without a writer,
+// a terminal or a device would hold every reader (a picture linked to a named pipe included),
+// so the file is opened without blocking, fstat says what it is, and only a regular file is
+// kept, with blocking reads and writes again.
 void TFileStream::OpenHandle(const std::string& FileName, uint16_t Mode) {
   FFileName = FileName;
-  if (Mode == fmCreate || (Mode & 0xFF00) == 0xFF00) {
-    FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0)
-      RaiseCreateError(FileName, errno);
-    return;
+  const bool Create = Mode == fmCreate || (Mode & 0xFF00) == 0xFF00;
+  int Flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (Create) {
+    Flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else {
+    switch (Mode & 0x3) {
+    case fmOpenWrite:
+      Flags |= O_WRONLY;
+      break;
+    case fmOpenReadWrite:
+      Flags |= O_RDWR;
+      break;
+    default:
+      Flags |= O_RDONLY;
+      break;
+    }
   }
-  int Flags = O_CLOEXEC;
-  switch (Mode & 0x3) {
-  case fmOpenWrite:
-    Flags |= O_WRONLY;
-    break;
-  case fmOpenReadWrite:
-    Flags |= O_RDWR;
-    break;
-  default:
-    Flags |= O_RDONLY;
-    break;
-  }
-  FHandle = ::open(FileName.c_str(), Flags);
-  if (FHandle < 0)
-    RaiseOpenError(FileName, errno);
-  struct stat St;
-  if (fstat(FHandle, &St) == 0 && S_ISDIR(St.st_mode)) {
+  const auto Refuse = [&](const std::string& Reason) {
     CloseHandle();
-    RaiseOpenError(FileName, EISDIR);
+    RaiseOpenError(FileName, Create, Reason);
+  };
+  FHandle = ::open(FileName.c_str(), Flags, 0666);
+  struct stat St;
+  if (FHandle < 0) {
+    const int Error = errno;
+    // A named pipe opened for writing without a reader answers "no such device".
+    if (Error == ENXIO && ::stat(FileName.c_str(), &St) == 0 && !S_ISREG(St.st_mode))
+      Refuse(NotRegularFileText(St.st_mode));
+    Refuse(mvx::SystemErrorText(Error));
   }
+  if (::fstat(FHandle, &St) != 0)
+    Refuse(mvx::SystemErrorText(errno));
+  if (S_ISDIR(St.st_mode))
+    Refuse(mvx::SystemErrorText(EISDIR));
+  if (!S_ISREG(St.st_mode))
+    Refuse(NotRegularFileText(St.st_mode));
+  const int Status = ::fcntl(FHandle, F_GETFL);
+  if (Status == -1 || ::fcntl(FHandle, F_SETFL, Status & ~O_NONBLOCK) != 0)
+    Refuse(mvx::SystemErrorText(errno));
 }
 
 void TFileStream::CloseHandle() {
@@ -381,16 +416,37 @@ std::string FolderOf(const std::string& Name) {
   return Path.has_parent_path() ? Path.parent_path().string() : std::string(".");
 }
 
-// ".NAME.XXXXXXXX.tmp" in Target's folder; NAME is cut so that the name stays within the 255
-// bytes a file name may have.
+// Temporary files are named ".NAME.XXXXXXXX.tmp" in the target's folder: NAME is the target's
+// name cut so that the whole stays within the 255 bytes a file name may have, and X one of
+// TemporaryLetters.
+constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t TemporaryNameKept = 200;
+constexpr size_t TemporarySuffixLength = 8;
+constexpr std::string_view TemporaryExtension = ".tmp";
+
+// ".NAME." for Target.
+std::string TemporaryPrefix(const std::string& Target) {
+  return "." + std::filesystem::path(Target).filename().string().substr(0, TemporaryNameKept) + ".";
+}
+
 std::string TemporaryNameBeside(const std::string& Target) {
-  const std::string Name = std::filesystem::path(Target).filename().string().substr(0, 200);
-  static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device Device;
-  std::string Suffix;
-  for (int I = 0; I < 8; ++I)
-    Suffix += Letters[Device() % (sizeof Letters - 1)];
-  return (std::filesystem::path(FolderOf(Target)) / ("." + Name + "." + Suffix + ".tmp")).string();
+  std::string Name = TemporaryPrefix(Target);
+  for (size_t I = 0; I < TemporarySuffixLength; ++I)
+    Name += TemporaryLetters[Device() % (sizeof TemporaryLetters - 1)];
+  Name += TemporaryExtension;
+  return (std::filesystem::path(FolderOf(Target)) / Name).string();
+}
+
+// Whether Entry is a name that TemporaryNameBeside gives for the target whose prefix is Prefix.
+bool IsTemporaryNameFor(std::string_view Entry, std::string_view Prefix) {
+  if (Entry.size() != Prefix.size() + TemporarySuffixLength + TemporaryExtension.size() ||
+      Entry.substr(0, Prefix.size()) != Prefix || !Entry.ends_with(TemporaryExtension))
+    return false;
+  const std::string_view Letters(TemporaryLetters, sizeof TemporaryLetters - 1);
+  const std::string_view Suffix = Entry.substr(Prefix.size(), TemporarySuffixLength);
+  return std::all_of(Suffix.begin(), Suffix.end(),
+                     [&](char C) { return Letters.find(C) != Letters.npos; });
 }
 
 // The file Name leads to: each symbolic link on the way replaced by what it points at (relative
@@ -441,6 +497,69 @@ bool ModeAllowsWriting(const struct stat& St) {
 
 // Where the file system has no unnamed files, open(O_TMPFILE) says so in one of these ways.
 bool RefusesUnnamedFiles(int Error) { return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL; }
+
+// The errors that making or naming a file in a folder gets when the folder cannot be written.
+bool FolderRefusesWriting(int Error) { return Error == EACCES || Error == EROFS; }
+
+// "The folder "F" cannot be written: REASON". A relative folder is named from the root, so that
+// the user knows which folder it is ("." would not tell).
+std::string FolderNotWritableText(const std::string& Folder, int Error) {
+  std::string Name = Folder;
+  if (!std::filesystem::path(Folder).is_absolute()) {
+    std::error_code NoCurrentFolder;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Folder, NoCurrentFolder);
+    if (!NoCurrentFolder) {
+      Name = Absolute.lexically_normal().string();
+      if (Name.size() > 1 && Name.back() == '/')
+        Name.pop_back();
+    }
+  }
+  return "The folder \"" + Name + "\" cannot be written: " + mvx::SystemErrorText(Error);
+}
+
+// Raised when the temporary file cannot be made in the folder: the system's reason, and when
+// the folder is what refuses, which folder.
+[[noreturn]] void RaiseTemporaryFileError(const std::string& Target, const std::string& Folder,
+                                          int Error) {
+  if (!FolderRefusesWriting(Error))
+    RaiseCreateError(Target, Error);
+  const std::string Reason = FolderNotWritableText(Folder, Error);
+  mvx::RecordFailureReason(Reason);
+  throw EFCreateError("Cannot create file \"" + Target + "\". " + Reason);
+}
+
+// A save holds a shared lock on its temporary file from the moment it is made until it is
+// renamed over the target: that is how a later save tells a temporary file still in use from
+// one that a killed save left. Where the file system has no locks the file is simply not
+// marked, and no later save removes it.
+void MarkInUse(int Handle) { (void)::flock(Handle, LOCK_SH | LOCK_NB); }
+
+// Removes the temporary files beside RealName that earlier saves of it left: only names of the
+// exact pattern TemporaryNameBeside gives for this target, only regular files, and only those
+// no save holds (an exclusive lock is had at once), still under the name they were found by.
+void RemoveLeftTemporaries(const std::string& RealName) {
+  const std::string Prefix = TemporaryPrefix(RealName);
+  DIR* Folder = ::opendir(FolderOf(RealName).c_str());
+  if (Folder == nullptr)
+    return;
+  const int FolderHandle = ::dirfd(Folder);
+  while (const dirent* Entry = ::readdir(Folder)) {
+    if (!IsTemporaryNameFor(Entry->d_name, Prefix))
+      continue;
+    const int Handle = ::openat(FolderHandle, Entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0)
+      continue;
+    struct stat Opened, Named;
+    if (::fstat(Handle, &Opened) == 0 && S_ISREG(Opened.st_mode) &&
+        ::flock(Handle, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(FolderHandle, Entry->d_name, &Named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        Named.st_dev == Opened.st_dev && Named.st_ino == Opened.st_ino)
+      (void)::unlinkat(FolderHandle, Entry->d_name, 0);
+    ::close(Handle);
+  }
+  ::closedir(Folder);
+}
 
 void SyncFolder(const std::string& Folder) {
   const int Handle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -500,10 +619,12 @@ void TAtomicFileStream::CreateUnnamedFile() {
     return;
   }
   FHandle = ::open(FolderOf(FRealName).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (FHandle >= 0)
+  if (FHandle >= 0) {
+    MarkInUse(FHandle);
     return;
+  }
   if (!RefusesUnnamedFiles(errno))
-    RaiseCreateError(FTargetName, errno);
+    RaiseTemporaryFileError(FTargetName, FolderOf(FRealName), errno);
   CreateNamedFile();
 }
 
@@ -516,11 +637,20 @@ void TAtomicFileStream::CreateNamedFile() {
     // a private file's new contents to others.
     FHandle = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, FTargetExists ? 0600 : 0666);
     if (FHandle >= 0) {
-      FTemporaryName = std::move(Temp);
-      return;
+      MarkInUse(FHandle);
+      // Before the mark, another save could take the new file for one left behind and remove
+      // it; then this save takes another name.
+      struct stat Opened, Named;
+      if (::fstat(FHandle, &Opened) == 0 && ::lstat(Temp.c_str(), &Named) == 0 &&
+          Named.st_dev == Opened.st_dev && Named.st_ino == Opened.st_ino) {
+        FTemporaryName = std::move(Temp);
+        return;
+      }
+      CloseHandle();
+      errno = EEXIST;
     }
     if (errno != EEXIST || Attempt > 20)
-      RaiseCreateError(FTargetName, errno);
+      RaiseTemporaryFileError(FTargetName, FolderOf(FRealName), errno);
   }
 }
 
@@ -546,13 +676,17 @@ TAtomicFileStream::~TAtomicFileStream() {
   }
 }
 
-void TAtomicFileStream::FailCommit(int Error) {
+void TAtomicFileStream::FailCommit(int Error, TCommitStep Step) {
   CloseHandle();
   if (!FTemporaryName.empty())
     ::unlink(FTemporaryName.c_str());
   FTemporaryName.clear();
   FCommitted = true;  // nothing is left to remove
-  RaiseFileWriteError(FTargetName, Error);
+  if (Step != csInFolder || !FolderRefusesWriting(Error))
+    RaiseFileWriteError(FTargetName, Error);
+  const std::string Reason = FolderNotWritableText(FolderOf(FRealName), Error);
+  mvx::RecordFailureReason(Reason);
+  throw EWriteError("Cannot write file \"" + FTargetName + "\". " + Reason);
 }
 
 // Step 4, on Commit: the complete unnamed file gets a fresh temporary name beside the real file.
@@ -570,7 +704,7 @@ void TAtomicFileStream::GiveTemporaryName() {
       return;
     }
     if (errno != EEXIST || Attempt > 20)
-      FailCommit(errno);
+      FailCommit(errno, csInFolder);
   }
 }
 
@@ -578,19 +712,31 @@ void TAtomicFileStream::Commit() {
   if (FCommitted)
     return;
   if (::fsync(FHandle) != 0)
-    FailCommit(errno);
+    FailCommit(errno, csOnFile);
   if (FTemporaryName.empty())
     GiveTemporaryName();
+  // The handle is closed before the rename (some file systems report a failed write only
+  // there); a copy of it keeps the in-use mark until the rename is done.
+  struct TKeptMark {
+    int Handle;
+    ~TKeptMark() {
+      if (Handle >= 0)
+        ::close(Handle);
+    }
+  } Mark{::fcntl(FHandle, F_DUPFD_CLOEXEC, 0)};
   const int Handle = FHandle;
   FHandle = -1;
   if (::close(Handle) != 0)
-    FailCommit(errno);
+    FailCommit(errno, csOnFile);
   if (::rename(FTemporaryName.c_str(), FRealName.c_str()) != 0)
-    FailCommit(errno);
+    FailCommit(errno, csInFolder);
   FTemporaryName.clear();
   FCommitted = true;
-  // Make the rename itself durable.
+  ::close(Mark.Handle);
+  Mark.Handle = -1;
+  // Make the rename itself durable, then clear away what killed saves of this file left.
   SyncFolder(FolderOf(FRealName));
+  RemoveLeftTemporaries(FRealName);
 }
 
 // ---- whole-file helpers ----------------------------------------------------------------------
@@ -614,6 +760,24 @@ void WriteFileAtomically(const std::string& FileName, const std::string& Bytes) 
 bool FileExists(const std::string& FileName) {
   struct stat St;
   return ::stat(FileName.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+bool TryReadFile(const std::string& FileName, int64_t MaxSize, std::string& Bytes) {
+  const std::string KeptReason = FailureReason();
+  try {
+    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+    const int64_t Size = File.Size();
+    if (Size >= 0 && Size <= MaxSize) {
+      Bytes.assign(size_t(Size), '\0');
+      File.ReadBuffer(Bytes.data(), Size);
+      return true;
+    }
+  } catch (const Exception&) {
+  }
+  Bytes.clear();
+  ClearFailureReason();
+  RecordFailureReason(KeptReason);
+  return false;
 }
 
 }  // namespace mvx

@@ -120,9 +120,11 @@ enum : uint16_t {
 };
 
 // A stream on a file. fmCreate creates or truncates; the others open an existing file.
-// Raises EFCreateError / EFOpenError with the platform's message; a read or write the system
-// refuses raises EReadError / EWriteError naming the file and the system's reason. Each of these
-// also records the system's reason (mvx::RecordFailureReason).
+// Only a regular file is opened: a folder, a named pipe, a device or a socket is refused
+// without waiting for it ("Is a named pipe, not a regular file"). Raises EFCreateError /
+// EFOpenError with the platform's message; a read or write the system refuses raises
+// EReadError / EWriteError naming the file and the system's reason. Each of these also records
+// the reason (mvx::RecordFailureReason).
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, uint16_t Mode);
@@ -159,7 +161,11 @@ protected:
 // the new contents go into a hidden temporary file beside the real file instead.
 // Destroyed without Commit() (an error while saving), nothing new is left and the old file is
 // untouched. A file the user may not write is refused when the stream is made (EFCreateError
-// naming it), as is a folder or a file whose folder cannot be written.
+// naming it), as is a folder; a file whose folder cannot be written is refused naming the folder
+// ("The folder "F" cannot be written: Permission denied").
+// A save killed after its file got the temporary name leaves that name behind; the next save
+// of the same file removes such names of its own pattern, except those a save still in
+// progress holds.
 class TAtomicFileStream : public TFileStream {
 public:
   explicit TAtomicFileStream(const std::string& TargetName);
@@ -177,7 +183,10 @@ private:
   void CreateNamedFile();
   void KeepOwnerAndMode();
   void GiveTemporaryName();
-  [[noreturn]] void FailCommit(int Error);
+  // Where a step of Commit failed: on the file (flushing, closing) or in its folder (naming,
+  // renaming), where a folder that cannot be written is named.
+  enum TCommitStep { csOnFile, csInFolder };
+  [[noreturn]] void FailCommit(int Error, TCommitStep Step);
 
   std::string FTargetName;
   std::string FRealName;
@@ -201,4 +210,9 @@ namespace mvx {
 std::string ReadFile(const std::string& FileName);
 void WriteFileAtomically(const std::string& FileName, const std::string& Bytes);
 bool FileExists(const std::string& FileName);
+// Reads the whole of FileName into Bytes when it is a regular file of at most MaxSize bytes.
+// False, with no failure reason recorded, when it cannot be opened, is no regular file, is
+// larger or cannot be read: for files a document only refers to (a linked picture), whose
+// absence does not fail the load.
+bool TryReadFile(const std::string& FileName, int64_t MaxSize, std::string& Bytes);
 }  // namespace mvx

@@ -407,7 +407,7 @@ void TCustomMVData::AppendPrepared(std::string&& Text, std::unique_ptr<TCustomMV
   // 8.
   Item->Inserting(this, Text, false);
   TCustomMVItemInfo* Added = Item.get();
-  FItems->emplace_back(std::move(Text), std::move(Item));
+  FItems->push_back(TMVItemEntry{std::move(Text), std::move(Item)});
   Added->Inserted(this, GetItemCount() - 1);
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "platform/metafile/Metafile.h"
 #include "platform/pictures/Bitmap.h"
@@ -403,17 +402,11 @@ std::unique_ptr<TGraphic> TMVRTFReader::LoadLinkedPicture(const std::string& Nam
       return Graphic;
   }
   try {
-    std::ifstream File(Name, std::ios::binary);
-    if (!File)
+    // Only a regular file: a named pipe or a device would hold the reader.
+    std::string Bytes;
+    if (!mvx::TryReadFile(Name, MaxLinkedPictureSize, Bytes) || Bytes.empty())
       return nullptr;
-    File.seekg(0, std::ios::end);
-    const int64_t Size = File.tellg();
-    if (Size <= 0 || Size > MaxLinkedPictureSize)
-      return nullptr;
-    File.seekg(0);
-    std::string Bytes(size_t(Size), '\0');
-    if (!File.read(Bytes.data(), Size))
-      return nullptr;
+    const int64_t Size = int64_t(Bytes.size());
     const std::string ClassName = mvx::GraphicClassForContent(Bytes.data(), Size);
     if (ClassName.empty())
       return nullptr;

@@ -2,6 +2,7 @@
 // sample that must not drift, and PDF output judged by the poppler tools and qpdf.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 
@@ -25,10 +26,11 @@ using namespace mvx::test;
 
 namespace {
 
-ToolResult MvxDoc(const std::vector<std::string>& Args, const std::string& Input = {}) {
+ToolResult MvxDoc(const std::vector<std::string>& Args, const std::string& Input = {},
+                  int TimeoutSeconds = 120) {
   std::vector<std::string> Full{MVX_DOC_PATH};
   Full.insert(Full.end(), Args.begin(), Args.end());
-  return RunTool(Full, Input);
+  return RunTool(Full, Input, TimeoutSeconds);
 }
 
 // What iconv makes of a file, as UTF-8.
@@ -193,6 +195,65 @@ TEST(MvxDoc, SaysWhatFailedAndWhy) {
   // Nothing that was refused changed.
   EXPECT_EQ(ReadFileBytes(Dir.File("locked.txt")), "kept");
   EXPECT_FALSE(std::filesystem::exists(Dir.File("b.xyz")));
+}
+
+// A named pipe, given as the document or linked from it as a picture, is refused at once instead
+// of holding the tool until someone writes to it; each run gets 30 seconds, where it needs a
+// fraction of one.
+TEST(MvxDoc, RefusesANamedPipeAtOnce) {
+  TempDir Dir;
+  for (const char* Ext : {"mvd", "mvc", "txt", "rtf", "xml", "pdb", "png"})
+    ASSERT_EQ(mkfifo(Dir.File(std::string("pipe.") + Ext).c_str(), 0644), 0);
+  for (const char* Ext : {"mvd", "mvc", "txt", "rtf", "xml", "pdb"}) {
+    const std::string Pipe = Dir.File(std::string("pipe.") + Ext);
+    SCOPED_TRACE(Pipe);
+    const ToolResult R = MvxDoc({"dump", Pipe}, {}, 30);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Errors, "mvx-doc: " + Pipe + ": Is a named pipe, not a regular file\n");
+  }
+  // A picture linked to a named pipe is left out; a real one beside it is read.
+  WriteFileBytes(Dir.File("real.png"), ReadFileBytes(DataPath("pictures/rgb.png")));
+  for (const auto& [Picture, Items] : {std::pair{"pipe.png", 1}, std::pair{"real.png", 3}}) {
+    SCOPED_TRACE(Picture);
+    const std::string Rtf = Dir.File(std::string(Picture) + ".rtf");
+    WriteFileBytes(Rtf, std::string("{\\rtf1 a{\\field{\\*\\fldinst INCLUDEPICTURE \"") + Picture +
+                            "\" \\\\d}{\\fldrslt }} b\\par}");
+    const ToolResult R = MvxDoc({"dump", Rtf}, {}, 30);
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    EXPECT_EQ(R.Output.substr(0, R.Output.find('\n')), "items " + std::to_string(Items));
+  }
+}
+
+// A folder that cannot be written is named: for a new file, for a file that may be written in
+// a folder that may not, and for the real folder of a link. The superuser may write anywhere,
+// so as the superuser the tool runs as user "nobody".
+TEST(MvxDoc, SaysWhichFolderCannotBeWritten) {
+  std::vector<std::string> AsUser;
+  if (geteuid() == 0) {
+    MVX_REQUIRE_TOOL("setpriv");
+    AsUser = {FindTool("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  TempDir Dir;
+  ASSERT_EQ(chmod(Dir.Path().c_str(), 0755), 0);
+  WriteFileBytes(Dir.File("a.txt"), "text\r\n");
+  ASSERT_EQ(mkdir(Dir.File("locked").c_str(), 0755), 0);
+  WriteFileBytes(Dir.File("locked/old.txt"), "old");
+  ASSERT_EQ(chmod(Dir.File("locked/old.txt").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("locked/old.txt", Dir.File("link.txt").c_str()), 0);
+  ASSERT_EQ(chmod(Dir.File("locked").c_str(), 0555), 0);
+  const std::string Reason =
+      ": The folder \"" + Dir.File("locked") + "\" cannot be written: Permission denied\n";
+  for (const std::string& Out :
+       {Dir.File("locked/new.mvd"), Dir.File("locked/old.txt"), Dir.File("link.txt")}) {
+    SCOPED_TRACE(Out);
+    std::vector<std::string> Args = AsUser;
+    Args.insert(Args.end(), {MVX_DOC_PATH, "convert", Dir.File("a.txt"), Out});
+    const ToolResult R = RunTool(Args);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Errors, "mvx-doc: " + Out + Reason);
+  }
+  EXPECT_EQ(ReadFileBytes(Dir.File("locked/old.txt")), "old");
+  chmod(Dir.File("locked").c_str(), 0755);
 }
 
 // Saving through a symbolic link, in every format the tool writes: the real file gets the new
