@@ -9,6 +9,7 @@
 #include "engine/model/FormatServices.h"
 #include "engine/model/FormatSupport.h"
 #include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
@@ -179,6 +180,10 @@ void TMVRTFDocumentBuilder::Finish(bool Refused) {
   }
   FLists->Finish();
   FTables->Finish();
+  // Notes still open go unplaced, and with them what their text entered in numbering lists.
+  for (TDocumentRecord& Record : FDocumentStack)
+    if (Record.Note && Record.Note->Document)
+      mvx::ForgetNumbering(*Record.Note->Document);
   FDocumentStack.clear();
   FCurrent = &FTarget;
   if (!Refused || FStyle == nullptr)
