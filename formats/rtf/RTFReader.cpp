@@ -571,6 +571,9 @@ uint8_t TMVRTFReader::PopGroup() {
       return Result;
     if (OnNote)
       OnNote(*this, rtf_ne_End, FPosition);
+    // The breaks of the note's text are its own: what follows the note continues the
+    // paragraph that holds it.
+    FPosition = rtf_ts_ContinuePara;
   }
   if (Destination == rdsNumbering && FState.Destination != rdsNumbering && FNumbering) {
     FState.ParaProps.Marker = *FNumbering;
@@ -753,6 +756,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       if (const uint8_t Result = FlushPending(true, false); Result != rtf_ec_OK)
         return Result;
       OnNote(*this, rtf_ne_Start, FPosition);
+      FPosition = rtf_ts_NewPara;  // the note's text starts a paragraph of its own
       Destination = rdsNormal;
       FState.ParaProps.InTable = false;
       FState.ParaProps.NestingLevel = 0;

@@ -73,7 +73,8 @@ public:
 };
 
 // What both programs' files must give: the heading larger and bold, the runs in their styles,
-// the link's target, the note with its text, the picture with its size.
+// the link's target, the note with its text and the paragraph going on after it, the picture
+// with its size.
 void ExpectTheDocument(const std::string& RtfFile) {
   TReadDocument R(RtfFile);
   ASSERT_EQ(R.Result, 0);
@@ -96,6 +97,10 @@ void ExpectTheDocument(const std::string& RtfFile) {
   ASSERT_TRUE(Note != nullptr && Note->Document);
   EXPECT_GE(R.Find(*Note->Document, "notetext"), 0);
   EXPECT_LT(R.Find(R.Doc, "notetext"), 0);
+  // The text after the note goes on in the note's paragraph.
+  const int32_t After = R.Find(R.Doc, "Then more");
+  ASSERT_GT(After, Link);
+  EXPECT_FALSE(R.Doc.GetItem(After)->StartsParagraph());
   const auto* Picture = R.First<TMVGraphicItemInfo>();
   ASSERT_TRUE(Picture != nullptr && Picture->Graphic);
   EXPECT_FALSE(Picture->Graphic->Empty());
@@ -106,7 +111,7 @@ TEST(RTFImportPeers, PandocDocument) {
   mvx::test::TempDir Dir;
   mvx::test::WriteFileBytes(Dir.File("pic.png"), mvx::test::PngBytes(6, 4));
   mvx::test::WriteFileBytes(Dir.File("in.md"), "# Heading\n\nPlain *slanted* **heavy** [linktext](http://example.com/page)"
-                                               " and a note.[^1]\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
+                                               " and a note.[^1] Then more.\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
   const auto Run = mvx::test::RunTool(
       {"pandoc", "-s", "-t", "rtf", "--resource-path", Dir.Path(), Dir.File("in.md"), "-o", Dir.File("out.rtf")});
   ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
@@ -139,7 +144,7 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
       "<text:span text:style-name=\"B\">heavy</text:span> "
       "<text:a xlink:type=\"simple\" xlink:href=\"http://example.com/page\">linktext</text:a> and a note."
       "<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
-      "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note></text:p>"
+      "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note> Then more.</text:p>"
       "<text:p><draw:frame draw:name=\"pic\" svg:width=\"1.6mm\" svg:height=\"1.1mm\"><draw:image>"
       "<office:binary-data>" +
       Base64(mvx::test::PngBytes(6, 4)) +

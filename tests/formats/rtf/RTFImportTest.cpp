@@ -205,6 +205,35 @@ TEST_F(RTFImportTest, FootnotesAndEndnotesHoldTheirText) {
   EXPECT_EQ(TextOf(Doc), "main");
 }
 
+// Paragraph and line breaks in a note's text break the note's text only; what follows the note
+// goes on in the paragraph that holds it.
+TEST_F(RTFImportTest, BreaksInANoteStayInTheNote) {
+  struct Case {
+    const char* Body;
+    const char* Main;
+    const char* Note;
+  };
+  const Case Cases[] = {
+      {"a{\\footnote x\\par y\\par} b\\par c", "a[TMVFootnoteItemInfo] b\nc", "x\ny"},
+      {"a{\\footnote x\\line y} b", "a[TMVFootnoteItemInfo] b", "x|y"},
+      {"a\\par{\\footnote x\\par} b", "a\n[TMVFootnoteItemInfo] b", "x"},
+      {"a{\\footnote\\ftnalt x\\par} b", "a[TMVEndnoteItemInfo] b", "x"},
+      // As pandoc writes a note: the mark, then the note's paragraph ended by its own \par.
+      {"{\\pard before{\\super\\chftn}{\\*\\footnote\\chftn\\plain\\pard {\\pard note\\par}\n} after\\par}"
+       "{\\pard next\\par}",
+       "before[TMVFootnoteItemInfo] after\nnext", "[TMVNoteReferenceItemInfo]note"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1 ") + C.Body + "}"), 0);
+    EXPECT_EQ(TextOf(Doc), C.Main);
+    for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
+      if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Doc.GetItem(I)))
+        EXPECT_EQ(TextOf(*Note->Document), C.Note);
+  }
+}
+
 TEST_F(RTFImportTest, BookmarksSequencesAndPageBreaks) {
   ASSERT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart mark}{\\*\\bkmkend mark}b\\page c "
                  "{\\field{\\*\\fldinst SEQ Figure \\\\* ARABIC}{\\fldrslt 1}}}"),
