@@ -254,6 +254,10 @@ private:
   uint32_t FCodePage = 0;
 
   bool FShapePictureInserted = false;
+  // A shape (or group of shapes) gave a picture or a text box: its \shprslt, the same content
+  // for readers without shapes, is skipped.
+  bool FShapeContentRead = false;
+  std::string FShapePropertyName;  // the \sn of the shape property being read
   bool FObjectInserted = false;
   bool FProgress = false;
   bool FForceFlush = false;

@@ -297,6 +297,8 @@ uint8_t TMVRTFReader::EndPicture() {
       Result = OfferPicture(FPicture.get(), Graphic, std::string(), Inserted);
       if (FPicture->IsShapePicture)
         FShapePictureInserted = Inserted;
+      if (FPicture->InShape && Inserted)
+        FShapeContentRead = true;
     }
   }
   if (Result == rtf_ec_OK && !Inserted && FState.PendingFieldPicture) {

@@ -285,6 +285,7 @@ struct TMVRTFPicture {
   int32_t WBMPlanes = 1;
   bool PicBmp = false;
   bool IsShapePicture = false;
+  bool InShape = false;  // the picture of a shape ({\sp{\sn pib}{\sv {\pict ...}}})
   TMemoryStream Data;
   int32_t WidthPx = 0, HeightPx = 0;
 };
@@ -313,6 +314,7 @@ struct TMVRTFReaderState {
   TMVRTFDocProperties DocProps;
   std::optional<TMVRTFRowProperties> RowProps;
   bool InNote = false;
+  bool InShapeText = false;  // inside a text box's \shptxt
   uint8_t BorderTarget = rtf_bt_Para;
   int32_t Destination = 0;  // mvx::rtf::TRTFDestinationCode
   uint8_t CharMode = rtf_cm_Normal;

@@ -160,6 +160,60 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
   ExpectTheDocument(Dir.File("in.rtf"));
 }
 
+// The text of a flat OpenDocument text file whose body is Body.
+std::string FlatText(const std::string& Body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+         " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+         " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+         " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+         "<office:body><office:text>" +
+         Body + "</office:text></office:body></office:document>";
+}
+
+// LibreOffice's RTF of a flat OpenDocument text, in Dir; empty when soffice made none.
+std::string LibreOfficeRTF(const mvx::test::TempDir& Dir, const std::string& Body) {
+  mvx::test::WriteFileBytes(Dir.File("in.fodt"), FlatText(Body));
+  mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf", "--outdir",
+                      Dir.Path(), Dir.File("in.fodt")},
+                     {}, 300);
+  return std::filesystem::exists(Dir.File("in.rtf")) ? Dir.File("in.rtf") : std::string();
+}
+
+// LibreOffice anchors pictures and text boxes in frames, which it writes as shapes: the
+// picture is read at the frame's anchor, the text box's text as paragraphs there.
+TEST(RTFImportPeers, LibreOfficeFramesKeepPicturesAndTextBoxes) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  const std::string Picture = "<draw:image><office:binary-data>" + Base64(mvx::test::PngBytes(8, 8)) +
+                              "</office:binary-data></draw:image>";
+  const std::string File = LibreOfficeRTF(
+      Dir, "<text:p>Framed <draw:frame draw:name=\"p1\" text:anchor-type=\"paragraph\" svg:width=\"1in\""
+           " svg:height=\"1in\">" +
+               Picture +
+               "</draw:frame>picture.</text:p>"
+               "<text:p>Boxed <draw:frame draw:name=\"t1\" text:anchor-type=\"paragraph\" svg:width=\"2in\""
+               " svg:height=\"1in\"><draw:text-box><text:p>Boxone.</text:p><text:p>Boxtwo.</text:p></draw:text-box>"
+               "</draw:frame>text.</text:p>");
+  if (File.empty())
+    GTEST_SKIP() << "soffice made no RTF";
+  TReadDocument R(File);
+  ASSERT_EQ(R.Result, 0);
+  const int32_t Framed = R.Find(R.Doc, "Framed");
+  const auto* Image = R.First<TMVGraphicItemInfo>();
+  ASSERT_TRUE(Image != nullptr && Image->Graphic);
+  EXPECT_EQ(Image->Graphic->Width(), 8);
+  // The frame's anchor is its paragraph: the picture is in it.
+  ASSERT_GE(Framed, 0);
+  const int32_t ImageIndex = R.Doc.FindItemFrom(0, Image);
+  EXPECT_EQ(R.Doc.GetFirstParaItem(ImageIndex), R.Doc.GetFirstParaItem(Framed));
+  const int32_t One = R.Find(R.Doc, "Boxone"), Two = R.Find(R.Doc, "Boxtwo"), Boxed = R.Find(R.Doc, "Boxed");
+  ASSERT_TRUE(One >= 0 && Two > One && Boxed >= 0);
+  EXPECT_TRUE(R.Doc.GetItem(One)->StartsParagraph());
+  EXPECT_TRUE(R.Doc.GetItem(Two)->StartsParagraph());
+}
+
 // LibreOffice writes non-ASCII text as \u characters with single-byte stand-ins ("?" where the
 // font's code page lacks the character): without UTF-16 the stand-ins are read, with it the text.
 TEST(RTFImportPeers, LibreOfficeUnicodeText) {

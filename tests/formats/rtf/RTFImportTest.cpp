@@ -284,6 +284,42 @@ TEST_F(RTFImportTest, PictureSizes) {
   }
 }
 
+// A shape's picture is a picture at the shape's anchor and a text box's text its paragraphs
+// there; the fallback a writer gives for readers without shapes is read only when the shape
+// gave neither, and the values of other shape properties never show as text.
+TEST_F(RTFImportTest, ShapesGivePicturesAndTextBoxes) {
+  const std::string Pict = "{\\pict\\pngblip\\picw6\\pich4 " + mvx::test::HexDigits(mvx::test::PngBytes(6, 4)) + "}";
+  const std::string Pib = "{\\sp{\\sn pib}{\\sv " + Pict + "}}";
+  const std::string Name = "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn wzName}{\\sv Picture 1}}";
+  struct Case {
+    const char* Name;
+    std::string Body;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {"a picture shape", "a{\\shp{\\*\\shpinst\\shpleft0\\shpright1440" + Name + Pib + "}}b",
+       "a[TMVGraphicItemInfo]b"},
+      {"its fallback is skipped", "a{\\shp{\\*\\shpinst" + Pib + "}{\\shprslt\\par " + Pict + "\\par}}b",
+       "a[TMVGraphicItemInfo]b"},
+      {"a shape without picture or text keeps its fallback",
+       "a{\\shp{\\*\\shpinst" + Name + "}{\\shprslt fallback}}b", "afallbackb"},
+      {"a text box", "a {\\shp{\\*\\shpinst" + Name + "{\\shptxt one\\par two}}{\\shprslt{\\*\\do\\dptxbx{\\shptxt x}}}}b",
+       "a \none\ntwo\nb"},
+      {"a text box ending in its own paragraph break", "a{\\shp{\\*\\shpinst{\\shptxt\\pard one\\par\\pard}}} b",
+       "a\none\n b"},
+      {"a group of shapes", "a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst" + Pib + "}}{\\shp{\\*\\shpinst{\\shptxt t}}}}"
+                            "{\\shprslt fallback}}b",
+       "a[TMVGraphicItemInfo]\nt\nb"},
+      {"shape properties outside a shape", "a{\\sp{\\sn pib}{\\sv " + Pict + "}}{\\shptxt x}b", "ab"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Doc.Clear();
+    ASSERT_EQ(Read("{\\rtf1 " + C.Body + "}"), 0);
+    EXPECT_EQ(TextOf(Doc), C.Text);
+  }
+}
+
 // Headers and footers go to their documents when they are given, and are left out otherwise.
 TEST_F(RTFImportTest, HeadersAndFooters) {
   const std::string Rtf = "{\\rtf1\\sectd\\headery1440\\footery720 {\\header top} body {\\footer bottom} more}";
