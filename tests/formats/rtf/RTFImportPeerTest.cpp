@@ -3,6 +3,7 @@
 // in each Unicode mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/model/MVStyle.h"
@@ -12,6 +13,7 @@
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
@@ -160,6 +162,27 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
   ExpectTheDocument(Dir.File("in.rtf"));
 }
 
+// pandoc gives each picture the size it is to be shown at (one inch here; its own pixels at 72
+// per inch without a size), and the picture is shown at that size.
+TEST(RTFImportPeers, PandocPicturesKeepTheirShownSize) {
+  MVX_REQUIRE_TOOL("pandoc");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("pic.png"), mvx::test::PngBytes(8, 8));
+  mvx::test::WriteFileBytes(Dir.File("in.md"), "Sized\n\n![](pic.png){width=1in}\n\nOwn\n\n![](pic.png)\n");
+  const auto Run = mvx::test::RunTool(
+      {"pandoc", "-s", "-t", "rtf", "--resource-path", Dir.Path(), Dir.File("in.md"), "-o", Dir.File("out.rtf")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  TReadDocument R(Dir.File("out.rtf"));
+  ASSERT_EQ(R.Result, 0);
+  std::vector<std::pair<int32_t, int32_t>> Sizes;
+  for (int32_t I = 0; I < R.Doc.GetItemCount(); ++I)
+    if (auto* Picture = dynamic_cast<const TMVGraphicItemInfo*>(R.Doc.GetItem(I)))
+      Sizes.emplace_back(Picture->GetImageWidth(nullptr), Picture->GetImageHeight(nullptr));
+  const int32_t Inch = GetScreenPixelsPerInch();
+  const int32_t Own = int32_t(std::lround(8.0 * Inch / 72));
+  EXPECT_EQ(Sizes, (std::vector<std::pair<int32_t, int32_t>>{{Inch, Inch}, {Own, Own}}));
+}
+
 // The text of a flat OpenDocument text file whose body is Body.
 std::string FlatText(const std::string& Body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -204,6 +227,9 @@ TEST(RTFImportPeers, LibreOfficeFramesKeepPicturesAndTextBoxes) {
   const auto* Image = R.First<TMVGraphicItemInfo>();
   ASSERT_TRUE(Image != nullptr && Image->Graphic);
   EXPECT_EQ(Image->Graphic->Width(), 8);
+  // Shown at the frame's size of one inch.
+  EXPECT_EQ(Image->ImageWidth, GetScreenPixelsPerInch());
+  EXPECT_EQ(Image->ImageHeight, GetScreenPixelsPerInch());
   // The frame's anchor is its paragraph: the picture is in it.
   ASSERT_GE(Framed, 0);
   const int32_t ImageIndex = R.Doc.FindItemFrom(0, Image);

@@ -259,8 +259,8 @@ TEST_F(RTFImportTest, DamagedPictureBecomesThePlaceholder) {
   EXPECT_EQ(TextOf(Doc), "ab");
 }
 
-// Goal sizes and scales give the shown size of metafiles and of scaled pictures; an unscaled
-// picture keeps its own size.
+// Goal sizes and scales give the shown size of every picture (at 96 pixels per inch); a picture
+// asked for at its own size keeps no size of its own.
 TEST_F(RTFImportTest, PictureSizes) {
   const std::string Png = mvx::test::HexDigits(mvx::test::PngBytes(6, 4));
   struct Case {
@@ -268,9 +268,17 @@ TEST_F(RTFImportTest, PictureSizes) {
     int32_t Width, Height;  // the item's image size; 0: the picture's own
   };
   const Case Cases[] = {
-      {"\\picwgoal180\\pichgoal120", 0, 0},
+      {"\\picwgoal180\\pichgoal120", 12, 8},
+      {"\\picwgoal1440\\pichgoal960", 96, 64},
+      {"\\picwgoal90\\pichgoal60", 0, 0},
       {"\\picwgoal180\\pichgoal120\\picscalex50\\picscaley200", 6, 16},
       {"\\picscalex200\\picscaley50", 12, 2},
+      {"\\picscaley200", 6, 8},
+      {"\\picscalex100\\picscaley100", 0, 0},
+      // As LibreOffice writes a picture shown at 0.75 inch: goals of the pixel size, scaled.
+      {"\\picwgoal90\\pichgoal60\\picscalex1200\\picscaley1200", 72, 48},
+      {"\\picscalex0\\picscaley-5", 0, 0},
+      {"\\picwgoal2147483647\\pichgoal60\\picscalex2147483647", 100000, 4},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Keywords);
