@@ -87,14 +87,8 @@ int32_t TMVRTFImportSettings::InsertRTFStream(TStream& Stream, TCustomMVData& Do
 namespace mvx {
 
 namespace {
-// Settings that keep what a file holds: styles equal to the file's formatting (added when
-// missing), UTF-16 text where single bytes would lose it, and the page setup.
-void SetFaithfulSettings(TMVRTFImportSettings& Settings) {
-  Settings.SetTextStyleMode(mvrsAddIfNeeded);
-  Settings.SetParaStyleMode(mvrsAddIfNeeded);
-  Settings.SetUnicodeMode(mvruMixed);
-  Settings.ReadDocParameters = true;
-}
+// The default settings, which keep what a file holds, and its page setup too.
+void SetFaithfulSettings(TMVRTFImportSettings& Settings) { Settings.ReadDocParameters = true; }
 }  // namespace
 
 int32_t LoadRTFFromFile(TCustomMVData& Document, const std::string& FileName) {

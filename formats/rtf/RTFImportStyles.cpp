@@ -505,9 +505,40 @@ int32_t TMVRTFDocumentBuilder::ClosestParaStyle() const {
   return Best;
 }
 
+namespace {
+std::string Trimmed(const std::string& Text) {
+  const size_t First = Text.find_first_not_of(' ');
+  if (First == std::string::npos)
+    return {};
+  return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+}
+
+// The name of the paragraph's style in the file: its style-sheet entry's, for every paragraph
+// style but the file's default one (number 0), which our default styles stand for. Empty when
+// the paragraph has none.
+std::string FileStyleName(const TMVRTFReader& Reader, int32_t Number) {
+  if (Number == 0)
+    return {};
+  const TMVRTFStyleSheetEntry* Entry = Reader.StyleEntry(Number);
+  return Entry != nullptr && Entry->Kind == 1 ? Trimmed(Entry->Name) : std::string();
+}
+
+// Whether Name is that of a paragraph style of the file: a paragraph without such a style does
+// not take one of those.
+bool IsFileStyleName(const TMVRTFReader& Reader, const std::string& Name) {
+  return std::any_of(Reader.StyleSheet().begin(), Reader.StyleSheet().end(), [&](const TMVRTFStyleSheetEntry& Entry) {
+    return Entry.Kind == 1 && Entry.Number != 0 && Trimmed(Entry.Name) == Name;
+  });
+}
+}  // namespace
+
+// A paragraph of a named style of the file takes a style of that name; others a style of none
+// of the file's names.
 int32_t TMVRTFDocumentBuilder::EqualOrNewParaStyle() {
   TWantedPara Wanted;
-  ReadWantedPara(FReader->State().ParaProps, GetScreenPixelsPerInch(), Wanted);
+  const TMVRTFParaProperties& Para = FReader->State().ParaProps;
+  ReadWantedPara(Para, GetScreenPixelsPerInch(), Wanted);
+  const std::string Name = FileStyleName(*FReader, Para.StyleNumber);
   // Indents and spacing make room for the border: at least its offset and its lines.
   TParaInfo& P = Wanted.Style;
   const int32_t D = P.Border().GetTotalWidth() - 1;
@@ -519,12 +550,16 @@ int32_t TMVRTFDocumentBuilder::EqualOrNewParaStyle() {
   }
   TParaInfos& Styles = FStyle->ParaStyles();
   const bool CompareTabs = FStyle->SpacesInTab() <= 0;
-  for (int32_t I = 0; I < Styles.Count(); ++I)
-    if (SameParaStyle(*Styles.Items(I), Wanted, CompareTabs))
+  for (int32_t I = 0; I < Styles.Count(); ++I) {
+    const TParaInfo& Style = *Styles.Items(I);
+    if (!SameParaStyle(Style, Wanted, CompareTabs))
+      continue;
+    if (Name.empty() ? !IsFileStyleName(*FReader, Style.StyleName()) : Style.StyleName() == Name)
       return I;
+  }
   TParaInfo* Added = Styles.Add();
   Added->Assign(&P);
-  Added->SetStyleName("Paragraph Style");
+  Added->SetStyleName(Name.empty() ? "Paragraph Style" : Name);
   Added->SetStandard(false);
   if (!Wanted.Multiple)
     Added->SetLineSpacing(100);

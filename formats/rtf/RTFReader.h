@@ -92,6 +92,8 @@ public:
   const TMVRTFFontList& FontTable() const { return FFontTable; }
   const TMVRTFColorList& ColorTable() const { return FColorTable; }
   const TMVRTFStyleSheet& StyleSheet() const { return FStyleSheet; }
+  // The first style-sheet entry numbered Number, or null.
+  const TMVRTFStyleSheetEntry* StyleEntry(int32_t Number) const;
   const TMVRTFListTable97& ListTable() const { return FListTable; }
   const TMVRTFListOverrideTable97& ListOverrideTable() const { return FListOverrideTable; }
   uint32_t CodePage() const { return FCodePage; }

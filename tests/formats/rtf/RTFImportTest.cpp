@@ -440,11 +440,39 @@ TEST_F(RTFImportTest, ClosestAndEqualStyleChoices) {
   Plain->SetStyle({fsItalic});
   TParaInfo* Keep = Sheet.ParaStyles().Add();
   Keep->SetOptions(TMVParaOptions{mvpaoKeepWithNext});
+  Settings.SetTextStyleMode(mvrsUseClosest);
   Settings.SetParaStyleMode(mvrsAddIfNeeded);
   ASSERT_EQ(Read("{\\rtf1\\keepn {\\i x}\\par}"), 0);
   EXPECT_EQ(Doc.GetItem(0)->StyleNo, 7);
   EXPECT_EQ(Doc.GetItem(0)->ParaNo, 2);
   EXPECT_EQ(Sheet.ParaStyles().Count(), 3);
+}
+
+// By default a read keeps what the file says: equal styles, added when missing, and paragraph
+// styles under the names of the file's style sheet (its default style, number 0, stands for
+// ours); a paragraph of no named style takes none of the file's names.
+TEST_F(RTFImportTest, ParagraphStylesKeepTheFilesNames) {
+  const TMVRTFImportSettings Defaults;
+  EXPECT_EQ(Defaults.TextStyleMode(), mvrsAddIfNeeded);
+  EXPECT_EQ(Defaults.ParaStyleMode(), mvrsAddIfNeeded);
+  EXPECT_EQ(Defaults.UnicodeMode(), mvruMixed);
+  ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\sb240\\keepn heading 1;}{\\s2 Quote;}{\\*\\cs3 Strong;}}"
+                 "\\pard\\s1\\sb240\\keepn Title\\par"
+                 "\\pard\\s0 Body\\par"
+                 "\\pard\\s2 Quoted\\par"
+                 "\\pard\\s1\\sb240\\keepn Again\\par"
+                 "\\pard\\sb240\\keepn Unnamed\\par"
+                 "\\pard\\s3 Character style number\\par}"),
+            0);
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
+    Names.push_back(ParaStyleOf(I).StyleName());
+  EXPECT_EQ(Names, (std::vector<std::string>{"heading 1", "Paragraph Style", "Quote", "heading 1",
+                                             "Paragraph Style", "Paragraph Style"}));
+  EXPECT_EQ(Doc.GetItem(0)->ParaNo, Doc.GetItem(3)->ParaNo);
+  EXPECT_NE(Doc.GetItem(0)->ParaNo, Doc.GetItem(4)->ParaNo);
+  EXPECT_EQ(Doc.GetItem(1)->ParaNo, 0);
+  EXPECT_TRUE(ParaStyleOf(0).Options().Contains(mvpaoKeepWithNext));
 }
 
 TEST_F(RTFImportTest, NegativeSpecifiedStylesAreRefused) {

@@ -75,4 +75,39 @@ TEST(RTFTool, LinksKeepTheirTargets) {
   ExpectLinkTarget(Dir, File, "http://example.com/lo?a=1");
 }
 
+// LibreOffice's headings keep their style names, and headings whose outline levels have no
+// number show none ("1. Introduction" would be a number the document does not have).
+TEST(RTFTool, LibreOfficeHeadingsKeepTheirStylesWithoutNumbers) {
+  MVX_REQUIRE_TOOL("soffice");
+  TempDir Dir;
+  WriteFileBytes(
+      Dir.File("in.fodt"),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" office:version=\"1.3\""
+      " office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:styles><text:outline-style style:name=\"Outline\">"
+      "<text:outline-level-style text:level=\"1\" style:num-format=\"\" style:num-suffix=\". \"/>"
+      "<text:outline-level-style text:level=\"2\" style:num-format=\"\" text:display-levels=\"2\"/>"
+      "</text:outline-style></office:styles><office:body><office:text>"
+      "<text:h text:outline-level=\"1\">Introduction</text:h><text:p>Body one.</text:p>"
+      "<text:h text:outline-level=\"2\">Details</text:h><text:p>Body two.</text:p>"
+      "</office:text></office:body></office:document>");
+  RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf", "--outdir", Dir.Path(),
+           Dir.File("in.fodt")},
+          {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF";
+  const ToolResult Dump = MvxDoc({"dump", Dir.File("in.rtf")});
+  ASSERT_EQ(Dump.ExitCode, 0) << Dump.Errors;
+  const std::string Styles = Dump.Output.substr(Dump.Output.find("paragraph styles"));
+  EXPECT_NE(Styles.find("\"Heading 1\""), std::string::npos) << Styles;
+  EXPECT_NE(Styles.find("\"Heading 2\""), std::string::npos) << Styles;
+  ASSERT_EQ(MvxDoc({"convert", Dir.File("in.rtf"), Dir.File("out.txt")}).ExitCode, 0);
+  const std::string Text = ReadFileBytes(Dir.File("out.txt"));
+  EXPECT_EQ(Text.find_first_of("0123456789"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("Introduction"), std::string::npos) << Text;
+}
+
 }  // namespace
