@@ -17,6 +17,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 #include "platform/pictures/Picture.h"
 #include "tests/formats/rtf/CorpusWords.h"
@@ -473,6 +474,39 @@ TEST_F(RTFImportTest, ParagraphStylesKeepTheFilesNames) {
   EXPECT_NE(Doc.GetItem(0)->ParaNo, Doc.GetItem(4)->ParaNo);
   EXPECT_EQ(Doc.GetItem(1)->ParaNo, 0);
   EXPECT_TRUE(ParaStyleOf(0).Options().Contains(mvpaoKeepWithNext));
+}
+
+// RTF begins with "{\\rtf" (after blanks, line ends and a byte-order mark); anything else, an
+// empty file too, is refused as a reading that failed, and nothing is read into the document.
+TEST_F(RTFImportTest, DataThatIsNotRTFIsRefused) {
+  const std::pair<std::string, int32_t> Cases[] = {
+      {"", rtf_ec_Exception},
+      {"plain text", rtf_ec_Exception},
+      {"{\\rt", rtf_ec_Exception},
+      {"\\rtf1 a}", rtf_ec_Exception},
+      {"<html>{\\rtf1 a}</html>", rtf_ec_Exception},
+      {"{\\rtf1 a}", rtf_ec_OK},
+      {" \r\n\t{\\rtf1 a}", rtf_ec_OK},
+      {"\xEF\xBB\xBF{\\rtf1 a}", rtf_ec_OK},
+      {"{\\rtf", rtf_ec_UnmatchedBrace},  // RTF, cut short
+      {std::string(5000, ' ') + "{\\rtf1 a}", rtf_ec_Exception},
+  };
+  for (const auto& [Data, Result] : Cases) {
+    SCOPED_TRACE(Data.substr(0, 20));
+    Doc.Clear();
+    mvx::ClearFailureReason();
+    EXPECT_EQ(Read(Data), Result);
+    if (Result != rtf_ec_Exception)
+      continue;
+    EXPECT_EQ(Doc.GetItemCount(), 0);
+    EXPECT_NE(mvx::FailureReason().find("not an RTF file"), std::string::npos);
+    TMemoryStream Stream;
+    Stream.WriteString(Data);
+    Stream.SetPosition(0);
+    int32_t Index = 0;
+    EXPECT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), Result);
+    EXPECT_EQ(Index, -1);
+  }
 }
 
 TEST_F(RTFImportTest, NegativeSpecifiedStylesAreRefused) {

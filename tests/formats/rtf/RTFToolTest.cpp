@@ -75,6 +75,20 @@ TEST(RTFTool, LinksKeepTheirTargets) {
   ExpectLinkTarget(Dir, File, "http://example.com/lo?a=1");
 }
 
+// A file named .rtf that is not RTF (an empty one too) is not read: the tool says so and fails.
+TEST(RTFTool, FilesThatAreNotRTFAreRefused) {
+  TempDir Dir;
+  for (const std::string& Bytes : {std::string(), std::string("plain words\n"), std::string("{\\rt")}) {
+    SCOPED_TRACE(Bytes);
+    WriteFileBytes(Dir.File("x.rtf"), Bytes);
+    const ToolResult Dump = MvxDoc({"dump", Dir.File("x.rtf")});
+    EXPECT_EQ(Dump.ExitCode, 1);
+    EXPECT_EQ(Dump.Errors, "mvx-doc: " + Dir.File("x.rtf") + ": not an RTF file: it does not begin with \"{\\rtf\"\n");
+    EXPECT_NE(MvxDoc({"convert", Dir.File("x.rtf"), Dir.File("x.txt")}).ExitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("x.txt")));
+  }
+}
+
 // LibreOffice's headings keep their style names, and headings whose outline levels have no
 // number show none ("1. Introduction" would be a number the document does not have).
 TEST(RTFTool, LibreOfficeHeadingsKeepTheirStylesWithoutNumbers) {
