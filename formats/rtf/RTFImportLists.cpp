@@ -304,7 +304,7 @@ void TRTFListBuilder::SetFont(TLevelWanted& W, int32_t FontIndex) const {
   if (Fonts.empty())
     return;
   const TMVRTFFont& Font = Fonts[FontIndex >= 0 && size_t(FontIndex) < Fonts.size() ? size_t(FontIndex) : 0];
-  W.FontName = Font.Name;
+  W.FontName = FontNameText(FBuilder.Reader(), Font);
   W.Charset = Font.Charset;
 }
 

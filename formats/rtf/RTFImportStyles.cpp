@@ -312,6 +312,15 @@ bool SameParaStyle(const TParaInfo& S, const TWantedPara& W, bool CompareTabs) {
 
 // --- Text styles ------------------------------------------------------------------------------------
 
+std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font) {
+  if (std::all_of(Font.Name.begin(), Font.Name.end(), [](char C) { return uint8_t(C) < 0x80; }))
+    return Font.Name;
+  uint32_t Page = Font.Charset == 1 ? Reader.CodePage() : Font.Charset == 254 ? 437 : mvx::CodePageOfCharset(Font.Charset);
+  if (Page == 0)
+    Page = Reader.CodePage() != 0 ? Reader.CodePage() : 1252;
+  return mvx::WideToUtf8(mvx::AnsiToWide(Page, Font.Name));
+}
+
 int32_t TMVRTFDocumentBuilder::DefaultTextStyle() const {
   return FSettings.TextStyleMode() == mvrsUseSpecified ? FSettings.TextStyleNo() : 0;
 }
@@ -352,7 +361,7 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
   std::string FontName = First.FontName();
   uint8_t Charset = First.Charset();
   if (Char.FontIndex >= 0 && size_t(Char.FontIndex) < Fonts.size()) {
-    FontName = Fonts[size_t(Char.FontIndex)].Name;
+    FontName = FontNameText(*FReader, Fonts[size_t(Char.FontIndex)]);
     Charset = Fonts[size_t(Char.FontIndex)].Charset;
   }
   if (!Char.FontNameOverride.empty()) {

@@ -152,6 +152,40 @@ TEST_F(RTFImportTest, CodePageOfTheFontsCharacterSet) {
   }
 }
 
+// Font names are text in the code page of their font's character set (the document's for the
+// default set), double-byte ones too, as LibreOffice writes them; the styles keep them as text.
+TEST_F(RTFImportTest, FontNamesReadInTheirCharacterSet) {
+  struct Case {
+    const char* Font;  // the font table entry of \\f1
+    const char* Name;
+  };
+  const Case Cases[] = {
+      {"\\fcharset134 \\'cb\\'ce\\'cc\\'e5", "\xE5\xAE\x8B\xE4\xBD\x93"},
+      {"\\fnil\\fprq0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9",
+       "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D"},
+      {"\\fcharset129 \\'b1\\'bc\\'b8\\'b2", "\xEA\xB5\xB4\xEB\xA6\xBC"},
+      {"\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9", "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94"},
+      {"\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb", "\xD0\x90\xD1\x80\xD0\xB8\xD0\xB0\xD0\xBB"},
+      {"\\fcharset1 \\'c0\\'f0\\'e8\\'e0\\'eb", "\xD0\x90\xD1\x80\xD0\xB8\xD0\xB0\xD0\xBB"},  // \\ansicpg1251
+      {"\\fcharset0 Gar\\'e7on", "Gar\xC3\xA7on"},
+      {"\\fcharset134 Arial Unicode MS", "Arial Unicode MS"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}{\\f1") + C.Font + ";}}\\f1 x}"), 0);
+    EXPECT_EQ(TextStyleOf(0).FontName(), C.Name);
+  }
+  // A list level's font too.
+  Doc.Clear();
+  ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                 "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\f1{\\leveltext\\'02\\'00.;}}}}"
+                 "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 item\\par}"),
+            0);
+  ASSERT_EQ(Sheet.ListStyles().Count(), 1);
+  EXPECT_EQ(Sheet.ListStyles().GetItem(0)->Levels().GetItem(0)->Font().Name(), "\xE5\xAE\x8B\xE4\xBD\x93");
+}
+
 TEST_F(RTFImportTest, HyperlinkTargetsAndHints) {
   TMVOptions Options = Doc.GetOptions();
   Options.Include(mvoTagsArePChars);
