@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx::test;
@@ -87,6 +88,25 @@ TEST(RTFTool, FilesThatAreNotRTFAreRefused) {
     EXPECT_NE(MvxDoc({"convert", Dir.File("x.rtf"), Dir.File("x.txt")}).ExitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(Dir.File("x.txt")));
   }
+}
+
+// The tool reads a document's linked pictures from its folder, and none from outside it.
+TEST(RTFTool, LinkedPicturesComeOnlyFromTheDocumentsFolder) {
+  TempDir Dir;
+  std::filesystem::create_directory(Dir.File("doc"));
+  WriteFileBytes(Dir.File("doc/pic.png"), PngBytes(2, 2));
+  WriteFileBytes(Dir.File("outside.png"), PngBytes(2, 2));
+  std::string Rtf = "{\\rtf1 ";
+  const std::string Names[] = {"pic.png", "../outside.png", "file://" + Dir.File("outside.png"), "..%2Foutside.png"};
+  for (const std::string& Name : Names)
+    Rtf += "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + Name + "\" \\\\d}{\\fldrslt r}}";
+  WriteFileBytes(Dir.File("doc/in.rtf"), Rtf + "}");
+  const ToolResult Dump = MvxDoc({"dump", Dir.File("doc/in.rtf")});
+  ASSERT_EQ(Dump.ExitCode, 0) << Dump.Errors;
+  size_t Pictures = 0;
+  for (size_t At = 0; (At = Dump.Output.find("kind=TMVGraphicItemInfo", At)) != std::string::npos; ++At)
+    ++Pictures;
+  EXPECT_EQ(Pictures, 1u) << Dump.Output;
 }
 
 // LibreOffice's headings keep their style names, and headings whose outline levels have no
