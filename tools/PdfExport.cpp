@@ -43,6 +43,10 @@ int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color,
   // The report helper lays out its own copy of the document, taken through the native format.
   TMVReportHelper Helper;
   Helper.MarrowView().SetStyle(Data.Style());
+  // The copy keeps the document's kind of tags, so that the native lines of links read back.
+  TMVOptions Options = Helper.MarrowView().GetOptions();
+  if (Data.GetOptions().Contains(mvoTagsArePChars)) Options.Include(mvoTagsArePChars);
+  Helper.MarrowView().SetOptions(Options);
   {
     TMVMemoryStream Native;
     if (!SaveMVFToStream(Data, Native, false, Color, nullptr, nullptr)) return 0;

@@ -48,7 +48,7 @@ std::string LibreOfficeRTF(const TempDir& Dir, const std::string& Html) {
 }
 
 // The dump of File and of the native file the tool converts it to show the link's target on
-// the link's text.
+// the link's text, and the file becomes a PDF.
 void ExpectLinkTarget(const TempDir& Dir, const std::string& File, const std::string& Target) {
   SCOPED_TRACE(File);
   const ToolResult Dump = MvxDoc({"dump", File});
@@ -60,6 +60,9 @@ void ExpectLinkTarget(const TempDir& Dir, const std::string& File, const std::st
   const ToolResult Again = MvxDoc({"dump", Native});
   ASSERT_EQ(Again.ExitCode, 0) << Again.Errors;
   EXPECT_EQ(ItemLine(Again.Output, "linktext"), Line);
+  // The PDF road copies the document through the native format: its links read back there too.
+  const ToolResult Pdf = MvxDoc({"convert", File, Dir.File("links.pdf")});
+  EXPECT_EQ(Pdf.ExitCode, 0) << Pdf.Errors;
 }
 
 TEST(RTFTool, LinksKeepTheirTargets) {
