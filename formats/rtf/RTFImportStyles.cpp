@@ -522,6 +522,14 @@ std::string Trimmed(const std::string& Text) {
   return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
 }
 
+// A style-sheet entry's name as text (UTF-8): its bytes are in the document's code page.
+std::string EntryName(const TMVRTFReader& Reader, const TMVRTFStyleSheetEntry& Entry) {
+  const std::string Name = Trimmed(Entry.Name);
+  if (std::all_of(Name.begin(), Name.end(), [](char C) { return uint8_t(C) < 0x80; }))
+    return Name;
+  return mvx::WideToUtf8(mvx::AnsiToWide(Reader.CodePage() != 0 ? Reader.CodePage() : 1252, Name));
+}
+
 // The name of the paragraph's style in the file: its style-sheet entry's, for every paragraph
 // style but the file's default one (number 0), which our default styles stand for. Empty when
 // the paragraph has none.
@@ -529,14 +537,14 @@ std::string FileStyleName(const TMVRTFReader& Reader, int32_t Number) {
   if (Number == 0)
     return {};
   const TMVRTFStyleSheetEntry* Entry = Reader.StyleEntry(Number);
-  return Entry != nullptr && Entry->Kind == 1 ? Trimmed(Entry->Name) : std::string();
+  return Entry != nullptr && Entry->Kind == 1 ? EntryName(Reader, *Entry) : std::string();
 }
 
 // Whether Name is that of a paragraph style of the file: a paragraph without such a style does
 // not take one of those.
 bool IsFileStyleName(const TMVRTFReader& Reader, const std::string& Name) {
   return std::any_of(Reader.StyleSheet().begin(), Reader.StyleSheet().end(), [&](const TMVRTFStyleSheetEntry& Entry) {
-    return Entry.Kind == 1 && Entry.Number != 0 && Trimmed(Entry.Name) == Name;
+    return Entry.Kind == 1 && Entry.Number != 0 && EntryName(Reader, Entry) == Name;
   });
 }
 }  // namespace

@@ -508,6 +508,10 @@ TEST_F(RTFImportTest, ParagraphStylesKeepTheFilesNames) {
   EXPECT_NE(Doc.GetItem(0)->ParaNo, Doc.GetItem(4)->ParaNo);
   EXPECT_EQ(Doc.GetItem(1)->ParaNo, 0);
   EXPECT_TRUE(ParaStyleOf(0).Options().Contains(mvpaoKeepWithNext));
+  // Names are text in the document's code page.
+  Doc.Clear();
+  ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg936{\\stylesheet{\\s1 \\'b1\\'ea\\'cc\\'e2 1;}}\\pard\\s1 x\\par}"), 0);
+  EXPECT_EQ(ParaStyleOf(0).StyleName(), "\xE6\xA0\x87\xE9\xA2\x98 1");
 }
 
 // RTF begins with "{\\rtf" (after blanks, line ends and a byte-order mark); anything else, an
