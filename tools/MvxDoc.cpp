@@ -331,8 +331,17 @@ std::string RTFFailureReason(int32_t Result) {
   return "not a readable RTF document (reader result " + std::to_string(Result) + ")";
 }
 
+// The tool's documents keep links with their targets: item tags are strings in every format,
+// so that a file written from a document with links reads back.
+void KeepLinkTargets(TMVStandaloneData& Data) {
+  TMVOptions Options = Data.GetOptions();
+  Options.Include(mvoTagsArePChars);
+  Data.SetOptions(Options);
+}
+
 bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Options, TMVLayoutInfo& Layout,
           TColor& Color) {
+  KeepLinkTargets(Data);
   const std::string Ext = Extension(Name);
   if (Ext == "mvd") return mvx::LoadMVFFromFile(Data, Name, Color, &Layout, nullptr);
   if (Ext == "mvc") {

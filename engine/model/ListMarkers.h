@@ -140,6 +140,14 @@ private:
 // Makes the item factory create markers for style number -11 (start-up).
 void RegisterMarkerItemClass();
 
+namespace mvx {
+// Takes every list marker and sequence item of Document, and of the documents its items hold,
+// out of the numbering lists they are in, renumbering nothing. For content that goes without
+// ever having been shown (what a read that stopped early left unplaced): once its documents
+// stop leading to their owners, its entries could no longer be found and taken out as it goes.
+void ForgetNumbering(TCustomMVData& Document);
+}  // namespace mvx
+
 // The nearest marker before Index (of Marker, default List[Index]) in its list with a smaller
 // level, continuing in OuterList; FoundIndex -1 and FoundList none when there is none.
 bool FindParentMarker(TMVMarkerList& List, int32_t Index, TMVMarkerItemInfo* Marker, int32_t& FoundIndex,

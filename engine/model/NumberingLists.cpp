@@ -83,10 +83,17 @@ TCustomMVItemInfo* FindPrevious(TCustomMVData& Document, int32_t Index, const TM
   return nullptr;
 }
 
-// The owner of the lists of Document.
+// The owner of the lists of Document: the nearest document up from it that keeps lists of its
+// own, so that a table's cells inside a note count in the note's lists, as the search for the
+// previous entry does; the absolute root when the parents lead nowhere.
 TCustomMVData& ListOwner(const TCustomMVData& Document) {
-  if (Document.KeepsOwnNumberingLists())
-    return const_cast<TCustomMVData&>(Document);
+  const TCustomMVData* Current = &Document;
+  for (int Depth = 0; Current && Depth < 1000; ++Depth) {
+    if (Current->KeepsOwnNumberingLists())
+      return const_cast<TCustomMVData&>(*Current);
+    const TCustomMVData* Parent = Current->GetAbsoluteParentData();
+    Current = Parent == Current ? nullptr : Parent;
+  }
   TCustomMVData* Root = Document.GetAbsoluteRootData();
   if (!Root || Root == &Document)
     return const_cast<TCustomMVData&>(Document);
@@ -296,4 +303,16 @@ int32_t TCustomMVData::FindLastSeqOfNames(int32_t After, const TStringList& Name
       return I;
   }
   return -1;
+}
+
+void mvx::ForgetNumbering(TCustomMVData& Document) {
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    TCustomMVItemInfo* Item = Document.GetItem(I);
+    if (Item->InheritsFrom(TMVSeqItemInfo::ClassInfo))
+      Document.RemoveSeqFromList(static_cast<TMVSeqItemInfo*>(Item), false);
+    else if (Item->InheritsFrom(TMVMarkerItemInfo::ClassInfo))
+      Document.RemoveMarkerFromList(static_cast<TMVMarkerItemInfo*>(Item), false);
+    for (TCustomMVData* Sub : Document.SubDocumentsOf(I))
+      ForgetNumbering(*Sub);
+  }
 }

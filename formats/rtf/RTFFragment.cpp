@@ -10,6 +10,8 @@ bool ReadRTFIntoFragment(TStream& Stream, TCustomMVData& Fragment, const std::st
   // The closest existing styles: pasting adds no styles to the editor's sheet. Text that single
   // bytes cannot hold stays UTF-16.
   TMVRTFImportSettings Settings;
+  Settings.SetTextStyleMode(mvrsUseClosest);
+  Settings.SetParaStyleMode(mvrsUseClosest);
   Settings.SetUnicodeMode(mvruMixed);
   Settings.BasePath = BasePath;
   return Settings.ReadRTFStream(Stream, Fragment) == rtf_ec_OK;

@@ -108,9 +108,12 @@ private:
   int32_t Read(TCustomMVData& Document, int32_t& Index, bool Inserting,
                const std::function<uint8_t(TMVRTFReader&)>& Run);
 
-  TMVReaderUnicode FUnicodeMode = mvruNoUnicode;
-  TMVReaderStyleMode FTextStyleMode = mvrsUseClosest;
-  TMVReaderStyleMode FParaStyleMode = mvrsUseClosest;
+  // By default a read keeps what the file says: styles equal to its formatting (added when the
+  // sheet has none, paragraph styles under the file's names), and UTF-16 text where single
+  // bytes would lose it.
+  TMVReaderUnicode FUnicodeMode = mvruMixed;
+  TMVReaderStyleMode FTextStyleMode = mvrsAddIfNeeded;
+  TMVReaderStyleMode FParaStyleMode = mvrsAddIfNeeded;
   int32_t FParaStyleNo = 0;
   int32_t FTextStyleNo = 0;
   TMVRTFHighlight FConvertHighlight = rtfhlColorTable;

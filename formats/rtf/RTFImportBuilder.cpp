@@ -9,6 +9,7 @@
 #include "engine/model/FormatServices.h"
 #include "engine/model/FormatSupport.h"
 #include "engine/model/Labels.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
@@ -83,6 +84,16 @@ THyperlinkField ParseHyperlinkField(std::string_view Instruction) {
 bool IsAbsoluteTarget(const std::string& Target) {
   return Target.empty() || Target[0] == '#' || Target.find(':') != std::string::npos ||
          Target.rfind("//", 0) == 0 || Target.rfind("\\\\", 0) == 0;
+}
+
+// Shown sides (pixels) of pictures are kept within this, whatever sizes and scales a file gives.
+constexpr int32_t MaxShownPictureSide = 100000;
+
+// Side scaled by Percent (a percentage of 0 or less leaves it as it is), within the bound.
+int32_t ScaledPictureSide(int32_t Side, int32_t Percent) {
+  if (Percent <= 0)
+    Percent = 100;
+  return int32_t(std::clamp<int64_t>(Round(double(Side) * Percent / 100.0), 0, MaxShownPictureSide));
 }
 
 void DefaultHyperlinkReading(TCustomMVData& Document, const std::string& Target, TMVTag& Tag, int32_t& StyleNo) {
@@ -179,6 +190,10 @@ void TMVRTFDocumentBuilder::Finish(bool Refused) {
   }
   FLists->Finish();
   FTables->Finish();
+  // Notes still open go unplaced, and with them what their text entered in numbering lists.
+  for (TDocumentRecord& Record : FDocumentStack)
+    if (Record.Note && Record.Note->Document)
+      mvx::ForgetNumbering(*Record.Note->Document);
   FDocumentStack.clear();
   FCurrent = &FTarget;
   if (!Refused || FStyle == nullptr)
@@ -333,18 +348,23 @@ void TMVRTFDocumentBuilder::NewPicture(TMVRTFPicture* RTFPicture, std::unique_pt
     std::string Hint;
     if (InHyperlink())
       ReadHyperlink(StyleNo, Tag, Hint);
-    const bool Metafile = Graphic->ClassName() == "TMetafile";
     const int32_t OwnWidth = Graphic->Width(), OwnHeight = Graphic->Height();
     std::unique_ptr<TMVGraphicItemInfo> Picture;
     if (StyleNo == mvsHotPicture)
       Picture = std::make_unique<TMVHotGraphicItemInfo>(FCurrent, std::move(Graphic), mvvaBaseline);
     else
       Picture = std::make_unique<TMVGraphicItemInfo>(FCurrent, std::move(Graphic), mvvaBaseline);
-    if (RTFPicture != nullptr && (Metafile || RTFPicture->PicScaleX != 100)) {
+    if (RTFPicture != nullptr) {
+      // The size the file asks for: the goal size (or a metafile's size) when given, else the
+      // picture's own, scaled. A picture asked for at its own size keeps no size of its own.
       const int32_t Width = RTFPicture->WidthPx >= 1 ? RTFPicture->WidthPx : OwnWidth;
       const int32_t Height = RTFPicture->HeightPx >= 1 ? RTFPicture->HeightPx : OwnHeight;
-      Picture->ImageWidth = int32_t(Round(Width / 100.0 * RTFPicture->PicScaleX));
-      Picture->ImageHeight = int32_t(Round(Height / 100.0 * RTFPicture->PicScaleY));
+      const int32_t ShownWidth = ScaledPictureSide(Width, RTFPicture->PicScaleX);
+      const int32_t ShownHeight = ScaledPictureSide(Height, RTFPicture->PicScaleY);
+      if (ShownWidth != OwnWidth || ShownHeight != OwnHeight) {
+        Picture->ImageWidth = ShownWidth;
+        Picture->ImageHeight = ShownHeight;
+      }
     }
     Picture->Tag = Tag;
     Picture->Hint = Hint;

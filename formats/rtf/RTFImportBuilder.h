@@ -54,6 +54,10 @@ public:
   virtual void Finish() {}
 };
 
+// The name of a font of the font table as the text styles keep it (UTF-8): its bytes are in the
+// code page of the font's character set, the document's for the default set.
+std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font);
+
 // Made for every read; RTFImportTables.cpp and RTFImportLists.cpp define them.
 std::unique_ptr<TMVRTFTableBuilder> MakeRTFTableBuilder(TMVRTFDocumentBuilder& Builder);
 std::unique_ptr<TMVRTFListBuilder> MakeRTFListBuilder(TMVRTFDocumentBuilder& Builder);

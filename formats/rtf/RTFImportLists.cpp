@@ -23,6 +23,9 @@ constexpr int32_t BulletLevel = 11;     // \pnlvlblt
 constexpr int32_t BodyLevel = 10;       // \pnlvlbody
 constexpr int32_t NoListTab = -1000;
 
+// The numbering kind of a list level shown without a number (\levelnfc255).
+constexpr uint8_t NoNumberKind = 7;
+
 TMVListType ListTypeOf(uint8_t NumberingKind) {
   switch (NumberingKind) {
     case 2: return mvlstLowerAlpha;
@@ -301,7 +304,7 @@ void TRTFListBuilder::SetFont(TLevelWanted& W, int32_t FontIndex) const {
   if (Fonts.empty())
     return;
   const TMVRTFFont& Font = Fonts[FontIndex >= 0 && size_t(FontIndex) < Fonts.size() ? size_t(FontIndex) : 0];
-  W.FontName = Font.Name;
+  W.FontName = FontNameText(FBuilder.Reader(), Font);
   W.Charset = Font.Charset;
 }
 
@@ -359,7 +362,12 @@ TLevelWanted TRTFListBuilder::ListTableLevel(const TMVRTFListLevel97& Level) con
   W.ZeroForm = FormatFromLevelText(Body, true);
   W.Alignment = AlignmentOf(Level.Alignment);
   SetFont(W, Level.FontIndex);
-  if (W.Type == mvlstBullet) {
+  if (Level.NumberingKind == NoNumberKind) {
+    // A level without a number shows its text alone: as a bullet, whose format gives the
+    // numbers' places no text.
+    W.Type = mvlstBullet;
+    W.ZeroForm = W.Format;
+  } else if (W.Type == mvlstBullet) {
     W.Format = W.ZeroForm = Body;
     if (Level.TextW.size() > 1) {
       W.Type = mvlstUnicodeBullet;

@@ -312,6 +312,15 @@ bool SameParaStyle(const TParaInfo& S, const TWantedPara& W, bool CompareTabs) {
 
 // --- Text styles ------------------------------------------------------------------------------------
 
+std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font) {
+  if (std::all_of(Font.Name.begin(), Font.Name.end(), [](char C) { return uint8_t(C) < 0x80; }))
+    return Font.Name;
+  uint32_t Page = Font.Charset == 1 ? Reader.CodePage() : Font.Charset == 254 ? 437 : mvx::CodePageOfCharset(Font.Charset);
+  if (Page == 0)
+    Page = Reader.CodePage() != 0 ? Reader.CodePage() : 1252;
+  return mvx::WideToUtf8(mvx::AnsiToWide(Page, Font.Name));
+}
+
 int32_t TMVRTFDocumentBuilder::DefaultTextStyle() const {
   return FSettings.TextStyleMode() == mvrsUseSpecified ? FSettings.TextStyleNo() : 0;
 }
@@ -352,7 +361,7 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
   std::string FontName = First.FontName();
   uint8_t Charset = First.Charset();
   if (Char.FontIndex >= 0 && size_t(Char.FontIndex) < Fonts.size()) {
-    FontName = Fonts[size_t(Char.FontIndex)].Name;
+    FontName = FontNameText(*FReader, Fonts[size_t(Char.FontIndex)]);
     Charset = Fonts[size_t(Char.FontIndex)].Charset;
   }
   if (!Char.FontNameOverride.empty()) {
@@ -505,9 +514,48 @@ int32_t TMVRTFDocumentBuilder::ClosestParaStyle() const {
   return Best;
 }
 
+namespace {
+std::string Trimmed(const std::string& Text) {
+  const size_t First = Text.find_first_not_of(' ');
+  if (First == std::string::npos)
+    return {};
+  return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+}
+
+// A style-sheet entry's name as text (UTF-8): its bytes are in the document's code page.
+std::string EntryName(const TMVRTFReader& Reader, const TMVRTFStyleSheetEntry& Entry) {
+  const std::string Name = Trimmed(Entry.Name);
+  if (std::all_of(Name.begin(), Name.end(), [](char C) { return uint8_t(C) < 0x80; }))
+    return Name;
+  return mvx::WideToUtf8(mvx::AnsiToWide(Reader.CodePage() != 0 ? Reader.CodePage() : 1252, Name));
+}
+
+// The name of the paragraph's style in the file: its style-sheet entry's, for every paragraph
+// style but the file's default one (number 0), which our default styles stand for. Empty when
+// the paragraph has none.
+std::string FileStyleName(const TMVRTFReader& Reader, int32_t Number) {
+  if (Number == 0)
+    return {};
+  const TMVRTFStyleSheetEntry* Entry = Reader.StyleEntry(Number);
+  return Entry != nullptr && Entry->Kind == 1 ? EntryName(Reader, *Entry) : std::string();
+}
+
+// Whether Name is that of a paragraph style of the file: a paragraph without such a style does
+// not take one of those.
+bool IsFileStyleName(const TMVRTFReader& Reader, const std::string& Name) {
+  return std::any_of(Reader.StyleSheet().begin(), Reader.StyleSheet().end(), [&](const TMVRTFStyleSheetEntry& Entry) {
+    return Entry.Kind == 1 && Entry.Number != 0 && EntryName(Reader, Entry) == Name;
+  });
+}
+}  // namespace
+
+// A paragraph of a named style of the file takes a style of that name; others a style of none
+// of the file's names.
 int32_t TMVRTFDocumentBuilder::EqualOrNewParaStyle() {
   TWantedPara Wanted;
-  ReadWantedPara(FReader->State().ParaProps, GetScreenPixelsPerInch(), Wanted);
+  const TMVRTFParaProperties& Para = FReader->State().ParaProps;
+  ReadWantedPara(Para, GetScreenPixelsPerInch(), Wanted);
+  const std::string Name = FileStyleName(*FReader, Para.StyleNumber);
   // Indents and spacing make room for the border: at least its offset and its lines.
   TParaInfo& P = Wanted.Style;
   const int32_t D = P.Border().GetTotalWidth() - 1;
@@ -519,12 +567,16 @@ int32_t TMVRTFDocumentBuilder::EqualOrNewParaStyle() {
   }
   TParaInfos& Styles = FStyle->ParaStyles();
   const bool CompareTabs = FStyle->SpacesInTab() <= 0;
-  for (int32_t I = 0; I < Styles.Count(); ++I)
-    if (SameParaStyle(*Styles.Items(I), Wanted, CompareTabs))
+  for (int32_t I = 0; I < Styles.Count(); ++I) {
+    const TParaInfo& Style = *Styles.Items(I);
+    if (!SameParaStyle(Style, Wanted, CompareTabs))
+      continue;
+    if (Name.empty() ? !IsFileStyleName(*FReader, Style.StyleName()) : Style.StyleName() == Name)
       return I;
+  }
   TParaInfo* Added = Styles.Add();
   Added->Assign(&P);
-  Added->SetStyleName("Paragraph Style");
+  Added->SetStyleName(Name.empty() ? "Paragraph Style" : Name);
   Added->SetStandard(false);
   if (!Wanted.Multiple)
     Added->SetLineSpacing(100);

@@ -477,7 +477,12 @@ void TRTFTableBuilder::Finish() {
   std::stable_sort(FRetired.begin(), FRetired.end(),
                    [](const auto& A, const auto& B) { return A.first < B.first; });
   // A note's document in one of them may hold the documents of another: none of them reaches
-  // beyond itself while they go.
+  // beyond itself while they go. The markers and sequence items their cells entered in the
+  // lists of the documents around them leave those lists first, while the cells still lead
+  // there.
+  for (auto& Retired : FRetired)
+    Retired.second->TableRows->ForEachCell(
+        [](int32_t, int32_t, TMVTableCellData& Cell) { mvx::ForgetNumbering(Cell); });
   for (auto& Retired : FRetired)
     Retired.second->TableRows->OwnerMVData = nullptr;
   while (!FRetired.empty())

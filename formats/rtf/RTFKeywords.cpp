@@ -68,6 +68,10 @@ constexpr TMVRTFsymbol RawTable[] = {
     {"listoverride", 0, false, D, rdsListOverride, O},
     {"lfolevel", 0, false, D, rdsOverrideLevel, O}, {"object", 0, false, D, rdsObject, O},
     {"objdata", 0, false, D, rdsObjectData, O}, {"result", 0, false, D, rdsResult, O},
+    {"shp", 0, false, D, rdsShape, O}, {"shpgrp", 0, false, D, rdsShape, O},
+    {"shpinst", 0, false, D, rdsShapeInstructions, O}, {"sp", 0, false, D, rdsShapeProperty, O},
+    {"sn", 0, false, D, rdsShapePropertyName, O}, {"sv", 0, false, D, rdsShapePropertyValue, O},
+    {"shptxt", 0, false, D, rdsShapeText, O}, {"shprslt", 0, false, D, rdsShapeResult, O},
     // Character formatting.
     {"b", 1, false, P, ipropBold, C}, {"i", 1, false, P, ipropItalic, C},
     {"strike", 1, false, P, ipropStrike, C}, {"ul", 1, false, P, ipropUnderline, C},
@@ -263,7 +267,7 @@ constexpr TMVRTFsymbol RawTable[] = {
 };
 
 constexpr size_t EntryCount = sizeof(RawTable) / sizeof(RawTable[0]);
-static_assert(EntryCount == 373, "the keyword table has 373 entries");
+static_assert(EntryCount == 381, "the keyword table has 381 entries");
 
 // Byte order of keywords: std::string_view compares as unsigned chars.
 constexpr std::array<TMVRTFsymbol, EntryCount> SortedTable = [] {

@@ -71,6 +71,17 @@ enum TRTFDestinationCode : int32_t {
   rdsObject = 32,
   rdsObjectData = 33,
   rdsResult = 34,
+  // Shapes: \shp and \shpgrp, their \shpinst, the {\sp{\sn name}{\sv value}} properties, the
+  // value of the picture property (which holds a \pict), a text box's \shptxt and the
+  // \shprslt a writer gives for readers without shapes.
+  rdsShape = 35,
+  rdsShapeInstructions = 36,
+  rdsShapeProperty = 37,
+  rdsShapePropertyName = 38,
+  rdsShapePropertyValue = 39,
+  rdsShapePicture = 40,  // reached through \sv of the property "pib"
+  rdsShapeText = 41,
+  rdsShapeResult = 42,
 };
 
 // Special keyword codes.
@@ -124,7 +135,7 @@ enum TRTFPropertyCode : int32_t {
   ipropOwnCellBestHeight = 178, ipropOwnTableBestWidth = 179,
 };
 
-// The whole table in keyword order (ordinal, case-sensitive): 373 entries.
+// The whole table in keyword order (ordinal, case-sensitive): 381 entries.
 int32_t KeywordCount();
 const TMVRTFsymbol& KeywordAt(int32_t Index);
 

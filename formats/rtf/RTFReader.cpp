@@ -108,6 +108,8 @@ void TMVRTFReader::Clear() {
   if (FPixelsPerInch == 0)
     FPixelsPerInch = GetScreenPixelsPerInch();
   FShapePictureInserted = false;
+  FShapeContentRead = false;
+  FShapePropertyName.clear();
   FObjectInserted = false;
   FRowAlignment = 0;
   FRowAlignmentGiven = false;
@@ -468,6 +470,10 @@ uint8_t TMVRTFReader::HandleChar(uint8_t Ch) {
           Text += char(Ch);
       }
       return rtf_ec_OK;
+    case rdsShapePropertyName:
+      if (FShapePropertyName.size() < MaxNumberText)
+        FShapePropertyName += char(Ch);
+      return rtf_ec_OK;
     case rdsBookmarkStart:
       if (FState.BookmarkName.size() < MaxFieldText)
         FState.BookmarkName += char(Ch);
@@ -564,13 +570,20 @@ uint8_t TMVRTFReader::PopGroup() {
     OnHeaderFooter(*this, Kind, false, Supported);
   }
   const bool WasInNote = FState.InNote;
+  const bool WasInShapeText = FState.InShapeText;
   FState.Assign(Saved);
+  // A text box's paragraphs stand at its anchor; what follows them is a paragraph of its own.
+  if (WasInShapeText && !FState.InShapeText)
+    FPosition = rtf_ts_NewPara;
   if (WasInNote && !FState.InNote) {
     Result = CloseNoteTables();
     if (Result != rtf_ec_OK)
       return Result;
     if (OnNote)
       OnNote(*this, rtf_ne_End, FPosition);
+    // The breaks of the note's text are its own: what follows the note continues the
+    // paragraph that holds it.
+    FPosition = rtf_ts_ContinuePara;
   }
   if (Destination == rdsNumbering && FState.Destination != rdsNumbering && FNumbering) {
     FState.ParaProps.Marker = *FNumbering;
@@ -680,6 +693,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       if (OnNewPicture) {
         FPicture = std::make_unique<TMVRTFPicture>();
         FPicture->IsShapePicture = Destination == rdsShpPict;
+        FPicture->InShape = Destination == rdsShapePicture;
       }
       Destination = rdsPict;
       FHexIsHigh = true;
@@ -753,6 +767,7 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       if (const uint8_t Result = FlushPending(true, false); Result != rtf_ec_OK)
         return Result;
       OnNote(*this, rtf_ne_Start, FPosition);
+      FPosition = rtf_ts_NewPara;  // the note's text starts a paragraph of its own
       Destination = rdsNormal;
       FState.ParaProps.InTable = false;
       FState.ParaProps.NestingLevel = 0;
@@ -839,6 +854,48 @@ uint8_t TMVRTFReader::ChangeDestination(int32_t Code) {
       return rtf_ec_OK;
     case rdsResult:
       Destination = FObjectInserted ? rdsSkip : rdsNormal;
+      return rtf_ec_OK;
+    // A shape's picture property gives a picture at the shape's anchor, a text box's text its
+    // paragraphs there; the other properties are not read. A shape inside the instructions of
+    // a group of shapes belongs to the group.
+    case rdsShape:
+      if (Destination != rdsShapeInstructions)
+        FShapeContentRead = false;
+      Destination = rdsShape;
+      return rtf_ec_OK;
+    case rdsShapeInstructions:
+      Destination = Destination == rdsShape ? int32_t(rdsShapeInstructions) : int32_t(rdsSkip);
+      return rtf_ec_OK;
+    case rdsShapeProperty:
+      if (Destination != rdsShapeInstructions) {
+        Destination = rdsSkip;
+        return rtf_ec_OK;
+      }
+      FShapePropertyName.clear();
+      Destination = rdsShapeProperty;
+      return rtf_ec_OK;
+    case rdsShapePropertyName:
+      Destination = Destination == rdsShapeProperty ? int32_t(rdsShapePropertyName) : int32_t(rdsSkip);
+      return rtf_ec_OK;
+    case rdsShapePropertyValue:
+      Destination = Destination == rdsShapeProperty && FShapePropertyName == "pib" ? int32_t(rdsShapePicture)
+                                                                                    : int32_t(rdsSkip);
+      return rtf_ec_OK;
+    case rdsShapeText: {
+      if (Destination != rdsShapeInstructions) {
+        Destination = rdsSkip;
+        return rtf_ec_OK;
+      }
+      // Text before the shape stays before the text box's paragraphs.
+      const uint8_t Result = FlushPending(true, false);
+      FShapeContentRead = true;
+      FState.InShapeText = true;
+      FPosition = rtf_ts_NewPara;
+      Destination = rdsNormal;
+      return Result;
+    }
+    case rdsShapeResult:
+      Destination = FShapeContentRead ? rdsSkip : rdsNormal;
       return rtf_ec_OK;
     default:
       Destination = rdsSkip;

@@ -92,6 +92,8 @@ public:
   const TMVRTFFontList& FontTable() const { return FFontTable; }
   const TMVRTFColorList& ColorTable() const { return FColorTable; }
   const TMVRTFStyleSheet& StyleSheet() const { return FStyleSheet; }
+  // The first style-sheet entry numbered Number, or null.
+  const TMVRTFStyleSheetEntry* StyleEntry(int32_t Number) const;
   const TMVRTFListTable97& ListTable() const { return FListTable; }
   const TMVRTFListOverrideTable97& ListOverrideTable() const { return FListOverrideTable; }
   uint32_t CodePage() const { return FCodePage; }
@@ -254,6 +256,10 @@ private:
   uint32_t FCodePage = 0;
 
   bool FShapePictureInserted = false;
+  // A shape (or group of shapes) gave a picture or a text box: its \shprslt, the same content
+  // for readers without shapes, is skipped.
+  bool FShapeContentRead = false;
+  std::string FShapePropertyName;  // the \sn of the shape property being read
   bool FObjectInserted = false;
   bool FProgress = false;
   bool FForceFlush = false;

@@ -2,7 +2,10 @@
 // bookmarks.
 #include "formats/rtf/RTFReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/metafile/Metafile.h"
@@ -102,6 +105,30 @@ std::string DecodeUrlFileName(const std::string& Name) {
     Result += Text[I];
   }
   return Result;
+}
+
+// The real path of Name, a linked picture's file ('\\' read as '/'), when it lies inside Folder
+// or below it; empty otherwise. The real paths of both follow symbolic links, so that no "..",
+// absolute name or link leads out; without a folder no file is read. Only a regular file is
+// named: a device or a pipe could block the reading.
+std::string PathInsideFolder(const std::string& Folder, std::string Name) {
+  if (Folder.empty() || Name.empty())
+    return {};
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  char* Real = realpath(Name.c_str(), nullptr);
+  char* RealFolder = realpath(Folder.c_str(), nullptr);
+  std::string Path = Real != nullptr ? Real : "";
+  std::string Base = RealFolder != nullptr ? RealFolder : "";
+  std::free(Real);
+  std::free(RealFolder);
+  if (Path.empty() || Base.empty())
+    return {};
+  if (Base.back() != '/')
+    Base += '/';
+  struct stat Info {};
+  if (Path.compare(0, Base.size(), Base) != 0 || stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+    return {};
+  return Path;
 }
 
 // The one bitmap of a metafile that holds nothing else of substance, or null. Every offset
@@ -296,6 +323,8 @@ uint8_t TMVRTFReader::EndPicture() {
       Result = OfferPicture(FPicture.get(), Graphic, std::string(), Inserted);
       if (FPicture->IsShapePicture)
         FShapePictureInserted = Inserted;
+      if (FPicture->InShape && Inserted)
+        FShapeContentRead = true;
     }
   }
   if (Result == rtf_ec_OK && !Inserted && FState.PendingFieldPicture) {
@@ -402,9 +431,12 @@ std::unique_ptr<TGraphic> TMVRTFReader::LoadLinkedPicture(const std::string& Nam
       return Graphic;
   }
   try {
+    const std::string Path = PathInsideFolder(BaseFolder, Name);
+    if (Path.empty())
+      return nullptr;
     // Only a regular file: a named pipe or a device would hold the reader.
     std::string Bytes;
-    if (!mvx::TryReadFile(Name, MaxLinkedPictureSize, Bytes) || Bytes.empty())
+    if (!mvx::TryReadFile(Path, MaxLinkedPictureSize, Bytes) || Bytes.empty())
       return nullptr;
     const int64_t Size = int64_t(Bytes.size());
     const std::string ClassName = mvx::GraphicClassForContent(Bytes.data(), Size);

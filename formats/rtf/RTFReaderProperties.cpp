@@ -50,6 +50,11 @@ bool TMVRTFReader::ColorAt(int32_t Index, TColor& Color) const {
   return true;
 }
 
+const TMVRTFStyleSheetEntry* TMVRTFReader::StyleEntry(int32_t Number) const {
+  const int32_t Index = FirstIndexOf(FStyleByNumber, Number);
+  return Index < 0 || size_t(Index) >= FStyleSheet.size() ? nullptr : &FStyleSheet[size_t(Index)];
+}
+
 int32_t TMVRTFReader::FontLookup(int32_t Number) const {
   int32_t Index = FirstIndexOf(FFontByNumber, Number);
   if (Index < 0 && Number != FState.DefFontNumber)
@@ -177,6 +182,9 @@ uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
       return rtf_ec_OK;
     case ipropListLevel:
       FState.ParaProps.ListLevel = Value;
+      return rtf_ec_OK;
+    case ipropStyleNo:
+      FState.ParaProps.StyleNumber = Value;
       return rtf_ec_OK;
     default:
       break;
@@ -662,7 +670,7 @@ uint8_t TMVRTFReader::ApplyListProperty(int32_t Code, int32_t Value) {
     switch (Code) {
       case ipropLevelNfc:
         Level.NumberingKind = Value == 1 ? 5 : Value == 2 ? 4 : Value == 3 ? 3 : Value == 4 ? 2
-                              : Value == 23 ? 6 : 1;
+                              : Value == 23 ? 6 : Value == 255 ? 7 : 1;
         break;
       case ipropLevelJc:
         if (Value == 0)

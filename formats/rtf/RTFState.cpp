@@ -148,6 +148,7 @@ void TMVRTFReaderState::Assign(const TMVRTFReaderState& Source) {
   FieldInstruction = Source.FieldInstruction;
   SkipFieldResult = Source.SkipFieldResult;
   InNote = Source.InNote;
+  InShapeText = Source.InShapeText;
   UnicodeSkipCount = Source.UnicodeSkipCount;
 }
 
@@ -159,6 +160,7 @@ void TMVRTFReaderState::Reset() {
   DocProps = TMVRTFDocProperties();
   RowProps.reset();
   InNote = false;
+  InShapeText = false;
   BorderTarget = rtf_bt_Para;
   Destination = 0;
   CharMode = rtf_cm_Normal;

@@ -65,7 +65,8 @@ enum : uint8_t {
 };
 
 struct TMVRTFCustomMarkerProperties {
-  uint8_t NumberingKind = 0;  // 1 decimal, 2/3 lower/upper letters, 4/5 lower/upper roman, 6 bullet
+  // 1 decimal, 2/3 lower/upper letters, 4/5 lower/upper roman, 6 bullet, 7 no number
+  uint8_t NumberingKind = 0;
   int32_t FontIndex = -1;
   int32_t Indent = 0;
   int32_t Space = 0;
@@ -166,6 +167,7 @@ struct TMVRTFParaProperties {
   TColor PatternColor = 0;
   int32_t ListOverrideIndex = -1;
   int32_t ListLevel = 0;
+  int32_t StyleNumber = 0;  // \s: the number of the paragraph's style-sheet entry
   bool KeepTogether = false, KeepWithNext = false;
   bool NoTableClose = false;
   std::optional<TMVRTFTabList> Tabs;
@@ -285,6 +287,7 @@ struct TMVRTFPicture {
   int32_t WBMPlanes = 1;
   bool PicBmp = false;
   bool IsShapePicture = false;
+  bool InShape = false;  // the picture of a shape ({\sp{\sn pib}{\sv {\pict ...}}})
   TMemoryStream Data;
   int32_t WidthPx = 0, HeightPx = 0;
 };
@@ -313,6 +316,7 @@ struct TMVRTFReaderState {
   TMVRTFDocProperties DocProps;
   std::optional<TMVRTFRowProperties> RowProps;
   bool InNote = false;
+  bool InShapeText = false;  // inside a text box's \shptxt
   uint8_t BorderTarget = rtf_bt_Para;
   int32_t Destination = 0;  // mvx::rtf::TRTFDestinationCode
   uint8_t CharMode = rtf_cm_Normal;

@@ -3,6 +3,7 @@
 // in each Unicode mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/model/MVStyle.h"
@@ -12,6 +13,7 @@
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,7 +75,8 @@ public:
 };
 
 // What both programs' files must give: the heading larger and bold, the runs in their styles,
-// the link's target, the note with its text, the picture with its size.
+// the link's target, the note with its text and the paragraph going on after it, the picture
+// with its size.
 void ExpectTheDocument(const std::string& RtfFile) {
   TReadDocument R(RtfFile);
   ASSERT_EQ(R.Result, 0);
@@ -96,6 +99,10 @@ void ExpectTheDocument(const std::string& RtfFile) {
   ASSERT_TRUE(Note != nullptr && Note->Document);
   EXPECT_GE(R.Find(*Note->Document, "notetext"), 0);
   EXPECT_LT(R.Find(R.Doc, "notetext"), 0);
+  // The text after the note goes on in the note's paragraph.
+  const int32_t After = R.Find(R.Doc, "Then more");
+  ASSERT_GT(After, Link);
+  EXPECT_FALSE(R.Doc.GetItem(After)->StartsParagraph());
   const auto* Picture = R.First<TMVGraphicItemInfo>();
   ASSERT_TRUE(Picture != nullptr && Picture->Graphic);
   EXPECT_FALSE(Picture->Graphic->Empty());
@@ -106,7 +113,7 @@ TEST(RTFImportPeers, PandocDocument) {
   mvx::test::TempDir Dir;
   mvx::test::WriteFileBytes(Dir.File("pic.png"), mvx::test::PngBytes(6, 4));
   mvx::test::WriteFileBytes(Dir.File("in.md"), "# Heading\n\nPlain *slanted* **heavy** [linktext](http://example.com/page)"
-                                               " and a note.[^1]\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
+                                               " and a note.[^1] Then more.\n\n![](pic.png)\n\n[^1]: The notetext here.\n");
   const auto Run = mvx::test::RunTool(
       {"pandoc", "-s", "-t", "rtf", "--resource-path", Dir.Path(), Dir.File("in.md"), "-o", Dir.File("out.rtf")});
   ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
@@ -139,7 +146,7 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
       "<text:span text:style-name=\"B\">heavy</text:span> "
       "<text:a xlink:type=\"simple\" xlink:href=\"http://example.com/page\">linktext</text:a> and a note."
       "<text:note text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
-      "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note></text:p>"
+      "<text:note-body><text:p>The notetext here.</text:p></text:note-body></text:note> Then more.</text:p>"
       "<text:p><draw:frame draw:name=\"pic\" svg:width=\"1.6mm\" svg:height=\"1.1mm\"><draw:image>"
       "<office:binary-data>" +
       Base64(mvx::test::PngBytes(6, 4)) +
@@ -153,6 +160,84 @@ TEST(RTFImportPeers, LibreOfficeDocument) {
   if (!std::filesystem::exists(Dir.File("in.rtf")))
     GTEST_SKIP() << "soffice made no RTF: " << Run.Output << Run.Errors;
   ExpectTheDocument(Dir.File("in.rtf"));
+}
+
+// pandoc gives each picture the size it is to be shown at (one inch here; its own pixels at 72
+// per inch without a size), and the picture is shown at that size.
+TEST(RTFImportPeers, PandocPicturesKeepTheirShownSize) {
+  MVX_REQUIRE_TOOL("pandoc");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("pic.png"), mvx::test::PngBytes(8, 8));
+  mvx::test::WriteFileBytes(Dir.File("in.md"), "Sized\n\n![](pic.png){width=1in}\n\nOwn\n\n![](pic.png)\n");
+  const auto Run = mvx::test::RunTool(
+      {"pandoc", "-s", "-t", "rtf", "--resource-path", Dir.Path(), Dir.File("in.md"), "-o", Dir.File("out.rtf")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+  TReadDocument R(Dir.File("out.rtf"));
+  ASSERT_EQ(R.Result, 0);
+  std::vector<std::pair<int32_t, int32_t>> Sizes;
+  for (int32_t I = 0; I < R.Doc.GetItemCount(); ++I)
+    if (auto* Picture = dynamic_cast<const TMVGraphicItemInfo*>(R.Doc.GetItem(I)))
+      Sizes.emplace_back(Picture->GetImageWidth(nullptr), Picture->GetImageHeight(nullptr));
+  const int32_t Inch = GetScreenPixelsPerInch();
+  const int32_t Own = int32_t(std::lround(8.0 * Inch / 72));
+  EXPECT_EQ(Sizes, (std::vector<std::pair<int32_t, int32_t>>{{Inch, Inch}, {Own, Own}}));
+}
+
+// The text of a flat OpenDocument text file whose body is Body.
+std::string FlatText(const std::string& Body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+         " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+         " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+         " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+         "<office:body><office:text>" +
+         Body + "</office:text></office:body></office:document>";
+}
+
+// LibreOffice's RTF of a flat OpenDocument text, in Dir; empty when soffice made none.
+std::string LibreOfficeRTF(const mvx::test::TempDir& Dir, const std::string& Body) {
+  mvx::test::WriteFileBytes(Dir.File("in.fodt"), FlatText(Body));
+  mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf", "--outdir",
+                      Dir.Path(), Dir.File("in.fodt")},
+                     {}, 300);
+  return std::filesystem::exists(Dir.File("in.rtf")) ? Dir.File("in.rtf") : std::string();
+}
+
+// LibreOffice anchors pictures and text boxes in frames, which it writes as shapes: the
+// picture is read at the frame's anchor, the text box's text as paragraphs there.
+TEST(RTFImportPeers, LibreOfficeFramesKeepPicturesAndTextBoxes) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  const std::string Picture = "<draw:image><office:binary-data>" + Base64(mvx::test::PngBytes(8, 8)) +
+                              "</office:binary-data></draw:image>";
+  const std::string File = LibreOfficeRTF(
+      Dir, "<text:p>Framed <draw:frame draw:name=\"p1\" text:anchor-type=\"paragraph\" svg:width=\"1in\""
+           " svg:height=\"1in\">" +
+               Picture +
+               "</draw:frame>picture.</text:p>"
+               "<text:p>Boxed <draw:frame draw:name=\"t1\" text:anchor-type=\"paragraph\" svg:width=\"2in\""
+               " svg:height=\"1in\"><draw:text-box><text:p>Boxone.</text:p><text:p>Boxtwo.</text:p></draw:text-box>"
+               "</draw:frame>text.</text:p>");
+  if (File.empty())
+    GTEST_SKIP() << "soffice made no RTF";
+  TReadDocument R(File);
+  ASSERT_EQ(R.Result, 0);
+  const int32_t Framed = R.Find(R.Doc, "Framed");
+  const auto* Image = R.First<TMVGraphicItemInfo>();
+  ASSERT_TRUE(Image != nullptr && Image->Graphic);
+  EXPECT_EQ(Image->Graphic->Width(), 8);
+  // Shown at the frame's size of one inch.
+  EXPECT_EQ(Image->ImageWidth, GetScreenPixelsPerInch());
+  EXPECT_EQ(Image->ImageHeight, GetScreenPixelsPerInch());
+  // The frame's anchor is its paragraph: the picture is in it.
+  ASSERT_GE(Framed, 0);
+  const int32_t ImageIndex = R.Doc.FindItemFrom(0, Image);
+  EXPECT_EQ(R.Doc.GetFirstParaItem(ImageIndex), R.Doc.GetFirstParaItem(Framed));
+  const int32_t One = R.Find(R.Doc, "Boxone"), Two = R.Find(R.Doc, "Boxtwo"), Boxed = R.Find(R.Doc, "Boxed");
+  ASSERT_TRUE(One >= 0 && Two > One && Boxed >= 0);
+  EXPECT_TRUE(R.Doc.GetItem(One)->StartsParagraph());
+  EXPECT_TRUE(R.Doc.GetItem(Two)->StartsParagraph());
 }
 
 // LibreOffice writes non-ASCII text as \u characters with single-byte stand-ins ("?" where the

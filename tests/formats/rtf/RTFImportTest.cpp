@@ -17,6 +17,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
+#include "platform/FailureReason.h"
 #include "platform/Stream.h"
 #include "platform/pictures/Picture.h"
 #include "tests/formats/rtf/CorpusWords.h"
@@ -151,6 +152,40 @@ TEST_F(RTFImportTest, CodePageOfTheFontsCharacterSet) {
   }
 }
 
+// Font names are text in the code page of their font's character set (the document's for the
+// default set), double-byte ones too, as LibreOffice writes them; the styles keep them as text.
+TEST_F(RTFImportTest, FontNamesReadInTheirCharacterSet) {
+  struct Case {
+    const char* Font;  // the font table entry of \\f1
+    const char* Name;
+  };
+  const Case Cases[] = {
+      {"\\fcharset134 \\'cb\\'ce\\'cc\\'e5", "\xE5\xAE\x8B\xE4\xBD\x93"},
+      {"\\fnil\\fprq0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9",
+       "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D"},
+      {"\\fcharset129 \\'b1\\'bc\\'b8\\'b2", "\xEA\xB5\xB4\xEB\xA6\xBC"},
+      {"\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9", "\xE6\x96\xB0\xE7\xB4\xB0\xE6\x98\x8E\xE9\xAB\x94"},
+      {"\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb", "\xD0\x90\xD1\x80\xD0\xB8\xD0\xB0\xD0\xBB"},
+      {"\\fcharset1 \\'c0\\'f0\\'e8\\'e0\\'eb", "\xD0\x90\xD1\x80\xD0\xB8\xD0\xB0\xD0\xBB"},  // \\ansicpg1251
+      {"\\fcharset0 Gar\\'e7on", "Gar\xC3\xA7on"},
+      {"\\fcharset134 Arial Unicode MS", "Arial Unicode MS"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}{\\f1") + C.Font + ";}}\\f1 x}"), 0);
+    EXPECT_EQ(TextStyleOf(0).FontName(), C.Name);
+  }
+  // A list level's font too.
+  Doc.Clear();
+  ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                 "{\\*\\listtable{\\list\\listid1{\\listlevel\\levelnfc0\\f1{\\leveltext\\'02\\'00.;}}}}"
+                 "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 item\\par}"),
+            0);
+  ASSERT_EQ(Sheet.ListStyles().Count(), 1);
+  EXPECT_EQ(Sheet.ListStyles().GetItem(0)->Levels().GetItem(0)->Font().Name(), "\xE5\xAE\x8B\xE4\xBD\x93");
+}
+
 TEST_F(RTFImportTest, HyperlinkTargetsAndHints) {
   TMVOptions Options = Doc.GetOptions();
   Options.Include(mvoTagsArePChars);
@@ -205,6 +240,35 @@ TEST_F(RTFImportTest, FootnotesAndEndnotesHoldTheirText) {
   EXPECT_EQ(TextOf(Doc), "main");
 }
 
+// Paragraph and line breaks in a note's text break the note's text only; what follows the note
+// goes on in the paragraph that holds it.
+TEST_F(RTFImportTest, BreaksInANoteStayInTheNote) {
+  struct Case {
+    const char* Body;
+    const char* Main;
+    const char* Note;
+  };
+  const Case Cases[] = {
+      {"a{\\footnote x\\par y\\par} b\\par c", "a[TMVFootnoteItemInfo] b\nc", "x\ny"},
+      {"a{\\footnote x\\line y} b", "a[TMVFootnoteItemInfo] b", "x|y"},
+      {"a\\par{\\footnote x\\par} b", "a\n[TMVFootnoteItemInfo] b", "x"},
+      {"a{\\footnote\\ftnalt x\\par} b", "a[TMVEndnoteItemInfo] b", "x"},
+      // As pandoc writes a note: the mark, then the note's paragraph ended by its own \par.
+      {"{\\pard before{\\super\\chftn}{\\*\\footnote\\chftn\\plain\\pard {\\pard note\\par}\n} after\\par}"
+       "{\\pard next\\par}",
+       "before[TMVFootnoteItemInfo] after\nnext", "[TMVNoteReferenceItemInfo]note"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1 ") + C.Body + "}"), 0);
+    EXPECT_EQ(TextOf(Doc), C.Main);
+    for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
+      if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Doc.GetItem(I)))
+        EXPECT_EQ(TextOf(*Note->Document), C.Note);
+  }
+}
+
 TEST_F(RTFImportTest, BookmarksSequencesAndPageBreaks) {
   ASSERT_EQ(Read("{\\rtf1 a{\\*\\bkmkstart mark}{\\*\\bkmkend mark}b\\page c "
                  "{\\field{\\*\\fldinst SEQ Figure \\\\* ARABIC}{\\fldrslt 1}}}"),
@@ -230,8 +294,8 @@ TEST_F(RTFImportTest, DamagedPictureBecomesThePlaceholder) {
   EXPECT_EQ(TextOf(Doc), "ab");
 }
 
-// Goal sizes and scales give the shown size of metafiles and of scaled pictures; an unscaled
-// picture keeps its own size.
+// Goal sizes and scales give the shown size of every picture (at 96 pixels per inch); a picture
+// asked for at its own size keeps no size of its own.
 TEST_F(RTFImportTest, PictureSizes) {
   const std::string Png = mvx::test::HexDigits(mvx::test::PngBytes(6, 4));
   struct Case {
@@ -239,9 +303,17 @@ TEST_F(RTFImportTest, PictureSizes) {
     int32_t Width, Height;  // the item's image size; 0: the picture's own
   };
   const Case Cases[] = {
-      {"\\picwgoal180\\pichgoal120", 0, 0},
+      {"\\picwgoal180\\pichgoal120", 12, 8},
+      {"\\picwgoal1440\\pichgoal960", 96, 64},
+      {"\\picwgoal90\\pichgoal60", 0, 0},
       {"\\picwgoal180\\pichgoal120\\picscalex50\\picscaley200", 6, 16},
       {"\\picscalex200\\picscaley50", 12, 2},
+      {"\\picscaley200", 6, 8},
+      {"\\picscalex100\\picscaley100", 0, 0},
+      // As LibreOffice writes a picture shown at 0.75 inch: goals of the pixel size, scaled.
+      {"\\picwgoal90\\pichgoal60\\picscalex1200\\picscaley1200", 72, 48},
+      {"\\picscalex0\\picscaley-5", 0, 0},
+      {"\\picwgoal2147483647\\pichgoal60\\picscalex2147483647", 100000, 4},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Keywords);
@@ -252,6 +324,42 @@ TEST_F(RTFImportTest, PictureSizes) {
     EXPECT_EQ(Picture->Graphic->Width(), 6);
     EXPECT_EQ(Picture->ImageWidth, C.Width);
     EXPECT_EQ(Picture->ImageHeight, C.Height);
+  }
+}
+
+// A shape's picture is a picture at the shape's anchor and a text box's text its paragraphs
+// there; the fallback a writer gives for readers without shapes is read only when the shape
+// gave neither, and the values of other shape properties never show as text.
+TEST_F(RTFImportTest, ShapesGivePicturesAndTextBoxes) {
+  const std::string Pict = "{\\pict\\pngblip\\picw6\\pich4 " + mvx::test::HexDigits(mvx::test::PngBytes(6, 4)) + "}";
+  const std::string Pib = "{\\sp{\\sn pib}{\\sv " + Pict + "}}";
+  const std::string Name = "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn wzName}{\\sv Picture 1}}";
+  struct Case {
+    const char* Name;
+    std::string Body;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {"a picture shape", "a{\\shp{\\*\\shpinst\\shpleft0\\shpright1440" + Name + Pib + "}}b",
+       "a[TMVGraphicItemInfo]b"},
+      {"its fallback is skipped", "a{\\shp{\\*\\shpinst" + Pib + "}{\\shprslt\\par " + Pict + "\\par}}b",
+       "a[TMVGraphicItemInfo]b"},
+      {"a shape without picture or text keeps its fallback",
+       "a{\\shp{\\*\\shpinst" + Name + "}{\\shprslt fallback}}b", "afallbackb"},
+      {"a text box", "a {\\shp{\\*\\shpinst" + Name + "{\\shptxt one\\par two}}{\\shprslt{\\*\\do\\dptxbx{\\shptxt x}}}}b",
+       "a \none\ntwo\nb"},
+      {"a text box ending in its own paragraph break", "a{\\shp{\\*\\shpinst{\\shptxt\\pard one\\par\\pard}}} b",
+       "a\none\n b"},
+      {"a group of shapes", "a{\\shpgrp{\\*\\shpinst{\\shp{\\*\\shpinst" + Pib + "}}{\\shp{\\*\\shpinst{\\shptxt t}}}}"
+                            "{\\shprslt fallback}}b",
+       "a[TMVGraphicItemInfo]\nt\nb"},
+      {"shape properties outside a shape", "a{\\sp{\\sn pib}{\\sv " + Pict + "}}{\\shptxt x}b", "ab"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Doc.Clear();
+    ASSERT_EQ(Read("{\\rtf1 " + C.Body + "}"), 0);
+    EXPECT_EQ(TextOf(Doc), C.Text);
   }
 }
 
@@ -367,11 +475,76 @@ TEST_F(RTFImportTest, ClosestAndEqualStyleChoices) {
   Plain->SetStyle({fsItalic});
   TParaInfo* Keep = Sheet.ParaStyles().Add();
   Keep->SetOptions(TMVParaOptions{mvpaoKeepWithNext});
+  Settings.SetTextStyleMode(mvrsUseClosest);
   Settings.SetParaStyleMode(mvrsAddIfNeeded);
   ASSERT_EQ(Read("{\\rtf1\\keepn {\\i x}\\par}"), 0);
   EXPECT_EQ(Doc.GetItem(0)->StyleNo, 7);
   EXPECT_EQ(Doc.GetItem(0)->ParaNo, 2);
   EXPECT_EQ(Sheet.ParaStyles().Count(), 3);
+}
+
+// By default a read keeps what the file says: equal styles, added when missing, and paragraph
+// styles under the names of the file's style sheet (its default style, number 0, stands for
+// ours); a paragraph of no named style takes none of the file's names.
+TEST_F(RTFImportTest, ParagraphStylesKeepTheFilesNames) {
+  const TMVRTFImportSettings Defaults;
+  EXPECT_EQ(Defaults.TextStyleMode(), mvrsAddIfNeeded);
+  EXPECT_EQ(Defaults.ParaStyleMode(), mvrsAddIfNeeded);
+  EXPECT_EQ(Defaults.UnicodeMode(), mvruMixed);
+  ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\sb240\\keepn heading 1;}{\\s2 Quote;}{\\*\\cs3 Strong;}}"
+                 "\\pard\\s1\\sb240\\keepn Title\\par"
+                 "\\pard\\s0 Body\\par"
+                 "\\pard\\s2 Quoted\\par"
+                 "\\pard\\s1\\sb240\\keepn Again\\par"
+                 "\\pard\\sb240\\keepn Unnamed\\par"
+                 "\\pard\\s3 Character style number\\par}"),
+            0);
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
+    Names.push_back(ParaStyleOf(I).StyleName());
+  EXPECT_EQ(Names, (std::vector<std::string>{"heading 1", "Paragraph Style", "Quote", "heading 1",
+                                             "Paragraph Style", "Paragraph Style"}));
+  EXPECT_EQ(Doc.GetItem(0)->ParaNo, Doc.GetItem(3)->ParaNo);
+  EXPECT_NE(Doc.GetItem(0)->ParaNo, Doc.GetItem(4)->ParaNo);
+  EXPECT_EQ(Doc.GetItem(1)->ParaNo, 0);
+  EXPECT_TRUE(ParaStyleOf(0).Options().Contains(mvpaoKeepWithNext));
+  // Names are text in the document's code page.
+  Doc.Clear();
+  ASSERT_EQ(Read("{\\rtf1\\ansi\\ansicpg936{\\stylesheet{\\s1 \\'b1\\'ea\\'cc\\'e2 1;}}\\pard\\s1 x\\par}"), 0);
+  EXPECT_EQ(ParaStyleOf(0).StyleName(), "\xE6\xA0\x87\xE9\xA2\x98 1");
+}
+
+// RTF begins with "{\\rtf" (after blanks, line ends and a byte-order mark); anything else, an
+// empty file too, is refused as a reading that failed, and nothing is read into the document.
+TEST_F(RTFImportTest, DataThatIsNotRTFIsRefused) {
+  const std::pair<std::string, int32_t> Cases[] = {
+      {"", rtf_ec_Exception},
+      {"plain text", rtf_ec_Exception},
+      {"{\\rt", rtf_ec_Exception},
+      {"\\rtf1 a}", rtf_ec_Exception},
+      {"<html>{\\rtf1 a}</html>", rtf_ec_Exception},
+      {"{\\rtf1 a}", rtf_ec_OK},
+      {" \r\n\t{\\rtf1 a}", rtf_ec_OK},
+      {"\xEF\xBB\xBF{\\rtf1 a}", rtf_ec_OK},
+      {"{\\rtf", rtf_ec_UnmatchedBrace},  // RTF, cut short
+      {std::string(5000, ' ') + "{\\rtf1 a}", rtf_ec_Exception},
+  };
+  for (const auto& [Data, Result] : Cases) {
+    SCOPED_TRACE(Data.substr(0, 20));
+    Doc.Clear();
+    mvx::ClearFailureReason();
+    EXPECT_EQ(Read(Data), Result);
+    if (Result != rtf_ec_Exception)
+      continue;
+    EXPECT_EQ(Doc.GetItemCount(), 0);
+    EXPECT_NE(mvx::FailureReason().find("not an RTF file"), std::string::npos);
+    TMemoryStream Stream;
+    Stream.WriteString(Data);
+    Stream.SetPosition(0);
+    int32_t Index = 0;
+    EXPECT_EQ(Settings.InsertRTFStream(Stream, Doc, Index), Result);
+    EXPECT_EQ(Index, -1);
+  }
 }
 
 TEST_F(RTFImportTest, NegativeSpecifiedStylesAreRefused) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "tests/formats/rtf/CorpusWords.h"
+#include "tests/formats/rtf/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -163,6 +166,65 @@ TEST(RtfReader, LinkedPicturesMustBePictures) {
             0);
   EXPECT_EQ(Pictures, 0);
   EXPECT_EQ(Recorder.Joined(), "T2:x");
+}
+
+// A linked picture is read only from the document's folder or below it: names that lead out
+// through "..", absolute names, file: URLs, percent escapes or symbolic links give no picture,
+// nor does a pipe; the field's text result is read either way.
+TEST(RtfReader, LinkedPicturesStayInsideTheDocumentsFolder) {
+  mvx::test::TempDir Dir;
+  const std::string Doc = Dir.File("doc");
+  std::filesystem::create_directories(Doc + "/sub");
+  const std::string Png = mvx::test::PngBytes(3, 2);
+  mvx::test::WriteFileBytes(Doc + "/pic.png", Png);
+  mvx::test::WriteFileBytes(Doc + "/sub/pic.png", Png);
+  mvx::test::WriteFileBytes(Dir.File("outside.png"), Png);
+  std::filesystem::create_symlink("../outside.png", Doc + "/link.png");
+  std::filesystem::create_directory_symlink("..", Doc + "/up");
+  ASSERT_EQ(mkfifo((Doc + "/pipe.png").c_str(), 0600), 0);
+  const std::string Outside = Dir.File("outside.png");
+  const std::pair<std::string, bool> Cases[] = {
+      {"pic.png", true},
+      {"sub/pic.png", true},
+      {"sub\\\\pic.png", true},
+      {"sub/../pic.png", true},
+      {"file://" + Doc + "/pic.png", true},
+      {"../outside.png", false},
+      {"..\\\\outside.png", false},
+      {"sub/../../outside.png", false},
+      {"..%2Foutside.png", false},
+      {"%2E%2E%2Foutside.png", false},
+      {"file://" + Outside, false},
+      {"file:" + Outside, false},
+      {Outside, false},
+      {"link.png", false},
+      {"up/outside.png", false},
+      {"pipe.png", false},
+      {"missing.png", false},
+  };
+  for (const auto& [Name, Read] : Cases) {
+    SCOPED_TRACE(Name);
+    TRecorder Recorder;
+    std::vector<std::string> Files;
+    Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>& Graphic,
+                                       TMVRTFPosition, const std::string& FileName, bool& Inserted) {
+      Files.push_back(FileName);
+      Inserted = Graphic != nullptr;
+    };
+    Recorder.Reader.BaseFolder = Doc + "/";
+    EXPECT_EQ(Recorder.Read("{\\rtf1 a{\\field{\\*\\fldinst INCLUDEPICTURE \"" + Name +
+                            "\" \\\\d}{\\fldrslt result}} b}"),
+              0);
+    EXPECT_EQ(Files.size(), Read ? 1u : 0u);
+    EXPECT_EQ(Recorder.Joined(), "T2:a|T0:result|T0: b");
+  }
+  // Without a folder no linked file is read.
+  TRecorder Recorder;
+  int Pictures = 0;
+  Recorder.Reader.OnNewPicture = [&](TMVRTFReader&, TMVRTFPicture*, std::unique_ptr<TGraphic>&, TMVRTFPosition,
+                                     const std::string&, bool&) { ++Pictures; };
+  EXPECT_EQ(Recorder.Read("{\\rtf1{\\field{\\*\\fldinst IMPORT \"" + Doc + "/pic.png\"}{\\fldrslt x}}}"), 0);
+  EXPECT_EQ(Pictures, 0);
 }
 
 TEST(RtfReader, FormattingRecords) {

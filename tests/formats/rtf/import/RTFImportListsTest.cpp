@@ -87,6 +87,25 @@ TEST(RtfImportLists, ListLevelsComeFromTheListTable) {
   EXPECT_FALSE(Lists.GetItem(0)->Standard());
 }
 
+// A level without a number (\\levelnfc255) shows the rest of its level text, the numbers of
+// its own and of the levels above it left out; its items are not counted into the text.
+TEST(RtfImportLists, LevelsWithoutNumbersShowTheirTextAlone) {
+  const std::string Outline =
+      "{\\*\\listtable{\\list\\listid5"
+      "{\\listlevel\\levelnfc255\\levelstartat1{\\leveltext\\'03\\'00. ;}{\\levelnumbers\\'01;}}"
+      "{\\listlevel\\levelnfc255\\levelstartat1{\\leveltext\\'04\\'00.\\'01);}{\\levelnumbers\\'01\\'03;}}"
+      "{\\listlevel\\levelnfc255\\levelstartat1{\\leveltext\\'00;}{\\levelnumbers;}}}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid5\\listoverridecount0\\ls3}}";
+  TReadRTF Read("{\\rtf1\\ansi" + Fonts + Outline + Item(3, 0, "Introduction") + Item(3, 1, "Details") +
+                Item(3, 2, "Deeper") + Item(3, 0, "Next") + "}");
+  ASSERT_EQ(Read.Result, 0);
+  TStrings Shown;
+  for (int32_t I = 0; I < Read.Doc.GetItemCount(); ++I)
+    if (auto* Marker = dynamic_cast<const TMVMarkerItemInfo*>(Read.Doc.GetItem(I)))
+      Shown.push_back(Marker->DisplayText);
+  EXPECT_EQ(Shown, (TStrings{". ", ".)", "", ". "}));
+}
+
 // A second read of the same lists into the same sheet finds its styles; within one read two
 // equal lists still get a style each.
 TEST(RtfImportLists, EqualListsReuseStylesOfEarlierReadsOnly) {

@@ -81,7 +81,7 @@ const std::vector<TShapeCase>& ShapeCases() {
       {"a footnote in a cell stays in the cell",
        "\\trowd\\cellx2000\\cellx4000\\intbl a{\\footnote\\pard note}b\\cell c\\cell\\row", "ab|c"},
       {"a table left open in a footnote of a cell ends with the note",
-       "\\trowd\\cellx2000\\intbl a{\\footnote\\trowd\\cellx500\\intbl n\\cell}b\\cell\\row", "a b"},
+       "\\trowd\\cellx2000\\intbl a{\\footnote\\trowd\\cellx500\\intbl n\\cell}b\\cell\\row", "ab"},
       {"two levels of nesting", "\\trowd\\cellx5000\\pard\\intbl\\itap2 two\\par\\pard\\intbl\\itap3 deep\\nestcell"
                                 "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}\\pard\\intbl\\itap2\\nestcell"
                                 "{\\*\\nesttableprops\\trowd\\cellx4000\\nestrow}\\pard\\intbl\\itap1\\cell\\row",

@@ -133,7 +133,10 @@ TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
   Options.Include(mvoTagsArePChars);
   Target.SetOptions(Options);
   Target.SetMVFOptions(D.Doc.GetMVFOptions());
+  // Into the styles of the document written, as the closest existing ones.
   TMVRTFImportSettings Settings;
+  Settings.SetTextStyleMode(mvrsUseClosest);
+  Settings.SetParaStyleMode(mvrsUseClosest);
   ASSERT_EQ(ReadInto(D.Rtf(), Target, Settings), 0);
   EXPECT_EQ(NativeOf(Target), NativeOf(D.Doc));
 }
