@@ -274,12 +274,6 @@ private:
   int64_t FWritten = 0;
 };
 
-std::u16string DocumentText(TMVStandaloneData& Data) {
-  TMemoryStream Wide;
-  if (!mvx::SaveTextToStream(Data, Wide, true, false)) throw Exception("the document has no text form");
-  return mvx::ItemBytesToWide(Wide.Bytes());
-}
-
 // The file name without folder and extension: the title of a new e-book.
 std::string Stem(const std::string& Name) {
   const size_t Slash = Name.rfind('/');
@@ -434,7 +428,12 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
     // how many.
     const uint32_t CodePage = Options.CodePage.value_or(1252);
     auto Book = TDocFile::CreateNew(Out, true, Stem(Out));
-    Book->SaveText(DocumentText(Data), CodePage);
+    // The document's text goes into the book as it is written, never whole.
+    Book->SaveText(
+        [&Data](TStream& Text) {
+          if (!mvx::SaveTextToStream(Data, Text, true, false)) throw Exception("the document has no text form");
+        },
+        CodePage);
     if (const int64_t Replaced = Book->ReplacedCharacters())
       std::fprintf(stderr, "mvx-doc: %s: %lld character%s not in code page %u written as '?'\n", Out.c_str(),
                    static_cast<long long>(Replaced), Replaced == 1 ? "" : "s", unsigned(CodePage));
