@@ -459,9 +459,10 @@ bool LoadTextFromStreamAsUnicode(TCustomMVData& Data, TStream& Stream, uint32_t 
         Lines.Add(WideToItemBytes(Wide));
       return Whole;
     };
-    // Room for the items of about as many lines as the first piece promises for the whole.
+    // Room for the items of about as many lines as the first piece promises for the whole (a
+    // piece too short to tell promises nothing).
     const auto Reserve = [&](std::string_view First, int64_t Total) {
-      if (First.empty() || Total <= 0) return;
+      if (First.empty() || int64_t(First.size()) < std::min<int64_t>(Total, int64_t(1) << 16)) return;
       const int64_t Feeds = int64_t(std::count(First.begin(), First.end(), '\n'));
       const double Lines = double(Feeds + 1) * double(Total) / double(First.size());
       Data.ReserveItems(int32_t(std::min(Lines * 1.125, double(std::numeric_limits<int32_t>::max() / 2))));
@@ -481,10 +482,19 @@ bool LoadTextFromStreamAsUnicode(TCustomMVData& Data, TStream& Stream, uint32_t 
       const int64_t Total = Stream.Size() - Stream.Position();
       std::string Buffer(TextPieceSize + 8, '\0');
       size_t Held = 0;
+      int64_t Done = 0;  // bytes read
       bool First = true;
       for (;;) {
-        const int64_t Read = Stream.Read(Buffer.data() + Held, int64_t(TextPieceSize));
-        const std::string_view Bytes(Buffer.data(), Held + size_t(std::max<int64_t>(Read, 0)));
+        int64_t Read = Stream.Read(Buffer.data() + Held, int64_t(TextPieceSize));
+        if (Read <= 0 && Done < Total) {
+          // A stream that stops short of its size: ReadBuffer raises the stream's reason (or,
+          // should the bytes come after all, reads them).
+          Read = std::min<int64_t>(int64_t(TextPieceSize), Total - Done);
+          Stream.ReadBuffer(Buffer.data() + Held, Read);
+        }
+        Read = std::max<int64_t>(Read, 0);
+        Done += Read;
+        const std::string_view Bytes(Buffer.data(), Held + size_t(Read));
         if (First) Reserve(Bytes, Total);
         First = false;
         const bool Last = Read <= 0;

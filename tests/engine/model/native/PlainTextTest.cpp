@@ -149,12 +149,14 @@ TEST(PlainText, Utf16ByteOrderAndDamage) {
 // A stream that hands out its bytes a few at a time (1, 2, 3, 5 or 7 a read, in turn), so that
 // a reader of pieces meets every kind of cut: inside a character, between CR and LF, inside a
 // line and a tab.
+// With Stop, the reads give nothing from that byte on, as a file that cannot be read to the end
+// of its size.
 class TTrickleStream : public TStream {
 public:
-  explicit TTrickleStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+  explicit TTrickleStream(std::string Bytes, int64_t Stop = -1) : FBytes(std::move(Bytes)), FStop(Stop) {}
   int64_t Read(void* Buffer, int64_t Count) override {
     static constexpr int64_t Steps[] = {1, 2, 3, 5, 7};
-    const int64_t Left = int64_t(FBytes.size()) - FPosition;
+    const int64_t Left = (FStop >= 0 ? FStop : int64_t(FBytes.size())) - FPosition;
     const int64_t N = std::max<int64_t>(0, std::min({Count, Left, Steps[FReads++ % 5]}));
     std::memcpy(Buffer, FBytes.data() + FPosition, size_t(N));
     FPosition += N;
@@ -168,6 +170,7 @@ public:
 
 private:
   std::string FBytes;
+  int64_t FStop;
   int64_t FPosition = 0;
   size_t FReads = 0;
 };
@@ -239,6 +242,16 @@ TEST(PlainText, TextConvertedAsItIsReadMakesTheDocumentOfTheWholeText) {
     ASSERT_TRUE(LoadTextFromStreamAsUnicode(Trickled, Trickle, C.CodePage, 0, 0, false));
     EXPECT_EQ(Items(Trickled), Expected);
   }
+}
+
+TEST(PlainText, TextThatCannotBeReadToItsEndFailsTheLoad) {
+  TMVStyle Style;
+  Style.TextStyles().Items(0)->SetUnicode(true);
+  TMVStandaloneData Data(&Style);
+  TTrickleStream Cut("one\ntwo\nthree\n", 6);
+  EXPECT_FALSE(LoadTextFromStreamAsUnicode(Data, Cut, 65001, 0, 0, false));
+  // What was read before stays.
+  EXPECT_EQ(Listing(Data), "P0:one");
 }
 
 TEST(PlainText, SavesLineEndsBeforeLineStarts) {
