@@ -138,7 +138,7 @@ private:
 };
 
 // Text pieces compressed between two rounds of setting records and reporting progress.
-constexpr int64_t CompressionBatch = 1024;
+constexpr int64_t CompressionBatch = 256;
 // A thread compresses at least this many pieces of a batch, and at most this many threads work.
 constexpr int64_t PiecesPerThread = 64;
 constexpr unsigned MaxCompressionThreads = 4;

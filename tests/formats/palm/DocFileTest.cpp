@@ -563,7 +563,7 @@ TEST(DocFile, TextWrittenInPiecesMakesTheBookOfTheWholeText) {
     std::vector<std::pair<std::string, int32_t>> Marks;
   };
   std::u16string Lines;  // more than a batch of records: the records of two batches
-  for (int Line = 0; Lines.size() < 1024 * 4096 + 10000; ++Line)
+  for (int Line = 0; Lines.size() < 256 * 4096 + 10000; ++Line)
     Lines += u"Line " + std::u16string(size_t(Line % 40), u'a' + char16_t(Line % 26)) +
              u" caf\u00E9\r\n";
   const Case Cases[] = {
@@ -604,15 +604,15 @@ TEST(DocFile, TextWrittenInPiecesMakesTheBookOfTheWholeText) {
 }
 
 TEST(DocFile, BookmarksFollowALineBreakCutBetweenTwoBatches) {
-  // The text is taken in batches of 1024 records; this pair has its CR in the first and its LF
+  // The text is taken in batches of 256 records; this pair has its CR in the first and its LF
   // in the second.
-  const size_t Cut = 1024 * 4096;
+  const size_t Cut = 256 * 4096;
   const std::string Text = std::string(Cut - 1, 'x') + "\r\n" + "tail\r\n";
   TSavedBook Saved;
   Saved.Save(
       Text, true,
       {{"on the cr", int32_t(Cut - 1)}, {"on the lf", int32_t(Cut)}, {"after", int32_t(Cut + 1)}});
-  const int32_t First = 2 + 1025;  // after record 0 and the text records
+  const int32_t First = 2 + 257;  // after record 0 and the text records
   EXPECT_EQ(Saved.Record(First), BookmarkRecord("on the cr", int32_t(Cut - 1)));
   EXPECT_EQ(Saved.Record(First + 1), BookmarkRecord("on the lf", int32_t(Cut - 1)));
   EXPECT_EQ(Saved.Record(First + 2), BookmarkRecord("after", int32_t(Cut)));
