@@ -1,6 +1,6 @@
 // Writes 100 MB in 4 KB chunks into a TMVMemoryStream and, for comparison, appends the same
-// chunks to a std::vector<char>. The stream's 256 KB growth step should keep it close to the
-// vector's doubling; the "ratio" counter of the stream case is its time over the vector's.
+// chunks to a std::vector<char>. The stream doubles its block as the vector does; the "ratio"
+// counter of the stream case is its time over the vector's.
 #include <chrono>
 #include <cstdint>
 #include <vector>

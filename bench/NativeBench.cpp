@@ -2,6 +2,10 @@
 // generated document of 100,000 paragraphs of mixed text styles (single-byte and UTF-16 items,
 // several items a paragraph), at 1x, 4x and 16x that size. "MB/s" counts the bytes of the saved stream; the complexity
 // fit over the three sizes shows whether the time grows linearly.
+// TextToNativeFile is the whole road of a plain text file converted to a native file, as the
+// document tool takes it: UTF-8 text read from a file, loaded line by line into UTF-16 items,
+// saved to a file and the document freed; "MB/s" counts the bytes of the text, from 64 KB to
+// 32 MB.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,7 +21,9 @@
 #include "BenchDocuments.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -122,6 +128,60 @@ void NativeLoad(benchmark::State& State) {
   State.SetComplexityN(Paragraphs);
   State.counters["bytes"] = double(S.Saved.size());
 }
+
+// Text of about Size bytes as a book has it: lines of a few words, a blank line between
+// paragraphs, now and then a word with a Latin-1 letter (in UTF-8).
+std::string BookText(size_t Size) {
+  std::mt19937 Random(5);
+  std::string Text;
+  Text.reserve(Size + 128);
+  while (Text.size() < Size) {
+    Text += mvx::bench::RandomWords(Random, 6 + int(Random() % 8));
+    if (Random() % 16 == 0) Text += "caf\xC3\xA9";
+    Text += Random() % 5 == 0 ? "\n\n" : "\n";
+  }
+  return Text;
+}
+
+// In memory where the system has a memory file system, so that the disk does not enter the
+// figures.
+std::string ShmName(const char* Stem) {
+  const char* Folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(Folder) + "/" + Stem + std::to_string(::getpid());
+}
+
+void TextToNativeFile(benchmark::State& State) {
+  const std::string Text = BookText(size_t(State.range(0)));
+  const std::string In = ShmName("bench_native_text_") + ".txt";
+  const std::string Out = ShmName("bench_native_text_") + ".mvd";
+  mvx::WriteFileAtomically(In, Text);
+  int64_t Written = 0;
+  for (auto _ : State) {
+    TMVStyle Style;
+    TMVStandaloneData Data(&Style);
+    Style.TextStyles().Items(0)->SetUnicode(true);
+    {
+      TFileStream File(In, fmOpenRead);
+      if (!mvx::LoadTextFromStreamAsUnicode(Data, File, 65001, 0, 0, false))
+        return State.SkipWithError("load failed");
+    }
+    if (!mvx::SaveMVFToFile(Data, Out, false, clNone, nullptr, nullptr))
+      return State.SkipWithError("save failed");
+    Written = TFileStream(Out, fmOpenRead).Size();
+  }
+  std::remove(In.c_str());
+  std::remove(Out.c_str());
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size()));
+  State.SetComplexityN(int64_t(Text.size()));
+  State.counters["bytes"] = double(Written);
+}
+
+// Argument: the bytes of text.
+BENCHMARK(TextToNativeFile)
+    ->RangeMultiplier(8)
+    ->Range(64 << 10, 32 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Arguments: size factor, binary mode.
 BENCHMARK(NativeSave)

@@ -4,6 +4,10 @@
 // "MB/s" counts the bytes of the text; the complexity fit over the three sizes shows whether the
 // time grows linearly; times are wall-clock times, as the writer compresses on several threads.
 // The books go to a temporary file.
+// TextToPalmFile is the whole road of a plain text file converted to a book, as the document
+// tool takes it: UTF-8 text read from a file, loaded line by line into a document, the
+// document's text written into a compressed book in code page 1252 and the document freed;
+// "MB/s" counts the bytes of the text, from 64 KB to 32 MB.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,7 +18,10 @@
 #include <random>
 #include <string>
 
+#include "engine/model/PlainText.h"
+#include "engine/model/StandaloneMVData.h"
 #include "formats/palm/DocFile.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -111,6 +118,71 @@ void PalmRead(benchmark::State& State) {
   State.SetComplexityN(int64_t(Text.size()));
 }
 
+// Text of about Size bytes as a book has it: the sentences above in lines of about seventy
+// bytes, a blank line between paragraphs, now and then a word with a Latin-1 letter (in UTF-8).
+std::string BookText(size_t Size) {
+  const std::string& Words = Sample(Size);
+  std::mt19937 Random(5);
+  std::string Text;
+  Text.reserve(Size + Size / 8);
+  size_t Line = 0;
+  for (size_t At = 0; At < Words.size() && Text.size() < Size;) {
+    size_t Space = Words.find(' ', At);
+    if (Space == std::string::npos)
+      Space = Words.size();
+    Text.append(Words, At, Space - At);
+    Line += Space - At + 1;
+    At = Space + 1;
+    if (Random() % 32 == 0)
+      Text += " caf\xC3\xA9";
+    if (Line < 70) {
+      Text += ' ';
+      continue;
+    }
+    Text += Random() % 5 == 0 ? "\n\n" : "\n";
+    Line = 0;
+  }
+  return Text;
+}
+
+void TextToPalmFile(benchmark::State& State) {
+  const std::string Text = BookText(size_t(State.range(0)));
+  const std::string In = BookName() + ".txt";
+  const std::string Out = BookName();
+  mvx::WriteFileAtomically(In, Text);
+  int64_t Written = 0;
+  for (auto _ : State) {
+    TMVStyle Style;
+    TMVStandaloneData Data(&Style);
+    Style.TextStyles().Items(0)->SetUnicode(true);
+    {
+      TFileStream File(In, fmOpenRead);
+      if (!mvx::LoadTextFromStreamAsUnicode(Data, File, 65001, 0, 0, false))
+        return State.SkipWithError("load failed");
+    }
+    auto Book = TDocFile::CreateNew(Out, true, "bench");
+    Book->SaveText(
+        [&Data](TStream& Into) {
+          if (!mvx::SaveTextToStream(Data, Into, true, false))
+            throw Exception("the document has no text form");
+        },
+        1252);
+    Written = Book->FileSize;
+  }
+  std::remove(In.c_str());
+  std::remove(Out.c_str());
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size()));
+  State.SetComplexityN(int64_t(Text.size()));
+  State.counters["bytes"] = double(Written);
+}
+
+// Argument: the bytes of text.
+BENCHMARK(TextToPalmFile)
+    ->RangeMultiplier(8)
+    ->Range(64 << 10, 32 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity(benchmark::oN);
 BENCHMARK(PalmWrite)
     ->Arg(1)
     ->Arg(4)

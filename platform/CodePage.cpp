@@ -309,7 +309,13 @@ std::unique_ptr<detail::TCodePageTable> BuildTable(const TCodePageSource& Source
   return Table;
 }
 
+// The combining marks start at U+0300: no character below it has a combining class or is a
+// non-spacing or enclosing mark, so text of such characters needs no look-up of its own.
+constexpr char32_t FirstCombiningMark = 0x0300;
+
 bool IsMarkToCompose(char32_t CodePoint) {
+  if (CodePoint < FirstCombiningMark)
+    return false;
   if (u_getCombiningClass(CodePoint) != 0)
     return true;
   const int8_t Category = u_charType(CodePoint);
@@ -348,15 +354,6 @@ void AppendUtf8(std::string& Result, char32_t CodePoint) {
     Result.push_back(char(0x80 | (CodePoint >> 6 & 0x3F)));
     Result.push_back(char(0x80 | (CodePoint & 0x3F)));
   }
-}
-
-void AppendUtf16(WideString& Result, char32_t CodePoint) {
-  if (CodePoint < 0x10000) {
-    Result.push_back(char16_t(CodePoint));
-    return;
-  }
-  Result.push_back(char16_t(U16_LEAD(CodePoint)));
-  Result.push_back(char16_t(U16_TRAIL(CodePoint)));
 }
 
 // Encodes one character cluster: the code point at Index and the combining marks after it.
@@ -573,7 +570,9 @@ bool TryAnsiToWide(uint32_t CodePage, std::string_view Text, WideString& Result,
   if (!Table)
     return false;
   const bool Glyphs = Option == atwUseGlyphChars && Resolved == 437;
-  Result.reserve(Text.size());
+  // Never more units than bytes: the result is written in place and cut to its length.
+  Result.resize(Text.size());
+  char16_t* Out = Result.data();
   for (size_t Index = 0; Index < Text.size();) {
     char16_t Unit = detail::NoChar;
     const size_t Count = Table->DecodeAt(Text, Index, Unit);
@@ -584,9 +583,10 @@ bool TryAnsiToWide(uint32_t CodePage, std::string_view Text, WideString& Result,
       else if (Byte >= 0x01 && Byte <= 0x1F)
         Unit = OemGlyphs[Byte];
     }
-    Result.push_back(Unit == detail::NoChar ? u'?' : Unit);
+    *Out++ = Unit == detail::NoChar ? u'?' : Unit;
     Index += Count;
   }
+  Result.resize(size_t(Out - Result.data()));
   return true;
 }
 
@@ -600,9 +600,41 @@ bool TryWideToAnsi(uint32_t CodePage, std::u16string_view Text, AnsiString& Resu
   const detail::TCodePageTable* Table = detail::CodePageTableOf(Resolved);
   if (!Table)
     return false;
-  Result.reserve(Text.size());
-  for (size_t Index = 0; Index < Text.size();)
-    Index += EncodeCluster(*Table, Text, Index, Result);
+  // Room for a byte a unit, as text of the page's own characters takes; a cluster that needs
+  // more makes room for itself and what follows it.
+  const size_t Size = Text.size();
+  Result.resize(Size);
+  size_t Out = 0;
+  AnsiString Cluster;
+  const char16_t* const Units = Text.data();
+  const uint16_t* const Reverse = Table->Reverse.data();
+  for (size_t Index = 0; Index < Size;) {
+    // A character the page has as one byte, with no mark after it, is that byte (most text is
+    // such characters); the rest are composed or split with their marks.
+    char* Dest = Result.data() + Out;
+    size_t Next = Index;
+    for (; Next < Size; ++Next) {
+      const char16_t Unit = Units[Next];
+      if (Unit >= FirstCombiningMark || (Next + 1 < Size && Units[Next + 1] >= FirstCombiningMark))
+        break;
+      const uint16_t Bytes = Reverse[Unit];
+      if (Bytes >= 0x100)
+        break;
+      *Dest++ = char(Bytes);
+    }
+    Out += Next - Index;
+    Index = Next;
+    if (Index == Size)
+      break;
+    Cluster.clear();
+    Index += EncodeCluster(*Table, Text, Index, Cluster);
+    const size_t Needed = Out + Cluster.size() + (Size - Index);
+    if (Needed > Result.size())
+      Result.resize(std::max(Needed, 2 * Result.size()));
+    std::copy(Cluster.begin(), Cluster.end(), Result.begin() + ptrdiff_t(Out));
+    Out += Cluster.size();
+  }
+  Result.resize(Out);
   return true;
 }
 
@@ -625,14 +657,15 @@ AnsiString WideToAnsi(uint32_t CodePage, std::u16string_view Text) {
 }
 
 WideString Utf8ToWide(std::string_view Text) {
-  WideString Result;
-  Result.reserve(Text.size());
+  // Never more units than bytes: the result is written in place and cut to its length.
+  WideString Result(Text.size(), u'\0');
+  char16_t* Out = Result.data();
   const size_t Size = Text.size();
   auto ByteAt = [&](size_t I) { return static_cast<uint8_t>(Text[I]); };
   for (size_t Index = 0; Index < Size;) {
     const uint8_t Lead = ByteAt(Index);
     if (Lead < 0x80) {
-      Result.push_back(Lead);
+      *Out++ = Lead;
       ++Index;
       continue;
     }
@@ -660,7 +693,7 @@ WideString Utf8ToWide(std::string_view Text) {
       else if (Lead == 0xF4)
         High = 0x8F;
     } else {
-      Result.push_back(0xFFFD);
+      *Out++ = 0xFFFD;
       ++Index;
       continue;
     }
@@ -681,12 +714,18 @@ WideString Utf8ToWide(std::string_view Text) {
       CodePoint = CodePoint << 6 | (Byte & 0x3F);
       ++Used;
     }
-    if (WellFormed)
-      AppendUtf16(Result, CodePoint);
-    else
-      Result.push_back(0xFFFD);
+    if (!WellFormed) {
+      *Out++ = 0xFFFD;
+    } else if (CodePoint < 0x10000) {
+      *Out++ = char16_t(CodePoint);
+    } else {
+      // Four bytes: two units.
+      *Out++ = char16_t(U16_LEAD(CodePoint));
+      *Out++ = char16_t(U16_TRAIL(CodePoint));
+    }
     Index += Used;
   }
+  Result.resize(size_t(Out - Result.data()));
   return Result;
 }
 
@@ -700,6 +739,48 @@ std::string WideToUtf8(std::u16string_view Text) {
     Index += Units;
   }
   return Result;
+}
+
+size_t AnsiWholeCharsLength(uint32_t CodePage, std::string_view Text) {
+  if (Text.empty())
+    return 0;
+  const uint32_t Page = IsValidCodePage(CodePage) ? ResolveCodePage(CodePage) : SystemCodePage();
+  if (Page == CP_UTF8) {
+    // Every byte that is not a continuation byte (0x80-0xBF) starts a step of the conversion:
+    // no sequence takes it in. So the last such byte is a safe place to cut, and a needed one
+    // when it opens a sequence that has fewer than four bytes here (it may go on).
+    const size_t Size = Text.size();
+    for (size_t Back = 1; Back <= std::min<size_t>(Size, 4); ++Back) {
+      const uint8_t Byte = static_cast<uint8_t>(Text[Size - Back]);
+      if ((Byte & 0xC0) != 0x80)
+        return Byte >= 0xC0 && Back < 4 ? Size - Back : Size;
+    }
+    return Size;
+  }
+  if (!IsDBCSCodePage(Page))
+    return Text.size();
+  // A lead byte takes the byte after it, whatever that is: only a lead byte left alone at the
+  // end waits.
+  const size_t Last = AnsiPrevCharIndex(Page, Text, Text.size());
+  return Last == Text.size() - 1 && IsLeadByteOf(Page, static_cast<uint8_t>(Text[Last]))
+             ? Last
+             : Text.size();
+}
+
+size_t WideWholeCharsLength(std::u16string_view Text) {
+  // A character that is not a combining mark starts a cluster of its own; the marks before it
+  // belong to the cluster before, and all of them are in Text.
+  for (size_t Index = Text.size(); Index-- > 0;) {
+    const char16_t Unit = Text[Index];
+    if (Unit < FirstCombiningMark)
+      return Index;
+    char32_t CodePoint = Unit;
+    if (U16_IS_TRAIL(Unit) && Index > 0 && U16_IS_LEAD(Text[Index - 1]))
+      CodePoint = U16_GET_SUPPLEMENTARY(Text[--Index], Unit);
+    if (!IsMarkToCompose(CodePoint))
+      return Index;
+  }
+  return 0;
 }
 
 size_t AnsiNextCharIndex(uint32_t CodePage, std::string_view Text, size_t Index) {

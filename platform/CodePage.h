@@ -96,6 +96,18 @@ WideString AnsiToWide(uint32_t CodePage, std::string_view Text,
                       TAnsiToWideOption Option = atwPlain);
 AnsiString WideToAnsi(uint32_t CodePage, std::u16string_view Text);
 
+// Text that comes in pieces converts piece by piece as it would whole when each piece is cut
+// where these say and the rest goes in front of the next piece (the last piece is converted
+// whole).
+// The length of the longest start of Text in CodePage (a page that cannot be converted counts
+// as the system code page) whose conversion no later byte can change: all of it, except a
+// character whose bytes may go on in the next piece (a lead byte of a double-byte page alone at
+// the end; the start of a UTF-8 sequence).
+size_t AnsiWholeCharsLength(uint32_t CodePage, std::string_view Text);
+// The same for UTF-16 text converted to a code page: it ends before the last character that is
+// not a combining mark, since the marks after a character are composed with it.
+size_t WideWholeCharsLength(std::u16string_view Text);
+
 // UTF-8 and UTF-16; ill-formed input (bad UTF-8 sequences, unpaired surrogates) becomes U+FFFD.
 WideString Utf8ToWide(std::string_view Text);
 std::string WideToUtf8(std::u16string_view Text);

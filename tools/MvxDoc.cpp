@@ -219,29 +219,6 @@ bool LoadWideText(TMVStandaloneData& Data, std::u16string Text) {
   return mvx::LoadUnicodeTextFromStream(Data, Wide, 0, 0, false);
 }
 
-// Text in CodePage as UTF-16. In UTF-8 the runs of ASCII, most of a usual text, are widened
-// here and only the rest goes through the code page layer: an ASCII byte never belongs to a
-// longer sequence, so the pieces convert as the whole would.
-std::u16string WideText(uint32_t CodePage, std::string_view Bytes) {
-  if (CodePage != 65001) return mvx::AnsiToWide(CodePage, Bytes);
-  std::u16string Result(Bytes.size(), u'\0');  // never more units than bytes
-  size_t Out = 0;
-  for (size_t I = 0; I < Bytes.size();) {
-    if (static_cast<uint8_t>(Bytes[I]) < 0x80) {
-      Result[Out++] = char16_t(Bytes[I++]);
-      continue;
-    }
-    size_t End = I;
-    while (End < Bytes.size() && static_cast<uint8_t>(Bytes[End]) >= 0x80) ++End;
-    const std::u16string Piece = mvx::AnsiToWide(65001, Bytes.substr(I, End - I));
-    Result.replace(Out, Piece.size(), Piece);
-    Out += Piece.size();
-    I = End;
-  }
-  Result.resize(Out);
-  return Result;
-}
-
 // UTF-16 little-endian bytes as UTF-8. ASCII units are copied here and only the runs of other
 // units go through the code page layer: an ASCII unit never joins a neighbour.
 std::string Utf8Text(std::string_view Bytes) {
@@ -296,12 +273,6 @@ private:
   std::string FPending;
   int64_t FWritten = 0;
 };
-
-std::u16string DocumentText(TMVStandaloneData& Data) {
-  TMemoryStream Wide;
-  if (!mvx::SaveTextToStream(Data, Wide, true, false)) throw Exception("the document has no text form");
-  return mvx::ItemBytesToWide(Wide.Bytes());
-}
 
 // The file name without folder and extension: the title of a new e-book.
 std::string Stem(const std::string& Name) {
@@ -370,10 +341,12 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(1252), Book.GetText()));
   }
   if (Ext == "txt") {
-    std::string Bytes = mvx::ReadFile(Name);
-    const bool Bom = Bytes.size() >= 2 && ((Bytes[0] == '\xFF' && Bytes[1] == '\xFE') ||
-                                           (Bytes[0] == '\xFE' && Bytes[1] == '\xFF'));
+    TFileStream File(Name, fmOpenRead | fmShareDenyWrite);
+    char Head[2] = {};
+    const bool Bom = File.Read(Head, 2) == 2 && ((Head[0] == '\xFF' && Head[1] == '\xFE') ||
+                                                (Head[0] == '\xFE' && Head[1] == '\xFF'));
     if (Bom || Options.CodePage == 1200u) {
+      std::string Bytes = mvx::ReadFile(Name);
       if (Bytes.size() % 2 != 0) {
         mvx::RecordFailureReasonAt("UTF-16 text ends in half a character", int64_t(Bytes.size()) - 1);
         return false;
@@ -382,9 +355,10 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
       TBorrowedBytes Stream(Bytes.data(), Bytes.size());
       return mvx::LoadUnicodeTextFromStream(Data, Stream, 0, 0, false);
     }
-    std::u16string Wide = WideText(Options.CodePage.value_or(65001), Bytes);
-    std::string().swap(Bytes);  // the file's bytes are not needed beside the document
-    return LoadWideText(Data, std::move(Wide));
+    // Converted and added a piece at a time: the text is never held whole beside the document.
+    File.SetPosition(0);
+    if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
+    return mvx::LoadTextFromStreamAsUnicode(Data, File, Options.CodePage.value_or(65001), 0, 0, false);
   }
   mvx::RecordFailureReason(UnknownTypeReason);
   return false;
@@ -463,7 +437,12 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
     // how many.
     const uint32_t CodePage = Options.CodePage.value_or(1252);
     auto Book = TDocFile::CreateNew(Out, true, Stem(Out));
-    Book->SaveText(DocumentText(Data), CodePage);
+    // The document's text goes into the book as it is written, never whole.
+    Book->SaveText(
+        [&Data](TStream& Text) {
+          if (!mvx::SaveTextToStream(Data, Text, true, false)) throw Exception("the document has no text form");
+        },
+        CodePage);
     if (const int64_t Replaced = Book->ReplacedCharacters())
       std::fprintf(stderr, "mvx-doc: %s: %lld character%s not in code page %u written as '?'\n", Out.c_str(),
                    static_cast<long long>(Replaced), Replaced == 1 ? "" : "s", unsigned(CodePage));

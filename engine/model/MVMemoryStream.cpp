@@ -18,6 +18,18 @@ void TMVMemoryStream::Clear() {
   FPosition = 0;
 }
 
+int64_t TMVMemoryStream::Write(const void* Buffer, int64_t Count) {
+  // Writes the base refuses (negative position or count, an end beyond 64 bits) grow nothing.
+  if (FPosition >= 0 && Count > 0 && Count <= std::numeric_limits<int64_t>::max() - FPosition) {
+    const int64_t End = FPosition + Count;
+    if (End > FCapacity)
+      SetCapacity(FCapacity > (std::numeric_limits<int64_t>::max() - MemoryDelta) / 2
+                      ? End
+                      : std::max(End, 2 * FCapacity));
+  }
+  return TMemoryStream::Write(Buffer, Count);
+}
+
 void TMVMemoryStream::SetCapacityFor(int64_t Bytes) {
   int64_t Wanted = std::max(Bytes, FSize);
   if (Wanted > 0) {

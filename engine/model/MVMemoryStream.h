@@ -1,5 +1,6 @@
 // TMVMemoryStream: the in-memory stream every native-format, RTF and clipboard transfer goes
-// through. Its block grows in steps of 256 KB, and setting the size to the data length trims it.
+// through. Its block is a whole number of 256 KB steps, and setting the size to the data length
+// trims it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,11 @@ public:
 
   // Capacity 0 (block freed), size 0, position 0.
   void Clear() override;
+  // A write past the capacity grows the block to at least twice its capacity (in whole
+  // MemoryDelta steps), so that a stream written in small pieces moves its bytes a few times
+  // rather than once every 256 KB. Setting the size takes the size asked for, rounded up to a
+  // step, as before.
+  int64_t Write(const void* Buffer, int64_t Count) override;
   // Sets the capacity to Bytes, or to the size when that is more, rounded up to a MemoryDelta
   // step; size, position and contents stay. A writer that knows much more is coming grows the
   // block in a few large steps instead of many small ones, and gives back what it did not use.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
@@ -152,10 +153,14 @@ private:
     Appended();
   }
 
+  // Whether the chunk holds a tab character: a byte 9 that starts a unit (and, in UTF-16, has
+  // a zero byte after it).
   template <size_t Width>
   static bool HasTab(std::string_view Chunk) {
-    for (size_t I = 0; I + Width <= Chunk.size(); I += Width)
-      if (Chunk[I] == '\t' && (Width == 1 || Chunk[I + 1] == '\0')) return true;
+    const char* const Start = Chunk.data();
+    const char* const End = Start + Chunk.size();
+    for (const char* P = Start; (P = static_cast<const char*>(std::memchr(P, '\t', size_t(End - P)))) != nullptr; ++P)
+      if (Width == 1 || ((P - Start) % 2 == 0 && P + 1 < End && P[1] == '\0')) return true;
     return false;
   }
 
@@ -175,6 +180,9 @@ private:
   bool FPending, FPageBreak = false, FSavedAllow, FTabItems = false;
   int32_t FSpaces = 8;
 };
+
+// Text that is converted as it is read goes a piece of this many bytes at a time.
+constexpr size_t TextPieceSize = size_t(1) << 20;
 
 // Room for about one item a line, so that a long text does not grow the item list step by step.
 void ReserveForLines(TCustomMVData& Data, std::string_view Text) {
@@ -219,74 +227,155 @@ void AddSingleByteLines(TCustomMVData& Data, std::string_view Text, int32_t Styl
   Adder.AddChunk(Chunk, false);
 }
 
-// UTF-16 little-endian bytes (an even count), a byte-order mark of either order honoured.
+// UTF-16 little-endian text, given as the bytes of its units in pieces of any even length: a
+// line may run over several pieces, and a CR LF pair may be cut between two. A byte-order mark
+// of either order at the very start is honoured. Finish adds what is left; an empty text (or a
+// lone byte-order mark) adds one empty paragraph unless FirstParaNo is -1.
+class TUnicodeLines {
+public:
+  TUnicodeLines(TCustomMVData& Data, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo, bool SingleParagraph,
+                TScanPlace& Place)
+      : FData(Data), FStyleNo(StyleNo), FFirstParaNo(FirstParaNo), FParaNo(ParaNo), FSingle(SingleParagraph),
+        FPlace(Place) {}
+
+  void Add(std::string_view Bytes) {
+    if (Bytes.empty()) return;
+    if (!FAdder) Start(Bytes);
+    if (FSwapped) {
+      // Big-endian text: its units turned round, then read as any other.
+      FSwappedBytes.assign(Bytes);
+      for (size_t I = 0; I + 1 < FSwappedBytes.size(); I += 2) std::swap(FSwappedBytes[I], FSwappedBytes[I + 1]);
+      Bytes = FSwappedBytes;
+    }
+    Scan(Bytes);
+    FScanned += int64_t(Bytes.size());
+  }
+
+  void Finish() {
+    FPlace.Offset = FScanned;
+    if (!FAdder || !FAny) {
+      if (FFirstParaNo != -1) FData.AddTextW(u"", FStyleNo, FFirstParaNo, int32_t(0));
+      return;
+    }
+    FAdder->AddChunk(FLine, false);
+    FLine.clear();
+  }
+
+private:
+  static char16_t UnitAt(std::string_view Bytes, size_t I) {
+    return char16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8));
+  }
+
+  // The first piece: its byte-order mark, and the adder for the text.
+  void Start(std::string_view& Bytes) {
+    if (Bytes.size() >= 2 && UnitAt(Bytes, 0) == 0xFEFF) {
+      Bytes.remove_prefix(2);
+      FScanned = 2;
+    } else if (Bytes.size() >= 2 && UnitAt(Bytes, 0) == 0xFFFE) {
+      Bytes.remove_prefix(2);
+      FScanned = 2;
+      FSwapped = true;
+    }
+    FAdder.emplace(FData, FStyleNo, FFirstParaNo, FParaNo, FSingle, FNoTag);
+  }
+
+  // The line so far: what earlier pieces left of it, and Rest of this one.
+  std::string_view LineWith(std::string_view Rest) {
+    if (FLine.empty()) return Rest;
+    FLine.append(Rest);
+    return FLine;
+  }
+
+  // Whether any of the four units in Word (little-endian) may end a line: one below U+000E,
+  // or U+2028 or U+2029. Exact for the question "any": the borrows of the test can mark a lane
+  // wrongly only above one that is marked rightly.
+  static bool MayEndLine(uint64_t Word) {
+    constexpr uint64_t Ones = 0x0001000100010001ull;
+    constexpr uint64_t Highs = 0x8000800080008000ull;
+    const uint64_t Separators = Word ^ (0x2028 * Ones);  // U+2028 and U+2029 become 0 and 1
+    return (((Word - 0x000E * Ones) & ~Word) | ((Separators - 2 * Ones) & ~Separators)) & Highs;
+  }
+
+  void Scan(std::string_view Bytes) {
+    if (!Bytes.empty()) FAny = true;
+    TLineAdder<char16_t>& Adder = *FAdder;
+    size_t ChunkStart = 0;
+    const size_t Size = Bytes.size();
+    for (size_t I = 0; I + 1 < Size; I += 2) {
+      // Most units end nothing; they stay in the chunk, four at a time where they can.
+      if constexpr (std::endian::native == std::endian::little) {
+        if (I + 8 <= Size) {
+          uint64_t Word;
+          std::memcpy(&Word, Bytes.data() + I, sizeof Word);
+          if (!MayEndLine(Word)) {
+            FPartner = 0;
+            I += 6;
+            continue;
+          }
+        }
+      }
+      const char16_t C = UnitAt(Bytes, I);
+      if ((C > u'\r' && C < 0x2028) || C > 0x2029) {
+        FPartner = 0;
+        continue;
+      }
+      FPlace.Offset = FScanned + int64_t(I);
+      const bool Skip = FPartner != 0 && C == FPartner;
+      FPartner = 0;
+      if (Skip) {
+        ChunkStart = I + 2;
+        continue;
+      }
+      if (C == u'\t' && Adder.TabItems()) {
+        // Unlike single-byte text, a tab at a line start adds no empty text item before it.
+        const std::string_view Chunk = LineWith(Bytes.substr(ChunkStart, I - ChunkStart));
+        if (!Chunk.empty()) Adder.AddChunk(Chunk, false);
+        FLine.clear();
+        ChunkStart = I + 2;
+        Adder.AddTab();
+        if (!Adder.Single()) Adder.AllowNewParagraphs(true);
+        continue;
+      }
+      if (C == u'\n' || C == u'\r' || C == u'\f' || C == u'\v' || C == 0x2028 || C == 0x2029) {
+        Adder.AddChunk(LineWith(Bytes.substr(ChunkStart, I - ChunkStart)), true);
+        FLine.clear();
+        ChunkStart = I + 2;
+        ++FPlace.Line;
+        if (C == u'\n' || C == u'\r') {
+          if (!Adder.Single()) Adder.AllowNewParagraphs(true);
+          FPartner = C == u'\n' ? u'\r' : u'\n';
+        } else if (C == u'\v' || C == 0x2028) {
+          Adder.AllowNewParagraphs(false);
+        } else if (C == 0x2029) {
+          Adder.AllowNewParagraphs(true);
+        }
+        Adder.LineEnd(C == u'\f');
+        continue;
+      }
+    }
+    FLine.append(Bytes.substr(ChunkStart));
+  }
+
+  TCustomMVData& FData;
+  int32_t FStyleNo, FFirstParaNo, FParaNo;
+  bool FSingle;
+  TScanPlace& FPlace;
+  const TMVTag FNoTag = int32_t(0);
+  std::optional<TLineAdder<char16_t>> FAdder;  // made with the first piece
+  bool FSwapped = false;
+  bool FAny = false;              // a unit after the byte-order mark was seen
+  char16_t FPartner = 0;          // the other half of the line end just read
+  std::string FLine;              // the bytes of the current line that earlier pieces held
+  std::string FSwappedBytes;
+  int64_t FScanned = 0;           // bytes before the current piece
+};
+
+// UTF-16 little-endian bytes (an even count), all at once.
 void AddUnicodeLines(TCustomMVData& Data, std::string_view Bytes, int32_t StyleNo, int32_t FirstParaNo,
                      int32_t ParaNo, bool SingleParagraph, TScanPlace& Place) {
-  const auto UnitAt = [&Bytes](size_t I) { return char16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8)); };
-  size_t Start = 0;
-  bool Swapped = false;
-  std::string SwappedBytes;
-  if (Bytes.size() >= 2 && UnitAt(0) == 0xFEFF) {
-    Start = 2;
-  } else if (Bytes.size() >= 2 && UnitAt(0) == 0xFFFE) {
-    Start = 2;
-    Swapped = true;
-  }
-  if (Swapped) {
-    // Big-endian text: its units turned round once, then read as any other.
-    SwappedBytes.assign(Bytes.substr(Start));
-    for (size_t I = 0; I + 1 < SwappedBytes.size(); I += 2) std::swap(SwappedBytes[I], SwappedBytes[I + 1]);
-    Bytes = SwappedBytes;
-    Start = 0;
-  }
-  if (Start >= Bytes.size()) {
-    if (FirstParaNo != -1) Data.AddTextW(u"", StyleNo, FirstParaNo, int32_t(0));
-    return;
-  }
-  const TMVTag NoTag = int32_t(0);
-  TLineAdder<char16_t> Adder(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, NoTag);
-  size_t ChunkStart = Start;
-  char16_t Partner = 0;
-  for (size_t I = Start; I + 1 < Bytes.size(); I += 2) {
-    const char16_t C = UnitAt(I);
-    // Most units end nothing; they stay in the chunk.
-    if ((C > u'\r' && C < 0x2028) || C > 0x2029) {
-      Partner = 0;
-      continue;
-    }
-    Place.Offset = int64_t(I);
-    const bool Skip = Partner != 0 && C == Partner;
-    Partner = 0;
-    if (Skip) {
-      ChunkStart = I + 2;
-      continue;
-    }
-    if (C == u'\t' && Adder.TabItems()) {
-      // Unlike single-byte text, a tab at a line start adds no empty text item before it.
-      if (I > ChunkStart) Adder.AddChunk(Bytes.substr(ChunkStart, I - ChunkStart), false);
-      ChunkStart = I + 2;
-      Adder.AddTab();
-      if (!Adder.Single()) Adder.AllowNewParagraphs(true);
-      continue;
-    }
-    if (C == u'\n' || C == u'\r' || C == u'\f' || C == u'\v' || C == 0x2028 || C == 0x2029) {
-      Adder.AddChunk(Bytes.substr(ChunkStart, I - ChunkStart), true);
-      ChunkStart = I + 2;
-      ++Place.Line;
-      if (C == u'\n' || C == u'\r') {
-        if (!Adder.Single()) Adder.AllowNewParagraphs(true);
-        Partner = C == u'\n' ? u'\r' : u'\n';
-      } else if (C == u'\v' || C == 0x2028) {
-        Adder.AllowNewParagraphs(false);
-      } else if (C == 0x2029) {
-        Adder.AllowNewParagraphs(true);
-      }
-      Adder.LineEnd(C == u'\f');
-      continue;
-    }
-  }
-  Place.Offset = int64_t(Bytes.size());
-  Adder.AddChunk(Bytes.substr(ChunkStart), false);
+  TUnicodeLines Lines(Data, StyleNo, FirstParaNo, ParaNo, SingleParagraph, Place);
+  Lines.Add(Bytes);
+  Lines.Finish();
 }
 
 template <typename Fn>
@@ -350,6 +439,73 @@ bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, i
                              bool SingleParagraph) {
   return FromFile(FileName,
                   [&](TStream& S) { return LoadUnicodeTextFromStream(Data, S, StyleNo, ParaNo, SingleParagraph); });
+}
+
+bool LoadTextFromStreamAsUnicode(TCustomMVData& Data, TStream& Stream, uint32_t CodePage, int32_t StyleNo,
+                                 int32_t ParaNo, bool SingleParagraph) {
+  TScanPlace Place;
+  return Guarded(Place, [&] {
+    const uint32_t Page = IsValidCodePage(CodePage) ? CodePage : CP_ACP;
+    TUnicodeLines Lines(Data, StyleNo, ParaNo, ParaNo, SingleParagraph, Place);
+    WideString Wide;
+    // Converts the whole characters at the start of Bytes (all of them at the end of the text)
+    // and adds them; answers how many bytes it took.
+    const auto Convert = [&](std::string_view Bytes, bool Last) {
+      const size_t Whole = Last ? Bytes.size() : AnsiWholeCharsLength(Page, Bytes);
+      TryAnsiToWide(Page, Bytes.substr(0, Whole), Wide);
+      if constexpr (std::endian::native == std::endian::little)
+        Lines.Add(std::string_view(reinterpret_cast<const char*>(Wide.data()), Wide.size() * 2));
+      else
+        Lines.Add(WideToItemBytes(Wide));
+      return Whole;
+    };
+    // Room for the items of about as many lines as the first piece promises for the whole (a
+    // piece too short to tell promises nothing).
+    const auto Reserve = [&](std::string_view First, int64_t Total) {
+      if (First.empty() || int64_t(First.size()) < std::min<int64_t>(Total, int64_t(1) << 16)) return;
+      const int64_t Feeds = int64_t(std::count(First.begin(), First.end(), '\n'));
+      const double Lines = double(Feeds + 1) * double(Total) / double(First.size());
+      Data.ReserveItems(int32_t(std::min(Lines * 1.125, double(std::numeric_limits<int32_t>::max() / 2))));
+    };
+    if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+      // Read where it is, a piece at a time.
+      std::unique_ptr<char[]> Unused;
+      std::string_view Rest = RestOf(*Memory, Unused);
+      Reserve(Rest.substr(0, TextPieceSize), int64_t(Rest.size()));
+      while (!Rest.empty()) {
+        const bool Last = Rest.size() <= TextPieceSize;
+        const size_t Taken = Convert(Rest.substr(0, TextPieceSize), Last);
+        Rest.remove_prefix(Last ? Rest.size() : Taken);
+      }
+    } else {
+      // The bytes a piece leaves (the start of a character) go in front of the next.
+      const int64_t Total = Stream.Size() - Stream.Position();
+      std::string Buffer(TextPieceSize + 8, '\0');
+      size_t Held = 0;
+      int64_t Done = 0;  // bytes read
+      bool First = true;
+      for (;;) {
+        int64_t Read = Stream.Read(Buffer.data() + Held, int64_t(TextPieceSize));
+        if (Read <= 0 && Done < Total) {
+          // A stream that stops short of its size: ReadBuffer raises the stream's reason (or,
+          // should the bytes come after all, reads them).
+          Read = std::min<int64_t>(int64_t(TextPieceSize), Total - Done);
+          Stream.ReadBuffer(Buffer.data() + Held, Read);
+        }
+        Read = std::max<int64_t>(Read, 0);
+        Done += Read;
+        const std::string_view Bytes(Buffer.data(), Held + size_t(Read));
+        if (First) Reserve(Bytes, Total);
+        First = false;
+        const bool Last = Read <= 0;
+        const size_t Taken = Convert(Bytes, Last);
+        if (Last) break;
+        Held = Bytes.size() - Taken;
+        std::memmove(Buffer.data(), Buffer.data() + Taken, Held);
+      }
+    }
+    Lines.Finish();
+  });
 }
 
 bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Stream, int32_t LineWidth,

@@ -38,6 +38,13 @@ bool LoadUnicodeTextFromStream(TCustomMVData& Data, TStream& Stream, int32_t Sty
                                bool SingleParagraph);
 bool LoadUnicodeTextFromFile(TCustomMVData& Data, const std::string& FileName, int32_t StyleNo, int32_t ParaNo,
                              bool SingleParagraph);
+// The rest of Stream as text in CodePage (a single- or double-byte page, or UTF-8; a page that
+// cannot be converted counts as the system code page), converted to UTF-16 and added as
+// LoadUnicodeTextFromStream adds it: the document is the one that loading the whole text
+// converted to UTF-16 makes, but the stream is read, converted and added a piece at a time, so
+// the text is never held whole beside the document. Meant for a Unicode text style.
+bool LoadTextFromStreamAsUnicode(TCustomMVData& Data, TStream& Stream, uint32_t CodePage, int32_t StyleNo,
+                                 int32_t ParaNo, bool SingleParagraph);
 
 // A part of a document by item and character position: from character StartOffset of item
 // StartItem up to (not including) character EndOffset of item EndItem. A non-text item has the

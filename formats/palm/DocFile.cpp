@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,7 @@ private:
 };
 
 // Text pieces compressed between two rounds of setting records and reporting progress.
-constexpr int64_t CompressionBatch = 1024;
+constexpr int64_t CompressionBatch = 256;
 // A thread compresses at least this many pieces of a batch, and at most this many threads work.
 constexpr int64_t PiecesPerThread = 64;
 constexpr unsigned MaxCompressionThreads = 4;
@@ -186,7 +187,7 @@ void CompressPieces(std::string_view Stored, int64_t First, int64_t Last,
 int64_t CountReplaced(uint32_t CodePage, std::u16string_view Text, std::string_view Bytes) {
   const uint32_t Page =
       mvx::IsValidCodePage(CodePage) ? mvx::ResolveCodePage(CodePage) : mvx::SystemCodePage();
-  if (Page == mvx::CP_UTF8)
+  if (Page == mvx::CP_UTF8 || Bytes.find('?') == std::string_view::npos)
     return 0;
   int64_t Marks = 0;
   if (mvx::IsDBCSCodePage(Page)) {
@@ -436,39 +437,279 @@ AnsiString TDocFile::RemovePeanutMarkup(const AnsiString& Text) {
 
 // ---- Writing the book ------------------------------------------------------------------------
 
-// The book's line break is a line feed: CR LF and a lone CR both become one. Each removed CR
-// moves the bookmarks after it back by one (into their working copies).
-std::string_view TDocFile::StoredText(const AnsiString& Text, AnsiString& Out) {
-  if (Text.empty())
-    return Out = " ";
-  if (Text.find('\r') == AnsiString::npos) {
-    // Nothing to remove: the text is kept as it stands.
-    for (auto& Mark : Bookmarks)
-      Mark->WorkPosition = Mark->Position;
-    return Text;
+namespace {
+
+// The text of a book on its way into its records. It comes in pieces of bytes in the book's
+// code page and loses its carriage returns as it comes: CR LF and a lone CR both become the
+// book's line feed, and each CR taken out of a pair moves the bookmarks after it back by one
+// (into their working copies). Whole records are cut off and compressed a batch at a time, so a
+// long text is never held whole.
+class TBookWriter {
+public:
+  // Pieces: the number of text records the text makes, when known before it comes (progress is
+  // reported only then); -1 when not.
+  TBookWriter(TDocFile& Book, int64_t Pieces, const std::function<void(int)>& Progress)
+      : FBook(Book), FPieces(Pieces), FProgress(Progress) {}
+  TBookWriter(const TBookWriter&) = delete;
+  TBookWriter& operator=(const TBookWriter&) = delete;
+  // A batch still running when the book is given up is waited for.
+  ~TBookWriter() {
+    if (FRunning && FRunning->Worker.joinable())
+      FRunning->Worker.join();
   }
-  Out.clear();
-  Out.reserve(Text.size());
-  std::vector<int64_t> Removed;
-  size_t From = 0;
-  for (size_t Return = Text.find('\r'); Return != AnsiString::npos;
-       From = Return + 1, Return = Text.find('\r', From)) {
-    Out.append(Text, From, Return - From);
-    if (Return + 1 < Text.size() && Text[Return + 1] == '\n') {
-      if (!Bookmarks.empty())
-        Removed.push_back(int64_t(Return));
+
+  void Append(std::string_view Text) {
+    Store(Text);
+    if (FStored.size() >= size_t(CompressionBatch * DocRecordSize))
+      SetRecords(false);
+  }
+
+  // The last records, record 0 and the bookmarks, then the file. Returns the number of text
+  // records. Raises EInvalidPalmDatabase when the text and the bookmarks need more records
+  // than a database holds (and writes nothing).
+  int64_t Finish() {
+    if (FPendingReturn)
+      FStored.push_back('\n');
+    FPendingReturn = false;
+    if (StoredSize() == 0)
+      FStored = " ";  // an empty text is one space
+    const int64_t Count = (StoredSize() + DocRecordSize - 1) / DocRecordSize;
+    if (1 + Count + int64_t(FBook.Bookmarks.size()) > MaxRecords) {
+      mvx::RecordFailureReason("the text and its bookmarks need " +
+                               std::to_string(1 + Count + int64_t(FBook.Bookmarks.size())) +
+                               " records; a Palm database holds at most 65535");
+      throw EInvalidPalmDatabase(STooManyRecords);
+    }
+    SetRecords(true);
+
+    // Record 0 describes the book.
+    AnsiString Info;
+    PutBE16(Info, FBook.Compressed ? 2 : 1);
+    PutBE16(Info, 0);
+    PutBE32(Info, uint32_t(StoredSize()));
+    PutBE16(Info, uint16_t(Count));
+    PutBE16(Info, uint16_t(DocRecordSize));
+    PutBE32(Info, 0);
+    FBook.SetRecord(1, std::move(Info));
+    FBook.SetRecordAttributes(1, praDirty, BookInfoUniqueID);
+
+    // One 20-byte record per bookmark, at its position in the stored text.
+    for (const auto& Mark : FBook.Bookmarks) {
+      Mark->WorkPosition =
+          ClampPosition(int64_t(Mark->Position) - CountBefore(FRemoved, int64_t(Mark->Position)));
+      AnsiString Data = Mark->Name.substr(0, BookmarkNameSize);
+      Data.resize(BookmarkNameSize, '\0');
+      PutBE32(Data, uint32_t(Mark->WorkPosition));
+      FBook.SetRecord(0, std::move(Data));
+    }
+
+    // The file, which also releases the record buffers.
+    FBook.WriteFile();
+    return Count;
+  }
+
+private:
+  int64_t StoredSize() const { return FStoredBefore + int64_t(FStored.size()); }
+
+  void Store(std::string_view Text) {
+    size_t From = 0;
+    if (FPendingReturn && !Text.empty()) {
+      // The CR that ended the last piece.
+      FPendingReturn = false;
+      if (Text[0] == '\n')
+        Removed(FOffset - 1);
+      else
+        FStored.push_back('\n');
+    }
+    for (size_t Return = Text.find('\r'); Return != std::string_view::npos;
+         From = Return + 1, Return = Text.find('\r', From)) {
+      FStored.append(Text.data() + From, Return - From);
+      if (Return + 1 == Text.size()) {
+        FPendingReturn = true;  // the next piece tells whether a line feed follows
+        From = Text.size();
+        break;
+      }
+      if (Text[Return + 1] == '\n')
+        Removed(FOffset + int64_t(Return));
+      else
+        FStored.push_back('\n');
+    }
+    if (From < Text.size())
+      FStored.append(Text.data() + From, Text.size() - From);
+    FOffset += int64_t(Text.size());
+  }
+
+  void Removed(int64_t At) {
+    if (!FBook.Bookmarks.empty())
+      FRemoved.push_back(At);
+  }
+
+  // A batch of whole pieces of the stored text, compressed on threads of its own while the text
+  // after it comes.
+  struct TBatch {
+    AnsiString Text;
+    int64_t Pieces = 0;
+    std::vector<AnsiString> Coded;
+    std::exception_ptr Failure;
+    std::thread Worker;
+  };
+
+  // The whole pieces of the stored text (and the last, shorter one at the end) go to a batch of
+  // text records. Past the number of records a database holds they are only counted, for
+  // Finish to say how many were needed.
+  void SetRecords(bool Last) {
+    const int64_t Whole = int64_t(FStored.size()) / DocRecordSize;
+    const int64_t Pieces =
+        Last ? (int64_t(FStored.size()) + DocRecordSize - 1) / DocRecordSize : Whole;
+    const size_t Used = std::min(FStored.size(), size_t(Pieces * DocRecordSize));
+    if (Pieces > 0 && 1 + FCut + Pieces + int64_t(FBook.Bookmarks.size()) <= MaxRecords) {
+      auto Batch = std::make_unique<TBatch>();
+      Batch->Text.swap(FStored);
+      FStored.assign(Batch->Text, Used, AnsiString::npos);
+      Batch->Text.resize(Used);
+      Batch->Pieces = Pieces;
+      Compress(*Batch);
+      Collect();  // the batch before this one
+      FRunning = std::move(Batch);
+      FCut += Pieces;
     } else {
-      Out.push_back('\n');
+      FStored.erase(0, Used);
+      FCut += Pieces;
+    }
+    FStoredBefore += int64_t(Used);
+    if (Last)
+      Collect();
+  }
+
+  void Compress(TBatch& Batch) {
+    if (!FBook.Compressed)
+      return;
+    auto Work = [&Batch] {
+      try {
+        CompressPieces(Batch.Text, 0, Batch.Pieces, Batch.Coded);
+      } catch (...) {
+        Batch.Failure = std::current_exception();
+      }
+    };
+    try {
+      Batch.Worker = std::thread(Work);
+    } catch (const std::system_error&) {
+      Work();  // no thread to be had: compressed here and now
     }
   }
-  Out.append(Text, From, AnsiString::npos);
-  for (auto& Mark : Bookmarks)
-    Mark->WorkPosition =
-        ClampPosition(int64_t(Mark->Position) - CountBefore(Removed, int64_t(Mark->Position)));
-  if (Out.empty())
-    Out = " ";
-  return Out;
-}
+
+  // Waits for the running batch and sets its records in order; progress is the share of the
+  // records set, reported here, on the thread that writes the book.
+  void Collect() {
+    if (!FRunning)
+      return;
+    const std::unique_ptr<TBatch> Batch = std::move(FRunning);
+    if (Batch->Worker.joinable())
+      Batch->Worker.join();
+    if (Batch->Failure)
+      std::rethrow_exception(Batch->Failure);
+    for (int64_t Piece = 0; Piece < Batch->Pieces; ++Piece) {
+      const int32_t No = int32_t(FSet + 2);
+      if (FBook.Compressed)
+        FBook.SetRecord(No, std::move(Batch->Coded[size_t(Piece)]));
+      else
+        FBook.SetRecord(No, Batch->Text.substr(size_t(Piece * DocRecordSize), DocRecordSize));
+      FBook.SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
+      ++FSet;
+      if (FProgress && FPieces > 0) {
+        const double Done = 100.0 * double(FSet) / double(FPieces);
+        FProgress(std::clamp(int(std::nearbyint(Done)), 0, 100));
+      }
+    }
+  }
+
+  TDocFile& FBook;
+  const int64_t FPieces;
+  const std::function<void(int)>& FProgress;
+  AnsiString FStored;         // stored text not yet in records
+  int64_t FStoredBefore = 0;  // stored text already in records
+  int64_t FCut = 0;           // pieces cut from the stored text
+  int64_t FSet = 0;           // text records set
+  int64_t FOffset = 0;        // of the next piece, in the text as it came
+  bool FPendingReturn = false;
+  std::vector<int64_t> FRemoved;     // places in the text as it came of the CRs taken out
+  std::unique_ptr<TBatch> FRunning;  // the batch being compressed
+};
+
+// UTF-16 text on its way into a book: the little-endian bytes of its units come in writes of
+// any length and go on in the code page as whole characters (a character and the marks that
+// follow it are converted together, even when a write cuts between them).
+class TWideBookText : public TStream {
+public:
+  TWideBookText(TBookWriter& Writer, uint32_t CodePage)
+      : FWriter(Writer), FCodePage(CodePage),
+        FPage(mvx::IsValidCodePage(CodePage) ? CodePage : mvx::CP_ACP) {}
+
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FWritten; }
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0)
+      return 0;
+    const auto* Bytes = static_cast<const uint8_t*>(Buffer);
+    int64_t At = 0;
+    if (FHasOddByte) {
+      FUnits.push_back(char16_t(FOddByte | (Bytes[0] << 8)));
+      FHasOddByte = false;
+      At = 1;
+    }
+    const size_t Old = FUnits.size();
+    const size_t Units = size_t((Count - At) / 2);
+    FUnits.resize(Old + Units);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(FUnits.data() + Old, Bytes + At, Units * 2);
+      At += int64_t(Units * 2);
+    } else {
+      for (size_t I = Old; At + 1 < Count; At += 2)
+        FUnits[I++] = char16_t(Bytes[At] | (Bytes[At + 1] << 8));
+    }
+    if (At < Count) {
+      FOddByte = Bytes[At];
+      FHasOddByte = true;
+    }
+    FWritten += Count;
+    if (FUnits.size() >= ConvertUnits)
+      Convert(false);
+    return Count;
+  }
+
+  // What is left goes on (half a unit is dropped).
+  void Finish() { Convert(true); }
+  // The characters the code page lacks, written as "?".
+  int64_t Replaced() const { return std::max<int64_t>(0, FReplaced); }
+
+private:
+  static constexpr size_t ConvertUnits = 32768;
+
+  void Convert(bool Last) {
+    const size_t Whole = Last ? FUnits.size() : mvx::WideWholeCharsLength(FUnits);
+    if (Whole == 0)
+      return;
+    const std::u16string_view Piece(FUnits.data(), Whole);
+    if (!mvx::TryWideToAnsi(FPage, Piece, FBytes))
+      FBytes.assign(Piece.size(), '?');
+    // Counted a piece at a time, the question marks of the text itself off each.
+    FReplaced += CountReplaced(FCodePage, Piece, FBytes);
+    FWriter.Append(FBytes);
+    FUnits.erase(0, Whole);
+  }
+
+  TBookWriter& FWriter;
+  const uint32_t FCodePage;
+  const uint32_t FPage;   // the page converted to
+  std::u16string FUnits;  // not yet converted
+  AnsiString FBytes;
+  uint8_t FOddByte = 0;
+  bool FHasOddByte = false;
+  int64_t FWritten = 0;
+  int64_t FReplaced = 0;
+};
+
+}  // namespace
 
 AnsiString TDocFile::CompressRecord(const AnsiString& Text) {
   return CompressText(Text);
@@ -481,64 +722,46 @@ void TDocFile::SaveText(std::u16string_view Text, uint32_t CodePage,
   SaveText(Bytes, Progress);
 }
 
+void TDocFile::SaveText(const std::function<void(TStream&)>& WriteText, uint32_t CodePage) {
+  FreeRecords();
+  const std::function<void(int)> NoProgress;
+  TBookWriter Writer(*this, -1, NoProgress);
+  TWideBookText Text(Writer, CodePage);
+  WriteText(Text);
+  Text.Finish();
+  FReplacedCharacters = Text.Replaced();
+  const int64_t Count = Writer.Finish();
+  TextRecordCount = int32_t(Count);
+  RecordSize = DocRecordSize;
+  Position = 0;
+  IsPeanut = false;
+}
+
 void TDocFile::SaveText(const AnsiString& Text, const std::function<void(int)>& Progress) {
   // 1. Entries and buffers of the book as it was go: a shorter text must not keep old records.
   FreeRecords();
-  // 2. The text as the book keeps it.
-  AnsiString Converted;
-  const std::string_view Stored = StoredText(Text, Converted);
-  // 3. Pieces of 4096 bytes, the last one shorter.
-  const int64_t Count = (int64_t(Stored.size()) + DocRecordSize - 1) / DocRecordSize;
-  // Record 0, the text records and the bookmarks must fit the database's 16-bit count.
+  // 2. The number of records the text makes once its CR LF pairs are single line feeds (an
+  // empty text is one space), checked before any work; record 0, the text records and the
+  // bookmarks must fit the database's 16-bit count.
+  int64_t Pairs = 0;
+  for (size_t Return = Text.find('\r'); Return != AnsiString::npos;
+       Return = Text.find('\r', Return + 1))
+    if (Return + 1 < Text.size() && Text[Return + 1] == '\n')
+      ++Pairs;
+  const int64_t Stored = Text.empty() ? 1 : int64_t(Text.size()) - Pairs;
+  const int64_t Count = (Stored + DocRecordSize - 1) / DocRecordSize;
   if (1 + Count + int64_t(Bookmarks.size()) > MaxRecords) {
     mvx::RecordFailureReason("the text and its bookmarks need " +
                              std::to_string(1 + Count + int64_t(Bookmarks.size())) +
                              " records; a Palm database holds at most 65535");
     throw EInvalidPalmDatabase(STooManyRecords);
   }
-
-  // 4. Record 0 describes the book.
-  AnsiString Info;
-  PutBE16(Info, Compressed ? 2 : 1);
-  PutBE16(Info, 0);
-  PutBE32(Info, uint32_t(Stored.size()));
-  PutBE16(Info, uint16_t(Count));
-  PutBE16(Info, uint16_t(DocRecordSize));
-  PutBE32(Info, 0);
-  SetRecord(1, std::move(Info));
-  SetRecordAttributes(1, praDirty, BookInfoUniqueID);
-
-  // 5. The text records; progress is the share of them written. Pieces are compressed a batch
-  // at a time (by several threads when the batch is large), then set in order.
-  std::vector<AnsiString> Coded;
-  for (int64_t First = 0; First < Count; First += CompressionBatch) {
-    const int64_t Last = std::min(Count, First + CompressionBatch);
-    if (Compressed)
-      CompressPieces(Stored, First, Last, Coded);
-    for (int64_t Piece = First; Piece < Last; ++Piece) {
-      const int32_t No = int32_t(Piece + 2);
-      if (Compressed)
-        SetRecord(No, std::move(Coded[size_t(Piece - First)]));
-      else
-        SetRecord(No, AnsiString(Stored.substr(size_t(Piece * DocRecordSize), DocRecordSize)));
-      SetRecordAttributes(No, praDirty, TextUniqueIDBase + uint32_t(No));
-      if (Progress) {
-        const double Done = 100.0 * double(Piece + 1) / double(Count);
-        Progress(std::clamp(int(std::nearbyint(Done)), 0, 100));
-      }
-    }
-  }
-
-  // 6. One 20-byte record per bookmark, at its position in the stored text.
-  for (const auto& Mark : Bookmarks) {
-    AnsiString Data = Mark->Name.substr(0, BookmarkNameSize);
-    Data.resize(BookmarkNameSize, '\0');
-    PutBE32(Data, uint32_t(Mark->WorkPosition));
-    SetRecord(0, std::move(Data));
-  }
-
-  // 7. The file, which also releases the record buffers.
-  WriteFile();
+  // 3. The text records, record 0, the bookmarks and the file, a batch of records at a time.
+  TBookWriter Writer(*this, Count, Progress);
+  constexpr size_t Batch = size_t(CompressionBatch * DocRecordSize);
+  for (size_t At = 0; At < Text.size(); At += Batch)
+    Writer.Append(std::string_view(Text).substr(At, Batch));
+  Writer.Finish();
   TextRecordCount = int32_t(Count);
   RecordSize = DocRecordSize;
   Position = 0;

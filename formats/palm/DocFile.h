@@ -11,6 +11,7 @@
 
 #include "formats/palm/PalmDatabase.h"
 #include "platform/Exception.h"
+#include "platform/Stream.h"
 #include "platform/Types.h"
 
 MVX_DECLARE_EXCEPTION(EInvalidDocFile, Exception);
@@ -66,6 +67,11 @@ public:
   // U+FFFF is two UTF-16 units and gives two).
   void SaveText(std::u16string_view Text, uint32_t CodePage,
                 const std::function<void(int)>& Progress = {});
+  // The same for UTF-16 text that WriteText gives, in pieces, to the stream it is handed (the
+  // little-endian bytes of its units): the text is converted, cut into records and compressed
+  // as it comes, and never held whole. No progress is reported, the length not being known
+  // before. An exception from WriteText passes to the caller, and nothing is written then.
+  void SaveText(const std::function<void(TStream&)>& WriteText, uint32_t CodePage);
   // The number of characters the last SaveText of UTF-16 text wrote as "?"; 0 before any.
   int64_t ReplacedCharacters() const { return FReplacedCharacters; }
   // One text record (1 to TextRecordCount), unmasked and decompressed as needed. Raises
@@ -89,8 +95,6 @@ private:
   void ReadBookmarks();
   void AppendRecordText(int32_t RecordNo, AnsiString& Text, AnsiString& Scratch);
   static AnsiString RemovePeanutMarkup(const AnsiString& Text);
-  // The text as the book keeps it: Text itself, or Out holding it converted.
-  std::string_view StoredText(const AnsiString& Text, AnsiString& Out);
 
   // The bookmark positions are still those stored in the file, counted in the text before its
   // line breaks were converted; GetText moves them once.

@@ -204,8 +204,9 @@ std::string CompressText(std::string_view Text) {
   const size_t Size = Text.size() < 0xFFFF - 2048
                           ? Encode<uint16_t>(P, int32_t(Text.size()), Out.data())
                           : Encode<uint32_t>(P, int32_t(Text.size()), Out.data());
-  Out.resize(Size);
-  return Out;
+  // The record is kept as long as the book is being written: it takes only the room it fills,
+  // not the room the encoder had.
+  return std::string(Out.data(), Size);
 }
 
 namespace {

@@ -590,6 +590,10 @@ bool TCanvas::GetTextExtentExPoint(std::string_view Text, int32_t MaxExtent, int
   // Per-byte results: each byte of a double-byte character reports the extent after the
   // whole character, and Fit counts bytes.
   const std::u16string Wide = AnsiText(Text);
+  // One character a byte (every text of a single-byte page, and a double-byte text without
+  // a double-byte character): the results for the characters are those for the bytes.
+  if (Wide.size() == Text.size())
+    return GetTextExtentExPoint(std::u16string_view(Wide), MaxExtent, Fit, Extents, Size);
   int32_t WideFit = 0;
   std::vector<int32_t> WideExtents;
   GetTextExtentExPoint(Wide, MaxExtent, &WideFit, &WideExtents, Size);

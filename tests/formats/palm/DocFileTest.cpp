@@ -508,3 +508,132 @@ TEST(DocFile, SavingAnOpenedBookReplacesAllItsRecords) {
   ASSERT_EQ(Again.Bookmarks.size(), 1u);
   EXPECT_EQ(Again.Bookmarks[0]->Name, "mark");
 }
+
+namespace {
+
+// Hands Text to the stream as the little-endian bytes of its units, in writes of 1, 2, 3, 5, 7
+// and 64 bytes and then one of 64 KB and an odd few bytes more (a different few each time), so
+// that writes cut units, CR LF pairs and marks from their letters, and the large ones end at
+// every place of a repeated line.
+void WriteInPieces(TStream& Stream, const std::u16string& Text) {
+  std::string Bytes;
+  for (char16_t Unit : Text) {
+    Bytes.push_back(char(Unit & 0xFF));
+    Bytes.push_back(char(Unit >> 8));
+  }
+  static constexpr size_t Steps[] = {1, 2, 3, 5, 7, 64};
+  for (size_t At = 0, K = 0; At < Bytes.size(); ++K) {
+    const size_t Round = K / (std::size(Steps) + 1);
+    const size_t Step = K % (std::size(Steps) + 1);
+    const size_t Wanted = Step < std::size(Steps) ? Steps[Step] : 65537 + 2 * (Round % 16);
+    const size_t N = std::min(Wanted, Bytes.size() - At);
+    Stream.WriteBuffer(Bytes.data() + At, int64_t(N));
+    At += N;
+  }
+}
+
+std::u16string Repeated(std::u16string_view Line, size_t Units) {
+  std::u16string Text;
+  while (Text.size() < Units)
+    Text += Line;
+  return Text;
+}
+
+// Where the files of two books first differ, leaving out the two dates of the header (the
+// time each was written); -1 when they do not.
+int64_t FirstDifference(const std::string& OneFile, const std::string& OtherFile) {
+  std::string One = ReadFileBytes(OneFile), Other = ReadFileBytes(OtherFile);
+  for (std::string* File : {&One, &Other})
+    if (File->size() >= 44)
+      std::fill(File->begin() + 36, File->begin() + 44, '\0');
+  const auto Mismatch = std::mismatch(One.begin(), One.end(), Other.begin(), Other.end());
+  return Mismatch.first == One.end() && Mismatch.second == Other.end()
+             ? -1
+             : Mismatch.first - One.begin();
+}
+
+}  // namespace
+
+TEST(DocFile, TextWrittenInPiecesMakesTheBookOfTheWholeText) {
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    uint32_t CodePage;
+    bool Compressed;
+    std::vector<std::pair<std::string, int32_t>> Marks;
+  };
+  std::u16string Lines;  // more than a batch of records: the records of two batches
+  for (int Line = 0; Lines.size() < 256 * 4096 + 10000; ++Line)
+    Lines += u"Line " + std::u16string(size_t(Line % 40), u'a' + char16_t(Line % 26)) +
+             u" caf\u00E9\r\n";
+  const Case Cases[] = {
+      {"line ends", u"one\r\ntwo\rthree\nfour\r\r\n\r", 1252, true, {{"after", 9}, {"end", 20}}},
+      {"marks and pairs",
+       Repeated(u"e\u0301 \u1EBF \U0001F600 \u0416?\r\n", 600000),
+       1252,
+       false,
+       {}},
+      {"double-byte", u"\u65E5\u672C\r\n\u304B\u3099?a", 932, true, {}},
+      {"utf-8", u"\u0416\U0001F600\r\n", 65001, false, {}},
+      {"empty", u"", 1252, true, {{"m", 0}}},
+      {"a page this layer lacks", u"caf\u00E9", 99999, false, {}},
+      {"long", Lines, 1252, true, {{"late", int32_t(Lines.size() - 5)}}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TempDir Dir;
+    auto AddMarks = [&](TDocFile& Book) {
+      for (const auto& [Name, Position] : C.Marks) {
+        auto Mark = std::make_unique<TBookmark>();
+        Mark->Name = Name;
+        Mark->Position = Position;
+        Book.Bookmarks.push_back(std::move(Mark));
+      }
+    };
+    auto Whole = TDocFile::CreateNew(Dir.File("whole.pdb"), C.Compressed, "Title");
+    AddMarks(*Whole);
+    Whole->SaveText(std::u16string_view(C.Text), C.CodePage);
+    auto Pieces = TDocFile::CreateNew(Dir.File("pieces.pdb"), C.Compressed, "Title");
+    AddMarks(*Pieces);
+    Pieces->SaveText([&](TStream& Stream) { WriteInPieces(Stream, C.Text); }, C.CodePage);
+    EXPECT_EQ(FirstDifference(Dir.File("pieces.pdb"), Dir.File("whole.pdb")), -1);
+    EXPECT_EQ(Pieces->ReplacedCharacters(), Whole->ReplacedCharacters());
+    EXPECT_EQ(Pieces->TextRecordCount, Whole->TextRecordCount);
+    EXPECT_EQ(Pieces->FileSize, Whole->FileSize);
+  }
+}
+
+TEST(DocFile, BookmarksFollowALineBreakCutBetweenTwoBatches) {
+  // The text is taken in batches of 256 records; this pair has its CR in the first and its LF
+  // in the second.
+  const size_t Cut = 256 * 4096;
+  const std::string Text = std::string(Cut - 1, 'x') + "\r\n" + "tail\r\n";
+  TSavedBook Saved;
+  Saved.Save(
+      Text, true,
+      {{"on the cr", int32_t(Cut - 1)}, {"on the lf", int32_t(Cut)}, {"after", int32_t(Cut + 1)}});
+  const int32_t First = 2 + 257;  // after record 0 and the text records
+  EXPECT_EQ(Saved.Record(First), BookmarkRecord("on the cr", int32_t(Cut - 1)));
+  EXPECT_EQ(Saved.Record(First + 1), BookmarkRecord("on the lf", int32_t(Cut - 1)));
+  EXPECT_EQ(Saved.Record(First + 2), BookmarkRecord("after", int32_t(Cut)));
+  TDocFile Book(Saved.FileName);
+  EXPECT_EQ(Book.GetText(), Text);
+}
+
+TEST(DocFile, TextWrittenInPiecesMayNeedTooManyRecords) {
+  TempDir Dir;
+  auto Book = TDocFile::CreateNew(Dir.File("huge.pdb"), true, "huge");
+  for (int I = 0; I < 65533; ++I)
+    Book->Bookmarks.push_back(std::make_unique<TBookmark>());
+  mvx::ClearFailureReason();
+  EXPECT_THROW(
+      Book->SaveText([](TStream& Stream) { WriteInPieces(Stream, std::u16string(5000, u'z')); },
+                     1252),
+      EInvalidPalmDatabase);
+  EXPECT_EQ(mvx::FailureReason(),
+            "the text and its bookmarks need 65536 records; a Palm database holds at most 65535");
+  EXPECT_FALSE(mvx::FileExists(Dir.File("huge.pdb")));
+  // A writer that gives up leaves no book either.
+  EXPECT_THROW(Book->SaveText([](TStream&) { throw Exception("no text"); }, 1252), Exception);
+  EXPECT_FALSE(mvx::FileExists(Dir.File("huge.pdb")));
+}

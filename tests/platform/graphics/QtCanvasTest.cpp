@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "GraphicsTestSupport.h"
+#include "platform/CodePage.h"
 #include "platform/Color.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
@@ -482,6 +483,65 @@ TEST_F(TCanvasFixture, ByteTextIsReadInTheCodePageOfTheFontCharset) {
   const QImage& P = Pixels();
   EXPECT_TRUE(IsColor(P, 24, 10, 0));  // "A" in the cell at 20: box from 22
   EXPECT_TRUE(IsWhite(P, 21, 10));
+}
+
+TEST_F(TCanvasFixture, ByteTextMeasuresAsItsCharactersDo) {
+  // Each byte reports the extent after its whole character, and Fit counts the bytes of the
+  // characters that fit: the results for the characters, spread over their bytes.
+  struct Case {
+    uint8_t Charset;
+    std::string Bytes;
+  };
+  const Case Cases[] = {
+      {ANSI_CHARSET, "Hamburg"},
+      {ANSI_CHARSET, "caf\xE9 \x80\x93\xFF\x81"},
+      {RUSSIAN_CHARSET, "\xCF\xF0\xE8\xE2\xE5\xF2"},
+      {SYMBOL_CHARSET, "\xA7\xB7 ab"},
+      {SHIFTJIS_CHARSET, "Plain ASCII"},
+      {SHIFTJIS_CHARSET, "\xB1\xB2\xB3 kana"},    // half-width kana: one byte each
+      {SHIFTJIS_CHARSET, "A\x82\xA0\x93\xFA B"},  // two double-byte characters
+      {SHIFTJIS_CHARSET, "AB\x82"},               // a lead byte alone at the end
+  };
+  Canvas->Font().SetName("Arial");
+  Canvas->Font().SetSize(10);
+  for (const Case& C : Cases) {
+    Canvas->Font().SetCharset(C.Charset);
+    const uint32_t Page = mvx::CodePageOfCharset(C.Charset);
+    std::u16string Wide;
+    std::vector<size_t> Lengths;  // bytes of each character
+    for (size_t At = 0; At < C.Bytes.size();) {
+      const size_t Next =
+          C.Charset == SYMBOL_CHARSET ? At + 1 : mvx::AnsiNextCharIndex(Page, C.Bytes, At);
+      const std::string_view Char = std::string_view(C.Bytes).substr(At, Next - At);
+      Wide += C.Charset == SYMBOL_CHARSET ? std::u16string(1, char16_t(uint8_t(Char[0])))
+                                          : mvx::AnsiToWide(Page, Char);
+      Lengths.push_back(Next - At);
+      At = Next;
+    }
+    std::vector<int32_t> WideExtents;
+    TSize WideSize;
+    ASSERT_TRUE(Canvas->GetTextExtentExPoint(std::u16string_view(Wide), -1, nullptr, &WideExtents,
+                                             WideSize));
+    for (const int32_t MaxExtent : {-1, 0, WideSize.cx / 2, WideSize.cx}) {
+      SCOPED_TRACE(testing::PrintToString(C.Bytes) + " to " + std::to_string(MaxExtent));
+      std::vector<int32_t> Expected;
+      int32_t ExpectedFit = 0;
+      for (size_t I = 0; I < Lengths.size(); ++I) {
+        Expected.insert(Expected.end(), Lengths[I], WideExtents[I]);
+        if (MaxExtent < 0 || WideExtents[I] <= MaxExtent)
+          ExpectedFit += int32_t(Lengths[I]);
+      }
+      std::vector<int32_t> Extents;
+      int32_t Fit = -1;
+      TSize Size;
+      ASSERT_TRUE(
+          Canvas->GetTextExtentExPoint(std::string_view(C.Bytes), MaxExtent, &Fit, &Extents, Size));
+      EXPECT_EQ(Extents, Expected);
+      EXPECT_EQ(Fit, ExpectedFit);
+      EXPECT_EQ(Size.cx, WideSize.cx);
+      EXPECT_EQ(Size.cy, WideSize.cy);
+    }
+  }
 }
 
 TEST_F(TCanvasFixture, ArcsPolygonsAndLineStyles) {

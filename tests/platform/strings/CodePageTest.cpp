@@ -371,3 +371,92 @@ TEST(CodePage, ArbitraryBytesReadAndWriteBackToTheSameText) {
     }
   }
 }
+
+namespace {
+
+// Text converted as a reader of pieces converts it: each piece goes after what the last one
+// left, is cut where the Whole rule says (all of it at the end), and the rest waits.
+template <class TConvert, class TWhole, class TText>
+auto InPieces(const TText& Text, const std::vector<size_t>& Cuts, TConvert Convert, TWhole Whole) {
+  decltype(Convert(Text)) Result;
+  TText Held;
+  size_t From = 0;
+  std::vector<size_t> Ends = Cuts;
+  Ends.push_back(Text.size());
+  for (size_t End : Ends) {
+    Held += Text.substr(From, End - From);
+    From = End;
+    const size_t Taken = End == Text.size() ? Held.size() : Whole(Held);
+    Result += Convert(Held.substr(0, Taken));
+    Held.erase(0, Taken);
+  }
+  return Result;
+}
+
+// Every way of cutting Text in two, and cutting it into pieces of one element each.
+std::vector<std::vector<size_t>> CutsOf(size_t Size) {
+  std::vector<std::vector<size_t>> Cuts;
+  for (size_t At = 0; At <= Size; ++At)
+    Cuts.push_back({At});
+  std::vector<size_t> Each;
+  for (size_t At = 1; At < Size; ++At)
+    Each.push_back(At);
+  Cuts.push_back(Each);
+  return Cuts;
+}
+
+}  // namespace
+
+TEST(CodePage, TextInPiecesConvertsAsTheWhole) {
+  struct TBytes {
+    uint32_t Page;
+    std::string Bytes;
+  };
+  const TBytes Reads[] = {
+      {65001, "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "b"},  // é, €, U+1D11E
+      {65001, "\xEF\xBB\xBF" "x\xE2\x82" "y\xE2"},             // a mark, a cut sequence, one at the end
+      {65001, "\x80\x80\x80\x80\x80\xC3\xA9\x80"},             // stray continuation bytes
+      {65001, "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF0\x9F\x98"},
+      {1252, "caf\xE9 \x80\x81\xFF"},
+      {932, "A\x82\xA0\x81\x81\x81" "B\xB1\x82\n\x82"},  // a run of leads; a lead before LF; one at the end
+      {936, "\xC4\xE3\xBA\xC3" "a\x80"},
+      {1361, "\x88\x61\x84\x41\\1"},  // Johab: trail bytes from 0x31 up
+      {99999, "caf\xE9"},              // a page this layer lacks: the system page
+  };
+  for (const TBytes& Case : Reads) {
+    const WideString Whole = AnsiToWide(Case.Page, Case.Bytes);
+    for (const std::vector<size_t>& Cuts : CutsOf(Case.Bytes.size())) {
+      SCOPED_TRACE(testing::PrintToString(Case.Bytes) + " in " + std::to_string(Case.Page) + " cut at " +
+                   testing::PrintToString(Cuts));
+      EXPECT_EQ(InPieces(
+                    Case.Bytes, Cuts, [&](const std::string& Piece) { return AnsiToWide(Case.Page, Piece); },
+                    [&](const std::string& Held) { return AnsiWholeCharsLength(Case.Page, Held); }),
+                Whole);
+    }
+  }
+
+  struct TUnits {
+    uint32_t Page;
+    WideString Text;
+  };
+  const TUnits Writes[] = {
+      {1252, u"ae\u0301\u0302x\u0308"},            // marks composed with the letter before them
+      {1252, u"\u0301abc\u0107\u00E9\u0327"},      // a mark first; ć is split; é keeps its cedilla off
+      {1252, u"x\U0001F600y\xD800z\xDC00"},        // a pair, and lone halves
+      {1258, u"\u1EBF\u1EC7a\u0323"},
+      {1253, u"\u03B1\u0301\u03B5"},
+      {932, u"\u65E5\u672C\u304B\u3099\u00A8a"},   // か and the combining voiced mark
+      {65001, u"\u00E9e\u0301\U0001D11E\xD800"},
+  };
+  for (const TUnits& Case : Writes) {
+    const AnsiString Whole = WideToAnsi(Case.Page, Case.Text);
+    for (const std::vector<size_t>& Cuts : CutsOf(Case.Text.size())) {
+      SCOPED_TRACE(std::to_string(Case.Page) + " " + testing::PrintToString(Whole) + " cut at " +
+                   testing::PrintToString(Cuts));
+      EXPECT_EQ(InPieces(
+                    Case.Text, Cuts, [&](const WideString& Piece) { return WideToAnsi(Case.Page, Piece); },
+                    [](const WideString& Held) { return WideWholeCharsLength(Held); }),
+                Whole);
+    }
+  }
+}

@@ -41,6 +41,45 @@ TEST(MVMemoryStream, GrowsInWholeQuarterMegabyteStepsAndTrimsToAnExactSize) {
   EXPECT_EQ(S.Capacity(), 524288);
 }
 
+namespace {
+
+// Counts the times the block is moved or allocated.
+class TCountingStream : public TMVMemoryStream {
+public:
+  using TMVMemoryStream::Capacity;
+  ~TCountingStream() override { Clear(); }
+  int Resizes = 0;
+
+protected:
+  void* ResizeBlock(void* Block, int64_t Bytes) override {
+    ++Resizes;
+    return TMVMemoryStream::ResizeBlock(Block, Bytes);
+  }
+};
+
+}  // namespace
+
+TEST(MVMemoryStream, WritesInSmallPiecesGrowTheBlockByDoubling) {
+  // 40 MB in pieces of 4 KB: with a step of its own for every 256 KB the block would move 160
+  // times; doubling from the first step moves it 9 times.
+  TCountingStream S;
+  std::string Piece(4096, '\0');
+  const int64_t Total = int64_t(40) << 20;
+  for (int64_t Written = 0; Written < Total; Written += int64_t(Piece.size())) {
+    Piece[0] = char(Written >> 12);
+    ASSERT_EQ(S.Write(Piece.data(), int64_t(Piece.size())), int64_t(Piece.size()));
+  }
+  EXPECT_EQ(S.Resizes, 9);
+  EXPECT_EQ(S.Size(), Total);
+  EXPECT_EQ(S.Capacity(), int64_t(64) << 20);
+  const auto* Data = static_cast<const char*>(S.Memory());
+  for (int64_t At = 0; At < Total; At += 4096)
+    ASSERT_EQ(Data[At], char(At >> 12)) << At;
+  // The size asked for is still what setting the size gives, rounded to a step.
+  S.SetSize(Total + 1);
+  EXPECT_EQ(S.Capacity(), Total + TMVMemoryStream::MemoryDelta);
+}
+
 TEST(MVMemoryStream, SizeZeroFreesTheBlockAndAWriteAllocatesAFreshStep) {
   TProbeStream S;
   S.WriteString("some bytes");

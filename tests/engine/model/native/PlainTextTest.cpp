@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
@@ -139,6 +144,114 @@ TEST(PlainText, Utf16ByteOrderAndDamage) {
 
   EXPECT_FALSE(LoadTextFromFile(Data, "/nonexistent/none.txt", 0, 0, false));
   EXPECT_FALSE(LoadUnicodeTextFromFile(Data, "/nonexistent/none.txt", 0, 0, false));
+}
+
+// A stream that hands out its bytes a few at a time (1, 2, 3, 5 or 7 a read, in turn), so that
+// a reader of pieces meets every kind of cut: inside a character, between CR and LF, inside a
+// line and a tab.
+// With Stop, the reads give nothing from that byte on, as a file that cannot be read to the end
+// of its size.
+class TTrickleStream : public TStream {
+public:
+  explicit TTrickleStream(std::string Bytes, int64_t Stop = -1) : FBytes(std::move(Bytes)), FStop(Stop) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    static constexpr int64_t Steps[] = {1, 2, 3, 5, 7};
+    const int64_t Left = (FStop >= 0 ? FStop : int64_t(FBytes.size())) - FPosition;
+    const int64_t N = std::max<int64_t>(0, std::min({Count, Left, Steps[FReads++ % 5]}));
+    std::memcpy(Buffer, FBytes.data() + FPosition, size_t(N));
+    FPosition += N;
+    return N;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    FPosition = (Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : int64_t(FBytes.size())) + Offset;
+    return FPosition;
+  }
+
+private:
+  std::string FBytes;
+  int64_t FStop;
+  int64_t FPosition = 0;
+  size_t FReads = 0;
+};
+
+// Every item as the native format would keep it: class, styles, options and raw text.
+std::vector<std::string> Items(TCustomMVData& Data) {
+  std::vector<std::string> Out;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Data.GetItem(I);
+    Out.push_back(Item.ClassName() + " " + std::to_string(Item.StyleNo) + " " + std::to_string(Item.ParaNo) + " " +
+                  std::to_string(Item.ItemOptions) + " " + testing::PrintToString(Data.GetItemTextRaw(I)));
+  }
+  return Out;
+}
+
+TEST(PlainText, TextConvertedAsItIsReadMakesTheDocumentOfTheWholeText) {
+  struct Case {
+    const char* Name;
+    uint32_t CodePage;
+    std::string Bytes;
+    int32_t SpacesInTab = 8;
+  };
+  const std::string Long = [] {
+    // One line longer than the pieces the reader takes, with a character on every cut.
+    std::string Line;
+    while (Line.size() < (size_t(3) << 20)) Line += "a long line \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 ";
+    return "first\n" + Line + "\nlast";
+  }();
+  const Case Cases[] = {
+      {"ascii", 65001, "The first line.\nThe second one.\n"},
+      {"latin-1 with combining marks", 65001, "caf\xC3\xA9 cafe\xCC\x81 na\xC3\xAFve\r\nA\xCC\x8A\r\n"},
+      {"latin-1 bytes", 1252, "caf\xE9\r\n\x80 na\xEFve"},
+      {"utf-8 with CJK", 65001, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\r\n\xF0\xA0\x80\x8B"},
+      {"shift-jis", 932, "\x93\xFA\x96\x7B\r\n\xB1\xB2\x82\xA0\n\x82"},
+      {"every line end", 65001, "cr lf\r\nlf\ncr\rlf cr\n\rff\fvt\v\xE2\x80\xA8ls\xE2\x80\xA9ps\r"},
+      {"empty lines", 65001, "\n\n\r\n\r\n\r\rtext\n\n"},
+      {"tab items", 65001, "\tx\ty\t\n\tabcdefgh\tij\tklmnopq\t", 0},
+      {"tabs as spaces", 65001, "x\ty\t", 4},
+      {"byte-order mark", 65001, "\xEF\xBB\xBFwith a mark\n"},
+      {"nul and ill-formed bytes", 65001, std::string("a\0b\xC3\n\xE2\x82", 8)},
+      {"empty", 65001, ""},
+      {"a page this layer lacks", 99999, "caf\xE9"},
+      {"a very long line", 65001, Long},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMVStyle Style;
+    Style.SetSpacesInTab(C.SpacesInTab);
+    Style.TextStyles().Items(0)->SetUnicode(true);
+    // The text converted whole and loaded as UTF-16.
+    TMVStandaloneData Whole(&Style);
+    TMemoryStream Wide;
+    Wide.WriteString(WideToItemBytes(AnsiToWide(C.CodePage, C.Bytes)));
+    Wide.SetPosition(0);
+    ASSERT_TRUE(LoadUnicodeTextFromStream(Whole, Wide, 0, 0, false));
+    const std::vector<std::string> Expected = Items(Whole);
+    // Read where it lies in memory, a piece at a time.
+    TMVStandaloneData InMemory(&Style);
+    TMemoryStream Bytes;
+    Bytes.WriteString(C.Bytes);
+    Bytes.SetPosition(0);
+    ASSERT_TRUE(LoadTextFromStreamAsUnicode(InMemory, Bytes, C.CodePage, 0, 0, false));
+    EXPECT_EQ(Items(InMemory), Expected);
+    EXPECT_TRUE(InMemory.AllowNewParagraphs());
+    // Read a few bytes at a time (the long line is left to the memory stream: it is slow so).
+    if (C.Bytes.size() > 4096) continue;
+    TMVStandaloneData Trickled(&Style);
+    TTrickleStream Trickle(C.Bytes);
+    ASSERT_TRUE(LoadTextFromStreamAsUnicode(Trickled, Trickle, C.CodePage, 0, 0, false));
+    EXPECT_EQ(Items(Trickled), Expected);
+  }
+}
+
+TEST(PlainText, TextThatCannotBeReadToItsEndFailsTheLoad) {
+  TMVStyle Style;
+  Style.TextStyles().Items(0)->SetUnicode(true);
+  TMVStandaloneData Data(&Style);
+  TTrickleStream Cut("one\ntwo\nthree\n", 6);
+  EXPECT_FALSE(LoadTextFromStreamAsUnicode(Data, Cut, 65001, 0, 0, false));
+  // What was read before stays.
+  EXPECT_EQ(Listing(Data), "P0:one");
 }
 
 TEST(PlainText, SavesLineEndsBeforeLineStarts) {
