@@ -8,6 +8,7 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVMemoryStream.h"
 #include "formats/Startup.h"
+#include "platform/FailureReason.h"
 #include "tests/support/HeadlessViewer.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,12 +50,15 @@ TEST(Startup, ViewerReadsAndWritesEveryFormatAfterTheOneCall) {
   ASSERT_TRUE(Viewer.View.SaveHTML(Dir.File("page.html"), "Page", "", 0));
   EXPECT_NE(mvx::test::ReadFileBytes(Dir.File("page.html")).find("<table"), std::string::npos);
 
-  // The native records of tables and notes are known to the reader.
+  // The native records of tables and notes are known to the reader (the second viewer shares the
+  // first one's style sheet, which the import added styles to).
   TMVMemoryStream Native;
   ASSERT_TRUE(Viewer.View.SaveMVFToStream(Native, false));
   Native.SetPosition(0);
   mvx::test::THeadlessViewer Again;
-  ASSERT_TRUE(Again.View.LoadMVFFromStream(Native));
+  Again.View.SetStyle(&Viewer.Sheet);
+  mvx::ClearFailureReason();
+  ASSERT_TRUE(Again.View.LoadMVFFromStream(Native)) << mvx::FailureReason();
   EXPECT_TRUE(HasItemOfStyle(Again.View.MVData(), -60));
   EXPECT_TRUE(HasItemOfStyle(Again.View.MVData(), -203));
 }
