@@ -577,7 +577,9 @@ int32_t TMVRTFDocumentBuilder::EqualOrNewParaStyle() {
   TParaInfo* Added = Styles.Add();
   Added->Assign(&P);
   Added->SetStyleName(Name.empty() ? "Paragraph Style" : Name);
-  Added->SetStandard(false);
+  // A style named after one of the file's own belongs to the sheet's set (writers save it by its
+  // name); one made only for direct formatting does not.
+  Added->SetStandard(!Name.empty());
   if (!Wanted.Multiple)
     Added->SetLineSpacing(100);
   return Styles.Count() - 1;

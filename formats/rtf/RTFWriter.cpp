@@ -91,9 +91,21 @@ bool IsMarkerLevelChanged(const TWriteContext& Context, const TCustomMVItemInfo&
   return Context.LastListLevel != nullptr;
 }
 
+// Readers take a paragraph end written while sub- or superscript is on as part of that run and
+// move the break before it: the raising or lowering is switched off first.
+void EndRaisedOrLoweredRun(TWriteContext& Context) {
+  const int32_t StyleNo = Context.CurrentTextStyleNo;
+  if (StyleNo < 0 || StyleNo >= Context.Style.TextStyles().Count() ||
+      Context.Style.TextStyles().Items(StyleNo)->SubSuperScriptType() == mvsssNormal)
+    return;
+  Context.Out.Put("\\nosupersub ");
+  Context.CurrentTextStyleNo = -1;
+}
+
 void StartParagraph(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemInfo& Item, bool FullLine) {
   Context.ListReference.clear();
   if (!Context.SkipNextPar) {
+    EndRaisedOrLoweredRun(Context);
     Context.Out.Put("\\par ");
     if (PreviousParagraphHasMarker(Context.Document, ItemNo)) {
       Context.Out.Put("\\plain");
@@ -449,8 +461,10 @@ void WriteDocument(TWriteContext& Context, const TMVStoreRange& Range, bool Sele
     WriteBody(Context, Range);
   if (!Outermost)
     return;
-  if (!Empty && (!Selection || EndsAtParagraphEnd(Context.Document, Range)))
+  if (!Empty && (!Selection || EndsAtParagraphEnd(Context.Document, Range))) {
+    EndRaisedOrLoweredRun(Context);
     Context.Out.Put("\\par");
+  }
   Context.Out.Put("}");
 }
 
