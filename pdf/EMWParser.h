@@ -82,6 +82,10 @@ private:
   void LineTo(const TPoint& P);
   void CurveTo(const TPoint& P1, const TPoint& P2, const TPoint& P3);
   void TurnedEllipse(double Left, double Top, double Right, double Bottom);
+  void TurnedArc(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep, bool Move);
+  void TurnedRoundRect(double Left, double Top, double Right, double Bottom, double CornerW,
+                       double CornerH);
+  void DrawTurnedArc(uint32_t Type, const TRect& Rect, const TPoint& StartL, const TPoint& EndL);
 
   // ---- painting: the state a shape needs goes out before its path, its operator after it
   bool PenVisible() const;

@@ -594,8 +594,9 @@ TInk PlayerInk(const std::string& Bytes) {
   return Ink;
 }
 
-// The converted page rendered at 96 dpi, where a canvas unit is a pixel.
-TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
+// The converted page rendered at 96 dpi, where a canvas unit is a pixel: its gray bytes, row
+// by row (empty after a failure).
+std::vector<uint8_t> PdfGray(const std::string& Bytes, TempDir& Dir) {
   const std::string Path = Dir.File("ink.pdf");
   WritePdf(
       Path, [](TPDFDocument& D) { D.SetResolution(96); },
@@ -610,14 +611,22 @@ TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
   for (int Fields = 0; Fields < 4; ++At)
     if (At + 1 < Pgm.size() && std::isspace(uint8_t(Pgm[At])))
       ++Fields;
-  TInk Ink;
-  if (Pgm.size() - At < size_t(InkWidth) * InkHeight) {
+  if (At > Pgm.size() || Pgm.size() - At < size_t(InkWidth) * InkHeight) {
     ADD_FAILURE() << "short render";
-    return Ink;
+    return {};
   }
+  return std::vector<uint8_t>(Pgm.begin() + ptrdiff_t(At),
+                              Pgm.begin() + ptrdiff_t(At + size_t(InkWidth) * InkHeight));
+}
+
+TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
+  const std::vector<uint8_t> Gray = PdfGray(Bytes, Dir);
+  TInk Ink;
+  if (Gray.empty())
+    return Ink;
   for (int32_t Y = 0; Y < InkHeight; ++Y)
     for (int32_t X = 0; X < InkWidth; ++X)
-      if (uint8_t(Pgm[At + size_t(Y) * InkWidth + size_t(X)]) < 128)
+      if (Gray[size_t(Y) * InkWidth + size_t(X)] < 128)
         Ink.Add(X, Y);
   return Ink;
 }
@@ -648,6 +657,64 @@ TEST(MetafileConversion, NestedWorldTransformsLandWhereThePlayerDrawsThem) {
            Poly16(EMR_POLYGON16, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Rec(EMR_RESTOREDC, {-1}),
            Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 30, 0}, MWT_LEFTMULTIPLY),
            Box(EMR_RECTANGLE, {20, 20, 40, 40})}));
+}
+
+// Round rectangles and arcs under a world transform that turns them, and one that also
+// stretches and mirrors: the rendered page has ink at logical points inside the shape and none
+// at points outside it (the sharp corners a round rectangle cuts off, the part of the ellipse
+// an arc or pie leaves out), each placed through the transform.
+TEST(MetafileConversion, TurnedRoundRectanglesAndArcsCoverTheirTurnedShape) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const float C = 0.8660254f, S = 0.5f;  // 30 degrees
+  const TXForm Turns[] = {{C, S, -S, C, 90, 10}, {1.2f * C, 1.2f * S, S, -C, 60, 90}};
+  using TProbes = std::vector<TPoint>;
+  const struct {
+    const char* Name;
+    std::vector<std::string> Shape;
+    TProbes Ink, Clear;
+  } Cases[] = {
+      {"round rectangle",
+       {Rec(EMR_ROUNDRECT, {0, 0, 80, 50, 30, 20})},
+       {{40, 25}, {40, 3}, {77, 25}, {40, 47}, {3, 25}},
+       {{2, 2}, {78, 2}, {2, 48}, {78, 48}, {40, -5}, {-5, 25}}},
+      {"chord",
+       {Rec(EMR_CHORD, {0, 0, 80, 60, 80, 0, 0, 60})},
+       {{20, 20}, {40, 4}, {4, 30}},
+       {{60, 40}, {2, 2}, {40, 56}}},
+      {"pie",
+       {Rec(EMR_PIE, {0, 0, 80, 60, 80, 30, 40, 0})},
+       {{60, 15}, {44, 4}, {76, 26}},
+       {{20, 15}, {60, 45}, {20, 45}, {78, 2}}},
+      {"clockwise pie",
+       {Rec(EMR_SETARCDIRECTION, {2}), Rec(EMR_PIE, {0, 0, 80, 60, 80, 30, 40, 0})},
+       {{20, 15}, {60, 45}, {20, 45}},
+       {{60, 15}, {2, 58}}},
+      {"arc",
+       {Pen(1, PS_SOLID, 5, 0), Select(1), Rec(EMR_ARC, {0, 0, 80, 60, 80, 0, 0, 60})},
+       {{40, 0}, {0, 30}},
+       {{80, 30}, {40, 60}, {40, 30}, {20, 20}}},
+  };
+  TempDir Dir;
+  for (const TXForm& Turn : Turns)
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      std::vector<std::string> Records = {Stock(BLACK_BRUSH), Stock(NULL_PEN),
+                                          Transform(EMR_SETWORLDTRANSFORM, Turn)};
+      Records.insert(Records.end(), Case.Shape.begin(), Case.Shape.end());
+      const std::vector<uint8_t> Gray = PdfGray(Emf(Records), Dir);
+      ASSERT_EQ(Gray.size(), size_t(InkWidth) * InkHeight);
+      auto GrayAt = [&](const TPoint& P) {
+        const int32_t X = int32_t(std::lround(P.X * Turn.eM11 + P.Y * Turn.eM21 + Turn.eDx));
+        const int32_t Y = int32_t(std::lround(P.X * Turn.eM12 + P.Y * Turn.eM22 + Turn.eDy));
+        EXPECT_TRUE(X >= 0 && X < InkWidth && Y >= 0 && Y < InkHeight) << X << "," << Y;
+        return X >= 0 && X < InkWidth && Y >= 0 && Y < InkHeight ? Gray[size_t(Y) * InkWidth + size_t(X)]
+                                                                 : uint8_t(255);
+      };
+      for (const TPoint& P : Case.Ink)
+        EXPECT_LT(GrayAt(P), 128) << "ink at " << P.X << "," << P.Y;
+      for (const TPoint& P : Case.Clear)
+        EXPECT_GE(GrayAt(P), 128) << "no ink at " << P.X << "," << P.Y;
+    }
 }
 
 TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFillsIt) {
