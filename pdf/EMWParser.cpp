@@ -266,6 +266,7 @@ void TEMWParser::Execute() {
   }
   // A path never painted is dropped; the page closes a clip's q.
   FPath.clear();
+  FPathText.clear();
   if (FTextMode) {
     FPage.EndText();
     FTextMode = false;
@@ -277,13 +278,21 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
   // to a path, since a path cannot be built inside a text object.
   if (FTextMode && (!KeepsTextMode(R.Type) || (FPathMode && R.Type == EMR_MOVETOEX)))
     SetTextMode(false);
+  // Text inside a path adds its glyphs' outlines to the path: it is written aside, to be painted
+  // with the path.
+  const bool TextInPath = FPathMode && IsTextRecord(R.Type);
+  if (TextInPath && FClipOpen) {
+    FPage.GStateRestore();
+    FClipOpen = false;
+    ForgetGraphicsState();
+  }
+  const size_t TextMark = FPage.Content().size();
   // Step 3: a text record opens one.
   if (IsTextRecord(R.Type) && !FTextMode)
     SetTextMode(true);
   // Lines that a record adds to a path being built are kept apart until the path is painted.
   const bool Builds = (FPathMode || R.Type == EMR_BEGINPATH) && BuildsPath(R.Type);
   const size_t Mark = FPage.Content().size();
-  // FIXME: text inside a path is drawn as text; GDI would add the glyphs' outlines to the path.
   if (FState->Apply(R))
     AfterState(R);
   else if (R.Type == EMR_SMALLTEXTOUT)
@@ -296,6 +305,55 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
     std::vector<std::string> Lines = FPage.TakeLines(Mark);
     FPath.insert(FPath.end(), std::make_move_iterator(Lines.begin()),
                  std::make_move_iterator(Lines.end()));
+  }
+  if (TextInPath) {
+    FPage.EndText();
+    FTextMode = false;
+    std::vector<std::string> Lines = FPage.TakeLines(TextMark);
+    FPathText.insert(FPathText.end(), std::make_move_iterator(Lines.begin()),
+                     std::make_move_iterator(Lines.end()));
+    // What the text set (its colour, its font) is no longer on the page.
+    ForgetGraphicsState();
+    if (FClipActive)
+      OpenClip();
+  }
+}
+
+// The glyphs of text written inside a path, painted as the path is: filled with the brush (the
+// glyphs clip a fill of the whole page), and their outlines stroked with the pen.
+void TEMWParser::PaintPathText(uint32_t Type) {
+  std::vector<std::string> Text = std::move(FPathText);
+  FPathText.clear();
+  if (Text.empty())
+    return;
+  auto WriteText = [&](const char* Mode) {
+    for (const std::string& Line : Text) {
+      FPage.AppendLine(Line);
+      if (Line == "BT")
+        FPage.AppendLine(Mode);
+    }
+  };
+  const bool Fills = Type != EMR_STROKEPATH && !NullBrush();
+  const bool Strokes = Type != EMR_FILLPATH && PenVisible();
+  if (Fills) {
+    FPage.GStateSave();
+    WriteText("7 Tr");
+    FFillWritten = -1;
+    WriteFillColor(FState->DC.Brush.Color);
+    FPage.CanvasRectangle(-1e5, -1e5, 1e5, 1e5);
+    FPage.Fill();
+    FPage.GStateRestore();
+    ForgetGraphicsState();
+  }
+  if (Strokes) {
+    FPage.GStateSave();
+    FStrokeWritten = -1;
+    FWidthWritten = -1;
+    FDashWritten.clear();
+    WritePen();
+    WriteText("1 Tr");
+    FPage.GStateRestore();
+    ForgetGraphicsState();
   }
 }
 
@@ -707,6 +765,7 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
   case EMR_BEGINPATH:
     // A new path replaces one that was ended but never painted.
     FPath.clear();
+    FPathText.clear();
     FPathMode = true;
     MoveTo(DC.CurrentPosition);
     return;
@@ -715,6 +774,7 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   case EMR_ABORTPATH:
     FPath.clear();
+    FPathText.clear();
     FPathMode = false;
     return;
   case EMR_CLOSEFIGURE:
@@ -746,6 +806,8 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   case EMR_SELECTCLIPPATH:
     FPathMode = false;
+    // Glyphs are not made part of a clip: the clip is the path's lines alone.
+    FPathText.clear();
     if (FPath.empty())
       return;
     CloseClip();
@@ -969,6 +1031,7 @@ void TEMWParser::DrawAngleArc(const TEmfRecord& R) {
 
 void TEMWParser::PaintPath(uint32_t Type) {
   FPathMode = false;
+  PaintPathText(Type);
   if (FPath.empty())
     return;
   std::vector<std::string> Path = std::move(FPath);

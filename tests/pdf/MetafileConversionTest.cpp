@@ -258,12 +258,24 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
                 Stock(NULL_BRUSH), Rec(EMR_FILLPATH, {0, 0, 0, 0}),
                 Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
            ""},
-          {"text inside a path is drawn as text; the move that goes on with the path ends it",
+          {"text inside a path is painted with it, its outlines stroked with the pen, and the "
+           "move that goes on with the path ends it",
            Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
                 TextW(0, 0, u"a", {9}), Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
                 Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
-           "BT\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n0 0 0 RG\n[] 0 d\n0.75 w\n"
-           "0 842 m\n3 839 m\n6 839 l\nS"},
+           "q\n0 0 0 RG\n[] 0 d\n0.75 w\nBT\n1 Tr\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n"
+           "(a) Tj\nET\nQ\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3 839 m\n6 839 l\nS"},
+          {"text inside a filled path clips a fill of the page in the brush's colour",
+           Emf({Font(1, -16, 0, u"Arial"), Select(1), Stock(NULL_PEN), Stock(GRAY_BRUSH),
+                Rec(EMR_BEGINPATH, {}), TextW(0, 0, u"a", {9}), Rec(EMR_ENDPATH, {}),
+                Rec(EMR_FILLPATH, {0, 0, 0, 0})}),
+           "q\nBT\n7 Tr\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n"
+           "0.502 0.502 0.502 rg\n-75000 75842 150000 -150000 re\nf\nQ\n0.502 0.502 0.502 rg\n"
+           "0 842 m\nf*"},
+          {"text inside a path given up is not drawn",
+           Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
+                TextW(0, 0, u"a", {9}), Rec(EMR_ABORTPATH, {})}),
+           ""},
           {"pixels are one device pixel in their own colour",
            Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}), "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
       });
@@ -715,6 +727,42 @@ TEST(MetafileConversion, TurnedRoundRectanglesAndArcsCoverTheirTurnedShape) {
       for (const TPoint& P : Case.Clear)
         EXPECT_GE(GrayAt(P), 128) << "no ink at " << P.X << "," << P.Y;
     }
+}
+
+// Glyphs of text inside a path, filled with a black brush while the text colour is white,
+// cover the pixels the same text in black covers; stroked with a thin pen they give only their
+// outlines; a path given up shows nothing.
+TEST(MetafileConversion, TextInsideAPathIsPaintedAsThePath) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const std::vector<std::string> Start = {Font(1, -80, 0, u"Arial"), Select(1)};
+  auto Picture = [&](std::vector<std::string> Records) {
+    Records.insert(Records.begin(), Start.begin(), Start.end());
+    return Emf(Records);
+  };
+  const std::string Text = TextW(10, 20, u"HO", {60, 60});
+  TempDir Dir;
+  const TInk Plain = PdfInk(Picture({Text}), Dir);
+  ASSERT_GT(Plain.Count, 500);
+  const TInk Filled =
+      PdfInk(Picture({Rec(EMR_SETTEXTCOLOR, {0xFFFFFF}), Stock(NULL_PEN), Stock(BLACK_BRUSH),
+                      Rec(EMR_BEGINPATH, {}), Text, Rec(EMR_ENDPATH, {}), Rec(EMR_FILLPATH, {0, 0, 0, 0})}),
+             Dir);
+  EXPECT_NEAR(double(Filled.Count), double(Plain.Count), 0.05 * double(Plain.Count));
+  EXPECT_NEAR(Filled.Left, Plain.Left, 1);
+  EXPECT_NEAR(Filled.Top, Plain.Top, 1);
+  EXPECT_NEAR(Filled.Right, Plain.Right, 1);
+  EXPECT_NEAR(Filled.Bottom, Plain.Bottom, 1);
+  const TInk Outlined =
+      PdfInk(Picture({Rec(EMR_SETTEXTCOLOR, {0xFFFFFF}), Stock(BLACK_PEN), Rec(EMR_BEGINPATH, {}),
+                      Text, Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
+             Dir);
+  EXPECT_GT(Outlined.Count, 100);
+  EXPECT_LT(Outlined.Count, Plain.Count * 3 / 4);
+  EXPECT_NEAR(Outlined.Left, Plain.Left, 2);
+  EXPECT_NEAR(Outlined.Right, Plain.Right, 2);
+  const TInk Abandoned =
+      PdfInk(Picture({Rec(EMR_BEGINPATH, {}), Text, Rec(EMR_ABORTPATH, {})}), Dir);
+  EXPECT_EQ(Abandoned.Count, 0);
 }
 
 TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFillsIt) {
