@@ -266,6 +266,7 @@ void TEMWParser::Execute() {
   }
   // A path never painted is dropped; the page closes a clip's q.
   FPath.clear();
+  FPathText.clear();
   if (FTextMode) {
     FPage.EndText();
     FTextMode = false;
@@ -277,13 +278,21 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
   // to a path, since a path cannot be built inside a text object.
   if (FTextMode && (!KeepsTextMode(R.Type) || (FPathMode && R.Type == EMR_MOVETOEX)))
     SetTextMode(false);
+  // Text inside a path adds its glyphs' outlines to the path: it is written aside, to be painted
+  // with the path.
+  const bool TextInPath = FPathMode && IsTextRecord(R.Type);
+  if (TextInPath && FClipOpen) {
+    FPage.GStateRestore();
+    FClipOpen = false;
+    ForgetGraphicsState();
+  }
+  const size_t TextMark = FPage.Content().size();
   // Step 3: a text record opens one.
   if (IsTextRecord(R.Type) && !FTextMode)
     SetTextMode(true);
   // Lines that a record adds to a path being built are kept apart until the path is painted.
   const bool Builds = (FPathMode || R.Type == EMR_BEGINPATH) && BuildsPath(R.Type);
   const size_t Mark = FPage.Content().size();
-  // FIXME: text inside a path is drawn as text; GDI would add the glyphs' outlines to the path.
   if (FState->Apply(R))
     AfterState(R);
   else if (R.Type == EMR_SMALLTEXTOUT)
@@ -296,6 +305,55 @@ void TEMWParser::Dispatch(const TEmfRecord& R) {
     std::vector<std::string> Lines = FPage.TakeLines(Mark);
     FPath.insert(FPath.end(), std::make_move_iterator(Lines.begin()),
                  std::make_move_iterator(Lines.end()));
+  }
+  if (TextInPath) {
+    FPage.EndText();
+    FTextMode = false;
+    std::vector<std::string> Lines = FPage.TakeLines(TextMark);
+    FPathText.insert(FPathText.end(), std::make_move_iterator(Lines.begin()),
+                     std::make_move_iterator(Lines.end()));
+    // What the text set (its colour, its font) is no longer on the page.
+    ForgetGraphicsState();
+    if (FClipActive)
+      OpenClip();
+  }
+}
+
+// The glyphs of text written inside a path, painted as the path is: filled with the brush (the
+// glyphs clip a fill of the whole page), and their outlines stroked with the pen.
+void TEMWParser::PaintPathText(uint32_t Type) {
+  std::vector<std::string> Text = std::move(FPathText);
+  FPathText.clear();
+  if (Text.empty())
+    return;
+  auto WriteText = [&](const char* Mode) {
+    for (const std::string& Line : Text) {
+      FPage.AppendLine(Line);
+      if (Line == "BT")
+        FPage.AppendLine(Mode);
+    }
+  };
+  const bool Fills = Type != EMR_STROKEPATH && !NullBrush();
+  const bool Strokes = Type != EMR_FILLPATH && PenVisible();
+  if (Fills) {
+    FPage.GStateSave();
+    WriteText("7 Tr");
+    FFillWritten = -1;
+    WriteFillColor(FState->DC.Brush.Color);
+    FPage.CanvasRectangle(-1e5, -1e5, 1e5, 1e5);
+    FPage.Fill();
+    FPage.GStateRestore();
+    ForgetGraphicsState();
+  }
+  if (Strokes) {
+    FPage.GStateSave();
+    FStrokeWritten = -1;
+    FWidthWritten = -1;
+    FDashWritten.clear();
+    WritePen();
+    WriteText("1 Tr");
+    FPage.GStateRestore();
+    ForgetGraphicsState();
   }
 }
 
@@ -417,6 +475,60 @@ void TEMWParser::TurnedEllipse(double Left, double Top, double Right, double Bot
   Curve(Cx - Kappa * Rx, Cy + Ry, Cx - Rx, Cy + Kappa * Ry, Cx - Rx, Cy);
   Curve(Cx - Rx, Cy - Kappa * Ry, Cx - Kappa * Rx, Cy - Ry, Cx, Cy - Ry);
   Curve(Cx + Kappa * Rx, Cy - Ry, Cx + Rx, Cy - Kappa * Ry, Cx + Rx, Cy);
+  FPage.ClosePath();
+}
+
+// An arc of the ellipse centred on (Cx, Cy) in logical units, from angle Start through Sweep
+// (radians, counter-clockwise as on the screen when positive), for a world transform that turns
+// it: curves of at most a quarter turn each, placed through the transform. The path goes on
+// from where it is with a line to the arc's start, or starts there with Move.
+void TEMWParser::TurnedArc(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep,
+                           bool Move) {
+  auto At = [&](double A) { return Canvas(Cx + Rx * std::cos(A), Cy - Ry * std::sin(A)); };
+  const TPDFPoint First = At(Start);
+  if (Move)
+    FPage.CanvasMoveTo(First.X, First.Y);
+  else
+    FPage.CanvasLineTo(First.X, First.Y);
+  const int Pieces = std::max(1, int(std::ceil(std::fabs(Sweep) / (Pi / 2) - 1e-9)));
+  const double Step = Sweep / Pieces;
+  const double Handle = 4.0 / 3.0 * std::tan(Step / 4);
+  for (int I = 0; I < Pieces; ++I) {
+    const double A0 = Start + I * Step, A1 = A0 + Step;
+    // The tangent of the ellipse at angle A is (-Rx sin A, -Ry cos A) per radian.
+    const TPDFPoint C1 = Canvas(Cx + Rx * std::cos(A0) - Handle * Rx * std::sin(A0),
+                                Cy - Ry * std::sin(A0) - Handle * Ry * std::cos(A0));
+    const TPDFPoint C2 = Canvas(Cx + Rx * std::cos(A1) + Handle * Rx * std::sin(A1),
+                                Cy - Ry * std::sin(A1) + Handle * Ry * std::cos(A1));
+    const TPDFPoint End = At(A1);
+    FPage.CanvasCurveTo(C1.X, C1.Y, C2.X, C2.Y, End.X, End.Y);
+  }
+}
+
+// A rectangle with corners rounded by ellipses CornerW x CornerH, in logical units, for a world
+// transform that turns it.
+void TEMWParser::TurnedRoundRect(double Left, double Top, double Right, double Bottom,
+                                 double CornerW, double CornerH) {
+  if (Left > Right)
+    std::swap(Left, Right);
+  if (Top > Bottom)
+    std::swap(Top, Bottom);
+  const double Rx = std::min(std::fabs(CornerW) / 2, (Right - Left) / 2);
+  const double Ry = std::min(std::fabs(CornerH) / 2, (Bottom - Top) / 2);
+  auto Line = [&](double X, double Y) {
+    const TPDFPoint P = Canvas(X, Y);
+    FPage.CanvasLineTo(P.X, P.Y);
+  };
+  const TPDFPoint Start = Canvas(Left + Rx, Top);
+  FPage.CanvasMoveTo(Start.X, Start.Y);
+  Line(Right - Rx, Top);
+  TurnedArc(Right - Rx, Top + Ry, Rx, Ry, Pi / 2, -Pi / 2, false);
+  Line(Right, Bottom - Ry);
+  TurnedArc(Right - Rx, Bottom - Ry, Rx, Ry, 0, -Pi / 2, false);
+  Line(Left + Rx, Bottom);
+  TurnedArc(Left + Rx, Bottom - Ry, Rx, Ry, -Pi / 2, -Pi / 2, false);
+  Line(Left, Top + Ry);
+  TurnedArc(Left + Rx, Top + Ry, Rx, Ry, Pi, -Pi / 2, false);
   FPage.ClosePath();
 }
 
@@ -653,6 +765,7 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
   case EMR_BEGINPATH:
     // A new path replaces one that was ended but never painted.
     FPath.clear();
+    FPathText.clear();
     FPathMode = true;
     MoveTo(DC.CurrentPosition);
     return;
@@ -661,6 +774,7 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   case EMR_ABORTPATH:
     FPath.clear();
+    FPathText.clear();
     FPathMode = false;
     return;
   case EMR_CLOSEFIGURE:
@@ -692,6 +806,8 @@ void TEMWParser::DrawRecord(const TEmfRecord& R) {
     return;
   case EMR_SELECTCLIPPATH:
     FPathMode = false;
+    // Glyphs are not made part of a clip: the clip is the path's lines alone.
+    FPathText.clear();
     if (FPath.empty())
       return;
     CloseClip();
@@ -758,9 +874,11 @@ void TEMWParser::DrawBox(const TEmfRecord& R) {
   const int32_t CornerW = R.Type == EMR_ROUNDRECT ? R.Int32(24) : 0;
   const int32_t CornerH = R.Type == EMR_ROUNDRECT ? R.Int32(28) : 0;
   Shape(rBox, [&] {
-    if (!AxisAligned() && R.Type != EMR_ROUNDRECT) {
+    if (!AxisAligned()) {
       // A turned box is drawn through its transformed corners.
-      if (R.Type == EMR_RECTANGLE) {
+      if (R.Type == EMR_ROUNDRECT) {
+        TurnedRoundRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, CornerW, CornerH);
+      } else if (R.Type == EMR_RECTANGLE) {
         MoveTo(TPoint{Rect.Left, Rect.Top});
         LineTo(TPoint{Rect.Right, Rect.Top});
         LineTo(TPoint{Rect.Right, Rect.Bottom});
@@ -779,7 +897,6 @@ void TEMWParser::DrawBox(const TEmfRecord& R) {
     } else if (R.Type == EMR_ELLIPSE) {
       FPage.CanvasEllipse(A.X, A.Y, B.X, B.Y);
     } else {
-      // FIXME: a round rectangle under a turning transform is drawn on its turned corners' box.
       FPage.CanvasRoundRect(RoundToInt(A.X), RoundToInt(A.Y), RoundToInt(B.X), RoundToInt(B.Y),
                             RoundToInt(CornerW * SizeX()), RoundToInt(CornerH * SizeY()));
     }
@@ -787,11 +904,15 @@ void TEMWParser::DrawBox(const TEmfRecord& R) {
 }
 
 // EMR_ARC, EMR_CHORD, EMR_PIE and EMR_ARCTO: the page draws counter-clockwise as seen on the
-// canvas, so a clockwise arc, or a mapping that mirrors one axis, swaps the end points.
-// FIXME: under a world transform that turns, the arc is drawn in the box of its turned corners.
+// canvas, so a clockwise arc, or a mapping that mirrors one axis, swaps the end points. Under a
+// world transform that turns, the arc is built in logical units and placed through it.
 void TEMWParser::DrawArc(const TEmfRecord& R) {
   const TRect Rect = R.RectL(8);
   const TPoint StartL = R.PointL(24), EndL = R.PointL(32);
+  if (!AxisAligned()) {
+    DrawTurnedArc(R.Type, Rect, StartL, EndL);
+    return;
+  }
   TPDFPoint A, B;
   CanvasBox(Rect, A, B);
   TPDFPoint S = Canvas(StartL), E = Canvas(EndL);
@@ -834,6 +955,45 @@ void TEMWParser::DrawArc(const TEmfRecord& R) {
   });
 }
 
+void TEMWParser::DrawTurnedArc(uint32_t Type, const TRect& Rect, const TPoint& StartL,
+                               const TPoint& EndL) {
+  const double Cx = (double(Rect.Left) + Rect.Right) / 2, Cy = (double(Rect.Top) + Rect.Bottom) / 2;
+  const double Rx = std::fabs(double(Rect.Right) - Rect.Left) / 2;
+  const double Ry = std::fabs(double(Rect.Bottom) - Rect.Top) / 2;
+  auto AngleOf = [&](const TPoint& P) { return std::atan2(-(P.Y - Cy) * Rx, (P.X - Cx) * Ry); };
+  const double Start = AngleOf(StartL);
+  double Sweep = AngleOf(EndL) - Start;
+  // The direction is the logical one; the transform shows it mirrored where it mirrors.
+  if (FState->DC.ArcDirection == 2) {
+    if (Sweep > 0)
+      Sweep -= 2 * Pi;
+  } else if (Sweep < 0) {
+    Sweep += 2 * Pi;
+  }
+  auto OnEllipse = [&](double A) {
+    return TPoint{RoundToInt(Cx + Rx * std::cos(A)), RoundToInt(Cy - Ry * std::sin(A))};
+  };
+  TEmfDeviceState& DC = FState->DC;
+  if (Type == EMR_ARCTO) {
+    Shape(rStroke, [&] {
+      if (!FPathMode)
+        MoveTo(DC.CurrentPosition);
+      TurnedArc(Cx, Cy, Rx, Ry, Start, Sweep, false);
+    });
+    DC.CurrentPosition = OnEllipse(Start + Sweep);
+    return;
+  }
+  Shape(Type == EMR_ARC ? rStroke : rFill, [&] {
+    TurnedArc(Cx, Cy, Rx, Ry, Start, Sweep, true);
+    if (Type == EMR_PIE) {
+      const TPDFPoint Centre = Canvas(Cx, Cy);
+      FPage.CanvasLineTo(Centre.X, Centre.Y);
+    }
+    if (Type != EMR_ARC)
+      FPage.ClosePath();
+  });
+}
+
 void TEMWParser::DrawAngleArc(const TEmfRecord& R) {
   const TPoint Centre = R.PointL(8);
   const double Radius = R.UInt32(16);
@@ -851,6 +1011,11 @@ void TEMWParser::DrawAngleArc(const TEmfRecord& R) {
     const TPDFPoint First = At(Start);
     const TPDFPoint P = Canvas(First.X, First.Y);
     FPage.CanvasLineTo(P.X, P.Y);
+    if (!AxisAligned()) {
+      const double Turn = std::fabs(Sweep) >= 360 ? 2 * Pi : Sweep * Pi / 180;
+      TurnedArc(Centre.X, Centre.Y, Radius, Radius, Start * Pi / 180, Turn, false);
+      return;
+    }
     const TPDFPoint A = Canvas(Centre.X - Radius, Centre.Y - Radius);
     const TPDFPoint B = Canvas(Centre.X + Radius, Centre.Y + Radius);
     if (std::fabs(Sweep) >= 360)
@@ -866,6 +1031,7 @@ void TEMWParser::DrawAngleArc(const TEmfRecord& R) {
 
 void TEMWParser::PaintPath(uint32_t Type) {
   FPathMode = false;
+  PaintPathText(Type);
   if (FPath.empty())
     return;
   std::vector<std::string> Path = std::move(FPath);

@@ -82,6 +82,11 @@ private:
   void LineTo(const TPoint& P);
   void CurveTo(const TPoint& P1, const TPoint& P2, const TPoint& P3);
   void TurnedEllipse(double Left, double Top, double Right, double Bottom);
+  void TurnedArc(double Cx, double Cy, double Rx, double Ry, double Start, double Sweep, bool Move);
+  void TurnedRoundRect(double Left, double Top, double Right, double Bottom, double CornerW,
+                       double CornerH);
+  void PaintPathText(uint32_t Type);
+  void DrawTurnedArc(uint32_t Type, const TRect& Rect, const TPoint& StartL, const TPoint& EndL);
 
   // ---- painting: the state a shape needs goes out before its path, its operator after it
   bool PenVisible() const;
@@ -125,6 +130,8 @@ private:
   // Lines of the path being built, kept off the page until a record paints or clips with it,
   // so that nothing written in between can split or end it.
   std::vector<std::string> FPath;
+  // Text objects written inside the path being built, painted with it.
+  std::vector<std::string> FPathText;
   // The clip: its path lines, whether it is in force for drawing, and whether its q is open
   // (it is closed around text and set up again after it).
   std::vector<std::string> FClipLines;

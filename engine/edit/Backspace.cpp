@@ -25,11 +25,22 @@ bool IsLowSurrogateAt(const std::string& Text, int32_t Index) {
 }  // namespace
 
 void TMVEditMVData::DeleteCharBackward(bool WholeWord, bool ClusterMode, bool Again) {
-  (void)Again;
   const int32_t C = GetCaretItemNo();
   if (C < 0 || ChosenItem != nullptr)
     return;
-  BackspaceAt(C, GetCaretOffset(), WholeWord, ClusterMode);
+  int32_t Offs = GetCaretOffset();
+  // 1. A repeated Backspace comes from the end of the draw item before: on an item's last draw
+  // item that is the item's end, also where the line leaves out what the item ends with.
+  if (Again) {
+    int32_t DrawNo = CaretDrawItem;
+    if (CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count() &&
+        CaretPositions.Items(CaretPosIndex).DrawItemIndex >= 0)
+      DrawNo = CaretPositions.Items(CaretPosIndex).DrawItemIndex;
+    if (DrawNo >= 0 && DrawNo < DrawItems.Count() &&
+        (DrawNo + 1 >= DrawItems.Count() || DrawItems[DrawNo + 1]->ItemNo != C))
+      Offs = GetItemEndOffset(C);
+  }
+  BackspaceAt(C, Offs, WholeWord, ClusterMode);
 }
 
 void TMVEditMVData::BackspaceAt(int32_t C, int32_t Offs, bool WholeWord, bool ClusterMode) {

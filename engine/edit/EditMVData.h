@@ -426,7 +426,9 @@ public:
   // path, or at a paragraph's end the join with the next paragraph.
   void DeleteCharForward(bool WholeWord, bool Again);
   // The Backspace key: what lies before the caret (see Backspace.cpp). WholeWord: to the start
-  // of the word (Ctrl); ClusterMode: one whole character (set by the Delete key).
+  // of the word (Ctrl); ClusterMode: one whole character (set by the Delete key); Again: a
+  // Backspace repeated from the end of the line before, so that on an item's last line the
+  // caret stands for the item's end.
   void DeleteCharBackward(bool WholeWord, bool ClusterMode, bool Again);
   // A typed single-byte character (converted with the keyboard's code page for a Unicode
   // current style), and typed text in the encoding of the current text style (Key: its

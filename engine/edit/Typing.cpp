@@ -126,6 +126,8 @@ void TMVEditMVData::TypeAsNewItem(const std::string& Text) {
 }
 
 void TMVEditMVData::TypeText(const std::string& Text, char Key) {
+  // Key, the character's single-byte form, comes with the text for the key handling that calls
+  // this; what is typed is Text alone.
   (void)Key;
   // 1.
   if (GetStyle() == nullptr || GetSelectionSubData() != nullptr || !CanDeleteSelection()) {

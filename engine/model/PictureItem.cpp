@@ -3,7 +3,9 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MarrowViewError.h"
 #include "platform/Numbers.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/pictures/Bitmap.h"
+#include "platform/pictures/JPEGImage.h"
 
 namespace {
 std::unique_ptr<TCustomMVItemInfo> MakePicture(TCustomMVData* D) { return std::make_unique<TMVGraphicItemInfo>(D); }
@@ -133,10 +135,20 @@ void TMVGraphicItemInfo::UpdatePaletteInfo(TMVPaletteAction Action, bool ForceRe
   const bool WantsCopies = Action == mvpaCreateCopies || Action == mvpaCreateCopiesEx;
   if (!WantsCopies || ForceRecreate || Palette == 0)
     ImageCopy.reset();
-  // FIXME: giving a picture a palette needs palette support in the picture classes; until then
-  // mvpaAssignPalette leaves the picture as it is and copies are plain copies.
-  if (WantsCopies && Palette != 0 && !ImageCopy && Graphic)
+  // Pictures here are drawn in true colour: a view's palette changes nothing that is shown,
+  // and putting its entries into a palette bitmap's colour table would repaint the picture in
+  // other colours. So mvpaAssignPalette leaves the picture exactly as it is.
+  if (!WantsCopies || Palette == 0 || ImageCopy || !Graphic)
+    return;
+  if (Action == mvpaCreateCopiesEx && dynamic_cast<const TJPEGImage*>(Graphic.get()) != nullptr) {
+    auto Copy = std::make_unique<TBitmap>(Graphic->Width(), Graphic->Height(), pf24bit);
+    Copy->Canvas().Draw(0, 0, *Graphic);
+    ImageCopy = std::move(Copy);
+  } else {
     ImageCopy = mvx::CopyGraphic(*Graphic);
+  }
+  if (auto* Bitmap = dynamic_cast<TBitmap*>(ImageCopy.get()))
+    Bitmap->SetIgnorePalette(true);
 }
 
 bool TMVGraphicItemInfo::SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value) {

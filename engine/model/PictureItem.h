@@ -35,6 +35,10 @@ public:
   void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;
   // The animator follows the item (mvx::AnimatorFactory).
   void UpdateForDocument(TCustomMVData* Document) override;
+  // Palette mode: mvpaCreateCopies and mvpaCreateCopiesEx (given a palette) keep a copy of the
+  // picture in ImageCopy (a bitmap for a JPEG picture with mvpaCreateCopiesEx; a bitmap copy
+  // ignores its palette); any other action, a forced recreation or no palette drops it first.
+  // mvpaAssignPalette leaves the picture as it is: it is drawn in true colour.
   void UpdatePaletteInfo(TMVPaletteAction Action, bool ForceRecreate, uintptr_t Palette) override;
   bool SetExtraIntProperty(TMVExtraItemProperty Prop, int32_t Value) override;
   bool GetExtraIntProperty(TMVExtraItemProperty Prop, int32_t& Value) const override;

@@ -721,7 +721,16 @@ AnsiString RawUnicodeToAnsi(uint32_t CodePage, const std::string& Raw) {
 
 std::string KeyboardAnsiToRawUnicode(const std::string& Text) { return AnsiToRawUnicode(GetKeyboardCodePage(), Text); }
 
-bool CanConvertToCodePage(uint32_t /*CodePage*/, const std::string& /*Raw*/) { return false; }
+bool CanConvertToCodePage(uint32_t CodePage, const std::string& Raw) {
+  RaiseIfOdd(Raw);
+  // Only a page that converts both ways, and text that comes back unchanged from it: a
+  // character the page lacks turns into "?" or loses a mark on the way.
+  const WideString W = BytesToWide(Raw);
+  AnsiString Bytes;
+  WideString Back;
+  return mvx::TryWideToAnsi(CodePage, W, Bytes) && mvx::TryAnsiToWide(CodePage, Bytes, Back) &&
+         Back == W;
+}
 
 void SwapUTF16ByteOrder(char16_t* Units, int32_t Count) {
   for (int32_t I = 0; I < Count; ++I)

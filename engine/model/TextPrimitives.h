@@ -131,7 +131,8 @@ std::string AnsiToUTF8ByCodePage(uint32_t CodePage, const std::string& Text);
 // The same fallbacks, the last being one "?" per code unit.
 AnsiString RawUnicodeToAnsi(uint32_t CodePage, const std::string& Raw);
 std::string KeyboardAnsiToRawUnicode(const std::string& Text);
-// Always false: text that reaches it stays Unicode.
+// Whether every character of Raw has a form in CodePage that reads back as the same character
+// (false for a page that cannot be converted). The same odd-length check as above.
 bool CanConvertToCodePage(uint32_t CodePage, const std::string& Raw);
 void SwapUTF16ByteOrder(char16_t* Units, int32_t Count);
 // Skips a leading U+FEFF; skips a leading U+FFFE and byte-swaps the rest. Units and Count are

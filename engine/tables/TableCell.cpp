@@ -5,6 +5,7 @@
 #include "engine/tables/TableCellPrinting.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
+#include "engine/tables/TableLayout.h"
 #include "engine/tables/TableNativeFormat.h"
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/MarrowView.h"
@@ -18,7 +19,9 @@
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
 #include "platform/PropertyRegistry.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/pictures/Bitmap.h"
 
 // Construction ----------------------------------------------------------------------------------
 
@@ -517,17 +520,86 @@ void TMVTableCellData::GetItemBackgroundOf(const TCustomMVData& Items, int32_t I
     if (Color != clNone)
       return;
   }
-  // 3. The cell's colour, then what lies behind the cell: the table's colour.
+  // 3. The cell's colour; the area is the item's first line in the cell's box.
   Color = FColor;
-  if (Color != clNone)
+  const bool CellPicture = FBackground != nullptr && FBackground->HasImage();
+  if (!CellPicture && Color != clNone)
     return;
-  if (const TMVTableItemInfo* Table = GetTable())
-    Color = Table->GetEffectiveColor(false);
-  if (Color != clNone)
-    return;
-  // 4. Transparent table and cell: the owner document's background behind the table.
-  // FIXME: background pictures of the cell and the table are drawn into Bitmap by table drawing.
+  const auto* Formatted = dynamic_cast<const TCustomMVFormattedData*>(&Items);
+  int32_t DrawNo = -1;
+  if (Formatted != nullptr)
+    Formatted->GetItemFirstDrawItem(ItemNo, DrawNo);
   TMVTableItemInfo* Table = GetTable();
-  if (auto* Owner = Table ? Table->FormattedOwner() : nullptr)
-    Owner->GetItemBackground(Table->GetItemNo(), R, ContentOnly, Color, Bitmap, UseBitmap);
+  TCustomMVFormattedData* Owner = Table ? Table->FormattedOwner() : nullptr;
+  TMVBackground* TableBack = Table ? Table->TableBackground() : nullptr;
+  const bool TablePicture = TableBack != nullptr && TableBack->HasImage();
+  const TColor TableColor = Table ? Table->GetEffectiveColor(false) : clNone;
+  if (Formatted == nullptr || DrawNo < 0 || DrawNo >= Formatted->DrawItems.Count() ||
+      (!CellPicture && !TablePicture)) {
+    // No picture anywhere: a colour, or what lies behind the table.
+    if (Color == clNone)
+      Color = TableColor;
+    if (Color == clNone && Owner != nullptr)
+      Owner->GetItemBackground(Table->GetItemNo(), R, ContentOnly, Color, Bitmap, UseBitmap);
+    return;
+  }
+  const TMVDrawLineInfo& D = *Formatted->DrawItems[DrawNo];
+  TRect Area{D.Left, D.Top, D.Left + D.Width, D.Top + D.Height};
+  if (ContentOnly) {
+    const TCustomMVItemInfo& Item = *Items.GetItem(ItemNo);
+    const int32_t X = D.Left + Item.GetSpacingX();
+    const int32_t Y = D.Top + Item.GetSpacingY();
+    Area = TRect{X, Y, X + Item.GetImageWidth(Style), Y + Item.GetImageHeight(Style)};
+  }
+  // The cell's own items stand inside its padding; an editor's stand in the box, below its top
+  // by the alignment offset.
+  const bool Edited = &Items != this;
+  const int32_t BoxX = Edited ? 0 : CellHPadding();
+  const int32_t BoxY = (Edited ? 0 : CellVPadding()) + std::max(0, GetVAlignOffset());
+  Area = TRect{Area.Left + BoxX, Area.Top + BoxY, Area.Right + BoxX, Area.Bottom + BoxY};
+  if (Area.Width() <= 0 || Area.Height() <= 0)
+    return;
+  const auto Fill = [](TBitmap& Target, TColor With) {
+    if (With == clNone)
+      return;
+    Target.Canvas().Brush().SetStyle(bsSolid);
+    Target.Canvas().Brush().SetColor(TColor(ColorToRGB(With)));
+    Target.Canvas().FillRect(TRect{0, 0, Target.Width(), Target.Height()});
+  };
+  if (Bitmap == nullptr)
+    Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetSize(Area.Width(), Area.Height());
+  UseBitmap = true;
+  // 4. and 5. A coloured cell, or one whose picture covers it, hides what lies behind it.
+  const bool CellHidesBehind =
+      CellPicture && (Color != clNone || !FBackground->NeedsColorFill());
+  if (!CellHidesBehind) {
+    // 6. Behind the cell: the table's picture over its colour, or over what lies behind the
+    // table when it has neither colour nor an opaque picture.
+    const int32_t TableW = Table && Table->Layout ? Table->Layout->TableWidth : Left + Width;
+    const int32_t TableH = Table && Table->Layout ? Table->Layout->TableHeight : Top + Height;
+    const TRect InTable{Area.Left + Left, Area.Top + Top, Area.Right + Left, Area.Bottom + Top};
+    const bool TableHidesBehind =
+        TableColor != clNone || (TablePicture && !TableBack->NeedsColorFill());
+    if (TableHidesBehind) {
+      Fill(*Bitmap, TableColor);
+    } else if (Owner != nullptr) {
+      TColor BehindColor = clNone;
+      std::unique_ptr<TBitmap> Behind;
+      bool BehindIsBitmap = false;
+      Owner->GetItemBackground(Table->GetItemNo(), R, false, BehindColor, Behind, BehindIsBitmap);
+      Fill(*Bitmap, BehindColor);
+      if (BehindIsBitmap && Behind != nullptr && !Behind->Empty())
+        Bitmap->Canvas().CopyRect(TRect{0, 0, Area.Width(), Area.Height()}, Behind->Canvas(), InTable);
+    }
+    if (TablePicture)
+      TableBack->Draw(Bitmap->Canvas(), InTable, 0, 0, 0, 0, TableW, TableH, clNone, false, false);
+  } else {
+    Fill(*Bitmap, Color);
+  }
+  // 7. The cell's picture over what is there.
+  if (CellPicture)
+    FBackground->Draw(Bitmap->Canvas(), Area, 0, 0, 0, 0, Width, Height, clNone, false, false);
+  if (Color == clNone)
+    Color = TableColor;
 }

@@ -155,7 +155,9 @@ public:
   void* GetInplaceEditor() override { return CellEditor; }
   void DestroyInplaceEditor() override;
   // The paragraph colour, the selection colour of a selected cell, the cell colour, then the
-  // table's colour; see TableCell.cpp.
+  // table's colour; with a picture in the cell or the table, Bitmap holds the item's first line
+  // as the table paints it: the cell's picture over the table's, over what lies behind the
+  // table when neither colour nor an opaque picture hides it.
   void GetItemBackground(int32_t ItemNo, const TRect& R, bool ContentOnly, TColor& Color,
                          std::unique_ptr<TBitmap>& Bitmap, bool& UseBitmap) override;
   // The same for item ItemNo of Items, the document holding the cell's items (the cell itself,

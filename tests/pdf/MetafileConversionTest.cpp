@@ -258,12 +258,24 @@ TEST(MetafileConversion, ShapesPensBrushesAndPaths) {
                 Stock(NULL_BRUSH), Rec(EMR_FILLPATH, {0, 0, 0, 0}),
                 Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
            ""},
-          {"text inside a path is drawn as text; the move that goes on with the path ends it",
+          {"text inside a path is painted with it, its outlines stroked with the pen, and the "
+           "move that goes on with the path ends it",
            Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
                 TextW(0, 0, u"a", {9}), Rec(EMR_MOVETOEX, {4, 4}), Rec(EMR_LINETO, {8, 4}),
                 Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
-           "BT\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n0 0 0 RG\n[] 0 d\n0.75 w\n"
-           "0 842 m\n3 839 m\n6 839 l\nS"},
+           "q\n0 0 0 RG\n[] 0 d\n0.75 w\nBT\n1 Tr\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n"
+           "(a) Tj\nET\nQ\n0 0 0 RG\n[] 0 d\n0.75 w\n0 842 m\n3 839 m\n6 839 l\nS"},
+          {"text inside a filled path clips a fill of the page in the brush's colour",
+           Emf({Font(1, -16, 0, u"Arial"), Select(1), Stock(NULL_PEN), Stock(GRAY_BRUSH),
+                Rec(EMR_BEGINPATH, {}), TextW(0, 0, u"a", {9}), Rec(EMR_ENDPATH, {}),
+                Rec(EMR_FILLPATH, {0, 0, 0, 0})}),
+           "q\nBT\n7 Tr\n/F0 12 Tf\n-0.672 Tc\n1 0 0 1 0 831.5 Tm\n(a) Tj\nET\n"
+           "0.502 0.502 0.502 rg\n-75000 75842 150000 -150000 re\nf\nQ\n0.502 0.502 0.502 rg\n"
+           "0 842 m\nf*"},
+          {"text inside a path given up is not drawn",
+           Emf({Font(1, -16, 0, u"Arial"), Select(1), Rec(EMR_BEGINPATH, {}),
+                TextW(0, 0, u"a", {9}), Rec(EMR_ABORTPATH, {})}),
+           ""},
           {"pixels are one device pixel in their own colour",
            Emf({Rec(EMR_SETPIXELV, {4, 8, 0x00FF00})}), "0 1 0 rg\n3 836 0.75 -0.75 re\nf"},
       });
@@ -594,8 +606,9 @@ TInk PlayerInk(const std::string& Bytes) {
   return Ink;
 }
 
-// The converted page rendered at 96 dpi, where a canvas unit is a pixel.
-TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
+// The converted page rendered at 96 dpi, where a canvas unit is a pixel: its gray bytes, row
+// by row (empty after a failure).
+std::vector<uint8_t> PdfGray(const std::string& Bytes, TempDir& Dir) {
   const std::string Path = Dir.File("ink.pdf");
   WritePdf(
       Path, [](TPDFDocument& D) { D.SetResolution(96); },
@@ -610,14 +623,22 @@ TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
   for (int Fields = 0; Fields < 4; ++At)
     if (At + 1 < Pgm.size() && std::isspace(uint8_t(Pgm[At])))
       ++Fields;
-  TInk Ink;
-  if (Pgm.size() - At < size_t(InkWidth) * InkHeight) {
+  if (At > Pgm.size() || Pgm.size() - At < size_t(InkWidth) * InkHeight) {
     ADD_FAILURE() << "short render";
-    return Ink;
+    return {};
   }
+  return std::vector<uint8_t>(Pgm.begin() + ptrdiff_t(At),
+                              Pgm.begin() + ptrdiff_t(At + size_t(InkWidth) * InkHeight));
+}
+
+TInk PdfInk(const std::string& Bytes, TempDir& Dir) {
+  const std::vector<uint8_t> Gray = PdfGray(Bytes, Dir);
+  TInk Ink;
+  if (Gray.empty())
+    return Ink;
   for (int32_t Y = 0; Y < InkHeight; ++Y)
     for (int32_t X = 0; X < InkWidth; ++X)
-      if (uint8_t(Pgm[At + size_t(Y) * InkWidth + size_t(X)]) < 128)
+      if (Gray[size_t(Y) * InkWidth + size_t(X)] < 128)
         Ink.Add(X, Y);
   return Ink;
 }
@@ -648,6 +669,100 @@ TEST(MetafileConversion, NestedWorldTransformsLandWhereThePlayerDrawsThem) {
            Poly16(EMR_POLYGON16, {{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Rec(EMR_RESTOREDC, {-1}),
            Transform(EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 30, 0}, MWT_LEFTMULTIPLY),
            Box(EMR_RECTANGLE, {20, 20, 40, 40})}));
+}
+
+// Round rectangles and arcs under a world transform that turns them, and one that also
+// stretches and mirrors: the rendered page has ink at logical points inside the shape and none
+// at points outside it (the sharp corners a round rectangle cuts off, the part of the ellipse
+// an arc or pie leaves out), each placed through the transform.
+TEST(MetafileConversion, TurnedRoundRectanglesAndArcsCoverTheirTurnedShape) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const float C = 0.8660254f, S = 0.5f;  // 30 degrees
+  const TXForm Turns[] = {{C, S, -S, C, 90, 10}, {1.2f * C, 1.2f * S, S, -C, 60, 90}};
+  using TProbes = std::vector<TPoint>;
+  const struct {
+    const char* Name;
+    std::vector<std::string> Shape;
+    TProbes Ink, Clear;
+  } Cases[] = {
+      {"round rectangle",
+       {Rec(EMR_ROUNDRECT, {0, 0, 80, 50, 30, 20})},
+       {{40, 25}, {40, 3}, {77, 25}, {40, 47}, {3, 25}},
+       {{2, 2}, {78, 2}, {2, 48}, {78, 48}, {40, -5}, {-5, 25}}},
+      {"chord",
+       {Rec(EMR_CHORD, {0, 0, 80, 60, 80, 0, 0, 60})},
+       {{20, 20}, {40, 4}, {4, 30}},
+       {{60, 40}, {2, 2}, {40, 56}}},
+      {"pie",
+       {Rec(EMR_PIE, {0, 0, 80, 60, 80, 30, 40, 0})},
+       {{60, 15}, {44, 4}, {76, 26}},
+       {{20, 15}, {60, 45}, {20, 45}, {78, 2}}},
+      {"clockwise pie",
+       {Rec(EMR_SETARCDIRECTION, {2}), Rec(EMR_PIE, {0, 0, 80, 60, 80, 30, 40, 0})},
+       {{20, 15}, {60, 45}, {20, 45}},
+       {{60, 15}, {2, 58}}},
+      {"arc",
+       {Pen(1, PS_SOLID, 5, 0), Select(1), Rec(EMR_ARC, {0, 0, 80, 60, 80, 0, 0, 60})},
+       {{40, 0}, {0, 30}},
+       {{80, 30}, {40, 60}, {40, 30}, {20, 20}}},
+  };
+  TempDir Dir;
+  for (const TXForm& Turn : Turns)
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      std::vector<std::string> Records = {Stock(BLACK_BRUSH), Stock(NULL_PEN),
+                                          Transform(EMR_SETWORLDTRANSFORM, Turn)};
+      Records.insert(Records.end(), Case.Shape.begin(), Case.Shape.end());
+      const std::vector<uint8_t> Gray = PdfGray(Emf(Records), Dir);
+      ASSERT_EQ(Gray.size(), size_t(InkWidth) * InkHeight);
+      auto GrayAt = [&](const TPoint& P) {
+        const int32_t X = int32_t(std::lround(P.X * Turn.eM11 + P.Y * Turn.eM21 + Turn.eDx));
+        const int32_t Y = int32_t(std::lround(P.X * Turn.eM12 + P.Y * Turn.eM22 + Turn.eDy));
+        EXPECT_TRUE(X >= 0 && X < InkWidth && Y >= 0 && Y < InkHeight) << X << "," << Y;
+        return X >= 0 && X < InkWidth && Y >= 0 && Y < InkHeight ? Gray[size_t(Y) * InkWidth + size_t(X)]
+                                                                 : uint8_t(255);
+      };
+      for (const TPoint& P : Case.Ink)
+        EXPECT_LT(GrayAt(P), 128) << "ink at " << P.X << "," << P.Y;
+      for (const TPoint& P : Case.Clear)
+        EXPECT_GE(GrayAt(P), 128) << "no ink at " << P.X << "," << P.Y;
+    }
+}
+
+// Glyphs of text inside a path, filled with a black brush while the text colour is white,
+// cover the pixels the same text in black covers; stroked with a thin pen they give only their
+// outlines; a path given up shows nothing.
+TEST(MetafileConversion, TextInsideAPathIsPaintedAsThePath) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const std::vector<std::string> Start = {Font(1, -80, 0, u"Arial"), Select(1)};
+  auto Picture = [&](std::vector<std::string> Records) {
+    Records.insert(Records.begin(), Start.begin(), Start.end());
+    return Emf(Records);
+  };
+  const std::string Text = TextW(10, 20, u"HO", {60, 60});
+  TempDir Dir;
+  const TInk Plain = PdfInk(Picture({Text}), Dir);
+  ASSERT_GT(Plain.Count, 500);
+  const TInk Filled =
+      PdfInk(Picture({Rec(EMR_SETTEXTCOLOR, {0xFFFFFF}), Stock(NULL_PEN), Stock(BLACK_BRUSH),
+                      Rec(EMR_BEGINPATH, {}), Text, Rec(EMR_ENDPATH, {}), Rec(EMR_FILLPATH, {0, 0, 0, 0})}),
+             Dir);
+  EXPECT_NEAR(double(Filled.Count), double(Plain.Count), 0.05 * double(Plain.Count));
+  EXPECT_NEAR(Filled.Left, Plain.Left, 1);
+  EXPECT_NEAR(Filled.Top, Plain.Top, 1);
+  EXPECT_NEAR(Filled.Right, Plain.Right, 1);
+  EXPECT_NEAR(Filled.Bottom, Plain.Bottom, 1);
+  const TInk Outlined =
+      PdfInk(Picture({Rec(EMR_SETTEXTCOLOR, {0xFFFFFF}), Stock(BLACK_PEN), Rec(EMR_BEGINPATH, {}),
+                      Text, Rec(EMR_ENDPATH, {}), Rec(EMR_STROKEPATH, {0, 0, 0, 0})}),
+             Dir);
+  EXPECT_GT(Outlined.Count, 100);
+  EXPECT_LT(Outlined.Count, Plain.Count * 3 / 4);
+  EXPECT_NEAR(Outlined.Left, Plain.Left, 2);
+  EXPECT_NEAR(Outlined.Right, Plain.Right, 2);
+  const TInk Abandoned =
+      PdfInk(Picture({Rec(EMR_BEGINPATH, {}), Text, Rec(EMR_ABORTPATH, {})}), Dir);
+  EXPECT_EQ(Abandoned.Count, 0);
 }
 
 TEST(MetafileConversion, PathBuiltAcrossStateAndPolyRecordsFillsWhereThePlayerFillsIt) {

@@ -269,6 +269,26 @@ TEST(BackspaceKey, WhatGoesBeforeTheCaret) {
     ExpectEdit(T, Case);
 }
 
+// A repeated Backspace stands for the end of its item when the caret is on the item's last
+// line, wherever on it; on an earlier line of the item the caret's own place counts.
+TEST(BackspaceKey, ARepeatedBackspaceOnAnItemsLastLineTakesItsEnd) {
+  TInsertDocument T;
+  const TEdit Again = [](TInsertData& D) { D.DeleteCharBackward(false, false, true); };
+  ExpectEdit(T, {"on the last line", "ab c^d", Again, "ab c^"});
+  const struct {
+    int32_t Width;
+    const char* After;
+  } Cases[] = {{400, "ab c^"}, {17, "^b cd"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Width);
+    T.Doc.ClientWidth = Case.Width;
+    T.Load("a^b cd");
+    Again(T.Doc);
+    EXPECT_EQ(T.Dump(), Case.After);
+  }
+  T.Doc.ClientWidth = 400;
+}
+
 TEST(BackspaceKey, AtTheDocumentStartOnlyAPageBreakGoes) {
   TInsertDocument T;
   T.Load("^abc");

@@ -20,6 +20,7 @@
 #include "platform/metafile/MetafileCanvas.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
+#include "platform/pictures/JPEGImage.h"
 
 using namespace mvx::test;
 using namespace mvx::emf;
@@ -120,6 +121,83 @@ TEST_F(DrawingTest, PaletteCopyIsDrawnInsteadOfThePicture) {
   Item.ImageCopy = SolidBitmap(10, 8, Green);
   Item.Draw(*Canvas, 0, 0, &Style, 0);
   EXPECT_EQ(Pixel(5, 5), Green);
+}
+
+// Palette updates: copies only in the copying modes with a palette (a JPEG picture becomes a
+// bitmap in the extended mode), dropped by every other update; the picture itself is never
+// changed, also not by the palette assignment, which has nothing to do in true colour.
+TEST(PicturePalette, CopiesFollowTheModeAndThePictureStaysAsItIs) {
+  const auto MakePalettePicture = [] {
+    auto B = std::make_unique<TBitmap>(4, 2, pf8bit);
+    B->SetPaletteColors({Red, Green, Blue});
+    B->SetPixel(0, 0, Green);
+    B->SetPixel(3, 1, Blue);
+    return B;
+  };
+  const auto MakeJpeg = [] {
+    auto J = std::make_unique<TJPEGImage>();
+    auto Source = SolidBitmap(8, 8, Red);
+    J->Assign(Source.get());
+    return J;
+  };
+  const struct {
+    const char* Name;
+    bool Jpeg;
+    TMVPaletteAction Action;
+    uintptr_t Palette;
+    const char* CopyClass;  // nullptr: no copy afterwards
+  } Cases[] = {
+      {"copies of a bitmap", false, mvpaCreateCopies, 1, "TBitmap"},
+      {"extended copies of a bitmap", false, mvpaCreateCopiesEx, 1, "TBitmap"},
+      {"copies of a JPEG", true, mvpaCreateCopies, 1, "TJPEGImage"},
+      {"extended copies of a JPEG", true, mvpaCreateCopiesEx, 1, "TBitmap"},
+      {"copies without a palette", false, mvpaCreateCopies, 0, nullptr},
+      {"the palette assigned to a bitmap", false, mvpaAssignPalette, 1, nullptr},
+      {"the palette assigned to a JPEG", true, mvpaAssignPalette, 1, nullptr},
+      {"nothing", false, mvpaDoNothing, 1, nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TGraphic> Picture;
+    if (C.Jpeg)
+      Picture = MakeJpeg();
+    else
+      Picture = MakePalettePicture();
+    TMVGraphicItemInfo Item(nullptr, std::move(Picture), mvvaBaseline);
+    const TGraphic* Shown = Item.Graphic.get();
+    if (C.CopyClass == nullptr)
+      Item.ImageCopy = SolidBitmap(2, 2, White);  // left from an earlier update
+    Item.UpdatePaletteInfo(C.Action, false, C.Palette);
+    EXPECT_EQ(Item.Graphic.get(), Shown);
+    if (auto* B = dynamic_cast<TBitmap*>(Item.Graphic.get())) {
+      EXPECT_EQ(B->PixelFormat(), pf8bit);
+      const std::vector<TColor> Colors = B->PaletteColors();
+      ASSERT_GE(Colors.size(), 3u);
+      EXPECT_EQ(std::vector<TColor>(Colors.begin(), Colors.begin() + 3), (std::vector<TColor>{Red, Green, Blue}));
+      EXPECT_EQ(B->Pixel(0, 0), Green);
+      EXPECT_EQ(B->Pixel(3, 1), Blue);
+    } else {
+      EXPECT_EQ(static_cast<TJPEGImage*>(Item.Graphic.get())->PixelFormat(), jf24Bit);
+    }
+    if (C.CopyClass == nullptr) {
+      EXPECT_EQ(Item.ImageCopy, nullptr);
+      continue;
+    }
+    ASSERT_NE(Item.ImageCopy, nullptr);
+    EXPECT_EQ(Item.ImageCopy->ClassName(), C.CopyClass);
+    EXPECT_EQ(Item.ImageCopy->Width(), Item.Graphic->Width());
+    if (auto* Copy = dynamic_cast<TBitmap*>(Item.ImageCopy.get())) {
+      EXPECT_TRUE(Copy->IgnorePalette());
+      EXPECT_EQ(Copy->Pixel(0, 0), C.Jpeg ? Red : Green);
+    }
+    // A copy already there is kept, unless recreation is forced.
+    Item.ImageCopy = SolidBitmap(2, 2, White);
+    Item.UpdatePaletteInfo(C.Action, false, C.Palette);
+    EXPECT_EQ(Item.ImageCopy->Width(), 2);
+    Item.UpdatePaletteInfo(C.Action, true, C.Palette);
+    ASSERT_NE(Item.ImageCopy, nullptr);
+    EXPECT_EQ(Item.ImageCopy->Width(), Item.Graphic->Width());
+  }
 }
 
 // Records what Draw does on a metafile canvas.

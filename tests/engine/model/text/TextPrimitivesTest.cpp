@@ -12,6 +12,7 @@
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/MarrowViewError.h"
+#include "platform/CodePage.h"
 #include "platform/ComponentStream.h"
 #include "platform/ObjectText.h"
 #include "platform/Stream.h"
@@ -140,6 +141,30 @@ TEST(Conversion, DoubleByteCharsetsAgreeWithIcu) {
   }
 }
 
+TEST(Conversion, CanConvertToCodePageOnlyWithoutLoss) {
+  const struct {
+    uint32_t CodePage;
+    std::u16string Text;
+    bool Expected;
+  } Cases[] = {
+      {1252, u"", true},
+      {1252, u"abc \u00E9\u20AC", true},
+      {1252, u"a\u0416", false},            // Cyrillic is not in the Western page
+      {1251, u"\u0416\u0436", true},
+      {1252, u"\U0001F600", false},         // outside every single-byte page
+      {1252, u"e\u0301", false},            // composed to one byte, so it does not read back the same
+      {1252, u"?", true},                    // the default character itself is kept
+      {932, u"\u65E5\u672C", true},
+      {932, u"\u0416\u00E9", false},
+      {65001, u"\u0416\U0001F600", true},
+      {12345, u"abc", false},                // a page that cannot be converted
+      {12345, u"", false},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(CanConvertToCodePage(C.CodePage, Raw(C.Text)), C.Expected)
+        << C.CodePage << " " << mvx::WideToUtf8(C.Text);
+}
+
 TEST(Conversion, FallbacksAndOddLengths) {
   EXPECT_EQ(AnsiToRawUnicode(1251, ""), "");
   // A code page that cannot be converted is read in the system code page (1252 here).
@@ -149,8 +174,8 @@ TEST(Conversion, FallbacksAndOddLengths) {
   EXPECT_EQ(RawUnicodeToAnsi(1252, Raw(u"a\u0416\U0001F600")), "a???");
   EXPECT_EQ(AnsiToUTF8ByCodePage(1251, "\xC0\xE1"), "\xD0\x90\xD0\xB1");
   EXPECT_EQ(AnsiToUTF8ByCodePage(1251, ""), "");
-  EXPECT_FALSE(CanConvertToCodePage(1252, Raw(u"abc")));
-  for (auto Call : {+[] { RawUnicodeToAnsi(1252, "abc"); }, +[] { RawUnicodeToWideString("abc"); }}) {
+  for (auto Call : {+[] { RawUnicodeToAnsi(1252, "abc"); }, +[] { RawUnicodeToWideString("abc"); },
+                    +[] { CanConvertToCodePage(1252, "abc"); }}) {
     try {
       Call();
       ADD_FAILURE() << "no exception";

@@ -226,6 +226,62 @@ TEST_F(InplacePaintingTest, AnItemsBackgroundInTheEditedCellIsTheCells) {
   }
 }
 
+// Pictures of the cell and the table reach the items inside: the background under an item's
+// line is the cell's picture (in the cell's place) over the table's (in the table's place),
+// unless the cell's colour or its opaque picture hides the table.
+TEST_F(InplacePaintingTest, AnItemsBackgroundCarriesTheCellsAndTheTablesPictures) {
+  enum TShows { Table_, Cell_, Colour };
+  const struct {
+    const char* Name;
+    bool TablePicture;
+    bool CellPicture;
+    TColor CellColor;
+    TShows Shows;
+  } Cases[] = {
+      {"the table's picture behind a clear cell", true, false, clNone, Table_},
+      {"the cell's picture over the table's", true, true, clNone, Cell_},
+      {"the cell's picture over its colour", false, true, clAqua, Cell_},
+      {"the cell's colour over the table's picture", true, false, clAqua, Colour},
+  };
+  const auto TablePicture = TwoColourBitmap(10, 10, clRed, clYellow);
+  const auto CellPicture = TwoColourBitmap(8, 8, clBlue, clLime);
+  Table->SetColor(clNone);
+  TMVTableCellData& Cell = *Table->GetCell(1, 1);
+  Cell.SetItemTextRaw(0, "alpha");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table->SetBackgroundImage(C.TablePicture ? TablePicture.get() : nullptr);
+    Table->SetBackgroundStyle(C.TablePicture ? mvbsTiled : mvbsColor);
+    Cell.SetBackgroundImage(C.CellPicture ? CellPicture.get() : nullptr);
+    Cell.SetBackgroundStyle(C.CellPicture ? mvbsTiled : mvbsColor);
+    Cell.SetColor(C.CellColor);
+    ShowFormatted();
+    TColor Color = clNone;
+    std::unique_ptr<TBitmap> Bitmap;
+    bool UseBitmap = false;
+    Cell.GetItemBackground(0, TRect{}, false, Color, Bitmap, UseBitmap);
+    if (C.Shows == Colour) {
+      EXPECT_FALSE(UseBitmap);
+      EXPECT_EQ(Color, C.CellColor);
+      continue;
+    }
+    ASSERT_TRUE(UseBitmap);
+    ASSERT_NE(Bitmap, nullptr);
+    const TMVDrawLineInfo& D = *Cell.DrawItems[0];
+    ASSERT_EQ(Bitmap->Width(), D.Width);
+    ASSERT_EQ(Bitmap->Height(), D.Height);
+    // The line's place in the cell's box, and in the table.
+    const int32_t InCellX = D.Left + 6, InCellY = D.Top + 6 + std::max(0, Cell.GetVAlignOffset());
+    for (int32_t X = 0; X < D.Width; ++X) {
+      const int32_t Y = D.Height / 2;
+      const TColor Expected =
+          C.Shows == Cell_ ? ((InCellX + X) % 8 < 4 ? clBlue : clLime)
+                           : ((Cell.Left + InCellX + X) % 10 < 5 ? clRed : clYellow);
+      ASSERT_EQ(ColorToRGB(Bitmap->Pixel(X, Y)), ColorToRGB(Expected)) << X << "," << InCellY + Y;
+    }
+  }
+}
+
 // The document drawn onto a bitmap of the view's size (as for a picture of it, not on the view):
 // the text of the cell being edited is drawn where it stands with the editor closed.
 TEST_F(InplacePaintingTest, AnEditedCellDrawnElsewhereShowsTheEditorsTextInItsPlace) {
