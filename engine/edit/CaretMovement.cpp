@@ -410,15 +410,19 @@ void TMVEditMVData::ExtendSelectionToCaret() {
 
 void TMVEditMVData::AfterSelectionChanged(bool Scroll) {
   DoSelectionChanged();
-  if (SelEndDrawNo >= 0 && SelEndDrawNo < DrawItems.Count()) {
-    int32_t Offs = SelEndOffs;
-    CaretDrawItem = SelEndDrawNo;
-    SkipMarkerDrawItem(true, Offs);
-    SelEndDrawNo = CaretDrawItem;
-    SelEndOffs = Offs;
-    BuildCaretPositions(Offs - 2);
-  }
+  MoveCaretToSelectionEnd();
   UpdateCaret(Scroll, false, false);
+}
+
+void TMVEditMVData::MoveCaretToSelectionEnd() {
+  if (SelEndDrawNo < 0 || SelEndDrawNo >= DrawItems.Count())
+    return;
+  int32_t Offs = SelEndOffs;
+  CaretDrawItem = SelEndDrawNo;
+  SkipMarkerDrawItem(true, Offs);
+  SelEndDrawNo = CaretDrawItem;
+  SelEndOffs = Offs;
+  BuildCaretPositions(Offs - 2);
 }
 
 // --- Caret queries ----------------------------------------------------------------------------

@@ -109,7 +109,12 @@ void TMVEditMVData::CheckItemResizer() {
     CloseItemResizer();
 }
 
-void TMVEditMVData::DoSelectionChanged() {
+void TMVEditMVData::DoSelectionChanged(bool CaretMayMove) {
+  // A selection made with the mouse takes the caret to where the pointer left it.
+  if (CaretMayMove && SelEndDrawNo >= 0) {
+    MoveCaretToSelectionEnd();
+    UpdateCaret(false, false, false);
+  }
   const bool Had = ItemResizer != nullptr;
   CloseItemResizer();
   if (Had || ItemResizer != nullptr)

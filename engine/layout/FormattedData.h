@@ -312,8 +312,9 @@ public:
   // The mouse is over item ItemNo of Document (-1: over no item), whose own hint is Text:
   // forwarded to the absolute root document.
   virtual void ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text);
-  // Selection hooks of the mouse selection and the editor; nothing here.
-  virtual void DoSelectionChanged() {}
+  // Selection hooks of the mouse selection and the editor; nothing here. The selection changed;
+  // with CaretMayMove (a selection made with the mouse) an editor puts its caret at the moving end.
+  virtual void DoSelectionChanged(bool CaretMayMove = false) {}
   virtual void DoCurrentSelectionChanged() {}
   virtual void DoCaretMoved() {}
   virtual void DoDropSelection() {}

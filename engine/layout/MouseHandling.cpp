@@ -137,7 +137,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
     if (HoverDrawNo >= 0) {
       SelStartDrawNo = SelEndDrawNo = HoverDrawNo;
       SelStartOffs = SelEndOffs = 1;
-      DoSelectionChanged();
+      DoSelectionChanged(true);
     }
     return;
   }
@@ -209,7 +209,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
       }
     }
   }
-  DoSelectionChanged();
+  DoSelectionChanged(true);
   Invalidate();
 }
 
@@ -251,7 +251,7 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
       Changed = ExtendMouseSelection(PX + HS, PY + VS);
     }
     if (Changed) {
-      DoSelectionChanged();
+      DoSelectionChanged(!ByLines);
       Refresh();
     }
   }
@@ -347,7 +347,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       SelectingInfo.reset();
       UpdateHoverDrawItem(X, Y, HS, VS);
       AfterMouseSelection();
-      DoSelectionChanged();
+      DoSelectionChanged(true);
       if (SelectionExists(false, false))
         ActivateInParent();
       Invalidate();
@@ -363,7 +363,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       if (D >= 0 && (Before || After)) {
         SelStartDrawNo = SelEndDrawNo = D;
         SelStartOffs = SelEndOffs = O;
-        DoSelectionChanged();
+        DoSelectionChanged(true);
         Refresh();
         DoSelect();
       }
