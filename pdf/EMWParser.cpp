@@ -40,6 +40,15 @@ int32_t RoundToInt(double Value) {
   return int32_t(std::floor(Finite(Value) + 0.5));
 }
 
+// A font's height and width, in logical units, stay within a million: far beyond anything a
+// page shows (its text is at most 10000 points), and small enough that every measure of the
+// font realised at that size (ascent plus descent, advances) stays a 32-bit number.
+constexpr int32_t FontSizeLimit = 1000000;
+void BoundFontSize(TLogFont& Font) {
+  Font.lfHeight = std::clamp(Font.lfHeight, -FontSizeLimit, FontSizeLimit);
+  Font.lfWidth = std::clamp(Font.lfWidth, -FontSizeLimit, FontSizeLimit);
+}
+
 // Records that leave an open run of text open: the state records text output depends on, and
 // the text records themselves.
 bool KeepsTextMode(uint32_t Type) {
@@ -327,6 +336,10 @@ void TEMWParser::AfterState(const TEmfRecord& R) {
   case EMR_MOVETOEX:
     if (FPathMode)
       MoveTo(FState->DC.CurrentPosition);
+    return;
+  case EMR_SELECTOBJECT:
+    // The file's font records may hold any size; the font comes into use here.
+    BoundFontSize(FState->DC.Font);
     return;
   default:
     return;

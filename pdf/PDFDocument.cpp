@@ -31,7 +31,7 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
 }
 
 TPDFDocument::TPDFDocument()
-    : FPages(std::make_unique<TPDFPages>(*this)), FFonts(std::make_unique<TPDFFonts>(*this)),
+    : FActions(std::make_unique<TPDFActions>(*this)), FPages(std::make_unique<TPDFPages>(*this)), FFonts(std::make_unique<TPDFFonts>(*this)),
       FNonEmbeddedFont(std::make_unique<TStringList>()), FImages(std::make_unique<TPDFImages>()),
       FDocInfo(std::make_unique<TPDFDocInfo>()) {}
 
@@ -170,6 +170,7 @@ void TPDFDocument::ResetDocument() {
   FImages->Clear();
   FFonts->Clear();
   FPages->Clear();
+  FActions->Clear();
   FOutputBuffer.clear();
   FOutputSize = 0;
   FOutput.reset();
@@ -212,6 +213,14 @@ void TPDFDocument::AddPage() {
     FCurrentPage->PrepareContent();
   FCurrentPage = &FPages->Add();
   FCurrentPage->CreateCanvas();
+}
+
+TPDFAction& TPDFDocument::RegisterAction(std::unique_ptr<TPDFAction> Action) {
+  CheckActive();
+  TPDFAction& Registered = FActions->Add(std::move(Action));
+  if (Registered.ObjectNumber() < 1)
+    Registered.SetObjectNumber(NewObjectNumber());
+  return Registered;
 }
 
 TPDFPage& TPDFDocument::GetPage(int32_t Index) {
@@ -263,6 +272,8 @@ void TPDFDocument::FinishDocument() {
     if (!FOnePass)
       for (int32_t I = 0; I < FPages->Count(); ++I)
         FPages->Page(I).Save();
+    for (int32_t I = 0; I < FActions->Count(); ++I)
+      FActions->Action(I).Save();
     WriteCatalog();
     if (FProtectionEnabled)
       WriteEncryption();

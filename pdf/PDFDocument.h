@@ -116,6 +116,12 @@ public:
   int32_t AddMonoImage(const TMonoBits& Bits);
   TPDFImages& Images() { return *FImages; }
   TPDFFonts& Fonts() { return *FFonts; }
+  const TPDFPages& Pages() const { return *FPages; }
+  // The actions of the open document's links, written by FinishDocument after the pages.
+  TPDFActions& Actions() { return *FActions; }
+  // Takes the action into the list and numbers it; "Generation PDF file not activated" when no
+  // document is open.
+  TPDFAction& RegisterAction(std::unique_ptr<TPDFAction> Action);
   // Deflates finished pages' content while the next pages are drawn (PrepareContent).
   TDeflateQueue& DeflateQueue() { return *FDeflateQueue; }
 
@@ -186,6 +192,7 @@ private:
 
   // Declared before the pages: destroyed after them, it outlives the futures they hold.
   std::unique_ptr<TDeflateQueue> FDeflateQueue = std::make_unique<TDeflateQueue>();
+  std::unique_ptr<TPDFActions> FActions;
   std::unique_ptr<TPDFPages> FPages;
   std::unique_ptr<TPDFFonts> FFonts;
   std::unique_ptr<TStringList> FNonEmbeddedFont;

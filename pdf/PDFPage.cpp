@@ -769,22 +769,30 @@ void TPDFPage::CanvasShowImage(int32_t Index, double X, double Y, double W, doub
 
 // ---- Links and fields -------------------------------------------------------------------------
 
-TPDFCustomAnnotation* TPDFPage::SetUrl(const TRect& Rect, const std::string& Url) {
-  (void)Rect;
-  (void)Url;
-  if (FIsForm)
-    throw TPDFException(mvx::SPdfUrlOnForm);
-  return nullptr;
+TPDFActionAnnotation& TPDFPage::AddLink(const TRect& Rect, std::unique_ptr<TPDFAction> Action) {
+  auto Link = std::make_unique<TPDFActionAnnotation>(this);
+  Link->SetRect(Rect);
+  // An empty array would leave the border to each viewer; links show none.
+  Link->SetBorder("[0 0 0]");
+  Link->SetAction(std::move(Action));
+  return static_cast<TPDFActionAnnotation&>(AddAnnotation(std::move(Link)));
 }
 
-TPDFCustomAnnotation* TPDFPage::SetLinkToPage(const TRect& Rect, int32_t PageIndex,
-                                              int32_t TopOffset) {
-  (void)Rect;
-  (void)PageIndex;
-  (void)TopOffset;
+TPDFActionAnnotation& TPDFPage::SetUrl(const TRect& Rect, const std::string& Url) {
+  if (FIsForm)
+    throw TPDFException(mvx::SPdfUrlOnForm);
+  auto Action = std::make_unique<TPDFURLAction>();
+  Action->SetURL(Url);
+  return AddLink(Rect, std::move(Action));
+}
+
+TPDFActionAnnotation& TPDFPage::SetLinkToPage(const TRect& Rect, int32_t PageIndex, int32_t TopOffset) {
   if (FIsForm)
     throw TPDFException(mvx::SPdfLinkOnForm);
-  return nullptr;
+  auto Action = std::make_unique<TPDFGoToPageAction>();
+  Action->SetPageIndex(PageIndex);
+  Action->SetTopOffset(TopOffset);
+  return AddLink(Rect, std::move(Action));
 }
 
 TPDFCustomAnnotation& TPDFPage::AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation) {

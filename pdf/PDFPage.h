@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/PDFAnnotation.h"
 #include "pdf/PDFUtils.h"
 #include "platform/Types.h"
 #include "platform/graphics/Font.h"
@@ -34,21 +35,6 @@ inline constexpr const char* SPdfUrlOnForm = "Cannot create URL to watermark";
 inline constexpr const char* SPdfLinkOnForm = "Cannot create \"Link To Page\" to watermark";
 inline constexpr const char* SPdfCanvasExists = "Canvas for this page already created";
 }  // namespace mvx
-
-// The common part of the annotations and form fields a page owns: an object number and the
-// objects it writes when the page is saved.
-class TPDFCustomAnnotation {
-public:
-  virtual ~TPDFCustomAnnotation() = default;
-  // Below 1 until the page numbers it (PrepareObjects).
-  int32_t ObjectNumber() const { return FObjectNumber; }
-  void SetObjectNumber(int32_t Value) { FObjectNumber = Value; }
-  // Writes the annotation's objects; called by the owner page's Save.
-  virtual void Save() = 0;
-
-private:
-  int32_t FObjectNumber = 0;
-};
 
 // A link found in a text: its rectangle in canvas units and its address.
 struct TPDFAutoLink {
@@ -202,13 +188,18 @@ public:
   // (X, Y) is the top-left corner in canvas units.
   void CanvasShowImage(int32_t Index, double X, double Y, double W, double H, double Angle);
 
-  // ---- Links and fields. The page owns every annotation added to it.
-  // FIXME: link annotations and their actions come with the annotation writer; until then the
-  // refusal on forms is checked and nothing is created.
-  TPDFCustomAnnotation* SetUrl(const TRect& Rect, const std::string& Url);
-  TPDFCustomAnnotation* SetLinkToPage(const TRect& Rect, int32_t PageIndex, int32_t TopOffset);
+  // ---- Links and fields. The page owns every annotation added to it; the document owns the
+  // actions. Links are refused on forms ("Cannot create URL to watermark", "Cannot create "Link
+  // To Page" to watermark"), and a refused link adds nothing.
+  // A link over Rect (canvas units) that opens Url ("URL cannot be empty").
+  TPDFActionAnnotation& SetUrl(const TRect& Rect, const std::string& Url);
+  // A link over Rect that opens page PageIndex (zero-based) of the document with TopOffset
+  // canvas units below its top edge at the top of the window ("PageIndex cannot be negative",
+  // "Top Offset cannot be negative").
+  TPDFActionAnnotation& SetLinkToPage(const TRect& Rect, int32_t PageIndex, int32_t TopOffset);
   TPDFCustomAnnotation& AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation);
   int32_t AnnotationCount() const { return int32_t(FAnnotations.size()); }
+  TPDFCustomAnnotation& Annotation(int32_t Index) const { return *FAnnotations.at(size_t(Index)); }
   void ClearAnnotations() { FAnnotations.clear(); }
 
   // ---- Page size ("Page in progress" once drawing has begun) and canvas.
@@ -255,6 +246,7 @@ private:
   void WriteTextMatrix();
   void DrawTextLine(double X, double Y, double Length, double Thickness, double Angle);
   void WriteStreamPart();
+  TPDFActionAnnotation& AddLink(const TRect& Rect, std::unique_ptr<TPDFAction> Action);
 
   TPDFDocument& FDocument;
   bool FIsForm;

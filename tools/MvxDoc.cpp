@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/EngineRegistration.h"
 #include "engine/tables/TableItem.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ItemNativeData.h"
@@ -21,6 +20,7 @@
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
+#include "formats/Startup.h"
 #include "formats/html/HTMLWriter.h"
 #include "formats/mvc/MCLStream.h"
 #include "formats/rtf/RTFImport.h"
@@ -499,9 +499,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 0;
   }
-  mvx::RegisterEngineItemClasses();
-  mvx::RegisterTableItemType();
-  mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
+  mvx::RegisterEngineAndFormats();
   const std::string& Command = Args[0];
   if (Command != "dump" && Command != "convert") {
     std::fprintf(stderr, "mvx-doc: unknown command '%s'\n", Command.c_str());

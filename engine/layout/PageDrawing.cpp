@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/layout/FormattedData.h"
 #include "engine/layout/ItemLayoutDrawing.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/ItemInfo.h"
@@ -472,8 +473,25 @@ void DrawFootnotes(TCustomMainPtblMVData& Main, int32_t PageNo, TCanvas& Canvas,
   mvx::DrawNoteSeparator(*Main.Layout, PageNo, Page.Footnotes->front()->Top, false, Canvas);
 }
 
+thread_local const TMVPageDrawing* DrawingInProgress = nullptr;
+
+// Makes a drawing the one in progress while a page is drawn with it.
+class TDrawingInProgress {
+public:
+  explicit TDrawingInProgress(const TMVPageDrawing& Drawing) : FOuter(DrawingInProgress) {
+    DrawingInProgress = &Drawing;
+  }
+  ~TDrawingInProgress() { DrawingInProgress = FOuter; }
+  TDrawingInProgress(const TDrawingInProgress&) = delete;
+  TDrawingInProgress& operator=(const TDrawingInProgress&) = delete;
+
+private:
+  const TMVPageDrawing* FOuter;
+};
+
 void DrawPageOf(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
                 const TMVPageDrawing& Drawing, const TPageRun* Owner) {
+  const TDrawingInProgress InProgress(Drawing);
   TMVStyle* Style = Data.GetStyle();
   if (Style == nullptr)
     throw EMarrowViewError("Style of printable Marrowlet component is not assigned");
@@ -514,6 +532,34 @@ void DrawPageOf(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, b
 }  // namespace
 
 namespace mvx {
+
+const TMVPageDrawing* PageDrawingInProgress() {
+  return DrawingInProgress;
+}
+
+void ReportDrawnItems(TCustomMVFormattedData& Data, TPoint Origin, const TRect& Visible,
+                      const TMVPageDrawing& Drawing) {
+  if (!Drawing.OnItemRect && !Drawing.OnCheckpointPos)
+    return;
+  const IMVStyleSheet* Style = Data.GetMVStyle();
+  const TMVDrawLines& Items = Data.DrawItems;
+  for (int32_t D = 0; D < Items.Count(); ++D) {
+    const TMVDrawLineInfo& DI = *Items[D];
+    const TRect R{Origin.X + DI.Left, Origin.Y + DI.Top, Origin.X + DI.Left + DI.Width,
+                  Origin.Y + DI.Top + DI.Height};
+    if (R.Right <= Visible.Left || R.Left >= Visible.Right || R.Bottom <= Visible.Top || R.Top >= Visible.Bottom)
+      continue;
+    const TCustomMVItemInfo& Item = *Data.GetItem(DI.ItemNo);
+    const int32_t StyleNo = Data.GetItemStyleNo(DI.ItemNo);
+    const bool Jump = StyleNo >= 0 ? Style != nullptr && Style->IsJump(StyleNo)
+                                   : Item.GetBoolPropertyWithStyle(mvsqHyperlink, Style);
+    if (Jump && Drawing.OnItemRect)
+      Drawing.OnItemRect(Data, DI.ItemNo, R);
+    const bool FirstOfItem = D == 0 || Items[D - 1]->ItemNo != DI.ItemNo;
+    if (Item.Checkpoint != nullptr && FirstOfItem && Drawing.OnCheckpointPos)
+      Drawing.OnCheckpointPos(Data, DI.ItemNo, R.Left, R.Top);
+  }
+}
 
 void DrawDataPage(TCustomPrintableMVData& Data, int32_t PageNo, TCanvas& Canvas, bool Preview, bool Correction,
                   const TMVPageDrawing& Drawing) {

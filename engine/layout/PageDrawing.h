@@ -18,6 +18,7 @@ class IMVControl;
 class TBitmap;
 class TCanvas;
 class TCustomMVData;
+class TCustomMVFormattedData;
 class TGraphic;
 
 // How pages are drawn and whom drawing tells.
@@ -69,6 +70,18 @@ void DrawNoteSeparator(TMVPageLayout& Layout, int32_t PageNo, int32_t Y, bool Fu
 // The whole sheet of page PageNo, margins included, scaled into Rect of a screen canvas.
 void DrawPreview(TMVPageLayout& Layout, int32_t PageNo, TCanvas& Canvas, const TRect& Rect, bool Correction,
                  const TMVPageDrawing& Drawing);
+
+// The drawing of the page being drawn on this thread, the innermost while a table cell's page is
+// drawn inside its table's page; null outside page drawing. What is drawn in the middle of a
+// page with a drawing of its own (a cell's text) reports its hyperlinks and checkpoints to the
+// handlers of this one.
+const TMVPageDrawing* PageDrawingInProgress();
+
+// For text drawn inside a page by other means than page drawing (the cells of a table row drawn
+// whole): reports to Drawing's handlers the hyperlinks and checkpoints of Data's draw items that
+// lie in Visible, Data's point (0, 0) being drawn at Origin.
+void ReportDrawnItems(TCustomMVFormattedData& Data, TPoint Origin, const TRect& Visible,
+                      const TMVPageDrawing& Drawing);
 
 // The page colour as the colour mode prints it.
 TColor PrintableColor(TColor Color, TMVColorMode ColorMode);

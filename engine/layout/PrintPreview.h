@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "engine/layout/Scroller.h"
+#include "engine/model/DocParameters.h"
 #include "platform/Color.h"
 #include "platform/graphics/Canvas.h"
 
 class TCustomMVPrint;
 class TMetafile;
 
-enum TMVZoomMode { mvzmFullPage, mvzmPageWidth, mvzmCustom };
 enum TMVClickMode { mvcmNone, mvcmSwitchZoom };
 
 // The pen of the margins frame: silver, clear by default.

@@ -53,17 +53,28 @@ void WriteScaling(TStream& Stream, TGraphic& Graphic, int32_t ShownWidth, int32_
   }
 }
 
+// "\picwgoal%d\pichgoal%d": the natural size in twips, the size the scaling is a percentage of.
+// Readers that find no goal size take one of their own from the picture data (its resolution,
+// or a fixed number of pixels to the inch), so that the scaling alone would show the picture at
+// another size than the one the document gives it.
+std::string GoalSize(TGraphic& Graphic, const TMVRTFOptions& Options, double TwipsPerPixel) {
+  const double Twips = TwipsPerPixel > 0 ? TwipsPerPixel : 15;
+  return Format("\\picwgoal%d\\pichgoal%d",
+                {int32_t(Round(NaturalSize(Graphic, true, Options, TwipsPerPixel) * Twips)),
+                 int32_t(Round(NaturalSize(Graphic, false, Options, TwipsPerPixel) * Twips))});
+}
+
 // Rule a: a device-independent bitmap, the file header (14 bytes) left out.
-void WriteDIB(TStream& Stream, TBitmap& Bitmap, const TMVRTFOptions& Options) {
+void WriteDIB(TStream& Stream, TBitmap& Bitmap, const TMVRTFOptions& Options, double TwipsPerPixel) {
   const int32_t RowBytes = Bitmap.Height() >= 2 ? Bitmap.RowSize() : Bitmap.Width();
-  Write(Stream, Format("\\dibitmap0\\wbmwidthbytes%d\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d ",
-                       {RowBytes, Bitmap.Width(), Bitmap.Height(), Bitmap.Width() * 15, Bitmap.Height() * 15}));
+  Write(Stream, Format("\\dibitmap0\\wbmwidthbytes%d\\picw%d\\pich%d%s ",
+                       {RowBytes, Bitmap.Width(), Bitmap.Height(), GoalSize(Bitmap, Options, TwipsPerPixel)}));
   WriteRTFPictureData(Stream, SavedBytes(Bitmap), 14, Options);
 }
 
 void WriteWholeBlip(TStream& Stream, const char* Blip, TGraphic& Graphic, int32_t W, int32_t H,
-                    const TMVRTFOptions& Options) {
-  Write(Stream, Format("\\%s\\picw%d\\pich%d ", {Blip, W, H}));
+                    const std::string& Goal, const TMVRTFOptions& Options) {
+  Write(Stream, Format("\\%s\\picw%d\\pich%d%s ", {Blip, W, H, Goal}));
   WriteRTFPictureData(Stream, SavedBytes(Graphic), 0, Options);
 }
 
@@ -149,28 +160,29 @@ void WriteRTFPicture(TStream& Stream, TGraphic* Graphic, int32_t ShownWidth, int
   Write(Stream, "{\\pict");
   if (!SkipScaling)
     WriteScaling(Stream, *Graphic, ShownWidth, ShownHeight, Options, TwipsPerPixel);
+  const std::string Goal = GoalSize(*Graphic, Options, TwipsPerPixel);
   if (auto* Bitmap = dynamic_cast<TBitmap*>(Graphic)) {
     if (Options.Contains(mvrtfPNGInsteadOfBitmap)) {
       TPNGObject Png;
       Png.Assign(Bitmap);
-      WriteWholeBlip(Stream, "pngblip", Png, Png.Width(), Png.Height(), Options);
+      WriteWholeBlip(Stream, "pngblip", Png, Png.Width(), Png.Height(), Goal, Options);
     } else
-      WriteDIB(Stream, *Bitmap, Options);
+      WriteDIB(Stream, *Bitmap, Options, TwipsPerPixel);
   } else if (auto* Meta = dynamic_cast<TMetafile*>(Graphic); Meta && Meta->Enhanced() &&
                                                              !Options.Contains(mvrtfSaveEMFAsWMF)) {
-    WriteWholeBlip(Stream, "emfblip", *Meta, Meta->MMWidth(), Meta->MMHeight(), Options);
+    WriteWholeBlip(Stream, "emfblip", *Meta, Meta->MMWidth(), Meta->MMHeight(), Goal, Options);
   } else if (Meta) {
     // A plain metafile, or an enhanced one written as a plain copy: the placeable header (22
     // bytes) is left out.
     TMetafile Copy;
     Copy.Assign(Meta);
     Copy.SetEnhanced(false);
-    Write(Stream, Format("\\wmetafile8\\picw%d\\pich%d ", {Copy.MMWidth(), Copy.MMHeight()}));
+    Write(Stream, Format("\\wmetafile8\\picw%d\\pich%d%s ", {Copy.MMWidth(), Copy.MMHeight(), Goal}));
     WriteRTFPictureData(Stream, SavedBytes(Copy), 22, Options);
   } else if (dynamic_cast<TJPEGImage*>(Graphic) && Options.Contains(mvrtfSaveJpegAsJpeg)) {
-    WriteWholeBlip(Stream, "jpegblip", *Graphic, Graphic->Width(), Graphic->Height(), Options);
+    WriteWholeBlip(Stream, "jpegblip", *Graphic, Graphic->Width(), Graphic->Height(), Goal, Options);
   } else if (dynamic_cast<TPNGObject*>(Graphic)) {
-    WriteWholeBlip(Stream, "pngblip", *Graphic, Graphic->Width(), Graphic->Height(), Options);
+    WriteWholeBlip(Stream, "pngblip", *Graphic, Graphic->Width(), Graphic->Height(), Goal, Options);
   } else {
     // Anything else (an icon, a GIF, a JPEG kept as pixels) is drawn through a metafile canvas
     // onto a metafile of its size, written enhanced or as a plain metafile.
@@ -183,10 +195,10 @@ void WriteRTFPicture(TStream& Stream, TGraphic* Graphic, int32_t ShownWidth, int
     }
     if (Options.Contains(mvrtfSaveEMFDefault)) {
       Drawn.SetEnhanced(true);
-      WriteWholeBlip(Stream, "emfblip", Drawn, Drawn.MMWidth(), Drawn.MMHeight(), Options);
+      WriteWholeBlip(Stream, "emfblip", Drawn, Drawn.MMWidth(), Drawn.MMHeight(), Goal, Options);
     } else {
       Drawn.SetEnhanced(false);
-      Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d ", {Drawn.Width(), Drawn.Height()}));
+      Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d%s ", {Drawn.Width(), Drawn.Height(), Goal}));
       WriteRTFPictureData(Stream, SavedBytes(Drawn), 22, Options);
     }
   }
@@ -204,7 +216,7 @@ void WriteRTFImageListPicture(TStream& Stream, const TCustomImageList* Images, i
   if (Options.Contains(mvrtfSaveBitmapDefault)) {
     TBitmap Bitmap;
     Images->GetBitmap(Index, Bitmap);
-    WriteDIB(Stream, Bitmap, Hex);
+    WriteDIB(Stream, Bitmap, Hex, 15);
   } else {
     TMetafile Meta;
     Meta.SetEnhanced(false);
@@ -215,7 +227,7 @@ void WriteRTFImageListPicture(TStream& Stream, const TCustomImageList* Images, i
       Images->Draw(Canvas, 0, 0, Index, true);
       Canvas.Close();
     }
-    Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d ", {Meta.Width(), Meta.Height()}));
+    Write(Stream, Format("\\wmetafile1\\picw%d\\pich%d%s ", {Meta.Width(), Meta.Height(), GoalSize(Meta, Hex, 15)}));
     WriteRTFPictureData(Stream, SavedBytes(Meta), 22, Hex);
   }
   Write(Stream, "}");

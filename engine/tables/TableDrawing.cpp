@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/layout/FormattedData.h"
+#include "engine/layout/PageDrawing.h"
 #include "engine/model/FormatServices.h"
 #include "engine/model/MVStyle.h"
 #include "engine/tables/TableInplaceData.h"
@@ -687,6 +688,9 @@ void TTablePainter::PaintCellContents(TMVTableCellData& Cell, const TRect& Box, 
   Cell.PaintTo(FCanvas, R, false, false, (FFlags & mvtpfCellFlag) != 0, (FFlags & mvtpfPrintCellFlag) != 0);
   if (AllSelected)
     Cell.SetState(OldState);
+  // A printed page is told of the cell's hyperlinks and checkpoints as of its own.
+  if (const TMVPageDrawing* Page = Printing() ? mvx::PageDrawingInProgress() : nullptr)
+    mvx::ReportDrawnItems(Cell, TPoint{OriginX, OriginY}, Visible, *Page);
 }
 
 // An edited cell's items are in its editor: drawn onto another canvas than the editor's window,

@@ -831,6 +831,11 @@ void TMVTablePrintInfo::DrawCutCell(TCanvas& Canvas, const TRect& Box, int32_t B
     Copy->ClientHeight = std::max(Inside - Offset, 1);
     TMVPageDrawing Drawing;
     Drawing.ColorMode = ColorMode;
+    // The cell's hyperlinks and checkpoints are reported as the page's own.
+    if (const TMVPageDrawing* Page = mvx::PageDrawingInProgress()) {
+      Drawing.OnItemRect = Page->OnItemRect;
+      Drawing.OnCheckpointPos = Page->OnCheckpointPos;
+    }
     // Under its pictures lie the table's and the cell's backgrounds.
     Drawing.OwnerBackground = [&](TBitmap& Bitmap, int32_t BX, int32_t BY) {
       const TMVDeviceResolution& R = Copy->Resolution;

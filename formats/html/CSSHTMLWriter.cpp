@@ -353,8 +353,6 @@ void TMVCSSHTMLWriter::OpenMarkerParagraph(int32_t ItemNo, TMVMarkerItemInfo& Ma
   }
   WriteListTransition(&Marker);
   WriteParaBoundary(ItemNo, true);
-  OpenListMarker = &Marker;
-  ListItemOpen = true;
   std::string Tag =
       Level.HasNumbering() ? "<li value=" + MakeHTMLIntValue(Marker.Counter, P.Options) : "<li";
   if (const std::string Attr = GetCSSParaAttr(ItemNo, true); !Attr.empty())
@@ -362,7 +360,7 @@ void TMVCSSHTMLWriter::OpenMarkerParagraph(int32_t ItemNo, TMVMarkerItemInfo& Ma
   const TParaInfo& Para = ParaOf(ItemNo);
   Tag +=
       GetHTMLListItemStyle(Marker, Sheet.ListStyles(), "", Para.LeftIndent(), Para.FirstIndent());
-  Write(Tag + ">");
+  OpenListItemTag(Tag + ">");
   OpenParaStyle = -1;
 }
 

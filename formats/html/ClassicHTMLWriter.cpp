@@ -141,12 +141,11 @@ void TMVClassicHTMLWriter::OpenListItem(int32_t ItemNo, TMVMarkerItemInfo& Marke
                                         const TMVListLevel& Level) {
   WriteListTransition(&Marker);
   WriteParaBoundary(ItemNo, true);
-  OpenListMarker = &Marker;
-  ListItemOpen = true;
   if (Level.HasNumbering())
-    Write("<li value=" + MakeHTMLIntValue(Marker.Counter, P.Options) + PageBreakAttr(ItemNo) + ">");
+    OpenListItemTag("<li value=" + MakeHTMLIntValue(Marker.Counter, P.Options) +
+                    PageBreakAttr(ItemNo) + ">");
   else
-    Write("<li" + PageBreakAttr(ItemNo) + ">");
+    OpenListItemTag("<li" + PageBreakAttr(ItemNo) + ">");
 }
 
 std::string TMVClassicHTMLWriter::PageBreakAttr(int32_t ItemNo) const {

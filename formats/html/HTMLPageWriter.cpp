@@ -15,6 +15,7 @@
 #include "engine/model/TextItem.h"
 #include "engine/model/TextPrimitives.h"
 #include "engine/tables/TableItem.h"
+#include "formats/html/HTMLPictures.h"
 #include "platform/CodePage.h"
 #include "platform/Format.h"
 #include "platform/Unicode.h"
@@ -45,6 +46,30 @@ bool IsUnreservedURLByte(uint8_t C) {
   default:
     return true;
   }
+}
+
+// The charset of fonts whose bytes are glyph numbers.
+constexpr uint8_t SymbolCharset = 2;
+
+// ASCII as it is, every other character as a numeric reference: right in a page of any
+// ASCII-based encoding.
+std::string NonASCIIAsReferences(const WideString& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    uint32_t CodePoint = Text[I];
+    if (CodePoint < 0x80) {
+      Result += char(CodePoint);
+      continue;
+    }
+    if (CodePoint >= 0xD800 && CodePoint <= 0xDBFF && I + 1 < Text.size() &&
+        Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
+      CodePoint = 0x10000 + ((CodePoint - 0xD800) << 10) + (uint32_t(Text[I + 1]) - 0xDC00);
+      ++I;
+    }
+    Result += "&#" + std::to_string(CodePoint) + ";";
+  }
+  return Result;
 }
 
 }  // namespace
@@ -206,14 +231,20 @@ void TMVHTMLPageWriter::WritePendingCheckpoint(const std::string& Prefix) {
 
 std::string TMVHTMLPageWriter::GetHyperlinkOpenTag(int32_t ItemNo,
                                                    const std::string& ExtraAttributes) {
-  std::string Target, Extras;
+  // The target the item keeps (a string tag), unless the application's hook says otherwise.
+  const TCustomMVItemInfo& Item = *Doc.GetItem(ItemNo);
+  std::string Target =
+      std::holds_alternative<std::string>(Item.Tag) ? std::get<std::string>(Item.Tag) : "";
+  std::string Extras;
   if (P.Hooks && P.Hooks->WriteHyperlink)
-    P.Hooks->WriteHyperlink(Doc.GetItem(ItemNo)->JumpId + Doc.FirstJumpNo, Doc, ItemNo, Target,
-                            Extras);
+    P.Hooks->WriteHyperlink(Item.JumpId + Doc.FirstJumpNo, Doc, ItemNo, Target, Extras);
   if (Target.empty() && Extras.empty())
     return "";
-  // The target is encoded as a URL after it is in the page's encoding.
-  Target = Utf8FromCodePage(Target, Sheet.DefCodePage());
+  // A URL is percent-encoded UTF-8 whatever the page's encoding. A target read from a file
+  // holds the bytes its percent escapes stood for, which are UTF-8; other bytes are text in the
+  // document's code page.
+  if (WideToUtf8(Utf8ToWide(Target)) != Target)
+    Target = WideToUtf8(AnsiToWide(Sheet.DefCodePage(), Target));
   Extras = Utf8FromCodePage(Extras, Sheet.DefCodePage());
   const std::string Extra = Extras.empty() ? "" : " " + Extras;
   const std::string Attributes = ExtraAttributes.empty() ? "" : " " + ExtraAttributes;
@@ -261,7 +292,15 @@ std::string TMVHTMLPageWriter::GetItemText(int32_t ItemNo, bool SymbolEntities) 
   }
   if (Symbol)
     return SymbolTextToHTMLEntities(Text);
-  return Utf8FromCodePage(Raw ? Text : EscapeHTMLTextBlanks(Text), Doc.GetStyleCodePage(StyleNo));
+  const std::string Html = Raw ? Text : EscapeHTMLTextBlanks(Text);
+  const uint32_t CodePage = Doc.GetStyleCodePage(StyleNo);
+  if (UTF8())
+    return Utf8FromCodePage(Html, CodePage);
+  // The page is in the code page of text style 0: text in another one keeps its characters as
+  // references. Symbol fonts' bytes are glyph numbers, not characters of a code page.
+  if (CodePage == Doc.GetStyleCodePage(0) || Style.Charset() == SymbolCharset)
+    return Html;
+  return NonASCIIAsReferences(AnsiToWide(CodePage, Html));
 }
 
 TMVMarkerItemInfo* TMVHTMLPageWriter::MarkerAt(int32_t ItemNo) const {
@@ -275,19 +314,82 @@ const TMVListLevel* TMVHTMLPageWriter::MarkerLevel(int32_t ItemNo) const {
   return Marker ? Marker->GetLevelInfo(Sheet.ListStyles()) : nullptr;
 }
 
+bool TMVHTMLPageWriter::NestsInOpenListItem(int32_t ItemNo) const {
+  if (OpenListLevels.empty() || ItemNo >= Doc.GetItemCount() ||
+      P.Options.Contains(mvsoMarkersAsText) || !MarkerLevel(ItemNo))
+    return false;
+  const TMVMarkerItemInfo& Marker = *MarkerAt(ItemNo);
+  return Marker.ListNo == OpenListNo && Marker.Level > OpenListLevels.back().Level;
+}
+
+void TMVHTMLPageWriter::CloseListLevelsAbove(int32_t Level) {
+  while (!OpenListLevels.empty() && OpenListLevels.back().Level > Level) {
+    if (OpenListLevels.back().ItemOpen)
+      WriteLine("</li>");
+    WriteLine(OpenListLevels.back().CloseTag);
+    OpenListLevels.pop_back();
+  }
+  if (OpenListLevels.empty())
+    OpenListNo = -1;
+}
+
 void TMVHTMLPageWriter::WriteListTransition(const TMVMarkerItemInfo* Marker) {
-  if (Marker) {
-    WriteHTMLListTransition(Out, *Marker, OpenListMarker, CSSVersion, Sheet.ListStyles());
+  const size_t LevelsBefore = OpenListLevels.size();
+  if (!Marker || Marker->ListNo != OpenListNo) {
+    CloseListLevelsAbove(-1);
+  } else {
+    CloseListLevelsAbove(Marker->Level);
+    // The item before, at this level, holds the lists just closed.
+    if (!OpenListLevels.empty() && OpenListLevels.back().Level == Marker->Level &&
+        OpenListLevels.back().ItemOpen) {
+      WriteLine("</li>");
+      OpenListLevels.back().ItemOpen = false;
+    }
+  }
+  if (!Marker) {
+    if (OpenListLevels.size() != LevelsBefore)
+      Write(CRLF());
     return;
   }
-  if (OpenListMarker)
-    WriteHTMLLevelTags(Out, *OpenListMarker, OpenListMarker->Level, CSSVersion, Sheet.ListStyles(),
-                       -1);
-  OpenListMarker = nullptr;
+  // A list inside a list belongs to an item of the outer one: the open item, or one without a
+  // marker of its own for a level that has no item.
+  OpenListNo = Marker->ListNo;
+  bool Opened = false;
+  for (int32_t L = OpenListLevels.empty() ? 0 : OpenListLevels.back().Level + 1; L <= Marker->Level;
+       ++L) {
+    const TMVListLevel* Level = Marker->GetLevelInfoAt(Sheet.ListStyles(), L);
+    if (!Level)
+      continue;
+    if (!OpenListLevels.empty() && !OpenListLevels.back().ItemOpen) {
+      Write("<li style=\"list-style-type: none;\">");
+      OpenListLevels.back().ItemOpen = true;
+    }
+    TMemoryStream Tag;
+    Level->WriteHTMLOpenTag(Tag, CSSVersion);
+    Write(std::string(static_cast<const char*>(Tag.Memory()), size_t(Tag.Size())));
+    OpenListLevels.push_back({L, Level->HasNumbering() ? "</ol>" : "</ul>", false});
+    Opened = true;
+  }
+  if (Opened || OpenListLevels.size() != LevelsBefore)
+    Write(CRLF());
+}
+
+void TMVHTMLPageWriter::OpenListItemTag(const std::string& Tag) {
+  Write(Tag);
+  if (!OpenListLevels.empty())
+    OpenListLevels.back().ItemOpen = true;
+  ListItemOpen = true;
 }
 
 void TMVHTMLPageWriter::CloseOpenListItem(int32_t ItemNo) {
-  WriteLine("</li>");
+  // An item that holds the list of the next paragraph stays open until that list ends.
+  if (NestsInOpenListItem(ItemNo)) {
+    Write(CRLF());
+  } else {
+    WriteLine("</li>");
+    if (!OpenListLevels.empty())
+      OpenListLevels.back().ItemOpen = false;
+  }
   WriteParaBoundary(ItemNo, false);
   ListItemOpen = false;
 }
@@ -308,19 +410,23 @@ std::string TMVHTMLPageWriter::PictureLocation(TGraphic& Graphic, int32_t ItemNo
 
 std::string TMVHTMLPageWriter::SavePicture(TCustomMVData& Owner, TGraphic& Graphic,
                                            TColor BackColor) {
+  // The application's picture hook first.
   std::string Location;
-  if (!P.Options.Contains(mvsoOverrideImages)) {
-    Location = Owner.DoSaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter, BackColor);
-  } else {
-    // The application's picture hook first, then the numbered file, replacing one of that name.
-    bool DoDefault = true;
-    Owner.GetAbsoluteRootData()->SaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter,
-                                            Location, DoDefault);
-    if (DoDefault)
-      Owner.SaveImageForHTML(1, P.ImagesPrefix, Location, Graphic, BackColor, true, P.ImageCounter,
-                             P.Path);
-  }
-  return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
+  bool DoDefault = true;
+  Owner.GetAbsoluteRootData()->SaveImage2(Graphic, 1, P.Path, P.ImagesPrefix, P.ImageCounter,
+                                          Location, DoDefault);
+  if (!DoDefault)
+    return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
+  // Then the next numbered file beside the page, in a format browsers show. The page's own
+  // pictures are replaced at every save; other names in use only when the options ask.
+  const bool Replace = P.ReplaceOwnPictures || P.Options.Contains(mvsoOverrideImages);
+  const std::string FileName = NextPictureFileName(P.Path, P.ImagesPrefix, P.ImageCounter,
+                                                   "." + WebPictureExtension(Graphic), Replace);
+  SaveWebPicture(Graphic, BackColor, FileName);
+  const size_t PrefixFolder = P.ImagesPrefix.rfind('/');
+  const std::string Folder =
+      PrefixFolder == std::string::npos ? "" : P.ImagesPrefix.substr(0, PrefixFolder + 1);
+  return FileNameToURL(Folder + FileName.substr(FileName.rfind('/') + 1));
 }
 
 std::string TMVHTMLPageWriter::RelativeToPage(const std::string& FileName) const {
@@ -377,6 +483,7 @@ void TMVHTMLPageWriter::WriteNestedBody(TCustomMVData& Nested, TColor Color) {
   TMVHTMLSaveParams Params;
   Params.Path = P.Path;
   Params.ImagesPrefix = P.ImagesPrefix;
+  Params.ReplaceOwnPictures = P.ReplaceOwnPictures;
   Params.Options = P.Options;
   Params.Options.Include(mvsoMiddleOnly).Exclude(mvsoFirstOnly).Exclude(mvsoLastOnly);
   Params.Color = Color;

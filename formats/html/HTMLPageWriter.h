@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/html/HTMLWriter.h"
 
@@ -77,8 +78,9 @@ protected:
   // The body of Nested written by the same kind of writer (cells, notes).
   void WriteNestedBody(TCustomMVData& Nested, TColor Color);
   std::string BackgroundImageLocation(const TMVBackground& Background);
-  // Saves a picture as the next numbered file beside the page (replacing an existing file of
-  // that name only under mvsoOverrideImages) and answers its location.
+  // Saves a picture as the next numbered file beside the page (unless the application's hook
+  // places it) and answers its location. A name in use is replaced only when it is one of the
+  // page's own pictures or under mvsoOverrideImages, and never when it is not a plain file.
   std::string SavePicture(TCustomMVData& Owner, TGraphic& Graphic, TColor BackColor);
   // A file name inside the page's folder as a name relative to it; others unchanged.
   std::string RelativeToPage(const std::string& FileName) const;
@@ -86,11 +88,19 @@ protected:
   // file it is saved to.
   std::string PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName,
                               TColor BackColor, TCustomMVData& Owner);
-  // List tags between the open marker and Marker (null: close every open list).
+  // List tags from the open lists to those of Marker's item (null: close every open list). A
+  // deeper level opens inside the open item of the level above, so that lists nest as HTML
+  // wants them.
   void WriteListTransition(const TMVMarkerItemInfo* Marker);
+  // Writes the opening tag of Marker's list item, after WriteListTransition.
+  void OpenListItemTag(const std::string& Tag);
+  // Ends the open list item's paragraph before the paragraph at ItemNo (the item count at the
+  // end): the item is closed unless that paragraph is a list item nested in it.
+  void CloseOpenListItem(int32_t ItemNo);
+  bool NestsInOpenListItem(int32_t ItemNo) const;
+  void CloseListLevelsAbove(int32_t Level);
   const TMVListLevel* MarkerLevel(int32_t ItemNo) const;
   TMVMarkerItemInfo* MarkerAt(int32_t ItemNo) const;
-  void CloseOpenListItem(int32_t ItemNo);
 
   // --- Tables (TableHTML.cpp) ---
   void WriteTable(TMVTableItemInfo& Table, int32_t ItemNo);
@@ -106,8 +116,16 @@ protected:
   const int32_t Depth;
   TMVHTMLBulletInfos OwnBulletImages;
   TMVHTMLBulletInfos* BulletImages;
-  TMVMarkerItemInfo* OpenListMarker = nullptr;  // the marker of the innermost open list
-  bool ListItemOpen = false;
+  // The open lists, outermost first, with their closing tag and whether an item is open in
+  // each; all of one list (OpenListNo, -1 when none is open).
+  struct TOpenListLevel {
+    int32_t Level;
+    std::string CloseTag;
+    bool ItemOpen;
+  };
+  std::vector<TOpenListLevel> OpenListLevels;
+  int32_t OpenListNo = -1;
+  bool ListItemOpen = false;  // the paragraph being written is a list item
   int32_t CheckpointCount = 0;
 };
 

@@ -32,6 +32,16 @@ std::string FolderOf(const std::string& FileName) {
   return Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
 }
 
+// The page's file name without its folder and its extension: "page" for "/a/page.html".
+std::string StemOf(const std::string& FileName) {
+  const size_t Slash = FileName.rfind('/');
+  std::string Name = Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
+  const size_t Dot = Name.rfind('.');
+  if (Dot != std::string::npos && Dot > 0)
+    Name.resize(Dot);
+  return Name;
+}
+
 }  // namespace
 
 bool SaveHTMLToStream(TCustomMVData& Document, TStream& Stream, TMVHTMLSaveParams& Params) {
@@ -47,10 +57,18 @@ bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTM
                     bool Classic) {
   try {
     TAtomicFileStream File(FileName);
-    Params.Path = FolderOf(FileName);
-    Params.BulletImages = nullptr;
-    const bool Written = Classic ? SaveHTMLToStream(Document, File, Params)
-                                 : SaveCSSHTMLToStream(Document, File, Params);
+    // The caller's parameters, with what this file decides; the counters go back to the caller.
+    TMVHTMLSaveParams Page = Params;
+    Page.Path = FolderOf(FileName);
+    Page.BulletImages = nullptr;
+    if (Page.ImagesPrefix.empty()) {
+      Page.ImagesPrefix = StemOf(FileName) + "_";
+      Page.ReplaceOwnPictures = true;
+    }
+    const bool Written = Classic ? SaveHTMLToStream(Document, File, Page)
+                                 : SaveCSSHTMLToStream(Document, File, Page);
+    Params.ImageCounter = Page.ImageCounter;
+    Params.CurrentColor = Page.CurrentColor;
     if (!Written)
       return false;  // the stream is dropped: the old file stays
     File.Commit();

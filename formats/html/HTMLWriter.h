@@ -43,6 +43,10 @@ struct TMVHTMLSaveParams {
   std::string Path;          // folder of the page; pictures are saved relative to it
   std::string Title;         // page title (document text: escaped)
   std::string ImagesPrefix;  // prefix of saved picture file names
+  // The pictures named ImagesPrefix + number are this page's own: a save replaces those of an
+  // earlier one instead of adding new names. Otherwise a name in use is skipped (unless
+  // mvsoOverrideImages).
+  bool ReplaceOwnPictures = false;
   TMVSaveOptions Options;
   TColor Color = clNone;     // page colour
   int32_t ImageCounter = 0;  // number of the next saved picture; updated by the call
@@ -68,7 +72,8 @@ bool SaveCSSHTMLToStream(TCustomMVData& Document, TStream& Stream, TMVHTMLSavePa
 
 // A page file: written to a temporary file beside FileName that replaces it only when the
 // whole page was written (an existing file is left as it was otherwise). Path is the file's
-// folder. False on any failure.
+// folder. Without an ImagesPrefix the pictures are named after the page ("page_1.png" for
+// "page.html") and are the page's own (ReplaceOwnPictures). False on any failure.
 bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTMLSaveParams& Params,
                     bool Classic);
 bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const std::string& Title,

@@ -1,5 +1,6 @@
 // A table as an HTML "table" element: attributes, CSS or both by the writer kind and the
 // options; each cell's document by the same kind of writer, body only.
+#include <algorithm>
 #include <functional>
 
 #include "engine/model/HTMLSupport.h"
@@ -107,8 +108,9 @@ public:
   std::string TableBorderColorAttrs() const {
     if (CSS)
       return "";
-    const std::string C = ::ColorToHTMLColor(T.BorderColor()),
-                      L = ::ColorToHTMLColor(T.BorderLightColor());
+    // Quoted: "#" may not stand in an unquoted attribute value.
+    const std::string C = ::ColorToHTMLColor(T.BorderColor(), true),
+                      L = ::ColorToHTMLColor(T.BorderLightColor(), true);
     switch (T.BorderStyle()) {
     case mvtbColor:
       return MakeHTMLAttr("bordercolor", C);
@@ -187,6 +189,8 @@ public:
       AppendWithSpace(Result, "background-color: " + ::ColorToHTMLColor(T.Color()) + ";");
     if (Spacing < 0)
       AppendWithSpace(Result, "border-collapse: collapse;");
+    else if (CSS)
+      AppendWithSpace(Result, BorderSpacingCSS());
     if (T.BorderWidth() > 0)
       AppendWithSpace(Result, HiddenSidesCSS(T.VisibleBorders()));
     return Result;
@@ -206,10 +210,25 @@ public:
     return Result;
   }
 
+  // The gaps between cells: horizontal, then vertical when it differs.
+  std::string BorderSpacingCSS() const {
+    const int32_t H = std::max(T.CellHSpacing(), 0), V = std::max(T.CellVSpacing(), 0);
+    return H == V ? Format("border-spacing: %dpx;", {H})
+                  : Format("border-spacing: %dpx %dpx;", {H, V});
+  }
+
+  // The gap between cells as an attribute, for the classic writer. Negative spacing makes the
+  // borders of neighbouring cells overlap: collapsed borders in CSS, else cells that touch.
+  std::string CellSpacingAttr() const {
+    if (CSS || (Spacing < 0 && UseCSS))
+      return "";
+    return MakeHTMLAttr("cellspacing", std::to_string(std::max(Spacing, 0)));
+  }
+
   std::string TableOpenTag(int32_t ItemNo, TCustomMVData& Owner) const {
     return "<table" + MakeHTMLAttr("width", FormatHTMLLength(T.BestWidth(), true)) +
            TableBorderAttr() + MakeHTMLAttr("cellpadding", std::to_string(T.CellVPadding())) +
-           TableBorderColorAttrs() + MakeHTMLAttr("cellspacing", std::to_string(Spacing)) +
+           TableBorderColorAttrs() + CellSpacingAttr() +
            BackgroundAttrs(T.BackgroundImage(), T.Color(), T.Color(), T.BackgroundImageFileName(),
                            Owner, ItemNo, clNone) +
            StyleAttr(TableCSS(ItemNo, Owner)) + ">";

@@ -234,12 +234,16 @@ void WriteTextRun(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemInf
     return;
   }
   const TFontInfos& Styles = Context.Style.TextStyles();
-  const bool Raw = StyleNo < Styles.Count() && Styles.Items(StyleNo)->Options().Contains(mvteoRTFCode);
+  const TFontInfo* Style = StyleNo < Styles.Count() ? Styles.Items(StyleNo) : nullptr;
+  const bool Raw = Style && Style->Options().Contains(mvteoRTFCode);
+  const bool Duplicate = Context.Tables.Options.Contains(mvrtfDuplicateUnicode);
+  const uint32_t CodePage = Context.Document.GetStyleCodePage(StyleNo);
   if (Item.IsUnicode())
-    Context.Out.Put(RTFUnicodeText(ItemBytesToWide(Text), Context.Document.GetStyleCodePage(StyleNo), Raw,
-                                   Context.Tables.Options.Contains(mvrtfDuplicateUnicode)));
+    Context.Out.Put(RTFUnicodeText(ItemBytesToWide(Text), CodePage, Raw, Duplicate));
+  else if (Raw || (Style && Style->Charset() == SYMBOL_CHARSET))
+    Context.Out.Put(EscapeRTFText(Text, Raw, true));  // RTF itself, or glyph codes of a symbol font
   else
-    Context.Out.Put(EscapeRTFText(Text, Raw, true));
+    Context.Out.Put(RTFSingleByteText(Text, CodePage, Context.Tables.CodePage, Duplicate));
 }
 
 bool CurrentParaIsRightToLeft(const TWriteContext& Context) {
@@ -296,6 +300,7 @@ void WriteBodyItem(TWriteContext& Context, int32_t ItemNo, const TMVStoreRange& 
 void PrepareTables(TWriteContext& Context) {
   TSharedTables& Tables = Context.Tables;
   Tables.TwipsPerPixel = 1440.0 / GetScreenPixelsPerInch();
+  Tables.CodePage = FileCodePage(Context.Style);
   BuildFontTable(Context.Style, Tables);
   BuildColorTable(Context.Document, Tables, true);
   if (Tables.Settings->Color != clWindow)

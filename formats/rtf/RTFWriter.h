@@ -70,6 +70,11 @@ std::string EscapeRTFBookmarkName(std::string_view Name);
 // UTF-16 text: ASCII through EscapeRTFText, the typographic characters as keywords (unless Raw),
 // anything else as "\uN " with, when Duplicate, its single-byte form in CodePage after it.
 std::string RTFUnicodeText(std::u16string_view Text, uint32_t CodePage, bool Raw, bool Duplicate);
+// Single-byte text in CodePage for a file whose code page is FileCodePage: escaped bytes when
+// the two are one single-byte page; otherwise every character outside ASCII as "\uN " (or its
+// keyword), followed by its bytes in CodePage when Duplicate, so that no reader has to know
+// the font's character set, and no trail byte of a double-byte character is read on its own.
+std::string RTFSingleByteText(std::string_view Text, uint32_t CodePage, uint32_t FileCodePage, bool Duplicate);
 // The two arguments of "{\leveltext%s;}{\levelnumbers%s;}" for Level. A numbering pattern that
 // the formatter refuses (more places than the nine level numbers, an index past them, a place of
 // the wrong kind) gives a bullet instead.

@@ -54,6 +54,8 @@ struct TSharedTables {
   TMVIntegerList ListOverrideBases;
   std::vector<int32_t> ListIds;  // the "\listid" of each list style
   double TwipsPerPixel = 15;
+  // The "\ansicpg" of the file: the style sheet's default code page made concrete.
+  uint32_t CodePage = 1252;
   TMVRTFOptions Options;
   const TMVRTFWriteSettings* Settings = nullptr;
   std::string Path;  // folder for files item writers make, with its trailing separator
@@ -90,6 +92,9 @@ TMVStyle& StyleSheetOf(const TCustomMVData& Document);
 // the numbers are given; the list-override counters with them.
 void BuildColorTable(TCustomMVData& Document, TSharedTables& Tables, bool AddStyleColors);
 void BuildFontTable(const TMVStyle& Style, TSharedTables& Tables);
+// The style sheet's default code page with the stand-in numbers resolved; the system code page
+// for one that single-byte RTF cannot declare (UTF-8, or a page the platform does not convert).
+uint32_t FileCodePage(const TMVStyle& Style);
 void WriteHeader(TWriteContext& Context);
 // The marker font of a level; a level that has none yet gets the default one made, as on any
 // first reading of it.

@@ -12,6 +12,7 @@
 #include "engine/model/ParaInfo.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextPrimitives.h"
+#include "platform/CodePage.h"
 #include "platform/Random.h"
 
 namespace mvx::rtfwriter {
@@ -291,6 +292,11 @@ void BuildFontTable(const TMVStyle& Style, TSharedTables& Tables) {
   }
 }
 
+uint32_t FileCodePage(const TMVStyle& Style) {
+  const uint32_t CodePage = ResolveCodePage(Style.DefCodePage());
+  return IsValidCodePage(CodePage) && CodePage != CP_UTF8 ? CodePage : SystemCodePage();
+}
+
 const TFont& LevelFont(const TMVListLevel& Level) { return const_cast<TMVListLevel&>(Level).Font(); }
 
 std::string FontFormatting(const TFont& Font, const TMVStyle& Style, const TSharedTables& Tables) {
@@ -321,7 +327,7 @@ void WriteHeader(TWriteContext& Context) {
   const TFontInfos& Text = Context.Style.TextStyles();
   const std::string Language =
       std::to_string(CharsetToLanguageId(Text.Count() > 0 ? Text.Items(0)->Charset() : DEFAULT_CHARSET));
-  std::string Out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(Context.Style.DefCodePage()) + "\\uc1\\deff0\\deflang" +
+  std::string Out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(Context.Tables.CodePage) + "\\uc1\\deff0\\deflang" +
                     Language + "\\deflangfe" + Language;
   if (Context.Document.GetBiDiMode() == mvbdLeftToRight)
     Out += "\\ltrdoc";

@@ -121,7 +121,11 @@ public:
     LayOutIfNeeded();  // step 1
     FAlignment = RowAlignment(FContext, FTable);  // step 2
     for (int32_t R = 0; R < FTable.GetRowCount(); ++R)
-      WriteRow(R);  // step 3
+      FNested ? WriteNestedRow(R) : WriteRow(R);  // step 3
+    // A table inside a cell leaves the paragraph of that cell's level open again: the cell (or
+    // its next paragraph) goes on at the containing table's depth.
+    if (FNested)
+      FContext.Out.Put("\\pard\\intbl\\itap" + std::to_string(FContext.Level) + " ");
     FContext.SkipNextPar = true;  // step 4: "\row" ended the paragraph
     // The cells left "\intbl" behind for readers that do not keep paragraph formatting in
     // groups: the next paragraph starts with "\pard".
@@ -142,20 +146,38 @@ private:
     FTable.CalcSizeForDocWidth(UnformattedDocWidth, Scratch.Canvas());
   }
 
+  // A row of a table in the main text: its definition, then its cells, each in a group.
   void WriteRow(int32_t R) {
-    std::string Out = FNested ? "{\\*\\nesttableprops" : "{";
-    Out += RowProperties(R);
+    FContext.Out.Put("{" + RowDefinition(R) + "\\pard\\intbl\\itap" + FItap + "{");
+    const TMVTableRow& Row = *FTable.TableRows->GetRow(R);
+    for (int32_t C = 0; C < Row.SlotCount(); ++C)
+      if (IsWrittenSlot(R, C))
+        WriteCellContent(Row, C);
+    FContext.Out.Put("}\\pard\\intbl\\itap" + FItap + "\\row}");
+  }
+
+  // A row of a table inside a cell, the way readers of nested tables expect it: the cells'
+  // paragraphs at the table's depth, each cell ended by "\nestcell"; then the row's definition
+  // in "\*\nesttableprops", ended there by "\nestrow"; then "\nonesttables" with a paragraph
+  // end for readers that know no nested tables (they show each row as a paragraph). Readers
+  // take the text of the definition's group for properties only, so no cell text goes there.
+  void WriteNestedRow(int32_t R) {
+    const TMVTableRow& Row = *FTable.TableRows->GetRow(R);
+    for (int32_t C = 0; C < Row.SlotCount(); ++C)
+      if (IsWrittenSlot(R, C))
+        WriteNestedCellContent(Row, C);
+    FContext.Out.Put("{\\*\\nesttableprops" + RowDefinition(R) + "\\nestrow}{\\nonesttables\\par}");
+  }
+
+  // Steps 3.2 to 3.14: the row's properties and its cell definitions.
+  std::string RowDefinition(int32_t R) const {
+    std::string Out = RowProperties(R);
     Out += FContext.Extra(mv_rtfs_RowProps, &FTable, R, -1, false);
     const TMVTableRow& Row = *FTable.TableRows->GetRow(R);
     for (int32_t C = 0; C < Row.SlotCount(); ++C)
       if (IsWrittenSlot(R, C))
         Out += CellDefinition(R, C);
-    Out += "\\pard\\intbl\\itap" + FItap + "{";
-    FContext.Out.Put(Out);
-    for (int32_t C = 0; C < Row.SlotCount(); ++C)
-      if (IsWrittenSlot(R, C))
-        WriteCellContent(Row, C);
-    FContext.Out.Put("}\\pard\\intbl\\itap" + FItap + (FNested ? "\\nestrow}" : "\\row}"));
+    return Out;
   }
 
   // Steps 3.2 to 3.12.
@@ -255,7 +277,17 @@ private:
     FContext.Out.Put("{");
     if (TMVTableCellData* Cell = Row.CellOrNull(C))
       WriteNestedDocument(FContext.Out, *Cell->GetMVData(), FContext.Tables, FContext.Level + 1);
-    FContext.Out.Put(FNested ? "\\nestcell}" : "\\cell}");
+    FContext.Out.Put("\\cell}");
+  }
+
+  // The same inside a cell, without a group: the cell's paragraphs carry their depth.
+  void WriteNestedCellContent(const TMVTableRow& Row, int32_t C) {
+    TMVTableCellData* Cell = Row.CellOrNull(C);
+    if (Cell && Cell->GetMVData()->GetItemCount() > 0)
+      WriteNestedDocument(FContext.Out, *Cell->GetMVData(), FContext.Tables, FContext.Level + 1);
+    else
+      FContext.Out.Put("\\pard\\intbl\\itap" + FItap + " ");
+    FContext.Out.Put("\\nestcell ");
   }
 
   TWriteContext& FContext;

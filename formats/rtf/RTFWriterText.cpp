@@ -53,10 +53,24 @@ const char* UnicodeKeyword(char16_t Unit) {
   }
 }
 
+// The fallback after "\uN": every byte that is not a plain printable ASCII character as "\'hh".
+// Readers skip escaped bytes as the fallback, but some take a keyword there ("\bullet") for a
+// character of its own (the bullet shows twice) or a control symbol ("\{", the trail byte of
+// many double-byte characters) for a brace of the text.
+void AppendFallbackBytes(std::string& Out, std::string_view Form) {
+  for (char C : Form) {
+    const uint8_t B = uint8_t(C);
+    if (B >= 32 && B < 127 && C != '\\' && C != '{' && C != '}')
+      Out += C;
+    else
+      AppendHexByte(Out, B);
+  }
+}
+
 // "\uN " with the unit as a signed 16-bit number, and its single-byte form when duplicating.
 void AppendUnicodeUnit(std::string& Out, char16_t Unit, uint32_t CodePage, bool Duplicate) {
   AnsiString Form;
-  if (Duplicate && !TryWideToAnsi(CodePage, std::u16string_view(&Unit, 1), Form))
+  if (Duplicate && (!TryWideToAnsi(CodePage, std::u16string_view(&Unit, 1), Form) || Form.empty()))
     Form = "?";
   const bool OtherLength = Duplicate && Form.size() != 1;
   if (OtherLength)
@@ -64,7 +78,7 @@ void AppendUnicodeUnit(std::string& Out, char16_t Unit, uint32_t CodePage, bool 
   Out += "\\u" + std::to_string(int32_t(int16_t(Unit))) + " ";
   if (!Duplicate)
     return;
-  Out += EscapeRTFText(Form, false, true);
+  AppendFallbackBytes(Out, Form);
   if (OtherLength)
     Out += "\\uc1 ";
 }
@@ -172,6 +186,13 @@ std::string RTFUnicodeText(std::u16string_view Text, uint32_t CodePage, bool Raw
       AppendUnicodeUnit(Out, Unit, CodePage, Duplicate);
   }
   return Out;
+}
+
+std::string RTFSingleByteText(std::string_view Text, uint32_t CodePage, uint32_t FileCodePage, bool Duplicate) {
+  const uint32_t Page = ResolveCodePage(CodePage);
+  if (Page == ResolveCodePage(FileCodePage) && !IsDBCSCodePage(Page))
+    return EscapeRTFText(Text, false, true);
+  return RTFUnicodeText(AnsiToWide(Page, Text), Page, false, Duplicate);
 }
 
 void BuildRTFLevelText(const TMVListLevel& Level, uint32_t CodePage, bool Duplicate, std::string& LevelText,
@@ -346,8 +367,9 @@ void WriteParaFormatting(TWriteContext& Context, int32_t ParaNo, bool InStyleShe
     Out += "\\cbpat" + std::to_string(Context.ColorIndex(Para.Background().Color()));
   Out += ParaBorder(Para, Context);              // step 9
   if (!InStyleSheet) {                           // step 10
+    // Inside a table at any depth: readers of nested tables want both.
     Out += "\\itap" + std::to_string(Context.Level);
-    if (Context.Level == 1)
+    if (Context.Level >= 1)
       Out += "\\intbl";
   }
   Out += Context.Extra(mv_rtfs_ParaStyle, &Para, ParaNo, -1, InStyleSheet);  // step 11

@@ -6,6 +6,7 @@
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/StandaloneMVData.h"
@@ -175,6 +176,19 @@ void CopyStyleSheet(const TMVStyle& From, TMVStyle& To) {
   To.SetInactiveSelTextColor(From.InactiveSelTextColor());
 }
 
+// A note keeps the tree of the document it went into. Notes inside tables (and inside notes)
+// went into the scratch document's tree and do not move with their tables: they are told the
+// tree they are in now.
+void ReanchorNotes(TCustomMVData& Document) {
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Document.GetItem(I))) {
+      Note->SetOwnerData(&Document);
+      ReanchorNotes(*Note->Document);
+    }
+    for (TCustomMVData* Sub : Document.SubDocumentsOf(I)) ReanchorNotes(*Sub);
+  }
+}
+
 // Parses the stream into Tree and answers its "mvdxml" element; null (with the reason recorded)
 // for text that is incomplete or malformed or has no such element.
 const TXMLTag* ParseRoot(TStream& Stream, const std::string& BaseFilePath, TXMLTree& Tree) {
@@ -330,6 +344,7 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     Data.SetOptions(Scratch.GetOptions());
     Data.SetMVFOptions(Scratch.GetMVFOptions());
     Data.MoveItemsFrom(&Scratch);
+    ReanchorNotes(Data);
     for (auto& List : ScratchLists.Lists) ImageLists.Lists.push_back(std::move(List));
     if (const TXMLTag* Print = Root->Children.FindTag("print"); Print != nullptr && Options.Print != nullptr)
       MVXMLLoadPrint(*Print, *Options.Print);

@@ -5,8 +5,10 @@
 #include "engine/layout/FormattedData.h"
 #include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
+#include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
 #include "formats/xml/XMLStyles.h"
@@ -34,6 +36,8 @@ namespace {
 
 const char* const VAlignNames[] = {"baseline", "middle", "abstop", "absbottom", "absmiddle"};
 const char* const BreakStyleNames[] = {"line", "rectangle", "3d", "dotted", "dashed"};
+const char* const LabelAlignNames[] = {"left", "right", "center"};
+const char* const SeqTypeNames[] = {"decimal", "loweralpha", "upperalpha", "lowerroman", "upperroman"};
 
 bool ReadVAlign(const std::string& Value, TMVVAlign& VAlign) {
   const std::string Lower = XMLLower(Value);
@@ -260,8 +264,48 @@ void SaveBreakAttrs(const TMVBreakItemInfo& Item, TXMLTag& Tag, const TMVXMLItem
   if (Item.BreakStyle >= 1 && Item.BreakStyle <= 4) XMLAddText(Tag, "breakstyle", BreakStyleNames[Item.BreakStyle]);
 }
 
+// Labels, sequences, notes and note references: the label's own text style and layout, the
+// sequence's name, numbering and restart. A note's text is its element's children.
+void SaveLabelAttrs(const TMVLabelItemInfo& Item, TXMLTag& Tag, const TMVXMLItemWriter& Writer) {
+  const TFontInfos& Text = Writer.Style.TextStyles();
+  if (Writer.UseStyleNames && Item.TextStyleNo >= 0 && Item.TextStyleNo < Text.Count())
+    XMLAddText(Tag, "textstyle", Text.Items(Item.TextStyleNo)->StyleName());
+  else
+    XMLAddInt(Tag, "textstyleno", Item.TextStyleNo);
+  if (Item.MinWidth() != 0) XMLAddInt(Tag, "minwidth", Item.MinWidth());
+  if (Item.Alignment != mvlaLeft) XMLAddText(Tag, "align", LabelAlignNames[Item.Alignment]);
+  if (Item.ProtectTextStyleNo) XMLAddSwitch(Tag, "protecttextstyle", true);
+  const auto* Seq = dynamic_cast<const TMVSeqItemInfo*>(&Item);
+  if (Seq == nullptr) {
+    if (!Item.Text.empty()) XMLAddText(Tag, "text", Item.Text);
+    return;
+  }
+  const bool Note = Item.InheritsFrom(TCustomMVNoteItemInfo::ClassInfo);
+  if (!Note) {
+    XMLAddText(Tag, "seqname", Seq->SeqName);
+    if (Seq->GetNumberType() != mvseqDecimal) XMLAddText(Tag, "numbertype", SeqTypeNames[Seq->GetNumberType()]);
+    if (!Seq->FormatString.empty()) XMLAddText(Tag, "formatstr", Seq->FormatString);
+  }
+  if (Seq->Reset) XMLAddSwitch(Tag, "usestart", true);
+  if (Seq->StartFrom != 0) XMLAddInt(Tag, "start", Seq->StartFrom);
+}
+
+// A note's document as the children of its element, one level deeper like a table's cells.
+void SaveNoteText(TCustomMVNoteItemInfo& Note, TXMLTag& Tag, TMVXMLItemWriter& Writer) {
+  if (Writer.TableDepth >= MaxXMLTableDepth) throw EXMLError("The notes and tables are nested too deeply");
+  ++Writer.TableDepth;
+  TCustomMVData& Text = *Note.Document;
+  MVXMLSaveItems(Text, Tag, Writer, 0, -1, Text.GetItemCount() - 1, -1, false);
+  --Writer.TableDepth;
+}
+
 const char* ElementOfKind(int32_t StyleNo) {
   switch (StyleNo) {
+    case mvsLabel: return "label";
+    case mvsSequence: return "seq";
+    case mvsFootnote: return "footnote";
+    case mvsEndnote: return "endnote";
+    case mvsNoteReference: return "noteref";
     case mvsBreak: return "break";
     case mvsPicture: return "image";
     case mvsHotspot: return "hotspot";
@@ -292,6 +336,7 @@ void SaveKindAttrs(TCustomMVData& Data, int32_t ItemNo, TCustomMVItemInfo& Item,
   if (auto* Control = dynamic_cast<TMVControlItemInfo*>(&Item)) SaveControlAttrs(Data, ItemNo, *Control, Tag, Writer);
   if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(&Item)) SaveMarkerAttrs(*Marker, Tag, Writer);
   if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(&Item)) SaveTabAttrs(*Tab, Tag, Writer);
+  if (auto* Label = dynamic_cast<TMVLabelItemInfo*>(&Item)) SaveLabelAttrs(*Label, Tag, Writer);
 }
 
 void SaveNonTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TMVXMLItemWriter& Writer) {
@@ -308,6 +353,11 @@ void SaveNonTextItem(TCustomMVData& Data, int32_t ItemNo, TXMLTag& Container, TM
   MVXMLSaveNonTextAttrs(Data, ItemNo, Tag, Writer);
   if (Item.StyleNo == mvsTable) {
     MVXMLSaveTable(Data, ItemNo, Tag, Writer);
+  } else if (auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(&Item)) {
+    // The element's text would stand among the children: the name goes into an attribute.
+    SaveKindAttrs(Data, ItemNo, Item, Tag, Writer);
+    if (const std::string Name = Data.GetItemTextA(ItemNo); !Name.empty()) XMLAddText(Tag, "name", Name);
+    SaveNoteText(*Note, Tag, Writer);
   } else {
     SaveKindAttrs(Data, ItemNo, Item, Tag, Writer);
     Tag.Text = Data.GetItemTextA(ItemNo);
@@ -714,6 +764,69 @@ void ReadTab(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, 
   AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
 }
 
+// The item a label element stands for; null for a name that is none.
+std::unique_ptr<TMVLabelItemInfo> MakeLabel(const std::string& Name, TCustomMVData& Data) {
+  if (Name == "label") return std::make_unique<TMVLabelItemInfo>(&Data);
+  if (Name == "seq") return std::make_unique<TMVSeqItemInfo>(&Data);
+  if (Name == "footnote") return std::make_unique<TMVFootnoteItemInfo>(&Data);
+  if (Name == "endnote") return std::make_unique<TMVEndnoteItemInfo>(&Data);
+  if (Name == "noteref") return std::make_unique<TMVNoteReferenceItemInfo>(&Data);
+  return nullptr;
+}
+
+void LoadLabelAttr(TMVLabelItemInfo& Item, const std::string& Name, const std::string& Value,
+                   const TMVXMLItemReader& Reader) {
+  auto* Seq = dynamic_cast<TMVSeqItemInfo*>(&Item);
+  if (Name == "textstyleno") Item.TextStyleNo = MapStyle(Reader.TextStyleMap, XMLIntegerOr(Value, 0));
+  else if (Name == "textstyle") Item.TextStyleNo = std::max(MVXMLFindTextStyle(Reader.Style, Value), 0);
+  else if (Name == "minwidth") Item.SetMinWidth(std::max(XMLIntegerOr(Value, Item.MinWidth()), 0));
+  else if (Name == "protecttextstyle") XMLReadSwitch(Value, Item.ProtectTextStyleNo);
+  else if (Name == "align") {
+    const std::string Lower = XMLLower(Value);
+    for (int32_t A = mvlaLeft; A <= mvlaCenter; ++A)
+      if (Lower == LabelAlignNames[A]) Item.Alignment = TMVLabelAlignment(A);
+  } else if (Name == "text" && Seq == nullptr) Item.Text = Value;
+  else if (Seq == nullptr) return;
+  else if (Name == "seqname") Seq->SeqName = Value;
+  else if (Name == "formatstr") Seq->FormatString = Value;
+  else if (Name == "usestart") XMLReadSwitch(Value, Seq->Reset);
+  else if (Name == "start") Seq->StartFrom = XMLIntegerOr(Value, Seq->StartFrom);
+  else if (Name == "numbertype") {
+    const std::string Lower = XMLLower(Value);
+    for (int32_t T = mvseqDecimal; T <= mvseqUpperRoman; ++T)
+      if (Lower == SeqTypeNames[T]) Seq->SetNumberType(TMVSeqType(T));
+  }
+}
+
+// A note's text from the children of its element, bounded in depth like tables.
+void ReadNoteText(TCustomMVNoteItemInfo& Note, const TXMLTag& Tag, TMVXMLItemReader& Reader) {
+  if (Reader.TableDepth >= MaxXMLTableDepth) throw EXMLError("The notes and tables are nested too deeply");
+  ++Reader.TableDepth;
+  int32_t Index = 0, Count = 0;
+  MVXMLLoadItems(*Note.Document, Tag, Reader, Index, Count, false);
+  --Reader.TableDepth;
+}
+
+void ReadLabel(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index,
+               std::unique_ptr<TMVLabelItemInfo> Item) {
+  TParaRef Para;
+  std::string NoteName;
+  ReadNonTextAttrs(*Item, Para, Tag, Reader, [&](const std::string& Name, const std::string& Value) {
+    LoadLabelAttr(*Item, Name, Value, Reader);
+    if (Name == "name") NoteName = Value;
+  });
+  if (auto* Seq = dynamic_cast<TMVSeqItemInfo*>(Item.get()); Seq && Seq->SeqName.empty())
+    Seq->SeqName = TMVSeqItemInfo::DefaultSeqName;
+  auto* Note = dynamic_cast<TCustomMVNoteItemInfo*>(Item.get());
+  if (Note == nullptr) {
+    AddNonText(Data, Tag, Reader, Index, std::move(Item), Para);
+    return;
+  }
+  ReadNoteText(*Note, Tag, Reader);
+  Item->ParaNo = ResolvePara(Para, Reader);
+  MVXMLAddLoadedItem(Data, std::move(Item), NoteName, Index, Reader);
+}
+
 // Reads one child; false for a name that is not an item element.
 bool ReadItemElement(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Reader, int32_t& Index) {
   const std::string Name = XMLLower(Tag.Name);
@@ -728,6 +841,7 @@ bool ReadItemElement(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& 
   else if (Name == "table") MVXMLLoadTable(Data, Tag, Reader, Index);
   else if (Name == "marker") ReadMarker(Data, Tag, Reader, Index);
   else if (Name == "tab") ReadTab(Data, Tag, Reader, Index);
+  else if (auto Label = MakeLabel(Name, Data)) ReadLabel(Data, Tag, Reader, Index, std::move(Label));
   else return false;
   return true;
 }

@@ -125,6 +125,134 @@ size_t BlankRunAt(std::string_view Text, size_t Pos) {
   return 0;
 }
 
+// --- The format's own escape of characters XML does not allow ------------------------------
+
+constexpr std::string_view EscapeMarker = "escaped";
+constexpr char UpperHex[] = "0123456789ABCDEF";
+
+// Control characters XML 1.0 allows neither as characters nor as references.
+bool IsForbiddenControl(uint32_t C) { return C < 0x20 && C != '\t' && C != '\n' && C != '\r'; }
+
+bool HasForbiddenByte(std::string_view Text) {
+  return std::any_of(Text.begin(), Text.end(), [](char C) { return IsForbiddenControl(uint8_t(C)); });
+}
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+// Whether the unit at I is one XML cannot hold (a pair of surrogates counts as one character).
+bool IsForbiddenUnit(std::u16string_view Wide, size_t I) {
+  const char16_t C = Wide[I];
+  if (IsForbiddenControl(C) || C == 0xFFFE || C == 0xFFFF) return true;
+  if (IsHighSurrogate(C)) return I + 1 >= Wide.size() || !IsLowSurrogate(Wide[I + 1]);
+  return IsLowSurrogate(C) && (I == 0 || !IsHighSurrogate(Wide[I - 1]));
+}
+
+bool HasForbiddenUnit(std::u16string_view Wide) {
+  for (size_t I = 0; I < Wide.size(); ++I)
+    if (IsForbiddenUnit(Wide, I)) return true;
+  return false;
+}
+
+// "%" and two hexadecimal digits, or "%u" and four.
+template <class TString>
+void AppendEscape(TString& Out, uint32_t Unit) {
+  Out += '%';
+  if (Unit >= 0x100) {
+    Out += 'u';
+    for (int Shift = 12; Shift >= 0; Shift -= 4) Out += UpperHex[(Unit >> Shift) & 15];
+    return;
+  }
+  Out += UpperHex[Unit >> 4];
+  Out += UpperHex[Unit & 15];
+}
+
+std::string EscapeBytes(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size() + 8);
+  for (char C : Text) {
+    if (C == '%' || IsForbiddenControl(uint8_t(C)))
+      AppendEscape(Out, uint8_t(C));
+    else
+      Out += C;
+  }
+  return Out;
+}
+
+std::u16string EscapeUnits(std::u16string_view Wide) {
+  std::u16string Out;
+  Out.reserve(Wide.size() + 8);
+  for (size_t I = 0; I < Wide.size(); ++I) {
+    if (Wide[I] == u'%' || IsForbiddenUnit(Wide, I))
+      AppendEscape(Out, Wide[I]);
+    else
+      Out += Wide[I];
+  }
+  return Out;
+}
+
+int HexValue(char32_t C) {
+  if (C >= '0' && C <= '9') return int(C - '0');
+  if (C >= 'A' && C <= 'F') return int(C - 'A' + 10);
+  if (C >= 'a' && C <= 'f') return int(C - 'a' + 10);
+  return -1;
+}
+
+// The escape at Text[Pos] (a "%"): its unit and length; false when there is none, and the "%"
+// then stands for itself.
+template <class TChar>
+bool ReadEscape(std::basic_string_view<TChar> Text, size_t Pos, uint32_t& Unit, size_t& Length) {
+  const bool Long = Pos + 1 < Text.size() && Text[Pos + 1] == TChar('u');
+  const size_t Digits = Long ? 4 : 2;
+  const size_t First = Pos + (Long ? 2 : 1);
+  if (First + Digits > Text.size()) return false;
+  Unit = 0;
+  for (size_t I = First; I < First + Digits; ++I) {
+    const int Value = HexValue(char32_t(Text[I]));
+    if (Value < 0) return false;
+    Unit = Unit * 16 + uint32_t(Value);
+  }
+  Length = First + Digits - Pos;
+  return true;
+}
+
+// Single bytes: an escape names a byte; one of a unit past 255, which this writer never makes of
+// bytes, goes through CodePage.
+std::string UnescapeBytes(std::string_view Text, uint32_t CodePage) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t Pos = 0; Pos < Text.size();) {
+    uint32_t Unit = 0;
+    size_t Length = 0;
+    if (Text[Pos] != '%' || !ReadEscape(Text, Pos, Unit, Length)) {
+      Out += Text[Pos++];
+      continue;
+    }
+    if (Unit < 0x100)
+      Out += char(Unit);
+    else
+      Out += mvx::WideToAnsi(CodePage, std::u16string(1, char16_t(Unit)));
+    Pos += Length;
+  }
+  return Out;
+}
+
+std::u16string UnescapeUnits(std::u16string_view Text) {
+  std::u16string Out;
+  Out.reserve(Text.size());
+  for (size_t Pos = 0; Pos < Text.size();) {
+    uint32_t Unit = 0;
+    size_t Length = 0;
+    if (Text[Pos] != u'%' || !ReadEscape(Text, Pos, Unit, Length)) {
+      Out += Text[Pos++];
+      continue;
+    }
+    Out += char16_t(Unit);
+    Pos += Length;
+  }
+  return Out;
+}
+
 }  // namespace
 
 // --- Lists ---------------------------------------------------------------------------------
@@ -135,6 +263,11 @@ TXMLAttr* TXMLAttrList::Add(std::string Name, std::string Value) {
   Attr->Value = std::move(Value);
   FItems.push_back(std::move(Attr));
   return FItems.back().get();
+}
+
+void TXMLAttrList::Delete(int32_t Index) {
+  if (Index < 0 || Index >= Count()) throw EListError(Format("List index out of bounds (%d)", {Index}));
+  FItems.erase(FItems.begin() + Index);
 }
 
 TXMLAttr* TXMLAttrList::Items(int32_t Index) const {
@@ -379,12 +512,12 @@ std::string TXMLTag::TextInCodePage(uint32_t CodePage) const {
   return Text;
 }
 
-std::string TXMLTag::OpeningLine(bool Indent, bool UTF8) const {
+std::string TXMLTag::OpeningLine(bool Indent, const TXMLAttrList& Attrs) const {
   std::string Line(Indent && Level > 0 ? size_t(Level) : 0, '\t');
   Line += '<';
   Line += Name;
-  for (int32_t I = 0; I < Attributes.Count(); ++I) {
-    const TXMLAttr& Attr = *Attributes.Items(I);
+  for (int32_t I = 0; I < Attrs.Count(); ++I) {
+    const TXMLAttr& Attr = *Attrs.Items(I);
     Line += ' ';
     Line += Attr.Name;
     Line += "=\"";
@@ -394,21 +527,55 @@ std::string TXMLTag::OpeningLine(bool Indent, bool UTF8) const {
   return Line;
 }
 
-std::string TXMLTag::EncodedText(bool UTF8) const {
+std::string TXMLTag::EncodedText(bool UTF8, const std::string& Source) const {
   switch (TextKind) {
     case xtkAnsi: {
-      std::string Encoded = mvx::XMLEncodeText(Text);
+      std::string Encoded = mvx::XMLEncodeText(Source);
       return UTF8 ? mvx::WideToUtf8(mvx::AnsiToWide(TextCodePage, Encoded)) : Encoded;
     }
     case xtkRawWide:
-      if (UTF8) return mvx::XMLEncodeText(mvx::WideToUtf8(RawToWide(Text)));
-      return mvx::RawUnicodeToXMLRefs(Text);
+      if (UTF8) return mvx::XMLEncodeText(mvx::WideToUtf8(RawToWide(Source)));
+      return mvx::RawUnicodeToXMLRefs(Source);
     case xtkUTF8:
-      if (UTF8) return mvx::XMLEncodeText(Text);
-      return mvx::RawUnicodeToXMLRefs(WideToRaw(mvx::Utf8ToWide(Text)));
+      if (UTF8) return mvx::XMLEncodeText(Source);
+      return mvx::RawUnicodeToXMLRefs(WideToRaw(mvx::Utf8ToWide(Source)));
   }
   return {};
 }
+
+namespace {
+
+// Whether the element's text or an attribute value holds a character XML cannot hold.
+bool NeedsEscape(const TXMLTag& Tag) {
+  for (int32_t I = 0; I < Tag.Attributes.Count(); ++I)
+    if (HasForbiddenByte(Tag.Attributes.Items(I)->Value)) return true;
+  switch (Tag.TextKind) {
+    case xtkAnsi: return HasForbiddenByte(Tag.Text);
+    case xtkRawWide: return HasForbiddenUnit(RawToWide(Tag.Text));
+    case xtkUTF8: return HasForbiddenUnit(mvx::Utf8ToWide(Tag.Text));
+  }
+  return false;
+}
+
+std::string EscapedText(const TXMLTag& Tag) {
+  switch (Tag.TextKind) {
+    case xtkAnsi: return EscapeBytes(Tag.Text);
+    case xtkRawWide: return WideToRaw(EscapeUnits(RawToWide(Tag.Text)));
+    case xtkUTF8: return mvx::WideToUtf8(EscapeUnits(mvx::Utf8ToWide(Tag.Text)));
+  }
+  return Tag.Text;
+}
+
+std::string UnescapedText(const TXMLTag& Tag, uint32_t CodePage) {
+  switch (Tag.TextKind) {
+    case xtkAnsi: return UnescapeBytes(Tag.Text, CodePage);
+    case xtkRawWide: return WideToRaw(UnescapeUnits(RawToWide(Tag.Text)));
+    case xtkUTF8: return mvx::WideToUtf8(UnescapeUnits(mvx::Utf8ToWide(Tag.Text)));
+  }
+  return Tag.Text;
+}
+
+}  // namespace
 
 void TXMLTag::WriteLines(std::vector<std::string>& Lines, bool Indent, bool UTF8) const {
   WriteLinesAt(Lines, Indent, UTF8, 1);
@@ -420,13 +587,26 @@ void TXMLTag::WriteLinesAt(std::vector<std::string>& Lines, bool Indent, bool UT
   auto Convert = [&](std::string Line) {
     return UTF8 ? mvx::WideToUtf8(mvx::AnsiToWide(NameCodePage, Line)) : Line;
   };
-  std::string Line = OpeningLine(Indent, UTF8);
-  if (Text.empty() && Children.Count() == 0) {
+  // Characters XML cannot hold go out in the format's escape, under the marker attribute.
+  const TXMLAttrList* Attrs = &Attributes;
+  const std::string* Body = &Text;
+  TXMLAttrList EscapedAttrs;
+  std::string Escaped;
+  if (NeedsEscape(*this)) {
+    for (int32_t I = 0; I < Attributes.Count(); ++I)
+      EscapedAttrs.Add(Attributes.Items(I)->Name, EscapeBytes(Attributes.Items(I)->Value));
+    EscapedAttrs.Add(std::string(EscapeMarker), "1");
+    Escaped = EscapedText(*this);
+    Attrs = &EscapedAttrs;
+    Body = &Escaped;
+  }
+  std::string Line = OpeningLine(Indent, *Attrs);
+  if (Body->empty() && Children.Count() == 0) {
     Lines.push_back(Convert(Line + " />"));
     return;
   }
   Line = Convert(Line + ">");
-  if (!Text.empty()) Line += EncodedText(UTF8);
+  if (!Body->empty()) Line += EncodedText(UTF8, *Body);
   if (Children.Count() == 0) {
     Lines.push_back(Line + Convert("</" + Name + ">"));
     return;
@@ -515,6 +695,7 @@ private:
 
   bool CloseElement() {
     if (FCurrent == &FTree) return Truncated();  // an end markup with nothing open
+    if (FCurrent->FEscaped) FCurrent->Text = UnescapedText(*FCurrent, FCodePage);
     FCurrent = FCurrent->Parent;
     --FDepth;
     return true;
@@ -525,12 +706,27 @@ private:
     auto Child = std::make_unique<TXMLTag>("", FCurrent, &FTree);
     ReadStartMarkup(Content, *Child, [&](std::string_view V) { return DecodeAttr(V); });
     if (FUTF8) Child->Name = mvx::WideToAnsi(FCodePage, mvx::Utf8ToWide(Child->Name));
+    TakeEscapeMarker(*Child);
     TXMLTag* Added = FCurrent->Children.Append(std::move(Child));
     if (Opens) {
       FCurrent = Added;
       ++FDepth;
     }
     return true;
+  }
+
+  // An element written with the escape marker: its attribute values are unescaped now, its
+  // text when it ends; the marker itself is no attribute of the element.
+  void TakeEscapeMarker(TXMLTag& Tag) {
+    for (int32_t I = 0; I < Tag.Attributes.Count(); ++I) {
+      const TXMLAttr& Attr = *Tag.Attributes.Items(I);
+      if (Attr.Name != EscapeMarker || Attr.Value != "1") continue;
+      Tag.Attributes.Delete(I);
+      for (int32_t J = 0; J < Tag.Attributes.Count(); ++J)
+        Tag.Attributes.Items(J)->Value = UnescapeBytes(Tag.Attributes.Items(J)->Value, FCodePage);
+      Tag.FEscaped = true;
+      return;
+    }
   }
 
   std::string DecodeAttr(std::string_view Value) {

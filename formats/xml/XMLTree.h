@@ -8,6 +8,13 @@
 // the tree, whether the text was complete: every construct terminated, every element closed, no
 // character reference it could not decode, and no element nested deeper than MaxXMLDepth.
 // Callers that load a document refuse a tree that is not complete.
+//
+// Characters that XML 1.0 does not allow anywhere, not even as references (the control
+// characters other than TAB, CR and LF, U+FFFE, U+FFFF and unpaired surrogates), are written in
+// an escape of this format's own: an element whose text or attribute values hold one gets the
+// attribute escaped="1", and in its text and values each such character is "%" and two
+// hexadecimal digits (below U+0100) or "%u" and four, and "%" itself "%25". The parser undoes
+// the escape and drops the marker, so that the tree reads back as it was written.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +53,8 @@ public:
 class TXMLAttrList {
 public:
   TXMLAttr* Add(std::string Name, std::string Value);
+  // Removes and frees the attribute at Index; EListError outside the list.
+  void Delete(int32_t Index);
   void Clear() { FItems.clear(); }
   int32_t Count() const { return int32_t(FItems.size()); }
   // Raises EListError for an index outside the list.
@@ -107,8 +116,10 @@ public:
 private:
   friend class TXMLParser;
   void WriteLinesAt(std::vector<std::string>& Lines, bool Indent, bool UTF8, int32_t Depth) const;
-  std::string OpeningLine(bool Indent, bool UTF8) const;
-  std::string EncodedText(bool UTF8) const;
+  std::string OpeningLine(bool Indent, const TXMLAttrList& Attrs) const;
+  std::string EncodedText(bool UTF8, const std::string& Source) const;
+  // Read with the escape marker: the text is unescaped when the element ends.
+  bool FEscaped = false;
 };
 
 // The invisible container of the top-level elements (Name empty, Level -1). Owns everything
@@ -151,6 +162,7 @@ std::string XMLEncodeText(std::string_view Text);
 // Attribute values: "&", "<", ">" and the double quote as entities, then XMLEncodeControls.
 std::string XMLEncodeAttr(std::string_view Text);
 // Every byte from 0 to 31 as a decimal reference (a zero byte included, so nothing is lost).
+// The tree's writer escapes the ones XML does not allow before this step (see above).
 std::string XMLEncodeControls(std::string_view Text);
 // UTF-16 code units (raw, low byte first) as ASCII with "&", "<", ">", control characters and
 // every character from U+0080 on as decimal references (one per code point).

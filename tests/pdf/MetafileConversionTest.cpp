@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -708,6 +710,44 @@ TEST(MetafileConversion, BitmapRecordsBecomeImages) {
 
 // The size is the bounds' right and bottom edges in canvas units plus one (here k = 72 / 96);
 // before a metafile is loaded there is none.
+// Font records of absurd sizes, which files may hold, still give text of a size a page can
+// take, placed by finite measures; nothing measured of them overflows.
+TEST(MetafileConversion, AbsurdFontSizesAreBounded) {
+  struct TCase {
+    const char* Name;
+    int32_t Height, Width;
+  };
+  const TCase Cases[] = {
+      {"largest character height", -INT32_MAX, 0}, {"smallest height", INT32_MIN, 0},
+      {"largest cell height", INT32_MAX, 0},       {"two billion each way", -2000000000, 2000000000},
+      {"largest width", -16, INT32_MAX},           {"negative width", -16, INT32_MIN},
+  };
+  TempDir Dir;
+  WritePdf(
+      Dir.File("absurd.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
+      [&](TPDFDocument& D) {
+        for (const TCase& Case : Cases) {
+          SCOPED_TRACE(Case.Name);
+          std::string Record = Font(1, Case.Height, 0, u"Liberation Sans");
+          std::memcpy(&Record[16], &Case.Width, 4);  // the LOGFONT's width
+          TEmfRecordBuilder Small(EMR_SMALLTEXTOUT);
+          Small.Int32(0).Int32(40).UInt32(2).UInt32(0x300).UInt32(1).Float(1).Float(1);
+          Small.UInt8('o').UInt8('k');
+          // Baseline and bottom alignment measure the font's cell; every text is placed on the
+          // font's ascent.
+          const std::string Lines =
+              Convert(D, Emf({Record, Select(1), Rec(EMR_SETTEXTALIGN, {TA_BASELINE}), TextW(0, 0, u"a", {9}),
+                              Rec(EMR_SETTEXTALIGN, {TA_BOTTOM | TA_CENTER}), TextW(5, 5, u"b", {}),
+                              Small.Finish()}));
+          EXPECT_EQ(ShownTexts(Lines), (std::vector<std::string>{"a", "b", "ok"})) << Lines;
+          EXPECT_EQ(Lines.find("nan"), std::string::npos) << Lines;
+          EXPECT_EQ(Lines.find("inf"), std::string::npos) << Lines;
+          D.AddPage();
+          D.CurrentPage()->DeleteCanvas();
+        }
+      });
+}
+
 TEST(MetafileConversion, SizeComesFromTheBoundsAndNeedsAMetafile) {
   TempDir Dir;
   WritePdf(Dir.File("size.pdf"), {}, [](TPDFDocument& D) {

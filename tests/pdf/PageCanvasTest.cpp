@@ -422,19 +422,17 @@ TEST(PdfPageCanvas, ReaderFindsTextWhereItWasPlaced) {
 // An annotation of the page's own kind that writes a plain square annotation.
 class TSquareAnnotation : public TPDFCustomAnnotation {
 public:
-  explicit TSquareAnnotation(TPDFDocument& Document) : FDocument(Document) {}
+  using TPDFCustomAnnotation::TPDFCustomAnnotation;
   void Save() override {
+    TPDFDocument& Document = Page().Document();
     int32_t Number = ObjectNumber();
-    FDocument.StartObject(Number);
-    FDocument.WriteText("/Type /Annot");
-    FDocument.WriteText("/Subtype /Square");
-    FDocument.WriteText("/Rect [0 0 10 10]");
-    FDocument.CloseDictionary();
-    FDocument.CloseObject();
+    Document.StartObject(Number);
+    Document.WriteText("/Type /Annot");
+    Document.WriteText("/Subtype /Square");
+    Document.WriteText("/Rect [0 0 10 10]");
+    Document.CloseDictionary();
+    Document.CloseObject();
   }
-
-private:
-  TPDFDocument& FDocument;
 };
 
 TEST(PdfPageCanvas, SavedPageClosesTextAndEveryQAndListsItsResources) {
@@ -448,7 +446,7 @@ TEST(PdfPageCanvas, SavedPageClosesTextAndEveryQAndListsItsResources) {
     P.SetActiveFont("Courier", {}, 0, 10);
     P.BeginText();
     P.ShowText("a");  // the text object is left open
-    P.AddAnnotation(std::make_unique<TSquareAnnotation>(D));
+    P.AddAnnotation(std::make_unique<TSquareAnnotation>(&P));
     D.AddPage();  // a page on which nothing was drawn
   });
   EXPECT_NE(Bytes.find("stream\r\nq\r\nq\r\nq\r\nBT\r\n"), std::string::npos);

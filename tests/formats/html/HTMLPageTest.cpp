@@ -57,14 +57,57 @@ TEST(HTMLPage, TableAttributes) {
        [](TMVTableItemInfo&) {},
        {" border=\"0\"", " cellpadding=\"1\""},
        {}},
-      {"collapsed spacing",
+      {"defaults, CSS: the spacing in the style",
+       false,
+       {},
+       [](TMVTableItemInfo&) {},
+       {"border-spacing: 2px;"},
+       {"cellspacing"}},
+      {"spacing of its own each way, CSS",
+       false,
+       {},
+       [](TMVTableItemInfo& T) {
+         T.SetCellHSpacing(3);
+         T.SetCellVSpacing(5);
+       },
+       {"border-spacing: 3px 5px;"},
+       {"cellspacing", "border-collapse"}},
+      {"collapsed spacing, CSS",
        false,
        {},
        [](TMVTableItemInfo& T) {
          T.SetCellHSpacing(-1);
          T.SetCellVSpacing(-1);
        },
-       {" cellspacing=-1", "border-collapse: collapse;"},
+       {"border-collapse: collapse;"},
+       {"cellspacing", "border-spacing"}},
+      {"collapsed spacing, classic: cells touch",
+       true,
+       {},
+       [](TMVTableItemInfo& T) {
+         T.SetCellHSpacing(-1);
+         T.SetCellVSpacing(-1);
+       },
+       {" cellspacing=0"},
+       {"cellspacing=-", "border-collapse"}},
+      {"collapsed spacing, classic with CSS",
+       true,
+       {mvsoForceNonTextCSS},
+       [](TMVTableItemInfo& T) {
+         T.SetCellHSpacing(-1);
+         T.SetCellVSpacing(-1);
+       },
+       {"border-collapse: collapse;"},
+       {"cellspacing"}},
+      {"border colours quoted, classic",
+       true,
+       {},
+       [](TMVTableItemInfo& T) {
+         T.SetBorderWidth(1);
+         T.SetBorderStyle(mvtbColor);
+         T.SetBorderColor(0x0000FF);
+       },
+       {" bordercolor=\"#ff0000\""},
        {}},
       {"merged cells",
        true,

@@ -9,6 +9,7 @@
 #include "engine/model/ListStyles.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/ParaInfo.h"
+#include "engine/model/PictureItem.h"
 #include "engine/tables/TableItem.h"
 #include "platform/pictures/Bitmap.h"
 
@@ -58,6 +59,23 @@ void AddSymbolText(THTMLDocument& D) {
 
 void AddWideSample(THTMLDocument& D) {
   AddWideText(D.Sheet, D.Doc, u"caf\u00e9 \u4e2d", D.BoldStyle, 0);
+}
+
+// A hyperlink whose target is its tag, and no hook to give another.
+void AddTaggedLink(THTMLDocument& D, const std::string& Target) {
+  D.Hooks.WriteHyperlink = nullptr;
+  D.Doc.SetOptions(TMVOptions{mvoTagsArePChars});
+  D.Doc.AddText("link", D.LinkStyle, 0, TMVTag(Target));
+}
+
+// Text of a Greek style kept as single bytes (alpha, beta in code page 1253).
+void AddGreekBytes(THTMLDocument& D) {
+  D.Sheet.TextStyles().Items(D.BoldStyle)->SetCharset(161);
+  D.Doc.AddTextNoTag("\xE1\xE2", D.BoldStyle, 0);
+}
+
+void AddNotEqual(THTMLDocument& D) {
+  AddWideText(D.Sheet, D.Doc, u"1 \u2260 2", D.BoldStyle, 0);
 }
 
 // A 2 x 2 picture placed by Style as the page background, and one paragraph.
@@ -212,6 +230,85 @@ const TWriterCase Cases[] = {
      {mvsoUTF8},
      AddWideSample,
      {"charset=UTF-8", "caf\xC3\xA9 \xE4\xB8\xAD"},
+     {}},
+    {"a link's target is its tag, escaped, classic",
+     true,
+     {},
+     [](THTMLDocument& D) { AddTaggedLink(D, "http://example.com/a b?x=1&y=\"q\"<"); },
+     {"<a href=\"http://example.com/a%20b?x=1&amp;y=%22q%22%3C\">", "link", "</a>"},
+     {}},
+    {"a link's target is its tag, escaped, CSS",
+     false,
+     {},
+     [](THTMLDocument& D) { AddTaggedLink(D, "http://example.com/a b?x=1&y=\"q\"<"); },
+     {"<a class=mvts", " href=\"http://example.com/a%20b?x=1&amp;y=%22q%22%3C\">", "link", "</a>"},
+     {}},
+    {"a target in the document's code page is a UTF-8 URL",
+     false,
+     {},
+     [](THTMLDocument& D) { AddTaggedLink(D, "http://example.com/caf\xE9#top"); },
+     {"href=\"http://example.com/caf%C3%A9#top\""},
+     {}},
+    {"a target of UTF-8 bytes stays UTF-8",
+     true,
+     {mvsoUTF8},
+     [](THTMLDocument& D) { AddTaggedLink(D, "http://example.com/caf\xC3\xA9"); },
+     {"href=\"http://example.com/caf%C3%A9\""},
+     {}},
+    {"the hook's target wins over the tag",
+     true,
+     {},
+     [](THTMLDocument& D) {
+       AddTaggedLink(D, "http://example.com/tag");
+       D.Hooks.WriteHyperlink = [](int32_t, TCustomMVData&, int32_t, std::string& Target,
+                                   std::string&) { Target = "http://example.com/hook"; };
+     },
+     {"<a href=\"http://example.com/hook\">link</a>"},
+     {"/tag"}},
+    {"a hyperlink picture",
+     false,
+     {},
+     [](THTMLDocument& D) {
+       D.Hooks.WriteHyperlink = nullptr;
+       D.Doc.SetOptions(TMVOptions{mvoTagsArePChars});
+       auto Picture = std::make_unique<TBitmap>();
+       Picture->SetSize(2, 2);
+       auto Item =
+           std::make_unique<TMVHotGraphicItemInfo>(&D.Doc, std::move(Picture), mvvaBaseline);
+       Item->Tag = std::string("http://example.com/p");
+       D.Doc.AddItem("", std::move(Item));
+     },
+     {"<a href=\"http://example.com/p\"><img", "</a>"},
+     {}},
+    {"a character outside the code pages in a UTF-8 page, classic",
+     true,
+     {mvsoUTF8},
+     AddNotEqual,
+     {"1 \xE2\x89\xA0 2"},
+     {"1 = 2"}},
+    {"a character outside the code pages in a page of a code page, classic",
+     true,
+     {},
+     AddNotEqual,
+     {"1 &#8800; 2"},
+     {"1 = 2"}},
+    {"bytes of another code page, classic",
+     true,
+     {},
+     AddGreekBytes,
+     {"<b>&#945;&#946;</b>"},
+     {"\xE1"}},
+    {"bytes of another code page, CSS",
+     false,
+     {},
+     AddGreekBytes,
+     {">&#945;&#946;</span>"},
+     {"\xE1"}},
+    {"bytes of another code page in a UTF-8 page",
+     true,
+     {mvsoUTF8},
+     AddGreekBytes,
+     {"<b>\xCE\xB1\xCE\xB2</b>"},
      {}},
     {"page background and colour, classic",
      true,

@@ -17,6 +17,7 @@
 #include "engine/model/ListMarkers.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextItem.h"
@@ -165,6 +166,66 @@ TEST_F(XMLDocumentTest, EveryItemKindReadsBackToTheSameDocument) {
   ExpectXmllintAccepts(Xml);
 }
 
+// Labels, numbered sequences, footnotes and endnotes (their text with a note reference, a
+// sequence and a table) and a note in a table cell: the kinds the native format keeps beside
+// those above, written and read back to the same document in each encoding and naming mode.
+TEST_F(XMLDocumentTest, LabelsSequencesAndNotesReadBackToTheSameDocument) {
+  const auto SameLine = [](std::unique_ptr<TCustomMVItemInfo> Item) {
+    Item->ParaNo = -1;
+    Item->SetSameLineFlag(true);
+    return Item;
+  };
+  TCustomMVData& D = Source.Data;
+  D.AddTextNoTag("Figure ", 0, 0);
+  auto Label = std::make_unique<TMVLabelItemInfo>(&D, "a label & <more>", 1);
+  Label->SetMinWidth(40);
+  Label->Alignment = mvlaCenter;
+  Label->ProtectTextStyleNo = true;
+  Label->Hint = "the hint";
+  D.AddItem("label name", SameLine(std::move(Label)));
+  D.AddItem("", SameLine(std::make_unique<TMVSeqItemInfo>(&D, "Figure", mvseqUpperRoman, 1, 0, false)));
+  auto Restarted = std::make_unique<TMVSeqItemInfo>(&D, "Table", mvseqLowerAlpha, 0, 5, true);
+  Restarted->FormatString = "(%s)";
+  D.AddItem("", std::move(Restarted));
+  D.AddTextNoTag("noted", 0, -1);
+  auto Footnote = std::make_unique<TMVFootnoteItemInfo>(&D, 1, 3, true);
+  TCustomMVData& NoteText = *Footnote->Document;
+  NoteText.AddItem("", std::make_unique<TMVNoteReferenceItemInfo>(&NoteText, 1));
+  NoteText.AddTextNoTag(" the footnote, ", 0, -1);
+  NoteText.AddItem("", SameLine(std::make_unique<TMVSeqItemInfo>(&NoteText, "Figure", mvseqDecimal, 0, 0, false)));
+  D.AddItem("", SameLine(std::move(Footnote)));
+  auto Endnote = std::make_unique<TMVEndnoteItemInfo>(&D);
+  Endnote->Document->AddTextNoTag("the endnote", 0, 0);
+  auto InNote = std::make_unique<TMVTableItemInfo>(1, 1, Endnote->Document.get());
+  InNote->GetCell(0, 0)->Clear();
+  InNote->GetCell(0, 0)->AddTextNoTag("cell in a note", 0, 0);
+  Endnote->Document->AddItem("", std::move(InNote));
+  D.AddItem("endnote name", SameLine(std::move(Endnote)));
+  auto Table = std::make_unique<TMVTableItemInfo>(1, 1, &D);
+  TMVTableCellData& Cell = *Table->GetCell(0, 0);
+  Cell.Clear();
+  Cell.AddTextNoTag("in a cell", 0, 0);
+  auto CellNote = std::make_unique<TMVFootnoteItemInfo>(&Cell);
+  CellNote->Document->AddTextNoTag("a note in a cell", 0, 0);
+  Cell.AddItem("", SameLine(std::move(CellNote)));
+  D.AddItem("", std::move(Table));
+  for (const auto& [Encoding, UseStyleNames] : {std::pair<const char*, bool>{"UTF-8", false}, {"UTF-8", true},
+                                                {"windows-1252", false}}) {
+    SCOPED_TRACE(std::string(Encoding) + (UseStyleNames ? " with style names" : ""));
+    TMVXMLSaveOptions Options;
+    Options.Encoding = Encoding;
+    Options.UseStyleNames = UseStyleNames;
+    const std::string Xml = SaveXml(Source, Options);
+    for (const char* Element : {"<label ", "<seq ", "<footnote ", "<endnote ", "<noteref "})
+      EXPECT_NE(Xml.find(Element), std::string::npos) << Element;
+    ExpectXmllintAccepts(Xml);
+    TXmlDoc Into;
+    FillStyles(Into.Style);
+    ASSERT_TRUE(LoadXml(Into, Xml, {}, Lists)) << FailureReason();
+    EXPECT_EQ(NativeForm(Into.Data), NativeForm(Source.Data)) << Xml;
+  }
+}
+
 TEST_F(XMLDocumentTest, EveryItemKindInAOneByteEncodingAndWithStyleNames) {
   AddEveryItemKind(Source.Data);
   TMVXMLSaveOptions Options;
@@ -198,12 +259,32 @@ TEST_F(XMLDocumentTest, EdgeDocumentsReadBack) {
          for (int C = 1; C < 32; ++C) Text += char(C);
          D.AddTextNoTag(Text + "end", 0, 0);
        }},
+      // Characters XML does not allow, in the text, the hint, the tag and the checkpoint name.
+      {"UTF-16 text with non-characters, a lone surrogate and a control character",
+       [](TCustomMVData& D) {
+         TMVStyle& Style = *static_cast<TMVStandaloneData&>(D).Style();
+         Style.TextStyles().Add()->SetUnicode(true);
+         D.AddTextW(std::u16string(u"a\uFFFF\uFFFEb\xD800c\u0001 100%"), Style.TextStyles().Count() - 1, 0,
+                    int32_t(0));
+       }},
+      {"controls in a hint, a tag and a checkpoint name",
+       [](TCustomMVData& D) {
+         TMVOptions Options = D.GetOptions();
+         Options.Include(mvoTagsArePChars);
+         D.SetOptions(Options);
+         D.AddText("x", 0, 0, std::string("tag\x01%", 5));
+         D.GetItem(0)->Hint = std::string("hint\x02\0", 6);
+         D.AddCheckpointToItem(0, std::string("cp\x03"), std::string("name\x1F", 5), true);
+       }},
   };
   for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
     TXmlDoc From, Into;
     Case.Fill(From.Data);
-    ASSERT_TRUE(LoadXml(Into, SaveXml(From), {}, Lists)) << Case.Name << ": " << FailureReason();
-    EXPECT_EQ(NativeForm(Into.Data), NativeForm(From.Data)) << Case.Name;
+    const std::string Xml = SaveXml(From);
+    ExpectXmllintAccepts(Xml);
+    ASSERT_TRUE(LoadXml(Into, Xml, {}, Lists)) << FailureReason();
+    EXPECT_EQ(NativeForm(Into.Data), NativeForm(From.Data)) << Xml;
   }
 }
 
@@ -420,22 +501,25 @@ TEST_F(XMLDocumentTest, InsertsAtAnItemIndex) {
   EXPECT_EQ(NativeForm(Target.Data), Before);
 }
 
-// Items without an element of their own go through the events, and so do controls when asked.
+// Items without an element of their own (a kind registered by the application) go through the
+// events, and so do controls when asked.
 TEST_F(XMLDocumentTest, EventsWriteAndReadWhatTheFormatDoesNotKnow) {
   Source.Data.AddTextNoTag("before", 0, 0);
-  Source.Data.AddItem("", std::make_unique<TMVLabelItemInfo>(&Source.Data, "label text", 1));
+  auto Own = std::make_unique<TMVRectItemInfo>(&Source.Data);
+  Own->StyleNo = -300;  // a kind the application would register
+  Source.Data.AddItem("", std::move(Own));
   Source.Data.AddItem("ctl", std::make_unique<TMVControlItemInfo>(&Source.Data, std::make_unique<TXmlTestButton>(),
                                                                   mvvaBaseline));
   TMVXMLSaveOptions SaveOptions;
   SaveOptions.OnUnknownItem = [](TCustomMVData&, int32_t, TCustomMVItemInfo& Item, TXMLTag& Element) {
     Element.Name = "mylabel";
-    Element.Attributes.Add("text", static_cast<TMVLabelItemInfo&>(Item).Text);
+    Element.Attributes.Add("text", "label text " + std::to_string(Item.StyleNo));
   };
   SaveOptions.OnSaveControl = [](TCustomMVData&, int32_t, IMVControl&) { return std::string("button 1"); };
   const std::string Xml = SaveXml(Source, SaveOptions);
-  EXPECT_NE(Xml.find("<mylabel text=\"label text\" />"), std::string::npos);
+  EXPECT_NE(Xml.find("<mylabel text=\"label text -300\" />"), std::string::npos);
   EXPECT_NE(Xml.find("data=\"button 1\""), std::string::npos);
-  EXPECT_EQ(SaveXml(Source).find("label text"), std::string::npos);  // skipped without the event
+  EXPECT_EQ(SaveXml(Source).find("mylabel"), std::string::npos);  // skipped without the event
 
   std::vector<std::string> Seen;
   TMVXMLLoadOptions LoadOptions;
@@ -455,7 +539,7 @@ TEST_F(XMLDocumentTest, EventsWriteAndReadWhatTheFormatDoesNotKnow) {
   ASSERT_TRUE(LoadXml(Target, Xml, LoadOptions, Lists)) << FailureReason();
   EXPECT_EQ(Seen, (std::vector<std::string>{"mylabel", "button 1"}));
   ASSERT_EQ(Target.Data.GetItemCount(), 3);
-  EXPECT_EQ(static_cast<const TMVLabelItemInfo&>(*Target.Data.GetItem(1)).Text, "label text");
+  EXPECT_EQ(static_cast<const TMVLabelItemInfo&>(*Target.Data.GetItem(1)).Text, "label text -300");
   EXPECT_EQ(Target.Data.GetItem(2)->StyleNo, mvsComponent);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Stream.h"
+#include "tests/formats/xml/XMLTestSupport.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST(XMLTreeWrite, LayoutAndEscaping) {
   EXPECT_EQ(Saved(Tree, true),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<root>\r\n"
-            "\t<text hint=\"a&quot;&amp;&lt;&gt;b&#0;c\">x&lt;y&#9;z</text>\r\n"
+            "\t<text hint=\"a&quot;&amp;&lt;&gt;b%00c\" escaped=\"1\">x&lt;y&#9;z</text>\r\n"
             "\t<table>\r\n"
             "\t\t<row />\r\n"
             "\t</table>\r\n"
@@ -152,6 +153,48 @@ TEST(XMLTreeWrite, RoundTripKeepsEveryCharacter) {
     EXPECT_EQ(BackRoot.Children.Items(0)->Attributes.Items(0)->Value, Value) << Encoding;
     EXPECT_EQ(BackRoot.Children.Items(0)->TextInCodePage(1252), Value + "\xE9") << Encoding;
     EXPECT_EQ(BackRoot.Children.Items(1)->Text, Wide) << Encoding;
+  }
+}
+
+// Characters XML does not allow go out in the format's own escape: the file passes xmllint and
+// reads back to the same text and values, in both encodings. An element without such
+// characters is written as before, its "%" as it is.
+TEST(XMLTreeWrite, CharactersXMLForbidsAreEscapedAndReadBack) {
+  std::string Controls;
+  for (int C = 0; C < 32; ++C) Controls += char(C);
+  const struct {
+    const char* Name;
+    TXMLTextKind Kind;
+    std::string Text;
+    std::string Attr;
+  } Cases[] = {
+      {"single-byte controls", xtkAnsi, Controls + "%41 100%", "a\x01%b"},
+      {"UTF-16 non-characters and lone surrogates", xtkRawWide,
+       Raw(std::u16string(u"\uFFFF\uFFFE|\xD800|\xDC00|\U0001F600|%u0041%\u0001") + char16_t(0)), "%u0041"},
+      {"UTF-8 controls and U+FFFF", xtkUTF8, std::string("\x01\xEF\xBF\xBF\xC3\xA9%", 7), ""},
+      {"nothing forbidden", xtkAnsi, "100% \t", "%41"},
+  };
+  for (const char* Encoding : {"UTF-8", "windows-1252"}) {
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(std::string(Encoding) + ": " + Case.Name);
+      TXMLTree Tree(Encoding);
+      TXMLTag* Root = Tree.Children.Add("mvdxml", &Tree, &Tree);
+      TXMLTag* Tag = Root->Children.Add(Case.Kind == xtkRawWide ? "utext" : "text", Root, &Tree);
+      Tag->TextKind = Case.Kind;
+      Tag->Text = Case.Text;
+      Tag->TextCodePage = Tag->NameCodePage = 1252;
+      if (!Case.Attr.empty()) Tag->Attributes.Add("hint", Case.Attr);
+      const std::string Xml = Saved(Tree);
+      mvx::xmltest::ExpectXmllintAccepts(Xml);
+      EXPECT_EQ(Xml.find("escaped=") != std::string::npos, std::string(Case.Name) != "nothing forbidden") << Xml;
+      TXMLTree Back("");
+      ASSERT_TRUE(Back.LoadFromString(Xml, 1252)) << Xml;
+      const TXMLTag& Read = *Back.Children.Items(0)->Children.Items(0);
+      const std::string Expected = Case.Kind == xtkRawWide ? Case.Text : std::string(Tag->TextInCodePage(1252));
+      EXPECT_EQ(Read.TextKind == xtkRawWide ? Read.Text : Read.TextInCodePage(1252), Expected) << Xml;
+      ASSERT_EQ(Read.Attributes.Count(), Case.Attr.empty() ? 0 : 1) << Xml;
+      if (!Case.Attr.empty()) EXPECT_EQ(Read.Attributes.Items(0)->Value, Case.Attr);
+    }
   }
 }
 

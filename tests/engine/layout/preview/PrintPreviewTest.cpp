@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/model/DocParameters.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/layout/PrintPreview.h"
 #include "engine/model/ScreenCursors.h"

@@ -67,7 +67,7 @@ TEST(RTFPicture, OtherPicturesGoThroughAMetafile) {
   ASSERT_EQ(Icon.Width(), 16);
 
   const std::string Plain = PictureRTF(&Icon, 16, 8);
-  EXPECT_NE(Plain.find("\\wmetafile1\\picw16\\pich8 "), std::string::npos) << Plain.substr(0, 80);
+  EXPECT_NE(Plain.find("\\wmetafile1\\picw16\\pich8\\picwgoal240\\pichgoal120 "), std::string::npos) << Plain.substr(0, 80);
   EXPECT_EQ(Plain.find("dibitmap"), std::string::npos);
 
   const std::string Enhanced = PictureRTF(&Icon, 16, 8, TMVRTFOptions{mvrtfSaveEMFDefault});
@@ -193,7 +193,7 @@ TEST(RTFPicture, ImageListPictures) {
   WriteRTFImageListPicture(Meta, &Images, 0, {});
   const std::string M = Text(Meta);
   // The placeable header is left out: the data starts with the plain metafile header.
-  EXPECT_EQ(M.rfind("{\\pict\\wmetafile1\\picw4\\pich4 01000900", 0), 0u) << M.substr(0, 80);
+  EXPECT_EQ(M.rfind("{\\pict\\wmetafile1\\picw4\\pich4\\picwgoal60\\pichgoal60 01000900", 0), 0u) << M.substr(0, 80);
 }
 
 TEST(RTFPicture, MetafileNaturalSizeComesFromItsMillimetres) {
@@ -204,7 +204,7 @@ TEST(RTFPicture, MetafileNaturalSizeComesFromItsMillimetres) {
   Meta.SetMMWidth(2540);  // one inch: 96 pixels at 15 twips per pixel
   Meta.SetMMHeight(1270);
   const std::string Rtf = PictureRTF(&Meta, 192, 48);
-  EXPECT_EQ(Rtf.rfind("{\\pict\\picscalex200\\wmetafile8\\picw2540\\pich1270 ", 0), 0u) << Rtf.substr(0, 80);
+  EXPECT_EQ(Rtf.rfind("{\\pict\\picscalex200\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 ", 0), 0u) << Rtf.substr(0, 80);
 }
 
 TEST(ItemHTML, BulletImagesAreSavedOncePerExport) {

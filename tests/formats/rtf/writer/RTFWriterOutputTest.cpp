@@ -14,6 +14,7 @@
 #include "engine/model/TextItem.h"
 #include "engine/tables/TableCell.h"
 #include "formats/rtf/RTFReader.h"
+#include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/pictures/Bitmap.h"
 #include "tests/support/TestSupport.h"
@@ -62,7 +63,7 @@ TEST(RtfWriterOutput, EmptyDocumentIsACompleteGroupWithItsHeader) {
   bool Ok = false;
   const std::string Rtf = D.Rtf(&Ok);
   EXPECT_TRUE(Ok);
-  EXPECT_EQ(Rtf.rfind("{\\rtf1\\ansi\\ansicpg0\\uc1\\deff0", 0), 0u) << Rtf;
+  EXPECT_EQ(Rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0", 0), 0u) << Rtf;
   EXPECT_NE(Rtf.find("{\\fonttbl{\\f0\\fnil "), std::string::npos) << Rtf;
   EXPECT_NE(Rtf.find("{\\colortbl;"), std::string::npos) << Rtf;
   EXPECT_EQ(Rtf.back(), '}');
@@ -129,10 +130,61 @@ TEST(RtfWriterOutput, UnicodeText) {
       {u"\u2014\u201C\u00A0{", 1252, false, false, "\\emdash \\ldblquote \\~\\{"},
       {u"\u2014{", 1252, true, false, "\\u8212 {"},
       {u"\u01B0", 1258, false, true, "\\u432 \\'fd"},  // Vietnamese u-horn in code page 1258
+      // The fallback is escaped bytes only: neither the bullet's keyword nor trail bytes of
+      // code page 932 that are braces or a backslash as control symbols.
+      {u"\u2022", 1252, false, true, "\\u8226 \\'95"},
+      {u"\u8868\u30DC\u30DE", 932, false, true,
+       "\\uc2\\u-30616 \\'95\\'5c\\uc1 \\uc2\\u12508 \\'83\\'7b\\uc1 \\uc2\\u12510 \\'83\\'7d\\uc1 "},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Expected);
     EXPECT_EQ(mvx::RTFUnicodeText(C.Text, C.CodePage, C.Raw, C.Duplicate), C.Expected);
+  }
+}
+
+// Single-byte text: bytes of the file's own single-byte code page stay escaped bytes; text of
+// any other code page (a double-byte one too, even when it is the file's) goes out as "\u"
+// with its own bytes as the fallback.
+TEST(RtfWriterOutput, SingleByteTextOutsideTheFileCodePage) {
+  struct TCase {
+    std::string Text;
+    uint32_t CodePage, FileCodePage;
+    bool Duplicate;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"Caf\xE9 \x95{x}", 1252, 1252, true, "Caf\\'e9 \\bullet \\{x\\}"},
+      {"Caf\xE9", 0, 1252, true, "Caf\\'e9"},  // the system's page is the file's
+      {"\xD9\xEB", 1253, 1252, true, "\\u937 \\'d9\\u955 \\'eb"},
+      {"\xD9\xEB", 1253, 1252, false, "\\u937 \\u955 "},
+      {"\x95\\\x83{a", 932, 1252, true, "\\uc2\\u-30616 \\'95\\'5c\\uc1 \\uc2\\u12508 \\'83\\'7b\\uc1 a"},
+      {"\x95\\", 932, 932, true, "\\uc2\\u-30616 \\'95\\'5c\\uc1 "},
+      {"\x95", 1253, 1252, true, "\\u8226 \\'95"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Expected);
+    EXPECT_EQ(mvx::RTFSingleByteText(C.Text, C.CodePage, C.FileCodePage, C.Duplicate), C.Expected);
+  }
+}
+
+// "\ansicpg" names the code page of the document's single-byte text; code page 0 is the
+// system's.
+TEST(RtfWriterOutput, HeaderDeclaresTheCodePageOfTheText) {
+  const std::pair<int32_t, const char*> Cases[] = {
+      {0, "\\ansicpg1252"}, {1251, "\\ansicpg1251"}, {932, "\\ansicpg932"}, {65001, "\\ansicpg1252"}};
+  for (const auto& [DefCodePage, Expected] : Cases) {
+    TWriterDocument D;
+    D.Sheet.SetDefCodePage(DefCodePage);
+    D.Para("x");
+    EXPECT_EQ(D.Rtf().rfind(std::string("{\\rtf1\\ansi") + Expected + "\\uc1", 0), 0u) << DefCodePage;
+  }
+  {
+    mvx::TScopedSystemCodePage Cyrillic(1251);
+    TWriterDocument D;
+    D.Para("\xC0");
+    const std::string Rtf = D.Rtf();
+    EXPECT_EQ(Rtf.rfind("{\\rtf1\\ansi\\ansicpg1251\\uc1", 0), 0u) << Rtf;
+    EXPECT_NE(Rtf.find("\\'c0\\par}"), std::string::npos) << Rtf;
   }
 }
 
@@ -282,10 +334,12 @@ TEST(RtfWriterOutput, MergedNestedAndSizedTables) {
   EXPECT_EQ(CountOf(Rtf, "\\clvmgf"), 1) << Rtf;
   EXPECT_EQ(CountOf(Rtf, "\\clvmrg"), 1) << Rtf;
   EXPECT_EQ(CountOf(Rtf, "\\cellx"), 2 + 3 + 3 + 2) << Rtf;  // 2 + 3 + 3 outer, 2 inner
+  // The nested row: its cells' paragraphs at depth 2, then its definition ending in "\nestrow",
+  // then the paragraph end for readers without nested tables; the cell goes on at depth 1.
+  EXPECT_NE(Rtf.find("\\itap2\\intbl \\plain\\intbl \\f0\\fs18 in0\\nestcell "), std::string::npos) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\nestcell "), 2) << Rtf;
   EXPECT_EQ(CountOf(Rtf, "{\\*\\nesttableprops\\trowd"), 1) << Rtf;
-  EXPECT_NE(Rtf.find("\\itap2"), std::string::npos) << Rtf;
-  EXPECT_EQ(CountOf(Rtf, "\\nestcell}"), 2) << Rtf;
-  EXPECT_EQ(CountOf(Rtf, "\\nestrow}"), 1) << Rtf;
+  EXPECT_EQ(CountOf(Rtf, "\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell}"), 1) << Rtf;
   EXPECT_EQ(CountOf(Rtf, "\\lastrow"), 1) << Rtf;
   EXPECT_TRUE(BracesBalance(Rtf));
 }
