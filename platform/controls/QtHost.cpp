@@ -284,6 +284,19 @@ struct TQtControlHost::TImpl {
       ScrollBar->setSliderPosition(Control->ScrollBar(Kind).Pos);
   }
 
+  // A value set on the bar by anything but the control (a program's setValue) moves the view
+  // there; the bar then shows where the control went. Steps and drags come as actions.
+  void ValueChanged(TScrollBarKind Kind, int Value) {
+    if (!Control || SyncingBars || Bar(Kind)->isSliderDown() ||
+        Value == Control->ScrollBar(Kind).Pos)
+      return;
+    Control->HostScroll(Kind, SB_THUMBPOSITION, Value);
+    if (Control)
+      Control->HostScroll(Kind, SB_ENDSCROLL, 0);
+    if (Control)
+      SyncBar(Kind);
+  }
+
   void ThumbReleased(TScrollBarKind Kind) {
     if (!Control || SyncingBars)
       return;
@@ -775,6 +788,10 @@ TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent)
                    [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbVertical, Action); });
   QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::actionTriggered,
                    [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbHorizontal, Action); });
+  QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::valueChanged,
+                   [Impl = FImpl.get()](int Value) { Impl->ValueChanged(sbVertical, Value); });
+  QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::valueChanged,
+                   [Impl = FImpl.get()](int Value) { Impl->ValueChanged(sbHorizontal, Value); });
   QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::sliderReleased,
                    [Impl = FImpl.get()] { Impl->ThumbReleased(sbVertical); });
   QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::sliderReleased,
