@@ -796,10 +796,14 @@ TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent)
                    [Impl = FImpl.get()] { Impl->ThumbReleased(sbVertical); });
   QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::sliderReleased,
                    [Impl = FImpl.get()] { Impl->ThumbReleased(sbHorizontal); });
+  if (Parent != nullptr)
+    FImpl->Widget->move(Control.Left(), Control.Top());
   if (Control.Width() > 0 && Control.Height() > 0)
     FImpl->Widget->resize(Control.Width(), Control.Height());
   FImpl->Resized();
   Control.AttachHost(*this);
+  if (Parent != nullptr)
+    FImpl->Widget->setVisible(Control.Visible());
   Control.Queue().SetWakeUp([Impl = FImpl.get()] {
     // Runs under the queue's lock on any thread; one wake-up event waits at a time.
     if (!Impl->WakeUpPosted.exchange(true))
@@ -1026,6 +1030,15 @@ TCanvas& TQtControlHost::MeasureCanvas() {
     FImpl->ResizeOverlay();
   }
   return *FImpl->MeasureCanvas;
+}
+
+void TQtControlHost::VisibleChanged() {
+  if (FImpl->Control && FImpl->Widget->parentWidget() != nullptr)
+    FImpl->Widget->setVisible(FImpl->Control->Visible());
+}
+
+std::unique_ptr<TControlHost> TQtControlHost::MakeChildHost(TCustomControl& Child) {
+  return std::make_unique<TQtControlHost>(Child, &Viewport());
 }
 
 void TQtControlHost::Detached() {
