@@ -425,6 +425,17 @@ void TMVEditMVData::MoveCaretToSelectionEnd() {
   BuildCaretPositions(Offs - 2);
 }
 
+void TMVEditMVData::GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs) {
+  TMVControlData::GetSelStartDrawPos(DrawNo, Offs);
+  if (DrawNo >= 0 || CaretPosIndex < 0 || CaretPosIndex >= CaretPositions.Count())
+    return;
+  const TMVCharPos& Caret = CaretPositions.Items(CaretPosIndex);
+  if (Caret.DrawItemIndex < 0 || Caret.DrawItemIndex >= DrawItems.Count())
+    return;
+  DrawNo = Caret.DrawItemIndex;
+  Offs = Caret.CharOffset;
+}
+
 // --- Caret queries ----------------------------------------------------------------------------
 
 bool TMVEditMVData::IsCaretAtParaStart(bool LineOnly) {

@@ -373,6 +373,8 @@ public:
   // The caret goes to the moving end of the selection (past a list marker there) and its
   // positions are rebuilt; nothing is drawn.
   void MoveCaretToSelectionEnd();
+  // The selection's anchor, or the caret when nothing is selected.
+  void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs) override;
   // Where the caret stands in its paragraph (right after the list marker counts as the start);
   // LineOnly: a line break inside the paragraph is no start or end.
   bool IsCaretAtParaStart(bool LineOnly);

@@ -533,7 +533,9 @@ public:
   // Selection.cpp's too. Queries that forward ask GetSelectionSubData first, so the innermost
   // edited cell answers. Item positions: (item, offset in the item); draw positions: (draw item,
   // offset in the draw item).
-  void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs);
+  // The anchor of the selection (an empty one is dropped first); the editor answers its caret
+  // when nothing is selected, so that Shift+click extends from it.
+  virtual void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs);
   void GetSelectionItemBounds(int32_t& StartItemNo, int32_t& StartItemOffs, int32_t& EndItemNo,
                               int32_t& EndItemOffs, bool Normalize) const;
   // The editor answers its caret for both ends when nothing is selected.

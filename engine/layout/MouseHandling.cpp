@@ -180,6 +180,10 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
   if ((Shift & ssShift) == 0 || AnchorNo < 0) {
     SelStartDrawNo = D;
     SelStartOffs = O;
+  } else {
+    // Shift extends from the anchor read above (an editor's caret when nothing was selected).
+    SelStartDrawNo = AnchorNo;
+    SelStartOffs = AnchorOffs;
   }
   if (D < 0) {
     SetState(State() & ~mvstSelecting);
@@ -432,6 +436,8 @@ void TCustomMVFormattedData::DblClick(int32_t X, int32_t Y) {
     else
       Data->SetSelectionBounds(ItemNo, ItemNo, Offs,
                                Offs + ItemTextLength(Word, Data->GetItemOptions(ItemNo)));
+    // The caret of an editor goes to the word's end, as after selecting it with the mouse.
+    Data->DoSelectionChanged(true);
     Data->ActivateInParent();
     Data->SetState((Data->State() | mvstWordDblClicked) & ~mvstSelecting);
     Invalidate();

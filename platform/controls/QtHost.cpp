@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -221,6 +222,9 @@ struct TQtControlHost::TImpl {
   std::vector<QRect> OverlayDrawnSince;  // drawn on and not yet marked for repainting
   int BlinkTimer = 0;     // Qt's id of the caret's blink timer, 0 while it does not blink
   bool CaretOn = true;    // the blink's phase: the caret is drawn
+  // While a mouse button event is handled, where it happened: the pointer the control asks for
+  // (the window system's may have moved on since, and a synthetic event leaves it alone).
+  std::optional<QPoint> EventPoint;
 
   // A caret that moved, appeared or went starts its blink again, drawn.
   void RestartBlink() {
@@ -523,8 +527,10 @@ void TQtControlWidget::mousePressEvent(QMouseEvent* Event) {
   if (FImpl.Control->CanFocus() && FImpl.Control->TabStop() && !hasFocus())
     setFocus(Qt::MouseFocusReason);
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   FImpl.Control->HostMouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(),
                                P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
@@ -532,20 +538,25 @@ void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
   if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
     return;
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   FImpl.Control->HostMouseUp(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
   TMouseButton Button;
   if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
     return;
-  // The second press of a double click: the double click, then a press marked double.
+  // The second press of a double click: the double click (at this event's point), then a press
+  // marked double.
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   if (Button == mbLeftButton)
     FImpl.Control->DblClick();
   if (FImpl.Control)
     FImpl.Control->MouseDown(
         Button, ShiftFrom(Event->modifiers(), Event->buttons()) | mvx::ShiftDouble, P.x(), P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseMoveEvent(QMouseEvent* Event) {
@@ -951,6 +962,8 @@ void TQtControlHost::StopTimer(uint32_t Id) {
 }
 
 TPoint TQtControlHost::CursorPos() const {
+  if (FImpl->EventPoint)
+    return TPoint{FImpl->EventPoint->x(), FImpl->EventPoint->y()};
   const QPoint P = FImpl->Widget->viewport()->mapFromGlobal(QCursor::pos());
   return TPoint{P.x(), P.y()};
 }
