@@ -663,6 +663,8 @@ int32_t TCustomMVFormattedData::StartDragging() {
     FindItemAtPosDeep(X + GetHScrollPos(), Y + GetVScrollPos(), Data, ItemNo, Offs, false, AcceptsDrop);
     if (Data != nullptr && ItemNo >= 0) {
       Data->SetSelectionBounds(ItemNo, ItemNo, Offs, Offs);
+      // An editor's caret goes there too, as after any click.
+      Data->DoSelectionChanged(true);
       Data->Invalidate();
     }
   }

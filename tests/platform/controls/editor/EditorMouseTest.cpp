@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -92,7 +93,9 @@ public:
     return {};
   }
 
+  // The pointer goes there first: the screen's pointer is where a user clicks.
   void Click(QPoint P, Qt::KeyboardModifiers Keys = {}) {
+    QCursor::setPos(F->Viewport().mapToGlobal(P));
     QTest::mouseClick(&Window(), Qt::LeftButton, Keys, InWindow(P));
     QApplication::processEvents();
   }
@@ -165,6 +168,10 @@ TEST_F(EditorMouseTest, ThePointerPlacesTheCaretAndTheSelection) {
        mvsmChar,
        {{gDoubleClick, {0, 9}}, {gShiftClick, {1, 3}}},
        {{0, 7}, {1, 3}, {1, 3}}},
+      {"a click inside the selection",
+       mvsmChar,
+       {{gDoubleClick, {0, 9}}, {gClick, {0, 10}}},
+       {{0, 10}, {0, 10}, {0, 10}}},
       {"a drag by characters", mvsmChar, {{gDrag, {0, 2}, {1, 4}}}, {{0, 2}, {1, 4}, {1, 4}}},
       {"a drag backwards", mvsmChar, {{gDrag, {1, 4}, {0, 9}}}, {{1, 4}, {0, 9}, {0, 9}}},
       {"a drag by words", mvsmWord, {{gDrag, {0, 9}, {1, 3}}}, {{0, 7}, {1, 7}, {1, 7}}},

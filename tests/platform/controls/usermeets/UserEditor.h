@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QStyleHints>
 #include <QTest>
@@ -144,11 +145,14 @@ public:
     return QPoint(Caret.Left + 1, (Caret.Top + Caret.Bottom) / 2);
   }
 
+  // The screen's pointer goes there first, as a user's does.
   void Click(QPoint At, Qt::KeyboardModifiers Keys = {}) {
+    QCursor::setPos(Viewport().mapToGlobal(At));
     QTest::mouseClick(&Window(), Qt::LeftButton, Keys, InWindow(At));
     QApplication::processEvents();
   }
   void DoubleClick(QPoint At) {
+    QCursor::setPos(Viewport().mapToGlobal(At));
     QTest::mouseDClick(&Window(), Qt::LeftButton, {}, InWindow(At));
     QApplication::processEvents();
   }

@@ -119,8 +119,8 @@ TEST_P(UserMeetsTest, AClickPlacesTheCaretWhereThePointerIs) {
 }
 
 // The style sheet selects by words (its default): a double click selects the word under the
-// pointer; Shift+click extends the selection to the end (or start) of the word it hits, or to
-// the pointer between words.
+// pointer, a click inside the selection puts the caret there, and Shift+click extends the
+// selection to the end (or start) of the word it hits, or to the pointer between words.
 TEST_P(UserMeetsTest, ADoubleClickSelectsTheWordAndShiftClickExtendsTheSelection) {
   ASSERT_EQ(E->Sheet.SelectionMode(), mvsmWord);
   const TPos Word = In("several");
@@ -135,6 +135,11 @@ TEST_P(UserMeetsTest, ADoubleClickSelectsTheWordAndShiftClickExtendsTheSelection
   EXPECT_EQ(Selection(), std::make_pair(Word, In("several", 7)));
   EXPECT_EQ(Caret(), In("several", 7));
   EXPECT_EQ(E->Editor.GetSelText(), "several");
+  // A click inside the selection (no drag follows) puts the caret there.
+  E->Click(InWord);
+  EXPECT_EQ(Selection(), std::make_pair(In("several", 3), In("several", 3)));
+  EXPECT_EQ(Caret(), In("several", 3));
+  E->DoubleClick(InWord);
 
   // Into "Bullet": the selection takes it whole.
   E->Click(OnBullet, Qt::ShiftModifier);
