@@ -410,15 +410,30 @@ void TMVEditMVData::ExtendSelectionToCaret() {
 
 void TMVEditMVData::AfterSelectionChanged(bool Scroll) {
   DoSelectionChanged();
-  if (SelEndDrawNo >= 0 && SelEndDrawNo < DrawItems.Count()) {
-    int32_t Offs = SelEndOffs;
-    CaretDrawItem = SelEndDrawNo;
-    SkipMarkerDrawItem(true, Offs);
-    SelEndDrawNo = CaretDrawItem;
-    SelEndOffs = Offs;
-    BuildCaretPositions(Offs - 2);
-  }
+  MoveCaretToSelectionEnd();
   UpdateCaret(Scroll, false, false);
+}
+
+void TMVEditMVData::MoveCaretToSelectionEnd() {
+  if (SelEndDrawNo < 0 || SelEndDrawNo >= DrawItems.Count())
+    return;
+  int32_t Offs = SelEndOffs;
+  CaretDrawItem = SelEndDrawNo;
+  SkipMarkerDrawItem(true, Offs);
+  SelEndDrawNo = CaretDrawItem;
+  SelEndOffs = Offs;
+  BuildCaretPositions(Offs - 2);
+}
+
+void TMVEditMVData::GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs) {
+  TMVControlData::GetSelStartDrawPos(DrawNo, Offs);
+  if (DrawNo >= 0 || CaretPosIndex < 0 || CaretPosIndex >= CaretPositions.Count())
+    return;
+  const TMVCharPos& Caret = CaretPositions.Items(CaretPosIndex);
+  if (Caret.DrawItemIndex < 0 || Caret.DrawItemIndex >= DrawItems.Count())
+    return;
+  DrawNo = Caret.DrawItemIndex;
+  Offs = Caret.CharOffset;
 }
 
 // --- Caret queries ----------------------------------------------------------------------------

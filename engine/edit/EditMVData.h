@@ -370,6 +370,11 @@ public:
   // The selection changed: the caret is shown at its end (scrolled into view with Scroll) and
   // the selection-changed notifications fire.
   void AfterSelectionChanged(bool Scroll);
+  // The caret goes to the moving end of the selection (past a list marker there) and its
+  // positions are rebuilt; nothing is drawn.
+  void MoveCaretToSelectionEnd();
+  // The selection's anchor, or the caret when nothing is selected.
+  void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs) override;
   // Where the caret stands in its paragraph (right after the list marker counts as the start);
   // LineOnly: a line break inside the paragraph is no start or end.
   bool IsCaretAtParaStart(bool LineOnly);
@@ -658,7 +663,7 @@ public:
   void AfterPaint(TCanvas& Canvas, int32_t XShift, int32_t LastDrawNo, int32_t FirstDrawNo, int32_t YShift) override;
   void DrawAfterPaint(TCanvas& Canvas, int32_t XShift, int32_t YShift);
   // The selection changed: the resizer follows it.
-  void DoSelectionChanged() override;
+  void DoSelectionChanged(bool CaretMayMove = false) override;
   // A click (a mouse selection that selected nothing) on a resizable picture or control
   // selects it whole, so that its handles appear.
   void AfterMouseSelection() override;

@@ -109,7 +109,12 @@ void TMVEditMVData::CheckItemResizer() {
     CloseItemResizer();
 }
 
-void TMVEditMVData::DoSelectionChanged() {
+void TMVEditMVData::DoSelectionChanged(bool CaretMayMove) {
+  // A selection made with the mouse takes the caret to where the pointer left it.
+  if (CaretMayMove && SelEndDrawNo >= 0) {
+    MoveCaretToSelectionEnd();
+    UpdateCaret(false, false, false);
+  }
   const bool Had = ItemResizer != nullptr;
   CloseItemResizer();
   if (Had || ItemResizer != nullptr)
@@ -306,8 +311,11 @@ void TMVEditMVData::ReformatAndRestoreCaret(bool FullFormat, bool KeepLayout, bo
     CaretPosIndex = -1;
     FormatDocument(KeepLayout, true, Flag, false, false, GetFormatCanvas(), 0, false);
   } else {
-    const int32_t CaretNo = GetCaretItemNo();
-    const int32_t DrawNo = CaretNo == ItemNo && CaretDrawItem >= 0 ? CaretDrawItem : FindItemFirstDrawItem(ItemNo);
+    // The caret's line when the caret stands on the item. The caret's item number alone does not
+    // tell: while a table is chosen it answers the table's, whatever draw item the caret kept.
+    const bool CaretOnItem = CaretDrawItem >= 0 && CaretDrawItem < DrawItems.Count() &&
+                             DrawItems[CaretDrawItem]->ItemNo == ItemNo;
+    const int32_t DrawNo = CaretOnItem ? CaretDrawItem : FindItemFirstDrawItem(ItemNo);
     if (DrawNo >= 0)
       ReformatParasOfRange(DrawNo, DrawNo, 0, false);
   }

@@ -144,6 +144,8 @@ void TMVUndoInfos::Perform(TMVEditMVData& Data, bool Reformat) {
     if (Data.SelEndDrawNo >= 0 && Data.SelEndDrawNo < Data.DrawItems.Count()) {
       Data.CaretDrawItem = Data.SelEndDrawNo;
       Data.BuildCaretPositions(Data.SelEndOffs - 2);
+      // The caret is shown where it now stands, whoever asked for the undo.
+      Data.UpdateCaret(true, false, false);
     }
   }
   Data.Invalidate();

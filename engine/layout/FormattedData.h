@@ -312,8 +312,9 @@ public:
   // The mouse is over item ItemNo of Document (-1: over no item), whose own hint is Text:
   // forwarded to the absolute root document.
   virtual void ShowItemHint(TCustomMVFormattedData& Document, int32_t ItemNo, const std::string& Text);
-  // Selection hooks of the mouse selection and the editor; nothing here.
-  virtual void DoSelectionChanged() {}
+  // Selection hooks of the mouse selection and the editor; nothing here. The selection changed;
+  // with CaretMayMove (a selection made with the mouse) an editor puts its caret at the moving end.
+  virtual void DoSelectionChanged(bool CaretMayMove = false) {}
   virtual void DoCurrentSelectionChanged() {}
   virtual void DoCaretMoved() {}
   virtual void DoDropSelection() {}
@@ -532,7 +533,9 @@ public:
   // Selection.cpp's too. Queries that forward ask GetSelectionSubData first, so the innermost
   // edited cell answers. Item positions: (item, offset in the item); draw positions: (draw item,
   // offset in the draw item).
-  void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs);
+  // The anchor of the selection (an empty one is dropped first); the editor answers its caret
+  // when nothing is selected, so that Shift+click extends from it.
+  virtual void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs);
   void GetSelectionItemBounds(int32_t& StartItemNo, int32_t& StartItemOffs, int32_t& EndItemNo,
                               int32_t& EndItemOffs, bool Normalize) const;
   // The editor answers its caret for both ends when nothing is selected.

@@ -137,7 +137,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
     if (HoverDrawNo >= 0) {
       SelStartDrawNo = SelEndDrawNo = HoverDrawNo;
       SelStartOffs = SelEndOffs = 1;
-      DoSelectionChanged();
+      DoSelectionChanged(true);
     }
     return;
   }
@@ -180,6 +180,10 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
   if ((Shift & ssShift) == 0 || AnchorNo < 0) {
     SelStartDrawNo = D;
     SelStartOffs = O;
+  } else {
+    // Shift extends from the anchor read above (an editor's caret when nothing was selected).
+    SelStartDrawNo = AnchorNo;
+    SelStartOffs = AnchorOffs;
   }
   if (D < 0) {
     SetState(State() & ~mvstSelecting);
@@ -209,7 +213,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
       }
     }
   }
-  DoSelectionChanged();
+  DoSelectionChanged(true);
   Invalidate();
 }
 
@@ -251,7 +255,7 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
       Changed = ExtendMouseSelection(PX + HS, PY + VS);
     }
     if (Changed) {
-      DoSelectionChanged();
+      DoSelectionChanged(!ByLines);
       Refresh();
     }
   }
@@ -347,7 +351,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       SelectingInfo.reset();
       UpdateHoverDrawItem(X, Y, HS, VS);
       AfterMouseSelection();
-      DoSelectionChanged();
+      DoSelectionChanged(true);
       if (SelectionExists(false, false))
         ActivateInParent();
       Invalidate();
@@ -363,7 +367,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       if (D >= 0 && (Before || After)) {
         SelStartDrawNo = SelEndDrawNo = D;
         SelStartOffs = SelEndOffs = O;
-        DoSelectionChanged();
+        DoSelectionChanged(true);
         Refresh();
         DoSelect();
       }
@@ -432,6 +436,8 @@ void TCustomMVFormattedData::DblClick(int32_t X, int32_t Y) {
     else
       Data->SetSelectionBounds(ItemNo, ItemNo, Offs,
                                Offs + ItemTextLength(Word, Data->GetItemOptions(ItemNo)));
+    // The caret of an editor goes to the word's end, as after selecting it with the mouse.
+    Data->DoSelectionChanged(true);
     Data->ActivateInParent();
     Data->SetState((Data->State() | mvstWordDblClicked) & ~mvstSelecting);
     Invalidate();
@@ -657,6 +663,8 @@ int32_t TCustomMVFormattedData::StartDragging() {
     FindItemAtPosDeep(X + GetHScrollPos(), Y + GetVScrollPos(), Data, ItemNo, Offs, false, AcceptsDrop);
     if (Data != nullptr && ItemNo >= 0) {
       Data->SetSelectionBounds(ItemNo, ItemNo, Offs, Offs);
+      // An editor's caret goes there too, as after any click.
+      Data->DoSelectionChanged(true);
       Data->Invalidate();
     }
   }

@@ -83,6 +83,8 @@ void TMVTableItemInfo::SetInplaceEditorBounds(int32_t Left, int32_t Top, int32_t
     return;
   // No taller window is made: the editor scrolls its content instead.
   Editor->SetBounds(Left, Top, Width, std::min(Height, MaxCellEditorHeight));
+  // Scrolling the view moves the editor from its unclamped top: the new one.
+  Editor->SetTag(Top);
   if ((TableState & mvtsPaddingChanged) != 0)
     Editor->Format();
   TableState &= uint16_t(~mvtsPaddingChanged);
@@ -148,6 +150,9 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   Editor->SetColor(GetCellColor(*Cell));
   Editor->Transparent = IsCellTransparent(*Cell);
   Editor->SetParent(&Outer);
+  // The editor stands exactly over the cell: its content scrolls, if at all, without bars.
+  Editor->SetVScrollVisible(false);
+  Editor->SetHScrollVisible(false);
 
   EditedMinParaWidth = MeasureTableParaWidth(*Document, ItemNo);
   const int32_t VOffset = std::max(0, Cell->GetVAlignOffset());  // of the cell's own content
@@ -170,6 +175,8 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   EditedMinDocWidth = MeasureCellEditorWidth(*Document, *Cell);
   if (CaretToEnd || CaretToStart) {
     PlaceCaretAtEdge(Raw->EditData(), CaretToEnd);
+    // The current styles are those of the item at the caret: typed text joins the cell's text.
+    Raw->EditData().UpdateCaret(false, false, false);
     Raw->DoCurTextStyleChange();
     Raw->DoCurParaStyleChange();
   }

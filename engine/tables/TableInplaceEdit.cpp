@@ -36,7 +36,10 @@ namespace mvx {
 void SetCellEditorHostFactory(TMVCellEditorHostFactory Factory) { HostFactory() = std::move(Factory); }
 
 std::unique_ptr<TControlHost> MakeCellEditorHost(TCustomControl& Editor, TCustomControl& Parent) {
-  return HostFactory() ? HostFactory()(Editor, Parent) : nullptr;
+  if (HostFactory())
+    return HostFactory()(Editor, Parent);
+  // Without a factory the parent's window makes it one inside itself (none when it has none).
+  return Parent.Host() != nullptr ? Parent.Host()->MakeChildHost(Editor) : nullptr;
 }
 }  // namespace mvx
 

@@ -191,8 +191,9 @@ namespace mvx {
 // reaches (RegisterTableItemType calls it).
 void RegisterTableCellEditing();
 
-// Gives a new cell editor a window inside its parent control's window (the application's
-// host); without a factory the editor lives without a window of its own.
+// Gives a new cell editor a window inside its parent control's window; without a factory the
+// parent's own host makes one (a Qt window a child widget of the parent's viewport), and an
+// editor whose parent has no window, or a host that makes none, lives without one.
 using TMVCellEditorHostFactory =
     std::function<std::unique_ptr<TControlHost>(TCustomControl& Editor, TCustomControl& Parent)>;
 void SetCellEditorHostFactory(TMVCellEditorHostFactory Factory);

@@ -116,6 +116,14 @@ void TCustomControl::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t
     FHost->BoundsChanged();
 }
 
+void TCustomControl::SetVisible(bool Value) {
+  if (Value == FVisible)
+    return;
+  FVisible = Value;
+  if (HandleAllocated())
+    FHost->VisibleChanged();
+}
+
 void TCustomControl::HostResized(int32_t Width, int32_t Height, int32_t ClientWidth,
                                  int32_t ClientHeight) {
   FWidth = Width;

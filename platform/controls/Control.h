@@ -257,6 +257,12 @@ public:
   virtual void HideHint() {}
   // The longest time in milliseconds between the clicks of a double click on this screen.
   virtual uint32_t DoubleClickTime() const { return 500; }
+  // The control was shown or hidden (Visible): a window inside another one follows it; a
+  // top-level window is shown by its owner.
+  virtual void VisibleChanged() {}
+  // A window for Child inside this one's client area, placed at the child's bounds and shown
+  // while the child is visible; none from a host that makes no inner windows.
+  virtual std::unique_ptr<TControlHost> MakeChildHost(TCustomControl& /*Child*/) { return nullptr; }
   virtual void Detached() = 0;                    // the control has left (or is destroyed)
 };
 
@@ -299,7 +305,7 @@ public:
   int32_t ClientHeight() const { return FClientHeight; }
   TRect ClientRect() const { return TRect{0, 0, FClientWidth, FClientHeight}; }
   bool Visible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
+  void SetVisible(bool Value);
 
   // --- Painting ---
   virtual void Invalidate();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -221,6 +222,9 @@ struct TQtControlHost::TImpl {
   std::vector<QRect> OverlayDrawnSince;  // drawn on and not yet marked for repainting
   int BlinkTimer = 0;     // Qt's id of the caret's blink timer, 0 while it does not blink
   bool CaretOn = true;    // the blink's phase: the caret is drawn
+  // While a mouse button event is handled, where it happened: the pointer the control asks for
+  // (the window system's may have moved on since, and a synthetic event leaves it alone).
+  std::optional<QPoint> EventPoint;
 
   // A caret that moved, appeared or went starts its blink again, drawn.
   void RestartBlink() {
@@ -282,6 +286,19 @@ struct TQtControlHost::TImpl {
     // The bar's own move is replaced by the position the control chose.
     if (Control)
       ScrollBar->setSliderPosition(Control->ScrollBar(Kind).Pos);
+  }
+
+  // A value set on the bar by anything but the control (a program's setValue) moves the view
+  // there; the bar then shows where the control went. Steps and drags come as actions.
+  void ValueChanged(TScrollBarKind Kind, int Value) {
+    if (!Control || SyncingBars || Bar(Kind)->isSliderDown() ||
+        Value == Control->ScrollBar(Kind).Pos)
+      return;
+    Control->HostScroll(Kind, SB_THUMBPOSITION, Value);
+    if (Control)
+      Control->HostScroll(Kind, SB_ENDSCROLL, 0);
+    if (Control)
+      SyncBar(Kind);
   }
 
   void ThumbReleased(TScrollBarKind Kind) {
@@ -510,8 +527,10 @@ void TQtControlWidget::mousePressEvent(QMouseEvent* Event) {
   if (FImpl.Control->CanFocus() && FImpl.Control->TabStop() && !hasFocus())
     setFocus(Qt::MouseFocusReason);
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   FImpl.Control->HostMouseDown(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(),
                                P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
@@ -519,20 +538,25 @@ void TQtControlWidget::mouseReleaseEvent(QMouseEvent* Event) {
   if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
     return;
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   FImpl.Control->HostMouseUp(Button, ShiftFrom(Event->modifiers(), Event->buttons()), P.x(), P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
   TMouseButton Button;
   if (!FImpl.Control || !ButtonFrom(Event->button(), Button))
     return;
-  // The second press of a double click: the double click, then a press marked double.
+  // The second press of a double click: the double click (at this event's point), then a press
+  // marked double.
   const QPoint P = Event->position().toPoint();
+  FImpl.EventPoint = P;
   if (Button == mbLeftButton)
     FImpl.Control->DblClick();
   if (FImpl.Control)
     FImpl.Control->MouseDown(
         Button, ShiftFrom(Event->modifiers(), Event->buttons()) | mvx::ShiftDouble, P.x(), P.y());
+  FImpl.EventPoint.reset();
 }
 
 void TQtControlWidget::mouseMoveEvent(QMouseEvent* Event) {
@@ -775,14 +799,22 @@ TQtControlHost::TQtControlHost(TCustomControl& Control, QWidget* Parent)
                    [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbVertical, Action); });
   QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::actionTriggered,
                    [Impl = FImpl.get()](int Action) { Impl->ScrollAction(sbHorizontal, Action); });
+  QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::valueChanged,
+                   [Impl = FImpl.get()](int Value) { Impl->ValueChanged(sbVertical, Value); });
+  QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::valueChanged,
+                   [Impl = FImpl.get()](int Value) { Impl->ValueChanged(sbHorizontal, Value); });
   QObject::connect(FImpl->Widget->verticalScrollBar(), &QAbstractSlider::sliderReleased,
                    [Impl = FImpl.get()] { Impl->ThumbReleased(sbVertical); });
   QObject::connect(FImpl->Widget->horizontalScrollBar(), &QAbstractSlider::sliderReleased,
                    [Impl = FImpl.get()] { Impl->ThumbReleased(sbHorizontal); });
+  if (Parent != nullptr)
+    FImpl->Widget->move(Control.Left(), Control.Top());
   if (Control.Width() > 0 && Control.Height() > 0)
     FImpl->Widget->resize(Control.Width(), Control.Height());
   FImpl->Resized();
   Control.AttachHost(*this);
+  if (Parent != nullptr)
+    FImpl->Widget->setVisible(Control.Visible());
   Control.Queue().SetWakeUp([Impl = FImpl.get()] {
     // Runs under the queue's lock on any thread; one wake-up event waits at a time.
     if (!Impl->WakeUpPosted.exchange(true))
@@ -930,6 +962,8 @@ void TQtControlHost::StopTimer(uint32_t Id) {
 }
 
 TPoint TQtControlHost::CursorPos() const {
+  if (FImpl->EventPoint)
+    return TPoint{FImpl->EventPoint->x(), FImpl->EventPoint->y()};
   const QPoint P = FImpl->Widget->viewport()->mapFromGlobal(QCursor::pos());
   return TPoint{P.x(), P.y()};
 }
@@ -1009,6 +1043,15 @@ TCanvas& TQtControlHost::MeasureCanvas() {
     FImpl->ResizeOverlay();
   }
   return *FImpl->MeasureCanvas;
+}
+
+void TQtControlHost::VisibleChanged() {
+  if (FImpl->Control && FImpl->Widget->parentWidget() != nullptr)
+    FImpl->Widget->setVisible(FImpl->Control->Visible());
+}
+
+std::unique_ptr<TControlHost> TQtControlHost::MakeChildHost(TCustomControl& Child) {
+  return std::make_unique<TQtControlHost>(Child, &Viewport());
 }
 
 void TQtControlHost::Detached() {

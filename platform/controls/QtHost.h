@@ -13,7 +13,11 @@ class QWidget;
 // Owns the widget; attaches itself to the control (creating its window) and detaches in its
 // destructor. Either the host or the control may go first. A widget with a Qt parent may also
 // be deleted by Qt with its parent: the control then loses its window and lives on without one,
-// and Widget() and Viewport() are no longer to be used.
+// and Widget() and Viewport() are no longer to be used. A widget with a parent stands at the
+// control's bounds in the parent and is shown while the control is visible; a top-level one is
+// shown by its owner.
+//
+// The scroll bars move the view whatever moves them: the user, or a program setting their value.
 //
 // What the control draws on its canvas outside painting (the inverted lines and frames of drags)
 // shows over the viewport at once and goes again when drawn a second time at the same place.
@@ -54,6 +58,9 @@ public:
   void ShowHint(const std::string& Text, TPoint At) override;
   void HideHint() override;
   uint32_t DoubleClickTime() const override;
+  void VisibleChanged() override;
+  // The child's window is a child widget of this viewport (a table's cell editor over its cell).
+  std::unique_ptr<TControlHost> MakeChildHost(TCustomControl& Child) override;
   void Detached() override;
 
   struct TImpl;

@@ -55,6 +55,9 @@ protected:
   void WMVScroll(uint16_t Code, int32_t Pos) override {
     Log.push_back("vscroll " + std::to_string(Code) + " " + std::to_string(Pos));
   }
+  void WMHScroll(uint16_t Code, int32_t Pos) override {
+    Log.push_back("hscroll " + std::to_string(Code) + " " + std::to_string(Pos));
+  }
   void Timer(uint32_t Id) override { Log.push_back("timer " + std::to_string(Id)); }
   void HandleMessage(TControlMessage& Message) override {
     if (Message.Msg == WM_USER + 16) {
@@ -202,6 +205,33 @@ TEST_F(QtHostFixture, ScrollBarActionsBecomeCommandsWithFullPositions) {
   EXPECT_EQ(Control.Log,
             (std::vector<std::string>{"vscroll 1 0", "vscroll 2 0", "vscroll 7 0",
                                       "vscroll 5 700000", "vscroll 4 700000", "vscroll 8 0"}));
+}
+
+// A value a program sets on a bar reaches the control as the thumb let go there; the bar then
+// shows the position the control kept (here none moves). The control's own position set on
+// the bar is no command.
+TEST_F(QtHostFixture, AValueAProgramSetsOnABarBecomesACommand) {
+  struct TCase {
+    const char* Name;
+    TScrollBarKind Kind;
+    int Value;
+    std::vector<std::string> Log;
+  };
+  const TCase Cases[] = {
+      {"vertical", sbVertical, 700000, {"vscroll 4 700000", "vscroll 8 0"}},
+      {"horizontal", sbHorizontal, 35, {"hscroll 4 35", "hscroll 8 0"}},
+      {"the control's own position", sbVertical, 0, {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Control.SetScrollInfo(Case.Kind, TScrollInfo{SIF_ALL, 0, 999999, 8, 0, 0}, true);
+    QScrollBar& Bar = Case.Kind == sbVertical ? *Host->Widget().verticalScrollBar()
+                                              : *Host->Widget().horizontalScrollBar();
+    Control.Log.clear();
+    Bar.setValue(Case.Value);
+    EXPECT_EQ(Control.Log, Case.Log);
+    EXPECT_EQ(Bar.value(), 0);
+  }
 }
 
 TEST_F(QtHostFixture, TheCaretInvertsWhatLiesUnderItAndTellsTheInputMethodWhereItIs) {

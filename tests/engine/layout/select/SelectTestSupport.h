@@ -18,7 +18,7 @@ class TRecordingData : public TMVFixedAreaFormattedData {
 public:
   using TMVFixedAreaFormattedData::TMVFixedAreaFormattedData;
   std::string GetDelimiters() const override { return " .;,:()\""; }
-  void DoSelectionChanged() override { ++SelectionChanges; }
+  void DoSelectionChanged(bool) override { ++SelectionChanges; }
   void DoMVMouseMove(int32_t Id) override { Hovered.push_back(Id); }
   void SetCursor(TCursor Cursor) override { LastCursor = Cursor; }
   bool CanStartDrag() override { return DragAllowed; }

@@ -404,20 +404,42 @@ TEST_F(InplacePaintingTest, AHyperlinkClickedInTheEditedCellReachesTheRoot) {
 }
 
 // The editor's after-format notification: once for a whole formatting and once for the
-// reformatting that typing does; nothing while unassigned (the table assigns none).
+// reformatting that typing does; nothing while unassigned (the table assigns none). A character
+// that widens its column (the columns share the width by their content) lays the table out
+// again, and the editor, placed over its wider cell, formats once more for the new width.
 TEST_F(InplacePaintingTest, TheAfterFormatNotificationFollowsEachFormatting) {
-  ShowFormatted();
-  Open(0, 0);
-  EXPECT_FALSE(CellEditor()->OnAfterFormat);
-  int32_t Calls = 0;
-  CellEditor()->OnAfterFormat = [&](TMVTableInplaceEdit& Sender) {
-    EXPECT_EQ(&Sender, CellEditor());
-    ++Calls;
+  struct TCase {
+    const char* Name;
+    TMVHTMLLength CellWidth;  // of both columns; 0 as wide as the content asks
+    int32_t CallsAfterTyping;
+  } Cases[] = {
+      {"columns of a fixed width", 150, 2},
+      {"columns as wide as their content", 0, 3},
   };
-  CellEditor()->Format();
-  EXPECT_EQ(Calls, 1);
-  CellEditor()->InsertText("x", false);
-  EXPECT_EQ(Calls, 2);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->GetCell(0, 0)->SetItemTextRaw(0, "");
+    for (int32_t Row = 0; Row < 2; ++Row)
+      for (int32_t Col = 0; Col < 2; ++Col)
+        Table->GetCell(Row, Col)->SetBestWidth(Case.CellWidth);
+    Table->MarkChanged();
+    ShowFormatted();
+    Open(0, 0);
+    EXPECT_FALSE(CellEditor()->OnAfterFormat);
+    int32_t Calls = 0;
+    CellEditor()->OnAfterFormat = [&](TMVTableInplaceEdit& Sender) {
+      EXPECT_EQ(&Sender, CellEditor());
+      ++Calls;
+    };
+    CellEditor()->Format();
+    EXPECT_EQ(Calls, 1);
+    const int32_t Width = CellEditor()->Width();
+    CellEditor()->InsertText("x", false);
+    EXPECT_EQ(Calls, Case.CallsAfterTyping);
+    EXPECT_EQ(CellEditor()->Width(), Table->GetCell(0, 0)->Width);
+    EXPECT_EQ(CellEditor()->Width() != Width, Case.CallsAfterTyping == 3);
+    Table->DestroyInplaceEditor(true);
+  }
 }
 
 }  // namespace
