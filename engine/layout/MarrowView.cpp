@@ -711,7 +711,6 @@ bool TCustomMarrowView::SaveHTMLEx(const std::string& FileName, const std::strin
 bool TCustomMarrowView::SaveHTMLImage(int32_t Kind, const std::string& Path, TGraphic& Graphic,
                                       std::string& Location) {
   constexpr uint32_t OverrideImages = 1;  // bit 0 of the save options
-  Location.clear();
   try {
     FMVData->SaveImageForHTML(Kind == 1 ? 1 : 0, FHTMLImagesPrefix, Location, Graphic, FHTMLImageBackColor,
                               (FHTMLSaveOptions & OverrideImages) != 0, FHTMLImageCounter, Path);

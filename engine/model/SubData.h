@@ -40,6 +40,9 @@ public:
   bool KeepsOwnNumberingLists() const override { return true; }
   // The text of a document that is not laid out has no numbered hyperlinks: no target.
   std::string GetURL(int32_t) override { return ""; }
+  // The controls of its items are not reported: it has no control to place them in.
+  using TCustomMVData::DoControlAction;
+  void DoControlAction(TMVControlAction, TCustomMVItemInfo*, int32_t, TCustomMVData&) override {}
   // Read maps go to the absolute root unless they are this document's own (then freed here).
   void FreeMVFReadMaps(TMVFReadMaps& Maps, bool Own) override;
 

@@ -49,7 +49,12 @@ struct TAnsweringRoot : mvx::test::TTestRootData {
     Freed.push_back(Own);
     Maps.Free();
   }
+  using TTestRootData::DoControlAction;
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo*, int32_t, TCustomMVData&) override {
+    Controls.push_back(Action);
+  }
   std::vector<bool> Freed;
+  std::vector<TMVControlAction> Controls;
 };
 
 // The flag word is the note text's own: it starts at 1042 without the main-document bit,
@@ -72,7 +77,7 @@ TEST(SubData, TheFlagWordIsItsOwn) {
 
 // A note's text is not laid out: its hyperlinks have no numbers that the root could answer.
 // Read maps go to the root unless they are the note's own.
-TEST(SubData, AsksTheRootForReadMapsButNotForTargets) {
+TEST(SubData, AsksTheRootForReadMapsButNotForTargetsOrControls) {
   TMVStyle Sheet;
   TAnsweringRoot Root(&Sheet);
   TMVSubData Sub(nullptr, &Root);
@@ -87,6 +92,10 @@ TEST(SubData, AsksTheRootForReadMapsButNotForTargets) {
   Sub.FreeMVFReadMaps(Maps, true);
   EXPECT_EQ(Root.Freed, std::vector<bool>{false});
   EXPECT_TRUE(Maps.Empty());
+  // Nor are the actions of its controls: it has no control to place them in.
+  Sub.DoControlAction(mvcaDestroy, nullptr, 0);
+  Root.DoControlAction(mvcaDestroy, nullptr, 0);
+  EXPECT_EQ(Root.Controls, std::vector<TMVControlAction>{mvcaDestroy});
   // Without a main document nothing is passed on.
   TMVSubData Alone(nullptr, nullptr);
   Maps.ListStyles = std::make_unique<TMVIntegerList>();
