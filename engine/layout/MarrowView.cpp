@@ -12,10 +12,12 @@
 #include "engine/model/PlainText.h"
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
+#include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "platform/controls/Actions.h"
 #include "platform/controls/Menu.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
 
 namespace mvx {
@@ -95,6 +97,14 @@ void TCustomMarrowView::SetAnimationMode(TMVAnimationMode Value) {
 
 void TCustomMarrowView::SetBackgroundStyle(TBackgroundStyle Value) {
   FBackground->Style = Value;
+  BackgroundChanged();
+}
+
+TBitmap* TCustomMarrowView::BackgroundBitmap() const { return dynamic_cast<TBitmap*>(FBackground->GetImage()); }
+
+void TCustomMarrowView::SetBackgroundBitmap(const TBitmap* Value) {
+  auto Copy = Value != nullptr ? mvx::CopyGraphic(*Value) : std::make_unique<TBitmap>();
+  FBackground->AssignImage(std::move(Copy), FMVData.get(), false);
   BackgroundChanged();
 }
 
@@ -250,6 +260,14 @@ void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
   OnKeyUp = Source.OnKeyUp;
   OnKeyPress = Source.OnKeyPress;
   OnDblClick = Source.OnDblClick;
+  OnSaveComponentToFile = Source.OnSaveComponentToFile;
+  OnSaveItemToFile = Source.OnSaveItemToFile;
+  OnImportPicture = Source.OnImportPicture;
+  OnMVFPictureNeeded = Source.OnMVFPictureNeeded;
+  OnMVFImageListNeeded = Source.OnMVFImageListNeeded;
+  OnMVFControlNeeded = Source.OnMVFControlNeeded;
+  OnHTMLSaveImage = Source.OnHTMLSaveImage;
+  OnReadHyperlink = Source.OnReadHyperlink;
   FMVData->OnSaveItemToFile = Source.FMVData->OnSaveItemToFile;
 }
 
@@ -269,6 +287,20 @@ TMVRTFReaderProperties* TCustomMarrowView::GetRTFReadProperties() {
   return FRTFReadProperties.get();
 }
 
+void TCustomMarrowView::SetRTFReadProperties(const TMVRTFReaderProperties* Value) {
+  if (Value == nullptr) {
+    FRTFReadProperties.reset();
+    return;
+  }
+  TMVRTFReaderProperties* Own = RTFReadProperties();
+  if (Own == nullptr || Own == Value)
+    return;
+  auto* Target = dynamic_cast<TPersistent*>(Own);
+  const auto* Source = dynamic_cast<const TPersistent*>(Value);
+  if (Target != nullptr && Source != nullptr)
+    Target->Assign(Source);
+}
+
 void TCustomMarrowView::Reformat() {
   DoFormat(true, true, false, true, true);
   if (FOptions.Contains(mvoFormatInvalidate))
@@ -281,8 +313,10 @@ void TCustomMarrowView::DoFormat(bool KeepPosition, bool FullFormat, bool OnlyTa
     return;
   FMVData->FormatDocument(KeepPosition, FullFormat, ReformatFlagA, ReformatFlagB, OnlyTail, Canvas(), 0,
                           false);
-  FMVData->UpdateSmartPopup(*FMVData);
+  RefreshSmartPopup();
 }
+
+void TCustomMarrowView::RefreshSmartPopup() { FMVData->UpdateSmartPopup(*FMVData); }
 
 void TCustomMarrowView::ResetFormatting() {
   StopAutoScrollTimer();
@@ -306,6 +340,21 @@ TCustomMarrowView::TSpellingPause::~TSpellingPause() {
     FSpeller->DelayAndResume();
 }
 
+void TCustomMarrowView::AddTextItem(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
+  TSpellingPause Pause(*this);
+  FMVData->AddTextInternal(Text, StyleNo, ParaNo, Tag);
+}
+
+void TCustomMarrowView::AddTextToLine(const std::string& Text, int32_t StyleNo, const TMVTag& Tag) {
+  TSpellingPause Pause(*this);
+  FMVData->AddTextInternal(Text, StyleNo, -1, Tag);
+}
+
+void TCustomMarrowView::AddTextLineA(const AnsiString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
+  TSpellingPause Pause(*this);
+  FMVData->AddText(Text, StyleNo, ParaNo, Tag);
+}
+
 void TCustomMarrowView::AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
   TSpellingPause Pause(*this);
   FMVData->AddTextNoTag(Text, StyleNo, ParaNo);
@@ -323,6 +372,10 @@ void TCustomMarrowView::AddItem(const std::string& Text, std::unique_ptr<TCustom
 }
 
 int32_t TCustomMarrowView::GetItemCount() const { return FMVData->GetItemCount(); }
+
+int32_t TCustomMarrowView::GetOffsBeforeItem(int32_t ItemNo) const {
+  return FMVData->GetItemStyleNo(ItemNo) >= 0 ? 1 : 0;
+}
 
 void TCustomMarrowView::Deselect() { FMVData->Deselect(nullptr, true); }
 
@@ -411,6 +464,8 @@ bool TCustomMarrowView::UpdateAction(TBasicAction& Action) {
 bool TCustomMarrowView::SelectionExists() { return FMVData->SelectionExists(true, true); }
 
 std::string TCustomMarrowView::GetSelText() { return FMVData->GetSelText(false); }
+
+WideString TCustomMarrowView::GetSelTextW() { return mvx::ItemBytesToWide(FMVData->GetSelText(true)); }
 
 void TCustomMarrowView::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles) {
   FMVData->DeleteUnusedStyles(TextStyles, ParaStyles, ListStyles);
@@ -571,6 +626,39 @@ bool TCustomMarrowView::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
   }
 }
 
+bool TCustomMarrowView::SaveRTF(const std::string& FileName, bool SelectionOnly) {
+  const auto& Writer = mvx::ViewerDocumentWriters().SaveRTFFile;
+  if (!Writer)
+    return false;
+  try {
+    return FMVData->RunWriter([&] { return Writer(*this, FileName, SelectionOnly); });
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomMarrowView::LoadRTF(const std::string& FileName) {
+  std::unique_ptr<TFileStream> File;
+  try {
+    File = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyNone);
+  } catch (...) {
+    return false;
+  }
+  // Linked pictures are found beside the file while it is read; the old base path comes back
+  // however the read ends.
+  TMVRTFReaderProperties* Reader = RTFReadProperties();
+  if (Reader == nullptr)
+    return LoadRTFFromStream(*File);
+  struct TBasePathScope {
+    TMVRTFReaderProperties& R;
+    std::string Saved;
+    ~TBasePathScope() { R.BasePath = Saved; }
+  } Scope{*Reader, Reader->BasePath};
+  const size_t Slash = FileName.find_last_of('/');
+  Reader->BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  return LoadRTFFromStream(*File);
+}
+
 bool TCustomMarrowView::LoadRTFFromStream(TStream& Stream) {
   const auto& Reader = mvx::ViewerDocumentWriters().LoadRTF;
   if (!Reader)
@@ -583,16 +671,55 @@ bool TCustomMarrowView::LoadRTFFromStream(TStream& Stream) {
   }
 }
 
+void TCustomMarrowView::StartHTMLExport(const std::string& ImagesPrefix, uint32_t SaveOptions) {
+  FHTMLImagesPrefix = ImagesPrefix;
+  FHTMLSaveOptions = SaveOptions;
+  FHTMLImageBackColor = GetBackgroundColor();
+  FHTMLImageCounter = 0;
+}
+
 bool TCustomMarrowView::SaveHTML(const std::string& FileName, const std::string& Title,
                                  const std::string& ImagesPrefix, uint32_t SaveOptions) {
   const auto& Writer = mvx::ViewerDocumentWriters().SaveHTML;
   if (!Writer)
     return false;
+  StartHTMLExport(ImagesPrefix, SaveOptions);
   try {
     return FMVData->RunWriter([&] { return Writer(*this, FileName, Title, ImagesPrefix, SaveOptions); });
   } catch (...) {
     return false;
   }
+}
+
+bool TCustomMarrowView::SaveHTMLEx(const std::string& FileName, const std::string& Title,
+                                   const std::string& ImagesPrefix, const std::string& ExtraStyles,
+                                   const std::string& ExternalCSS, const std::string& CheckpointPrefix,
+                                   uint32_t SaveOptions) {
+  const auto& Writer = mvx::ViewerDocumentWriters().SaveHTMLEx;
+  if (!Writer)
+    return false;
+  StartHTMLExport(ImagesPrefix, SaveOptions);
+  try {
+    return FMVData->RunWriter([&] {
+      return Writer(*this, FileName, Title, ImagesPrefix, ExtraStyles, ExternalCSS, CheckpointPrefix, SaveOptions);
+    });
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomMarrowView::SaveHTMLImage(int32_t Kind, const std::string& Path, TGraphic& Graphic,
+                                      std::string& Location) {
+  constexpr uint32_t OverrideImages = 1;  // bit 0 of the save options
+  try {
+    FMVData->SaveImageForHTML(Kind == 1 ? 1 : 0, FHTMLImagesPrefix, Location, Graphic, FHTMLImageBackColor,
+                              (FHTMLSaveOptions & OverrideImages) != 0, FHTMLImageCounter, Path);
+    return true;
+  } catch (const Exception&) {
+  } catch (const std::exception&) {
+  }
+  Location.clear();
+  return false;
 }
 
 // --- Cursors ---

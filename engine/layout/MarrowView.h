@@ -20,8 +20,10 @@
 #include "engine/model/NativeDocument.h"
 
 class TBitmap;
+class TCustomImageList;
 class TCustomMVItemInfo;
 class TGraphic;
+class TMVDeleteUnusedStylesData;
 class TMVDocParameters;
 class TMVRTFReaderProperties;
 class TMVStyle;
@@ -43,10 +45,19 @@ inline constexpr uint16_t mvViewerFlagsDefault = 0x0D03;
 // flag; none installed makes the save or load fail.
 struct TMVDocumentWriters {
   std::function<bool(TCustomMarrowView& View, TStream& Stream, bool SelectionOnly)> SaveRTF;
+  // A file whose folder items that save files of their own write into.
+  std::function<bool(TCustomMarrowView& View, const std::string& FileName, bool SelectionOnly)> SaveRTFFile;
   std::function<bool(TCustomMarrowView& View, TStream& Stream)> LoadRTF;
+  // The classic writer.
   std::function<bool(TCustomMarrowView& View, const std::string& FileName, const std::string& Title,
                      const std::string& ImagesPrefix, uint32_t SaveOptions)>
       SaveHTML;
+  // The CSS writer, with the CSS written after the style sheet, the address of a style sheet
+  // linked instead of the document's, and the prefix of unnamed checkpoint anchors.
+  std::function<bool(TCustomMarrowView& View, const std::string& FileName, const std::string& Title,
+                     const std::string& ImagesPrefix, const std::string& ExtraStyles,
+                     const std::string& ExternalCSS, const std::string& CheckpointPrefix, uint32_t SaveOptions)>
+      SaveHTMLEx;
 };
 
 // Linear character positions of the editing library (a paragraph break counts as two
@@ -128,6 +139,10 @@ public:
   TBackgroundStyle BackgroundStyle() const { return FBackground->Style; }
   void SetBackgroundStyle(TBackgroundStyle Value);
   TMVBackground& Background() const { return *FBackground; }
+  // The background's picture (borrowed; an empty bitmap until one is set). Setting copies
+  // Value into it (none empties it) and the view follows (BackgroundChanged).
+  TBitmap* BackgroundBitmap() const;
+  void SetBackgroundBitmap(const TBitmap* Value);
   void SetBiDiMode(TMVBiDiMode Value) override;
   int32_t LeftMargin() const { return FLeftMargin; }
   void SetLeftMargin(int32_t Value) { FLeftMargin = Value; }
@@ -246,6 +261,63 @@ public:
   std::function<void(TCustomMarrowView& Sender, void* Source, int32_t X, int32_t Y)> OnDragDrop;
   std::function<void(TCustomMarrowView& Sender, void* Target, int32_t X, int32_t Y)> OnEndDrag;
 
+  // --- Events of the readers and writers, asked through the document of any depth ---
+  // An importer needs a linked picture (Location, shown Width x Height): the handler may give it
+  // in Graphic; the importer owns it then.
+  std::function<void(TCustomMarrowView& Sender, const std::string& Location, int32_t Width, int32_t Height,
+                     std::unique_ptr<TGraphic>& Graphic)>
+      OnImportPicture;
+  // A long loading or converting operation starts, runs (PercentDone) and ends.
+  std::function<void(TCustomMarrowView& Sender, TMVLongOperation Operation, TMVProgressStage Stage,
+                     uint8_t PercentDone)>
+      OnProgress;
+  // A hyperlink is read from DocFormat: Target and Extras (its hint) come in; StyleNo (a text
+  // style, or -4 for a hotspot and -10 for a hyperlink picture), ItemTag (the target with
+  // string tags) and ItemName (the text to insert, where the reader asks for one) may be changed.
+  std::function<void(TCustomMarrowView& Sender, const std::string& Target, const std::string& Extras,
+                     TMVLoadFormat DocFormat, int32_t& StyleNo, TMVTag& ItemTag, std::string& ItemName)>
+      OnReadHyperlink;
+  // Hyperlink Id (item ItemNo of MVData) is written: Target comes in as the item's string tag
+  // (empty otherwise), Extras as the item's hint in the format's form (an RTF field switch, an
+  // HTML title attribute); both may be replaced. Without it OnURLNeeded gives the target.
+  std::function<void(TCustomMarrowView& Sender, int32_t Id, TCustomMVData& MVData, int32_t ItemNo,
+                     TMVSaveFormat SaveFormat, std::string& Target, std::string& Extras)>
+      OnWriteHyperlink;
+  // The native reader needs what the file does not hold: a picture or a control by name (with
+  // its item's tag; the document owns what the handler gives), an image list by its number
+  // (borrowed).
+  std::function<void(TCustomMarrowView& Sender, const std::string& Name, const TMVTag& Tag,
+                     std::unique_ptr<TGraphic>& Graphic)>
+      OnMVFPictureNeeded;
+  std::function<void(TCustomMarrowView& Sender, const std::string& Name, const TMVTag& Tag,
+                     std::unique_ptr<IMVControl>& Control)>
+      OnMVFControlNeeded;
+  std::function<void(TCustomMarrowView& Sender, int32_t ImageListTag, TCustomImageList*& ImageList)>
+      OnMVFImageListNeeded;
+  // A picture (item ItemNo of MVData, -1 a background) is written to HTML: the handler may give
+  // its Location and clear DoDefault so that the writer saves no file.
+  std::function<void(TCustomMarrowView& Sender, TCustomMVData& MVData, int32_t ItemNo, const std::string& Path,
+                     TColor BackgroundColor, std::string& Location, bool& DoDefault)>
+      OnHTMLSaveImage;
+  // The control of a control item is exported: OutStr is what the export holds for it
+  // (nothing when it stays empty).
+  std::function<void(TCustomMarrowView& Sender, const std::string& Path, IMVControl& SaveMe,
+                     TMVSaveFormat SaveFormat, std::string& OutStr)>
+      OnSaveComponentToFile;
+  // Any item is exported: the handler may put its export into OutStr (for a text item it comes
+  // in holding the item's text) and clear DoDefault; OutStr then replaces the item's own.
+  std::function<void(TCustomMarrowView& Sender, const std::string& Path, TCustomMVData& MVData, int32_t ItemNo,
+                     TMVSaveFormat SaveFormat, bool Unicode, std::string& OutStr, bool& DoDefault)>
+      OnSaveItemToFile;
+  // Extra text, written unchanged, for an area of an HTML page or of an RTF document (Obj: the
+  // style or the table, null for the document; Index1, Index2: the style index or the row and
+  // cell, -1 when not used).
+  std::function<void(TCustomMarrowView& Sender, TMVHTMLSaveArea Area, bool CSSVersion, std::string& HTMLCode)>
+      OnSaveHTMLExtra;
+  std::function<void(TCustomMarrowView& Sender, TMVRTFSaveArea Area, const void* Obj, int32_t Index1,
+                     int32_t Index2, bool InStyleSheet, std::string& RTFCode)>
+      OnSaveRTFExtra;
+
   // After the component stream was read: the document is formatted.
   void Loaded() override;
   // The style sheet, the smart-popup image list or menu going away is forgotten (the style
@@ -265,17 +337,105 @@ public:
   void Clear();
   int32_t GetDocumentHeight() const { return FMVData->DocumentHeight; }
 
-  // --- Content and queries ---
+  // --- Adding content (at the end; the caller formats) ---
+  // Text as it is stored (UTF-16 bytes for a Unicode style); ParaNo -1 continues the line.
+  void AddTextItem(const std::string& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
+  void AddTextToLine(const std::string& Text, int32_t StyleNo, const TMVTag& Tag);
   void AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo);
   bool AddTextLines(const std::string& Text, int32_t StyleNo, int32_t FirstParaNo, int32_t ParaNo);
+  // Single-byte text, converted to UTF-16 when the style it resolves to (a negative StyleNo:
+  // the paragraph's default) is a Unicode one.
+  void AddTextLineA(const AnsiString& Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag);
   void AddItem(const std::string& Text, std::unique_ptr<TCustomMVItemInfo> Item);
+  void SetAllowNewParagraphs(bool Value) { FMVData->SetAllowNewParagraphs(Value); }
+
+  // --- Item queries (of the view's document; an index outside it raises EMarrowViewError
+  // "Item index is out of bounds") ---
   int32_t GetItemCount() const;
+  TCustomMVItemInfo* GetItem(int32_t ItemNo) const { return FMVData->GetItem(ItemNo); }
+  int32_t GetItemNo(const TCustomMVItemInfo* Item) const { return FMVData->GetItemNo(Item); }
+  int32_t GetItemStyle(int32_t ItemNo) const { return FMVData->GetItemStyleNo(ItemNo); }
+  // The text as stored: UTF-16 bytes for a Unicode item, a non-text item's name.
+  const std::string& GetItemText(int32_t ItemNo) const { return FMVData->GetItemTextRaw(ItemNo); }
+  AnsiString GetItemTextA(int32_t ItemNo) const { return FMVData->GetItemTextA(ItemNo); }
+  TMVTag GetItemTag(int32_t ItemNo) const { return FMVData->GetItemTag(ItemNo); }
+  // A horizontal line's and a control item's data; other items raise EMarrowViewError.
+  void GetBreakInfo(int32_t ItemNo, uint8_t& Width, uint8_t& Style, TColor& Color, TMVTag& Tag) const {
+    FMVData->GetBreakInfo(ItemNo, Width, Style, Color, Tag);
+  }
+  void GetControlInfo(int32_t ItemNo, std::string& Name, IMVControl*& Control, TMVVAlign& VAlign,
+                      TMVTag& Tag) const {
+    FMVData->GetControlInfo(ItemNo, Name, Control, VAlign, Tag);
+  }
+  int32_t FindControlItemNo(const void* Control) const { return FMVData->FindControlItemNo(Control); }
+  bool IsFromNewLine(int32_t ItemNo) const { return FMVData->StartsNewLineAt(ItemNo); }
+  bool IsParaStart(int32_t ItemNo) const { return FMVData->StartsParagraphAt(ItemNo); }
+  bool IsPageBreakBefore(int32_t ItemNo) const { return FMVData->HasPageBreakAt(ItemNo); }
+  // The offsets before and after an item: 1 and length + 1 for text, 0 and 1 for other items.
+  int32_t GetOffsBeforeItem(int32_t ItemNo) const;
+  int32_t GetOffsAfterItem(int32_t ItemNo) const { return FMVData->GetItemEndOffset(ItemNo); }
+  TMVCPInfo* GetItemCheckpoint(int32_t ItemNo) const { return FMVData->GetItemCheckpoint(ItemNo); }
+  // EMarrowViewError "Parameter can't be NIL" for no checkpoint.
+  void GetCheckpointInfo(const TMVCPInfo* Checkpoint, TMVTag& Tag, std::string& Name, bool& RaiseEvent) const {
+    FMVData->GetCheckpointInfo(Checkpoint, Tag, Name, RaiseEvent);
+  }
+  // The checkpoint's place in the document's chain (the end checkpoint after all others);
+  // EMarrowViewError "Parameter can't be NIL" for none, "Invalid checkpoint data" for another
+  // document's.
+  int32_t GetCheckpointNo(const TMVCPInfo* Checkpoint) const { return FMVData->GetCheckpointIndex(Checkpoint); }
+  bool GetItemExtraIntProperty(int32_t ItemNo, TMVExtraItemProperty Prop, int32_t& Value) const {
+    return FMVData->GetItemExtraIntProperty(ItemNo, Prop, Value);
+  }
+  bool GetItemExtraStrProperty(int32_t ItemNo, TMVExtraItemStrProperty Prop, std::string& Value) const {
+    return FMVData->GetItemExtraStrProperty(ItemNo, Prop, Value);
+  }
+  // The list marker of item ItemNo's paragraph, made or changed (its index, -1 for a paragraph
+  // of a full-line item), and read (-1 when the paragraph has none).
+  int32_t SetListMarkerInfo(int32_t ItemNo, int32_t ListNo, int32_t Level, int32_t StartFrom, int32_t ParaNo,
+                            bool Reset) {
+    return FMVData->SetListMarker(ItemNo, ListNo, Level, StartFrom, ParaNo, Reset);
+  }
+  int32_t GetListMarkerInfo(int32_t ItemNo, int32_t& ListNo, int32_t& Level, int32_t& StartFrom, bool& Reset) const {
+    return FMVData->GetListMarker(ItemNo, ListNo, Level, StartFrom, Reset);
+  }
+  // The item of hyperlink JumpId (nested documents first), -1 when none; with its document.
   int32_t GetJumpItemNo(int32_t JumpId) { return FMVData->GetJumpItemNo(JumpId); }
+  void GetJumpLocation(int32_t JumpId, TCustomMVFormattedData*& MVData, int32_t& ItemNo) {
+    FMVData->GetJumpLocation(JumpId, MVData, ItemNo);
+  }
+  // The document position of the item's first draw item; false before formatting.
+  bool GetItemCoords(int32_t ItemNo, int32_t& Left, int32_t& Top) const {
+    return FMVData->GetItemCoords(ItemNo, Left, Top);
+  }
+
+  // --- Selection ---
   void Deselect();
   void SelectAll();
+  // The word (or non-text item) under client point (X, Y), with mvoAllowSelection.
+  void SelectWordAt(int32_t X, int32_t Y) { FMVData->SelectWordAt(X, Y); }
   bool SelectionExists();
+  // The picture of a selection of exactly one non-text item (borrowed), else none.
+  TGraphic* GetSelectedImage() { return FMVData->GetSelectedImage(); }
   std::string GetSelText();
+  WideString GetSelTextW();
+  // In item positions (offsets 0 and 1 around a non-text item); Normalize: the earlier end first.
+  void GetSelectionBounds(int32_t& StartItemNo, int32_t& StartItemOffs, int32_t& EndItemNo, int32_t& EndItemOffs,
+                          bool Normalize) const {
+    FMVData->GetSelectionItemBounds(StartItemNo, StartItemOffs, EndItemNo, EndItemOffs, Normalize);
+  }
+  void SetSelectionBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs) {
+    FMVData->SetSelectionItemBounds(StartItemNo, StartItemOffs, EndItemNo, EndItemOffs);
+  }
+  // Client rectangle of the selected draw items clipped to the client area (the nested
+  // editor's selection when a cell is edited); the whole client area without a selection.
+  void GetSelectionRect(TRect& R) { FMVData->GetSelectionRect(R); }
+  // Selects the control item holding Control (searched into tables) and repaints; false when
+  // none holds it.
+  bool SelectControl(const void* Control) { return FMVData->SelectControl(Control); }
+
+  // --- Styles ---
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  void RemoveUnusedStyles(TMVDeleteUnusedStylesData& Data) { FMVData->RemoveUnusedStyles(Data); }
   bool CopyToClipboard();
   // The search options of a find dialog's options (a set of TFindOption bits): match case,
   // downwards and whole words; the others are dropped.
@@ -317,14 +477,31 @@ public:
   bool SaveTextToStreamW(const std::string& Path, TStream& Stream, int32_t LineWidth, bool SelectionOnly,
                          bool TextOnly);
   bool SaveRTFToStream(TStream& Stream, bool SelectionOnly);
+  // Written to a temporary file that replaces FileName only when complete.
+  bool SaveRTF(const std::string& FileName, bool SelectionOnly);
+  // Appended to the document; linked pictures are looked up beside the file.
   bool LoadRTFFromStream(TStream& Stream);
+  bool LoadRTF(const std::string& FileName);
   // The RTF import settings of this viewer, made on first use by the maker the formats library
   // installs (none without one); a nested editor answers its parent's.
   TMVRTFReaderProperties* RTFReadProperties() { return GetRTFReadProperties(); }
+  // Setting none frees the viewer's own settings; another object's values are copied (Assign)
+  // into the ones RTFReadProperties answers.
+  void SetRTFReadProperties(const TMVRTFReaderProperties* Value);
   virtual TMVRTFReaderProperties* GetRTFReadProperties();
   virtual bool HasRTFReadProperties() const { return FRTFReadProperties != nullptr; }
+  // The classic and the CSS writer. Both start the export state SaveHTMLImage uses: the
+  // pictures' prefix and options, the colour they are drawn over (GetBackgroundColor) and a
+  // counter from 0.
   bool SaveHTML(const std::string& FileName, const std::string& Title, const std::string& ImagesPrefix,
                 uint32_t SaveOptions);
+  bool SaveHTMLEx(const std::string& FileName, const std::string& Title, const std::string& ImagesPrefix,
+                  const std::string& ExtraStyles, const std::string& ExternalCSS, const std::string& CheckpointPrefix,
+                  uint32_t SaveOptions);
+  // Writes Graphic as the next picture file of the current HTML export into Path (Kind 1: as
+  // JPEG, else as a bitmap) and answers its location; false, with no location, when the file
+  // cannot be written.
+  virtual bool SaveHTMLImage(int32_t Kind, const std::string& Path, TGraphic& Graphic, std::string& Location);
   // The viewer's layout block: margins, text widths and BiDiMode.
   TMVLayoutInfo CreateLayoutInfo() const;
   // Copies a loaded layout block into the viewer without formatting (the caller formats).
@@ -423,6 +600,8 @@ protected:
   void ContextMenu(TPoint MousePos, bool FromKeyboard) override;
   // Where a right click's menu shows; the point itself here.
   virtual TPoint AdjustPopupPoint(TPoint At) { return At; }
+  // After formatting: the smart-popup button goes to its item again.
+  virtual void RefreshSmartPopup();
   void DoVScrolled() override;
   void DoHScrolled() override;
   void InitScrollPositions() override;
@@ -443,6 +622,8 @@ private:
   private:
     TMVLiveSpeller* FSpeller;
   };
+  // The state SaveHTMLImage works from, at the start of an HTML export.
+  void StartHTMLExport(const std::string& ImagesPrefix, uint32_t SaveOptions);
   // Tab (mvtnTab, no Ctrl) or Ctrl+Tab (mvtnCtrlTab), without Alt; Shift goes backwards.
   bool IsFocusMoveKey(TKey Key, TShiftState Shift) const;
   // A right click's release at At: the root viewer's OnContextPopup (in its coordinates), then,
@@ -479,6 +660,11 @@ private:
   int32_t FScrollDY = 0;
   int32_t FScrollDX = 0;
   TMVStyle* FStyle = nullptr;  // borrowed
+  // The HTML export state of SaveHTMLImage.
+  std::string FHTMLImagesPrefix;
+  uint32_t FHTMLSaveOptions = 0;
+  TColor FHTMLImageBackColor = clNone;
+  int32_t FHTMLImageCounter = 0;
   TColor FColor = clNone;
   uint16_t FViewerFlags = mvViewerFlagsDefault;
   std::unique_ptr<TMVBackground> FBackground;

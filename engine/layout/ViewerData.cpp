@@ -5,7 +5,10 @@
 #include "engine/layout/FontInfoCacheFast.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/model/ControlItem.h"
+#include "engine/model/FormatSupport.h"
+#include "engine/model/ItemOutput.h"
 #include "engine/model/MVStyle.h"
+#include "platform/graphics/Graphic.h"
 
 TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
   mvx::InstallPictureAnimators();
@@ -391,4 +394,190 @@ void TMarrowViewMVData::SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const 
                                    bool& DoDefault) {
   if (FMarrowView.OnSaveImage2)
     FMarrowView.OnSaveImage2(FMarrowView, Graphic, SaveFormat, Path, ImagePrefix, ImageSaveNo, Location, DoDefault);
+}
+
+// --- The requests of readers and writers ---
+
+std::string TMarrowViewMVData::GetJumpURL(int32_t Id) {
+  if (!IsMainDocument())
+    return TMVControlData::GetJumpURL(Id);
+  std::string URL;
+  if (FMarrowView.OnURLNeeded)
+    FMarrowView.OnURLNeeded(FMarrowView, Id, URL);
+  return URL;
+}
+
+bool TMarrowViewMVData::HasProgressHandler() const {
+  if (!IsMainDocument())
+    return TMVControlData::HasProgressHandler();
+  return bool(FMarrowView.OnProgress);
+}
+
+void TMarrowViewMVData::DoProgress(TMVLongOperation Operation, TMVProgressStage Stage, uint8_t PercentDone) {
+  if (!IsMainDocument()) {
+    TMVControlData::DoProgress(Operation, Stage, PercentDone);
+    return;
+  }
+  if (FMarrowView.OnProgress)
+    FMarrowView.OnProgress(FMarrowView, Operation, Stage, PercentDone);
+}
+
+bool TMarrowViewMVData::SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
+                                       TMVSaveFormat Format, bool Unicode, std::string& Text) const {
+  if (!IsMainDocument())
+    return TMVControlData::SaveItemToFile(Path, Data, ItemNo, Format, Unicode, Text);
+  // A handler set on the document itself (as on a document without a viewer) still answers.
+  if (!FMarrowView.OnSaveItemToFile)
+    return TMVControlData::SaveItemToFile(Path, Data, ItemNo, Format, Unicode, Text);
+  bool DoDefault = true;
+  FMarrowView.OnSaveItemToFile(FMarrowView, Path, Data, ItemNo, Format, Unicode, Text, DoDefault);
+  return !DoDefault;
+}
+
+std::string TMarrowViewMVData::SaveComponentToFile(const std::string& Path, IMVControl& Control,
+                                                   TMVSaveFormat Format) {
+  if (!IsMainDocument())
+    return TMVControlData::SaveComponentToFile(Path, Control, Format);
+  std::string Text;
+  if (FMarrowView.OnSaveComponentToFile)
+    FMarrowView.OnSaveComponentToFile(FMarrowView, Path, Control, Format, Text);
+  return Text;
+}
+
+void TMarrowViewMVData::ReadHyperlink(const std::string& Target, const std::string& Extras, TMVLoadFormat DocFormat,
+                                      int32_t& StyleNo, TMVTag& Tag, std::string& Name) {
+  // The defaults first (a nested document's root gives them and fires its own event).
+  TMVControlData::ReadHyperlink(Target, Extras, DocFormat, StyleNo, Tag, Name);
+  if (IsMainDocument() && FMarrowView.OnReadHyperlink)
+    FMarrowView.OnReadHyperlink(FMarrowView, Target, Extras, DocFormat, StyleNo, Tag, Name);
+}
+
+void TMarrowViewMVData::WriteHyperlink(int32_t Id, TCustomMVData& Document, int32_t ItemNo, TMVSaveFormat Format,
+                                       std::string& Target, std::string& Extras) {
+  if (!IsMainDocument()) {
+    TMVControlData::WriteHyperlink(Id, Document, ItemNo, Format, Target, Extras);
+    return;
+  }
+  std::string Hint;
+  Document.GetItemExtraStrProperty(ItemNo, mvespHint, Hint);
+  // The hint as an RTF field switch, an escaped HTML title attribute, or as it is.
+  if (Hint.empty())
+    Extras.clear();
+  else if (Format == mvsfHTML)
+    Extras = mvx::MakeExportHint(Hint);
+  else
+    Extras = mvx::MakeExportHint(Format == mvsfRTF ? mvx::mvehRTF : 0, Hint);
+  if (FMarrowView.OnWriteHyperlink)
+    FMarrowView.OnWriteHyperlink(FMarrowView, Id, Document, ItemNo, Format, Target, Extras);
+  else if (FMarrowView.OnURLNeeded)
+    Target = GetJumpURL(Id);
+}
+
+std::unique_ptr<TGraphic> TMarrowViewMVData::ImportPicture(const std::string& Location, int32_t Width,
+                                                           int32_t Height, bool& Invalid) {
+  if (!IsMainDocument())
+    return TMVControlData::ImportPicture(Location, Width, Height, Invalid);
+  Invalid = false;
+  std::unique_ptr<TGraphic> Graphic;
+  if (FMarrowView.OnImportPicture)
+    FMarrowView.OnImportPicture(FMarrowView, Location, Width, Height, Graphic);
+  return Graphic;
+}
+
+std::unique_ptr<TGraphic> TMarrowViewMVData::MVFPictureNeeded(const std::string& Name, const TMVTag& Tag) {
+  if (!IsMainDocument())
+    return TMVControlData::MVFPictureNeeded(Name, Tag);
+  std::unique_ptr<TGraphic> Graphic;
+  if (FMarrowView.OnMVFPictureNeeded)
+    FMarrowView.OnMVFPictureNeeded(FMarrowView, Name, Tag, Graphic);
+  return Graphic;
+}
+
+std::unique_ptr<IMVControl> TMarrowViewMVData::MVFControlNeeded(const std::string& Name, const TMVTag& Tag) {
+  if (!IsMainDocument())
+    return TMVControlData::MVFControlNeeded(Name, Tag);
+  std::unique_ptr<IMVControl> Control;
+  if (FMarrowView.OnMVFControlNeeded)
+    FMarrowView.OnMVFControlNeeded(FMarrowView, Name, Tag, Control);
+  return Control;
+}
+
+TCustomImageList* TMarrowViewMVData::MVFImageListNeeded(int32_t ImageListTag) {
+  if (!IsMainDocument())
+    return TMVControlData::MVFImageListNeeded(ImageListTag);
+  TCustomImageList* Images = nullptr;
+  if (FMarrowView.OnMVFImageListNeeded)
+    FMarrowView.OnMVFImageListNeeded(FMarrowView, ImageListTag, Images);
+  return Images;
+}
+
+void TMarrowViewMVData::HTMLSaveImage(TCustomMVData& Document, int32_t ItemNo, const std::string& Path,
+                                      TColor BackgroundColor, std::string& Location, bool& DoDefault) {
+  if (!IsMainDocument()) {
+    TMVControlData::HTMLSaveImage(Document, ItemNo, Path, BackgroundColor, Location, DoDefault);
+    return;
+  }
+  if (FMarrowView.OnHTMLSaveImage)
+    FMarrowView.OnHTMLSaveImage(FMarrowView, Document, ItemNo, Path, BackgroundColor, Location, DoDefault);
+}
+
+std::string TMarrowViewMVData::SaveRTFExtra(TMVRTFSaveArea Area, const void* Obj, int32_t Index1, int32_t Index2,
+                                            bool InStyleSheet) {
+  if (!IsMainDocument())
+    return TMVControlData::SaveRTFExtra(Area, Obj, Index1, Index2, InStyleSheet);
+  std::string Code;
+  if (FMarrowView.OnSaveRTFExtra)
+    FMarrowView.OnSaveRTFExtra(FMarrowView, Area, Obj, Index1, Index2, InStyleSheet, Code);
+  return Code;
+}
+
+std::string TMarrowViewMVData::SaveHTMLExtra(TMVHTMLSaveArea Area, bool CSSVersion) {
+  if (!IsMainDocument())
+    return TMVControlData::SaveHTMLExtra(Area, CSSVersion);
+  std::string Code;
+  if (FMarrowView.OnSaveHTMLExtra)
+    FMarrowView.OnSaveHTMLExtra(FMarrowView, Area, CSSVersion, Code);
+  return Code;
+}
+
+TStringList* TMarrowViewMVData::GetDocProperties() {
+  return IsMainDocument() ? &FMarrowView.DocProperties() : nullptr;
+}
+
+TMVDocParameters* TMarrowViewMVData::GetDocParameters(bool AllowCreate) {
+  if (!AllowCreate && !FMarrowView.HasDocParameters())
+    return nullptr;
+  return FMarrowView.GetDocParameters();
+}
+
+std::string TMarrowViewMVData::GetNoteText() const {
+  if (!IsMainDocument())
+    return TMVControlData::GetNoteText();
+  return FMarrowView.NoteText();
+}
+
+TMVFReadMaps* TMarrowViewMVData::GetMVFReadMaps() {
+  if (!IsMainDocument())
+    return TMVControlData::GetMVFReadMaps();
+  return &FMVFReadMaps;
+}
+
+void TMarrowViewMVData::FreeMVFReadMaps(TMVFReadMaps& Maps, bool Own) {
+  if (!IsMainDocument()) {
+    TMVControlData::FreeMVFReadMaps(Maps, Own);
+    return;
+  }
+  Maps.Free();
+}
+
+bool TMarrowViewMVData::HasCopyHandler() const { return bool(FMarrowView.OnCopy); }
+bool TMarrowViewMVData::HasMVMouseUpHandler() const { return bool(FMarrowView.OnMVMouseUp); }
+bool TMarrowViewMVData::HasMVMouseDownHandler() const { return bool(FMarrowView.OnMVMouseDown); }
+bool TMarrowViewMVData::HasMVRightClickHandler() const { return bool(FMarrowView.OnMVRightClick); }
+bool TMarrowViewMVData::HasJumpHandler() const { return bool(FMarrowView.OnJump); }
+bool TMarrowViewMVData::HasMVDblClickHandler() const { return bool(FMarrowView.OnMVDblClick); }
+bool TMarrowViewMVData::HasCheckpointVisibleHandler() const { return bool(FMarrowView.OnCheckpointVisible); }
+
+bool TMarrowViewMVData::KeepsOwnNumberingLists() const {
+  return IsMainDocument() || TMVControlData::KeepsOwnNumberingLists();
 }

@@ -118,6 +118,63 @@ public:
   void SaveImage2(TGraphic& Graphic, int32_t SaveFormat, const std::string& Path, const std::string& ImagePrefix,
                   int32_t& ImageSaveNo, std::string& Location, bool& DoDefault) override;
 
+  // --- The requests of readers and writers: the viewer's events ---
+  // Each fires the viewer's event when it is assigned (string answers start empty, DoDefault
+  // true); a document without the main-document bit (a cell editor's) passes the request on to
+  // its absolute root as every nested document does.
+  // OnURLNeeded.
+  std::string GetJumpURL(int32_t Id) override;
+  bool HasProgressHandler() const override;
+  void DoProgress(TMVLongOperation Operation, TMVProgressStage Stage, uint8_t PercentDone) override;
+  // OnSaveItemToFile: true when the handler took the item (cleared DoDefault).
+  bool SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo, TMVSaveFormat Format,
+                      bool Unicode, std::string& Text) const override;
+  std::string SaveComponentToFile(const std::string& Path, IMVControl& Control, TMVSaveFormat Format) override;
+  // The document's defaults (string tags take the target; a picture becomes a hyperlink picture
+  // and a bullet a hotspot), then OnReadHyperlink.
+  void ReadHyperlink(const std::string& Target, const std::string& Extras, TMVLoadFormat DocFormat,
+                     int32_t& StyleNo, TMVTag& Tag, std::string& Name) override;
+  // Extras become the item's hint in the format's form; then OnWriteHyperlink, or without it
+  // OnURLNeeded gives the target. Without either the writer's target (the item's string tag)
+  // stays.
+  void WriteHyperlink(int32_t Id, TCustomMVData& Document, int32_t ItemNo, TMVSaveFormat Format,
+                      std::string& Target, std::string& Extras) override;
+  // OnImportPicture; what it gives is never invalid.
+  std::unique_ptr<TGraphic> ImportPicture(const std::string& Location, int32_t Width, int32_t Height,
+                                          bool& Invalid) override;
+  std::unique_ptr<TGraphic> MVFPictureNeeded(const std::string& Name, const TMVTag& Tag) override;
+  std::unique_ptr<IMVControl> MVFControlNeeded(const std::string& Name, const TMVTag& Tag) override;
+  TCustomImageList* MVFImageListNeeded(int32_t ImageListTag) override;
+  void HTMLSaveImage(TCustomMVData& Document, int32_t ItemNo, const std::string& Path, TColor BackgroundColor,
+                     std::string& Location, bool& DoDefault) override;
+  std::string SaveRTFExtra(TMVRTFSaveArea Area, const void* Obj, int32_t Index1, int32_t Index2,
+                           bool InStyleSheet) override;
+  std::string SaveHTMLExtra(TMVHTMLSaveArea Area, bool CSSVersion) override;
+  // The viewer's DocProperties; none without the main-document bit.
+  TStringList* GetDocProperties() override;
+  // The viewer's page setup (a cell editor's: that of the control holding its table); none
+  // while it has none unless AllowCreate.
+  TMVDocParameters* GetDocParameters(bool AllowCreate) override;
+  // The viewer's NoteText ("?" unless set) with the main-document bit, else the root's.
+  std::string GetNoteText() const override;
+  // The places of the read maps: this document's own with the main-document bit, else the
+  // root's. FreeMVFReadMaps frees the maps in the places (this document's own then).
+  TMVFReadMaps* GetMVFReadMaps() override;
+  void FreeMVFReadMaps(TMVFReadMaps& Maps, bool Own) override;
+  // Whether the viewer has a handler for these events (callers that prepare costly arguments
+  // ask first).
+  bool HasCopyHandler() const;
+  bool HasMVMouseUpHandler() const;
+  bool HasMVMouseDownHandler() const;
+  bool HasMVRightClickHandler() const;
+  bool HasJumpHandler() const;
+  bool HasMVDblClickHandler() const;
+  bool HasCheckpointVisibleHandler() const;
+
+  // The numbering lists of the whole tree are this document's with the main-document bit;
+  // without it (a cell editor's) they are its root's.
+  bool KeepsOwnNumberingLists() const override;
+
   // --- Animated pictures ---
   // The viewer's AnimationMode is not mvaniDisabled (a nested viewer's document asks its root).
   bool AnimationsEnabled() const override;
@@ -174,6 +231,7 @@ private:
   bool IsMainDocument() const;
 
   TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
+  TMVFReadMaps FMVFReadMaps;
   TMVFontInfoCache* FFontInfoCache = nullptr;     // the newest of FOwnCaches, or none
   std::vector<TMVFontInfoCache*> FOwnCaches;      // owned: made and not destroyed yet
 };

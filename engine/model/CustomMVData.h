@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/DocumentEvents.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/StyleSeam.h"
 #include "engine/model/TableServices.h"
@@ -22,6 +23,7 @@ class IMVUndoSink;
 class TCustomImageList;
 class TGraphic;
 class TMVDeleteUnusedStylesData;
+class TMVDocParameters;
 class TMVIntegerList;
 class TMVMarkerItemInfo;
 class TMVMarkerList;
@@ -183,11 +185,69 @@ public:
   IMVUndoSink* GetUndoSink() const;
   void SetUndoSink(IMVUndoSink* Sink) { FUndoSink = Sink; }
   // Asks the absolute root's OnSaveItemToFile to export item ItemNo of Data for Format; true
-  // (with Text) when the handler supplied it, false without a handler.
-  bool SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo, TMVSaveFormat Format,
-                      bool Unicode, std::string& Text) const;
+  // (with Text) when the handler supplied it, false without a handler. A viewer's document fires
+  // the viewer's event; a root without a viewer its own OnSaveItemToFile.
+  virtual bool SaveItemToFile(const std::string& Path, TCustomMVData& Data, int32_t ItemNo, TMVSaveFormat Format,
+                              bool Unicode, std::string& Text) const;
   // Kept by the absolute root.
   TMVSaveItemToFileEvent OnSaveItemToFile;
+
+  // --- Requests of the writers and readers (DocumentEvents.cpp) ---
+  // Each is passed to the absolute root; a viewer's document fires the viewer's event, a root
+  // without one answers what is said here.
+  // The target of hyperlink Id (counted from FirstJumpNo): empty here.
+  virtual std::string GetJumpURL(int32_t Id);
+  // The target of hyperlink Id of this document, asked of its root (GetJumpURL there).
+  virtual std::string GetURL(int32_t Id);
+  // Progress of a long operation; HasProgressHandler tells callers whether reporting is worth
+  // its cost. Nothing (false) here.
+  virtual bool HasProgressHandler() const;
+  virtual void DoProgress(TMVLongOperation Operation, TMVProgressStage Stage, uint8_t PercentDone);
+  // The text that stands for the control of a control item in a Format export (Path: the
+  // file's folder); empty here, and when nothing is given the item writes nothing.
+  virtual std::string SaveComponentToFile(const std::string& Path, IMVControl& Control, TMVSaveFormat Format);
+  // A hyperlink being read from DocFormat: Target and Extras (its hint) become the item's StyleNo,
+  // Tag and Name. Here, with string tags, the tag is the target; a picture (-3) becomes a
+  // hyperlink picture (-10) and a bullet (-6) a hotspot (-4).
+  virtual void ReadHyperlink(const std::string& Target, const std::string& Extras, TMVLoadFormat DocFormat,
+                             int32_t& StyleNo, TMVTag& Tag, std::string& Name);
+  // Hyperlink Id (item ItemNo of Document) being written in Format: Target and Extras come in
+  // with the writer's own choice (the item's string tag, its hint) and may be replaced; kept
+  // here.
+  virtual void WriteHyperlink(int32_t Id, TCustomMVData& Document, int32_t ItemNo, TMVSaveFormat Format,
+                              std::string& Target, std::string& Extras);
+  // A linked picture an importer cannot load itself (Location, shown Width x Height): the
+  // caller owns it. None here; Invalid says the picture must not be used.
+  virtual std::unique_ptr<TGraphic> ImportPicture(const std::string& Location, int32_t Width, int32_t Height,
+                                                  bool& Invalid);
+  // What the native reader needs but a file does not hold: a picture or control by its name and
+  // its item's tag (the caller owns them), an image list by its number (borrowed). None here.
+  virtual std::unique_ptr<TGraphic> MVFPictureNeeded(const std::string& Name, const TMVTag& Tag);
+  virtual std::unique_ptr<IMVControl> MVFControlNeeded(const std::string& Name, const TMVTag& Tag);
+  virtual TCustomImageList* MVFImageListNeeded(int32_t ImageListTag);
+  // The location of picture ItemNo of Document (-1: a background) in an HTML export; clearing
+  // DoDefault keeps the writer from saving the picture. Unchanged here.
+  virtual void HTMLSaveImage(TCustomMVData& Document, int32_t ItemNo, const std::string& Path,
+                             TColor BackgroundColor, std::string& Location, bool& DoDefault);
+  // Extra text for an area of an RTF or HTML export, written unchanged; empty here. Obj is the
+  // style or the table (null for the document), Index1 and Index2 the style index or the row
+  // and cell (-1 when not used).
+  virtual std::string SaveRTFExtra(TMVRTFSaveArea Area, const void* Obj, int32_t Index1, int32_t Index2,
+                                   bool InStyleSheet);
+  virtual std::string SaveHTMLExtra(TMVHTMLSaveArea Area, bool CSSVersion);
+  // The document-property lines of the main document of a viewer (borrowed); none here.
+  virtual TStringList* GetDocProperties();
+  // The page setup of the root's viewer (borrowed); made there on request with AllowCreate,
+  // else none while it has none. None here.
+  virtual TMVDocParameters* GetDocParameters(bool AllowCreate);
+  // The text a note-reference item shows: asked of the absolute root (a viewer's NoteText, a
+  // note's number in the note's own text); empty here.
+  virtual std::string GetNoteText() const;
+  // The places of the style maps of a native-format read, asked of the root; none here.
+  virtual TMVFReadMaps* GetMVFReadMaps();
+  // The end of a read that used Maps: the viewer's document frees them; nothing here (the maps
+  // go with whoever holds them). Own: the maps are this document's own.
+  virtual void FreeMVFReadMaps(TMVFReadMaps& Maps, bool Own);
   virtual TColor GetColor() const { return clNone; }
   // The view's OnSaveImage2, asked of the absolute root: may give Location (and number the
   // picture through ImageSaveNo) and clear DoDefault to skip the file the engine would write.

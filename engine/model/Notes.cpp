@@ -26,7 +26,7 @@ void Write(TStream& Stream, std::string_view Text) { Stream.WriteBuffer(Text.dat
 
 std::string NoteDocumentBytes(TMVNoteData& Document) {
   TMemoryStream Stream;
-  if (Document.GetItemCount() > 0 && !mvx::SaveMVFToStream(Document, Stream, false, clNone, nullptr, nullptr))
+  if (Document.GetItemCount() > 0 && !Document.SaveToMVFStream(Stream))
     return "";
   return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
 }
@@ -50,10 +50,7 @@ TMVNoteData::TMVNoteData(TCustomMVNoteItemInfo* Owner, TCustomMVData* MainDocume
 
 std::string TMVNoteData::GetNoteText() const { return FNoteOwner ? FNoteOwner->Text : ""; }
 
-std::string GetNoteText(const TCustomMVData* Document) {
-  const auto* Note = dynamic_cast<const TMVNoteData*>(Document);
-  return Note ? Note->GetNoteText() : "";
-}
+std::string GetNoteText(const TCustomMVData* Document) { return Document ? Document->GetNoteText() : ""; }
 
 // --- TCustomMVNoteItemInfo ------------------------------------------------------------------
 const TMVItemClass TCustomMVNoteItemInfo::ClassInfo = {"TCustomMVNoteItemInfo", &TMVSeqItemInfo::ClassInfo, nullptr};

@@ -21,9 +21,9 @@ class TMemoryStream;
 class TMVStyle;
 class TStream;
 
-// The document of a note: a sub-document of the main document (style sheet, options and
-// control flags come from there; parent and roots are its absolute root) whose list markers
-// and sequences are numbered within the note.
+// The document of a note: a sub-document of the main document (style sheet and options come
+// from there; parent and roots are its absolute root; its flag word is its own) whose list
+// markers and sequences are numbered within the note.
 class TMVNoteData : public TMVSubData {
 public:
   TMVNoteData(TCustomMVNoteItemInfo* Owner, TCustomMVData* MainDocument);
@@ -31,8 +31,8 @@ public:
 
   TCustomMVNoteItemInfo* Owner() const { return FNoteOwner; }
 
-  // The owning note's number text.
-  std::string GetNoteText() const;
+  // The owning note's number text (empty without an owner).
+  std::string GetNoteText() const override;
 
 private:
   TCustomMVNoteItemInfo* FNoteOwner;  // back link
@@ -136,7 +136,8 @@ public:
 // Binds -204, -203 and -205 to the note classes (start-up).
 void RegisterNoteItemTypes();
 
-// The note text of a document: the owning note's number in a note document, else empty.
+// The note text of a document (TCustomMVData::GetNoteText): the owning note's number in a note
+// document, the viewer's NoteText in a viewer's; empty without a document.
 std::string GetNoteText(const TCustomMVData* Document);
 
 // The first item of Class after Item (from the start when none) in List; none when there is

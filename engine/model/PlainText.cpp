@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/TextItem.h"
@@ -542,7 +543,8 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
     };
 
     // A non-text item's text: what the view's OnSaveItemToFile supplies, written as it is, or
-    // else the item's own text form, converted to the output's encoding.
+    // else the item's own text form (a control's is what the view's OnSaveComponentToFile
+    // gives), converted to the output's encoding.
     auto AddItemText = [&](int32_t ItemNo) {
       const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
       const bool ItemUnicode = Unicode && Item.GetBoolProperty(mviqUnicodeText);
@@ -554,7 +556,10 @@ bool SaveTextToStream(TCustomMVData& Data, const std::string& Path, TStream& Str
           OutA += Supplied;
         return;
       }
-      const std::string Text = Item.AsText(LineWidth, Path, TextOnly, ItemUnicode, Style);
+      const auto* Control = dynamic_cast<const TMVControlItemInfo*>(&Item);
+      const std::string Text = Control == nullptr ? Item.AsText(LineWidth, Path, TextOnly, ItemUnicode, Style)
+                               : Control->Control ? Data.SaveComponentToFile(Path, *Control->Control, mvsfText)
+                                                  : std::string();
       if (!Unicode)
         OutA += Text;
       else if (ItemUnicode)

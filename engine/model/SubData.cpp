@@ -2,20 +2,19 @@
 
 #include "engine/model/NativeDocument.h"
 
-namespace {
-// Sub-documents read their settings at the root of the tree; bit 10 makes them measure with
-// the style sheet's own resolution.
-constexpr uint32_t SubDataState = 1042;
-}  // namespace
-
 TMVSubData::TMVSubData(TCustomMVItemInfo* Owner, TCustomMVData* MainDocument)
-    : FOwner(Owner), FMainDocument(MainDocument ? MainDocument->GetAbsoluteRootData() : nullptr) {
-  SetState(State() | SubDataState);
-}
+    : FOwner(Owner), FMainDocument(MainDocument ? MainDocument->GetAbsoluteRootData() : nullptr) {}
 
 TMVSubData::~TMVSubData() { Clear(); }
 
-uint16_t TMVSubData::GetControlFlags() const { return FMainDocument ? FMainDocument->GetControlFlags() : 0; }
+void TMVSubData::FreeMVFReadMaps(TMVFReadMaps& Maps, bool Own) {
+  if (Own) {
+    Maps.Free();
+    return;
+  }
+  if (FMainDocument != nullptr && FMainDocument != this)
+    FMainDocument->FreeMVFReadMaps(Maps, Own);
+}
 
 IMVStyleSheet* TMVSubData::GetMVStyle() const { return FMainDocument ? FMainDocument->GetMVStyle() : nullptr; }
 
@@ -31,6 +30,15 @@ bool TMVSubData::LoadFromMVFStream(TStream& Stream) {
 }
 
 bool TMVSubData::SaveToMVFStream(TStream& Stream) {
+  // Written as a document of its own, with the table of the text styles its items use: a note
+  // read into another document (another style sheet) finds them there. The writer writes that
+  // table for a main document only.
+  struct TFlagsScope {
+    uint16_t& Flags;
+    const uint16_t Saved;
+    ~TFlagsScope() { Flags = Saved; }
+  } Scope{FFlags, FFlags};
+  FFlags = uint16_t(FFlags | mvflRoot);
   return mvx::SaveMVFToStream(*this, Stream, false, clNone, nullptr, nullptr);
 }
 

@@ -195,9 +195,8 @@ void TMVHTMLPageWriter::WriteCharsetMeta() {
 }
 
 void TMVHTMLPageWriter::WriteExtraText(TMVHTMLSaveArea Area, bool LeadingBlank) {
-  if (!P.Hooks || !P.Hooks->SaveHTMLExtra)
-    return;
-  const std::string Text = P.Hooks->SaveHTMLExtra(Area, CSSVersion);
+  const std::string Text = P.Hooks && P.Hooks->SaveHTMLExtra ? P.Hooks->SaveHTMLExtra(Area, CSSVersion)
+                                                             : Doc.SaveHTMLExtra(Area, CSSVersion);
   if (!Text.empty())
     Write(LeadingBlank ? " " + Text : Text);
 }
@@ -231,13 +230,17 @@ void TMVHTMLPageWriter::WritePendingCheckpoint(const std::string& Prefix) {
 
 std::string TMVHTMLPageWriter::GetHyperlinkOpenTag(int32_t ItemNo,
                                                    const std::string& ExtraAttributes) {
-  // The target the item keeps (a string tag), unless the application's hook says otherwise.
+  // The target the item keeps (a string tag), unless the caller's hook or the document (its
+  // viewer's events) says otherwise.
   const TCustomMVItemInfo& Item = *Doc.GetItem(ItemNo);
   std::string Target =
       std::holds_alternative<std::string>(Item.Tag) ? std::get<std::string>(Item.Tag) : "";
   std::string Extras;
+  const int32_t Id = Item.JumpId + Doc.FirstJumpNo;
   if (P.Hooks && P.Hooks->WriteHyperlink)
-    P.Hooks->WriteHyperlink(Item.JumpId + Doc.FirstJumpNo, Doc, ItemNo, Target, Extras);
+    P.Hooks->WriteHyperlink(Id, Doc, ItemNo, Target, Extras);
+  else
+    Doc.WriteHyperlink(Id, Doc, ItemNo, mvsfHTML, Target, Extras);
   if (Target.empty() && Extras.empty())
     return "";
   // A URL is percent-encoded UTF-8 whatever the page's encoding. A target read from a file
@@ -401,11 +404,18 @@ std::string TMVHTMLPageWriter::PictureLocation(TGraphic& Graphic, int32_t ItemNo
   if (!FileName.empty() && P.Options.Contains(mvsoUseItemImageFileNames))
     return MakeHTMLPath(RelativeToPage(FileName), P.Options, Sheet.DefCodePage());
   bool DoDefault = true;
-  if (P.Hooks && P.Hooks->SaveImage)
-    P.Hooks->SaveImage(Owner, ItemNo, P.Path, BackColor, Location, DoDefault);
+  AskImageLocation(Owner, ItemNo, BackColor, Location, DoDefault);
   if (!DoDefault)
     return MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
   return SavePicture(Owner, Graphic, BackColor);
+}
+
+void TMVHTMLPageWriter::AskImageLocation(TCustomMVData& Owner, int32_t ItemNo, TColor BackColor,
+                                         std::string& Location, bool& DoDefault) {
+  if (P.Hooks && P.Hooks->SaveImage)
+    P.Hooks->SaveImage(Owner, ItemNo, P.Path, BackColor, Location, DoDefault);
+  else
+    Owner.HTMLSaveImage(Owner, ItemNo, P.Path, BackColor, Location, DoDefault);
 }
 
 std::string TMVHTMLPageWriter::SavePicture(TCustomMVData& Owner, TGraphic& Graphic,
@@ -459,10 +469,19 @@ void TMVHTMLPageWriter::WriteItemHTML(int32_t ItemNo) {
           *Picture, PictureLocation(*Picture->Graphic, ItemNo, Picture->ImageFileName, Back, Doc),
           P.Options, CSSVersion));
   } else if (auto* Bullet = dynamic_cast<TMVBulletItemInfo*>(Item)) {
-    const std::string Location =
-        SaveHTMLBulletImage(Bullet->ImageList, Bullet->ImageIndex, nullptr, Back, *BulletImages,
-                            [&](TBitmap& Image) { return SavePicture(Doc, Image, Back); });
+    // The application may place the image itself; otherwise it is saved once per export.
+    std::string Location;
+    bool DoDefault = true;
+    AskImageLocation(Doc, ItemNo, Back, Location, DoDefault);
+    if (DoDefault)
+      Location = SaveHTMLBulletImage(Bullet->ImageList, Bullet->ImageIndex, nullptr, Back, *BulletImages,
+                                     [&](TBitmap& Image) { return SavePicture(Doc, Image, Back); });
+    else
+      Location = MakeHTMLPath(Location, P.Options, Sheet.DefCodePage());
     Write(GetBulletImageTag(*Bullet, Location, P.Options, CSSVersion));
+  } else if (auto* Control = dynamic_cast<TMVControlItemInfo*>(Item)) {
+    if (Control->Control)
+      Write(Doc.SaveComponentToFile(P.Path, *Control->Control, mvsfHTML));  // the application's HTML
   } else if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(Item)) {
     Write(GetTabHTML(Tab->Leader, Sheet.SpacesInTab()));
   } else if (auto* Marker = dynamic_cast<TMVMarkerItemInfo*>(Item)) {

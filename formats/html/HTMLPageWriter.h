@@ -88,6 +88,10 @@ protected:
   // file it is saved to.
   std::string PictureLocation(TGraphic& Graphic, int32_t ItemNo, const std::string& FileName,
                               TColor BackColor, TCustomMVData& Owner);
+  // The caller's picture hook, or else the document's (its viewer's OnHTMLSaveImage): it may
+  // give the location of picture ItemNo of Owner (-1 a background) and clear DoDefault.
+  void AskImageLocation(TCustomMVData& Owner, int32_t ItemNo, TColor BackColor, std::string& Location,
+                        bool& DoDefault);
   // List tags from the open lists to those of Marker's item (null: close every open list). A
   // deeper level opens inside the open item of the level above, so that lists nest as HTML
   // wants them.

@@ -87,29 +87,43 @@ bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const 
   return SaveHTMLToFile(Document, FileName, Params, Classic);
 }
 
+namespace {
+
+// The viewer's page: its colour, margins and background; its document answers the writer's
+// requests with the viewer's events.
+TMVHTMLSaveParams ViewerPage(TCustomMarrowView& View, const std::string& Title, const std::string& ImagesPrefix,
+                             uint32_t SaveOptions) {
+  TMVHTMLSaveParams Params;
+  Params.Title = Title;
+  Params.ImagesPrefix = ImagesPrefix;
+  Params.Options = SaveOptionsFromBits(SaveOptions);
+  Params.Color = View.GetBackgroundColor();
+  Params.LeftMargin = View.LeftMargin();
+  Params.TopMargin = View.TopMargin();
+  Params.RightMargin = View.RightMargin();
+  Params.BottomMargin = View.BottomMargin();
+  Params.Background = &View.Background();
+  return Params;
+}
+
+}  // namespace
+
 void InstallHTMLWriters() {
   ViewerDocumentWriters().SaveHTML = [](TCustomMarrowView& View, const std::string& FileName,
                                         const std::string& Title, const std::string& ImagesPrefix,
                                         uint32_t SaveOptions) {
-    TMVHTMLSaveParams Params;
-    Params.Title = Title;
-    Params.ImagesPrefix = ImagesPrefix;
-    Params.Options = SaveOptionsFromBits(SaveOptions);
-    Params.Color = View.GetBackgroundColor();
-    Params.LeftMargin = View.LeftMargin();
-    Params.TopMargin = View.TopMargin();
-    Params.RightMargin = View.RightMargin();
-    Params.BottomMargin = View.BottomMargin();
-    Params.Background = &View.Background();
-    // Hyperlink targets come from the viewer's OnURLNeeded, as in its RTF.
-    TMVHTMLHooks Hooks;
-    if (View.OnURLNeeded) {
-      Hooks.WriteHyperlink = [&View](int32_t Id, TCustomMVData&, int32_t, std::string& Target, std::string&) {
-        View.OnURLNeeded(View, Id, Target);
-      };
-      Params.Hooks = &Hooks;
-    }
+    TMVHTMLSaveParams Params = ViewerPage(View, Title, ImagesPrefix, SaveOptions);
     return SaveHTMLToFile(View.MVData(), FileName, Params, true);
+  };
+  ViewerDocumentWriters().SaveHTMLEx = [](TCustomMarrowView& View, const std::string& FileName,
+                                          const std::string& Title, const std::string& ImagesPrefix,
+                                          const std::string& ExtraStyles, const std::string& ExternalCSS,
+                                          const std::string& CheckpointPrefix, uint32_t SaveOptions) {
+    TMVHTMLSaveParams Params = ViewerPage(View, Title, ImagesPrefix, SaveOptions);
+    Params.ExtraStyles = ExtraStyles;
+    Params.ExternalCSS = ExternalCSS;
+    Params.CheckpointPrefix = CheckpointPrefix;  // empty: the writer's own
+    return SaveHTMLToFile(View.MVData(), FileName, Params, false);
   };
 }
 

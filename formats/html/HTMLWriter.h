@@ -16,10 +16,10 @@
 class TMVBackground;
 class TStream;
 
-enum TMVHTMLSaveArea { mv_thms_Head, mv_thms_BodyAttribute, mv_thms_Body, mv_thms_End };
-
-// What the application may add to or decide for a page. Each is asked only when set; the
-// texts they give are written unchanged (they are the application's own markup).
+// What a caller may add to or decide for a page instead of the document: without a hook the
+// writer asks the document (SaveHTMLExtra, WriteHyperlink, HTMLSaveImage; its absolute root
+// answers, a viewer's document with the viewer's events). The texts are written unchanged (they
+// are the application's own markup).
 struct TMVHTMLHooks {
   // Extra text for an area of the page.
   std::function<std::string(TMVHTMLSaveArea Area, bool CSSVersion)> SaveHTMLExtra;
@@ -79,8 +79,9 @@ bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, TMVHTM
 bool SaveHTMLToFile(TCustomMVData& Document, const std::string& FileName, const std::string& Title,
                     const TMVSaveOptions& Options, bool Classic);
 
-// Makes the viewer's HTML save write the viewer's document with the classic writer, its colour,
-// margins and background; the option word as SaveOptionsFromBits.
+// Makes the viewer's HTML saves write the viewer's document with its colour, margins and
+// background (the option word as SaveOptionsFromBits): SaveHTML with the classic writer,
+// SaveHTMLEx with the CSS writer.
 void InstallHTMLWriters();
 
 }  // namespace mvx

@@ -96,13 +96,6 @@ int32_t ScaledPictureSide(int32_t Side, int32_t Percent) {
   return int32_t(std::clamp<int64_t>(Round(double(Side) * Percent / 100.0), 0, MaxShownPictureSide));
 }
 
-void DefaultHyperlinkReading(TCustomMVData& Document, const std::string& Target, TMVTag& Tag, int32_t& StyleNo) {
-  if (Document.GetOptions().Contains(mvoTagsArePChars))
-    Tag = Target;
-  if (StyleNo == mvsPicture)
-    StyleNo = mvsHotPicture;
-}
-
 }  // namespace
 
 // --- Set-up -----------------------------------------------------------------------------------
@@ -315,10 +308,13 @@ void TMVRTFDocumentBuilder::ReadHyperlink(int32_t& StyleNo, TMVTag& Tag, std::st
   if (FSettings.BasePathLinks && !IsAbsoluteTarget(Target))
     Target = FSettings.BasePath + Target;
   Hint = mvx::DecodeURLEscapes(Field.Hint, false);
-  if (FSettings.OnReadHyperlink)
+  if (FSettings.OnReadHyperlink) {
     FSettings.OnReadHyperlink(*FCurrent, Target, Hint, Tag, StyleNo);
-  else
-    DefaultHyperlinkReading(*FCurrent, Target, Tag, StyleNo);
+  } else {
+    // The document's reading (its viewer's OnReadHyperlink) chooses; the item's text is the RTF's.
+    std::string Name;
+    FCurrent->ReadHyperlink(Target, Hint, mvlfRTF, StyleNo, Tag, Name);
+  }
 }
 
 // --- Pictures -----------------------------------------------------------------------------------

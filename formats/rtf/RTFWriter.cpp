@@ -54,9 +54,10 @@ int32_t TWriteContext::Twips(int32_t Pixels) const { return int32_t(Round(Pixels
 
 std::string TWriteContext::Extra(TMVRTFSaveArea Area, const void* Obj, int32_t Index1, int32_t Index2,
                                  bool InStyleSheet) const {
+  if (!Tables.Settings->OnSaveRTFExtra)
+    return Document.SaveRTFExtra(Area, Obj, Index1, Index2, InStyleSheet);
   std::string Text;
-  if (Tables.Settings->OnSaveRTFExtra)
-    Tables.Settings->OnSaveRTFExtra(Area, Obj, Index1, Index2, InStyleSheet, Text);
+  Tables.Settings->OnSaveRTFExtra(Area, Obj, Index1, Index2, InStyleSheet, Text);
   return Text;
 }
 
@@ -167,9 +168,11 @@ void SplitHyperlinkSwitches(const std::string& Extras, std::string& Before, std:
 bool OpenHyperlink(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemInfo& Item) {
   std::string Target = std::holds_alternative<std::string>(Item.Tag) ? std::get<std::string>(Item.Tag) : "";
   std::string Extras = MakeExportHint(mvehRTF, Item.Hint);
+  const int32_t Id = Item.JumpId + Context.Document.FirstJumpNo;
   if (Context.Tables.Settings->OnWriteHyperlink)
-    Context.Tables.Settings->OnWriteHyperlink(Context.Document, ItemNo, Item.JumpId + Context.Document.FirstJumpNo,
-                                              Target, Extras);
+    Context.Tables.Settings->OnWriteHyperlink(Context.Document, ItemNo, Id, Target, Extras);
+  else
+    Context.Document.WriteHyperlink(Id, Context.Document, ItemNo, mvsfRTF, Target, Extras);
   if (Target.empty() && Extras.empty())
     return false;
   if (!Target.empty() && Target[0] == '#') {
@@ -419,21 +422,20 @@ bool SaveWithPath(TCustomMVData& Data, TStream& Stream, bool SelectionOnly, cons
 
 // --- What the formats library gives the viewer and copying -------------------------------------
 
+// The viewer's document answers the writer's requests with the viewer's events and its page
+// setup.
 TMVRTFWriteSettings ViewerSettings(TCustomMarrowView& View) {
   TMVRTFWriteSettings Settings;
   Settings.Color = View.Color();
-  if (View.HasDocParameters())
-    Settings.DocParameters = View.DocParameters();
-  if (View.OnURLNeeded) {
-    Settings.OnWriteHyperlink = [&View](TCustomMVData&, int32_t, int32_t Id, std::string& Target, std::string&) {
-      View.OnURLNeeded(View, Id, Target);
-    };
-  }
   return Settings;
 }
 
 bool SaveViewerRTF(TCustomMarrowView& View, TStream& Stream, bool SelectionOnly) {
   return SaveRTFToStream(View.MVData(), Stream, SelectionOnly, ViewerSettings(View));
+}
+
+bool SaveViewerRTFFile(TCustomMarrowView& View, const std::string& FileName, bool SelectionOnly) {
+  return SaveRTFToFile(View.MVData(), FileName, SelectionOnly, ViewerSettings(View));
 }
 
 bool CopySelectionRTF(TCustomMVFormattedData& Data, TStream& Stream, TColor Color, const TMVBackground*) {
@@ -500,6 +502,7 @@ bool SaveRTFToFile(TCustomMVData& Data, const std::string& FileName, bool Select
 
 void InstallRTFWriter() {
   ViewerDocumentWriters().SaveRTF = rtfwriter::SaveViewerRTF;
+  ViewerDocumentWriters().SaveRTFFile = rtfwriter::SaveViewerRTFFile;
   SetSelectionRTFWriter(rtfwriter::CopySelectionRTF);
 }
 

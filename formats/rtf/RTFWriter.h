@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/model/DocumentEvents.h"  // TMVRTFSaveArea
 #include "engine/model/NativeDocument.h"  // TMVStoreRange
 #include "platform/Color.h"
 
@@ -17,10 +18,7 @@ class TMVDocParameters;
 class TMVListLevel;
 class TStream;
 
-// What an extra-text request is for.
-enum TMVRTFSaveArea { mv_rtfs_TextStyle, mv_rtfs_ParaStyle, mv_rtfs_CellProps, mv_rtfs_RowProps, mv_rtfs_Doc };
-
-// The viewer's OnSaveRTFExtra: Obj is the style, the table or null; Index1 and Index2 the style
+// Extra text for an area: Obj is the style, the table or null; Index1 and Index2 the style
 // index or the row and cell (-1 when not used). Text is written unchanged.
 using TMVSaveRTFExtraEvent = std::function<void(TMVRTFSaveArea Area, const void* Obj, int32_t Index1,
                                                 int32_t Index2, bool InStyleSheet, std::string& Text)>;
@@ -29,11 +27,15 @@ using TMVSaveRTFExtraEvent = std::function<void(TMVRTFSaveArea Area, const void*
 using TMVWriteHyperlinkEvent = std::function<void(TCustomMVData& Document, int32_t ItemNo, int32_t Id,
                                                   std::string& Target, std::string& Extras)>;
 
-// What a save takes besides the document. The defaults write a document of a viewer without
-// handlers: no extra text, hyperlink targets from the items' string tags, hints as "\o" switches.
+// What a save takes besides the document. Extra text and hyperlink targets are asked of the
+// document (SaveRTFExtra, WriteHyperlink, SaveItemToFile, SaveComponentToFile: its absolute
+// root answers, a viewer's document with the viewer's events); a hook set here answers instead.
+// A root without a viewer writes no extra text, hyperlink targets from the items' string tags
+// and hints as "\o" switches.
 struct TMVRTFWriteSettings {
   TColor Color = clWindow;                          // the control's colour, put in the colour table
-  const TMVDocParameters* DocParameters = nullptr;  // null: the root's page-parameter lines, if any
+  // Null: the root's page setup (its viewer's), else the root's page-parameter lines, if any.
+  const TMVDocParameters* DocParameters = nullptr;
   TMVSaveRTFExtraEvent OnSaveRTFExtra;
   TMVWriteHyperlinkEvent OnWriteHyperlink;
 };

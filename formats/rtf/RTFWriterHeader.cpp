@@ -76,9 +76,12 @@ std::string NoteSeparators(const TCustomMVData& Document) {
   return Out;
 }
 
-// The page setup: the settings' parameters, else the root's page-parameter lines.
+// The page setup: the settings' parameters, else the root's (its viewer's, when it has them),
+// else the root's page-parameter lines.
 std::string PageSetup(const TWriteContext& Context) {
   if (const TMVDocParameters* Parameters = Context.Tables.Settings->DocParameters)
+    return Parameters->GetRTFText();
+  if (const TMVDocParameters* Parameters = Context.Document.GetDocParameters(false))
     return Parameters->GetRTFText();
   auto* Extras = dynamic_cast<IMVFDocumentExtras*>(Context.Document.GetAbsoluteRootData());
   TMVDocParameters Stored;

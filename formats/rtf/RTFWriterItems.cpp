@@ -94,6 +94,8 @@ void WriteItem(TWriteContext& Context, int32_t ItemNo) {
     Label->SaveRTF(Context.Out);
   else if (dynamic_cast<TMVTabItemInfo*>(Item))
     Context.Out.Put("\\tab ");
+  else if (auto* Control = dynamic_cast<TMVControlItemInfo*>(Item); Control && Control->Control)
+    Context.Out.Put(Context.Document.SaveComponentToFile("", *Control->Control, mvsfRTF));  // the application's RTF
 }
 
 }  // namespace mvx::rtfwriter
