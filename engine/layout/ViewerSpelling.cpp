@@ -61,18 +61,20 @@ void TCustomMarrowView::LiveSpellingAfterInsert(TCustomMVData& MVData, int32_t I
   TCustomMarrowView* Root = RootViewerOf(MVData);
   if (Root == nullptr || !Root->FSpeller)
     return;
+  // The items are MVData's (a cell being edited lends its items to its editor); the thread
+  // knows the document they stand for.
   TCustomMVData* Source = MVData.GetSourceMVData();
-  TCustomMVItemInfo* Item = TextItem(Source, ItemNo);
+  TCustomMVItemInfo* Item = TextItem(&MVData, ItemNo);
   if (Item == nullptr)
     return;
   // The item's text holds the character typed at Pos.
-  const std::string Text = Source->GetItemTextA(ItemNo);
+  const std::string Text = MVData.GetItemTextA(ItemNo);
   if (Pos < 1 || size_t(Pos) > Text.size()) {
     Item->DropWordPaintersFrom(Pos);
     Root->LiveSpellingSetBack(MVData, ItemNo, 0);
     return;
   }
-  const bool Touched = Item->ShiftWordPaintersOnInsert(Pos, Text, Source, Text[size_t(Pos - 1)]);
+  const bool Touched = Item->ShiftWordPaintersOnInsert(Pos, Text, &MVData, Text[size_t(Pos - 1)]);
   const bool Past = Root->FSpeller->IsPastPosition(Source, ItemNo);
   {
     std::lock_guard<std::mutex> Lock(Root->FSpellingLock);
@@ -87,7 +89,7 @@ void TCustomMarrowView::LiveSpellingAfterDelete(TCustomMVData& MVData, int32_t I
   if (Root == nullptr || !Root->FSpeller)
     return;
   TCustomMVData* Source = MVData.GetSourceMVData();
-  TCustomMVItemInfo* Item = TextItem(Source, ItemNo);
+  TCustomMVItemInfo* Item = TextItem(&MVData, ItemNo);
   if (Item == nullptr || Count <= 0)
     return;
   const bool Touched = Item->ShiftWordPaintersOnDelete(Pos, Count);
