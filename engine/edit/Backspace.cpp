@@ -203,6 +203,9 @@ void TMVEditMVData::DeleteCharsBeforeCaret(int32_t ItemNo, int32_t Offset, int32
   const bool Widest = GetMinParaWidth(ItemNo) >= DocumentWidth;
   BeginEdit(mvutDelete);
   UndoableDeleteSubstring(ItemNo, Offset - Count, Count);
+  // The marks of the item move back with its text.
+  LiveSpellingAfterDelete(ItemNo, Offset - Count, Count);
+  FEdit.SpellingTold = true;
   FireItemTextEdit(ItemNo);
   EndEdit(ItemNo, Offset - Count, Widest);
 }

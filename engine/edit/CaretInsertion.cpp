@@ -185,7 +185,8 @@ void TMVEditMVData::ReformatEditRange(bool FullReformat) {
 
 void TMVEditMVData::EndEdit(int32_t ItemNo, int32_t Offset, bool FullReformat) {
   SetUndoGroupMode(false);
-  ItemTextChanged(ItemNo, Offset, true);
+  if (!FEdit.SpellingTold)
+    ItemTextChanged(ItemNo, Offset, true);
   ReformatEditRange(FullReformat);
   PlaceCaretAfterEdit(ItemNo, Offset);
   UpdateView();

@@ -393,6 +393,13 @@ public:
   void ItemTextChanged(int32_t ItemNo, int32_t Offset, bool DropMarks);
   // The owning viewer's live spelling restarts at ItemNo, Offs of this data; nothing here.
   virtual void LiveSpellingSetBack(int32_t /*ItemNo*/, int32_t /*Offs*/) {}
+  // One character was typed at Pos (1-based) of item ItemNo, or Count characters deleted from
+  // Pos on: the owning viewer's live spelling moves the item's marks with the text. Here the
+  // marks from Pos on go.
+  virtual void LiveSpellingAfterInsert(int32_t ItemNo, int32_t Pos) { ItemTextChanged(ItemNo, Pos, true); }
+  virtual void LiveSpellingAfterDelete(int32_t ItemNo, int32_t Pos, int32_t /*Count*/) {
+    ItemTextChanged(ItemNo, Pos, true);
+  }
   // An arrow key brings the caret to non-text item ItemNo: Direction 0 moving right into it, 1
   // left, 2 down, 3 up; X relative to the item. True when the item took the caret (a table
   // starts editing a cell); no item takes it here.
@@ -573,6 +580,7 @@ private:
     bool Collected = false;
     TMVNumberedItems Numbered;
     int32_t RenumberItemNo = -1;
+    bool SpellingTold = false;  // live spelling knows of the edit already
   };
   TEditState FEdit;
 

@@ -240,6 +240,10 @@ bool TCustomMarrowViewEdit::ClassifyKey(TKey& Key, TShiftState Shift, bool& Rese
   if (IsInertKey(Key))
     return true;
   if (IsCaretKey(Key)) {
+    // The caret leaves its word: a word edited there is checked again.
+    TMVEditMVData& Inner = GetInnermostEditor().EditData();
+    if (const int32_t CaretItemNo = Inner.CaretDrawItem >= 0 ? Inner.GetCaretItemNo() : -1; CaretItemNo >= 0)
+      LiveSpellingRecheckModified(Inner, CaretItemNo);
     if (Held(Shift, mvx::ShiftShift)) {
       EditData().StartShiftSelection();
       Reselect = true;

@@ -246,6 +246,16 @@ public:
   // The caret item of this editor or, deeper, of a nested one, of class ItemClass (the deepest
   // match wins).
   bool FindCaretItemOfClass(const std::string& ItemClass, TCustomMarrowViewEdit*& Editor, TCustomMVItemInfo*& Item);
+  // The horizontal line at the caret; EMarrowViewError when the caret item is not one.
+  void GetCurrentBreakInfo(uint8_t& Width, uint8_t& BreakStyle, TColor& Color, TMVTag& Tag);
+  // For a change made directly to an item object: the least width of its paragraph before the
+  // change, then the layout made again for it (the whole document only when the paragraph's
+  // width crosses the document's). EMarrowViewError for an item that does not exist.
+  void MeasureItemParaWidth(int32_t ItemNo, int32_t& Width);
+  void ReformatChangedItem(int32_t ItemNo, int32_t OldWidth);
+  // The same for the caret item (of the innermost editor); nothing without a caret item.
+  void MeasureCurrentItemParaWidth(int32_t& Width);
+  void ReformatChangedCurrentItem(int32_t OldWidth);
 
   // --- Current styles ---
   int32_t GetCurTextStyle();

@@ -68,6 +68,18 @@ void TMVEditorMVData::LiveSpellingSetBack(int32_t ItemNo, int32_t Offs) {
   MarrowView().LiveSpellingSetBack(*GetSourceMVData(), ItemNo, Offs);
 }
 
+void TMVEditorMVData::LiveSpellingAfterInsert(int32_t ItemNo, int32_t Pos) {
+  MarrowView().LiveSpellingAfterInsert(*this, ItemNo, Pos);
+}
+
+void TMVEditorMVData::LiveSpellingAfterDelete(int32_t ItemNo, int32_t Pos, int32_t Count) {
+  MarrowView().LiveSpellingAfterDelete(*this, ItemNo, Pos, Count);
+}
+
+void TMVEditorMVData::RecheckModifiedWord(TMVEditMVData& Data, int32_t ItemNo) {
+  MarrowView().LiveSpellingRecheckModified(Data, ItemNo);
+}
+
 // --- The control's system caret ---
 
 void TMVEditorMVData::CreateSystemCaret(int32_t Width, int32_t Height) {

@@ -39,6 +39,9 @@ public:
   bool ClearsTagOnStyleApplication() const override;
   // The viewer's live spelling goes back to ItemNo, Offs of this document.
   void LiveSpellingSetBack(int32_t ItemNo, int32_t Offs) override;
+  void LiveSpellingAfterInsert(int32_t ItemNo, int32_t Pos) override;
+  void LiveSpellingAfterDelete(int32_t ItemNo, int32_t Pos, int32_t Count) override;
+  void RecheckModifiedWord(TMVEditMVData& Data, int32_t ItemNo) override;
   // The item's kind decides (mvx::SetCaretEntryHandler, MarrowViewEditCells.cpp).
   bool MoveCaretIntoItem(int32_t ItemNo, int32_t Direction, int32_t X) override;
 

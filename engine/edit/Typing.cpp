@@ -85,9 +85,14 @@ void TMVEditMVData::TypeIntoItem(int32_t ItemNo, int32_t Position, const std::st
     } else {
       SetItemTextRaw(ItemNo, OldText);
       UndoHistory->AddTyping(ItemNo, Position, Item.IsUnicode());
-      ItemTextChanged(ItemNo, Position, true);
+      const std::string Typed = NewText;
       DoItemAction(mviaTextModifying, &Item, NewText);
       SetItemTextRaw(ItemNo, NewText);
+      // The marks move with the text; a text the item's handler changed is checked anew.
+      if (NewText == Typed)
+        LiveSpellingAfterInsert(ItemNo, Position);
+      else
+        ItemTextChanged(ItemNo, 1, true);
     }
   } else {
     BeginUndoGroup(Length == 1 ? mvutTyping : mvutLineBreak, true);

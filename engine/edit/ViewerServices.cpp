@@ -27,6 +27,12 @@ public:
     FThread.SetRecheckPosition(Data, ItemNo, Offset);
   }
   void NotifyCellRemoved(TCustomMVData* Cell) override { FThread.NotifyCellRemoved(Cell); }
+  bool IsPastPosition(TCustomMVData* Data, int32_t ItemNo) const override {
+    return FThread.IsPastPosition(Data, ItemNo);
+  }
+  bool WordModified() const override { return FThread.WordModified.load(); }
+  void SetWordModified(bool Value) override { FThread.WordModified.store(Value); }
+  void SetCheckUnmarkedOnly(bool Value) override { FThread.CheckUnmarkedOnly.store(Value); }
 
 private:
   TMVWordEnumThread FThread;

@@ -88,10 +88,7 @@ void TCustomMarrowView::SetAnimationMode(TMVAnimationMode Value) {
   if (Value != mvaniDisabled)
     return;
   // Disabled: the animated pictures go altogether and are shown still.
-  StopAnimation();
-  if (FMVData->Animators)
-    FMVData->Animators->FreeAll();
-  FMVData->Animators.reset();
+  KillAnimators();
   Invalidate();
 }
 

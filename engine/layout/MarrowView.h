@@ -105,6 +105,13 @@ public:
   virtual void Resume() = 0;
   virtual void SetRecheckPosition(TCustomMVData* Data, int32_t ItemNo, int32_t Offset) = 0;
   virtual void NotifyCellRemoved(TCustomMVData* Cell) = 0;
+  // The thread's position is at or after item ItemNo of Data.
+  virtual bool IsPastPosition(TCustomMVData* /*Data*/, int32_t /*ItemNo*/) const { return true; }
+  // A word at or after the position was edited without touching a mark.
+  virtual bool WordModified() const { return false; }
+  virtual void SetWordModified(bool /*Value*/) {}
+  // Only the words without a mark are checked, up to the end of the item being checked.
+  virtual void SetCheckUnmarkedOnly(bool /*Value*/) {}
 };
 
 struct TMVLiveSpellingServices {
@@ -674,6 +681,26 @@ private:
   TMVControlWindow FWindow{*this};  // the data's own control in its focus moves
   mutable std::mutex FSpellingLock;
   TLiveSpellingShared FSpelling;
+
+public:
+  // --- Live spelling after edits, spelling marks and animators (ViewerSpelling.cpp) ---
+  // One character was typed at Pos (1-based) of item ItemNo of MVData: the marks of the item
+  // move with its text, and a word that lost its mark is checked again.
+  void LiveSpellingAfterInsert(TCustomMVData& MVData, int32_t ItemNo, int32_t Pos);
+  // Count characters were deleted at Pos of item ItemNo of MVData; the same for a deletion.
+  void LiveSpellingAfterDelete(TCustomMVData& MVData, int32_t ItemNo, int32_t Pos, int32_t Count);
+  // The caret left a word that was edited: its item's unmarked words are checked again.
+  void LiveSpellingRecheckModified(TCustomMVData& MVData, int32_t ItemNo);
+  // Pauses the thread and lets it go on a little after the last change.
+  void LiveSpellingDelay();
+  // Every item of the document tree, cells included, drops its marks and its checked state.
+  void ClearLiveSpellingResults();
+  // Word is spelt right after all: its marks go everywhere.
+  void LiveSpellingValidateWord(const std::string& Word);
+  // Stops the animations and frees the animators.
+  void KillAnimators();
+  // Repaints this viewer and each editor nested in it, down the chain.
+  void InvalidateChain();
 };
 
 // The viewer as the form designer and the component stream see it.

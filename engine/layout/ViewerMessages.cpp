@@ -574,6 +574,7 @@ void TCustomMarrowView::StartLiveSpelling() {
   const auto& Create = mvx::ViewerLiveSpelling().Create;
   if (FSpeller || FStyle == nullptr || !OnSpellingCheck || !Create)
     return;
+  ClearLiveSpellingResults();
   FSpeller = Create(*this);
   if (FSpeller)
     FSpeller->Resume();
@@ -583,16 +584,8 @@ void TCustomMarrowView::StopLiveSpelling() {
   if (!FSpeller)
     return;
   FSpeller.reset();  // the thread is joined; what it handed back is dropped
-  bool Marked = false;
-  for (int32_t I = 0; I < FMVData->GetItemCount(); ++I) {
-    TCustomMVItemInfo* Item = FMVData->GetItem(I);
-    if (Item->WordPainters) {
-      Item->DropWordPaintersFrom(0);
-      Marked = true;
-    }
-  }
-  if (Marked)
-    Invalidate();
+  ClearLiveSpellingResults();
+  InvalidateChain();
 }
 
 void TCustomMarrowView::LiveSpellingSetBack(TCustomMVData& Data, int32_t ItemNo, int32_t Offs) {
