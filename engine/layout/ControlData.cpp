@@ -6,7 +6,6 @@
 #include "platform/PropertyRegistry.h"
 #include "platform/controls/Menu.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/ImageList.h"
 
 TMVControlData::TMVControlData() = default;
@@ -144,35 +143,62 @@ void TMVControlData::DrawFocusRectangle(TCanvas& Canvas) {
   }
 }
 
+namespace {
+
+// The canvas's state (pen, brush, font, clip, origin) saved and put back however the paint ends.
+class TSavedCanvas {
+public:
+  explicit TSavedCanvas(TCanvas& Canvas) : FCanvas(Canvas), FSaved(Canvas.SaveDC()) {}
+  ~TSavedCanvas() { FCanvas.RestoreDC(FSaved); }
+  TSavedCanvas(const TSavedCanvas&) = delete;
+  TSavedCanvas& operator=(const TSavedCanvas&) = delete;
+
+private:
+  TCanvas& FCanvas;
+  int32_t FSaved;
+};
+
+}  // namespace
+
 void TMVControlData::PaintBuffered(TCanvas& Canvas) {
   // 1.
   if (PaintingDisabled)
     return;
   if (const TCustomMVData* Root = GetRootData(); Root != nullptr && (Root->State() & mvstFormatting) != 0)
     return;
-  // 2. Both XOR drawings go while the buffer is copied over them.
+  // 2. Both XOR drawings go before the document is painted over them.
   const TRect Clip = Canvas.ClipRect();
   DrawFocusRectangle(Canvas);
   EraseDragDropCaret(Canvas);
-  // 3.-4. The background and the contents into a bitmap of the clip rectangle.
-  TBitmap Buffer;
-  Buffer.SetSize(Clip.Right - Clip.Left, Clip.Bottom - Clip.Top);
-  TCanvas& Memory = Buffer.Canvas();
-  const TRect Local{0, 0, Clip.Right - Clip.Left, Clip.Bottom - Clip.Top};
+  // 3.-5. The canvas of a control's paint is the window system's back buffer already (what is
+  // painted reaches the screen when the paint is over), so the document is painted straight
+  // onto it, in the form it keeps its pixels: no second buffer to fill, convert and copy. The
+  // drawing sees a canvas whose origin is the clip rectangle's corner, as a buffer of the clip
+  // rectangle would be, and cannot reach outside the clip rectangle.
   std::string Error;
   bool Failed = false;
-  try {
-    PaintBackground(Memory, Clip);  // the memory canvas covers the clip rectangle
-    PaintHookAfterBackground(Memory, Local);
-    PaintHookBeforeContents(Memory, Local);
-    PaintTo(Memory, Clip, false, false, false, false);
-  } catch (const Exception& E) {
-    Failed = true;
-    Error = E.Message();
+  {
+    TSavedCanvas Saved(Canvas);
+    const TPoint Org = Canvas.WindowOrg();
+    Canvas.SetWindowOrg(Org.X - Clip.Left, Org.Y - Clip.Top);
+    const TRect Local{0, 0, Clip.Right - Clip.Left, Clip.Bottom - Clip.Top};
+    if (GetColor() == clNone) {
+      // A document without a colour shows white where its background leaves the place empty.
+      Canvas.Brush().SetStyle(bsSolid);
+      Canvas.Brush().SetColor(clWhite);
+      Canvas.FillRect(Local);
+    }
+    try {
+      PaintBackground(Canvas, Clip);  // the canvas stands for the clip rectangle
+      PaintHookAfterBackground(Canvas, Local);
+      PaintHookBeforeContents(Canvas, Local);
+      PaintTo(Canvas, Clip, false, false, false, false);
+    } catch (const Exception& E) {
+      Failed = true;
+      Error = E.Message();
+    }
+    PaintHookAfterContents(Canvas, Local);
   }
-  PaintHookAfterContents(Memory, Local);
-  // 5.
-  Canvas.Draw(Clip.Left, Clip.Top, Buffer);
   // 6. What was drawn stays, with the error at the top-left corner.
   if (Failed) {
     TFont& Font = Canvas.Font();

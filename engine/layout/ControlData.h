@@ -1,7 +1,7 @@
 // TMVControlData: the layer of document data between the formatted data and the data of a
 // viewer or editor control. It gives items of the document the keyboard focus (Tab among
 // embedded controls and hyperlinks, a focus frame, Enter to activate) and paints the document
-// through an off-screen bitmap, showing a red error line when painting fails.
+// into the control's back buffer, showing a red error line when painting fails.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +47,13 @@ public:
   // client coordinates; drawing twice erases it.
   void DrawFocusRectangle(TCanvas& Canvas);
 
-  // The paint of the document control: through an off-screen bitmap of the clip rectangle of
-  // Canvas. An Exception raised by the paint is caught; the part drawn so far is shown with
-  // "Error:" and the message in red at the top-left corner. Nothing while painting is disabled
-  // (PaintingDisabled) or the root document formats.
+  // The paint of the document control: the background and the document inside the clip
+  // rectangle of Canvas, which is the control's back buffer (the window system shows it when
+  // the paint is over); the drawing cannot reach outside the clip rectangle, and the canvas's
+  // pen, brush, font, clip and origin are as they were afterwards. An Exception raised by the
+  // paint is caught; the part drawn so far stays, with "Error:" and the message in red at the
+  // top-left corner. Nothing while painting is disabled (PaintingDisabled) or the root document
+  // formats.
   virtual void PaintBuffered(TCanvas& Canvas);
   // Hooks of the buffered paint, around PaintTo; nothing here.
   virtual void PaintHookAfterBackground(TCanvas& /*Canvas*/, const TRect& /*R*/) {}

@@ -77,7 +77,49 @@ void TCustomMVFormattedData::ItemPosToDrawItemPos(int32_t ItemNo, int32_t ItemOf
 }
 
 void TCustomMVFormattedData::GetItemFirstDrawItem(int32_t ItemNo, int32_t& DrawNo) const {
-  DrawNo = ItemNo < 0 || ItemNo >= GetItemCount() ? -1 : GetItem(ItemNo)->DrawItemNo;
+  if (ItemNo < 0 || ItemNo >= GetItemCount()) {
+    DrawNo = -1;
+    return;
+  }
+  TCustomMVItemInfo& Item = *GetItem(ItemNo);
+  DrawNo = Item.DrawItemNo;
+  // Items shared with another document remember that document's draw items; while a range is
+  // re-laid the draw items are not in order yet.
+  if (SharesItems() || DrawItems.FreeSlotCount > 0 ||
+      (GetAbsoluteRootData()->State() & mvstPartialReformatting) != 0)
+    return;
+  // The remembered draw item is a hint: a partial reformat that adds or removes lines leaves
+  // the numbers of the items after it as they were. Draw items come in the order of their
+  // items, so the first one of the item is found by halving, and remembered again.
+  const int32_t Count = DrawItems.Count();
+  auto IsFirst = [&](int32_t D) {
+    return D >= 0 && D < Count && DrawItems[D]->ItemNo == ItemNo &&
+           (D == 0 || DrawItems[D - 1]->ItemNo != ItemNo);
+  };
+  if (IsFirst(DrawNo))
+    return;
+  int32_t Low = 0, High = Count;
+  while (Low < High) {
+    const int32_t Mid = Low + (High - Low) / 2;
+    if (DrawItems[Mid]->ItemNo < ItemNo)
+      Low = Mid + 1;
+    else
+      High = Mid;
+  }
+  if (Low < Count && DrawItems[Low]->ItemNo == ItemNo)
+    DrawNo = Item.DrawItemNo = Low;
+}
+
+int32_t TCustomMVFormattedData::FirstDrawItemOf(const TCustomMVItemInfo& Item) const {
+  const int32_t Hint = Item.DrawItemNo;
+  if (Hint >= 0 && Hint < DrawItems.Count() && DrawItems[Hint] != nullptr) {
+    const int32_t ItemNo = DrawItems[Hint]->ItemNo;
+    if (ItemNo >= 0 && ItemNo < GetItemCount() && GetItem(ItemNo) == &Item)
+      return Hint;
+  }
+  int32_t DrawNo = -1;
+  GetItemFirstDrawItem(GetItemNo(&Item), DrawNo);
+  return DrawNo;
 }
 
 int32_t TCustomMVFormattedData::FindItemFirstDrawItem(int32_t ItemNo) const {

@@ -493,15 +493,24 @@ void TCustomMVFormattedData::AdjustControlPlacement(int32_t FirstDrawNo, int32_t
     return;  // no owning control: no windows to move
   mvx::TStateBitGuard Placing(*this, mvstPlacingControls);
   const int32_t XShift = GetHScrollPos(), YShift = GetVScrollPos();
+  const int32_t First = std::max(FirstDrawNo, 0);
   const int32_t Last = std::min(LastDrawNo, DrawItems.Count() - 1);
-  for (int32_t DrawNo = std::max(FirstDrawNo, 0); DrawNo <= Last; ++DrawNo) {
+  bool Found = false;
+  for (int32_t DrawNo = First; DrawNo <= Last; ++DrawNo) {
     const TMVDrawLineInfo& D = *DrawItems[DrawNo];
     TCustomMVItemInfo* Item = GetItem(D.ItemNo);
     // Text items place nothing; testing the style first keeps the type test off the common case.
-    if (Item->StyleNo < 0)
-      if (auto* NonText = dynamic_cast<TMVNonTextItemInfo*>(Item))
-        NonText->PlaceAt(D.Left - XShift, D.Top - YShift, true);
+    if (Item->StyleNo >= 0)
+      continue;
+    Found = Found || Item->GetBoolProperty(mviqOwnsControl) || Item->GetBoolProperty(mviqHasSubDocuments);
+    if (auto* NonText = dynamic_cast<TMVNonTextItemInfo*>(Item))
+      NonText->PlaceAt(D.Left - XShift, D.Top - YShift, true);
   }
+  // A walk over every draw item knows; a walk over some only learns that there are some.
+  if (First == 0 && Last == DrawItems.Count() - 1)
+    FMayHavePlacedItems = Found;
+  else
+    FMayHavePlacedItems = FMayHavePlacedItems || Found;
 }
 
 void TCustomMVFormattedData::UpdateJumpRects() {

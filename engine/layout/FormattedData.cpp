@@ -39,37 +39,174 @@ bool TMVDrawLineInfo::FormatNextPart(int32_t, const TMVDeviceResolution&, bool, 
 // ---------------------------------------------------------------------------------------------
 // TMVDrawLines
 
-void TMVDrawLines::SetItem(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
-  FItems[size_t(Index)] = std::move(DrawItem);
+// Every entry has its entry in FSlotShifts, and every block of entries its entry in
+// FBlockShifts. An entry that is given a draw item takes its block's shifts as they are: the
+// draw item's Top and ItemNo are true at that moment. What an empty entry holds there does not
+// matter.
+
+void TMVDrawLines::Sync(size_t Slot) const {
+  const TShift& Block = FBlockShifts[Slot >> BlockBits];
+  TShift& Own = FSlotShifts[Slot];
+  if (Own == Block)
+    return;
+  if (TMVDrawLineInfo* D = FItems[Slot].get()) {
+    D->Top = int32_t(uint32_t(D->Top) + (Block.Top - Own.Top));
+    D->ItemNo = int32_t(uint32_t(D->ItemNo) + (Block.ItemNo - Own.ItemNo));
+  }
+  Own = Block;
 }
 
-void TMVDrawLines::Add(std::unique_ptr<TMVDrawLineInfo> DrawItem) { FItems.push_back(std::move(DrawItem)); }
+void TMVDrawLines::SyncAll() {
+  if (!FShifted)
+    return;
+  for (size_t Slot = 0; Slot < FItems.size(); ++Slot)
+    Sync(Slot);
+  std::fill(FSlotShifts.begin(), FSlotShifts.end(), TShift{});
+  std::fill(FBlockShifts.begin(), FBlockShifts.end(), TShift{});
+  FShifted = false;
+}
+
+void TMVDrawLines::Put(size_t Slot, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
+  FItems[Slot] = std::move(DrawItem);
+  FSlotShifts[Slot] = FBlockShifts[Slot >> BlockBits];
+}
+
+std::unique_ptr<TMVDrawLineInfo> TMVDrawLines::Take(size_t Slot) {
+  Sync(Slot);
+  return std::move(FItems[Slot]);
+}
+
+void TMVDrawLines::PushSlot() {
+  const size_t Slot = FItems.size();
+  if ((Slot >> BlockBits) >= FBlockShifts.size())
+    FBlockShifts.emplace_back();
+  FItems.emplace_back();
+  FSlotShifts.push_back(FBlockShifts[Slot >> BlockBits]);
+}
+
+void TMVDrawLines::Append(std::unique_ptr<TMVDrawLineInfo> DrawItem) {
+  // A gap at the end takes the new entry first.
+  if (FGapLength > 0 && FGapStart + FGapLength == FItems.size()) {
+    Put(FGapStart++, std::move(DrawItem));
+    --FGapLength;
+    return;
+  }
+  PushSlot();
+  Put(FItems.size() - 1, std::move(DrawItem));
+}
+
+void TMVDrawLines::RemoveLast() {
+  if (FGapLength > 0 && FGapStart + FGapLength == FItems.size()) {
+    FItems[--FGapStart].reset();
+    ++FGapLength;
+    return;
+  }
+  FItems.pop_back();
+  FSlotShifts.pop_back();
+  FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+}
+
+void TMVDrawLines::MoveGap(size_t Index) {
+  if (Index == FGapStart)
+    return;
+  if (FGapLength == 0) {  // an empty gap is anywhere
+    FGapStart = Index;
+    return;
+  }
+  ++TailMoves;
+  if (Index < FGapStart) {
+    for (size_t From = FGapStart; From-- > Index;)
+      Put(From + FGapLength, Take(From));
+  } else {
+    for (size_t To = FGapStart; To < Index; ++To)
+      Put(To, Take(To + FGapLength));
+  }
+  FGapStart = Index;
+}
+
+void TMVDrawLines::EnsureGap(size_t Length) {
+  if (FGapLength >= Length)
+    return;
+  // The gap grows by a part of the list, so that growing it again is rare.
+  const size_t Grow = std::max(Length - FGapLength, std::max<size_t>(256, size_t(Count()) / 16));
+  const size_t End = FGapStart + FGapLength;
+  if (End < FItems.size())
+    ++TailMoves;
+  SyncAll();  // the entries after the gap change their blocks
+  const size_t OldSize = FItems.size();
+  FItems.resize(OldSize + Grow);
+  std::move_backward(FItems.begin() + std::ptrdiff_t(End), FItems.begin() + std::ptrdiff_t(OldSize), FItems.end());
+  FSlotShifts.insert(FSlotShifts.begin() + std::ptrdiff_t(End), Grow, TShift{});
+  FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+  FGapLength += Grow;
+}
+
+void TMVDrawLines::EraseEmpty(size_t Index, size_t Count) {
+  if (Count == 0)
+    return;
+  // The empty entries just before the gap, or after it once it has moved, become part of it.
+  if (FGapLength > 0 && FGapStart == Index + Count)
+    FGapStart = Index;
+  else
+    MoveGap(Index);
+  FGapLength += Count;
+}
+
+void TMVDrawLines::TruncateEmpty(size_t NewCount) {
+  const size_t Old = size_t(Count());
+  if (NewCount >= Old)
+    return;
+  if (NewCount >= FGapStart) {
+    // The entries to drop lie after the gap, at the physical end.
+    FItems.resize(NewCount + FGapLength);
+    FSlotShifts.resize(FItems.size());
+    FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+    return;
+  }
+  // Everything from NewCount on is empty: the gap covers it.
+  FGapStart = NewCount;
+  FGapLength = FItems.size() - NewCount;
+}
+
+void TMVDrawLines::SetItem(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
+  Put(SlotOf(Index), std::move(DrawItem));
+}
+
+void TMVDrawLines::Add(std::unique_ptr<TMVDrawLineInfo> DrawItem) { Append(std::move(DrawItem)); }
 
 void TMVDrawLines::Insert(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
   if (FreeSlotCount > 0 && Index == FreeSlotStart) {
-    FItems[size_t(Index)] = std::move(DrawItem);
+    SetItem(Index, std::move(DrawItem));
     ++FreeSlotStart;
     --FreeSlotCount;
     return;
   }
   // An insert away from the reusable range keeps the range on the same slots.
-  if (size_t(Index) < FItems.size())
-    ++TailMoves;
-  FItems.insert(FItems.begin() + Index, std::move(DrawItem));
+  if (Index >= Count()) {
+    Append(std::move(DrawItem));
+  } else {
+    MoveGap(size_t(Index));
+    EnsureGap(1);
+    Put(FGapStart++, std::move(DrawItem));
+    --FGapLength;
+  }
   if (FreeSlotCount > 0 && Index <= FreeSlotStart)
     ++FreeSlotStart;
 }
 
 void TMVDrawLines::Delete(int32_t Index) {
   if (FreeSlotCount > 0 && Index == FreeSlotStart - 1) {
-    FItems[size_t(Index)].reset();
+    FItems[SlotOf(Index)].reset();
     --FreeSlotStart;
     ++FreeSlotCount;
     return;
   }
-  if (size_t(Index) + 1 < FItems.size())
-    ++TailMoves;
-  FItems.erase(FItems.begin() + Index);
+  if (Index == Count() - 1) {
+    RemoveLast();
+  } else {
+    FItems[SlotOf(Index)].reset();
+    EraseEmpty(size_t(Index), 1);
+  }
   if (FreeSlotCount > 0 && Index < FreeSlotStart)
     --FreeSlotStart;
 }
@@ -79,7 +216,7 @@ void TMVDrawLines::MarkForReuse(int32_t First, int32_t Last) {
   if (Last < First)
     return;
   for (int32_t I = First; I <= Last; ++I)
-    FItems[size_t(I)].reset();
+    FItems[SlotOf(I)].reset();
   FreeSlotStart = First;
   FreeSlotCount = Last - First + 1;
 }
@@ -87,10 +224,7 @@ void TMVDrawLines::MarkForReuse(int32_t First, int32_t Last) {
 void TMVDrawLines::RemoveFreeSlots() {
   if (FreeSlotCount == 0)
     return;
-  const auto Begin = FItems.begin() + FreeSlotStart;
-  if (size_t(FreeSlotStart) + size_t(FreeSlotCount) < FItems.size())
-    ++TailMoves;
-  FItems.erase(Begin, Begin + FreeSlotCount);
+  EraseEmpty(size_t(FreeSlotStart), size_t(FreeSlotCount));
   FreeSlotCount = 0;
 }
 
@@ -100,28 +234,64 @@ void TMVDrawLines::MoveAppendedToFreeSlots(int32_t From, int32_t Index) {
   const int32_t Appended = Count() - From;
   const int32_t Filled = std::min(Slots, Appended);
   for (int32_t I = 0; I < Filled; ++I)
-    FItems[size_t(Index + I)] = std::move(FItems[size_t(From + I)]);
-  std::vector<std::unique_ptr<TMVDrawLineInfo>> Rest(std::make_move_iterator(FItems.begin() + From + Filled),
-                                                     std::make_move_iterator(FItems.end()));
-  FItems.resize(size_t(From));
-  const bool HasTail = From > Index + Slots;
+    Put(SlotOf(Index + I), Take(SlotOf(From + I)));
+  std::vector<std::unique_ptr<TMVDrawLineInfo>> Rest;
+  Rest.reserve(size_t(Appended - Filled));
+  for (int32_t I = From + Filled; I < From + Appended; ++I)
+    Rest.push_back(Take(SlotOf(I)));
+  TruncateEmpty(size_t(From));
   if (Filled < Slots) {
-    const auto Begin = FItems.begin() + Index + Filled;
-    FItems.erase(Begin, Begin + (Slots - Filled));
+    EraseEmpty(size_t(Index + Filled), size_t(Slots - Filled));
   } else if (!Rest.empty()) {
-    FItems.insert(FItems.begin() + Index + Slots, std::make_move_iterator(Rest.begin()),
-                  std::make_move_iterator(Rest.end()));
+    MoveGap(size_t(Index + Slots));
+    EnsureGap(Rest.size());
+    for (std::unique_ptr<TMVDrawLineInfo>& DrawItem : Rest) {
+      Put(FGapStart++, std::move(DrawItem));
+      --FGapLength;
+    }
   }
-  if (HasTail && (Filled < Slots || !Rest.empty()))
-    ++TailMoves;
   if (Slots > 0)
     FreeSlotCount = 0;
 }
 
+void TMVDrawLines::ShiftTail(int32_t From, int32_t DTop, int32_t DItemNo) {
+  if ((DTop == 0 && DItemNo == 0) || From < 0 || From >= Count())
+    return;
+  // The draw items to shift lie together after the gap, from the physical entry First on.
+  MoveGap(size_t(From));
+  const size_t First = FGapStart + FGapLength;
+  const size_t FirstBlock = First >> BlockBits;
+  const size_t Next = std::min(FItems.size(), (FirstBlock + 1) << BlockBits);
+  // The first block holds entries before From too: its draw items from From on take the shift
+  // at once. The blocks after it take it all.
+  for (size_t Slot = First; Slot < Next; ++Slot) {
+    Sync(Slot);
+    if (TMVDrawLineInfo* D = FItems[Slot].get()) {
+      D->Top += DTop;
+      D->ItemNo += DItemNo;
+    }
+  }
+  for (size_t Block = FirstBlock + 1; Block < FBlockShifts.size(); ++Block) {
+    FBlockShifts[Block].Top += uint32_t(DTop);
+    FBlockShifts[Block].ItemNo += uint32_t(DItemNo);
+  }
+  FShifted = true;
+}
+
 void TMVDrawLines::Clear() {
   FItems.clear();
+  FSlotShifts.clear();
+  FBlockShifts.clear();
+  FGapStart = 0;
+  FGapLength = 0;
+  FShifted = false;
   FreeSlotStart = -1;
   FreeSlotCount = 0;
+}
+
+void TMVDrawLines::Reserve(int32_t Capacity) {
+  FItems.reserve(size_t(std::max(Capacity, 0)) + FGapLength);
+  FSlotShifts.reserve(FItems.capacity());
 }
 
 std::string TMVDrawLines::GetDrawItemText(int32_t DrawNo, const TCustomMVData& Data) const {
@@ -229,6 +399,7 @@ TMVStyle* TCustomMVFormattedData::GetStyle() const { return dynamic_cast<TMVStyl
 
 void TCustomMVFormattedData::ResetFormatting() {
   DrawItems.Clear();
+  FMayHavePlacedItems = true;
   ClearHover();
   Jumps.Clear();
   NextJumpId = 0;

@@ -105,18 +105,33 @@ public:
 // reformat frees the old draw items of a range but keeps their slots (MarkForReuse), inserts
 // the new ones into those slots first, and finally removes the slots not refilled
 // (RemoveFreeSlots), so the tail of the list moves at most once. The list owns its draw items.
+//
+// Edits in a long document stay cheap however far the document goes on after them:
+// - The entries lie in a vector with a gap of empty entries, which stays where the last insert
+//   or removal was; inserting or removing there moves nothing, elsewhere the entries between
+//   the two places move once. The gap grows by a part of the list when it is used up.
+// - ShiftTail moves the tops and renumbers the items of all draw items from an index on without
+//   touching them: the shift is noted for blocks of entries, and a draw item takes the shifts
+//   of its block when the list hands it out (GetItem, operator[], Last). Every reader sees the
+//   true Top and ItemNo that way; a pointer kept from before a shift is read again through the
+//   list.
 class TMVDrawLines {
 public:
   TMVDrawLines() = default;
   TMVDrawLines(const TMVDrawLines&) = delete;
   TMVDrawLines& operator=(const TMVDrawLines&) = delete;
 
-  int32_t Count() const { return int32_t(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
+  int32_t Count() const { return int32_t(FItems.size() - FGapLength); }
+  bool Empty() const { return Count() == 0; }
   // Borrowed; null in a slot freed for reuse. Index must be in 0..Count-1.
-  TMVDrawLineInfo* GetItem(int32_t Index) const { return FItems[size_t(Index)].get(); }
+  TMVDrawLineInfo* GetItem(int32_t Index) const {
+    const size_t Slot = SlotOf(Index);
+    if (FShifted && !(FSlotShifts[Slot] == FBlockShifts[Slot >> BlockBits]))
+      Sync(Slot);
+    return FItems[Slot].get();
+  }
   TMVDrawLineInfo* operator[](int32_t Index) const { return GetItem(Index); }
-  TMVDrawLineInfo* Last() const { return FItems.back().get(); }
+  TMVDrawLineInfo* Last() const { return GetItem(Count() - 1); }
   // Replaces (and frees) the draw item at Index.
   void SetItem(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem);
   void Add(std::unique_ptr<TMVDrawLineInfo> DrawItem);
@@ -133,9 +148,12 @@ public:
   // starts: they fill its slots, slots left over go, and the entries between the range and From
   // move once at most, however many draw items there are.
   void MoveAppendedToFreeSlots(int32_t From, int32_t Index);
+  // The draw items from From to the end move down by DTop and show the item DItemNo further
+  // on; the cost does not grow with the number of draw items touched.
+  void ShiftTail(int32_t From, int32_t DTop, int32_t DItemNo);
   // Frees every draw item and empties the list.
   void Clear();
-  void Reserve(int32_t Capacity) { FItems.reserve(size_t(Capacity)); }
+  void Reserve(int32_t Capacity);
   int32_t Capacity() const { return int32_t(FItems.capacity()); }
 
   // The CharCount characters from FirstChar of the draw item's text (2 bytes a character for
@@ -147,12 +165,47 @@ public:
 
   int32_t FreeSlotStart = -1;
   int32_t FreeSlotCount = 0;
-  // How often the entries after an insert or removal were shifted (Insert and Delete outside
-  // the reusable range, RemoveFreeSlots): what a partial reformat costs beyond its range.
+  // How often entries after an insert or removal were moved (the gap taken to another place or
+  // grown): what a partial reformat costs beyond its range.
   int64_t TailMoves = 0;
 
 private:
-  std::vector<std::unique_ptr<TMVDrawLineInfo>> FItems;
+  // Shifts still to be applied, counted up since the list was last brought up to date; the
+  // differences are taken modulo 2^32, so the counts may wrap.
+  struct TShift {
+    uint32_t Top = 0;
+    uint32_t ItemNo = 0;
+    bool operator==(const TShift&) const = default;
+  };
+  static constexpr size_t BlockBits = 7;  // 128 entries a block
+
+  size_t SlotOf(int32_t Index) const {
+    return size_t(Index) < FGapStart ? size_t(Index) : size_t(Index) + FGapLength;
+  }
+  // The draw item in Slot takes the shifts its block got since it last took them.
+  void Sync(size_t Slot) const;
+  // Every draw item brought up to date; no shift is pending afterwards.
+  void SyncAll();
+  void Put(size_t Slot, std::unique_ptr<TMVDrawLineInfo> DrawItem);
+  std::unique_ptr<TMVDrawLineInfo> Take(size_t Slot);
+  // Appends an empty entry at the physical end.
+  void PushSlot();
+  void Append(std::unique_ptr<TMVDrawLineInfo> DrawItem);
+  void RemoveLast();
+  // The gap starts at Index afterwards (the entries between move), and is at least Length long.
+  void MoveGap(size_t Index);
+  void EnsureGap(size_t Length);
+  // Removes the Count entries from Index, which are empty.
+  void EraseEmpty(size_t Index, size_t Count);
+  // Drops the entries from NewCount to the end, which are empty.
+  void TruncateEmpty(size_t NewCount);
+
+  std::vector<std::unique_ptr<TMVDrawLineInfo>> FItems;  // the entries around the gap
+  size_t FGapStart = 0;                                  // first empty entry of the gap
+  size_t FGapLength = 0;
+  mutable std::vector<TShift> FSlotShifts;  // per entry: its block's shift when it last took it
+  std::vector<TShift> FBlockShifts;         // per block of entries: the shifts so far
+  bool FShifted = false;                    // a shift may be pending somewhere
 };
 
 // State of a mouse selection in progress (offsets inside draw items).
@@ -351,6 +404,9 @@ public:
   // FirstDrawNo..LastDrawNo.
   void AdjustControlPlacement();
   void AdjustControlPlacement(int32_t FirstDrawNo, int32_t LastDrawNo);
+  // Whether draw items of items placed at them (embedded controls, tables) may exist: false
+  // only after a walk over all draw items found none and every range laid out since had none.
+  bool MayHavePlacedItems() const { return FMayHavePlacedItems; }
   // Moves every hyperlink rectangle to its draw item, in root-document coordinates.
   void UpdateJumpRects();
 
@@ -417,7 +473,11 @@ public:
   // earlier piece is chosen.
   void DrawItemPosToItemPos(int32_t DrawNo, int32_t DrawOffs, int32_t& ItemNo, int32_t& ItemOffs) const;
   void ItemPosToDrawItemPos(int32_t ItemNo, int32_t ItemOffs, int32_t& DrawNo, int32_t& DrawOffs) const;
+  // The first draw item of item ItemNo (what the item remembers, checked and found again when
+  // lines came or went before it since); for an item that is not laid out, what it remembers.
   void GetItemFirstDrawItem(int32_t ItemNo, int32_t& DrawNo) const;
+  // The same for an item of this document known by itself (-1 for none).
+  int32_t FirstDrawItemOf(const TCustomMVItemInfo& Item) const;
   int32_t FindItemFirstDrawItem(int32_t ItemNo) const;
   void GetItemEndDrawPos(int32_t ItemNo, int32_t& DrawNo, int32_t& DrawOffs) const;
   void SetSelectionBounds(int32_t StartItemNo, int32_t EndItemNo, int32_t StartItemOffs, int32_t EndItemOffs);
@@ -766,4 +826,5 @@ private:
   // While FormatDocument asks for the document's minimal width, a width the document takes in
   // any case: items that cannot be wider need not be measured. -1: measure everything.
   int32_t FMinWidthFloor = -1;
+  bool FMayHavePlacedItems = true;  // see MayHavePlacedItems; unknown counts as true
 };

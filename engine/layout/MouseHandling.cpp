@@ -487,7 +487,7 @@ int32_t TCustomMVFormattedData::GetCheckpointY(const TMVCPInfo* Checkpoint) {
     throw EMarrowViewError(mvx::SMVParameterNil);
   if (Checkpoint->ItemInfo == nullptr)
     return DocumentHeight;
-  const int32_t DrawNo = Checkpoint->ItemInfo->DrawItemNo;
+  const int32_t DrawNo = FirstDrawItemOf(*Checkpoint->ItemInfo);
   if (DrawNo < 0 || DrawNo >= DrawItems.Count() || GetItem(DrawItems[DrawNo]->ItemNo) != Checkpoint->ItemInfo)
     throw EMarrowViewError(SMVNotFormatted);
   return DrawItems[DrawNo]->Top;
@@ -514,7 +514,7 @@ void TCustomMVFormattedData::CheckCheckpointsVisibility() {
   // The y of a checkpoint's item; false when the item has not been formatted.
   auto TopOf = [this](const TMVCPInfo& Checkpoint, int32_t& Y) {
     const TCustomMVItemInfo* Item = Checkpoint.ItemInfo;
-    const int32_t DrawNo = Item != nullptr ? Item->DrawItemNo : -1;
+    const int32_t DrawNo = Item != nullptr ? FirstDrawItemOf(*Item) : -1;
     if (DrawNo < 0 || DrawNo >= DrawItems.Count() || GetItem(DrawItems[DrawNo]->ItemNo) != Item)
       return false;
     Y = DrawItems[DrawNo]->Top;

@@ -292,26 +292,16 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
   Invalid.Bottom = NewBottom - VScrollPos + 10;
 
   // The rest of the document moves by the change in height, and its draw items take the
-  // items' numbers after the edit.
+  // items' numbers after the edit. The list shifts them without touching each; the items after
+  // the range find their first draw items again when asked (GetItemFirstDrawItem).
   const int32_t Count = DrawItems.Count();
+  const bool HasTail = TailStart < Count;
+  const int32_t Shift = HasTail ? NewBottom - OldNextTop : 0;
   const bool TailMoves = ItemCountDelta != 0 || Count != OldCount || NewBottom != OldNextTop;
   if (TailMoves) {
-    const int32_t Shift = TailStart < Count ? NewBottom - OldNextTop : 0;
-    const bool SetFirstDrawItems = !SharesItems() && (ItemCountDelta != 0 || Count != OldCount);
-    int32_t PrevItemNo = TailStart > 0 ? DrawItems[TailStart - 1]->ItemNo : -1;
-    auto& Items = Entries();
-    for (int32_t DrawNo = TailStart; DrawNo < Count; ++DrawNo) {
-      TMVDrawLineInfo& D = *DrawItems[DrawNo];
-      D.Top += Shift;
-      D.ItemNo += ItemCountDelta;
-      // A wrong ItemCountDelta from the caller must not reach outside the items.
-      if (SetFirstDrawItems && D.ItemNo != PrevItemNo && D.ItemNo >= 0 && D.ItemNo < ItemCount)
-        Items[size_t(D.ItemNo)].Item->DrawItemNo = DrawNo;
-      PrevItemNo = D.ItemNo;
-    }
+    DrawItems.ShiftTail(TailStart, Shift, ItemCountDelta);
     // The document's bottom moves with its last line; a range that reaches the end makes it.
-    const int32_t DocBottom =
-        TailStart < Count ? OldDocumentHeight - GetBottomMargin() + Shift : NewBottom;
+    const int32_t DocBottom = HasTail ? OldDocumentHeight - GetBottomMargin() + Shift : NewBottom;
     Invalid.Bottom = std::min(
         std::max(DocBottom, OldDocumentHeight - GetBottomMargin()) - VScrollPos + 10, GetHeight());
     if (GetBottomMargin() + DocBottom != DocumentHeight) {
@@ -332,11 +322,12 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
     }
   }
 
-  // Controls after the range stay where they are unless the rest of the document moved.
-  if (TailMoves)
+  // The controls of the re-laid lines go to their places; those after them only when the rest
+  // of the document moved and has any, all of them when the view scrolled.
+  if (GetVScrollPos() != VScrollPos)
     AdjustControlPlacement();
   else
-    AdjustControlPlacement(FirstDrawNo, TailStart - 1);
+    AdjustControlPlacement(FirstDrawNo, Shift != 0 && MayHavePlacedItems() ? Count - 1 : TailStart - 1);
   LastFormattedItemNo = ItemCount - 1;
   InvalidateRect(Invalid);
   if (UpdateNow)

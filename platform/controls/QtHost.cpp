@@ -225,6 +225,7 @@ struct TQtControlHost::TImpl {
   // While a mouse button event is handled, where it happened: the pointer the control asks for
   // (the window system's may have moved on since, and a synthetic event leaves it alone).
   std::optional<QPoint> EventPoint;
+  QRect CaretDrawn;       // where the viewport may show the caret inverted; empty: nowhere
 
   // A caret that moved, appeared or went starts its blink again, drawn.
   void RestartBlink() {
@@ -454,7 +455,8 @@ bool TQtControlWidget::event(QEvent* Event) {
 }
 
 void TQtControlWidget::paintEvent(QPaintEvent* Event) {
-  FImpl.Pending -= Event->region();
+  const QRegion& Region = Event->region();
+  FImpl.Pending -= Region;
   if (!FImpl.Control)
     return;
   TDeviceCaps Caps;
@@ -462,23 +464,39 @@ void TQtControlWidget::paintEvent(QPaintEvent* Event) {
   Caps.Height = viewport()->height();
   Caps.PixelsPerInchX = GetScreenPixelsPerInch();
   Caps.PixelsPerInchY = GetScreenPixelsPerInch();
+  // The viewport's pixels stay in Qt's back buffer between paints, so the control paints only
+  // what the region asks for, part by part: a caret that jumped far repaints its two places,
+  // not every line between them.
   TQtCanvas Canvas(*viewport(), Caps);
-  const TRect R = RectFrom(Event->region().boundingRect());
-  Canvas.IntersectClipRect(R.Left, R.Top, R.Right, R.Bottom);
-  FImpl.Control->HostPaint(Canvas);
+  std::vector<QRect> Parts(Region.begin(), Region.end());
+  if (Parts.size() > 8)
+    Parts.assign(1, Region.boundingRect());
+  for (const QRect& Part : Parts) {
+    if (!FImpl.Control)
+      return;
+    const TRect R = RectFrom(Part);
+    Canvas.SelectClipRect(&R);
+    FImpl.Control->HostPaint(Canvas);
+  }
   if (FImpl.Control && !FImpl.Control->CompositionText().empty()) {
     Canvas.Painter().setClipping(false);
     FImpl.Control->PaintComposition(Canvas);
   }
+  // Where the caret was inverted and this paint did not cover, it may still show.
+  QRect Caret = Region.contains(FImpl.CaretDrawn) ? QRect() : FImpl.CaretDrawn;
   if (FImpl.Control && FImpl.Control->CaretShown() && FImpl.CaretOn) {
     // The caret inverts what lies under it.
     const TRect C = FImpl.Control->CaretRect();
+    const QRect Area(C.Left, C.Top, C.Width(), C.Height());
     QPainter& Painter = Canvas.Painter();
     Painter.setClipping(false);
     Painter.setCompositionMode(QPainter::CompositionMode_Difference);
-    Painter.fillRect(QRect(C.Left, C.Top, C.Width(), C.Height()), Qt::white);
+    Painter.fillRect(Area, Qt::white);
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Caret |= Area;
   }
-  FImpl.ComposeOverlay(Canvas.Painter(), Event->region());
+  FImpl.CaretDrawn = Caret;
+  FImpl.ComposeOverlay(Canvas.Painter(), Region);
 }
 
 void TQtControlWidget::resizeEvent(QResizeEvent* Event) {
@@ -850,10 +868,10 @@ void TQtControlHost::Invalidate(const TRect* R) {
 }
 
 void TQtControlHost::Update() {
-  if (FImpl->Pending.isEmpty())
-    return;
-  const QRegion Region = FImpl->Pending;
-  FImpl->Widget->viewport()->repaint(Region);
+  // Qt paints what is invalidated in the next pass of the event loop, with whatever else
+  // changes meanwhile: an edit that repaints its lines and then moves the caret paints once.
+  if (!FImpl->Pending.isEmpty())
+    FImpl->Widget->viewport()->update(FImpl->Pending);
 }
 
 void TQtControlHost::ScrollClient(int32_t DX, int32_t DY) {
@@ -863,6 +881,7 @@ void TQtControlHost::ScrollClient(int32_t DX, int32_t DY) {
   QRegion Uncovered(Viewport->rect());
   Uncovered -= QRegion(Viewport->rect().translated(DX, DY));
   FImpl->Pending = FImpl->Pending.translated(DX, DY) + Uncovered;
+  FImpl->CaretDrawn.translate(DX, DY);  // the inverted caret moved with the pixels
   // The overlay stays where the control drew it; the pixels it inverted moved with the rest.
   if (!FImpl->OverlayArea.isEmpty()) {
     Viewport->update(FImpl->OverlayArea);
@@ -923,7 +942,12 @@ void TQtControlHost::CursorChanged() {
 void TQtControlHost::CaretChanged() {
   // The caret is painted over the control's drawing; repaint where it was and where it is.
   FImpl->RestartBlink();
-  FImpl->Widget->viewport()->update();
+  QRegion Area(FImpl->CaretDrawn);
+  if (FImpl->Control && FImpl->Control->CaretShown()) {
+    const TRect C = FImpl->Control->CaretRect();
+    Area += QRect(C.Left, C.Top, C.Width(), C.Height());
+  }
+  FImpl->Widget->viewport()->update(Area);
   if (QGuiApplication::inputMethod())
     QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }

@@ -2,7 +2,9 @@
 // layout state of a formatted document across ResetFormatting, Clear and Deselect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,101 @@ INSTANTIATE_TEST_SUITE_P(
                   "0 9 9 9 3 4 3/0"},
         TSlotCase{"MarkNothing", {{'M', 2, 1}}, "0 1 2 3 4 -1/0"}),
     [](const testing::TestParamInfo<TSlotCase>& Info) { return std::string(Info.param.Name); });
+
+// Edits of a list of 700 draw items (more than a few blocks of its entries), checked against a
+// plain list of what each entry must show: which draw item (its Left), its Top and its ItemNo.
+// Each edit takes place at most Spread entries from the one before (0: anywhere), of a kind
+// drawn with the weights: an insert, a removal, a shift of the tail, a range re-laid as a
+// partial reformat does it (its draw items freed, new ones appended and moved into the slots).
+struct TListEditCase {
+  const char* Name;
+  unsigned Seed;
+  int32_t Spread;
+  int Weights[4];
+};
+
+class DrawLinesEdits : public testing::TestWithParam<TListEditCase> {};
+
+TEST_P(DrawLinesEdits, ShowTheTopsAndItemsOfAPlainList) {
+  struct TEntry {
+    int32_t Id, Top, ItemNo;
+    bool operator==(const TEntry&) const = default;
+  };
+  const TListEditCase& C = GetParam();
+  TMVDrawLines Lines;
+  std::vector<TEntry> Model;
+  int32_t NextId = 0;
+  auto Make = [&](int32_t Top, int32_t ItemNo) {
+    Model.push_back({NextId, Top, ItemNo});  // the caller moves it to its place
+    return std::make_unique<TMVDrawLineInfo>(NextId++, Top, 0, 0, ItemNo, 0);
+  };
+  auto Shown = [&](int32_t I) {
+    const TMVDrawLineInfo& D = *Lines[I];
+    return TEntry{D.Left, D.Top, D.ItemNo};
+  };
+  for (int32_t I = 0; I < 700; ++I)
+    Lines.Add(Make(10 * I, I));
+  std::mt19937 Random(C.Seed);
+  const int Total = C.Weights[0] + C.Weights[1] + C.Weights[2] + C.Weights[3];
+  int32_t Place = 350;
+  for (int Step = 0; Step < 3000; ++Step) {
+    const int32_t Count = Lines.Count();
+    if (Count == 0) {
+      Lines.Add(Make(0, 0));
+      continue;
+    }
+    Place = C.Spread == 0 ? int32_t(Random() % unsigned(Count))
+                          : std::clamp(Place + int32_t(Random() % unsigned(2 * C.Spread + 1)) - C.Spread, 0, Count - 1);
+    int Kind = int(Random() % unsigned(Total));
+    if (Kind < C.Weights[0]) {
+      Lines.Insert(Place, Make(int32_t(Random() % 1000), int32_t(Random() % 50)));
+      std::rotate(Model.begin() + Place, Model.end() - 1, Model.end());
+    } else if ((Kind -= C.Weights[0]) < C.Weights[1]) {
+      if (Count > 1) {
+        Lines.Delete(Place);
+        Model.erase(Model.begin() + Place);
+      }
+    } else if ((Kind -= C.Weights[1]) < C.Weights[2]) {
+      const int32_t DTop = int32_t(Random() % 61) - 30, DItemNo = int32_t(Random() % 5) - 2;
+      Lines.ShiftTail(Place, DTop, DItemNo);
+      for (size_t I = size_t(Place); I < Model.size(); ++I) {
+        Model[I].Top += DTop;
+        Model[I].ItemNo += DItemNo;
+      }
+    } else {
+      const int32_t Last = std::min(Count - 1, Place + int32_t(Random() % 4));
+      const int32_t New = int32_t(Random() % 6);
+      Lines.MarkForReuse(Place, Last);
+      Model.erase(Model.begin() + Place, Model.begin() + Last + 1);
+      const int32_t OldCount = Lines.Count();
+      for (int32_t I = 0; I < New; ++I)
+        Lines.Insert(Lines.Count(), Make(int32_t(Random() % 1000), int32_t(Random() % 50)));
+      Lines.MoveAppendedToFreeSlots(OldCount, Place);
+      std::rotate(Model.begin() + Place, Model.end() - New, Model.end());
+    }
+    ASSERT_EQ(Lines.Count(), int32_t(Model.size())) << Step;
+    // A few entries in any order between whole comparisons, so that entries are brought up to
+    // date in every order.
+    for (int Look = 0; Look < 5 && !Model.empty(); ++Look) {
+      const int32_t I = int32_t(Random() % Model.size());
+      ASSERT_EQ(Shown(I), Model[size_t(I)]) << "step " << Step << ", entry " << I;
+    }
+    if (Step % 50 == 0)
+      for (int32_t I = 0; I < Lines.Count(); ++I)
+        ASSERT_EQ(Shown(I), Model[size_t(I)]) << "step " << Step << ", entry " << I;
+  }
+  for (int32_t I = 0; I < Lines.Count(); ++I)
+    ASSERT_EQ(Shown(I), Model[size_t(I)]) << "entry " << I;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawLinesEdits,
+    testing::Values(TListEditCase{"EditsAtOnePlace", 1, 2, {1, 1, 1, 1}},
+                    TListEditCase{"EditsAllOver", 2, 0, {1, 1, 1, 1}},
+                    TListEditCase{"ShiftsAllOverAndReLaysNearby", 3, 40, {0, 0, 2, 1}},
+                    TListEditCase{"GrowingAtOnePlace", 4, 1, {4, 1, 2, 2}},
+                    TListEditCase{"ShrinkingAllOver", 5, 0, {1, 4, 2, 1}}),
+    [](const testing::TestParamInfo<TListEditCase>& Info) { return std::string(Info.param.Name); });
 
 // --- Draw-item texts -----------------------------------------------------------------------
 

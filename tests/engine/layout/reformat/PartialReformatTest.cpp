@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ReformatTestSupport.h"
 #include "engine/layout/PrintableData.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/ItemInfo.h"
+#include "tests/support/TestControl.h"
 
 namespace {
 
@@ -324,6 +327,205 @@ TEST_F(PartialReformatView, SoftPageBreaksAreThePageStartsAfterTheFirst) {
   Print.Pages.Clear();
   Doc.RebuildSoftPageBreaks(Print);
   EXPECT_EQ(Doc.GetSoftPageBreaks()->Count(), 2);  // kept
+}
+
+// --- Controls ------------------------------------------------------------------------------------
+
+// A control that keeps the tag its item places it by (its unclamped top).
+class TPlacedControl : public mvx::test::TTestControl {
+public:
+  using TTestControl::TTestControl;
+  int32_t Tag() const override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+
+private:
+  int32_t FTag = 0;
+};
+
+// A document shown in a control, so that its control items are placed.
+class TShownDocument : public TReformatDocument {
+public:
+  using TReformatDocument::TReformatDocument;
+  using TReformatDocument::InsertItemDirect;
+  IMVControl* GetControl() const override { return &FOwn; }
+
+private:
+  mutable mvx::test::TTestControl FOwn{200, 1000};
+};
+
+// A control further down than the lines a reformat lays out moves with the line that the
+// reformat added above it, also when it came by a partial reformat into a document whose
+// whole layout had none.
+TEST(PartialReformat, ControlsFurtherDownMoveWhenALineIsAdded) {
+  for (const bool InsertedLater : {false, true}) {
+    SCOPED_TRACE(InsertedLater ? "inserted by a partial reformat" : "laid out with the document");
+    TReformatSheet Sheet;
+    TShownDocument Doc(Sheet);
+    for (int I = 0; I < 8; ++I)
+      Doc.InsertText(-1, "Paragraph " + std::to_string(I));
+    auto Owned = std::make_unique<TPlacedControl>(20, 10);
+    TPlacedControl* Control = Owned.get();
+    auto Item = std::make_unique<TMVControlItemInfo>(&Doc, std::move(Owned), mvvaBaseline);
+    int32_t First = 0, Last = 0;
+    if (!InsertedLater) {
+      Doc.InsertItemDirect(6, "", std::move(Item));
+      Doc.Format(false);
+    } else {
+      Doc.Format(false);
+      Doc.DrawRangeOfItems(6, 6, First, Last);
+      Doc.InsertItemDirect(6, "", std::move(Item));
+      Doc.ReformatParasOfRange(First, Last, 1, false);
+    }
+    const int32_t Top = Control->Top();
+    const auto& Placed = static_cast<const TMVControlItemInfo&>(*Doc.GetItem(6));
+    EXPECT_EQ(Top, Doc.DrawItems[Doc.FindItemFirstDrawItem(6)]->Top + Placed.Spacing);
+
+    Doc.DrawRangeOfItems(0, 0, First, Last);
+    AppendText(Doc, 0, " is now long enough for a second line");
+    Doc.ReformatParasOfRange(First, Last, 0, false);
+    EXPECT_EQ(Control->Top(), Top + 12);
+  }
+}
+
+// --- Many edits in a long document -------------------------------------------------------------
+
+// One edit of paragraph P of a document whose paragraphs are one item each, as the editor
+// re-lays it: 'L' longer by a line, 'S' shorter by lines, 'T' a character changed (same lines),
+// 'I' a paragraph inserted before it, 'D' deleted, 'P' split in two, 'J' joined with the next.
+struct TLongEdit {
+  char Kind;
+  int32_t Paragraph;
+};
+
+// Paragraphs of one to four lines in every paragraph style, some in the taller text style.
+void FillLongDocument(TReformatDocument& Doc, int32_t Paragraphs) {
+  std::mt19937 Random(3);
+  for (int32_t P = 0; P < Paragraphs; ++P) {
+    std::string Text = "Paragraph " + std::to_string(P);
+    const int Words = 1 + int(Random() % 16);
+    for (int W = 0; W < Words; ++W)
+      Text += W % 3 == 0 ? " words" : " and more";
+    Doc.InsertText(-1, Text, Random() % 5 == 0 ? 2 : 0, int32_t(Random() % 4));
+  }
+}
+
+// Applies the edit to Doc and reports the draw items to re-lay (before the edit), whether they
+// are widened to the neighbouring paragraphs first, and the change in the number of items.
+void ApplyLongEdit(TReformatDocument& Doc, const TLongEdit& E, int32_t& First, int32_t& Last,
+                   bool& Expand, int32_t& Delta) {
+  const int32_t P = std::clamp(E.Paragraph, 0, Doc.GetItemCount() - 1);
+  const bool HasNext = P + 1 < Doc.GetItemCount();
+  const char Kind = (E.Kind == 'J' || E.Kind == 'D') && !HasNext && P == 0 ? 'T' : E.Kind;
+  const int32_t LastItem = Kind == 'J' && HasNext ? P + 1 : P;
+  Doc.DrawRangeOfItems(P, LastItem, First, Last);
+  Expand = Kind == 'D';
+  Delta = 0;
+  const std::string Text = Doc.GetItemTextRaw(P);
+  switch (Kind) {
+  case 'L': Doc.SetItemTextRaw(P, Text + " and enough words for one line more"); break;
+  case 'S': Doc.SetItemTextRaw(P, Text.substr(0, 12)); break;
+  case 'T': Doc.SetItemTextRaw(P, "X" + Text.substr(1)); break;
+  case 'I':
+    Doc.InsertText(P, "A new paragraph of two lines, long enough to wrap.", 0, 1);
+    Delta = 1;
+    break;
+  case 'D':
+    if (!HasNext) {  // the last paragraph: re-lay it with the one before
+      Doc.DrawRangeOfItems(P - 1, P, First, Last);
+      Expand = false;
+    }
+    Doc.DeleteItems(P, 1);
+    Delta = -1;
+    break;
+  case 'P':
+    Doc.SetItemTextRaw(P, Text.substr(0, Text.size() / 2));
+    Doc.InsertText(P + 1, Text.substr(Text.size() / 2), 0, Doc.GetItem(P)->ParaNo);
+    Delta = 1;
+    break;
+  case 'J':
+    if (HasNext) {
+      Doc.SetItemTextRaw(P, Text + Doc.GetItemTextRaw(P + 1));
+      Doc.DeleteItems(P + 1, 1);
+      Delta = -1;
+    }
+    break;
+  }
+}
+
+struct TLongEditCase {
+  const char* Name;
+  std::vector<TLongEdit> Edits;
+  // Then RandomEdits edits of random kinds from a seeded generator, each at most Spread
+  // paragraphs from the one before (0: anywhere).
+  int32_t RandomEdits = 0;
+  unsigned Seed = 0;
+  int32_t Spread = 0;
+};
+
+// Every kind of edit once in a row at one place, and the lines typed on and taken back at one
+// place as typing does.
+std::vector<TLongEdit> EditsAt(const char* Kinds, int32_t Paragraph, int Repeat = 1) {
+  std::vector<TLongEdit> Edits;
+  for (int R = 0; R < Repeat; ++R)
+    for (const char* K = Kinds; *K != 0; ++K)
+      Edits.push_back({*K, Paragraph});
+  return Edits;
+}
+
+const TLongEditCase LongEditCases[] = {
+    {"lines added at the start, in the middle and at the end",
+     {{'L', 0}, {'L', 150}, {'L', 299}, {'L', 75}, {'L', 225}}},
+    {"a line added and taken back at one place", EditsAt("LS", 120, 12)},
+    {"every kind of edit at one place", EditsAt("LTSIPDJL", 60, 3)},
+    {"edits moving up the document",
+     {{'I', 290}, {'P', 250}, {'L', 200}, {'J', 140}, {'D', 90}, {'S', 30}, {'I', 1}}},
+    {"edits moving down the document",
+     {{'D', 1}, {'I', 40}, {'L', 120}, {'J', 180}, {'P', 230}, {'S', 280}}},
+    {"the last paragraphs", {{'L', 299}, {'D', 299}, {'J', 297}, {'I', 297}, {'S', 298}}},
+    {"random edits all over", {}, 150, 17, 0},
+    {"random edits near each other", {}, 150, 29, 4},
+};
+
+// After every edit, what the partial reformats made equals what a full format of the same
+// document makes: each draw item's top, item and place, each item's first draw item, the
+// document's height, and the draw items found by a y.
+TEST(PartialReformat, ManyEditsGiveTheLayoutOfAFullFormat) {
+  constexpr int32_t Paragraphs = 300;
+  for (const TLongEditCase& C : LongEditCases) {
+    SCOPED_TRACE(C.Name);
+    TReformatSheet Sheet;
+    TReformatDocument Doc(Sheet), Fresh(Sheet);
+    FillLongDocument(Doc, Paragraphs);
+    FillLongDocument(Fresh, Paragraphs);
+    Doc.Format(false);
+    ASSERT_GT(Doc.DrawItems.Count(), 600);  // several blocks of the draw-item list
+    std::vector<TLongEdit> Edits = C.Edits;
+    std::mt19937 Random(C.Seed);
+    int32_t Near = Paragraphs / 2;
+    for (int32_t I = 0; I < C.RandomEdits; ++I) {
+      Near = C.Spread == 0 ? int32_t(Random() % Paragraphs)
+                           : std::clamp(Near + int32_t(Random() % unsigned(2 * C.Spread + 1)) - C.Spread, 0,
+                                        Paragraphs - 1);
+      Edits.push_back({"LSTIDPJ"[Random() % 7], Near});
+    }
+    for (size_t Step = 0; Step < Edits.size(); ++Step) {
+      SCOPED_TRACE("edit " + std::to_string(Step) + " " + Edits[Step].Kind + " at " +
+                   std::to_string(Edits[Step].Paragraph));
+      int32_t First = 0, Last = 0, Delta = 0, Unused = 0;
+      bool Expand = false, UnusedExpand = false;
+      ApplyLongEdit(Doc, Edits[Step], First, Last, Expand, Delta);
+      if (Expand)
+        Doc.ExpandToNeighbourParas(First, Last, First, Last);
+      Doc.ReformatParasOfRange(First, Last, Delta, false);
+      ApplyLongEdit(Fresh, Edits[Step], Unused, Unused, UnusedExpand, Unused);
+      Fresh.Format(false);
+      ASSERT_EQ(LayoutLines(Doc), LayoutLines(Fresh));
+      for (const int32_t Y :
+           {0, 100, Doc.DocumentHeight / 3, Doc.DocumentHeight / 2, Doc.DocumentHeight - 20})
+        for (const int32_t Mode : {1, 3})
+          ASSERT_EQ(Doc.FindDrawItemByY(Y, Mode), Fresh.FindDrawItemByY(Y, Mode)) << Y << " " << Mode;
+    }
+  }
 }
 
 }  // namespace

@@ -84,9 +84,11 @@ std::vector<std::string> LayoutLines(const TCustomMVFormattedData& Doc) {
       Line += " " + std::to_string(Value);
     Lines.push_back(Line);
   }
-  for (int32_t I = 0; I < Doc.GetItemCount(); ++I)
-    Lines.push_back("item " + std::to_string(I) + " first draw item " +
-                    std::to_string(Doc.GetItem(I)->DrawItemNo));
+  for (int32_t I = 0; I < Doc.GetItemCount(); ++I) {
+    int32_t First = -1;
+    Doc.GetItemFirstDrawItem(I, First);
+    Lines.push_back("item " + std::to_string(I) + " first draw item " + std::to_string(First));
+  }
   Lines.push_back("height " + std::to_string(Doc.DocumentHeight));
   return Lines;
 }

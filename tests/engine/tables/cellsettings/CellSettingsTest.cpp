@@ -236,8 +236,9 @@ TEST_F(CellSettingsTest, PageSetupAndRTFImportSettingsAreTheOuterEditors) {
 }
 
 // A view whose background stays put while its document scrolls (FullRedraw) has a transparent
-// cell editor paint itself again at once: what it shows of that background moved. A cell with
-// a colour of its own paints over the background and is left alone.
+// cell editor paint itself again in the same pass of the event loop: what it shows of that
+// background moved. A cell with a colour of its own paints over the background and is only
+// painted with the view around it.
 TEST_F(CellSettingsTest, ScrollingOverAFixedBackgroundRepaintsATransparentCellEditor) {
   struct TCase {
     const char* Name;
@@ -262,17 +263,28 @@ TEST_F(CellSettingsTest, ScrollingOverAFixedBackgroundRepaintsATransparentCellEd
     Table->GetCell(0, 0)->SetColor(Case.CellColor);
     Open(0, 0);
     ASSERT_EQ(CellEditor()->Transparent, Case.CellColor == clNone);
-    int32_t Paints = 0;
+    int32_t Paints = 0, ViewPaints = 0;
     CellEditor()->OnPaint = [&Paints](TCustomMarrowView&, TCanvas&, bool Prepaint) { Paints += Prepaint ? 0 : 1; };
+    F->Editor.OnPaint = [&ViewPaints](TCustomMarrowView&, TCanvas&, bool Prepaint) {
+      ViewPaints += Prepaint ? 0 : 1;
+    };
     QApplication::processEvents();
-    Paints = 0;
+    Paints = ViewPaints = 0;
     if (Case.Horizontal)
       F->Editor.SetHPos(F->Editor.HPos() + 3);
     else
       F->Editor.SetVPos(F->Editor.VPos() + 3, true);
-    // At once, not when the moved window is shown again later.
-    EXPECT_EQ(Paints > 0, Case.Repainted) << Paints;
+    // The scroll asks for the paints; the event loop's pass makes them.
+    EXPECT_EQ(Paints, 0);
+    QApplication::processEvents();
+    ASSERT_GT(ViewPaints, 0);
+    // A coloured cell editor is painted at most with the parts of the view painted around it.
+    if (Case.Repainted)
+      EXPECT_GT(Paints, 0);
+    else
+      EXPECT_LE(Paints, ViewPaints);
     CellEditor()->OnPaint = nullptr;
+    F->Editor.OnPaint = nullptr;
     Table->DestroyInplaceEditor(true);
     QApplication::processEvents();
   }
