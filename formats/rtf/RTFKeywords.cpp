@@ -184,6 +184,10 @@ constexpr TMVRTFsymbol RawTable[] = {
     {"clshdng", 0, false, P, ipropCellShading, O},
     {"clvertalt", 0, true, P, ipropCellVAlign, O}, {"clvertalb", 1, true, P, ipropCellVAlign, O},
     {"clvertalc", 2, true, P, ipropCellVAlign, O}, {"cellx", 0, false, P, ipropCellX, O},
+    {"clpadl", 0, false, P, ipropCellPaddL, O}, {"clpadt", 0, false, P, ipropCellPaddT, O},
+    {"clpadr", 0, false, P, ipropCellPaddR, O}, {"clpadb", 0, false, P, ipropCellPaddB, O},
+    {"clpadfl", 0, false, P, ipropCellPaddFL, O}, {"clpadft", 0, false, P, ipropCellPaddFT, O},
+    {"clpadfr", 0, false, P, ipropCellPaddFR, O}, {"clpadfb", 0, false, P, ipropCellPaddFB, O},
     {"trbrdrl", 0, true, P, ipropRowBorderSide, G}, {"trbrdrt", 1, true, P, ipropRowBorderSide, G},
     {"trbrdrr", 2, true, P, ipropRowBorderSide, G}, {"trbrdrb", 3, true, P, ipropRowBorderSide, G},
     {"clbrdrl", 0, true, P, ipropCellBorderSide, G},
@@ -263,7 +267,7 @@ constexpr TMVRTFsymbol RawTable[] = {
 };
 
 constexpr size_t EntryCount = sizeof(RawTable) / sizeof(RawTable[0]);
-static_assert(EntryCount == 373, "the keyword table has 373 entries");
+static_assert(EntryCount == 381, "the keyword table has 381 entries");
 
 // Byte order of keywords: std::string_view compares as unsigned chars.
 constexpr std::array<TMVRTFsymbol, EntryCount> SortedTable = [] {
