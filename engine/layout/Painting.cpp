@@ -465,8 +465,9 @@ private:
       if (!Drawn)
         Item.Draw(FRun.Canvas, D.Left - FRun.XShift, D.Top - FRun.YShift, &FRun.Style, State);
     }
-    if (Item.GetBoolProperty(mviqChangesFont))
-      FRun.CurStyleNo = -1;
+    // Whatever the item drew with (a marker's own font, a table's cells, a control) may be left
+    // on the canvas: the next text item selects its style again.
+    FRun.CurStyleNo = -1;
   }
 
   // Step 7: the paragraph mark or line-break arrow after the last draw item of an item that is

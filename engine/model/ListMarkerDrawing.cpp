@@ -119,9 +119,15 @@ TMVMarkerBox ArrangeMarkerBox(const TMVListLevel& V, int32_t ContentWidth, int32
 
 void SetMarkerFont(TCanvas& Canvas, TMVListLevel& V, int32_t StyleResolution) {
   TMVMarkerFont& Font = V.Font();
+  // The canvas keeps its own resolution: the level's font is made at the size it asks for, in
+  // the canvas's pixels (a printer's, a preview's), not at the resolution it was made with.
+  const int32_t CanvasResolution = Canvas.Font().PixelsPerInch();
   Canvas.Font().Assign(&Font);
+  Canvas.Font().SetPixelsPerInch(CanvasResolution);
   if (StyleResolution != 0 && Font.Size() > 0)
     Canvas.Font().SetHeight(-MulDiv(Font.Size(), StyleResolution, 72));
+  else if (Font.PixelsPerInch() != CanvasResolution)
+    Canvas.Font().SetSize(Font.Size());
   Canvas.SetTextCharacterExtra(0);
   Canvas.SetTextAlign(TA_LEFT);
 }

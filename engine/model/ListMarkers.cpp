@@ -429,6 +429,12 @@ bool TMVMarkerItemInfo::DrawToBitmapForPrint(TBitmap&, bool, int32_t, const TMVM
   return false;
 }
 
+bool TMVMarkerItemInfo::GetBoolProperty(TMVItemQuery Query) const {
+  if (Query == mviqChangesFont)
+    return true;
+  return TMVRectItemInfo::GetBoolProperty(Query);
+}
+
 bool TMVMarkerItemInfo::GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const {
   if (Query != mvsqPrintAsBitmap)
     return TMVRectItemInfo::GetBoolPropertyWithStyle(Query, Style);

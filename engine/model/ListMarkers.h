@@ -44,6 +44,8 @@ public:
                                                      int32_t StartFrom, bool Reset);
   const TMVItemClass& ItemClass() const override { return ClassInfo; }
 
+  // A text marker puts its level's font on the canvas it is measured or drawn on.
+  bool GetBoolProperty(TMVItemQuery Query) const override;
   // Image-list markers and markers of a picture that is not a metafile print through a bitmap;
   // text markers (and a marker whose level cannot be found) draw onto the printer canvas.
   bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const override;

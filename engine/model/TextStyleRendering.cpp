@@ -176,6 +176,11 @@ void TCustomMVFontInfo::Apply(TCanvas& Canvas, TMVBiDiMode DefBiDiMode, bool Can
       Font.SetName(FFontName);
     if (Font.Charset() != FCharset)
       Font.SetCharset(FCharset);
+    // What a style does not set goes back to the default, so that a font left by an item drawn
+    // before (a condensed style, a marker's font) does not shape this one.
+    Font.SetWidth(0);
+    Font.SetOrientation(0);
+    Font.SetPitch(fpDefault);
     if (SubOrSuper)
       Font.SetHeight(-(ExtraHeight ? *ExtraHeight : GetSubSuperScriptHeight(Canvas)));
   } else {

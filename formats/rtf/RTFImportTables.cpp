@@ -655,7 +655,10 @@ void TRTFTableBuilder::AddRowTotals(const TRowRecord& Row, bool FirstRow, TTable
 }
 
 // In twips only: left and right spacing between cells; the first row's top and every bottom
-// outside the cells, later tops between rows. Every padding side given counts once.
+// outside the cells, later tops between rows. Every padding side given counts once per row: the
+// mean of its cells' own paddings (\clpad) where cells give one, the row's (\trpadd) standing
+// for the others; left and right take the row's gap (\trgaph, half the space between the text
+// of two cells) when the row gives no padding there.
 void TRTFTableBuilder::AddSpacingAndPadding(const TMVRTFRowProperties& P, bool FirstRow, TTableTotals& Totals) {
   for (int Side : {SideLeft, SideRight})
     if (P.SpacingInTwips[Side]) {
@@ -670,11 +673,23 @@ void TRTFTableBuilder::AddSpacingAndPadding(const TMVRTFRowProperties& P, bool F
     Totals.OuterVSpacing += P.Spacing[SideBottom];
     Totals.HasVSpacing |= P.Spacing[SideBottom] > 0;
   }
-  for (int Side = 0; Side < 4; ++Side)
-    if (P.PaddingInTwips[Side]) {
-      (Side == SideLeft || Side == SideRight ? Totals.HPadding : Totals.VPadding).Add(P.Padding[Side]);
-      Totals.Padding.Add(P.Padding[Side]);
-    }
+  for (int Side = 0; Side < 4; ++Side) {
+    const bool Horizontal = Side == SideLeft || Side == SideRight;
+    const bool RowGives = P.PaddingInTwips[Side] || (Horizontal && P.Gap > 0);
+    const int32_t RowPadding = P.PaddingInTwips[Side] ? P.Padding[Side] : P.Gap;
+    TAverage Cells;
+    for (const TMVRTFCellProperties& Cell : P.Cells)
+      if (Cell.PaddingInTwips[Side])
+        Cells.Add(Cell.Padding[Side]);
+      else if (RowGives)
+        Cells.Add(RowPadding);
+    if (Cells.Empty() && RowGives)
+      Cells.Add(RowPadding);
+    if (Cells.Empty())
+      continue;
+    (Horizontal ? Totals.HPadding : Totals.VPadding).Add(Cells.Mean());
+    Totals.Padding.Add(Cells.Mean());
+  }
 }
 
 // The first row gives the table's top, left and right borders, the last one its bottom.

@@ -133,6 +133,9 @@ enum TRTFPropertyCode : int32_t {
   ipropCellShading = 170, ipropCellVAlign = 171, ipropCellX = 172, ipropRowBorderSide = 173,
   ipropCellBorderSide = 174, ipropNoTableClose = 175, ipropOwnCellBestWidth = 177,
   ipropOwnCellBestHeight = 178, ipropOwnTableBestWidth = 179,
+  // A cell's own padding (\clpadl ... and the units of each side, \clpadfl ...).
+  ipropCellPaddL = 180, ipropCellPaddT = 181, ipropCellPaddR = 182, ipropCellPaddB = 183,
+  ipropCellPaddFL = 184, ipropCellPaddFT = 185, ipropCellPaddFR = 186, ipropCellPaddFB = 187,
 };
 
 // The whole table in keyword order (ordinal, case-sensitive): 381 entries.

@@ -224,7 +224,7 @@ uint8_t TMVRTFReader::ApplyProperty(int32_t Code, int32_t Value, bool HasParam,
     FState.ParaProps.NoTableClose = !HasParam || Value != 0;
     return rtf_ec_OK;
   }
-  if (Code >= ipropRow && Code <= ipropOwnTableBestWidth)
+  if ((Code >= ipropRow && Code <= ipropOwnTableBestWidth) || (Code >= ipropCellPaddL && Code <= ipropCellPaddFB))
     return ApplyTableProperty(Code, Value);
   const uint8_t Result = ApplyCharProperty(Code, Value);
   if (Result != 0xFF)
@@ -513,6 +513,14 @@ uint8_t TMVRTFReader::ApplyTableProperty(int32_t Code, int32_t Value) {
       break;
     case ipropCellShading: Cell.Shading = Value; break;
     case ipropCellVAlign: Cell.VAlign = uint8_t(Value); break;
+    case ipropCellPaddL: Cell.Padding[0] = Value; break;
+    case ipropCellPaddT: Cell.Padding[1] = Value; break;
+    case ipropCellPaddR: Cell.Padding[2] = Value; break;
+    case ipropCellPaddB: Cell.Padding[3] = Value; break;
+    case ipropCellPaddFL: Cell.PaddingInTwips[0] = Value == 3; break;
+    case ipropCellPaddFT: Cell.PaddingInTwips[1] = Value == 3; break;
+    case ipropCellPaddFR: Cell.PaddingInTwips[2] = Value == 3; break;
+    case ipropCellPaddFB: Cell.PaddingInTwips[3] = Value == 3; break;
     case ipropCellX:
       // More cells than any row has end the reading: every group copies the row.
       if (Row.Cells.size() >= MaxRowCells)

@@ -214,6 +214,8 @@ struct TMVRTFCellProperties {
   TColor PatternColor = 0;
   int32_t Shading = 0;
   int32_t BestHeight = 0;
+  int32_t Padding[4] = {0, 0, 0, 0};  // left, top, right, bottom; \clpadl ...
+  bool PaddingInTwips[4] = {false, false, false, false};
 };
 using TMVRTFCellPropsList = std::vector<TMVRTFCellProperties>;
 

@@ -89,6 +89,56 @@ struct TCatalog {
   // fontconfig's answer for a face that is not installed, by lower-case name and pitch and
   // family: matching is far slower than a look-up, and layout asks for every run of text.
   std::map<std::pair<std::string, uint8_t>, std::string> Matched;
+  // The faces fontconfig orders for a family and style (lower-case family, weight, italic),
+  // with the characters each covers: where a character the family lacks is looked for.
+  std::map<std::string, std::shared_ptr<const struct TFallbackOrder>> FallbackOrders;
+};
+
+// The characters a face covers, copied from fontconfig's character set: pages of 256
+// characters, each a bit map, in ascending order. A copy, since fontconfig may drop its own
+// when its configuration is brought up to date.
+class TCoverage {
+public:
+  explicit TCoverage(FcCharSet* Chars) {
+    FcChar32 Map[FC_CHARSET_MAP_SIZE];
+    FcChar32 Next = 0;
+    for (FcChar32 Base = FcCharSetFirstPage(Chars, Map, &Next); Base != FC_CHARSET_DONE;
+         Base = FcCharSetNextPage(Chars, Map, &Next)) {
+      TPage Page;
+      Page.Base = Base;
+      std::copy(std::begin(Map), std::end(Map), Page.Bits.begin());
+      FPages.push_back(Page);
+    }
+  }
+  bool Has(char32_t Char) const {
+    const FcChar32 Base = FcChar32(Char) & ~FcChar32(0xFF);
+    const auto Found = std::lower_bound(FPages.begin(), FPages.end(), Base,
+                                        [](const TPage& Page, FcChar32 Value) { return Page.Base < Value; });
+    if (Found == FPages.end() || Found->Base != Base)
+      return false;
+    const uint32_t Low = uint32_t(Char) & 0xFF;
+    return (Found->Bits[Low >> 5] >> (Low & 31)) & 1;
+  }
+
+private:
+  struct TPage {
+    FcChar32 Base = 0;
+    std::array<FcChar32, FC_CHARSET_MAP_SIZE> Bits{};
+  };
+  std::vector<TPage> FPages;
+};
+
+// One face of a fallback order and the characters it covers.
+struct TFallbackCandidate {
+  std::string File;
+  int32_t Index = 0;
+  int32_t Weight = 400;
+  bool Italic = false;
+  TCoverage Chars;
+};
+
+struct TFallbackOrder {
+  std::vector<TFallbackCandidate> Faces;
 };
 
 std::string LogFontKey(const TLogFont& Log) {
@@ -341,6 +391,58 @@ std::shared_ptr<const TSfntFace> ParsedFace(TCatalog& Cat, const std::string& Fi
   return Face;
 }
 
+// The faces of the catalogue in the order fontconfig sorts them for a family and style, each
+// with the characters it covers; made once per family and style.
+std::shared_ptr<const TFallbackOrder> FallbackOrder(TCatalog& Cat, const std::string& Family, int32_t Weight,
+                                                    bool Italic) {
+  const std::string Key = Lower(Family) + "|" + std::to_string(Weight) + (Italic ? "|i" : "|r");
+  if (const auto Known = Cat.FallbackOrders.find(Key); Known != Cat.FallbackOrders.end())
+    return Known->second;
+  auto Order = std::make_shared<TFallbackOrder>();
+  FcPattern* Pattern = FcPatternCreate();
+  FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+  FcPatternAddDouble(Pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(Weight));
+  FcPatternAddInteger(Pattern, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(Pattern, FC_SCALABLE, FcTrue);
+  FcFontSet* Sorted = nullptr;
+  if (FcConfigSubstitute(nullptr, Pattern, FcMatchPattern)) {
+    FcDefaultSubstitute(Pattern);
+    FcResult Outcome = FcResultNoMatch;
+    Sorted = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &Outcome);
+  }
+  for (int I = 0; Sorted && I < Sorted->nfont; ++I) {
+    FcPattern* Font = Sorted->fonts[I];
+    FcChar8* File = nullptr;
+    int Index = 0;
+    FcCharSet* Chars = nullptr;
+    if (FcPatternGetString(Font, FC_FILE, 0, &File) != FcResultMatch ||
+        FcPatternGetCharSet(Font, FC_CHARSET, 0, &Chars) != FcResultMatch)
+      continue;
+    if (FcPatternGetInteger(Font, FC_INDEX, 0, &Index) != FcResultMatch)
+      Index = 0;
+    // Only sfnt faces of the catalogue: they are measured, drawn and embedded alike.
+    const std::string Name = reinterpret_cast<const char*>(File);
+    const auto Listed = std::find_if(Cat.Faces.begin(), Cat.Faces.end(), [&](const TCatalogFace& Face) {
+      return Face.File == Name && Face.Index == Index;
+    });
+    if (Listed == Cat.Faces.end())
+      continue;
+    Order->Faces.push_back(TFallbackCandidate{Name, Index, Listed->Weight, Listed->Italic, TCoverage(Chars)});
+  }
+  if (Sorted)
+    FcFontSetDestroy(Sorted);
+  FcPatternDestroy(Pattern);
+  Cat.FallbackOrders[Key] = Order;
+  return Order;
+}
+
+// Characters that are drawn from the requested face whatever it holds: controls and the
+// halves of surrogate pairs.
+bool StaysWithOwnFace(char32_t Char) {
+  return Char < 0x20 || (Char >= 0x7F && Char < 0xA0) || (Char >= 0xD800 && Char < 0xE000) || Char == 0xFEFF ||
+         Char > 0x10FFFF;
+}
+
 constexpr int32_t DefaultFontHeight = -16;  // 12 points at 96 dpi
 
 }  // namespace
@@ -368,13 +470,89 @@ struct TFontHandle::TImpl {
   const std::array<int32_t, 256>& Low() const {
     std::call_once(LowAdvancesOnce, [this] {
       for (char32_t C = 0; C < LowAdvances.size(); ++C)
-        LowAdvances[C] = UnitsX(Face->AdvanceWidth(Face->GlyphIndex(C))) + (SimulatedBold ? 1 : 0);
+        LowAdvances[C] = AdvanceOf(C);
     });
     return LowAdvances;
   }
   double Scale() const { return PixelSize / Face->UnitsPerEm; }
   int32_t Units(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale())); }
   int32_t UnitsX(double FontUnits) const { return int32_t(std::lround(FontUnits * Scale() * XScale)); }
+
+  // A face that holds characters this one lacks, at the same em.
+  struct TFallbackFace {
+    std::string File;
+    int32_t Index = 0;
+    std::shared_ptr<const TSfntFace> Face;
+    bool SimulatedBold = false;
+    bool SimulatedItalic = false;
+    std::once_flag RawOnce;
+    std::unique_ptr<QRawFont> Raw;
+  };
+  mutable std::mutex FallbackLock;
+  mutable std::deque<TFallbackFace> Fallbacks;        // face k + 1 is Fallbacks[k]
+  mutable std::map<char32_t, int32_t> FallbackOfChar;  // 0: no face has the character
+
+  // The face number for a character this face has no glyph for (0 when no face has it).
+  int32_t FallbackFor(char32_t Char) const {
+    std::lock_guard<std::mutex> Guard(FallbackLock);
+    if (const auto Known = FallbackOfChar.find(Char); Known != FallbackOfChar.end())
+      return Known->second;
+    int32_t Result = 0;
+    const int32_t Weight = Log.lfWeight == FW_DONTCARE ? FW_NORMAL : Log.lfWeight;
+    std::lock_guard<std::mutex> CatalogGuard(CatalogLock());
+    TCatalog& Cat = Catalog();
+    LoadCatalog(Cat);
+    const std::shared_ptr<const TFallbackOrder> Order = FallbackOrder(Cat, Family, Weight, Log.lfItalic != 0);
+    for (const TFallbackCandidate& Candidate : Order->Faces) {
+      if (Candidate.File == File && Candidate.Index == Index)
+        continue;
+      if (!Candidate.Chars.Has(Char))
+        continue;
+      std::shared_ptr<const TSfntFace> Parsed = ParsedFace(Cat, Candidate.File, Candidate.Index);
+      if (!Parsed || Parsed->GlyphIndex(Char) == 0)
+        continue;
+      for (size_t K = 0; K < Fallbacks.size() && Result == 0; ++K)
+        if (Fallbacks[K].File == Candidate.File && Fallbacks[K].Index == Candidate.Index)
+          Result = int32_t(K) + 1;
+      if (Result == 0) {
+        TFallbackFace& Added = Fallbacks.emplace_back();
+        Added.File = Candidate.File;
+        Added.Index = Candidate.Index;
+        Added.Face = Parsed;
+        Added.SimulatedBold = Weight >= 600 && Candidate.Weight < 600;
+        Added.SimulatedItalic = Log.lfItalic && !Candidate.Italic;
+        Result = int32_t(Fallbacks.size());
+      }
+      break;
+    }
+    FallbackOfChar[Char] = Result;
+    return Result;
+  }
+  const TFallbackFace* FallbackFace(int32_t Number) const {
+    if (Number < 1)
+      return nullptr;
+    std::lock_guard<std::mutex> Guard(FallbackLock);
+    return size_t(Number) <= Fallbacks.size() ? &Fallbacks[size_t(Number) - 1] : nullptr;
+  }
+  // The glyph and face a character is drawn with.
+  TGlyph GlyphOf(char32_t Char) const {
+    const uint32_t Own = Face->GlyphIndex(Char);
+    if (Own != 0 || File.empty() || StaysWithOwnFace(Char))
+      return TGlyph{Own, 0};
+    const int32_t Number = FallbackFor(Char);
+    const TFallbackFace* Other = FallbackFace(Number);
+    return Other ? TGlyph{Other->Face->GlyphIndex(Char), Number} : TGlyph{0, 0};
+  }
+  // The advance of a character in whole logical units, from the face it is drawn with.
+  int32_t AdvanceOf(char32_t Char) const {
+    const TGlyph Glyph = GlyphOf(Char);
+    const TFallbackFace* Other = FallbackFace(Glyph.Face);
+    if (!Other)
+      return UnitsX(Face->AdvanceWidth(Glyph.Index)) + (SimulatedBold ? 1 : 0);
+    const double OtherScale = PixelSize / Other->Face->UnitsPerEm * XScale;
+    return int32_t(std::lround(Other->Face->AdvanceWidth(Glyph.Index) * OtherScale)) +
+           (Other->SimulatedBold ? 1 : 0);
+  }
 };
 
 std::shared_ptr<TFontHandle> TFontHandle::Create(const TLogFont& LogFont) {
@@ -543,7 +721,6 @@ std::vector<uint32_t> TFontHandle::GlyphIndexes(std::u16string_view Text) const 
 
 std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
   const TImpl& Impl = *FImpl;
-  const int32_t Bold = Impl.SimulatedBold ? 1 : 0;
   const std::array<int32_t, 256>& Low = Impl.Low();
   std::vector<int32_t> Result(Text.size(), 0);
   for (size_t I = 0; I < Text.size(); ++I) {
@@ -556,9 +733,65 @@ std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
       continue;  // second half of a pair: its advance sits on the first half
     if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000)
       C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
-    Result[I] = Impl.UnitsX(Impl.Face->AdvanceWidth(Impl.Face->GlyphIndex(C))) + Bold;
+    Result[I] = Impl.AdvanceOf(C);
   }
   return Result;
+}
+
+std::vector<TFontHandle::TGlyph> TFontHandle::Glyphs(std::u16string_view Text) const {
+  std::vector<TGlyph> Result(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    char32_t C = Text[I];
+    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00) {
+      Result[I].Face = Result[I - 1].Face;  // second half of a pair: its glyph sits on the first half
+      continue;
+    }
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000)
+      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+    Result[I] = FImpl->GlyphOf(C);
+  }
+  return Result;
+}
+
+TFontHandle::TFaceInfo TFontHandle::FaceInfo(int32_t Face) const {
+  TFaceInfo Info;
+  if (const TImpl::TFallbackFace* Other = FImpl->FallbackFace(Face)) {
+    Info.Family = Other->Face->Name(1);
+    Info.FileName = Other->File;
+    Info.FaceIndex = Other->Index;
+    Info.StyleName = Other->Face->Name(2);
+    Info.SimulatedBold = Other->SimulatedBold;
+    Info.SimulatedItalic = Other->SimulatedItalic;
+    return Info;
+  }
+  Info.Family = FImpl->Family;
+  Info.FileName = FImpl->File;
+  Info.FaceIndex = FImpl->Index;
+  Info.StyleName = FImpl->Face->Name(2);
+  Info.SimulatedBold = FImpl->SimulatedBold;
+  Info.SimulatedItalic = FImpl->SimulatedItalic;
+  return Info;
+}
+
+const QRawFont& TFontHandle::FaceRawFont(int32_t Face) const {
+  const TImpl::TFallbackFace* Found = FImpl->FallbackFace(Face);
+  if (!Found)
+    return RawFont();
+  auto& Other = const_cast<TImpl::TFallbackFace&>(*Found);
+  std::call_once(Other.RawOnce, [&] {
+    Other.Raw = std::make_unique<QRawFont>();
+    const std::string Data = Other.Face->StandaloneData();
+    if (!Data.empty())
+      Other.Raw->loadFromData(QByteArray(Data.data(), qsizetype(Data.size())), FImpl->PixelSize,
+                              QFont::PreferNoHinting);
+  });
+  return *Other.Raw;
+}
+
+AnsiString TFontHandle::FaceData(int32_t Face) const {
+  if (const TImpl::TFallbackFace* Other = FImpl->FallbackFace(Face))
+    return Other->Face->StandaloneData();
+  return FontData();
 }
 
 int64_t TFontHandle::LowTextAdvance(std::u16string_view Text) const {
@@ -841,5 +1074,6 @@ bool RegisterFontFile(const std::string& FileName) {
   Catalog().Loaded = false;  // list again with the new face
   Catalog().Handles.clear();  // a request may now find the new face
   Catalog().Matched.clear();
+  Catalog().FallbackOrders.clear();
   return true;
 }

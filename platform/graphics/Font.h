@@ -1,7 +1,8 @@
 // Fonts: the logical font (TLogFont), the canvas font object (TFont), font handles realised from
 // a logical font, and the metrics of a handle as GDI reports them. Faces are found through
-// fontconfig; metrics and glyphs come from the same font file, so measuring, painting and PDF
-// embedding agree. No Qt types here: the engine includes this header without Qt.
+// fontconfig; metrics and glyphs come from the same font files (the face asked for, and for the
+// characters it lacks a face that holds them), so what is measured is what is painted.
+// No Qt types here: the engine includes this header without Qt.
 #pragma once
 
 #include <cstdint>
@@ -201,8 +202,34 @@ public:
   // ASCII); -1 when Text holds any other.
   int64_t LowTextAdvance(std::u16string_view Text) const;
   int64_t LowTextAdvance(std::string_view Ascii) const;
-  // Glyph index of each code unit (0 for the missing glyph and for low surrogates).
+  // Glyph index of each code unit in this handle's own face (0 for the missing glyph and for
+  // low surrogates).
   std::vector<uint32_t> GlyphIndexes(std::u16string_view Text) const;
+
+  // Characters the face lacks (an Arabic word in a Latin face) are measured and drawn with
+  // another installed face that has them: the first that fontconfig orders for this family and
+  // style and whose character map holds the character. Face 0 is the handle's own face, faces
+  // 1, 2, ... those found so far; Advances uses the same faces as Glyphs, so that what is
+  // measured is what is drawn. A character no face has stays with face 0's missing glyph;
+  // control characters never leave face 0.
+  struct TGlyph {
+    uint32_t Index = 0;  // in the face below; 0 for the missing glyph and for low surrogates
+    int32_t Face = 0;
+  };
+  std::vector<TGlyph> Glyphs(std::u16string_view Text) const;
+  struct TFaceInfo {
+    std::string Family;    // the face's own family name
+    std::string FileName;  // empty for the built-in stand-in face
+    int32_t FaceIndex = 0;
+    std::string StyleName;
+    bool SimulatedBold = false;
+    bool SimulatedItalic = false;
+  };
+  // Face numbers from Glyphs; an unknown number answers for face 0.
+  TFaceInfo FaceInfo(int32_t Face) const;
+  // The face's raw font at PixelSize, and its file as a standalone sfnt.
+  const QRawFont& FaceRawFont(int32_t Face) const;
+  AnsiString FaceData(int32_t Face) const;
   // ABC widths of one character at this handle's size.
   TABC CharABCWidths(char32_t Char) const;
   // GCP_LIGATE and friends this font supports (0 for plain Latin faces).

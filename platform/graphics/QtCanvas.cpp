@@ -127,25 +127,25 @@ bool WritesDocument(QPainter& P) {
   return P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Pdf;
 }
 
-// The handle's face as a raw font that the font database knows by name, so that a PDF engine
-// embeds it and writes its character map instead of drawing the glyphs as outlines (a raw font
-// loaded from bytes has no such identity). The file is registered once; the result has the same
-// glyph indexes as Handle.RawFont(), checked on the font header; invalid when the face cannot
-// be found that way.
-QRawFont DocumentRawFont(const TFontHandle& Handle, const QRawFont& Plain) {
+// A face of the handle (its own or one that holds characters it lacks) as a raw font that the
+// font database knows by name, so that a PDF engine embeds it and writes its character map
+// instead of drawing the glyphs as outlines (a raw font loaded from bytes has no such identity).
+// The file is registered once; the result has the same glyph indexes as Plain, checked on the
+// font header; invalid when the face cannot be found that way.
+QRawFont DocumentRawFont(const TFontHandle& Handle, int32_t FaceNo, const QRawFont& Plain) {
   static std::mutex Lock;
   static std::map<std::string, QStringList> Registered;  // face -> the families it registered
   static std::map<std::string, QRawFont> Found;          // face and style -> the matched font
-  TOutlineTextMetric Outline;
-  Handle.GetOutlineTextMetrics(Outline);
-  const std::string Face = Handle.FileName() + "#" + std::to_string(Handle.FaceIndex());
-  const std::string Key = Face + "#" + Outline.StyleName;
+  const TFontHandle::TFaceInfo Info = Handle.FaceInfo(FaceNo);
+  const int PixelSize = std::max(1, int(std::lround(Handle.PixelSize())));
+  const std::string Face = Info.FileName + "#" + std::to_string(Info.FaceIndex);
+  const std::string Key = Face + "#" + Info.StyleName;
   std::lock_guard<std::mutex> Guard(Lock);
   if (auto Hit = Found.find(Key); Hit != Found.end())
     return Hit->second;
   auto Families = Registered.find(Face);
   if (Families == Registered.end()) {
-    const AnsiString Data = Handle.FontData();
+    const AnsiString Data = Handle.FaceData(FaceNo);
     QStringList Names;
     if (!Data.empty()) {
       const int Id = QFontDatabase::addApplicationFontFromData(QByteArray(Data.data(), qsizetype(Data.size())));
@@ -158,8 +158,8 @@ QRawFont DocumentRawFont(const TFontHandle& Handle, const QRawFont& Plain) {
   const QByteArray Header = Plain.fontTable("head");
   for (const QString& Family : Families->second) {
     QFont Font(Family);
-    Font.setStyleName(QString::fromStdString(Outline.StyleName));
-    Font.setPixelSize(std::max(1, int(std::lround(Handle.PixelSize()))));
+    Font.setStyleName(QString::fromStdString(Info.StyleName));
+    Font.setPixelSize(PixelSize);
     Font.setKerning(false);
     Font.setHintingPreference(QFont::PreferNoHinting);
     Font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
@@ -747,48 +747,55 @@ bool TQtCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* 
   if (BkMode() == OPAQUE)
     P.fillRect(QRect(Left, DeviceOrigin.Y - Ascent, Right - Left, Ascent + Descent), ToQColor(BkColor()));
 
-  QRawFont Raw = Handle->RawFont();
-  if (Raw.isValid() && WritesDocument(P)) {
-    // A document keeps its text: the same glyphs at the same places, from a font it can embed.
-    const QRawFont Named = DocumentRawFont(*Handle, Raw);
-    if (Named.isValid())
-      Raw = Named;
+  // One run of glyphs for each face the characters are drawn from: the font's own, and the
+  // faces that hold what it lacks (measured with the same faces).
+  const std::vector<TFontHandle::TGlyph> Glyphs = Handle->Glyphs(Text);
+  // The glyphs take the mapping's scale of each axis, as the characters' places do: under a
+  // mapping that shrinks x more than y (a preview whose page is rounded to whole pixels) they
+  // narrow with their advances instead of running into each other.
+  const double SY = ScaleY();
+  const double XScale = Handle->HorizontalScale() * (SY != 0 ? std::abs(SX / SY) : 1.0);
+  const bool Document = WritesDocument(P);
+  std::map<int32_t, std::pair<QList<quint32>, QList<QPointF>>> Runs;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char16_t C = Text[I];
+    const bool Low = C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00;
+    if (Low || C < 0x20 || (Glyphs[I].Index == 0 && (C == u'\r' || C == u'\n')))
+      continue;
+    // A right-to-left character shown in a slot starts at the slot's left edge too.
+    auto& Run = Runs[Glyphs[I].Face];
+    Run.first << quint32(Glyphs[I].Index);
+    Run.second << QPointF(DeviceX(SlotLeft[Order[I]]) / XScale, DeviceOrigin.Y);
   }
-  if (Raw.isValid()) {
-    const double DevicePixelSize = Handle->PixelSize() * std::abs(ScaleY());
-    Raw.setPixelSize(DevicePixelSize);
-    const std::vector<uint32_t> Glyphs = Handle->GlyphIndexes(Text);
-    const double XScale = Handle->HorizontalScale();
-    QList<quint32> Indexes;
-    QList<QPointF> Positions;
-    for (size_t I = 0; I < Text.size(); ++I) {
-      const char16_t C = Text[I];
-      const bool Low = C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00;
-      if (Low || C < 0x20 || (Glyphs[I] == 0 && (C == u'\r' || C == u'\n')))
-        continue;
-      // A right-to-left character shown in a slot starts at the slot's left edge too.
-      Indexes << quint32(Glyphs[I]);
-      Positions << QPointF(DeviceX(SlotLeft[Order[I]]) / XScale, DeviceOrigin.Y);
+  for (const auto& [FaceNo, Run] : Runs) {
+    QRawFont Raw = Handle->FaceRawFont(FaceNo);
+    if (Raw.isValid() && Document) {
+      // A document keeps its text: the same glyphs at the same places, from a font it can embed.
+      const QRawFont Named = DocumentRawFont(*Handle, FaceNo, Raw);
+      if (Named.isValid())
+        Raw = Named;
     }
-    if (!Indexes.isEmpty()) {
-      QGlyphRun Run;
-      Run.setRawFont(Raw);
-      Run.setGlyphIndexes(Indexes);
-      Run.setPositions(Positions);
-      P.save();
-      if (XScale != 1)
-        P.scale(XScale, 1);
-      if (Handle->SimulatedItalic()) {
-        P.translate(0, DeviceOrigin.Y);
-        P.shear(-0.2, 0);
-        P.translate(0, -DeviceOrigin.Y);
-      }
-      P.setPen(ToQColor(Font().Color()));
-      P.drawGlyphRun(QPointF(0, 0), Run);
-      if (Handle->SimulatedBold())
-        P.drawGlyphRun(QPointF(1 / XScale, 0), Run);
-      P.restore();
+    if (!Raw.isValid())
+      continue;
+    Raw.setPixelSize(Handle->PixelSize() * std::abs(ScaleY()));
+    const TFontHandle::TFaceInfo Info = Handle->FaceInfo(FaceNo);
+    QGlyphRun GlyphRun;
+    GlyphRun.setRawFont(Raw);
+    GlyphRun.setGlyphIndexes(Run.first);
+    GlyphRun.setPositions(Run.second);
+    P.save();
+    if (XScale != 1)
+      P.scale(XScale, 1);
+    if (Info.SimulatedItalic) {
+      P.translate(0, DeviceOrigin.Y);
+      P.shear(-0.2, 0);
+      P.translate(0, -DeviceOrigin.Y);
     }
+    P.setPen(ToQColor(Font().Color()));
+    P.drawGlyphRun(QPointF(0, 0), GlyphRun);
+    if (Info.SimulatedBold)
+      P.drawGlyphRun(QPointF(1 / XScale, 0), GlyphRun);
+    P.restore();
   }
 
   // Underline and strike-out run under the whole line, from the outline metrics.

@@ -367,6 +367,27 @@ TEST_F(TCanvasFixture, MapModesScaleAndMoveCoordinates) {
   EXPECT_EQ(Canvas->LogicalToDevice(TPoint{7, 9}), (TPoint{7, 9}));
 }
 
+// Under a mapping that halves x but keeps y, text narrows with the places of its characters:
+// each box of the fixed font (2 to 10 of a 12-unit cell) shows 1 to 5 of a 6-pixel cell, with
+// white between, instead of running into its neighbours.
+TEST_F(TCanvasFixture, TextFollowsTheScaleOfEachAxis) {
+  Canvas->SetMapMode(MM_ANISOTROPIC);
+  Canvas->SetWindowExt(200, 100);
+  Canvas->SetViewportExt(100, 100);
+  Canvas->Brush().SetStyle(bsClear);
+  Canvas->TextOut(0, 0, std::u16string_view(u"AAAA"));
+  const QImage& P = Pixels();
+  for (int Cell = 0; Cell < 4; ++Cell) {
+    SCOPED_TRACE(Cell);
+    EXPECT_TRUE(IsColor(P, 6 * Cell + 3, 10, 0));
+    EXPECT_TRUE(IsWhite(P, 6 * Cell + 5, 10));
+    EXPECT_TRUE(IsWhite(P, 6 * Cell, 10));
+  }
+  int Left = 0, Right = 0;
+  ASSERT_TRUE(InkColumns(P, 0, 20, Left, Right));
+  EXPECT_LT(Right, 24);  // within the four cells
+}
+
 TEST_F(TCanvasFixture, ClippingLimitsDrawingAndIsSavedWithTheState) {
   TRect Box;
   EXPECT_EQ(Canvas->GetClipBox(Box), SIMPLEREGION);

@@ -776,3 +776,27 @@ TEST(MetafileCanvas, TransparentBitmapIsFlattened) {
   EXPECT_EQ(Dibs[0].UInt8(Pixels + 3), 0x00);  // red: blue 0, green 0, red 255
   EXPECT_EQ(Dibs[0].UInt8(Pixels + 5), 0xFF);
 }
+
+// Arabic in a Latin face is recorded with the advances of the face that holds it and plays back
+// with its glyphs, as drawn directly.
+TEST(Metafile, TextInAScriptTheFaceLacksPlaysBackWithItsGlyphs) {
+  auto Draw = [](TCanvas& Canvas) {
+    Canvas.Font().SetName("Liberation Serif");
+    Canvas.Font().SetHeight(-20);
+    Canvas.Font().SetColor(0x000000);
+    Canvas.SetBkMode(TRANSPARENT);
+    Canvas.TextOut(10, 20, std::u16string_view(u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"));
+  };
+  QImage Direct = WhiteImage();
+  {
+    TQtCanvas Canvas(Direct);
+    Draw(Canvas);
+  }
+  int Dark = 0;
+  for (int Y = 20; Y < 45; ++Y)
+    for (int X = 0; X < PictureWidth; ++X)
+      Dark += qGray(Direct.pixel(X, Y)) < 128;
+  EXPECT_GT(Dark, 60);  // the letters are there
+  TMetafile Recorded = Record(Draw);
+  EXPECT_EQ(CountDifferentPixels(Direct, Play(Recorded)), 0);
+}

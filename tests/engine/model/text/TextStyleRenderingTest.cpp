@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "TextTestSupport.h"
@@ -134,6 +135,41 @@ TEST_F(StyleSheetFixture, ApplyPutsHeightScaleAndDirectionOnTheCanvas) {
   Canvas.Font().SetName("Other");
   Sheet.ApplyStyle(Canvas, 0, mvbdUnspecified, false, nullptr, false);
   EXPECT_EQ(Canvas.Font().Name(), "Other");
+}
+
+// A style put on a canvas gives the font it gives a fresh canvas, whatever was drawn before: a
+// condensed style, a subscript, or a font of another item's own (a list marker's, fixed pitch,
+// turned).
+TEST_F(StyleSheetFixture, ApplyLeavesNothingOfTheFontBefore) {
+  Style(1).SetCharScale(50);
+  Style(2).SetSubSuperScriptType(mvsssSubscript);
+  QImage Image(10, 10, QImage::Format_RGB32);
+  TQtCanvas Fresh(Image);
+  Sheet.ApplyStyle(Fresh, 0, mvbdUnspecified, false, nullptr, false);
+  const struct {
+    const char* Name;
+    std::function<void(TCanvas&)> Before;
+  } Cases[] = {
+      {"condensed style", [&](TCanvas& C) { Sheet.ApplyStyle(C, 1, mvbdUnspecified, false, nullptr, false); }},
+      {"subscript", [&](TCanvas& C) { Sheet.ApplyStyle(C, 2, mvbdUnspecified, false, nullptr, false); }},
+      {"an item's own font",
+       [](TCanvas& C) {
+         TFont Own;
+         Own.SetName("OpenSymbol");
+         Own.SetPitch(fpFixed);
+         Own.SetOrientation(900);
+         Own.SetWidth(3);
+         C.Font().Assign(&Own);
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TQtCanvas Canvas(Image);
+    Sheet.ApplyStyle(Canvas, 0, mvbdUnspecified, false, nullptr, false);
+    C.Before(Canvas);
+    Sheet.ApplyStyle(Canvas, 0, mvbdUnspecified, false, nullptr, false);
+    EXPECT_EQ(Canvas.Font().LogFont(), Fresh.Font().LogFont());
+  }
 }
 
 TEST_F(StyleSheetFixture, ColoursByStateAndMode) {

@@ -185,6 +185,40 @@ TEST(RtfImportTables, SettingsShapeTheTablesRead) {
   }
 }
 
+// Where the paddings of the cells come from: a row's own padding in twips, else its gap (half the
+// space between the text of two cells) for left and right; a cell's own padding stands instead
+// of the row's for that cell. The mean over the rows and their cells becomes the table's.
+TEST(RtfImportTables, CellPaddingsComeFromRowsGapsAndCells) {
+  auto Pixels = [](int32_t Twips) { return int32_t(Round(double(Twips) * GetScreenPixelsPerInch() / 1440.0)); };
+  const struct {
+    const char* Name;
+    std::string Row;
+    int32_t H, V;  // twips
+  } Cases[] = {
+      {"the row's gap", "\\trowd\\trgaph120\\cellx2000\\cellx4000", 120, 0},
+      {"the row's padding wins over its gap",
+       "\\trowd\\trgaph120\\trpaddl60\\trpaddfl3\\trpaddr60\\trpaddfr3\\cellx2000\\cellx4000", 60, 0},
+      {"padding in other units leaves the gap", "\\trowd\\trgaph90\\trpaddl500\\trpaddfl0\\cellx2000\\cellx4000",
+       90, 0},
+      {"the cells' own, over a row padding of 0",
+       "\\trowd\\trpaddl0\\trpaddfl3\\trpaddt0\\trpaddft3\\clpadl90\\clpadfl3\\clpadt30\\clpadft3"
+       "\\cellx2000\\clpadl90\\clpadfl3\\clpadt30\\clpadft3\\cellx4000",
+       90, 30},
+      {"a cell without its own takes the row's",
+       "\\trowd\\trpaddl100\\trpaddfl3\\clpadl200\\clpadfl3\\cellx2000\\cellx4000", 150, 0},
+      {"nothing given", "\\trowd\\cellx2000\\cellx4000", 0, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TReadRTF Read(Rtf(C.Row + "\\intbl A\\cell B\\cell\\row"));
+    ASSERT_EQ(Read.Result, 0);
+    const auto Tables = TablesOf(Read.Doc);
+    ASSERT_EQ(Tables.size(), 1u);
+    EXPECT_EQ(Tables[0]->CellHPadding(), Pixels(C.H));
+    EXPECT_EQ(Tables[0]->CellVPadding(), Pixels(C.V));
+  }
+}
+
 // Whatever a file says about rows and cells, the read ends and any table it makes has a whole
 // grid.
 TEST(RtfImportTables, DamagedTableMarkupReadsWithoutHarm) {

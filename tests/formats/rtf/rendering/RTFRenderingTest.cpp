@@ -1,0 +1,442 @@
+// Documents LibreOffice and pandoc make, read as RTF into the viewer in a real window (offscreen
+// platform), printed on a test printer and shown in the print preview, compared by their pixels:
+// the text after a list marker keeps its own font, scripts the chosen face lacks are drawn, the
+// text of table cells keeps the paddings the file gives, the preview shows the page as printed,
+// and sub- and superscripts take the size the RTF asks for.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/layout/MarrowView.h"
+#include "engine/layout/PrintComponent.h"
+#include "engine/layout/PrintPreview.h"
+#include "engine/model/FontInfo.h"
+#include "engine/model/MVStyle.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "platform/graphics/Font.h"
+#include "formats/Startup.h"
+#include "formats/rtf/RTFImport.h"
+#include "platform/Stream.h"
+#include "platform/controls/HeadlessHost.h"
+#include "platform/controls/QtHost.h"
+#include "platform/printing/Printer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// --- Documents -------------------------------------------------------------------------------
+
+// HTML pages LibreOffice saves as RTF, all in one run for the suite.
+const std::map<std::string, std::string>& LibreOfficePages() {
+  static const std::map<std::string, std::string> Pages = {
+      {"list", "<ul><li>Same words</li><li>Same words</li></ul><p>After the list comes this "
+               "paragraph.</p>"},
+      {"plain", "<p>After the list comes this paragraph.</p>"},
+      {"scripts", "<p dir=\"rtl\" lang=\"ar\">\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+                  "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9"
+                  "\xD8\xA7\xD9\x84\xD9\x85</p><p dir=\"rtl\" "
+                  "lang=\"he\">\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2"
+                  "\xD7\x95\xD7\x9C\xD7\x9D</p>"},
+      {"table", "<table border=\"1\" cellpadding=\"6\" "
+                "cellspacing=\"0\"><tr><td>Right</td><td>Left</td></tr>"
+                "</table>"},
+  };
+  return Pages;
+}
+
+// Markdown pandoc writes as RTF.
+const std::map<std::string, std::string>& PandocPages() {
+  static const std::map<std::string, std::string> Pages = {
+      {"lists",
+       "# Lists test heading\n\n- one\n- two\n    - nested a\n    - nested b\n        1. deep one\n"
+       "        2. deep two\n- three\n\n1. first\n2. second\n    a. sub\n\n## A second heading\n\n"
+       "Text after the lists.\n"},
+      {"table", "  Right   Left\n  ------- ------\n  Right   Left\n"},
+  };
+  return Pages;
+}
+
+// The RTF files of the suite, made once; empty paths where a program is missing or failed.
+class TDocuments {
+public:
+  static TDocuments& Get() {
+    static TDocuments Instance;
+    return Instance;
+  }
+  std::string LibreOffice(const std::string& Name) const {
+    return Existing(Dir.File("lo-" + Name + ".rtf"));
+  }
+  std::string Pandoc(const std::string& Name) const {
+    return Existing(Dir.File("pandoc-" + Name + ".rtf"));
+  }
+
+private:
+  TDocuments() {
+    std::vector<std::string> Args = {"env",
+                                     "HOME=" + Dir.Path(),
+                                     "soffice",
+                                     "--headless",
+                                     "--infilter=HTML (StarWriter)",
+                                     "--convert-to",
+                                     "rtf",
+                                     "--outdir",
+                                     Dir.Path()};
+    for (const auto& [Name, Body] : LibreOfficePages()) {
+      mvx::test::WriteFileBytes(Dir.File("lo-" + Name + ".html"),
+                                "<html><head><meta charset=\"utf-8\"></head><body>" + Body +
+                                    "</body></html>");
+      Args.push_back(Dir.File("lo-" + Name + ".html"));
+    }
+    if (!mvx::test::FindTool("soffice").empty())
+      mvx::test::RunTool(Args, {}, 300);
+    if (mvx::test::FindTool("pandoc").empty())
+      return;
+    for (const auto& [Name, Markdown] : PandocPages())
+      mvx::test::RunTool({"pandoc", "-s", "-f", "markdown", "-t", "rtf", "-o",
+                          Dir.File("pandoc-" + Name + ".rtf")},
+                         Markdown);
+  }
+  static std::string Existing(const std::string& Path) {
+    return std::filesystem::exists(Path) ? Path : std::string();
+  }
+  mvx::test::TempDir Dir;
+};
+
+#define REQUIRE_DOCUMENT(Path)                                                                     \
+  do {                                                                                             \
+    if ((Path).empty())                                                                            \
+      GTEST_SKIP() << "the program that makes the document is missing or failed";                  \
+  } while (0)
+
+// --- Showing, printing, previewing -----------------------------------------------------------
+
+// The viewer on a real window of the given client size, with an RTF file read as it says
+// (styles added where needed, Unicode text).
+struct TShown {
+  explicit TShown(const std::string& RtfFile, int32_t Width = 500, int32_t Height = 300) {
+    mvx::RegisterEngineAndFormats();
+    View.SetStyle(&Sheet);
+    auto* Settings = dynamic_cast<TMVRTFImportSettings*>(View.RTFReadProperties());
+    Settings->SetUnicodeMode(mvruMixed);
+    Settings->SetTextStyleMode(mvrsAddIfNeeded);
+    Settings->SetParaStyleMode(mvrsAddIfNeeded);
+    TFileStream In(RtfFile, fmOpenRead);
+    Loaded = View.LoadRTFFromStream(In);
+    Host = std::make_unique<TQtControlHost>(View);
+    Host->Widget().resize(Width, Height);
+    Host->Widget().show();
+    View.Format();
+    QApplication::processEvents();
+  }
+  QImage Grab() const {
+    QApplication::processEvents();
+    return Host->Viewport().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  TCustomMVData& Data() { return View.MVData(); }
+
+  TMVStyle Sheet;
+  TMarrowView View;
+  std::unique_ptr<TQtControlHost> Host;
+  bool Loaded = false;
+};
+
+// An A4 sheet of a test printer at Dpi (no hardware margins), its pages kept as pictures.
+struct TPrinted {
+  TPrinted(TShown& Shown, int32_t Dpi)
+      : Printer(Dpi, Dpi, 794 * Dpi / 96, 1123 * Dpi / 96, 0, 0), Print(Printer) {
+    Printer.KeepImages = true;
+    Print.AssignSource(Shown.View.MVData());
+    Print.FormatPages();
+  }
+  std::vector<QImage> Sheets() {
+    Printer.Sheets.clear();
+    Print.Print("test", 1, false);
+    std::vector<QImage> Result;
+    for (const auto& Sheet : Printer.Sheets)
+      Result.push_back(Sheet.Image->convertToFormat(QImage::Format_RGB32));
+    return Result;
+  }
+  TMVFakePrinter Printer;
+  TMVPrint Print;
+};
+
+// --- Reading pixels --------------------------------------------------------------------------
+
+// Darker than the light grey of thin antialiased strokes.
+bool Dark(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) < 200;
+}
+
+// The bands of rows with dark pixels, top to bottom (bottom exclusive).
+std::vector<std::pair<int, int>> InkLines(const QImage& Image) {
+  std::vector<std::pair<int, int>> Lines;
+  int Start = -1;
+  for (int Y = 0; Y <= Image.height(); ++Y) {
+    bool Ink = false;
+    for (int X = 0; Y < Image.height() && X < Image.width() && !Ink; ++X)
+      Ink = Dark(Image, X, Y);
+    if (Ink && Start < 0)
+      Start = Y;
+    if (!Ink && Start >= 0) {
+      Lines.emplace_back(Start, Y);
+      Start = -1;
+    }
+  }
+  return Lines;
+}
+
+QImage Band(const QImage& Image, std::pair<int, int> Rows) {
+  return Image.copy(0, Rows.first, Image.width(), Rows.second - Rows.first);
+}
+
+// The columns of dark pixels inside a rectangle: first and last (-1, -1 when none).
+std::pair<int, int> InkColumns(const QImage& Image, const TRect& R) {
+  std::pair<int, int> Columns{-1, -1};
+  for (int X = std::max(0, R.Left); X < std::min(Image.width(), R.Right); ++X)
+    for (int Y = std::max(0, R.Top); Y < std::min(Image.height(), R.Bottom); ++Y)
+      if (Dark(Image, X, Y)) {
+        if (Columns.first < 0)
+          Columns.first = X;
+        Columns.second = X;
+        break;
+      }
+  return Columns;
+}
+
+// --- The text after a list marker ------------------------------------------------------------
+
+// A LibreOffice bullet is drawn in its own symbol font; the text after it, on screen and on a
+// printer of another resolution, is drawn exactly as the same paragraph in a document without
+// the list, and two equal list items look alike.
+TEST(DocumentRendering, TextAfterAListMarkerIsDrawnInItsOwnFont) {
+  const std::string List = TDocuments::Get().LibreOffice("list");
+  const std::string Plain = TDocuments::Get().LibreOffice("plain");
+  REQUIRE_DOCUMENT(List);
+  REQUIRE_DOCUMENT(Plain);
+  TShown WithList(List), Alone(Plain);
+  ASSERT_TRUE(WithList.Loaded && Alone.Loaded);
+
+  struct TPictures {
+    const char* Where;
+    std::vector<QImage> WithList, Alone;
+  };
+  std::vector<TPictures> Cases;
+  Cases.push_back({"screen", {WithList.Grab()}, {Alone.Grab()}});
+  TPrinted ListPrinted(WithList, 300), AlonePrinted(Alone, 300);
+  Cases.push_back({"printed at 300 dpi", ListPrinted.Sheets(), AlonePrinted.Sheets()});
+  for (const TPictures& C : Cases) {
+    SCOPED_TRACE(C.Where);
+    ASSERT_FALSE(C.WithList.empty());
+    ASSERT_FALSE(C.Alone.empty());
+    const auto ListLines = InkLines(C.WithList.front());
+    const auto AloneLines = InkLines(C.Alone.front());
+    ASSERT_EQ(ListLines.size(), 3u);  // two items and the paragraph
+    ASSERT_EQ(AloneLines.size(), 1u);
+    EXPECT_EQ(Band(C.WithList.front(), ListLines[0]), Band(C.WithList.front(), ListLines[1]));
+    EXPECT_EQ(Band(C.WithList.front(), ListLines[2]), Band(C.Alone.front(), AloneLines[0]));
+  }
+}
+
+// --- Scripts the face lacks ------------------------------------------------------------------
+
+// An Arabic and a Hebrew paragraph in a Latin face: every piece of text is drawn inside its
+// line over the width it was measured to take, and nothing is drawn beyond the line's pieces.
+TEST(DocumentRendering, ArabicAndHebrewAreDrawnOverTheirMeasuredWidth) {
+  const std::string File = TDocuments::Get().LibreOffice("scripts");
+  REQUIRE_DOCUMENT(File);
+  TShown Shown(File);
+  ASSERT_TRUE(Shown.Loaded);
+  const QImage Image = Shown.Grab();
+  const TMarrowViewMVData& Data = Shown.View.MVData();
+  int32_t Lines = 0;
+  for (int32_t First = 0; First < Data.DrawItems.Count();) {
+    int32_t Last = First;
+    while (Last + 1 < Data.DrawItems.Count() && !Data.DrawItems[Last + 1]->StartsScreenLine())
+      ++Last;
+    SCOPED_TRACE(Lines);
+    ++Lines;
+    int32_t Left = INT32_MAX, Right = INT32_MIN, Top = INT32_MAX, Bottom = INT32_MIN;
+    for (int32_t D = First; D <= Last; ++D) {
+      const TMVDrawLineInfo& DI = *Data.DrawItems[D];
+      Left = std::min(Left, DI.Left);
+      Right = std::max(Right, DI.Left + DI.Width);
+      Top = std::min(Top, DI.Top);
+      Bottom = std::max(Bottom, DI.Top + DI.Height);
+      if (Data.GetItemStyleNo(DI.ItemNo) < 0 || DI.Width < 12)
+        continue;  // spaces
+      const auto [InkLeft, InkRight] =
+          InkColumns(Image, TRect{DI.Left, DI.Top, DI.Left + DI.Width, DI.Top + DI.Height});
+      ASSERT_GE(InkLeft, 0) << "piece " << D << " is not drawn";
+      EXPECT_GE(InkRight - InkLeft + 1, DI.Width * 3 / 4) << "piece " << D;
+    }
+    EXPECT_EQ(InkColumns(Image, TRect{0, Top, Left - 1, Bottom}).first, -1);
+    EXPECT_EQ(InkColumns(Image, TRect{Right + 2, Top, Image.width(), Bottom}).first, -1);
+    First = Last + 1;
+  }
+  EXPECT_EQ(Lines, 2);
+}
+
+// --- Table cell paddings ---------------------------------------------------------------------
+
+// The text of every cell stays inside its cell, at least the padding away from the cell's sides:
+// LibreOffice gives each cell its own padding (here 90 twips, 6 pixels), pandoc the row's gap
+// (120 twips, 8 pixels).
+TEST(DocumentRendering, TableCellTextKeepsThePaddingsTheFileGives) {
+  struct TCase {
+    const char* Name;
+    std::string File;
+    int32_t Padding;
+  };
+  const TCase Cases[] = {{"LibreOffice cell paddings", TDocuments::Get().LibreOffice("table"), 6},
+                         {"pandoc row gap", TDocuments::Get().Pandoc("table"), 8}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.File.empty())
+      continue;
+    TShown Shown(C.File);
+    ASSERT_TRUE(Shown.Loaded);
+    TMarrowViewMVData& Data = Shown.View.MVData();
+    int32_t TableDraw = -1;
+    for (int32_t D = 0; D < Data.DrawItems.Count() && TableDraw < 0; ++D)
+      if (dynamic_cast<TMVTableItemInfo*>(Data.GetItem(Data.DrawItems[D]->ItemNo)))
+        TableDraw = D;
+    ASSERT_GE(TableDraw, 0);
+    auto& Table = *static_cast<TMVTableItemInfo*>(Data.GetItem(Data.DrawItems[TableDraw]->ItemNo));
+    EXPECT_EQ(Table.CellHPadding(), C.Padding);
+    const QImage Image = Shown.Grab();
+    const int32_t X0 = Data.DrawItems[TableDraw]->Left - Data.GetHScrollPos();
+    const int32_t Y0 = Data.DrawItems[TableDraw]->Top - Data.GetVScrollPos();
+    for (int32_t R = 0; R < Table.GetRowCount(); ++R)
+      for (int32_t Col = 0; Col < Table.GetColCount(); ++Col) {
+        SCOPED_TRACE(std::to_string(R) + "," + std::to_string(Col));
+        const TMVTableCellData* Cell = Table.GetCell(R, Col);
+        ASSERT_NE(Cell, nullptr);
+        // Inside the cell's borders (its box is content and padding).
+        const TRect Inside{X0 + Cell->Left + 1, Y0 + Cell->Top + 1,
+                           X0 + Cell->Left + Cell->Width - 1, Y0 + Cell->Top + Cell->Height - 1};
+        const auto [First, Last] = InkColumns(Image, Inside);
+        ASSERT_GE(First, 0) << "the cell's text is not drawn";
+        EXPECT_GE(First, X0 + Cell->Left + C.Padding - 1);  // a glyph's bearing may reach one pixel
+        EXPECT_LE(Last, X0 + Cell->Left + Cell->Width - C.Padding);
+      }
+  }
+}
+
+// --- Print preview ---------------------------------------------------------------------------
+
+// The preview shows the page as printed: at 100 % of a printer of the screen's resolution the
+// very pixels of the printed sheet; for printers of other resolutions and at other zooms the same
+// lines of ink, each where the printed sheet scaled to the preview has it and as wide within two
+// pixels. The documents are lists with headings after them: pandoc's own lists, and those of its
+// RTF tests with real list markers.
+TEST(DocumentRendering, PrintPreviewShowsThePageAsPrinted) {
+  std::vector<std::string> Files = {TDocuments::Get().Pandoc("lists")};
+  if (const std::string Corpus = mvx::test::CorpusDir(); !Corpus.empty())
+    for (const char* Name : {"list_legacy.rtf", "list_complex.rtf"})
+      Files.push_back(Corpus + "/rtf-pandoc/" + Name);
+  struct TCase {
+    int32_t Dpi, Zoom;
+    bool SamePixels;
+  };
+  const TCase Cases[] = {{96, 100, true}, {72, 100, false}, {300, 50, false}, {600, 75, false}};
+  for (const std::string& File : Files) {
+    SCOPED_TRACE(File);
+    REQUIRE_DOCUMENT(File);
+    TShown Shown(File);
+    ASSERT_TRUE(Shown.Loaded);
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE("printer at " + std::to_string(C.Dpi) + " dpi, zoom " + std::to_string(C.Zoom));
+      TPrinted Printed(Shown, C.Dpi);
+      const std::vector<QImage> Sheets = Printed.Sheets();
+      ASSERT_FALSE(Sheets.empty());
+      TMVPrintPreview Preview;
+      THeadlessHost Host(Preview, 1300, 1800);
+      Preview.SetMVPrint(&Printed.Print);
+      Preview.SetZoomPercent(C.Zoom);
+      Host.Update();
+      // Inside the frame the preview draws around the sheet.
+      const TRect Page = Preview.PageRect();
+      const QImage InPreview =
+          Host.Image().copy(Page.Left + 3, Page.Top + 3, Page.Width() - 6, Page.Height() - 6);
+      const QImage Sheet =
+          Sheets.front()
+              .scaled(Page.Width(), Page.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .copy(3, 3, Page.Width() - 6, Page.Height() - 6);
+      if (C.SamePixels) {
+        EXPECT_EQ(InPreview, Sheet);
+        continue;
+      }
+      const auto ShownLines = InkLines(InPreview);
+      const auto PrintedLines = InkLines(Sheet);
+      ASSERT_EQ(ShownLines.size(), PrintedLines.size());
+      for (size_t L = 0; L < ShownLines.size(); ++L) {
+        SCOPED_TRACE("line " + std::to_string(L));
+        EXPECT_NEAR(ShownLines[L].first, PrintedLines[L].first, 2);
+        const auto [ShownLeft, ShownRight] = InkColumns(
+            InPreview, TRect{0, ShownLines[L].first, InPreview.width(), ShownLines[L].second});
+        const auto [PrintedLeft, PrintedRight] = InkColumns(
+            Sheet, TRect{0, PrintedLines[L].first, Sheet.width(), PrintedLines[L].second});
+        EXPECT_NEAR(ShownLeft, PrintedLeft, 2);
+        EXPECT_NEAR(ShownRight, PrintedRight, 2);
+      }
+    }
+  }
+}
+
+// --- Sub- and superscripts ------------------------------------------------------------------
+
+// The digit 2 at 24 points, then as \super, \sub, \up, \dn and \super at 12 points: the
+// shifted digits keep the full size, the script ones take the face's own script size (its
+// font information, as the RTF asks), half of it at half the size.
+TEST(DocumentRendering, SubAndSuperscriptsTakeTheSizesTheRTFAsksFor) {
+  mvx::test::TempDir Dir;
+  const std::string File = Dir.File("scripts.rtf");
+  mvx::test::WriteFileBytes(File,
+                            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs48 "
+                            "2{\\super 2}2{\\sub 2}2{\\up12 2}2{\\dn12 2}2{\\super\\fs24 2}\\par}");
+  TShown Shown(File);
+  ASSERT_TRUE(Shown.Loaded);
+  const QImage Image = Shown.Grab();
+  const TMarrowViewMVData& Data = Shown.View.MVData();
+  ASSERT_EQ(Data.DrawItems.Count(), 10);
+  std::vector<int> Heights;  // of the ink of each digit
+  for (int32_t D = 0; D < Data.DrawItems.Count(); ++D) {
+    const TMVDrawLineInfo& DI = *Data.DrawItems[D];
+    int Top = -1, Bottom = -1;
+    for (int Y = DI.Top; Y < DI.Top + DI.Height; ++Y)
+      for (int X = DI.Left; X < DI.Left + DI.Width; ++X)
+        if (Dark(Image, X, Y)) {
+          Top = Top < 0 ? Y : Top;
+          Bottom = Y;
+          break;
+        }
+    ASSERT_GE(Top, 0) << "digit " << D << " is not drawn";
+    Heights.push_back(Bottom - Top + 1);
+  }
+  TLogFont Log;
+  Log.lfHeight = -32;  // 24 points at 96 dpi
+  Log.lfFaceName = "Liberation Sans";
+  TOutlineTextMetric Metric;
+  ASSERT_TRUE(TFontHandle::Create(Log)->GetOutlineTextMetrics(Metric));
+  const double Super = Metric.otmptSuperscriptSize.Y / 32.0,
+               Sub = Metric.otmptSubscriptSize.Y / 32.0;
+  const int Full = Heights[0];
+  EXPECT_NEAR(Heights[1], Full * Super, 1.5);      // \super
+  EXPECT_NEAR(Heights[3], Full * Sub, 1.5);        // \sub
+  EXPECT_EQ(Heights[5], Full);                     // \up12
+  EXPECT_EQ(Heights[7], Full);                     // \dn12
+  EXPECT_NEAR(Heights[9], Full * Super / 2, 1.5);  // \super\fs24
+  for (int D : {2, 4, 6, 8})
+    EXPECT_EQ(Heights[size_t(D)], Full);
+}
+
+}  // namespace
