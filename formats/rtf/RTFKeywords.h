@@ -138,7 +138,7 @@ enum TRTFPropertyCode : int32_t {
   ipropCellPaddFL = 184, ipropCellPaddFT = 185, ipropCellPaddFR = 186, ipropCellPaddFB = 187,
 };
 
-// The whole table in keyword order (ordinal, case-sensitive): 381 entries.
+// The whole table in keyword order (ordinal, case-sensitive): 389 entries.
 int32_t KeywordCount();
 const TMVRTFsymbol& KeywordAt(int32_t Index);
 
