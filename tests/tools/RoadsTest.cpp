@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx::test;
@@ -45,21 +46,15 @@ size_t CountOf(const std::string& Text, const std::regex& Pattern) {
 }
 
 void AppendUtf8(std::string& Out, uint32_t C) {
-  if (C < 0x80) {
-    Out += char(C);
-  } else if (C < 0x800) {
-    Out += char(0xC0 | (C >> 6));
-    Out += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += char(0xE0 | (C >> 12));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
+  std::u16string Units;
+  if (C >= 0x10000 && C <= 0x10FFFF) {
+    C -= 0x10000;
+    Units += char16_t(0xD800 + (C >> 10));
+    Units += char16_t(0xDC00 + (C & 0x3FF));
   } else {
-    Out += char(0xF0 | (C >> 18));
-    Out += char(0x80 | ((C >> 12) & 0x3F));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
+    Units += char16_t(C);
   }
+  Out += mvx::WideToUtf8(Units);
 }
 
 // Characters that part words: ASCII other than letters and digits, Latin-1 punctuation and
