@@ -646,13 +646,7 @@ bool TCustomMarrowView::LoadRTF(const std::string& FileName) {
   TMVRTFReaderProperties* Reader = RTFReadProperties();
   if (Reader == nullptr)
     return LoadRTFFromStream(*File);
-  struct TBasePathScope {
-    TMVRTFReaderProperties& R;
-    std::string Saved;
-    ~TBasePathScope() { R.BasePath = Saved; }
-  } Scope{*Reader, Reader->BasePath};
-  const size_t Slash = FileName.find_last_of('/');
-  Reader->BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  const TMVRTFBasePathScope Scope(*Reader, FileName);
   return LoadRTFFromStream(*File);
 }
 

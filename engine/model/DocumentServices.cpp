@@ -448,13 +448,7 @@ int32_t TCustomMVData::LoadRTFFromFile(const std::string& FileName) {
     return RTFNoReaderSettings;
   // Linked pictures are found beside the file while it is read; the old base path comes back
   // however the read ends.
-  struct TBasePathScope {
-    TMVRTFReaderProperties& R;
-    std::string Saved;
-    ~TBasePathScope() { R.BasePath = Saved; }
-  } Scope{*Reader, Reader->BasePath};
-  const size_t Slash = FileName.find_last_of('/');
-  Reader->BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  const TMVRTFBasePathScope Scope(*Reader, FileName);
   const int32_t OldLast = GetItemCount() - 1;
   const int32_t Result = Reader->ReadRTFFile(FileName, *this);
   MergeItemsInRange(OldLast, GetItemCount() - 1);

@@ -31,6 +31,24 @@ public:
   std::string BasePath;
 };
 
+// While it lives, Reader looks linked pictures up in the folder of FileName; the base path it
+// had comes back however the read ends.
+class TMVRTFBasePathScope {
+public:
+  TMVRTFBasePathScope(TMVRTFReaderProperties& Reader, const std::string& FileName)
+      : FReader(Reader), FSaved(Reader.BasePath) {
+    const size_t Slash = FileName.find_last_of('/');
+    Reader.BasePath = Slash == std::string::npos ? std::string() : FileName.substr(0, Slash + 1);
+  }
+  ~TMVRTFBasePathScope() { FReader.BasePath = FSaved; }
+  TMVRTFBasePathScope(const TMVRTFBasePathScope&) = delete;
+  TMVRTFBasePathScope& operator=(const TMVRTFBasePathScope&) = delete;
+
+private:
+  TMVRTFReaderProperties& FReader;
+  std::string FSaved;
+};
+
 // TMVDeviceResolution and the screen/device converters come from the platform's graphics layer.
 
 // True when Left <= X < Left + Width and Top <= Y < Top + Height (64-bit sums).
