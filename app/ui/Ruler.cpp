@@ -118,26 +118,25 @@ void TRuler::mouseReleaseEvent(QMouseEvent* Event) {
 
 // Moves the dragged marker to X, kept where the paragraph stays inside the text area with at
 // least MinTextWidth pixels of text on every line. The left marker carries the first line with
-// it; the first-line marker moves alone.
+// it; the first-line marker moves alone. A text area too narrow for that keeps the marker where
+// it is.
 void TRuler::DragTo(int X) {
   const int Position = X + FDragOffset - FOrigin;  // in text-area pixels
+  auto Clamp = [](int Value, int Lowest, int Highest, int Current) {
+    return Lowest > Highest ? Current : std::max(Lowest, std::min(Value, Highest));
+  };
   switch (FDragging) {
-  case TMarker::Left: {
-    const int Lowest = std::max(0, -FFirst);
-    const int Highest = FDocWidth - FRight - MinTextWidth - std::max(0, FFirst);
-    FLeft = std::max(Lowest, std::min(Position, Highest));
+  case TMarker::Left:
+    FLeft = Clamp(Position, std::max(0, -FFirst),
+                  FDocWidth - FRight - MinTextWidth - std::max(0, FFirst), FLeft);
     break;
-  }
-  case TMarker::First: {
-    const int Highest = FDocWidth - FRight - MinTextWidth;
-    FFirst = std::max(0, std::min(Position, Highest)) - FLeft;
+  case TMarker::First:
+    FFirst = Clamp(Position, 0, FDocWidth - FRight - MinTextWidth, FLeft + FFirst) - FLeft;
     break;
-  }
-  case TMarker::Right: {
-    const int Lowest = std::max(FLeft, FLeft + FFirst) + MinTextWidth;
-    FRight = FDocWidth - std::max(Lowest, std::min(Position, FDocWidth));
+  case TMarker::Right:
+    FRight = FDocWidth -
+             Clamp(Position, std::max(FLeft, FLeft + FFirst) + MinTextWidth, FDocWidth, FDocWidth - FRight);
     break;
-  }
   case TMarker::None: return;
   }
   update();

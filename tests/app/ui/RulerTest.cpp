@@ -145,6 +145,21 @@ TEST_F(RulerTest, DragRedrawsTheMarkerAndClicksElsewhereChangeNothing) {
   EXPECT_EQ(FRuler.LeftIndent(), 50);
 }
 
+TEST_F(RulerTest, TextAreaTooNarrowKeepsTheMarkers) {
+  // 20 pixels wide with 5 on each side leave less than the narrowest text: no marker moves,
+  // and none makes an indent negative.
+  FRuler.SetIndents(5, 5, 0, 20);
+  QSignalSpy Changed(&FRuler, &TRuler::IndentsChanged);
+  Drag({15, 2}, {12, 2});                          // first line
+  Drag({15, Bottom()}, {11, Bottom()});            // left
+  Drag({25, LowTriangle()}, {40, LowTriangle()});  // right
+  FRuler.SetIndents(0, 0, 0, 0);                   // no text area yet
+  Drag({10, LowTriangle()}, {200, LowTriangle()});
+  EXPECT_TRUE(Changed.isEmpty());
+  EXPECT_EQ(FRuler.RightIndent(), 0);
+  EXPECT_EQ(FRuler.LeftIndent(), 0);
+}
+
 TEST_F(RulerTest, EachMarkerHasItsHint) {
   FRuler.SetHintTexts("Left Indent", "Right Indent", "First Indent");
   EXPECT_EQ(FRuler.HintAt({80, 2}), "First Indent");
