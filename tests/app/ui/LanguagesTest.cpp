@@ -12,14 +12,16 @@
 namespace mvx::app {
 namespace {
 
-// The numbers the main window, its dialogs and the print and PDF windows take texts by.
+// The numbers the main window, its dialogs, the ruler and the print and PDF windows take texts
+// by.
 const int WindowNumbers[] = {
     1,   2,   3,   4,   5,   6,   7,   9,   10,  14,  17,  18,  19,  20,  21,  22,  23,  24,
     25,  28,  30,  31,  32,  33,  58,  59,  60,  63,  77,  111, 130, 188, 189, 191, 210, 222,
     223, 226, 227, 229, 230, 231, 232, 233, 234, 291, 292, 321, 349, 350, 383, 387, 407, 408,
     409, 413, 414, 432, 542, 554, 555, 556, 557, 560, 561, 562, 563, 594, 597, 598, 599, 600,
     601, 602, 603, 605, 606, 608, 610, 612, 614, 615, 616, 617, 619, 621, 622, 623, 624, 625,
-    647, 650, 657, 661, 667, 668, 669, 670, 672, 673, 675, 676, 677, 678, 679};
+    647, 650, 657, 661, 667, 668, 669, 670, 672, 673, 675, 676, 677, 678, 679,
+    790, 791, 792};  // the ruler's hints
 
 // The action pack's captions and hints: pairs of a caption and the hint after it.
 std::vector<int> ActionNumbers() {
