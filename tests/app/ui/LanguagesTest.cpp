@@ -185,7 +185,7 @@ TEST(LanguageTables, EachLanguageKeepsItsCharacterSet) {
   for (const Case& C : Cases) {
     Tables.Select(C.Language);
     EXPECT_EQ(Tables.Charset(), C.Charset) << C.Language;
-    // Every table holds at least its own name for the menus.
+    // Every table holds texts of its own, the File menu at least.
     EXPECT_TRUE(TLanguageTables::HasOwnText(C.Language, 1)) << C.Language;
   }
 }
