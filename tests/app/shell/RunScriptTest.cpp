@@ -60,6 +60,72 @@ std::vector<std::string> Listeners(int Port) {
   return Addresses;
 }
 
+// scripts/run with the probe as the program, in its own process group so that stopping the
+// test stops the server and the program too; stopped (the whole group) when it goes.
+class TScript {
+public:
+  TScript(QProcessEnvironment Env, const std::string& WorkingFolder, const QStringList& Arguments) {
+    Env.insert("MVX_RUN_PROGRAM", QString::fromStdString(mvx::test::ProbePath()));
+    FProcess.setProcessEnvironment(Env);
+    FProcess.setWorkingDirectory(QString::fromStdString(WorkingFolder));
+    FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    FProcess.setChildProcessModifier([] { ::setsid(); });
+    FProcess.start("bash", QStringList{QString::fromStdString(mvx::test::SourceDir() + "/scripts/run")} + Arguments);
+    if (FProcess.waitForStarted(10000))
+      FGroup = FProcess.processId();
+  }
+  ~TScript() {
+    if (FProcess.state() == QProcess::NotRunning || FGroup <= 0)
+      return;
+    ::kill(pid_t(-FGroup), SIGTERM);
+    if (!FProcess.waitForFinished(20000))
+      ::kill(pid_t(-FGroup), SIGKILL);
+    FProcess.waitForFinished(5000);
+  }
+  TScript(const TScript&) = delete;
+  TScript& operator=(const TScript&) = delete;
+
+  bool Started() const { return FGroup > 0; }
+  // The script's output lines until the program reports its window painted (at most a
+  // minute); the last line is then "shown".
+  QStringList LinesUntilShown() {
+    QStringList Lines;
+    const QDeadlineTimer Deadline(60000);
+    while (!Lines.contains("shown") && !Deadline.hasExpired() && FProcess.state() != QProcess::NotRunning) {
+      if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(int(std::max<qint64>(1, Deadline.remainingTime()))))
+        continue;
+      while (FProcess.canReadLine())
+        Lines << QString::fromLocal8Bit(FProcess.readLine()).trimmed();
+    }
+    return Lines;
+  }
+  std::string Errors() { return FProcess.readAllStandardError().toStdString(); }
+  // Stops the script as Ctrl+C or kill would (the script alone gets the signal).
+  bool Terminate() {
+    ::kill(pid_t(FGroup), SIGTERM);
+    return FProcess.waitForFinished(20000);
+  }
+
+private:
+  QProcess FProcess;
+  qint64 FGroup = 0;
+};
+
+TEST(RunScript, WithADisplayRunsTheProgramThereOnTheWelcomeDocument) {
+  MVX_REQUIRE_TOOL("bash");
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert("DISPLAY", ":99");  // not used: the probe runs on the offscreen platform
+  Env.insert("QT_QPA_PLATFORM", "offscreen");
+  TempDir Cwd;
+  TScript Script(Env, Cwd.Path(), {});
+  ASSERT_TRUE(Script.Started());
+  const QStringList Lines = Script.LinesUntilShown();
+  ASSERT_TRUE(Lines.contains("shown")) << Lines.join('\n').toStdString() << Script.Errors();
+  EXPECT_EQ(Lines, QStringList({"file " + QString::fromStdString(mvx::test::SourceDir()) +
+                                    "/resources/samples/welcome.mvd",
+                                "shown"}));
+}
+
 TEST(RunScript, WithoutADisplayServesTheWindowByVncOnLoopbackAlone) {
   for (const char* Tool : {"bash", "Xvnc", "vncpasswd", "xauth", "mcookie", "ss"})
     MVX_REQUIRE_TOOL(Tool);
@@ -67,41 +133,13 @@ TEST(RunScript, WithoutADisplayServesTheWindowByVncOnLoopbackAlone) {
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.remove("DISPLAY");
   Env.remove("WAYLAND_DISPLAY");
-  Env.insert("MVX_RUN_PROGRAM", QString::fromStdString(mvx::test::ProbePath()));
   Env.insert("TMPDIR", QString::fromStdString(Tmp.Path()));
-
-  QProcess Script;
-  Script.setProcessEnvironment(Env);
-  Script.setProcessChannelMode(QProcess::SeparateChannels);
-  // Its own process group, so that stopping the test stops the server and the program too.
-  Script.setChildProcessModifier([] { ::setsid(); });
-  Script.start("bash", {QString::fromStdString(mvx::test::SourceDir() + "/scripts/run")});
-  ASSERT_TRUE(Script.waitForStarted(10000));
-  const qint64 Group = Script.processId();
-  struct TStop {
-    QProcess& Script;
-    qint64 Group;
-    ~TStop() {
-      if (Script.state() == QProcess::NotRunning)
-        return;
-      ::kill(pid_t(-Group), SIGTERM);
-      if (!Script.waitForFinished(20000))
-        ::kill(pid_t(-Group), SIGKILL);
-      Script.waitForFinished(5000);
-    }
-  } Stop{Script, Group};
-
-  // Lines until the program reports its window painted, at most a minute.
-  QStringList Lines;
-  const QDeadlineTimer Deadline(60000);
-  while (!Lines.contains("shown") && !Deadline.hasExpired() && Script.state() != QProcess::NotRunning) {
-    if (!Script.canReadLine() && !Script.waitForReadyRead(int(std::max<qint64>(1, Deadline.remainingTime()))))
-      continue;
-    while (Script.canReadLine())
-      Lines << QString::fromLocal8Bit(Script.readLine()).trimmed();
-  }
-  ASSERT_TRUE(Lines.contains("shown")) << Lines.join('\n').toStdString() << "\n"
-                                       << Script.readAllStandardError().toStdString();
+  // A FILE named relative to where the script starts.
+  TScript Script(Env, Tmp.Path(), {"letter.mvd"});
+  ASSERT_TRUE(Script.Started());
+  const QStringList Lines = Script.LinesUntilShown();
+  ASSERT_TRUE(Lines.contains("shown")) << Lines.join('\n').toStdString() << "\n" << Script.Errors();
+  EXPECT_TRUE(Lines.contains("file " + QString::fromStdString(Tmp.File("letter.mvd")))) << Lines.join('\n').toStdString();
   EXPECT_EQ(Lines.value(0),
             "scripts/run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): serving the window by VNC on "
             "127.0.0.1");
@@ -135,8 +173,7 @@ TEST(RunScript, WithoutADisplayServesTheWindowByVncOnLoopbackAlone) {
   EXPECT_EQ(StateFolders, 1);
 
   // Stopping the script stops the server and removes what it made.
-  ::kill(pid_t(Group), SIGTERM);
-  ASSERT_TRUE(Script.waitForFinished(20000));
+  ASSERT_TRUE(Script.Terminate());
   EXPECT_TRUE(Listeners(Port).empty());
   for (const auto& Entry : fs::directory_iterator(Tmp.Path()))
     EXPECT_NE(Entry.path().filename().string().rfind("mvx-run.", 0), 0u) << Entry.path();
