@@ -183,9 +183,9 @@ TShellFolders SetUpShellFolders(std::string& Warning) {
   Folders.Settings = AppData + "MVX/";
   Folders.SettingsUsable = MakeFolder(Folders.Settings, Reason);
   if (Folders.SettingsUsable && !MakeSharedWorkFolder(Folders.Settings, Folders, Reason))
-    Warning = "mvx: no work folder in " + Folders.Settings + "Work/ (" + Reason + "); a private one is used";
+    Warning = "no work folder in " + Folders.Settings + "Work/ (" + Reason + "); a private one is used";
   if (!Folders.SettingsUsable)
-    Warning = "mvx: the settings folder " + Folders.Settings + " cannot be made (" + Reason +
+    Warning = "the settings folder " + Folders.Settings + " cannot be made (" + Reason +
               "); settings are not saved in this run";
   if (Folders.WorkLock < 0) {
     // Without a settings folder of our own, a private folder in the temporary folder.

@@ -192,7 +192,7 @@ TEST_F(ShellFolders, WithoutASettingsFolderSettingsAreUnsavedAndWorkIsPrivate) {
     const TShellFolders F = SetUpFolders(&Warning);
     EXPECT_FALSE(F.SettingsUsable);
     EXPECT_NE(Warning.find(Config + "/MVX/"), std::string::npos) << Warning;
-    EXPECT_TRUE(StartsWith(Warning, "mvx: ")) << Warning;
+    EXPECT_TRUE(StartsWith(Warning, "the settings folder ")) << Warning;
     EXPECT_EQ(Warning.find('\n'), std::string::npos) << Warning;
     EXPECT_TRUE(StartsWith(F.Work, Tmp + "/mvx-work-")) << F.Work;
     EXPECT_EQ(ModeOf(F.Work), 0700);
@@ -203,6 +203,18 @@ TEST_F(ShellFolders, WithoutASettingsFolderSettingsAreUnsavedAndWorkIsPrivate) {
     RemoveWorkFolder(F);
     EXPECT_FALSE(fs::exists(F.Work));
   }
+}
+
+TEST_F(ShellFolders, WithoutAWorkFolderBesideTheSettingsWorkIsPrivateAndSettingsStay) {
+  fs::create_directories(Config + "/MVX");
+  mvx::test::WriteFileBytes(Config + "/MVX/Work", "not a folder");
+  std::string Warning;
+  const TShellFolders F = SetUpFolders(&Warning);
+  EXPECT_TRUE(F.SettingsUsable);
+  EXPECT_TRUE(StartsWith(Warning, "no work folder in " + Config + "/MVX/Work/")) << Warning;
+  EXPECT_TRUE(StartsWith(F.Work, Tmp + "/mvx-work-")) << F.Work;
+  RemoveWorkFolder(F);
+  EXPECT_EQ(mvx::test::ReadFileBytes(Config + "/MVX/Work"), "not a folder");
 }
 
 TEST_F(ShellFolders, DocumentAndExtractFoldersFallBackWhenTheyCannotBeMade) {
