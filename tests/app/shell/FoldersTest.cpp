@@ -27,9 +27,13 @@ int ModeOf(const std::string& Path) {
   return ::stat(Path.c_str(), &St) == 0 ? int(St.st_mode & 07777) : -1;
 }
 
-bool IsFolder(const std::string& Path) { return fs::is_directory(Path); }
+bool IsFolder(const std::string& Path) {
+  return fs::is_directory(Path);
+}
 
-bool StartsWith(const std::string& S, const std::string& Prefix) { return S.compare(0, Prefix.size(), Prefix) == 0; }
+bool StartsWith(const std::string& S, const std::string& Prefix) {
+  return S.compare(0, Prefix.size(), Prefix) == 0;
+}
 
 // A user whose home, configuration and temporary folders are fresh test folders.
 class ShellFolders : public ::testing::Test {
@@ -43,8 +47,9 @@ protected:
   void SetUp() override {
     fs::create_directories(Home);
     fs::create_directories(Tmp);
-    Env = std::make_unique<ScopedEnv>(std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
-        {"HOME", Home}, {"XDG_CONFIG_HOME", Config}, {"TMPDIR", Tmp}});
+    Env = std::make_unique<ScopedEnv>(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
+            {"HOME", Home}, {"XDG_CONFIG_HOME", Config}, {"TMPDIR", Tmp}});
   }
 
   TShellFolders SetUpFolders(std::string* WarningOut = nullptr) {

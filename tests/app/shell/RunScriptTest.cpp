@@ -70,7 +70,9 @@ public:
     FProcess.setWorkingDirectory(QString::fromStdString(WorkingFolder));
     FProcess.setProcessChannelMode(QProcess::SeparateChannels);
     FProcess.setChildProcessModifier([] { ::setsid(); });
-    FProcess.start("bash", QStringList{QString::fromStdString(mvx::test::SourceDir() + "/scripts/run")} + Arguments);
+    FProcess.start("bash",
+                   QStringList{QString::fromStdString(mvx::test::SourceDir() + "/scripts/run")} +
+                       Arguments);
     if (FProcess.waitForStarted(10000))
       FGroup = FProcess.processId();
   }
@@ -91,8 +93,10 @@ public:
   QStringList LinesUntilShown() {
     QStringList Lines;
     const QDeadlineTimer Deadline(60000);
-    while (!Lines.contains("shown") && !Deadline.hasExpired() && FProcess.state() != QProcess::NotRunning) {
-      if (!FProcess.canReadLine() && !FProcess.waitForReadyRead(int(std::max<qint64>(1, Deadline.remainingTime()))))
+    while (!Lines.contains("shown") && !Deadline.hasExpired() &&
+           FProcess.state() != QProcess::NotRunning) {
+      if (!FProcess.canReadLine() &&
+          !FProcess.waitForReadyRead(int(std::max<qint64>(1, Deadline.remainingTime()))))
         continue;
       while (FProcess.canReadLine())
         Lines << QString::fromLocal8Bit(FProcess.readLine()).trimmed();
@@ -139,11 +143,13 @@ TEST(RunScript, WithoutADisplayServesTheWindowByVncOnLoopbackAlone) {
   ASSERT_TRUE(Script.Started());
   const QStringList Lines = Script.LinesUntilShown();
   ASSERT_TRUE(Lines.contains("shown")) << Lines.join('\n').toStdString() << "\n" << Script.Errors();
-  EXPECT_TRUE(Lines.contains("file " + QString::fromStdString(Tmp.File("letter.mvd")))) << Lines.join('\n').toStdString();
-  EXPECT_EQ(Lines.value(0),
-            "scripts/run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): serving the window by VNC on "
-            "127.0.0.1");
-  const QRegularExpression Served(R"(^scripts/run: VNC on 127\.0\.0\.1:(\d+) \(display :(\d+)\), password (\S{8})$)");
+  EXPECT_TRUE(Lines.contains("file " + QString::fromStdString(Tmp.File("letter.mvd"))))
+      << Lines.join('\n').toStdString();
+  EXPECT_EQ(Lines.value(0), "scripts/run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                            "serving the window by VNC on "
+                            "127.0.0.1");
+  const QRegularExpression Served(
+      R"(^scripts/run: VNC on 127\.0\.0\.1:(\d+) \(display :(\d+)\), password (\S{8})$)");
   QRegularExpressionMatch Match;
   for (const QString& Line : Lines)
     if (const QRegularExpressionMatch M = Served.match(Line); M.hasMatch())

@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "mime") == 0) {
     const QMimeDatabase Database;
     for (int I = 2; I < argc; ++I)
-      std::printf("%s\n", qPrintable(Database.mimeTypeForFile(QString::fromLocal8Bit(argv[I]), QMimeDatabase::MatchExtension).name()));
+      std::printf("%s\n", qPrintable(Database
+                                         .mimeTypeForFile(QString::fromLocal8Bit(argv[I]),
+                                                          QMimeDatabase::MatchExtension)
+                                         .name()));
     return 0;
   }
   std::printf("file %s\n", argc >= 2 ? argv[1] : "");
