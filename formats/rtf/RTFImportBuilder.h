@@ -179,7 +179,7 @@ private:
     uint8_t Style = 0, StyleEx = 0, UnderlineKind = 0;
     int32_t CharScaleX = 0, CharSpacing = 0;
     uint8_t SubSuperScript = 0;
-    int32_t VShift = 0;
+    int32_t VShift = 0, UpDownProportion = 0;
     bool Unicode = false, Hyperlink = false, NoteReference = false;
     friend bool operator==(const TTextStyleKey&, const TTextStyleKey&) = default;
   };

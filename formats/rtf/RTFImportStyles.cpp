@@ -331,10 +331,11 @@ int32_t TMVRTFDocumentBuilder::ChooseTextStyle(bool Unicode, bool Hyperlink, boo
   if (FSettings.TextStyleMode() == mvrsUseSpecified || FStyle == nullptr)
     return DefaultTextStyle();
   const TMVRTFCharProperties& Char = FReader->State().CharProps;
-  const TTextStyleKey Key{Char.FontIndex,   Char.FontNameOverride, Char.Size,         Char.Color,
-                          Char.BackColor,   Char.UnderlineColor,   Char.Style,        Char.StyleEx,
-                          Char.UnderlineKind, Char.CharScaleX,     Char.CharSpacing,  Char.SubSuperScript,
-                          Char.VShift,      Unicode,               Hyperlink,         NoteReference};
+  const TTextStyleKey Key{Char.FontIndex,      Char.FontNameOverride, Char.Size,        Char.Color,
+                          Char.BackColor,      Char.UnderlineColor,   Char.Style,       Char.StyleEx,
+                          Char.UnderlineKind,  Char.CharScaleX,       Char.CharSpacing, Char.SubSuperScript,
+                          Char.VShift,         Char.UpDownProportion, Unicode,          Hyperlink,
+                          NoteReference};
   for (const auto& [Known, StyleNo] : FTextStyleCache)
     if (Known == Key)
       return StyleNo;
@@ -373,7 +374,10 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
     Charset = 0;
   if (Charset == 1)
     Charset = DefaultCharsetFor(FReader->CodePage(), FStyle->DefCodePage());
-  const int32_t Size = Char.Size == 0 ? 1 : Char.Size;
+  int32_t Size = Char.Size == 0 ? 1 : Char.Size;
+  // Raised or lowered text at the share of the size the file asks for (never above the size).
+  if (Char.VShift != 0 && Char.SubSuperScript == 0 && Char.UpDownProportion > 0)
+    Size = std::max(1, int32_t(Round(double(Size) * std::min(Char.UpDownProportion, 10000) / 10000.0)));
   Style.SetFontName(FontName);
   Style.SetCharset(Charset);
   Style.SetSize(Size);
