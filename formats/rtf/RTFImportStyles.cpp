@@ -13,6 +13,7 @@
 #include "platform/StringList.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "platform/graphics/Font.h"
 
 namespace {
 
@@ -321,6 +322,13 @@ std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font) {
   return mvx::WideToUtf8(mvx::AnsiToWide(Page, Font.Name));
 }
 
+void DeclareFontFamily(const TMVRTFFont& Font, const std::string& Name) {
+  // The family numbers 1 to 5 are the catalogue's kinds in the high nibble; \fnil, \ftech and
+  // \fbidi say nothing about the look.
+  if (Font.Family >= 1 && Font.Family <= 5)
+    DeclareFaceFamily(Name, uint8_t(Font.Family << 4));
+}
+
 int32_t TMVRTFDocumentBuilder::DefaultTextStyle() const {
   return FSettings.TextStyleMode() == mvrsUseSpecified ? FSettings.TextStyleNo() : 0;
 }
@@ -362,8 +370,10 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
   std::string FontName = First.FontName();
   uint8_t Charset = First.Charset();
   if (Char.FontIndex >= 0 && size_t(Char.FontIndex) < Fonts.size()) {
-    FontName = FontNameText(*FReader, Fonts[size_t(Char.FontIndex)]);
-    Charset = Fonts[size_t(Char.FontIndex)].Charset;
+    const TMVRTFFont& Font = Fonts[size_t(Char.FontIndex)];
+    FontName = FontNameText(*FReader, Font);
+    Charset = Font.Charset;
+    DeclareFontFamily(Font, FontName);
   }
   if (!Char.FontNameOverride.empty()) {
     FontName = Char.FontNameOverride;
