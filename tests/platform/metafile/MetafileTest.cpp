@@ -810,8 +810,9 @@ namespace {
 constexpr int32_t TurnedSize = 160;
 
 // The EMF of Draw with a world transform that turns the page by Degrees about its centre
-// (clockwise on the screen) set right after the header.
-TMetafile TurnedRecording(const std::function<void(TCanvas&)>& Draw, double Degrees) {
+// (clockwise on the screen) set right after the header, and the arc direction set to
+// ArcDirection (1 counter-clockwise, 2 clockwise).
+TMetafile TurnedRecording(const std::function<void(TCanvas&)>& Draw, double Degrees, uint32_t ArcDirection) {
   TMetafile Recorded = Record(Draw, TurnedSize, TurnedSize);
   std::string Emf = Recorded.EnhancedData();
   const double A = Degrees * 3.14159265358979323846 / 180, C = TurnedSize / 2.0;
@@ -821,12 +822,16 @@ TMetafile TurnedRecording(const std::function<void(TCanvas&)>& Draw, double Degr
   Put32(Record, 0, EMR_SETWORLDTRANSFORM);
   Put32(Record, 4, 32);
   std::memcpy(Record.data() + 8, Form, sizeof Form);
+  std::string Direction(12, '\0');
+  Put32(Direction, 0, EMR_SETARCDIRECTION);
+  Put32(Direction, 4, 12);
+  Put32(Direction, 8, ArcDirection);
   const uint32_t HeaderSize = uint8_t(Emf[4]) | uint8_t(Emf[5]) << 8;
-  Emf.insert(HeaderSize, Record);
+  Emf.insert(HeaderSize, Record + Direction);
   Put32(Emf, 48, uint32_t(Emf.size()));
   uint32_t Records = 0;
   std::memcpy(&Records, Emf.data() + 52, 4);
-  Put32(Emf, 52, Records + 1);
+  Put32(Emf, 52, Records + 2);
   return Load(Emf);
 }
 
@@ -857,21 +862,28 @@ TEST(Metafile, BoxedShapesTurnWithTheWorldTransform) {
   const QRectF Box(30.5, 55.5, 99, 49);  // the outline through the pixels of 30..129, 55..104
   struct TCase {
     const char* Name;
+    uint32_t ArcDirection;
     std::function<void(TCanvas&)> Draw;
     std::function<void(QPainter&)> Reference;
   };
   const TCase Cases[] = {
-      {"round rectangle", [](TCanvas& C) { C.RoundRect(30, 55, 130, 105, 40, 24); },
+      {"round rectangle", 1, [](TCanvas& C) { C.RoundRect(30, 55, 130, 105, 40, 24); },
        [&](QPainter& P) { P.drawRoundedRect(Box, 20, 12); }},
-      {"ellipse", [](TCanvas& C) { C.Ellipse(30, 55, 130, 105); }, [&](QPainter& P) { P.drawEllipse(Box); }},
-      {"rectangle", [](TCanvas& C) { C.Rectangle(30, 55, 130, 105); }, [&](QPainter& P) { P.drawRect(Box); }},
+      {"ellipse", 1, [](TCanvas& C) { C.Ellipse(30, 55, 130, 105); }, [&](QPainter& P) { P.drawEllipse(Box); }},
+      {"rectangle", 1, [](TCanvas& C) { C.Rectangle(30, 55, 130, 105); }, [&](QPainter& P) { P.drawRect(Box); }},
       // From the right end of the box counter-clockwise to its top.
-      {"arc", [](TCanvas& C) { C.Arc(30, 55, 130, 105, 130, 80, 80, 55); },
+      {"arc", 1, [](TCanvas& C) { C.Arc(30, 55, 130, 105, 130, 80, 80, 55); },
        [&](QPainter& P) { P.drawArc(Box, 0, 90 * 16); }},
-      {"pie", [](TCanvas& C) { C.Pie(30, 55, 130, 105, 130, 80, 80, 55); },
+      {"pie", 1, [](TCanvas& C) { C.Pie(30, 55, 130, 105, 130, 80, 80, 55); },
        [&](QPainter& P) { P.drawPie(Box, 0, 90 * 16); }},
-      {"chord", [](TCanvas& C) { C.Chord(30, 55, 130, 105, 130, 80, 80, 55); },
+      {"chord", 1, [](TCanvas& C) { C.Chord(30, 55, 130, 105, 130, 80, 80, 55); },
        [&](QPainter& P) { P.drawChord(Box, 0, 90 * 16); }},
+      // The same quarter from the top clockwise to the right end; the other three quarters
+      // counter-clockwise.
+      {"clockwise arc", 2, [](TCanvas& C) { C.Arc(30, 55, 130, 105, 80, 55, 130, 80); },
+       [&](QPainter& P) { P.drawArc(Box, 0, 90 * 16); }},
+      {"the rest of the pie", 1, [](TCanvas& C) { C.Pie(30, 55, 130, 105, 80, 55, 130, 80); },
+       [&](QPainter& P) { P.drawPie(Box, 90 * 16, 270 * 16); }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -882,7 +894,7 @@ TEST(Metafile, BoxedShapesTurnWithTheWorldTransform) {
           Canvas.Brush().SetColor(0x0000FF);  // red
           Case.Draw(Canvas);
         },
-        30);
+        30, Case.ArcDirection);
     const QImage Played = Play(Turned, TurnedSize, TurnedSize);
     QImage Expected = WhiteImage(TurnedSize, TurnedSize);
     {
