@@ -150,10 +150,23 @@ void TMVRTFDocumentBuilder::Attach(TMVRTFReader& Reader) {
     Reader.OnNewUnicodeText = [this](TMVRTFReader&, const WideString& Text, TMVRTFPosition Position) {
       NewUnicodeText(Text, Position);
     };
-  if (!FSettings.IgnorePictures)
+  if (!FSettings.IgnorePictures) {
     Reader.OnNewPicture = [this](TMVRTFReader&, TMVRTFPicture* RTFPicture, std::unique_ptr<TGraphic>& Graphic,
                                  TMVRTFPosition Position, const std::string& FileName, bool& Inserted) {
       NewPicture(RTFPicture, Graphic, Position, FileName, Inserted);
+    };
+    // A picture named by its file is asked of the document (its viewer's handler) first; the
+    // file has no shown size to tell.
+    Reader.OnImportPicture = [this](TMVRTFReader&, const std::string& Location, std::unique_ptr<TGraphic>& Graphic,
+                                    bool& Invalid) { Graphic = FTarget.ImportPicture(Location, 0, 0, Invalid); };
+  }
+  // Progress only when someone listens: the reader then reports a large input block by block.
+  if (FTarget.HasProgressHandler())
+    Reader.OnProgress = [this](TMVRTFReader&, TMVRTFProgressStage Stage, uint8_t PercentDone) {
+      FTarget.DoProgress(mvloLoading, Stage == mvprtfprStarting  ? mvpstgStarting
+                                      : Stage == mvprtfprRunning ? mvpstgRunning
+                                                                 : mvpstgEnding,
+                         PercentDone);
     };
   if (!FSettings.IgnoreTables)
     Reader.OnTable = [this](TMVRTFReader&, TMVRTFTableEventKind Kind, bool& Processed) {

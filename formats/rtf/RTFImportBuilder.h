@@ -57,6 +57,10 @@ public:
 // The name of a font of the font table as the text styles keep it (UTF-8): its bytes are in the
 // code page of the font's character set, the document's for the default set.
 std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font);
+// Tells the font catalogue the kind the font table gives the face Name (\froman, \fswiss,
+// \fmodern, \fscript, \fdecor), so that where the face is not installed its text is drawn in
+// a face of that kind.
+void DeclareFontFamily(const TMVRTFFont& Font, const std::string& Name);
 
 // Made for every read; RTFImportTables.cpp and RTFImportLists.cpp define them.
 std::unique_ptr<TMVRTFTableBuilder> MakeRTFTableBuilder(TMVRTFDocumentBuilder& Builder);
@@ -179,7 +183,7 @@ private:
     uint8_t Style = 0, StyleEx = 0, UnderlineKind = 0;
     int32_t CharScaleX = 0, CharSpacing = 0;
     uint8_t SubSuperScript = 0;
-    int32_t VShift = 0;
+    int32_t VShift = 0, UpDownProportion = 0;
     bool Unicode = false, Hyperlink = false, NoteReference = false;
     friend bool operator==(const TTextStyleKey&, const TTextStyleKey&) = default;
   };

@@ -306,6 +306,7 @@ void TRTFListBuilder::SetFont(TLevelWanted& W, int32_t FontIndex) const {
   const TMVRTFFont& Font = Fonts[FontIndex >= 0 && size_t(FontIndex) < Fonts.size() ? size_t(FontIndex) : 0];
   W.FontName = FontNameText(FBuilder.Reader(), Font);
   W.Charset = Font.Charset;
+  DeclareFontFamily(Font, W.FontName);
 }
 
 // --- Old-style numbering --------------------------------------------------------------------------

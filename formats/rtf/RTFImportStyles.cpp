@@ -13,6 +13,7 @@
 #include "platform/StringList.h"
 #include "platform/Numbers.h"
 #include "platform/graphics/DeviceResolution.h"
+#include "platform/graphics/Font.h"
 
 namespace {
 
@@ -321,6 +322,13 @@ std::string FontNameText(const TMVRTFReader& Reader, const TMVRTFFont& Font) {
   return mvx::WideToUtf8(mvx::AnsiToWide(Page, Font.Name));
 }
 
+void DeclareFontFamily(const TMVRTFFont& Font, const std::string& Name) {
+  // The family numbers 1 to 5 are the catalogue's kinds in the high nibble; \fnil, \ftech and
+  // \fbidi say nothing about the look.
+  if (Font.Family >= 1 && Font.Family <= 5)
+    DeclareFaceFamily(Name, uint8_t(Font.Family << 4));
+}
+
 int32_t TMVRTFDocumentBuilder::DefaultTextStyle() const {
   return FSettings.TextStyleMode() == mvrsUseSpecified ? FSettings.TextStyleNo() : 0;
 }
@@ -331,10 +339,11 @@ int32_t TMVRTFDocumentBuilder::ChooseTextStyle(bool Unicode, bool Hyperlink, boo
   if (FSettings.TextStyleMode() == mvrsUseSpecified || FStyle == nullptr)
     return DefaultTextStyle();
   const TMVRTFCharProperties& Char = FReader->State().CharProps;
-  const TTextStyleKey Key{Char.FontIndex,   Char.FontNameOverride, Char.Size,         Char.Color,
-                          Char.BackColor,   Char.UnderlineColor,   Char.Style,        Char.StyleEx,
-                          Char.UnderlineKind, Char.CharScaleX,     Char.CharSpacing,  Char.SubSuperScript,
-                          Char.VShift,      Unicode,               Hyperlink,         NoteReference};
+  const TTextStyleKey Key{Char.FontIndex,      Char.FontNameOverride, Char.Size,        Char.Color,
+                          Char.BackColor,      Char.UnderlineColor,   Char.Style,       Char.StyleEx,
+                          Char.UnderlineKind,  Char.CharScaleX,       Char.CharSpacing, Char.SubSuperScript,
+                          Char.VShift,         Char.UpDownProportion, Unicode,          Hyperlink,
+                          NoteReference};
   for (const auto& [Known, StyleNo] : FTextStyleCache)
     if (Known == Key)
       return StyleNo;
@@ -361,8 +370,10 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
   std::string FontName = First.FontName();
   uint8_t Charset = First.Charset();
   if (Char.FontIndex >= 0 && size_t(Char.FontIndex) < Fonts.size()) {
-    FontName = FontNameText(*FReader, Fonts[size_t(Char.FontIndex)]);
-    Charset = Fonts[size_t(Char.FontIndex)].Charset;
+    const TMVRTFFont& Font = Fonts[size_t(Char.FontIndex)];
+    FontName = FontNameText(*FReader, Font);
+    Charset = Font.Charset;
+    DeclareFontFamily(Font, FontName);
   }
   if (!Char.FontNameOverride.empty()) {
     FontName = Char.FontNameOverride;
@@ -373,7 +384,10 @@ void TMVRTFDocumentBuilder::FillTextStyle(TFontInfo& Style, bool Unicode, bool H
     Charset = 0;
   if (Charset == 1)
     Charset = DefaultCharsetFor(FReader->CodePage(), FStyle->DefCodePage());
-  const int32_t Size = Char.Size == 0 ? 1 : Char.Size;
+  int32_t Size = Char.Size == 0 ? 1 : Char.Size;
+  // Raised or lowered text at the share of the size the file asks for (never above the size).
+  if (Char.VShift != 0 && Char.SubSuperScript == 0 && Char.UpDownProportion > 0)
+    Size = std::max(1, int32_t(Round(double(Size) * std::min(Char.UpDownProportion, 10000) / 10000.0)));
   Style.SetFontName(FontName);
   Style.SetCharset(Charset);
   Style.SetSize(Size);

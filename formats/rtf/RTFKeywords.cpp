@@ -89,6 +89,7 @@ constexpr TMVRTFsymbol RawTable[] = {
     {"expndtw", 0, false, P, ipropCharSpacing, C}, {"sub", 1, true, P, ipropSubSuper, C},
     {"super", 2, true, P, ipropSubSuper, C}, {"nosupersub", 0, true, P, ipropSubSuper, C},
     {"up", 6, false, P, ipropUp, C}, {"dn", 6, false, P, ipropDown, C},
+    {"updnprop", 0, false, P, ipropUpDownProportion, C},
     {"caps", 1, false, P, ipropCaps, C}, {"fs", 24, false, P, ipropFontSize, C},
     {"cf", 0, false, P, ipropColor, C}, {"chcbpat", 0, false, P, ipropBackColor, C},
     {"highlight", 0, false, P, ipropHighlight, C}, {"lang", 0, false, P, ipropLanguage, C},
@@ -271,7 +272,7 @@ constexpr TMVRTFsymbol RawTable[] = {
 };
 
 constexpr size_t EntryCount = sizeof(RawTable) / sizeof(RawTable[0]);
-static_assert(EntryCount == 389, "the keyword table has 389 entries");
+static_assert(EntryCount == 390, "the keyword table has 390 entries");
 
 // Byte order of keywords: std::string_view compares as unsigned chars.
 constexpr std::array<TMVRTFsymbol, EntryCount> SortedTable = [] {

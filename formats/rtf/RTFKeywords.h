@@ -136,9 +136,11 @@ enum TRTFPropertyCode : int32_t {
   // A cell's own padding (\clpadl ... and the units of each side, \clpadfl ...).
   ipropCellPaddL = 180, ipropCellPaddT = 181, ipropCellPaddR = 182, ipropCellPaddB = 183,
   ipropCellPaddFL = 184, ipropCellPaddFT = 185, ipropCellPaddFR = 186, ipropCellPaddFB = 187,
+  // The size of raised and lowered text (\updnprop, in hundredths of a percent of the size).
+  ipropUpDownProportion = 188,
 };
 
-// The whole table in keyword order (ordinal, case-sensitive): 389 entries.
+// The whole table in keyword order (ordinal, case-sensitive): 390 entries.
 int32_t KeywordCount();
 const TMVRTFsymbol& KeywordAt(int32_t Index);
 

@@ -353,7 +353,12 @@ uint8_t TMVRTFReader::DispatchKeyword(const std::string& Keyword, int32_t Param,
         if (Result != rtf_ec_OK)
           return Result;
       }
-      return ApplyProperty(Entry->Code, Value, HasParam && !Entry->UseDefault, Entry->Class);
+      const uint8_t Result = ApplyProperty(Entry->Code, Value, HasParam && !Entry->UseDefault, Entry->Class);
+      // The size of raised text comes as a group of its own, {\*\updnprop N}, before the \up
+      // or \dn it goes with: the group around it takes it.
+      if (Result == rtf_ec_OK && Ignorable && Entry->Code == ipropUpDownProportion && !FStack.empty())
+        FStack.back()->CharProps.UpDownProportion = FState.CharProps.UpDownProportion;
+      return Result;
     }
     case rtf_kwd_Special:
       return ApplySpecial(*Entry, Param);

@@ -258,6 +258,7 @@ uint8_t TMVRTFReader::ApplyCharProperty(int32_t Code, int32_t Value) {
     case ipropSubSuper: Char.SubSuperScript = uint8_t(Value); break;
     case ipropUp: Char.VShift = Value; break;
     case ipropDown: Char.VShift = Value == INT32_MIN ? INT32_MAX : -Value; break;
+    case ipropUpDownProportion: Char.UpDownProportion = Value < 0 ? 0 : Value; break;
     case ipropCaps: SetStyleBit(Char.StyleEx, rtf_fsex_AllCaps, Value != 0); break;
     case ipropFontSize: Char.Size = HalfPointsToPoints(Value); break;
     case ipropColor:

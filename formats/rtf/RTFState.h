@@ -140,6 +140,8 @@ struct TMVRTFCharProperties {
   int32_t CharScaleX = 100;
   uint8_t SubSuperScript = 0;  // 0 none, 1 subscript, 2 superscript
   int32_t VShift = 0;          // half-points
+  // The size of raised or lowered text in hundredths of a percent of Size; 0 keeps Size.
+  int32_t UpDownProportion = 0;
   int32_t CharSpacing = 0;     // twips
   int32_t Language = 0;
   AnsiString FontNameOverride;  // only while a SYMBOL field's character is delivered

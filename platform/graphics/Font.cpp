@@ -89,6 +89,8 @@ struct TCatalog {
   // fontconfig's answer for a face that is not installed, by lower-case name and pitch and
   // family: matching is far slower than a look-up, and layout asks for every run of text.
   std::map<std::pair<std::string, uint8_t>, std::string> Matched;
+  // The family kinds documents said faces are of (DeclareFaceFamily), by lower-case name.
+  std::map<std::string, uint8_t> DeclaredFamilies;
   // The faces fontconfig orders for a family and style (lower-case family, weight, italic),
   // with the characters each covers: where a character the family lacks is looked for.
   std::map<std::string, std::shared_ptr<const struct TFallbackOrder>> FallbackOrders;
@@ -332,6 +334,9 @@ std::string ResolveLocked(TCatalog& Cat, const std::string& FaceName, uint8_t Pi
   if (!Installed.empty())
     return Installed;
   const std::string Wanted = Lower(FaceName);
+  if ((PitchAndFamily & 0xF0) == FF_DONTCARE)
+    if (const auto Declared = Cat.DeclaredFamilies.find(Wanted); Declared != Cat.DeclaredFamilies.end())
+      PitchAndFamily = uint8_t(PitchAndFamily | Declared->second);
   for (const TFaceMapping& Mapping : FaceMappings)
     if (Wanted == Mapping.From) {
       Installed = InstalledFamily(Cat, Mapping.To);
@@ -1064,6 +1069,25 @@ std::string ResolveFontFamily(const std::string& FaceName, uint8_t PitchAndFamil
   TCatalog& Cat = Catalog();
   LoadCatalog(Cat);
   return ResolveLocked(Cat, FaceName, PitchAndFamily);
+}
+
+void DeclareFaceFamily(const std::string& FaceName, uint8_t Family) {
+  // Documents name few faces; a file naming thousands does not grow the table without end.
+  constexpr size_t MaxDeclaredFaces = 4096;
+  if (FaceName.empty() || Family < FF_ROMAN || Family > FF_DECORATIVE || (Family & 0x0F) != 0)
+    return;
+  std::lock_guard<std::mutex> Guard(CatalogLock());
+  TCatalog& Cat = Catalog();
+  if (Cat.DeclaredFamilies.size() >= MaxDeclaredFaces)
+    return;
+  const std::string Name = Lower(FaceName);
+  if (!Cat.DeclaredFamilies.try_emplace(Name, Family).second)
+    return;
+  // Handles of the face realised before are made again with the kind when next asked for; the
+  // key of a handle begins with the lower-case face name and a bar.
+  const std::string Prefix = Name + '|';
+  for (auto It = Cat.Handles.lower_bound(Prefix); It != Cat.Handles.end() && It->first.starts_with(Prefix);)
+    It = Cat.Handles.erase(It);
 }
 
 bool RegisterFontFile(const std::string& FileName) {

@@ -47,6 +47,13 @@ inline constexpr int32_t FW_BOLD = 700;
 inline constexpr uint8_t DEFAULT_PITCH = 0;
 inline constexpr uint8_t FIXED_PITCH = 1;
 inline constexpr uint8_t VARIABLE_PITCH = 2;
+// The family kinds of the high nibble.
+inline constexpr uint8_t FF_DONTCARE = 0x00;
+inline constexpr uint8_t FF_ROMAN = 0x10;
+inline constexpr uint8_t FF_SWISS = 0x20;
+inline constexpr uint8_t FF_MODERN = 0x30;
+inline constexpr uint8_t FF_SCRIPT = 0x40;
+inline constexpr uint8_t FF_DECORATIVE = 0x50;
 // In tmPitchAndFamily the pitch bits read the other way round, as GDI has them: TMPF_FIXED_PITCH
 // set means the font is NOT fixed pitch.
 inline constexpr uint8_t TMPF_FIXED_PITCH = 0x01;
@@ -363,6 +370,11 @@ bool FontFamilyInstalled(const std::string& FamilyName);
 // book face) and then the kind PitchAndFamily gives (fixed pitch and modern to monospace, roman
 // to serif, swiss to sans); DejaVu Sans (Mono, Serif) when fontconfig matches nothing installed.
 std::string ResolveFontFamily(const std::string& FaceName, uint8_t PitchAndFamily = 0);
+// What a document says about a face it names: its family kind (FF_ROMAN ... FF_DECORATIVE).
+// A logical font of that face without a family of its own then falls back by that kind when the
+// face is not installed, as if it had asked for it. The first kind said for a face stays (a face
+// is of one kind, whichever document names it); FF_DONTCARE and other values say nothing.
+void DeclareFaceFamily(const std::string& FaceName, uint8_t Family);
 
 // Registers a font file for this process (tests register the fixed-metrics test font with it).
 // Returns false when the file is not a usable font.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 // Coordinates handed to the canvas stay within a billion units, so that a canvas's own
 // arithmetic on them (widths, pen growth) cannot overflow whatever a file says.
 constexpr double CoordinateLimit = 1e9;
+constexpr double Pi = std::numbers::pi;
 
 int32_t Clamp32(double Value) {
   if (!(Value == Value))  // NaN from a degenerate transform
@@ -103,6 +105,79 @@ private:
   }
   double SizeX() const { return std::fabs(FState.ScaleX() * FScaleX); }
   double SizeY() const { return std::fabs(FState.ScaleY() * FScaleY); }
+
+  // --- Outlines of boxed shapes ---------------------------------------------------------------
+  // A world transform that turns or shears the page makes the box of a record no box on the
+  // device: the outline of the shape is made in logical units and mapped point by point.
+  bool Turned() const {
+    const TXForm& W = FState.DC.World;
+    return W.eM12 != 0 || W.eM21 != 0;
+  }
+  TPoint Logical(double X, double Y) const {
+    double DeviceX, DeviceY;
+    FState.ToDevice(X, Y, DeviceX, DeviceY);
+    return Map(DeviceX, DeviceY);
+  }
+  struct TEllipse {
+    double CX, CY, RX, RY;
+  };
+  static TEllipse EllipseIn(const TRect& Box) {
+    const double Left = std::min(Box.Left, Box.Right), Right = std::max(Box.Left, Box.Right);
+    const double Top = std::min(Box.Top, Box.Bottom), Bottom = std::max(Box.Top, Box.Bottom);
+    return TEllipse{(Left + Right) / 2, (Top + Bottom) / 2, (Right - Left) / 2, (Bottom - Top) / 2};
+  }
+  // Points of the ellipse E from the angle From over Sweep (radians of the ellipse's parameter;
+  // positive runs from the x axis towards the y axis), both ends included: about one for every
+  // two device pixels of the way, at most 1024 steps whatever the size.
+  void AddArc(std::vector<TPoint>& Out, const TEllipse& E, double From, double Sweep) const {
+    const double Wanted = std::fabs(Sweep) * std::max(E.RX * SizeX(), E.RY * SizeY()) / 2;
+    const int Steps = Wanted >= 1 ? int(std::min(std::ceil(Wanted), 1024.0)) : 1;
+    for (int I = 0; I <= Steps; ++I) {
+      const double A = From + Sweep * I / Steps;
+      Out.push_back(Logical(E.CX + E.RX * std::cos(A), E.CY + E.RY * std::sin(A)));
+    }
+  }
+  std::vector<TPoint> RectangleOutline(const TRect& Box) const {
+    return {Logical(double(Box.Left), double(Box.Top)), Logical(double(Box.Right), double(Box.Top)),
+            Logical(double(Box.Right), double(Box.Bottom)), Logical(double(Box.Left), double(Box.Bottom))};
+  }
+  std::vector<TPoint> EllipseOutline(const TRect& Box) const {
+    std::vector<TPoint> Out;
+    AddArc(Out, EllipseIn(Box), 0, 2 * Pi);
+    return Out;
+  }
+  // Corner ellipses of Width x Height (at most the box's size), clockwise from the top right
+  // corner.
+  std::vector<TPoint> RoundRectOutline(const TRect& Box, int32_t Width, int32_t Height) const {
+    const TEllipse Whole = EllipseIn(Box);
+    const double RX = std::min(std::fabs(double(Width)) / 2, Whole.RX);
+    const double RY = std::min(std::fabs(double(Height)) / 2, Whole.RY);
+    const double Left = Whole.CX - Whole.RX, Right = Whole.CX + Whole.RX;
+    const double Top = Whole.CY - Whole.RY, Bottom = Whole.CY + Whole.RY;
+    std::vector<TPoint> Out;
+    AddArc(Out, TEllipse{Right - RX, Top + RY, RX, RY}, -Pi / 2, Pi / 2);
+    AddArc(Out, TEllipse{Right - RX, Bottom - RY, RX, RY}, 0, Pi / 2);
+    AddArc(Out, TEllipse{Left + RX, Bottom - RY, RX, RY}, Pi / 2, Pi / 2);
+    AddArc(Out, TEllipse{Left + RX, Top + RY, RX, RY}, Pi, Pi / 2);
+    return Out;
+  }
+  // The arc of the box's ellipse between the rays from its centre through Start and End, in the
+  // arc direction of the state; a pie begins at the centre. Counter-clockwise runs towards
+  // smaller angles in logical units (a mapping that mirrors an axis shows it the other way).
+  std::vector<TPoint> ArcOutline(const TRect& Box, TPoint Start, TPoint End, bool Pie) const {
+    const TEllipse E = EllipseIn(Box);
+    auto AngleOf = [&](TPoint P) { return std::atan2((P.Y - E.CY) * E.RX, (P.X - E.CX) * E.RY); };
+    const double From = AngleOf(Start), To = AngleOf(End);
+    const bool Clockwise = FState.DC.ArcDirection == 2;
+    double Sweep = std::fmod(Clockwise ? To - From : From - To, 2 * Pi);
+    if (Sweep <= 0)
+      Sweep += 2 * Pi;  // the same ray twice is the whole ellipse
+    std::vector<TPoint> Out;
+    if (Pie)
+      Out.push_back(Logical(E.CX, E.CY));
+    AddArc(Out, E, From, Clockwise ? Sweep : -Sweep);
+    return Out;
+  }
 
   void ApplyPen() {
     const TEmfPen& P = FState.DC.Pen;
@@ -272,6 +347,11 @@ private:
     }
     case EMR_RECTANGLE:
     case EMR_ELLIPSE: {
+      if (Turned()) {
+        ApplyShape();
+        FCanvas.Polygon(R.Type == EMR_RECTANGLE ? RectangleOutline(R.RectL(8)) : EllipseOutline(R.RectL(8)));
+        return;
+      }
       const TRect Box = LogicalBox(R.RectL(8));
       ApplyShape();
       if (R.Type == EMR_RECTANGLE)
@@ -281,6 +361,11 @@ private:
       return;
     }
     case EMR_ROUNDRECT: {
+      if (Turned()) {
+        ApplyShape();
+        FCanvas.Polygon(RoundRectOutline(R.RectL(8), R.Int32(24), R.Int32(28)));
+        return;
+      }
       const TRect Box = LogicalBox(R.RectL(8));
       const int32_t W = Clamp32(R.Int32(24) * SizeX());
       const int32_t H = Clamp32(R.Int32(28) * SizeY());
@@ -291,6 +376,15 @@ private:
     case EMR_ARC:
     case EMR_CHORD:
     case EMR_PIE: {
+      if (Turned()) {
+        ApplyShape();
+        const std::vector<TPoint> Outline = ArcOutline(R.RectL(8), R.PointL(24), R.PointL(32), R.Type == EMR_PIE);
+        if (R.Type == EMR_ARC)
+          FCanvas.Polyline(Outline);
+        else
+          FCanvas.Polygon(Outline);
+        return;
+      }
       const TRect Box = LogicalBox(R.RectL(8));
       TPoint Start = Logical(R.PointL(24));
       TPoint End = Logical(R.PointL(32));
@@ -472,24 +566,12 @@ private:
       });
       return;
     }
-    case EMR_RECTANGLE: {
-      const TRect B = LogicalBox(R.RectL(8));
-      FFigures.push_back(TFigure{{{B.Left, B.Top}, {B.Right, B.Top}, {B.Right, B.Bottom}, {B.Left, B.Bottom}}, true});
+    case EMR_RECTANGLE:
+      FFigures.push_back(TFigure{RectangleOutline(R.RectL(8)), true});
       return;
-    }
-    case EMR_ELLIPSE: {
-      const TRect B = LogicalBox(R.RectL(8));
-      TFigure F;
-      F.Closed = true;
-      const double CX = (B.Left + B.Right) / 2.0, CY = (B.Top + B.Bottom) / 2.0;
-      const double RX = (B.Right - B.Left) / 2.0, RY = (B.Bottom - B.Top) / 2.0;
-      for (int I = 0; I < 64; ++I) {
-        const double A = I * 2 * 3.14159265358979323846 / 64;
-        F.Points.push_back(TPoint{Clamp32(CX + RX * std::cos(A)), Clamp32(CY + RY * std::sin(A))});
-      }
-      FFigures.push_back(std::move(F));
+    case EMR_ELLIPSE:
+      FFigures.push_back(TFigure{EllipseOutline(R.RectL(8)), true});
       return;
-    }
     default:
       // State records inside a path were applied already; other drawing is not part of it.
       return;

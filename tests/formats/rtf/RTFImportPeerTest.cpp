@@ -183,21 +183,25 @@ TEST(RTFImportPeers, PandocPicturesKeepTheirShownSize) {
   EXPECT_EQ(Sizes, (std::vector<std::pair<int32_t, int32_t>>{{Inch, Inch}, {Own, Own}}));
 }
 
-// The text of a flat OpenDocument text file whose body is Body.
-std::string FlatText(const std::string& Body) {
+// The text of a flat OpenDocument text file whose body is Body, with the automatic styles
+// Styles.
+std::string FlatText(const std::string& Body, const std::string& Styles = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
          " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
          " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
          " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+         " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+         " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
          " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
-         "<office:body><office:text>" +
-         Body + "</office:text></office:body></office:document>";
+         "<office:automatic-styles>" +
+         Styles + "</office:automatic-styles><office:body><office:text>" + Body +
+         "</office:text></office:body></office:document>";
 }
 
 // LibreOffice's RTF of a flat OpenDocument text, in Dir; empty when soffice made none.
-std::string LibreOfficeRTF(const mvx::test::TempDir& Dir, const std::string& Body) {
-  mvx::test::WriteFileBytes(Dir.File("in.fodt"), FlatText(Body));
+std::string LibreOfficeRTF(const mvx::test::TempDir& Dir, const std::string& Body, const std::string& Styles = "") {
+  mvx::test::WriteFileBytes(Dir.File("in.fodt"), FlatText(Body, Styles));
   mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf", "--outdir",
                       Dir.Path(), Dir.File("in.fodt")},
                      {}, 300);
@@ -238,6 +242,35 @@ TEST(RTFImportPeers, LibreOfficeFramesKeepPicturesAndTextBoxes) {
   ASSERT_TRUE(One >= 0 && Two > One && Boxed >= 0);
   EXPECT_TRUE(R.Doc.GetItem(One)->StartsParagraph());
   EXPECT_TRUE(R.Doc.GetItem(Two)->StartsParagraph());
+}
+
+// LibreOffice writes text raised or lowered by a share of the font's height at a smaller
+// size as that size's share of the text's size and the shift in half-points: the text is
+// read at the size and the height it was drawn at.
+TEST(RTFImportPeers, LibreOfficeRaisedTextKeepsItsSmallerSize) {
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  const std::string File = LibreOfficeRTF(
+      Dir,
+      "<text:p text:style-name=\"P\">Base<text:span text:style-name=\"R\">raised</text:span>"
+      "<text:span text:style-name=\"L\">lowered</text:span></text:p>",
+      "<style:style style:name=\"P\" style:family=\"paragraph\"><style:text-properties fo:font-size=\"20pt\"/>"
+      "</style:style><style:style style:name=\"R\" style:family=\"text\"><style:text-properties"
+      " style:text-position=\"33% 80%\"/></style:style><style:style style:name=\"L\" style:family=\"text\">"
+      "<style:text-properties style:text-position=\"-20% 60%\"/></style:style>");
+  if (File.empty())
+    GTEST_SKIP() << "soffice made no RTF";
+  TReadDocument R(File);
+  ASSERT_EQ(R.Result, 0);
+  const int32_t Base = R.Find(R.Doc, "Base"), Raised = R.Find(R.Doc, "raised"), Lowered = R.Find(R.Doc, "lowered");
+  ASSERT_TRUE(Base >= 0 && Raised > Base && Lowered > Raised);
+  EXPECT_EQ(R.StyleOf(Base).Size(), 20);
+  EXPECT_EQ(R.StyleOf(Base).VShift(), 0);
+  // 80% of 20 points, raised by a third of 20 points (13 half-points) in percent of 16 points.
+  EXPECT_EQ(R.StyleOf(Raised).Size(), 16);
+  EXPECT_EQ(R.StyleOf(Raised).VShift(), 41);
+  EXPECT_EQ(R.StyleOf(Lowered).Size(), 12);
+  EXPECT_EQ(R.StyleOf(Lowered).VShift(), -33);
 }
 
 // LibreOffice writes non-ASCII text as \u characters with single-byte stand-ins ("?" where the

@@ -467,6 +467,40 @@ TEST_F(RTFImportTest, StyleModes) {
 
 // The closest style prefers an unprotected one over a protected style of the same look; a
 // paragraph with keep-with-next matches a style whose only option is that.
+// Text raised or lowered with \up or \dn takes the share of the size that {\*\updnprop N} gives
+// (hundredths of a percent), within the group that gave it; the shift then counts in the
+// smaller size. Sub- and superscripts size themselves, and the share never grows the text.
+TEST_F(RTFImportTest, RaisedTextTakesTheSizeTheFileAsksFor) {
+  struct Case {
+    const char* Body;  // in a paragraph of 12-point text; the last run is the one looked at
+    int32_t Size;
+    int32_t VShift;
+    TMVSubSuperScriptType Type;
+  };
+  const Case Cases[] = {
+      {"{\\*\\updnprop8000}\\up8 y", 10, 40, mvsssNormal},
+      {"{\\*\\updnprop5800}\\dn6 y", 7, -43, mvsssNormal},
+      {"\\up8 y", 12, 33, mvsssNormal},
+      {"{\\*\\updnprop8000}\\super y", 12, 0, mvsssSuperScript},
+      {"{\\*\\updnprop8000}\\up0 y", 12, 0, mvsssNormal},
+      {"{\\*\\updnprop8000} y", 12, 0, mvsssNormal},
+      {"{{\\*\\updnprop8000}\\up8 x}\\up8 y", 12, 33, mvsssNormal},
+      {"{\\*\\updnprop8000}\\plain\\fs24\\up8 y", 12, 33, mvsssNormal},
+      {"{\\*\\updnprop20000}\\up8 y", 12, 33, mvsssNormal},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    Doc.Clear();
+    ASSERT_EQ(Read(std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a") + C.Body + "}"), 0);
+    const int32_t Last = Doc.GetItemCount() - 1;
+    ASSERT_TRUE(Doc.GetItemTextRaw(Last).ends_with("y"));
+    EXPECT_EQ(TextStyleOf(Last).Size(), C.Size);
+    EXPECT_EQ(TextStyleOf(Last).VShift(), C.VShift);
+    EXPECT_EQ(TextStyleOf(Last).SubSuperScriptType(), C.Type);
+    EXPECT_EQ(TextStyleOf(0).Size(), 12);
+  }
+}
+
 TEST_F(RTFImportTest, ClosestAndEqualStyleChoices) {
   TFontInfo* Protected = Sheet.TextStyles().Add();
   Protected->SetStyle({fsItalic});

@@ -1,9 +1,11 @@
 // Metafiles: the records a recording writes, the round trip through EMF and placeable WMF files
 // back onto an image, independent readers of the files, and malformed input.
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -799,4 +801,113 @@ TEST(Metafile, TextInAScriptTheFaceLacksPlaysBackWithItsGlyphs) {
   EXPECT_GT(Dark, 60);  // the letters are there
   TMetafile Recorded = Record(Draw);
   EXPECT_EQ(CountDifferentPixels(Direct, Play(Recorded)), 0);
+}
+
+// ---- shapes under a turning world transform -------------------------------------------------
+
+namespace {
+
+constexpr int32_t TurnedSize = 160;
+
+// The EMF of Draw with a world transform that turns the page by Degrees about its centre
+// (clockwise on the screen) set right after the header, and the arc direction set to
+// ArcDirection (1 counter-clockwise, 2 clockwise).
+TMetafile TurnedRecording(const std::function<void(TCanvas&)>& Draw, double Degrees, uint32_t ArcDirection) {
+  TMetafile Recorded = Record(Draw, TurnedSize, TurnedSize);
+  std::string Emf = Recorded.EnhancedData();
+  const double A = Degrees * 3.14159265358979323846 / 180, C = TurnedSize / 2.0;
+  const float Form[] = {float(std::cos(A)), float(std::sin(A)), float(-std::sin(A)), float(std::cos(A)),
+                        float(C - C * std::cos(A) + C * std::sin(A)), float(C - C * std::sin(A) - C * std::cos(A))};
+  std::string Record(32, '\0');
+  Put32(Record, 0, EMR_SETWORLDTRANSFORM);
+  Put32(Record, 4, 32);
+  std::memcpy(Record.data() + 8, Form, sizeof Form);
+  std::string Direction(12, '\0');
+  Put32(Direction, 0, EMR_SETARCDIRECTION);
+  Put32(Direction, 4, 12);
+  Put32(Direction, 8, ArcDirection);
+  const uint32_t HeaderSize = uint8_t(Emf[4]) | uint8_t(Emf[5]) << 8;
+  Emf.insert(HeaderSize, Record + Direction);
+  Put32(Emf, 48, uint32_t(Emf.size()));
+  uint32_t Records = 0;
+  std::memcpy(&Records, Emf.data() + 52, 4);
+  Put32(Emf, 52, Records + 2);
+  return Load(Emf);
+}
+
+// Pixels of one image whose colour is on no pixel at most one step away in the other, counted
+// both ways: outlines rasterised a pixel apart do not count, shapes in other places do.
+int Misplaced(const QImage& A, const QImage& B) {
+  auto OneWay = [](const QImage& From, const QImage& To) {
+    int Count = 0;
+    for (int Y = 0; Y < From.height(); ++Y)
+      for (int X = 0; X < From.width(); ++X) {
+        bool Near = false;
+        for (int DY = -1; DY <= 1 && !Near; ++DY)
+          for (int DX = -1; DX <= 1 && !Near; ++DX)
+            Near = To.valid(X + DX, Y + DY) && To.pixel(X + DX, Y + DY) == From.pixel(X, Y);
+        Count += Near ? 0 : 1;
+      }
+    return Count;
+  };
+  return OneWay(A, B) + OneWay(B, A);
+}
+
+}  // namespace
+
+// Boxed shapes played under a world transform that turns the page are drawn turned, as the
+// platform's painter draws the same shapes under the same turn: the box, the corners of a
+// round rectangle and the ends of arcs turn with the page.
+TEST(Metafile, BoxedShapesTurnWithTheWorldTransform) {
+  const QRectF Box(30.5, 55.5, 99, 49);  // the outline through the pixels of 30..129, 55..104
+  struct TCase {
+    const char* Name;
+    uint32_t ArcDirection;
+    std::function<void(TCanvas&)> Draw;
+    std::function<void(QPainter&)> Reference;
+  };
+  const TCase Cases[] = {
+      {"round rectangle", 1, [](TCanvas& C) { C.RoundRect(30, 55, 130, 105, 40, 24); },
+       [&](QPainter& P) { P.drawRoundedRect(Box, 20, 12); }},
+      {"ellipse", 1, [](TCanvas& C) { C.Ellipse(30, 55, 130, 105); }, [&](QPainter& P) { P.drawEllipse(Box); }},
+      {"rectangle", 1, [](TCanvas& C) { C.Rectangle(30, 55, 130, 105); }, [&](QPainter& P) { P.drawRect(Box); }},
+      // From the right end of the box counter-clockwise to its top.
+      {"arc", 1, [](TCanvas& C) { C.Arc(30, 55, 130, 105, 130, 80, 80, 55); },
+       [&](QPainter& P) { P.drawArc(Box, 0, 90 * 16); }},
+      {"pie", 1, [](TCanvas& C) { C.Pie(30, 55, 130, 105, 130, 80, 80, 55); },
+       [&](QPainter& P) { P.drawPie(Box, 0, 90 * 16); }},
+      {"chord", 1, [](TCanvas& C) { C.Chord(30, 55, 130, 105, 130, 80, 80, 55); },
+       [&](QPainter& P) { P.drawChord(Box, 0, 90 * 16); }},
+      // The same quarter from the top clockwise to the right end; the other three quarters
+      // counter-clockwise.
+      {"clockwise arc", 2, [](TCanvas& C) { C.Arc(30, 55, 130, 105, 80, 55, 130, 80); },
+       [&](QPainter& P) { P.drawArc(Box, 0, 90 * 16); }},
+      {"the rest of the pie", 1, [](TCanvas& C) { C.Pie(30, 55, 130, 105, 80, 55, 130, 80); },
+       [&](QPainter& P) { P.drawPie(Box, 90 * 16, 270 * 16); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMetafile Turned = TurnedRecording(
+        [&](TCanvas& Canvas) {
+          Canvas.Pen().SetColor(0x000000);
+          Canvas.Pen().SetWidth(1);
+          Canvas.Brush().SetColor(0x0000FF);  // red
+          Case.Draw(Canvas);
+        },
+        30, Case.ArcDirection);
+    const QImage Played = Play(Turned, TurnedSize, TurnedSize);
+    QImage Expected = WhiteImage(TurnedSize, TurnedSize);
+    {
+      QPainter P(&Expected);
+      P.setRenderHint(QPainter::Antialiasing, false);
+      P.setPen(QPen(Qt::black, 1));
+      P.setBrush(Qt::red);
+      P.translate(TurnedSize / 2.0, TurnedSize / 2.0);
+      P.rotate(30);
+      P.translate(-TurnedSize / 2.0, -TurnedSize / 2.0);
+      Case.Reference(P);
+    }
+    EXPECT_LE(Misplaced(Played, Expected), 20);
+    EXPECT_GT(CountDifferentPixels(Played, WhiteImage(TurnedSize, TurnedSize)), 40);  // something was drawn
+  }
 }

@@ -2,7 +2,8 @@
 // platform), printed on a test printer and shown in the print preview, compared by their pixels:
 // the text after a list marker keeps its own font, scripts the chosen face lacks are drawn, the
 // text of table cells keeps the paddings the file gives, the preview shows the page as printed,
-// and sub- and superscripts take the size the RTF asks for.
+// sub- and superscripts take the size the RTF asks for, and faces that are not installed are
+// drawn in a face of the kind the font table gives them.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -23,6 +24,7 @@
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/QtCanvas.h"
 #include "formats/Startup.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/Stream.h"
@@ -439,4 +441,51 @@ TEST(DocumentRendering, SubAndSuperscriptsTakeTheSizesTheRTFAsksFor) {
     EXPECT_EQ(Heights[size_t(D)], Full);
 }
 
+// A face the system lacks is drawn in the face fontconfig gives for the generic family of the
+// kind the font table says it is: roman faces with serifs, swiss ones without, modern ones
+// monospaced, script and decorative ones in their families; a font of no kind (or a technical
+// one) in the default face. Faces fontconfig knows by name keep their own kind.
+TEST(DocumentRendering, FacesThatAreNotInstalledAreDrawnInAFaceOfTheirKind) {
+  struct TCase {
+    const char* Font;  // the font table entry
+    const char* Generic;
+  };
+  const TCase Cases[] = {
+      {"\\froman Cambria", "serif"},
+      {"\\froman Mvxtest Unheard Roman", "serif"},
+      {"\\fswiss Mvxtest Unheard Swiss", "sans-serif"},
+      {"\\fmodern Mvxtest Unheard Modern", "monospace"},
+      {"\\fscript Mvxtest Unheard Script", "cursive"},
+      {"\\fdecor Mvxtest Unheard Decorative", "fantasy"},
+      {"\\ftech Mvxtest Unheard Technical", "sans-serif"},
+      {"\\fnil Mvxtest Unheard Nil", "sans-serif"},
+  };
+  std::string Rtf = "{\\rtf1\\ansi{\\fonttbl";
+  for (size_t I = 0; I < std::size(Cases); ++I)
+    Rtf += "{\\f" + std::to_string(I) + Cases[I].Font + ";}";
+  Rtf += "}";
+  for (size_t I = 0; I < std::size(Cases); ++I)
+    Rtf += "\\f" + std::to_string(I) + " Text " + std::to_string(I) + "\\par ";
+  Rtf += "}";
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("faces.rtf"), Rtf);
+  TShown Shown(Dir.File("faces.rtf"));
+  ASSERT_TRUE(Shown.Loaded);
+  ASSERT_EQ(Shown.Data().GetItemCount(), int32_t(std::size(Cases)));
+  QImage Image(10, 10, QImage::Format_RGB32);
+  TQtCanvas Canvas(Image);
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    SCOPED_TRACE(Cases[I].Font);
+    const TFontInfo& Style = *Shown.Sheet.TextStyles().Items(Shown.Data().GetItem(int32_t(I))->StyleNo);
+    ASSERT_FALSE(FontFamilyInstalled(Style.FontName()));
+    Style.Apply(Canvas, mvbdUnspecified, false, nullptr, false);
+    EXPECT_EQ(Canvas.Font().Handle()->ActualFamily(), ResolveFontFamily(Cases[I].Generic));
+  }
+  // Cambria by its name, the others by their kind: a serif face, a sans-serif one and a
+  // monospaced one.
+  EXPECT_NE(ResolveFontFamily("serif"), ResolveFontFamily("sans-serif"));
+  EXPECT_NE(ResolveFontFamily("monospace"), ResolveFontFamily("sans-serif"));
+}
+
 }  // namespace
+
