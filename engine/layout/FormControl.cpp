@@ -79,6 +79,8 @@ namespace mvx {
 
 void InstallFormControls() {
   RegisterFormControlClasses();
+  // Printed and previewed pages draw controls through their images.
+  InstallControlImageHook();
   SetMVFControlFactory(
       [](const std::string& ClassName, const std::string& Bytes) -> std::unique_ptr<IMVControl> {
         std::unique_ptr<TFormControl> Control = ReadFormControl(ClassName, Bytes);

@@ -61,7 +61,8 @@ private:
 };
 
 namespace mvx {
-// Registers the six form control classes (mvx::RegisterFormControlClasses) and makes the native
-// reader read controls of those classes as TMVFormControl.
+// Registers the six form control classes (mvx::RegisterFormControlClasses), makes the native
+// reader read controls of those classes as TMVFormControl, and installs the control images
+// (InstallControlImageHook) that printing draws controls with.
 void InstallFormControls();
 }  // namespace mvx
