@@ -428,8 +428,10 @@ void TEdit::UpdateWidget() {
   W->setFrame(true);
   W->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
   W->setReadOnly(FReadOnly);
-  if (FromQt(W->text()) != FText)
+  if (FromQt(W->text()) != FText) {
     W->setText(ToQt(FText));
+    W->setCursorPosition(0);  // the text shows from its start
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -565,6 +567,8 @@ void TComboBox::UpdateWidget() {
     W->addItem(ToQt(Line));
   W->setCurrentIndex(FItemIndex >= 0 && FItemIndex < W->count() ? FItemIndex : -1);
   W->setEditText(ToQt(FText));
+  if (QLineEdit* Line = W->lineEdit())
+    Line->setCursorPosition(0);  // the text shows from its start
   FUpdating = false;
 }
 
