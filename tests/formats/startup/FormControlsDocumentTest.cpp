@@ -208,6 +208,68 @@ TEST(FormControlsDocument, LoadsShowsAndSavesBackSixControls) {
   EXPECT_EQ(Native(View), Saved);
 }
 
+std::string LittleEndian32(size_t N) {
+  return std::string{char(N), char(N >> 8), char(N >> 16), char(N >> 24)};
+}
+
+// A control record with its stream as a binary block, between two paragraphs of text.
+std::string DocumentWithControl(const std::string& ClassLine, const std::string& Stream) {
+  return "-8 1 3\r\n0 1 0 0 0 0\r\nbefore\r\n-5 3 0 1 2 0 0\r\nfield\r\n" + ClassLine + "\r\n" +
+         LittleEndian32(Stream.size()) + Stream + "0 1 0 0 0 0\r\nafter\r\n";
+}
+
+bool LoadNative(TCustomMarrowView& View, const std::string& Bytes) {
+  TMVMemoryStream In;
+  In.WriteString(Bytes);
+  In.SetPosition(0);
+  return View.LoadMVFFromStream(In);
+}
+
+// A control whose stream cannot be read, or whose class is not a control class, stops the read
+// and leaves the viewer's document as it was; told to ignore unknown controls, the reader leaves
+// only that control out.
+TEST(FormControlsDocument, DamagedControlStreamsLoseNothingElse) {
+  mvx::RegisterEngineAndFormats();
+  TEdit Edit;
+  Edit.SetName("TextField1");
+  Edit.SetText(u"typed");
+  const std::string EditStream = Edit.SaveToBytes();
+  TButton Button;
+  Button.SetName("TextField1");
+  const std::string ButtonStream = Button.SaveToBytes();
+  const std::string HugeText = EditStream.substr(0, EditStream.find("Text") + 4) + char(vaLString) +
+                               LittleEndian32(0x7FFFFFF0) + "typed" + std::string("\0\0", 2);
+  ASSERT_TRUE([&] {
+    mvx::test::THeadlessViewer Viewer;
+    return LoadNative(Viewer.View, DocumentWithControl("TEdit", EditStream));
+  }()) << "the undamaged document reads";
+  const std::pair<const char*, std::string> Cases[] = {
+      {"a truncated stream", DocumentWithControl("TEdit", EditStream.substr(0, EditStream.size() - 3))},
+      {"another class's stream", DocumentWithControl("TEdit", ButtonStream)},
+      {"a huge string length", DocumentWithControl("TEdit", HugeText)},
+      {"a class that is not a control's", DocumentWithControl("TGIFImage", EditStream)},
+      {"an unregistered class", DocumentWithControl("TWebBrowser", EditStream)},
+  };
+  for (const auto& [What, Bytes] : Cases) {
+    SCOPED_TRACE(What);
+    mvx::test::THeadlessViewer Viewer;
+    Viewer.View.AddTextNoTag("kept", 0, 0);
+    EXPECT_FALSE(LoadNative(Viewer.View, Bytes));
+    ASSERT_EQ(Viewer.View.MVData().GetItemCount(), 1);
+    EXPECT_EQ(Viewer.View.MVData().GetItemTextRaw(0), "kept");
+
+    TMVFOptions Options = Viewer.View.MVFOptions();
+    Options.Include(mvfoIgnoreUnknownCtrls);
+    Viewer.View.SetMVFOptions(Options);
+    mvx::ClearFailureReason();
+    ASSERT_TRUE(LoadNative(Viewer.View, Bytes)) << mvx::FailureReason();
+    EXPECT_NE(Viewer.View.MVData().GetByteSetting() & 2, 0);
+    ASSERT_EQ(Viewer.View.MVData().GetItemCount(), 2);
+    EXPECT_EQ(Viewer.View.MVData().GetItemTextRaw(0), "before");
+    EXPECT_EQ(Viewer.View.MVData().GetItemTextRaw(1), "after");
+  }
+}
+
 // HTML export writes GIF and PNG pictures as .gif and .png files of their own bytes.
 TEST(FormControlsDocument, GifAndPngPicturesReachHtmlInTheirOwnFormat) {
   mvx::RegisterEngineAndFormats();
