@@ -1,28 +1,48 @@
 #include "engine/layout/FormControl.h"
 
 #include "engine/layout/ControlWindow.h"
+#include "platform/controls/Control.h"
 #include "platform/controls/FormControls.h"
 #include "platform/controls/QtHost.h"
 #include "platform/graphics/Font.h"
 
-TMVFormControl::TMVFormControl(std::unique_ptr<TFormControl> Control) : FControl(std::move(Control)) {}
+// The control's place as a child of the view: its bounds are the widget's position, and its
+// Tag the unclamped top that the view's scrolling moves.
+class TMVFormControl::TPlace : public TCustomControl {
+public:
+  explicit TPlace(TFormControl& Control) : FControl(Control) {}
+  std::string ClassName() const override { return "TMVFormControlPlace"; }
+  void SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height) override {
+    TCustomControl::SetBounds(Left, Top, Width, Height);
+    FControl.SetPlacement(TPoint{Left, Top});
+  }
+
+private:
+  TFormControl& FControl;  // the owner's
+};
+
+TMVFormControl::TMVFormControl(std::unique_ptr<TFormControl> Control)
+    : FControl(std::move(Control)), FPlace(std::make_unique<TPlace>(*FControl)) {}
 
 TMVFormControl::~TMVFormControl() = default;
 
-int32_t TMVFormControl::Left() const { return FControl->Placement().X; }
-void TMVFormControl::SetLeft(int32_t Value) { FControl->SetPlacement(TPoint{Value, FControl->Placement().Y}); }
-int32_t TMVFormControl::Top() const { return FControl->Placement().Y; }
-void TMVFormControl::SetTop(int32_t Value) { FControl->SetPlacement(TPoint{FControl->Placement().X, Value}); }
+int32_t TMVFormControl::Left() const { return FPlace->Left(); }
+void TMVFormControl::SetLeft(int32_t Value) { FPlace->SetLeft(Value); }
+int32_t TMVFormControl::Top() const { return FPlace->Top(); }
+void TMVFormControl::SetTop(int32_t Value) { FPlace->SetTop(Value); }
 int32_t TMVFormControl::Width() const { return FControl->Width(); }
 void TMVFormControl::SetWidth(int32_t Value) { FControl->SetWidth(Value); }
 int32_t TMVFormControl::Height() const { return FControl->Height(); }
 void TMVFormControl::SetHeight(int32_t Value) { FControl->SetHeight(Value); }
+int32_t TMVFormControl::Tag() const { return FPlace->Tag(); }
+void TMVFormControl::SetTag(int32_t Value) { FPlace->SetTag(Value); }
 bool TMVFormControl::Visible() const { return FControl->Visible(); }
 void TMVFormControl::SetVisible(bool Value) { FControl->SetVisible(Value); }
 
 void TMVFormControl::SetParent(IMVControl* Value) {
   FParent = Value;
   const auto* Window = dynamic_cast<const TMVControlWindow*>(Value);
+  FPlace->SetParent(Window != nullptr ? &Window->Control() : nullptr);
   auto* Host = Window != nullptr ? dynamic_cast<TQtControlHost*>(Window->Control().Host()) : nullptr;
   FControl->SetParentWidget(Host != nullptr ? &Host->Viewport() : nullptr);
 }

@@ -15,6 +15,8 @@ class TFormControl;
 
 // Owns the form control. Left and Top are where the document places it (the widget's position
 // in the view), not the place stored in its stream; Tag is the viewer's unclamped document y.
+// In a view, the control has a place among the view's child controls, so that the view moves it
+// with its other children when it scrolls.
 class TMVFormControl : public IMVControl, public IMVDrawableControl, public mvx::IMVFStreamedControl {
 public:
   explicit TMVFormControl(std::unique_ptr<TFormControl> Control);
@@ -30,8 +32,8 @@ public:
   void SetWidth(int32_t Value) override;
   int32_t Height() const override;
   void SetHeight(int32_t Value) override;
-  int32_t Tag() const override { return FTag; }
-  void SetTag(int32_t Value) override { FTag = Value; }
+  int32_t Tag() const override;
+  void SetTag(int32_t Value) override;
   bool Visible() const override;
   void SetVisible(bool Value) override;
   IMVControl* Parent() const override { return FParent; }
@@ -55,9 +57,11 @@ public:
   std::string StreamedBytes() const override;
 
 private:
+  class TPlace;
+
   std::unique_ptr<TFormControl> FControl;
-  IMVControl* FParent = nullptr;  // borrowed
-  int32_t FTag = 0;
+  std::unique_ptr<TPlace> FPlace;  // among the view's children while it has a view
+  IMVControl* FParent = nullptr;   // borrowed
 };
 
 namespace mvx {

@@ -204,6 +204,19 @@ TEST(FormControlsDocument, LoadsShowsAndSavesBackSixControls) {
   Check.SetChecked(true);
   EXPECT_GT(DarkPixels(static_cast<TBitmap&>(*Checked)), DarkPixels(static_cast<TBitmap&>(*Cleared)));
 
+  // Scrolling the view moves the widgets with the document.
+  const QPoint Before = EditWidget->pos();
+  View.SetBounds(0, 0, 640, 60);
+  Host.Widget().resize(640, 60);
+  View.Format();
+  View.ScrollTo(30);
+  QApplication::processEvents();
+  ASSERT_GT(View.VPos(), 0);
+  EXPECT_EQ(EditWidget->pos(), Before - QPoint(0, View.VPos() * View.VSmallStep()));
+  View.ScrollTo(0);
+  QApplication::processEvents();
+  EXPECT_EQ(EditWidget->pos(), Before);
+
   // Saved again after being shown, the document is the same bytes.
   EXPECT_EQ(Native(View), Saved);
 }
