@@ -30,5 +30,9 @@ using TMVFControlFactory =
     std::function<std::unique_ptr<IMVControl>(const std::string& ClassName, const std::string& Bytes)>;
 using TMVFControlClassTest = std::function<bool(const std::string& ClassName)>;
 void SetMVFControlFactory(TMVFControlFactory Factory, TMVFControlClassTest IsControlClass);
+// The installed factory's answers, for other readers of component streams (false and null
+// without a factory); MVFCreateControl raises as the factory does.
+bool MVFIsControlClass(const std::string& ClassName);
+std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName, const std::string& Bytes);
 
 }  // namespace mvx

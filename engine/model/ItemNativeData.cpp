@@ -169,6 +169,15 @@ void SetMVFControlFactory(TMVFControlFactory Factory, TMVFControlClassTest IsCon
   ControlHooks() = {std::move(Factory), std::move(IsControlClass)};
 }
 
+bool MVFIsControlClass(const std::string& ClassName) {
+  const TControlHooks& Hooks = ControlHooks();
+  return Hooks.Factory && Hooks.IsControlClass && Hooks.IsControlClass(ClassName);
+}
+
+std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName, const std::string& Bytes) {
+  return MVFIsControlClass(ClassName) ? ControlHooks().Factory(ClassName, Bytes) : nullptr;
+}
+
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName) {
   if (!GraphicFactory()) return nullptr;
   return GraphicFactory()(ClassName);
@@ -501,8 +510,7 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
       return true;
     }
     // Only a class the control factory makes is read; for any other the item keeps no control.
-    const TMVFControlClassTest& IsControlClass = ControlHooks().IsControlClass;
-    State.ClassName = IsControlClass && ControlHooks().Factory && IsControlClass(Text) ? Text : std::string();
+    State.ClassName = MVFIsControlClass(Text) ? Text : std::string();
     return true;
   }
   if (LineIndex < Count - 1) {
@@ -518,7 +526,7 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
       return false;
     if (!State.ClassName.empty()) {
       try {
-        AdoptControl(*Control, ControlHooks().Factory(State.ClassName, Bytes), State.Data);
+        AdoptControl(*Control, MVFCreateControl(State.ClassName, Bytes), State.Data);
       } catch (const Exception& E) {
         State.Reason = "the stream of its " + State.ClassName + " control is not valid: " + E.Message();
       } catch (...) {

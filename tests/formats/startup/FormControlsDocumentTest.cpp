@@ -22,6 +22,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/model/PictureItem.h"
 #include "formats/Startup.h"
+#include "formats/xml/XMLDocument.h"
 #include "platform/ClassRegistry.h"
 #include "platform/FailureReason.h"
 #include "platform/controls/FormControls.h"
@@ -281,6 +282,38 @@ TEST(FormControlsDocument, DamagedControlStreamsLoseNothingElse) {
     EXPECT_EQ(Viewer.View.MVData().GetItemTextRaw(0), "before");
     EXPECT_EQ(Viewer.View.MVData().GetItemTextRaw(1), "after");
   }
+}
+
+// The XML format stores the controls with their class and streamed properties as well.
+TEST(FormControlsDocument, ControlsSurviveTheXmlFormat) {
+  mvx::RegisterEngineAndFormats();
+  mvx::test::THeadlessViewer Writer;
+  for (std::unique_ptr<TFormControl>& Control : SixControls()) {
+    auto Item = std::make_unique<TMVControlItemInfo>(&Writer.View.MVData(),
+                                                     std::make_unique<TMVFormControl>(std::move(Control)), mvvaBaseline);
+    Writer.View.AddItem("", std::move(Item));
+  }
+  TMVMemoryStream Xml;
+  ASSERT_TRUE(mvx::SaveXMLToStream(Writer.View.MVData(), Writer.Sheet, Xml, TMVXMLSaveOptions{})) << mvx::FailureReason();
+  Xml.SetPosition(0);
+  mvx::test::THeadlessViewer Reader;
+  TMVXMLImageLists Lists;
+  ASSERT_TRUE(mvx::LoadXMLFromStream(Reader.View.MVData(), Reader.Sheet, Xml, TMVXMLLoadOptions{}, Lists))
+      << mvx::FailureReason();
+  const std::vector<TMVFormControl*> Read = ControlsOf(Reader.View);
+  const std::vector<TMVFormControl*> Written = ControlsOf(Writer.View);
+  ASSERT_EQ(Read.size(), 6u);
+  for (size_t I = 0; I < Read.size(); ++I) {
+    ASSERT_NE(Read[I], nullptr);
+    SCOPED_TRACE(Written[I]->Control().ClassName());
+    EXPECT_EQ(Read[I]->StreamedClassName(), Written[I]->StreamedClassName());
+    EXPECT_EQ(Read[I]->Control().Name(), Written[I]->Control().Name());
+    EXPECT_EQ(Read[I]->Text(), Written[I]->Text());
+    EXPECT_EQ(Read[I]->Width(), Written[I]->Width());
+    EXPECT_EQ(Read[I]->Height(), Written[I]->Height());
+  }
+  EXPECT_TRUE(static_cast<TcxCheckBox&>(Read[2]->Control()).Checked());
+  EXPECT_EQ(static_cast<TComboBox&>(Read[3]->Control()).Items()->Lines, (std::vector<WideString>{u"red", u"green"}));
 }
 
 // HTML export writes GIF and PNG pictures as .gif and .png files of their own bytes.
