@@ -17,7 +17,9 @@ class TFormControl;
 // in the view), not the place stored in its stream; Tag is the viewer's unclamped document y.
 // In a view, the control has a place among the view's child controls, so that the view moves it
 // with its other children when it scrolls.
-class TMVFormControl : public IMVControl, public IMVDrawableControl, public mvx::IMVFStreamedControl {
+class TMVFormControl : public IMVControl,
+                       public IMVDrawableControl,
+                       public mvx::IMVFStreamedControl {
 public:
   explicit TMVFormControl(std::unique_ptr<TFormControl> Control);
   ~TMVFormControl() override;

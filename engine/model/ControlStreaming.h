@@ -26,13 +26,14 @@ public:
 // when the class is not a registered control class; raises (any exception) when the bytes are
 // not a valid stream for it. The control made is hidden and has no parent. IsControlClass answers
 // whether a class line names a class the factory makes, before the data line is read.
-using TMVFControlFactory =
-    std::function<std::unique_ptr<IMVControl>(const std::string& ClassName, const std::string& Bytes)>;
+using TMVFControlFactory = std::function<std::unique_ptr<IMVControl>(const std::string& ClassName,
+                                                                     const std::string& Bytes)>;
 using TMVFControlClassTest = std::function<bool(const std::string& ClassName)>;
 void SetMVFControlFactory(TMVFControlFactory Factory, TMVFControlClassTest IsControlClass);
 // The installed factory's answers, for other readers of component streams (false and null
 // without a factory); MVFCreateControl raises as the factory does.
 bool MVFIsControlClass(const std::string& ClassName);
-std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName, const std::string& Bytes);
+std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName,
+                                             const std::string& Bytes);
 
 }  // namespace mvx

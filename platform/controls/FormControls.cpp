@@ -143,7 +143,8 @@ struct TFormControl::TWidgets {
   QPointer<QWidget> Parent;
 };
 
-TFormControl::TFormControl() : FFont(std::make_unique<TFormControlFont>()), FWidgets(std::make_unique<TWidgets>()) {}
+TFormControl::TFormControl()
+    : FFont(std::make_unique<TFormControlFont>()), FWidgets(std::make_unique<TWidgets>()) {}
 
 TFormControl::~TFormControl() {
   delete FWidgets->Widget.data();
@@ -235,7 +236,8 @@ void TFormControl::SetPlacement(TPoint Value) {
 
 bool TFormControl::CanFocus() const {
   const QWidget* W = ExistingWidget();
-  return W != nullptr && FVisible && FEnabled && ParentWidget() != nullptr && W->focusPolicy() != Qt::NoFocus;
+  return W != nullptr && FVisible && FEnabled && ParentWidget() != nullptr &&
+         W->focusPolicy() != Qt::NoFocus;
 }
 
 void TFormControl::SetFocus() {
@@ -252,7 +254,8 @@ void TFormControl::UpdateWidget() {
   W->setToolTip(FShowHint ? ToQt(FHint) : QString());
   if (!FParentFont) {
     QFont F(QString::fromStdString(FFont->Name()));
-    F.setPixelSize(FFont->Height() < 0 ? -FFont->Height() : (FFont->Height() > 0 ? FFont->Height() : 11));
+    F.setPixelSize(FFont->Height() < 0 ? -FFont->Height()
+                                       : (FFont->Height() > 0 ? FFont->Height() : 11));
     F.setBold((FFont->Style() & 1) != 0);
     F.setItalic((FFont->Style() & 2) != 0);
     F.setUnderline((FFont->Style() & 4) != 0);
@@ -291,7 +294,10 @@ void TFormControl::DefineProperties(TFiler& Filer) {
   for (const auto& [Name, Bytes] : FUnknown) {
     const std::string& Value = Bytes;
     Filer.DefineProperty(
-        Name, nullptr, [&Value](TWriter& Writer) { Writer.Stream().WriteBuffer(Value.data(), int64_t(Value.size())); },
+        Name, nullptr,
+        [&Value](TWriter& Writer) {
+          Writer.Stream().WriteBuffer(Value.data(), int64_t(Value.size()));
+        },
         true);
   }
 }
@@ -410,13 +416,15 @@ void TEdit::SetReadOnly(bool Value) {
 
 void TEdit::SetText(const WideString& Value) {
   FText = Value;
-  if (auto* W = static_cast<QLineEdit*>(ExistingWidget()); W != nullptr && FromQt(W->text()) != FText)
+  if (auto* W = static_cast<QLineEdit*>(ExistingWidget());
+      W != nullptr && FromQt(W->text()) != FText)
     W->setText(ToQt(FText));
 }
 
 QWidget* TEdit::MakeWidget() {
   auto* W = new QLineEdit();
-  QObject::connect(W, &QLineEdit::textChanged, W, [this](const QString& Text) { FText = FromQt(Text); });
+  QObject::connect(W, &QLineEdit::textChanged, W,
+                   [this](const QString& Text) { FText = FromQt(Text); });
   return W;
 }
 
@@ -459,7 +467,8 @@ void TcxCheckBox::SetCaption(const WideString& Value) {
 
 void TcxCheckBox::SetChecked(bool Value) {
   FChecked = Value;
-  if (auto* W = static_cast<QCheckBox*>(ExistingWidget()); W != nullptr && W->isChecked() != FChecked)
+  if (auto* W = static_cast<QCheckBox*>(ExistingWidget());
+      W != nullptr && W->isChecked() != FChecked)
     W->setChecked(FChecked);
 }
 
@@ -701,7 +710,8 @@ bool IsFormControlClass(const std::string& ClassName) {
   return Info != nullptr && Info->InheritsFrom("TFormControl");
 }
 
-std::unique_ptr<TFormControl> ReadFormControl(const std::string& ClassName, const std::string& Bytes) {
+std::unique_ptr<TFormControl> ReadFormControl(const std::string& ClassName,
+                                              const std::string& Bytes) {
   if (!IsFormControlClass(ClassName))
     return nullptr;
   std::unique_ptr<TPersistent> Object = FindClass(ClassName).Create();

@@ -112,7 +112,9 @@ public:
   void KeepUnknownProperty(const std::string& Path, std::string ValueBytes) override;
   void DefineProperties(TFiler& Filer) override;
   // The properties kept, in the order they were read.
-  const std::vector<std::pair<std::string, std::string>>& UnknownProperties() const { return FUnknown; }
+  const std::vector<std::pair<std::string, std::string>>& UnknownProperties() const {
+    return FUnknown;
+  }
   // Reads the control from a component stream (the "TPF0" form); the control's class must be
   // the stream's. Raises EReadError for anything that is not such a stream.
   void LoadFromBytes(const std::string& Bytes);
@@ -333,7 +335,8 @@ namespace mvx {
 void RegisterFormControlClasses();
 // Makes the form control of a registered class ClassName (null for any other class) and reads
 // it from Bytes, a component stream. Raises EReadError when the bytes are not a stream of it.
-std::unique_ptr<TFormControl> ReadFormControl(const std::string& ClassName, const std::string& Bytes);
+std::unique_ptr<TFormControl> ReadFormControl(const std::string& ClassName,
+                                              const std::string& Bytes);
 // Whether ClassName is a registered form control class.
 bool IsFormControlClass(const std::string& ClassName);
 }  // namespace mvx

@@ -111,7 +111,8 @@ TEST(FormControlsDocument, RegistersTheSixControlClassesInOrder) {
   for (const std::string& Name : mvx::RegisteredClassNames())
     if (mvx::IsFormControlClass(Name))
       Controls.push_back(Name);
-  const std::vector<std::string> Expected = {"TButton", "TEdit", "TcxCheckBox", "TComboBox", "TMemo", "TOleContainer"};
+  const std::vector<std::string> Expected = {"TButton",   "TEdit", "TcxCheckBox",
+                                             "TComboBox", "TMemo", "TOleContainer"};
   EXPECT_EQ(Controls, Expected);
   EXPECT_NE(mvx::GetClass("TGIFImage"), nullptr);
   EXPECT_NE(mvx::GetClass("TPNGObject"), nullptr);
@@ -123,14 +124,15 @@ TEST(FormControlsDocument, LoadsShowsAndSavesBackSixControls) {
   Writer.View.AddTextNoTag("Form:", 0, 0);
   for (std::unique_ptr<TFormControl>& Control : SixControls()) {
     const std::string Name = Control->Name();
-    auto Item = std::make_unique<TMVControlItemInfo>(&Writer.View.MVData(),
-                                                     std::make_unique<TMVFormControl>(std::move(Control)), mvvaBaseline);
+    auto Item = std::make_unique<TMVControlItemInfo>(
+        &Writer.View.MVData(), std::make_unique<TMVFormControl>(std::move(Control)), mvvaBaseline);
     Item->ParaNo = -1;
     Writer.View.AddItem(Name, std::move(Item));
   }
   Writer.View.Format();
   const std::string Saved = Native(Writer.View);
-  for (const char* Class : {"TButton", "TEdit", "TcxCheckBox", "TComboBox", "TMemo", "TOleContainer"})
+  for (const char* Class :
+       {"TButton", "TEdit", "TcxCheckBox", "TComboBox", "TMemo", "TOleContainer"})
     EXPECT_NE(Saved.find(std::string("\r\n") + Class + "\r\n"), std::string::npos) << Class;
 
   // A viewer on a real widget reads it.
@@ -179,7 +181,8 @@ TEST(FormControlsDocument, LoadsShowsAndSavesBackSixControls) {
   QWidget* EditWidget = Edit.Widget();
   QWidget* CheckWidget = Check.Widget();
   const QImage Shown = Host.Viewport().grab().toImage();
-  EXPECT_GT(DarkPixels(Shown, EditWidget->geometry().adjusted(3, 3, -3, -3)), 20) << "the edit's text";
+  EXPECT_GT(DarkPixels(Shown, EditWidget->geometry().adjusted(3, 3, -3, -3)), 20)
+      << "the edit's text";
   Check.SetChecked(false);
   QApplication::processEvents();
   const QImage Unchecked = Host.Viewport().grab().toImage();
@@ -198,12 +201,14 @@ TEST(FormControlsDocument, LoadsShowsAndSavesBackSixControls) {
   std::unique_ptr<TGraphic> Ole = mvx::GetControlImage(*Controls[5]);
   auto& OleBitmap = static_cast<TBitmap&>(*Ole);
   EXPECT_EQ(OleBitmap.Pixel(0, 0) & 0xFFFFFF, 0) << "the frame";
-  EXPECT_EQ(OleBitmap.Pixel(OleBitmap.Width() / 2, OleBitmap.Height() / 2) & 0xFFFFFF, 0xFFFFFF) << "the box";
+  EXPECT_EQ(OleBitmap.Pixel(OleBitmap.Width() / 2, OleBitmap.Height() / 2) & 0xFFFFFF, 0xFFFFFF)
+      << "the box";
   std::unique_ptr<TGraphic> Checked = mvx::GetControlImage(*Controls[2]);
   Check.SetChecked(false);
   std::unique_ptr<TGraphic> Cleared = mvx::GetControlImage(*Controls[2]);
   Check.SetChecked(true);
-  EXPECT_GT(DarkPixels(static_cast<TBitmap&>(*Checked)), DarkPixels(static_cast<TBitmap&>(*Cleared)));
+  EXPECT_GT(DarkPixels(static_cast<TBitmap&>(*Checked)),
+            DarkPixels(static_cast<TBitmap&>(*Cleared)));
 
   // Scrolling the view moves the widgets with the document.
   const QPoint Before = EditWidget->pos();
@@ -258,7 +263,8 @@ TEST(FormControlsDocument, DamagedControlStreamsLoseNothingElse) {
     return LoadNative(Viewer.View, DocumentWithControl("TEdit", EditStream));
   }()) << "the undamaged document reads";
   const std::pair<const char*, std::string> Cases[] = {
-      {"a truncated stream", DocumentWithControl("TEdit", EditStream.substr(0, EditStream.size() - 3))},
+      {"a truncated stream",
+       DocumentWithControl("TEdit", EditStream.substr(0, EditStream.size() - 3))},
       {"another class's stream", DocumentWithControl("TEdit", ButtonStream)},
       {"a huge string length", DocumentWithControl("TEdit", HugeText)},
       {"a class that is not a control's", DocumentWithControl("TGIFImage", EditStream)},
@@ -289,16 +295,18 @@ TEST(FormControlsDocument, ControlsSurviveTheXmlFormat) {
   mvx::RegisterEngineAndFormats();
   mvx::test::THeadlessViewer Writer;
   for (std::unique_ptr<TFormControl>& Control : SixControls()) {
-    auto Item = std::make_unique<TMVControlItemInfo>(&Writer.View.MVData(),
-                                                     std::make_unique<TMVFormControl>(std::move(Control)), mvvaBaseline);
+    auto Item = std::make_unique<TMVControlItemInfo>(
+        &Writer.View.MVData(), std::make_unique<TMVFormControl>(std::move(Control)), mvvaBaseline);
     Writer.View.AddItem("", std::move(Item));
   }
   TMVMemoryStream Xml;
-  ASSERT_TRUE(mvx::SaveXMLToStream(Writer.View.MVData(), Writer.Sheet, Xml, TMVXMLSaveOptions{})) << mvx::FailureReason();
+  ASSERT_TRUE(mvx::SaveXMLToStream(Writer.View.MVData(), Writer.Sheet, Xml, TMVXMLSaveOptions{}))
+      << mvx::FailureReason();
   Xml.SetPosition(0);
   mvx::test::THeadlessViewer Reader;
   TMVXMLImageLists Lists;
-  ASSERT_TRUE(mvx::LoadXMLFromStream(Reader.View.MVData(), Reader.Sheet, Xml, TMVXMLLoadOptions{}, Lists))
+  ASSERT_TRUE(
+      mvx::LoadXMLFromStream(Reader.View.MVData(), Reader.Sheet, Xml, TMVXMLLoadOptions{}, Lists))
       << mvx::FailureReason();
   const std::vector<TMVFormControl*> Read = ControlsOf(Reader.View);
   const std::vector<TMVFormControl*> Written = ControlsOf(Writer.View);
@@ -313,7 +321,8 @@ TEST(FormControlsDocument, ControlsSurviveTheXmlFormat) {
     EXPECT_EQ(Read[I]->Height(), Written[I]->Height());
   }
   EXPECT_TRUE(static_cast<TcxCheckBox&>(Read[2]->Control()).Checked());
-  EXPECT_EQ(static_cast<TComboBox&>(Read[3]->Control()).Items()->Lines, (std::vector<WideString>{u"red", u"green"}));
+  EXPECT_EQ(static_cast<TComboBox&>(Read[3]->Control()).Items()->Lines,
+            (std::vector<WideString>{u"red", u"green"}));
 }
 
 // HTML export writes GIF and PNG pictures as .gif and .png files of their own bytes.
@@ -325,10 +334,12 @@ TEST(FormControlsDocument, GifAndPngPicturesReachHtmlInTheirOwnFormat) {
   auto Png = std::make_unique<TPNGObject>();
   Png->LoadFromFile(mvx::test::DataPath("pictures/rgb.png"));
   Viewer.View.AddTextNoTag("Pictures:", 0, 0);
-  auto GifItem = std::make_unique<TMVGraphicItemInfo>(&Viewer.View.MVData(), std::move(Gif), mvvaBaseline);
+  auto GifItem =
+      std::make_unique<TMVGraphicItemInfo>(&Viewer.View.MVData(), std::move(Gif), mvvaBaseline);
   GifItem->ParaNo = -1;
   Viewer.View.AddItem("", std::move(GifItem));
-  auto PngItem = std::make_unique<TMVGraphicItemInfo>(&Viewer.View.MVData(), std::move(Png), mvvaBaseline);
+  auto PngItem =
+      std::make_unique<TMVGraphicItemInfo>(&Viewer.View.MVData(), std::move(Png), mvvaBaseline);
   PngItem->ParaNo = -1;
   Viewer.View.AddItem("", std::move(PngItem));
   Viewer.View.Format();
@@ -365,7 +376,8 @@ TEST(FormControlsDocument, GifAndPngPicturesReachHtmlInTheirOwnFormat) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.File);
     std::string Location;
-    Viewer.View.MVData().SaveImageForHTML(1, "pic", Location, *Case.Picture, clNone, false, Counter, Own.File(""));
+    Viewer.View.MVData().SaveImageForHTML(1, "pic", Location, *Case.Picture, clNone, false, Counter,
+                                          Own.File(""));
     EXPECT_EQ(Location, Case.File);
     const std::string Signature = Case.Signature;
     EXPECT_EQ(mvx::test::ReadFileBytes(Own.File(Case.File)).substr(0, Signature.size()), Signature);

@@ -39,10 +39,11 @@ std::string LinesOf(const TFormStrings& Strings) {
 // Everything the classes publish, in one line, to compare controls with.
 std::string Describe(const TFormControl& C) {
   std::string Out = C.ClassName() + " " + C.Name() + " " + std::to_string(C.Left()) + "," +
-                    std::to_string(C.Top()) + " " + std::to_string(C.Width()) + "x" + std::to_string(C.Height()) +
-                    " enabled=" + std::to_string(C.Enabled()) + " hint=" + Narrow(C.Hint()) +
-                    " showhint=" + std::to_string(C.ShowHint()) + " parentfont=" + std::to_string(C.ParentFont()) +
-                    " font=" + C.Font()->Name() + "/" + std::to_string(C.Font()->Height()) + "/" +
+                    std::to_string(C.Top()) + " " + std::to_string(C.Width()) + "x" +
+                    std::to_string(C.Height()) + " enabled=" + std::to_string(C.Enabled()) +
+                    " hint=" + Narrow(C.Hint()) + " showhint=" + std::to_string(C.ShowHint()) +
+                    " parentfont=" + std::to_string(C.ParentFont()) + " font=" + C.Font()->Name() +
+                    "/" + std::to_string(C.Font()->Height()) + "/" +
                     std::to_string(C.Font()->Style()) + " tag=" + std::to_string(C.Tag());
   if (const auto* B = dynamic_cast<const TButton*>(&C))
     Out += " caption=" + Narrow(B->Caption()) + " default=" + std::to_string(B->Default());
@@ -71,7 +72,8 @@ TEST(FormControls, RegistersTheSixClassesInOrder) {
   for (const std::string& Name : RegisteredClassNames())
     if (IsFormControlClass(Name))
       Controls.push_back(Name);
-  const std::vector<std::string> Expected = {"TButton", "TEdit", "TcxCheckBox", "TComboBox", "TMemo", "TOleContainer"};
+  const std::vector<std::string> Expected = {"TButton",   "TEdit", "TcxCheckBox",
+                                             "TComboBox", "TMemo", "TOleContainer"};
   EXPECT_EQ(Controls, Expected);
   EXPECT_FALSE(IsFormControlClass("TComponent"));
   EXPECT_EQ(ReadFormControl("TComponent", ""), nullptr);
@@ -86,43 +88,43 @@ TEST(FormControls, PublishedPropertiesSurviveTheStream) {
   };
   const std::vector<TCase> Cases = {
       {[] {
-         auto B = std::make_unique<TButton>();
-         B->SetCaption(u"Send");
-         B->SetDefault(true);
-         return B;
-       }},
+        auto B = std::make_unique<TButton>();
+        B->SetCaption(u"Send");
+        B->SetDefault(true);
+        return B;
+      }},
       {[] {
-         auto E = std::make_unique<TEdit>();
-         E->SetText(u"Hello, world");
-         E->SetMaxLength(40);
-         E->SetReadOnly(true);
-         E->SetCtl3D(false);
-         E->SetParentFont(false);
-         E->Font()->SetName("Courier New");
-         E->Font()->SetHeight(-16);
-         E->Font()->SetStyle(1 | 4);
-         return E;
-       }},
+        auto E = std::make_unique<TEdit>();
+        E->SetText(u"Hello, world");
+        E->SetMaxLength(40);
+        E->SetReadOnly(true);
+        E->SetCtl3D(false);
+        E->SetParentFont(false);
+        E->Font()->SetName("Courier New");
+        E->Font()->SetHeight(-16);
+        E->Font()->SetStyle(1 | 4);
+        return E;
+      }},
       {[] {
-         auto K = std::make_unique<TcxCheckBox>();
-         K->SetCaption(u"Agree");
-         K->SetChecked(true);
-         return K;
-       }},
+        auto K = std::make_unique<TcxCheckBox>();
+        K->SetCaption(u"Agree");
+        K->SetChecked(true);
+        return K;
+      }},
       {[] {
-         auto C = std::make_unique<TComboBox>();
-         C->SetItems({u"red", u"gr\u00FCn", u"\u9752"});
-         C->SetItemIndex(2);
-         C->SetText(u"\u9752");
-         return C;
-       }},
+        auto C = std::make_unique<TComboBox>();
+        C->SetItems({u"red", u"gr\u00FCn", u"\u9752"});
+        C->SetItemIndex(2);
+        C->SetText(u"\u9752");
+        return C;
+      }},
       {[] {
-         auto M = std::make_unique<TMemo>();
-         M->SetLines({u"first", u"", u"third"});
-         M->SetWordWrap(false);
-         M->SetAlignment(2);
-         return M;
-       }},
+        auto M = std::make_unique<TMemo>();
+        M->SetLines({u"first", u"", u"third"});
+        M->SetWordWrap(false);
+        M->SetAlignment(2);
+        return M;
+      }},
       {[] { return std::make_unique<TOleContainer>(); }},
   };
   for (const TCase& Case : Cases) {
@@ -247,7 +249,9 @@ TEST(FormControls, RejectsDamagedStreams) {
   Good.SetText(u"some text");
   const std::string Valid = Bytes(Good);
   const auto Header = [](const std::string& ClassName) {
-    return std::string("TPF0") + char(ClassName.size()) + ClassName + "\x05" "Edit1";
+    return std::string("TPF0") + char(ClassName.size()) + ClassName +
+           "\x05"
+           "Edit1";
   };
   const auto LengthLE = [](uint32_t N) {
     return std::string{char(N), char(N >> 8), char(N >> 16), char(N >> 24)};
@@ -256,11 +260,29 @@ TEST(FormControls, RejectsDamagedStreams) {
       {"empty", ""},
       {"no signature", "TPF1" + Valid.substr(4)},
       {"another class's stream", Header("TButton") + std::string("\0\0", 2)},
-      {"a huge string length", Header("TEdit") + "\x04" "Text" + char(vaLString) + LengthLE(0x7FFFFFF0) + "abc"},
-      {"a huge wide string count", Header("TEdit") + "\x04" "Text" + char(vaWString) + LengthLE(0x40000000) + "ab"},
-      {"a negative length", Header("TEdit") + "\x04" "Text" + char(vaLString) + LengthLE(0xFFFFFFFF)},
-      {"a value of the wrong kind", Header("TEdit") + "\x05" "Width" + char(vaString) + "\x01" "x" + std::string("\0\0", 2)},
-      {"an unknown value kind", Header("TEdit") + "\x03" "Foo" + char(99) + std::string("\0\0", 2)},
+      {"a huge string length", Header("TEdit") +
+                                   "\x04"
+                                   "Text" +
+                                   char(vaLString) + LengthLE(0x7FFFFFF0) + "abc"},
+      {"a huge wide string count", Header("TEdit") +
+                                       "\x04"
+                                       "Text" +
+                                       char(vaWString) + LengthLE(0x40000000) + "ab"},
+      {"a negative length", Header("TEdit") +
+                                "\x04"
+                                "Text" +
+                                char(vaLString) + LengthLE(0xFFFFFFFF)},
+      {"a value of the wrong kind", Header("TEdit") +
+                                        "\x05"
+                                        "Width" +
+                                        char(vaString) +
+                                        "\x01"
+                                        "x" +
+                                        std::string("\0\0", 2)},
+      {"an unknown value kind", Header("TEdit") +
+                                    "\x03"
+                                    "Foo" +
+                                    char(99) + std::string("\0\0", 2)},
       {"bytes after the component", Valid + "x"},
   };
   for (const auto& [What, Stream] : Bad) {

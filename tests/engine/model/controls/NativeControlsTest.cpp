@@ -26,7 +26,8 @@ namespace {
 // A control whose stream is its bytes as they are; a stream starting with "bad" is not one.
 class TFakeControl : public IMVControl, public IMVFStreamedControl {
 public:
-  TFakeControl(std::string ClassName, std::string Bytes) : FClassName(std::move(ClassName)), Bytes(std::move(Bytes)) {}
+  TFakeControl(std::string ClassName, std::string Bytes)
+      : FClassName(std::move(ClassName)), Bytes(std::move(Bytes)) {}
   int32_t Left() const override { return 0; }
   void SetLeft(int32_t) override {}
   int32_t Top() const override { return 0; }
@@ -45,7 +46,8 @@ public:
   void SetFocus() override {}
   std::string StreamedClassName() const override { return FClassName; }
   std::string StreamedBytes() const override {
-    if (Bytes == "unwritable") throw EWriteError("Stream write error");
+    if (Bytes == "unwritable")
+      throw EWriteError("Stream write error");
     return Bytes;
   }
 
@@ -58,9 +60,11 @@ public:
 struct TFactoryScope {
   TFactoryScope() {
     SetMVFControlFactory(
-        [this](const std::string& ClassName, const std::string& Bytes) -> std::unique_ptr<IMVControl> {
+        [this](const std::string& ClassName,
+               const std::string& Bytes) -> std::unique_ptr<IMVControl> {
           Made.push_back(ClassName + ":" + Bytes);
-          if (Bytes.rfind("bad", 0) == 0) throw EReadError("Invalid stream format");
+          if (Bytes.rfind("bad", 0) == 0)
+            throw EReadError("Invalid stream format");
           return std::make_unique<TFakeControl>(ClassName, Bytes);
         },
         [](const std::string& ClassName) { return ClassName == "TFake" || ClassName == "TOther"; });
@@ -77,7 +81,8 @@ public:
     Asked.push_back("picture " + Name + " " + MVFTagToText(Tag));
     return GivePicture && !Name.empty() ? std::make_unique<TBitmap>(8, 8) : nullptr;
   }
-  std::unique_ptr<IMVControl> MVFControlNeeded(const std::string& Name, const TMVTag& Tag) override {
+  std::unique_ptr<IMVControl> MVFControlNeeded(const std::string& Name,
+                                               const TMVTag& Tag) override {
     Asked.push_back("control " + Name + " " + MVFTagToText(Tag));
     return GiveControl ? std::make_unique<TFakeControl>("TFake", "given") : nullptr;
   }
@@ -98,12 +103,13 @@ struct Doc {
     TMVFOptions O;
     O.Include(mvfoSaveControlsBody);
     O.Include(mvfoSavePicturesBody);
-    for (TMVFOption Option : Extra) O.Include(Option);
+    for (TMVFOption Option : Extra)
+      O.Include(Option);
     Data.SetMVFOptions(O);
   }
   void AddControl(const std::string& Name, const std::string& ClassName, const std::string& Bytes) {
-    auto Item = std::make_unique<TMVControlItemInfo>(&Data, std::make_unique<TFakeControl>(ClassName, Bytes),
-                                                     mvvaBaseline);
+    auto Item = std::make_unique<TMVControlItemInfo>(
+        &Data, std::make_unique<TFakeControl>(ClassName, Bytes), mvvaBaseline);
     Item->Tag = int32_t(5);
     Data.AddItem(Name, std::move(Item));
   }
@@ -142,12 +148,14 @@ TEST(NativeControls, ControlBodyIsWrittenAndReadThroughTheFactory) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Binary ? "binary" : "text");
-    Doc D(Case.Binary ? std::initializer_list<TMVFOption>{mvfoSaveBinary} : std::initializer_list<TMVFOption>{});
+    Doc D(Case.Binary ? std::initializer_list<TMVFOption>{mvfoSaveBinary}
+                      : std::initializer_list<TMVFOption>{});
     D.AddControl("field", "TFake", "ABC");
     const std::string Bytes = Save(D.Data);
     EXPECT_NE(Bytes.find(Case.Record), std::string::npos) << Bytes;
 
-    Doc E(Case.Binary ? std::initializer_list<TMVFOption>{mvfoSaveBinary} : std::initializer_list<TMVFOption>{});
+    Doc E(Case.Binary ? std::initializer_list<TMVFOption>{mvfoSaveBinary}
+                      : std::initializer_list<TMVFOption>{});
     Factory.Made.clear();
     ASSERT_TRUE(Load(E.Data, Bytes)) << FailureReason();
     EXPECT_EQ(Factory.Made, std::vector<std::string>{"TFake:ABC"});
@@ -222,7 +230,8 @@ TEST(NativeControls, UnknownClassOrBadStreamFailsUnlessIgnored) {
   const TCase Cases[] = {
       {"unregistered class", "-5 3 0 0 0 0 0\r\nf\r\nTUnknown\r\n414243\r\n", "not registered"},
       {"bad stream", "-5 3 0 0 0 0 0\r\nf\r\nTOther\r\n626164\r\n", "TOther control is not valid"},
-      {"bad stream, binary", "-5 3 0 0 2 0 0\r\nf\r\nTFake\r\n" + std::string("\x04\x00\x00\x00", 4) + "bad!",
+      {"bad stream, binary",
+       "-5 3 0 0 2 0 0\r\nf\r\nTFake\r\n" + std::string("\x04\x00\x00\x00", 4) + "bad!",
        "TFake control is not valid"},
   };
   const std::string Before = "-8 1 3\r\n0 1 0 0 0 0\r\nbefore\r\n";
