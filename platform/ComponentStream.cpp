@@ -730,10 +730,28 @@ void TReader::ReadProperties(TPersistent& Instance) {
     ReadProperty(Instance);
 }
 
+std::string TReader::ReadRawValue() {
+  const int64_t Start = FStream.Position();
+  SkipValue();
+  const int64_t End = FStream.Position();
+  std::string Bytes(size_t(End - Start), '\0');
+  FStream.SetPosition(Start);
+  FStream.ReadBuffer(Bytes.data(), End - Start);
+  return Bytes;
+}
+
 void TReader::ReadProperty(TPersistent& Instance) {
   const std::string FullName = ReadStr();
   if (FullName.empty())
     RaiseRead(mvx::SInvalidPropertyPath);
+  // A property the instance's class does not know: kept by an instance that keeps them, else
+  // the stream is not one for this class.
+  auto* Keeper = dynamic_cast<IKeepsUnknownProperties*>(&Instance);
+  const auto KeepOrRaise = [&](const std::string& Message) {
+    if (!Keeper)
+      RaiseRead(Message);
+    Keeper->KeepUnknownProperty(FullName, ReadRawValue());
+  };
   // "Border.Width": each part before the last names an owned object of the one before.
   TPersistent* Object = &Instance;
   size_t Start = 0;
@@ -743,11 +761,9 @@ void TReader::ReadProperty(TPersistent& Instance) {
       RaiseRead(mvx::SNestingTooDeep);
     const std::string Part = FullName.substr(Start, Dot - Start);
     const TPropInfo* Prop = Object->Type().FindProperty(Part);
-    if (!Prop || Prop->Kind != pkClass)
-      RaiseRead(mvx::SInvalidPropertyPath);
-    Object = Prop->GetObject(*Object);
+    Object = Prop && Prop->Kind == pkClass ? Prop->GetObject(*Object) : nullptr;
     if (!Object)
-      RaiseRead(mvx::SInvalidPropertyPath);
+      return KeepOrRaise(mvx::SInvalidPropertyPath);
   }
   const std::string Name = FullName.substr(Start);
   if (const TPropInfo* Prop = Object->Type().FindProperty(Name)) {
@@ -769,7 +785,7 @@ void TReader::ReadProperty(TPersistent& Instance) {
   FPropName = SavedName;
   FPropFound = SavedFound;
   if (!Found)
-    RaiseRead("Property " + FullName + " does not exist");
+    KeepOrRaise("Property " + FullName + " does not exist");
 }
 
 void TReader::ReadPropValue(TPersistent& Instance, const TPropInfo& Prop) {

@@ -57,6 +57,16 @@ inline constexpr const char* SNestingTooDeep = "Stream nesting too deep";
 inline constexpr int MaxStreamDepth = 64;
 }  // namespace mvx
 
+// A component that keeps the properties its class does not know (a control written by a program
+// that publishes more than this one), so that it can write them back unchanged. The reader hands
+// each such property over, with the path it was written under and the bytes of its value, instead
+// of failing on it; the component writes them back from its DefineProperties.
+class IKeepsUnknownProperties {
+public:
+  virtual ~IKeepsUnknownProperties() = default;
+  virtual void KeepUnknownProperty(const std::string& Path, std::string ValueBytes) = 0;
+};
+
 // What TWriter and TReader share: the property path of the object being streamed, and the
 // interface through which objects define their own streamed data.
 class TFiler {
@@ -182,6 +192,8 @@ public:
   std::string ReadBinary();
   // Skips one value of any kind.
   void SkipValue();
+  // Skips one value of any kind and answers its bytes (the value kind included).
+  std::string ReadRawValue();
 
   void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
                       const TWriterProc& WriteData, bool HasData) override;

@@ -3,7 +3,9 @@
 #include <map>
 
 #include "engine/model/ControlItem.h"
+#include "engine/model/ControlStreaming.h"
 #include "engine/model/CustomMVData.h"
+#include "engine/model/EditServices.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
@@ -12,6 +14,7 @@
 #include "engine/model/Notes.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/TextItem.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Graphic.h"
@@ -109,6 +112,72 @@ void SetMVFImageLists(TMVFImageListTagOf TagOf, TMVFImageListNeeded Needed) {
   ImageListHooks() = {std::move(TagOf), std::move(Needed)};
 }
 
+namespace {
+struct TControlHooks {
+  TMVFControlFactory Factory;
+  TMVFControlClassTest IsControlClass;
+};
+TControlHooks& ControlHooks() {
+  static TControlHooks Hooks;
+  return Hooks;
+}
+
+// The number written for a bullet's image list: the viewer's own numbering when it gives one,
+// else the list's Tag.
+int32_t ImageListNumber(const TCustomImageList& Images) {
+  return ImageListHooks().TagOf ? ImageListHooks().TagOf(Images) : Images.Tag();
+}
+
+// The image list a number read back stands for: the document's answer (its viewer's
+// OnMVFImageListNeeded), else the process's numbering.
+TCustomImageList* ImageListOfNumber(TCustomMVData& Data, int32_t Number) {
+  if (TCustomImageList* Images = Data.MVFImageListNeeded(Number)) return Images;
+  return ImageListHooks().Needed ? ImageListHooks().Needed(Data, Number) : nullptr;
+}
+
+// A control that came from outside the file (the factory, or the application by name) waits in
+// the document's control, hidden, until its item is placed.
+void AdoptControl(TMVControlItemInfo& Item, std::unique_ptr<IMVControl> Control, TCustomMVData* Data) {
+  if (!Control) return;
+  Control->SetVisible(false);
+  Control->SetParent(Data != nullptr ? Data->GetControl() : nullptr);
+  Item.Control = std::move(Control);
+}
+
+// The class name and component stream of a control item's control, or false when the control
+// cannot be stored with its body (none, not one the native format can stream, or it failed to
+// write itself). The document is told before and after the control is streamed.
+bool ControlBody(TCustomMVData& Data, int32_t ItemNo, std::string& ClassName, std::string& Bytes) {
+  auto* Item = static_cast<TMVControlItemInfo*>(Data.GetItem(ItemNo));
+  const auto* Streamed = dynamic_cast<const IMVFStreamedControl*>(Item->Control.get());
+  if (Streamed == nullptr) return false;
+  Data.DoControlAction(mvcaBeforeMVFSave, Item, ItemNo);
+  bool Done = true;
+  try {
+    ClassName = Streamed->StreamedClassName();
+    Bytes = Streamed->StreamedBytes();
+  } catch (...) {
+    // A control that cannot write itself is stored without its body; the record stays readable.
+    Done = false;
+  }
+  Data.DoControlAction(mvcaAfterMVFSave, Item, ItemNo);
+  return Done;
+}
+}  // namespace
+
+void SetMVFControlFactory(TMVFControlFactory Factory, TMVFControlClassTest IsControlClass) {
+  ControlHooks() = {std::move(Factory), std::move(IsControlClass)};
+}
+
+bool MVFIsControlClass(const std::string& ClassName) {
+  const TControlHooks& Hooks = ControlHooks();
+  return Hooks.Factory && Hooks.IsControlClass && Hooks.IsControlClass(ClassName);
+}
+
+std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName, const std::string& Bytes) {
+  return MVFIsControlClass(ClassName) ? ControlHooks().Factory(ClassName, Bytes) : nullptr;
+}
+
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName) {
   if (!GraphicFactory()) return nullptr;
   return GraphicFactory()(ClassName);
@@ -123,8 +192,7 @@ std::string MVFItemHeaderTail(const TCustomMVItemInfo& Item) {
   if (const auto* Marker = AsMarker(Item)) return Marker->GetMVFHeaderTail();
   if (const auto* Bullet = AsBullet(Item)) {
     // The image list is identified by its number; without one the number is 0.
-    const int32_t ListTag =
-        Bullet->ImageList != nullptr && ImageListHooks().TagOf ? ImageListHooks().TagOf(*Bullet->ImageList) : 0;
+    const int32_t ListTag = Bullet->ImageList != nullptr ? ImageListNumber(*Bullet->ImageList) : 0;
     std::string Tail = Format("%d %d", {ListTag, Bullet->ImageIndex});
     if (Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo))
       Tail += " " + std::to_string(static_cast<const TMVHotspotItemInfo&>(Item).HotImageIndex);
@@ -268,9 +336,10 @@ void SaveItemMVF(TStream& Stream, TCustomMVData& Data, int32_t ItemNo, bool Cont
     }
     SaveFormat = HasBody ? (Binary ? mvfsfBinary : mvfsfText) : mvfsfNoBody;
   } else if (AsControl(Item) != nullptr) {
-    // Controls are stored without their body; the application gives them back by name.
+    // Without its body the application gives the control back by name when the file is read.
     Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
-    SaveFormat = mvfsfNoBody;
+    HasBody = Data.GetMVFOptions().Contains(mvfoSaveControlsBody) && ControlBody(Data, ItemNo, ClassLine, Body);
+    SaveFormat = HasBody ? (Binary ? mvfsfBinary : mvfsfText) : mvfsfNoBody;
   } else if (AsBullet(Item) != nullptr) {
     Lines.push_back(MVFSingleLine(Data.GetItemTextRaw(ItemNo)));
   } else if (const auto* Label = AsLabel(Item)) {
@@ -341,8 +410,7 @@ bool ReadItemMVFHeaderTail(TCustomMVItemInfo& Item, std::string_view Cursor, TMV
     const bool Hot = Item.InheritsFrom(TMVHotspotItemInfo::ClassInfo);
     if (Hot && !MVFAtLineEnd(Cursor) && !MVFReadInteger(Cursor, HotIndex)) return false;
     // Without an image list the item stays without one and is dropped as invalid.
-    TCustomImageList* Images =
-        State.Data != nullptr && ImageListHooks().Needed ? ImageListHooks().Needed(*State.Data, ListNo) : nullptr;
+    TCustomImageList* Images = State.Data != nullptr ? ImageListOfNumber(*State.Data, ListNo) : nullptr;
     // An index the list does not have is a warning; it becomes 0 when allowed, else the record
     // is bad.
     const auto Check = [&](int32_t& Value) {
@@ -410,15 +478,26 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
     ReadMVFExtraProperty(Item, Text);
     return true;
   }
-  if (LineIndex == 0) {
-    State.Name = Text;
-    return true;
-  }
   auto* Picture = Item.InheritsFrom(TMVGraphicItemInfo::ClassInfo) ? static_cast<TMVGraphicItemInfo*>(&Item) : nullptr;
   auto* Control = Item.InheritsFrom(TMVControlItemInfo::ClassInfo) ? static_cast<TMVControlItemInfo*>(&Item) : nullptr;
   const bool WithBody = (Picture != nullptr || Control != nullptr) && SaveFormat != mvfsfNoBody && Count >= 3;
+  if (LineIndex == 0) {
+    State.Name = Text;
+    // Stored without its body, the picture or control is the application's, asked for by the
+    // item's name and tag.
+    if (SaveFormat == mvfsfNoBody && State.Data != nullptr) {
+      if (Picture != nullptr) Picture->Graphic = State.Data->MVFPictureNeeded(Text, Item.Tag);
+      if (Control != nullptr) AdoptControl(*Control, State.Data->MVFControlNeeded(Text, Item.Tag), State.Data);
+    }
+    return true;
+  }
   if (!WithBody) {
+    const std::string FileName = Picture != nullptr ? Picture->ImageFileName : std::string();
     ReadMVFExtraProperty(Item, Text);
+    // A picture that has none yet is asked for again by the file name a line gives it.
+    if (Picture != nullptr && !Picture->Graphic && SaveFormat == mvfsfNoBody && State.Data != nullptr &&
+        !Picture->ImageFileName.empty() && Picture->ImageFileName != FileName)
+      Picture->Graphic = State.Data->MVFPictureNeeded(Picture->ImageFileName, Item.Tag);
     return true;
   }
   if (LineIndex == 1) {
@@ -430,8 +509,8 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
       }
       return true;
     }
-    // A control's class comes from the file; only a control registered for this item could be
-    // made, and none is, so the item keeps no control.
+    // Only a class the control factory makes is read; for any other the item keeps no control.
+    State.ClassName = MVFIsControlClass(Text) ? Text : std::string();
     return true;
   }
   if (LineIndex < Count - 1) {
@@ -440,10 +519,23 @@ bool ReadItemMVFLine(TCustomMVItemInfo& Item, std::string_view Line, int32_t Lin
   }
   // The data line.
   if (Control != nullptr) {
-    if (SaveFormat != mvfsfBinary) {
-      std::string Bytes;
-      if (!MVFHexTextToBytes(Line, Bytes)) return false;
+    std::string Bytes;
+    if (SaveFormat == mvfsfBinary)
+      Bytes = Text;
+    else if (!MVFHexTextToBytes(Line, Bytes))
+      return false;
+    if (!State.ClassName.empty()) {
+      try {
+        AdoptControl(*Control, MVFCreateControl(State.ClassName, Bytes), State.Data);
+      } catch (const Exception& E) {
+        State.Reason = "the stream of its " + State.ClassName + " control is not valid: " + E.Message();
+      } catch (...) {
+        State.Reason = "the stream of its " + State.ClassName + " control is not valid";
+      }
+    } else {
+      State.Reason = "its control class is not registered";
     }
+    if (Control->Control) return true;
     State.Warnings |= 2;
     return State.IgnoreUnknownControls;
   }

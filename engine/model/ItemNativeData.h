@@ -81,6 +81,7 @@ struct TMVFItemReadState {
   bool IgnoreUnknownPictures = false;
   bool IgnoreUnknownControls = false;
   std::string Name;  // line 0: the item's text in the document
+  std::string ClassName;  // a control's class line, when the control factory makes that class
   // What a picture whose data cannot be loaded shows instead (the style sheet's); none drops
   // such a picture.
   const TGraphic* InvalidPicture = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/layout/FormattedData.h"
 #include "engine/model/ControlItem.h"
+#include "engine/model/ControlStreaming.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/Labels.h"
 #include "engine/model/ListMarkers.h"
@@ -221,6 +222,11 @@ void SaveControlAttrs(TCustomMVData& Data, int32_t ItemNo, const TMVControlItemI
   if (!Item.Control) return;
   if (Writer.OnSaveControl) {
     XMLAddText(Tag, "data", Writer.OnSaveControl(Data, ItemNo, *Item.Control));
+    return;
+  }
+  if (const auto* Streamed = dynamic_cast<const IMVFStreamedControl*>(Item.Control.get())) {
+    XMLAddText(Tag, "class", Streamed->StreamedClassName());
+    XMLAddText(Tag, "data", ObjectBinaryToText(Streamed->StreamedBytes()));
     return;
   }
   auto* Component = dynamic_cast<TComponent*>(Item.Control.get());
@@ -696,6 +702,8 @@ void ReadHotspot(TCustomMVData& Data, const TXMLTag& Tag, TMVXMLItemReader& Read
 
 // A control of a class registered as one: a component that is also a window control.
 std::unique_ptr<IMVControl> CreateControl(const std::string& ClassName, const std::string& Binary) {
+  // The form controls the program installed are made as the native format makes them.
+  if (MVFIsControlClass(ClassName)) return MVFCreateControl(ClassName, Binary);
   std::unique_ptr<TPersistent> Object = CreateObject(ClassName, "TComponent");
   auto* Control = dynamic_cast<IMVControl*>(Object.get());
   if (Control == nullptr) throw EInvalidCast("Invalid class typecast");
