@@ -18,6 +18,7 @@
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "platform/FailureReason.h"
 #include "platform/Random.h"
@@ -232,13 +233,20 @@ void TmvActionsResource::Beep() const {
 }
 
 TMVTableItemInfo* TmvActionsResource::CaretTable() const {
-  if (FEditor == nullptr)
-    return nullptr;
-  TCustomMarrowViewEdit* Owner = nullptr;
-  TCustomMVItemInfo* Item = nullptr;
-  if (!FEditor->FindCaretItemOfClass(TMVTableItemInfo::ClassInfo.Name, Owner, Item))
-    return nullptr;
-  return dynamic_cast<TMVTableItemInfo*>(Item);
+  // The deepest table the caret is in: the table of a cell being edited, or a table that is the
+  // caret's item; an editor of a cell may be editing a table of its own.
+  TMVTableItemInfo* Found = nullptr;
+  for (TCustomMarrowViewEdit* Level = FEditor; Level != nullptr; Level = Level->GetNestedEditor()) {
+    if (auto* Cell = dynamic_cast<TMVTableInplaceEdit*>(Level))
+      Found = Cell->Table();
+    TMVEditMVData& Data = Level->EditData();
+    const int32_t ItemNo = Data.CaretDrawItem >= 0 ? Data.GetCaretItemNo() : -1;
+    if (ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsTable)
+      if (auto* Table = dynamic_cast<TMVTableItemInfo*>(Data.GetItem(ItemNo)))
+        if (Level->GetNestedEditor() == nullptr)
+          Found = Table;
+  }
+  return Found;
 }
 
 void TmvActionsResource::UpdateStates() {
