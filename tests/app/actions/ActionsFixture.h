@@ -28,8 +28,9 @@
 
 namespace mvx::test {
 
-// The document: paragraphs separated by "|", items by "/"; a text item as its text with its
-// style's differences from style 0 in brackets first ("[B]" bold, "[I]" italic, "[U]" underline,
+// The document: paragraphs separated by "|", pieces of a paragraph by "/" (text of one look is
+// one piece, however many items hold it); a text piece as its text with its style's differences
+// from style 0 in brackets first ("[B]" bold, "[I]" italic, "[U]" underline,
 // "[s10]" another size, "[^25]" a shift, "[link]" a hyperlink); a paragraph not aligned left
 // starts with "<C>", "<R>" or "<J>"; other items as "<line>", "<picture>", "<bullet>",
 // "<number>", "<table RxC>".
@@ -38,7 +39,19 @@ inline std::string Describe(TCustomMarrowViewEdit& Editor) {
   TMVStyle& Sheet = *Editor.Style();
   const TFontInfo& Plain = *Sheet.TextStyles().Items(0);
   std::string Out;
+  std::string LastAttrs = "<none>";  // the look of the text item before, in the paragraph
   for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const int32_t Style = Data.GetItemStyleNo(I);
+    std::string Attrs;
+    if (Style >= 0) {
+      const TFontInfo& Font = *Sheet.TextStyles().Items(Style);
+      if (Font.Style().Contains(fsBold)) Attrs += "B";
+      if (Font.Style().Contains(fsItalic)) Attrs += "I";
+      if (Font.Style().Contains(fsUnderline)) Attrs += "U";
+      if (Font.Size() != Plain.Size()) Attrs += "s" + std::to_string(Font.Size());
+      if (Font.VShift() != 0) Attrs += "^" + std::to_string(Font.VShift());
+      if (Font.Jump()) Attrs += "link";
+    }
     if (Data.StartsParagraphAt(I)) {
       if (I > 0)
         Out += "|";
@@ -48,23 +61,16 @@ inline std::string Describe(TCustomMarrowViewEdit& Editor) {
         case mvaJustify: Out += "<J>"; break;
         default: break;
       }
-    } else
+    } else if (Style < 0 || Attrs != LastAttrs)
       Out += "/";
-    const int32_t Style = Data.GetItemStyleNo(I);
     if (Style >= 0) {
-      const TFontInfo& Font = *Sheet.TextStyles().Items(Style);
-      std::string Attrs;
-      if (Font.Style().Contains(fsBold)) Attrs += "B";
-      if (Font.Style().Contains(fsItalic)) Attrs += "I";
-      if (Font.Style().Contains(fsUnderline)) Attrs += "U";
-      if (Font.Size() != Plain.Size()) Attrs += "s" + std::to_string(Font.Size());
-      if (Font.VShift() != 0) Attrs += "^" + std::to_string(Font.VShift());
-      if (Font.Jump()) Attrs += "link";
-      if (!Attrs.empty())
+      if (!Attrs.empty() && (Attrs != LastAttrs || Data.StartsParagraphAt(I)))
         Out += "[" + Attrs + "]";
       Out += Data.GetItemTextRaw(I);
+      LastAttrs = Attrs;
       continue;
     }
+    LastAttrs = "<none>";
     switch (Style) {
       case mvsBreak: Out += "<line>"; break;
       case mvsPicture: Out += "<picture>"; break;
@@ -88,14 +94,17 @@ inline std::string Describe(TCustomMarrowViewEdit& Editor) {
 
 // Runs Answer on the next modal dialog once it shows (then the dialog's own loop goes on).
 inline void WhenDialogShows(std::function<void(QWidget& Dialog)> Answer) {
-  auto Poll = std::make_shared<std::function<void()>>();
-  *Poll = [Answer, Poll] {
-    if (QWidget* Dialog = QApplication::activeModalWidget())
-      Answer(*Dialog);
-    else
-      QTimer::singleShot(10, *Poll);
-  };
-  QTimer::singleShot(0, *Poll);
+  auto* Poll = new QTimer;
+  Poll->setInterval(10);
+  QObject::connect(Poll, &QTimer::timeout, [Poll, Answer = std::move(Answer)] {
+    QWidget* Dialog = QApplication::activeModalWidget();
+    if (Dialog == nullptr)
+      return;
+    Poll->stop();
+    Poll->deleteLater();
+    Answer(*Dialog);
+  });
+  Poll->start();
 }
 
 class ActionsFixture {

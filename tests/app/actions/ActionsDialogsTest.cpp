@@ -1,0 +1,179 @@
+// The commands that ask first, driven through their dialogs as a user fills them in; printing
+// on the fake printer; hyperlinks keeping their targets as text tags.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "engine/layout/MarrowView.h"
+#include "platform/printing/Printer.h"
+#include "tests/app/actions/ActionsFixture.h"
+
+namespace mvx::test {
+namespace {
+
+class ActionsDialogsTest : public testing::Test, public ActionsFixture {
+public:
+  // The dialog named Name shows: its spin boxes and edits get the values, then Button (the OK
+  // button when empty) is pressed and, unless it closed the dialog, the dialog is closed.
+  void Fill(const char* Name, std::map<std::string, QVariant> Values, std::vector<std::string> Buttons = {}) {
+    WhenDialogShows([this, Name, Values, Buttons](QWidget& Dialog) {
+      Shown.push_back(Dialog.objectName().toStdString());
+      EXPECT_EQ(Dialog.objectName(), Name);
+      for (const auto& [Field, Value] : Values) {
+        if (auto* Spin = Dialog.findChild<QSpinBox*>(QString::fromStdString(Field)))
+          Spin->setValue(Value.toInt());
+        else if (auto* Edit = Dialog.findChild<QLineEdit*>(QString::fromStdString(Field)))
+          Edit->setText(Value.toString());
+        else if (auto* Check = Dialog.findChild<QCheckBox*>(QString::fromStdString(Field)))
+          Check->setChecked(Value.toBool());
+        else
+          ADD_FAILURE() << "no field " << Field;
+      }
+      if (Buttons.empty()) {
+        auto* Box = Dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(Box, nullptr);
+        Box->button(QDialogButtonBox::Ok)->click();
+        return;
+      }
+      for (const std::string& Button : Buttons) {
+        auto* Push = Dialog.findChild<QPushButton*>(QString::fromStdString(Button));
+        ASSERT_NE(Push, nullptr) << Button;
+        Push->click();
+      }
+      if (Dialog.isVisible())
+        static_cast<QDialog&>(Dialog).reject();
+    });
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST_F(ActionsDialogsTest, TheDialogsGiveTheirCommandsWhatTheUserFilledIn) {
+  struct TCase {
+    const char* Name;
+    QAction* mvx::app::TmvActionsResource::*Action;
+    const char* Dialog;
+    std::map<std::string, QVariant> Values;
+    std::vector<std::string> Buttons;
+    const char* After;
+  };
+  using R = mvx::app::TmvActionsResource;
+  const TCase Cases[] = {
+      {"insert table", &R::mvActionInsertTable1, "InsertTableDialog", {{"Rows", 3}, {"Columns", 2}}, {},
+       "one|<table 3x2>| two three two"},
+      {"hyperlink", &R::mvActionInsertHyperlink1, "InsertHyperlinkDialog",
+       {{"LinkText", "site"}, {"LinkTarget", "https://example.org/"}}, {}, "one/[Ulink]site/ two three two"},
+      {"find twice, replace", &R::mvActionReplace1, "ReplaceDialog", {{"FindText", "two"}, {"ReplaceText", "2"}},
+       {"FindNext", "ReplaceOne"}, "one 2 three two"},
+      {"replace all", &R::mvActionReplace1, "ReplaceDialog", {{"FindText", "TWO"}, {"ReplaceText", "2"}},
+       {"ReplaceAll"}, "one 2 three 2"},
+      {"replace all, matching case", &R::mvActionReplace1, "ReplaceDialog",
+       {{"FindText", "TWO"}, {"ReplaceText", "2"}, {"MatchCase", true}}, {"ReplaceAll"}, "one two three two"},
+      {"whole words only", &R::mvActionReplace1, "ReplaceDialog",
+       {{"FindText", "tw"}, {"ReplaceText", "2"}, {"WholeWords", true}}, {"ReplaceAll"}, "one two three two"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Load({"one two three two"});
+    Select(0, 4, 0);
+    Shown.clear();
+    Boxes.clear();
+    Fill(Case.Dialog, Case.Values, Case.Buttons);
+    Trigger(Actions.*Case.Action);
+    EXPECT_EQ(Shown, std::vector<std::string>{Case.Dialog});
+    EXPECT_EQ(Describe(F.Editor), Case.After);
+  }
+  // What was not found is said.
+  EXPECT_EQ(Boxes.size(), 1u);
+}
+
+TEST_F(ActionsDialogsTest, AHyperlinkKeepsItsTargetAsTheItemsTag) {
+  Load({"see "});
+  Select(0, 5, 0);
+  ASSERT_TRUE(Actions.InsertHyperlink("the site", "https://example.org/"));
+  ASSERT_EQ(F.Editor.GetItemCount(), 2);
+  EXPECT_TRUE(F.Editor.Options().Contains(mvoTagsArePChars));
+  const TMVTag Tag = F.Editor.GetItemTag(1);
+  ASSERT_TRUE(std::holds_alternative<std::string>(Tag));
+  EXPECT_EQ(std::get<std::string>(Tag), "https://example.org/");
+  // Text typed right after it is no link.
+  F.Editor.InsertText(" more", false);
+  EXPECT_EQ(Describe(F.Editor), "see /[Ulink]the site/ more");
+  EXPECT_FALSE(Actions.InsertHyperlink("", "https://example.org/"));
+  EXPECT_FALSE(Actions.InsertHyperlink("text", ""));
+}
+
+TEST_F(ActionsDialogsTest, PageSetupSetsTheMarginsAndCancelKeepsThem) {
+  Load({"one"});
+  Fill("PageSetupDialog", {{"LeftMargin", 25}, {"TopMargin", 10}, {"RightMargin", 15}, {"BottomMargin", 30}});
+  Trigger(Actions.mvActionPageSetup1);
+  EXPECT_TRUE(Actions.LastSucceeded());
+  EXPECT_EQ(Actions.Margins(), (mvx::app::TmvPageMargins{25, 10, 15, 30}));
+  WhenDialogShows([](QWidget& Dialog) {
+    Dialog.findChild<QSpinBox*>("LeftMargin")->setValue(50);
+    static_cast<QDialog&>(Dialog).reject();
+  });
+  Trigger(Actions.mvActionPageSetup1);
+  EXPECT_FALSE(Actions.LastSucceeded());
+  EXPECT_EQ(Actions.Margins(), (mvx::app::TmvPageMargins{25, 10, 15, 30}));
+}
+
+TEST_F(ActionsDialogsTest, PrintingGoesToThePrinterWithTheMargins) {
+  // 96 pixels an inch, a page of 600 x 800 pixels.
+  TMVFakePrinter Printer(96, 96, 600, 800, 0, 0);
+  Printer.KeepImages = true;
+  Actions.SetPrinter(&Printer);
+  std::vector<std::string> Lines;
+  for (int I = 0; I < 120; ++I)
+    Lines.push_back("line " + std::to_string(I));
+  Load(Lines);
+  Actions.SetJobTitle("Doc.mvd");
+  Trigger(Actions.mvActionQuickPrint1);
+  EXPECT_TRUE(Actions.LastSucceeded());
+  const size_t Narrow = Printer.Sheets.size();
+  ASSERT_GE(Narrow, 2u);
+  EXPECT_EQ(Printer.Sheets[0].Title, "Doc.mvd");
+  EXPECT_EQ(Printer.JobsEnded, 1);
+  // Wider top and bottom margins leave less room on each page: more pages.
+  Actions.SetMargins({20, 60, 20, 60});
+  Trigger(Actions.mvActionPrint1);  // the fake printer has no dialog
+  EXPECT_GT(Printer.Sheets.size() - Narrow, Narrow);
+  EXPECT_EQ(Printer.JobsEnded, 2);
+  // The text starts at the left margin: no dark pixel left of it on the first sheet.
+  const QImage& Sheet = *Printer.Sheets[Narrow].Image;
+  const int Margin = 20 * 96 * 10 / 254;
+  bool DarkLeft = false, DarkRight = false;
+  for (int Y = 0; Y < Sheet.height(); ++Y)
+    for (int X = 0; X < Sheet.width() / 2; ++X)
+      if (qGray(Sheet.pixel(X, Y)) < 128)
+        (X < Margin - 1 ? DarkLeft : DarkRight) = true;
+  EXPECT_FALSE(DarkLeft);
+  EXPECT_TRUE(DarkRight);
+}
+
+TEST_F(ActionsDialogsTest, ThePrintPreviewShowsThePages) {
+  TMVFakePrinter Printer(96, 96, 600, 800, 0, 0);
+  Actions.SetPrinter(&Printer);
+  Load({"one", "two"});
+  int Pages = 0;
+  WhenDialogShows([&](QWidget& Dialog) {
+    Shown.push_back(Dialog.objectName().toStdString());
+    auto* Preview = Dialog.findChild<QAbstractScrollArea*>("PrintPreview");
+    ASSERT_NE(Preview, nullptr);
+    EXPECT_TRUE(Preview->isVisible());
+    Pages = 1;
+    Dialog.findChild<QPushButton*>("CloseButton")->click();
+  });
+  Trigger(Actions.mvActionPrintPreview1);
+  EXPECT_EQ(Shown, std::vector<std::string>{"PrintPreviewDialog"});
+  EXPECT_EQ(Pages, 1);
+  EXPECT_TRUE(Printer.Sheets.empty());
+}
+
+}  // namespace
+}  // namespace mvx::test
