@@ -56,11 +56,8 @@ std::string LowerExtension(const std::string& FileName) {
   return Ext;
 }
 
-// Message Number of the language, or Fallback when the tables have none.
-QString Message(int Number, const char* Fallback) {
-  const QString Text = TLanguageTables::Instance().S(Number);
-  return Text.isEmpty() ? QString::fromUtf8(Fallback) : Text;
-}
+// Message Number of the language (the English one where the language has none).
+QString Message(int Number) { return TLanguageTables::Instance().S(Number); }
 
 QSpinBox* AddSpin(QFormLayout& Form, const char* Name, const QString& Label, int Min, int Max, int Value) {
   auto* Spin = new QSpinBox;
@@ -105,9 +102,9 @@ void TmvActionsResource::ReportFileError(const std::string& FileName, const std:
     OnFileError(FileName, Reason, Saving);
     return;
   }
-  const QString Text = (Saving ? Message(229, "Error saving file.") : Message(227, "Error loading file.")) + "\n\n" +
+  const QString Text = (Saving ? Message(229) : Message(227)) + "\n\n" +
                        QString::fromStdString(FileName) + ":\n" + QString::fromStdString(Reason);
-  SkinMessageBox(FDialogParent, Text, Message(226, "Error"), QMessageBox::Ok);
+  SkinMessageBox(FDialogParent, Text, Message(226), QMessageBox::Ok);
 }
 
 void TmvActionsResource::FireFileChange(bool IsNew) {
@@ -122,8 +119,8 @@ bool TmvActionsResource::AskName(const QString& Filter, bool Save, std::string& 
     Given = AskFileName(Filter, Save, Chosen);
   else {
     const QString Folder = QString::fromStdString(FStartFolder);
-    Chosen = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24, "Save As"), Folder, Filter)
-                  : QFileDialog::getOpenFileName(FDialogParent, Message(20, "Open"), Folder, Filter);
+    Chosen = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24), Folder, Filter)
+                  : QFileDialog::getOpenFileName(FDialogParent, Message(20), Folder, Filter);
     Given = !Chosen.isEmpty();
   }
   if (!Given || Chosen.isEmpty())
@@ -326,7 +323,7 @@ int TmvActionsResource::PrintDocument(bool ShowDialog) {
 bool TmvActionsResource::PrintPreviewDialog() {
   QDialog Dialog(FDialogParent);
   Dialog.setObjectName("PrintPreviewDialog");
-  Dialog.setWindowTitle(Message(554, "Print Preview"));
+  Dialog.setWindowTitle(Message(554));
   TMVPrint Print(Printer());
   SetUpPrint(Print, FMargins, *FEditor);
   TMVPrintPreview Preview;
@@ -339,8 +336,8 @@ bool TmvActionsResource::PrintPreviewDialog() {
   auto* Buttons = new QHBoxLayout;
   auto* Previous = new QPushButton("<");
   auto* Next = new QPushButton(">");
-  auto* PrintButton = new QPushButton(Message(30, "&Print...").remove('&').remove('.'));
-  auto* Close = new QPushButton(Message(210, "Close"));
+  auto* PrintButton = new QPushButton(Message(30).remove('&').remove('.'));
+  auto* Close = new QPushButton(Message(210));
   Previous->setObjectName("PreviousPage");
   Next->setObjectName("NextPage");
   PrintButton->setObjectName("PrintButton");
@@ -363,11 +360,11 @@ bool TmvActionsResource::PrintPreviewDialog() {
 }
 
 bool TmvActionsResource::PageSetupDialog() {
-  TFormDialog D(FDialogParent, "PageSetupDialog", Message(701, "Page Setup").remove('&').remove("..."));
-  QSpinBox* Left = AddSpin(*D.Form, "LeftMargin", Message(599, "Left:"), 0, 200, FMargins.Left);
-  QSpinBox* Top = AddSpin(*D.Form, "TopMargin", Message(600, "Top:"), 0, 200, FMargins.Top);
-  QSpinBox* Right = AddSpin(*D.Form, "RightMargin", Message(601, "Right:"), 0, 200, FMargins.Right);
-  QSpinBox* Bottom = AddSpin(*D.Form, "BottomMargin", Message(602, "Bottom:"), 0, 200, FMargins.Bottom);
+  TFormDialog D(FDialogParent, "PageSetupDialog", Message(701).remove('&').remove("..."));
+  QSpinBox* Left = AddSpin(*D.Form, "LeftMargin", Message(599), 0, 200, FMargins.Left);
+  QSpinBox* Top = AddSpin(*D.Form, "TopMargin", Message(600), 0, 200, FMargins.Top);
+  QSpinBox* Right = AddSpin(*D.Form, "RightMargin", Message(601), 0, 200, FMargins.Right);
+  QSpinBox* Bottom = AddSpin(*D.Form, "BottomMargin", Message(602), 0, 200, FMargins.Bottom);
   if (!D.Run())
     return false;
   FMargins = TmvPageMargins{Left->value(), Top->value(), Right->value(), Bottom->value()};
@@ -445,14 +442,14 @@ bool TmvActionsResource::InsertFileCommand() {
 }
 
 bool TmvActionsResource::InsertTableDialog() {
-  TFormDialog D(FDialogParent, "InsertTableDialog", Message(741, "Insert Table").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "InsertTableDialog", Message(741).remove('&').remove("..."));
   QSpinBox* Rows = AddSpin(*D.Form, "Rows", QStringLiteral("Rows:"), 1, 500, 2);
   QSpinBox* Cols = AddSpin(*D.Form, "Columns", QStringLiteral("Columns:"), 1, 64, 2);
   return D.Run() && InsertTable(Rows->value(), Cols->value());
 }
 
 bool TmvActionsResource::InsertHyperlinkDialog() {
-  TFormDialog D(FDialogParent, "InsertHyperlinkDialog", Message(62, "Hyperlink").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "InsertHyperlinkDialog", Message(62).remove('&').remove("..."));
   QLineEdit* Text = AddEdit(*D.Form, "LinkText", QStringLiteral("Text:"), QString::fromStdString(FEditor->GetSelText()));
   QLineEdit* Target = AddEdit(*D.Form, "LinkTarget", QStringLiteral("Target:"), QStringLiteral("https://"));
   return D.Run() && InsertHyperlink(Text->text().toStdString(), Target->text().toStdString());
@@ -468,8 +465,8 @@ bool TmvActionsResource::ItemPropertiesDialog() {
     TColor Color = clNone;
     TMVTag Tag;
     E.GetCurrentBreakInfo(Width, BreakStyle, Color, Tag);
-    TFormDialog D(FDialogParent, "LinePropertiesDialog", Message(60, "Horizontal Line").remove('&'));
-    QSpinBox* W = AddSpin(*D.Form, "LineWidth", Message(409, "Width:"), 1, 20, Width);
+    TFormDialog D(FDialogParent, "LinePropertiesDialog", Message(60).remove('&'));
+    QSpinBox* W = AddSpin(*D.Form, "LineWidth", Message(409), 1, 20, Width);
     if (!D.Run())
       return false;
     E.SetCurrentBreakInfo(uint8_t(W->value()), BreakStyle, Tag, Color);
@@ -499,12 +496,12 @@ bool TmvActionsResource::TablePropertiesDialog() {
   TMVTableItemInfo* Table = CaretTable();
   if (Table == nullptr || !MayEdit())
     return false;
-  TFormDialog D(FDialogParent, "TablePropertiesDialog", Message(747, "Table Properties").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "TablePropertiesDialog", Message(747).remove('&').remove("..."));
   QSpinBox* Border = AddSpin(*D.Form, "BorderWidth", QStringLiteral("Border width:"), 0, 20, Table->BorderWidth());
   QSpinBox* CellBorder =
       AddSpin(*D.Form, "CellBorderWidth", QStringLiteral("Cell border width:"), 0, 20, Table->CellBorderWidth());
-  QSpinBox* Padding = AddSpin(*D.Form, "CellPadding", Message(413, "Cell padding:"), 0, 100, Table->CellPadding());
-  QSpinBox* Spacing = AddSpin(*D.Form, "CellSpacing", Message(414, "Cell spacing:"), 0, 100,
+  QSpinBox* Padding = AddSpin(*D.Form, "CellPadding", Message(413), 0, 100, Table->CellPadding());
+  QSpinBox* Spacing = AddSpin(*D.Form, "CellSpacing", Message(414), 0, 100,
                               (Table->CellHSpacing() + Table->CellVSpacing()) / 2);
   return D.Run() && SetTableProperties(Border->value(), CellBorder->value(), Padding->value(), Spacing->value());
 }
@@ -514,8 +511,8 @@ bool TmvActionsResource::TablePropertiesDialog() {
 bool TmvActionsResource::FindDialog(bool Replacing) {
   QDialog Dialog(FDialogParent);
   Dialog.setObjectName(Replacing ? "ReplaceDialog" : "FindDialog");
-  Dialog.setWindowTitle(Replacing ? Message(753, "Replace").remove('&').remove("...")
-                                  : Message(751, "Find").remove('&').remove("..."));
+  Dialog.setWindowTitle(Replacing ? Message(753).remove('&').remove("...")
+                                  : Message(751).remove('&').remove("..."));
   auto* Layout = new QVBoxLayout(&Dialog);
   auto* Form = new QFormLayout;
   Layout->addLayout(Form);
@@ -563,7 +560,7 @@ bool TmvActionsResource::FindDialog(bool Replacing) {
       UpdateStates();
     });
   }
-  QObject::connect(AddButton("CloseButton", Message(210, "Close")), &QPushButton::clicked, &Dialog, &QDialog::reject);
+  QObject::connect(AddButton("CloseButton", Message(210)), &QPushButton::clicked, &Dialog, &QDialog::reject);
   Dialog.exec();
   return Done;
 }

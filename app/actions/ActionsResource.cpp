@@ -31,55 +31,45 @@ namespace {
 
 using R = TmvActionsResource;
 
-// Captions and hints by message number; the English texts stand in for a number the tables do
-// not hold.
+// Captions and hints by message number.
 const std::vector<TmvActionTexts> Texts = {
-    {&R::mvActionNew1, "mvActionNew1", 18, 19, "&New", "New|Creates a new document"},
-    {&R::mvActionOpen1, "mvActionOpen1", 20, 21, "&Open...", "Open|Opens an existing document"},
-    {&R::mvActionSave1, "mvActionSave1", 22, 23, "&Save", "Save|Saves the document"},
-    {&R::mvActionSaveAs1, "mvActionSaveAs1", 24, 25, "Save &As...", "Save As|Saves the document under a new name"},
-    {&R::mvActionPrint1, "mvActionPrint1", 30, 31, "&Print...", "Print|Prints the document"},
-    {&R::mvActionQuickPrint1, "mvActionQuickPrint1", 32, 33, "&Print", "Print|Prints the document at once"},
-    {&R::mvActionPrintPreview1, "mvActionPrintPreview1", 28, 29, "Print Pre&view",
-     "Print Preview|Shows the pages as they will print"},
-    {&R::mvActionPageSetup1, "mvActionPageSetup1", 701, 702, "Page Set&up...", "Page Setup|Sets the page margins"},
-    {&R::mvActionFont1, "mvActionFont1", 717, 718, "&Font...", "Font|Changes the font of the selection"},
-    {&R::mvActionFontGrow1, "mvActionFontGrow1", 719, 720, "&Grow Font", "Grow Font|Makes the selection's font larger"},
-    {&R::mvActionFontShrink1, "mvActionFontShrink1", 721, 722, "S&hrink Font",
-     "Shrink Font|Makes the selection's font smaller"},
-    {&R::mvActionUndo1, "mvActionUndo1", 703, 704, "&Undo", "Undo|Undoes the last change"},
-    {&R::mvActionRedo1, "mvActionRedo1", 705, 706, "&Redo", "Redo|Does the undone change again"},
-    {&R::mvActionCut1, "mvActionCut1", 707, 708, "Cu&t", "Cut|Moves the selection to the clipboard"},
-    {&R::mvActionCopy1, "mvActionCopy1", 709, 710, "&Copy", "Copy|Copies the selection to the clipboard"},
-    {&R::mvActionPaste1, "mvActionPaste1", 711, 712, "&Paste", "Paste|Inserts the clipboard's content"},
-    {&R::mvActionSelectAll1, "mvActionSelectAll1", 713, 714, "Select &All", "Select All|Selects the whole document"},
-    {&R::mvActionDelete1, "mvActionDelete1", 715, 716, "&Delete", "Delete|Deletes the selection"},
-    {&R::mvActionBold1, "mvActionBold1", 723, 724, "&Bold", "Bold|Makes the selection bold"},
-    {&R::mvActionItalic1, "mvActionItalic1", 725, 726, "&Italic", "Italic|Makes the selection italic"},
-    {&R::mvActionUnderline1, "mvActionUnderline1", 727, 728, "&Underline", "Underline|Underlines the selection"},
-    {&R::mvActionAlignLeft1, "mvActionAlignLeft1", 729, 730, "Align &Left", "Align Left|Aligns the paragraphs left"},
-    {&R::mvActionAlignCenter1, "mvActionAlignCenter1", 731, 732, "&Center", "Center|Centres the paragraphs"},
-    {&R::mvActionAlignRight1, "mvActionAlignRight1", 733, 734, "Align &Right",
-     "Align Right|Aligns the paragraphs right"},
-    {&R::mvActionJustify1, "mvActionJustify1", 735, 736, "&Justify", "Justify|Justifies the paragraphs"},
-    {&R::mvActionBullets1, "mvActionBullets1", 737, 738, "&Bullets", "Bullets|Makes the paragraphs a bulleted list"},
-    {&R::mvActionNumbering1, "mvActionNumbering1", 739, 740, "&Numbering",
-     "Numbering|Makes the paragraphs a numbered list"},
-    {&R::mvActionInsertPicture1, "mvActionInsertPicture1", 58, 59, "&Picture...", "Picture|Inserts a picture file"},
-    {&R::mvActionInsertTable1, "mvActionInsertTable1", 741, 742, "&Table...", "Insert Table|Inserts a table"},
-    {&R::mvActionInsertHyperlink1, "mvActionInsertHyperlink1", 62, 63, "&Hyperlink...",
-     "Hyperlink|Inserts a hyperlink"},
-    {&R::mvActionInsertFile1, "mvActionInsertFile1", 743, 744, "&File...", "Insert File|Inserts a file's content"},
-    {&R::mvActionInsertHLine1, "mvActionInsertHLine1", 60, 61, "&Horizontal Line",
-     "Horizontal Line|Inserts a horizontal line"},
-    {&R::mvActionItemProperties1, "mvActionItemProperties1", 745, 746, "Object P&roperties...",
-     "Object Properties|Changes the properties of the object at the caret"},
-    {&R::mvActionTableProperties1, "mvActionTableProperties1", 747, 748, "Table Pr&operties...",
-     "Table Properties|Changes the properties of the table"},
-    {&R::mvActionInsertColumn1, "mvActionInsertColumn1", 749, 750, "Insert &Column",
-     "Insert Column|Inserts a column right of the cell"},
-    {&R::mvActionFind1, "mvActionFind1", 751, 752, "&Find...", "Find|Finds text"},
-    {&R::mvActionReplace1, "mvActionReplace1", 753, 754, "R&eplace...", "Replace|Replaces text"},
+    {&R::mvActionNew1, "mvActionNew1", 18, 19},
+    {&R::mvActionOpen1, "mvActionOpen1", 20, 21},
+    {&R::mvActionSave1, "mvActionSave1", 22, 23},
+    {&R::mvActionSaveAs1, "mvActionSaveAs1", 24, 25},
+    {&R::mvActionPrint1, "mvActionPrint1", 30, 31},
+    {&R::mvActionQuickPrint1, "mvActionQuickPrint1", 32, 33},
+    {&R::mvActionPrintPreview1, "mvActionPrintPreview1", 28, 29},
+    {&R::mvActionPageSetup1, "mvActionPageSetup1", 701, 702},
+    {&R::mvActionFont1, "mvActionFont1", 717, 718},
+    {&R::mvActionFontGrow1, "mvActionFontGrow1", 719, 720},
+    {&R::mvActionFontShrink1, "mvActionFontShrink1", 721, 722},
+    {&R::mvActionUndo1, "mvActionUndo1", 703, 704},
+    {&R::mvActionRedo1, "mvActionRedo1", 705, 706},
+    {&R::mvActionCut1, "mvActionCut1", 707, 708},
+    {&R::mvActionCopy1, "mvActionCopy1", 709, 710},
+    {&R::mvActionPaste1, "mvActionPaste1", 711, 712},
+    {&R::mvActionSelectAll1, "mvActionSelectAll1", 713, 714},
+    {&R::mvActionDelete1, "mvActionDelete1", 715, 716},
+    {&R::mvActionBold1, "mvActionBold1", 723, 724},
+    {&R::mvActionItalic1, "mvActionItalic1", 725, 726},
+    {&R::mvActionUnderline1, "mvActionUnderline1", 727, 728},
+    {&R::mvActionAlignLeft1, "mvActionAlignLeft1", 729, 730},
+    {&R::mvActionAlignCenter1, "mvActionAlignCenter1", 731, 732},
+    {&R::mvActionAlignRight1, "mvActionAlignRight1", 733, 734},
+    {&R::mvActionJustify1, "mvActionJustify1", 735, 736},
+    {&R::mvActionBullets1, "mvActionBullets1", 737, 738},
+    {&R::mvActionNumbering1, "mvActionNumbering1", 739, 740},
+    {&R::mvActionInsertPicture1, "mvActionInsertPicture1", 58, 59},
+    {&R::mvActionInsertTable1, "mvActionInsertTable1", 741, 742},
+    {&R::mvActionInsertHyperlink1, "mvActionInsertHyperlink1", 62, 63},
+    {&R::mvActionInsertFile1, "mvActionInsertFile1", 743, 744},
+    {&R::mvActionInsertHLine1, "mvActionInsertHLine1", 60, 61},
+    {&R::mvActionItemProperties1, "mvActionItemProperties1", 745, 746},
+    {&R::mvActionTableProperties1, "mvActionTableProperties1", 747, 748},
+    {&R::mvActionInsertColumn1, "mvActionInsertColumn1", 749, 750},
+    {&R::mvActionFind1, "mvActionFind1", 751, 752},
+    {&R::mvActionReplace1, "mvActionReplace1", 753, 754},
 };
 
 std::string LowerExtension(const std::string& FileName) {
@@ -218,10 +208,8 @@ void TmvActionsResource::Translate() {
   const TLanguageTables& Tables = TLanguageTables::Instance();
   for (const TmvActionTexts& T : Texts) {
     QAction& Action = *(this->*T.Action);
-    const QString Caption = Tables.S(T.Caption);
-    const QString Hint = Tables.S(T.Hint);
-    Action.setText(Caption.isEmpty() ? QString::fromUtf8(T.EnglishCaption) : Caption);
-    SetHint(Action, Hint.isEmpty() ? QString::fromUtf8(T.EnglishHint) : Hint);
+    Action.setText(Tables.S(T.Caption));
+    SetHint(Action, Tables.S(T.Hint));
   }
 }
 

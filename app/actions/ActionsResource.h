@@ -41,8 +41,6 @@ struct TmvActionTexts {
   const char* Name;
   int Caption;
   int Hint;
-  const char* EnglishCaption;
-  const char* EnglishHint;
 };
 
 class TmvActionsResource : public QObject {
