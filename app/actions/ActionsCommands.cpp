@@ -162,8 +162,15 @@ bool TmvActionsResource::Open(const std::string& FileName) {
   bool Readable = false;
   {
     TMVStyle Sheet;
+    if (const TMVStyle* Own = E.Style()) {
+      Sheet.SetTextStyles(Own->TextStyles());
+      Sheet.SetParaStyles(Own->ParaStyles());
+      Sheet.SetListStyles(Own->ListStyles());
+    }
     TMarrowViewEdit Probe;
     Probe.SetStyle(&Sheet);
+    Probe.SetMVFTextStylesReadMode(E.MVFTextStylesReadMode());
+    Probe.SetMVFParaStylesReadMode(E.MVFParaStylesReadMode());
     Probe.SetOptions(E.Options());
     Probe.SetMVFOptions(E.MVFOptions());
     Probe.SetRTFOptions(E.RTFOptions());

@@ -190,6 +190,13 @@ void TmvActionsResource::SetEditor(TMarrowViewEdit* Editor) {
   if (FEditor != nullptr) {
     TMVOptions Options = FEditor->Options();
     FEditor->SetOptions(Options.Include(mvoTagsArePChars));
+    // A saved document carries its styles, page layout and background, so that any window
+    // reads it as it was.
+    TMVFOptions Native = FEditor->MVFOptions();
+    for (TMVFOption Option : {mvfoSaveTextStyles, mvfoSaveParaStyles, mvfoSaveLayout, mvfoLoadLayout, mvfoSaveBack,
+                              mvfoLoadBack, mvfoSaveDocProperties, mvfoLoadDocProperties})
+      Native.Include(Option);
+    FEditor->SetMVFOptions(Native);
   }
   UpdateStates();
 }

@@ -49,7 +49,8 @@ public:
   ~TmvActionsResource() override;
 
   // The editor the commands work on (borrowed; none: every command is disabled). Its documents
-  // keep hyperlink targets as text tags.
+  // keep hyperlink targets as text tags, and its native files their styles, layout, background
+  // and document properties.
   void SetEditor(TMarrowViewEdit* Editor);
   TMarrowViewEdit* Editor() const { return FEditor; }
   // The folder the file dialogs start in.

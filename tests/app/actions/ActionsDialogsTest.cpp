@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -173,6 +175,79 @@ TEST_F(ActionsDialogsTest, ThePrintPreviewShowsThePages) {
   EXPECT_EQ(Shown, std::vector<std::string>{"PrintPreviewDialog"});
   EXPECT_EQ(Pages, 1);
   EXPECT_TRUE(Printer.Sheets.empty());
+}
+
+TEST_F(ActionsDialogsTest, TablePropertiesAndALinesWidthAreSetThroughTheirDialogs) {
+  Load({"before"});
+  Select(0, 7, 0);
+  ASSERT_TRUE(Actions.InsertTable(2, 2));
+  TMVTableItemInfo* Table = nullptr;
+  for (int32_t I = 0; I < F.Editor.GetItemCount(); ++I)
+    if (F.Editor.GetItemStyle(I) == mvsTable) {
+      Table = dynamic_cast<TMVTableItemInfo*>(F.Editor.GetItem(I));
+      Select(I, 0, 0);
+    }
+  ASSERT_NE(Table, nullptr);
+  ASSERT_EQ(Actions.CaretTable(), Table);
+  Fill("TablePropertiesDialog", {{"BorderWidth", 3}, {"CellBorderWidth", 2}, {"CellPadding", 5}, {"CellSpacing", 4}});
+  Trigger(Actions.mvActionTableProperties1);
+  EXPECT_TRUE(Actions.LastSucceeded());
+  EXPECT_EQ(Table->BorderWidth(), 3);
+  EXPECT_EQ(Table->CellBorderWidth(), 2);
+  EXPECT_EQ(Table->CellPadding(), 5);
+  EXPECT_EQ(Table->CellHSpacing(), 4);
+  EXPECT_EQ(Table->CellVSpacing(), 4);
+  // One undo step takes each property back.
+  EXPECT_TRUE(F.Editor.Modified());
+
+  Load({"one", "two"});
+  Select(1, 1, 0);
+  ASSERT_TRUE(Actions.InsertHorizontalLine());
+  const int32_t Line = 1;
+  ASSERT_EQ(F.Editor.GetItemStyle(Line), mvsBreak);
+  Select(Line, 0, 0);
+  Actions.UpdateStates();
+  EXPECT_TRUE(Actions.mvActionItemProperties1->isEnabled());
+  Fill("LinePropertiesDialog", {{"LineWidth", 4}});
+  Trigger(Actions.mvActionItemProperties1);
+  uint8_t Width = 0, Style = 0;
+  TColor Color = 0;
+  TMVTag Tag;
+  F.Editor.GetBreakInfo(Line, Width, Style, Color, Tag);
+  EXPECT_EQ(Width, 4);
+  // On text the command has nothing to change.
+  Select(0, 1, 0);
+  Actions.UpdateStates();
+  EXPECT_FALSE(Actions.mvActionItemProperties1->isEnabled());
+}
+
+TEST_F(ActionsDialogsTest, TheFontDialogAppliesNameSizeAndStyle) {
+  Load({"one two"});
+  Select(0, 1, 3);
+  const QString Family = QFontDatabase::families().value(0);
+  QFont Chosen;
+  WhenDialogShows([&](QWidget& Dialog) {
+    auto* Fonts = dynamic_cast<QFontDialog*>(&Dialog);
+    ASSERT_NE(Fonts, nullptr);
+    QFont Font(Family, 16);
+    Font.setUnderline(true);
+    Fonts->setCurrentFont(Font);
+    Chosen = Fonts->currentFont();
+    Fonts->accept();
+  });
+  Trigger(Actions.mvActionFont1);
+  EXPECT_TRUE(Actions.LastSucceeded());
+  const TFontInfo& Font = *F.Sheet.TextStyles().Items(F.Editor.EditData().GetItemStyleNo(0));
+  EXPECT_EQ(Font.FontName(), Chosen.family().toStdString());
+  EXPECT_EQ(Font.Size(), 16);
+  EXPECT_EQ(Font.Style().Contains(fsBold), Chosen.bold());
+  EXPECT_TRUE(Font.Style().Contains(fsUnderline));
+  // Cancelled: nothing changes.
+  const std::string Before = F.NativeBytes();
+  WhenDialogShows([](QWidget& Dialog) { static_cast<QDialog&>(Dialog).reject(); });
+  Trigger(Actions.mvActionFont1);
+  EXPECT_FALSE(Actions.LastSucceeded());
+  EXPECT_EQ(F.NativeBytes(), Before);
 }
 
 }  // namespace

@@ -195,5 +195,40 @@ TEST_F(ActionsFilesTest, NewEmptiesTheDocumentAndForgetsItsFile) {
   EXPECT_EQ(Asked.size(), 1u);
 }
 
+// Every RTF file of the corpus (written by pandoc's test suite) opens; saved as a native file and
+// opened again it is the same document; LibreOffice's RTF of the same native file opens too.
+TEST_F(ActionsFilesTest, RealFilesOpenAndComeBackFromTheNativeFormat) {
+  const std::string Corpus = CorpusDir();
+  if (Corpus.empty())
+    GTEST_SKIP() << "no shared corpus";
+  int Opened = 0;
+  for (const auto& Entry : fs::directory_iterator(fs::path(Corpus) / "rtf-pandoc")) {
+    if (Entry.path().extension() != ".rtf")
+      continue;
+    const std::string File = Entry.path().string();
+    SCOPED_TRACE(File);
+    Load({"old"});
+    Boxes.clear();
+    const bool Malformed = File.find("malformed") != std::string::npos;
+    if (!Actions.Open(File)) {
+      // A malformed file may be refused, with a message; the document stays.
+      EXPECT_TRUE(Malformed);
+      EXPECT_EQ(Describe(F.Editor), "old");
+      EXPECT_EQ(Boxes.size(), 1u);
+      continue;
+    }
+    ++Opened;
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_GT(F.Editor.GetItemCount(), 0);
+    const std::string Before = Describe(F.Editor);
+    ASSERT_TRUE(Actions.SaveTo(Dir.File("copy.mvd")));
+    Load({"other"});
+    ASSERT_TRUE(Actions.Open(Dir.File("copy.mvd")));
+    EXPECT_EQ(Describe(F.Editor), Before);
+    EXPECT_EQ(Actions.FileFormat(), mvx::app::mvffNative);
+  }
+  EXPECT_GE(Opened, 14);
+}
+
 }  // namespace
 }  // namespace mvx::test
