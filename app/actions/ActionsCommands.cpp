@@ -92,6 +92,31 @@ struct TFormDialog {
   QFormLayout* Form = new QFormLayout;
 };
 
+// Whether FileName reads into an editor of its own set up as Editor is, on a copy of its sheet.
+bool ReadsAlone(TMarrowViewEdit& Editor, const std::string& FileName, bool Native) {
+  TMVStyle Sheet;
+  if (const TMVStyle* Own = Editor.Style()) {
+    Sheet.SetTextStyles(Own->TextStyles());
+    Sheet.SetParaStyles(Own->ParaStyles());
+    Sheet.SetListStyles(Own->ListStyles());
+  }
+  TMarrowViewEdit Probe;
+  Probe.SetStyle(&Sheet);
+  Probe.SetMVFTextStylesReadMode(Editor.MVFTextStylesReadMode());
+  Probe.SetMVFParaStylesReadMode(Editor.MVFParaStylesReadMode());
+  Probe.SetOptions(Editor.Options());
+  Probe.SetMVFOptions(Editor.MVFOptions());
+  Probe.SetRTFOptions(Editor.RTFOptions());
+  try {
+    return Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
+  } catch (const Exception& Error) {
+    mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Reports ---
@@ -156,33 +181,13 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     return false;
   }
   const bool Native = Ext == ".mvd";
-  // The file is read once on its own first, so that a file that cannot be read leaves the
-  // document as it was.
+  // A document that holds something is kept when the file cannot be read: the file is read
+  // once on its own first. An empty one (a new window's) needs no such try.
+  const bool Empty = !E.Modified() && E.DocProperties().Count() == 0 &&
+                     (E.GetItemCount() == 0 ||
+                      (E.GetItemCount() == 1 && E.GetItemStyle(0) >= 0 && E.GetItemText(0).empty()));
   mvx::ClearFailureReason();
-  bool Readable = false;
-  {
-    TMVStyle Sheet;
-    if (const TMVStyle* Own = E.Style()) {
-      Sheet.SetTextStyles(Own->TextStyles());
-      Sheet.SetParaStyles(Own->ParaStyles());
-      Sheet.SetListStyles(Own->ListStyles());
-    }
-    TMarrowViewEdit Probe;
-    Probe.SetStyle(&Sheet);
-    Probe.SetMVFTextStylesReadMode(E.MVFTextStylesReadMode());
-    Probe.SetMVFParaStylesReadMode(E.MVFParaStylesReadMode());
-    Probe.SetOptions(E.Options());
-    Probe.SetMVFOptions(E.MVFOptions());
-    Probe.SetRTFOptions(E.RTFOptions());
-    try {
-      Readable = Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
-    } catch (const Exception& Error) {
-      mvx::RecordFailureReason(Error.Message());
-    } catch (const std::exception& Error) {
-      mvx::RecordFailureReason(Error.what());
-    }
-  }
-  if (!Readable) {
+  if (!Empty && !ReadsAlone(E, FileName, Native)) {
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;
   }
@@ -194,12 +199,19 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     Loaded = Native ? E.LoadMVF(FileName) : E.LoadRTF(FileName);
   } catch (const Exception& Error) {
     mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  if (!Loaded) {
+    // What the failed read left goes; the document is empty, as it was or as a new one.
+    E.Clear();
+    E.DocProperties().Clear();
   }
   E.ClearUndo();
   E.Format();
   E.ScrollTo(0);
   if (!Loaded) {
-    E.SetModified(true);
+    E.SetModified(!Empty);
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;
   }

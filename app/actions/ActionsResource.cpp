@@ -120,8 +120,8 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   mvActionJustify1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   mvActionFind1->setShortcut(QKeySequence::Find);
   mvActionReplace1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-  mvActionFontGrow1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Greater));
-  mvActionFontShrink1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Less));
+  mvActionFontGrow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+  mvActionFontShrink1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
 
   Run(mvActionNew1, [this] { return New(); });
   Run(mvActionOpen1, [this] {

@@ -64,7 +64,8 @@ public:
 
   // Captions and hints from the current language table.
   void Translate();
-  // Each action enabled (and checked) by the editor's state.
+  // Each action enabled (and checked) by the editor's state; the window calls it when the
+  // editor's document, caret or selection changed, each command after it ran.
   void UpdateStates();
 
   // --- File commands; true when they did their work ---

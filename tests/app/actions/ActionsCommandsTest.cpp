@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "engine/tables/TableInplaceEdit.h"
 #include "platform/printing/Printer.h"
@@ -156,6 +157,35 @@ TEST_F(ActionsCommandsTest, InsertsGoInAtTheCaret) {
     EXPECT_EQ(Describe(F.Editor), Case.After);
     // A file that cannot be used is reported, with its name.
     EXPECT_EQ(Boxes.size(), Case.Done || std::string(Case.Name) == "no rows" ? 0u : 1u);
+  }
+}
+
+// The shortcut keys reach the actions of the window the editor sits in.
+TEST_F(ActionsCommandsTest, ShortcutKeysRunTheirActions) {
+  struct TCase {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* After;
+  };
+  const TCase Cases[] = {
+      {Qt::Key_B, Qt::ControlModifier, "one /[B]two/ three"},
+      {Qt::Key_I, Qt::ControlModifier, "one /[I]two/ three"},
+      {Qt::Key_U, Qt::ControlModifier, "one /[U]two/ three"},
+      {Qt::Key_E, Qt::ControlModifier, "<C>one two three"},
+      {Qt::Key_R, Qt::ControlModifier, "<R>one two three"},
+      {Qt::Key_J, Qt::ControlModifier, "<J>one two three"},
+      {Qt::Key_BracketRight, Qt::ControlModifier, "one /[s10]two/ three"},
+      {Qt::Key_BracketLeft, Qt::ControlModifier, "one /[s8]two/ three"},
+  };
+  F.Widget().addActions(QList<QAction*>(Actions.Actions().begin(), Actions.Actions().end()));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.After);
+    Load({"one two three"});
+    Select(0, 5, 3);
+    Actions.UpdateStates();
+    QTest::keyClick(&F.Viewport(), Case.Key, Case.Modifiers);
+    QApplication::processEvents();
+    EXPECT_EQ(Describe(F.Editor), Case.After);
   }
 }
 

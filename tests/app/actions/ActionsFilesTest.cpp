@@ -173,6 +173,24 @@ TEST_F(ActionsFilesTest, AFileThatCannotBeOpenedLeavesTheDocument) {
   }
 }
 
+// A new window's empty document is read into directly; a failure leaves it empty.
+TEST_F(ActionsFilesTest, AFileThatCannotBeOpenedInAnEmptyWindowLeavesItEmpty) {
+  WriteFileBytes(Dir.File("bad.mvd"), "0 1\nthis is no document");
+  WriteFileBytes(Dir.File("good.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 text\\par}");
+  for (const std::string& File : {Dir.File("bad.mvd"), Dir.File("none.rtf")}) {
+    SCOPED_TRACE(File);
+    Load({""});
+    Boxes.clear();
+    EXPECT_FALSE(Actions.Open(File));
+    EXPECT_EQ(Describe(F.Editor), "");
+    EXPECT_FALSE(F.Editor.Modified());
+    EXPECT_EQ(Boxes.size(), 1u);
+  }
+  Load({""});
+  EXPECT_TRUE(Actions.Open(Dir.File("good.rtf")));
+  EXPECT_EQ(Describe(F.Editor), "[s12]text");
+}
+
 TEST_F(ActionsFilesTest, NewEmptiesTheDocumentAndForgetsItsFile) {
   Load({"one", "two"});
   ASSERT_TRUE(Actions.SaveTo(Dir.File("a.mvd")));
