@@ -519,10 +519,13 @@ int TmvActionsResource::Replace(const std::string& Text, const std::string& With
   };
   int Count = 0;
   if (All) {
-    E.Deselect();
-    E.GetInnermostEditor().EditData().SetSelectionBounds(0, E.GetOffsBeforeItem(0), 0, E.GetOffsBeforeItem(0));
-    while (FindNext(Text, MatchCase, WholeWords) && E.InsertText(With, false))
+    // From the document's start, then on from each replacement.
+    bool Found = E.MVData().SearchText(true, MatchCase, WholeWords, true, false, Text);
+    while (Found && E.InsertText(With, false)) {
       ++Count;
+      Found = FindNext(Text, MatchCase, WholeWords);
+    }
+    E.Invalidate();
     return Count;
   }
   if (E.SelectionExists() && SelectedIsText() && E.InsertText(With, false))
