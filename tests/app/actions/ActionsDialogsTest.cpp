@@ -15,6 +15,8 @@
 #include "engine/layout/MarrowView.h"
 #include "platform/printing/Printer.h"
 #include "tests/app/actions/ActionsFixture.h"
+#include "tests/support/LayoutFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace mvx::test {
 namespace {
@@ -160,6 +162,30 @@ TEST_F(ActionsDialogsTest, PrintingGoesToThePrinterWithTheMargins) {
         (X < Margin - 1 ? DarkLeft : DarkRight) = true;
   EXPECT_FALSE(DarkLeft);
   EXPECT_TRUE(DarkRight);
+}
+
+// Quick print on the system's printer road, into a PDF file: the text is there, a page each.
+TEST_F(ActionsDialogsTest, QuickPrintOnTheSystemPrinterWritesTheText) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  TMVQtPrinter Printer;
+  Printer.SetOutputFileName(Dir.File("out.pdf"));
+  Printer.SetPageSize(210, 297, false);
+  Actions.SetPrinter(&Printer);
+  // An installed font: the test font's glyphs carry no text in a PDF.
+  QString Family;
+  for (const QString& Candidate : QFontDatabase::families())
+    if (Candidate != FixedFontName && Family.isEmpty())
+      Family = Candidate;
+  ASSERT_FALSE(Family.isEmpty());
+  F.Sheet.TextStyles().Items(0)->SetFontName(Family.toStdString());
+  Load({"first printed line", "second printed line"});
+  Trigger(Actions.mvActionQuickPrint1);
+  EXPECT_TRUE(Actions.LastSucceeded());
+  const ToolResult Text = RunTool({"pdftotext", Dir.File("out.pdf"), "-"});
+  ASSERT_EQ(Text.ExitCode, 0);
+  EXPECT_NE(Text.Output.find("first printed line"), std::string::npos) << Text.Output;
+  EXPECT_NE(Text.Output.find("second printed line"), std::string::npos) << Text.Output;
 }
 
 TEST_F(ActionsDialogsTest, ThePrintPreviewShowsThePages) {
