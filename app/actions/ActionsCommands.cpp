@@ -280,6 +280,12 @@ bool TmvActionsResource::SaveTo(const std::string& FileName) {
   }
   std::error_code Failure;
   if (Saved) {
+    // On the disk before it takes the document's name.
+    const int Written = open(TempName.c_str(), O_RDONLY);
+    if (Written >= 0) {
+      fsync(Written);
+      close(Written);
+    }
     fs::rename(TempName, Target, Failure);
     if (Failure) {
       mvx::RecordFailureReason(Failure.message());
