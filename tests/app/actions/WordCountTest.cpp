@@ -7,6 +7,7 @@
 #include "app/actions/WordCount.h"
 #include "engine/edit/FragmentInsertion.h"
 #include "tests/app/actions/ActionsFixture.h"
+#include "engine/tables/TableInplaceEdit.h"
 #include "tests/support/CellEditorWindow.h"
 
 namespace mvx::test {
@@ -55,6 +56,22 @@ TEST_F(WordCountTest, WordsInTableCellsCount) {
   F.Editor.Format();
   F.Editor.SelectAll();
   EXPECT_EQ(mvx::app::CountSelectedWords(F.Editor), 6);
+}
+
+// While a cell is edited, its own selection is counted.
+TEST_F(WordCountTest, TheSelectionOfTheEditedCellCounts) {
+  Load({"one two"});
+  TMVTableItemInfo& Table = AppendTable(F.Editor.EditData(), 1, 2);
+  Table.GetCell(0, 1)->AddTextNoTag("three four five", 0, 0);
+  F.Editor.Format();
+  Table.StartCellEditing(-1, 0, 1, true, false, false, true, false);
+  ASSERT_NE(Table.CellEditor(), nullptr);
+  QApplication::processEvents();
+  TMVTableInplaceEdit& Cell = *Table.CellEditor();
+  SelectInEditor(Cell, Cell.GetItemCount() - 1, 7, 9);  // "four five"
+  ASSERT_TRUE(Cell.SelectionExists()) << Cell.GetItemCount() << " " << Cell.EditData().DrawItems.Count();
+  EXPECT_EQ(mvx::app::CountSelectedWords(F.Editor), 2);
+  Table.DestroyInplaceEditor(true);
 }
 
 TEST_F(WordCountTest, ThousandsAreSeparated) {
