@@ -139,15 +139,16 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   Run(mvActionFontShrink1, [this] { GrowFont(-1); return true; });
   Run(mvActionUndo1, [this] { FEditor->Undo(); return true; });
   Run(mvActionRedo1, [this] { FEditor->Redo(); return true; });
-  Run(mvActionCut1, [this] { return FEditor->CutToClipboard(); });
-  Run(mvActionCopy1, [this] { return FEditor->CopyToClipboard(); });
-  Run(mvActionPaste1, [this] { FEditor->Paste(); return true; });
+  Run(mvActionCut1, [this] { return FEditor->GetInnermostEditor().CutToClipboard(); });
+  Run(mvActionCopy1, [this] { return FEditor->GetInnermostEditor().CopyToClipboard(); });
+  Run(mvActionPaste1, [this] { FEditor->GetInnermostEditor().Paste(); return true; });
   Run(mvActionSelectAll1, [this] {
-    FEditor->SelectAll();
-    FEditor->Invalidate();
+    TCustomMarrowViewEdit& Inner = FEditor->GetInnermostEditor();
+    Inner.SelectAll();
+    Inner.Invalidate();
     return true;
   });
-  Run(mvActionDelete1, [this] { FEditor->DeleteSelection(); return true; });
+  Run(mvActionDelete1, [this] { FEditor->GetInnermostEditor().DeleteSelection(); return true; });
   Run(mvActionBold1, [this] { ToggleFontStyle(fsBold); return true; });
   Run(mvActionItalic1, [this] { ToggleFontStyle(fsItalic); return true; });
   Run(mvActionUnderline1, [this] { ToggleFontStyle(fsUnderline); return true; });
@@ -252,7 +253,8 @@ void TmvActionsResource::UpdateStates() {
   }
   TMarrowViewEdit& E = *FEditor;
   const bool Editable = !E.ReadOnly();
-  const bool Selected = E.SelectionExists();
+  // The clipboard commands work on the cell being edited, when there is one.
+  const bool Selected = E.GetInnermostEditor().SelectionExists();
   const bool InTable = CaretTable() != nullptr;
   for (QAction* Action : FActions)
     Action->setEnabled(true);
@@ -268,8 +270,6 @@ void TmvActionsResource::UpdateStates() {
   const int32_t CaretStyle = E.GetCaretItemStyle();
   mvActionItemProperties1->setEnabled(Editable && (CaretStyle == mvsBreak || CaretStyle == mvsPicture ||
                                                    CaretStyle == mvsHotPicture || InTable));
-  for (QAction* Action : {mvActionNew1, mvActionOpen1})
-    Action->setEnabled(true);
   for (QAction* Action : {mvActionFont1, mvActionFontGrow1, mvActionFontShrink1, mvActionBold1, mvActionItalic1,
                           mvActionUnderline1, mvActionAlignLeft1, mvActionAlignCenter1, mvActionAlignRight1,
                           mvActionJustify1, mvActionBullets1, mvActionNumbering1, mvActionInsertPicture1,
@@ -292,7 +292,7 @@ void TmvActionsResource::UpdateStates() {
   bool Bullets = false, Numbers = false;
   TCustomMarrowViewEdit& Inner = E.GetInnermostEditor();
   TCustomMVData& Data = Inner.EditData();
-  int32_t ItemNo = E.GetCaretItemNo();
+  int32_t ItemNo = std::min(Inner.GetCaretItemNo(), Data.GetItemCount() - 1);
   while (ItemNo > 0 && !Data.StartsParagraphAt(ItemNo))
     --ItemNo;
   if (ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsListMarker) {

@@ -76,6 +76,18 @@ TEST_F(ActionsStatesTest, TableCommandsAreEnabledExactlyInATable) {
   QApplication::processEvents();
   EXPECT_EQ(Enabled(TableActions), All(TableActions, true));
   EXPECT_EQ(Actions.CaretTable(), &Table);
+  // The clipboard commands work in the cell.
+  TMVTableInplaceEdit& Cell = *Table.CellEditor();
+  Cell.InsertText("cell text", false);
+  SelectInEditor(Cell, Cell.GetItemCount() - 1, 1, 4);
+  EXPECT_EQ(Enabled(SelectionActions), All(SelectionActions, true));
+  Trigger(Actions.mvActionCut1);
+  EXPECT_EQ(ItemsText(Cell.EditData()), " text");
+  EXPECT_EQ(Enabled(SelectionActions), All(SelectionActions, false));
+  Trigger(Actions.mvActionSelectAll1);
+  Trigger(Actions.mvActionDelete1);
+  EXPECT_EQ(ItemsText(Cell.EditData()), "");
+  EXPECT_EQ(ItemsText(F.Editor.EditData()), "beforeafter");
   // Inserting a column in the edited cell's table; the item properties are the table's.
   Trigger(Actions.mvActionInsertColumn1);
   EXPECT_EQ(Table.GetColCount(), 3);
