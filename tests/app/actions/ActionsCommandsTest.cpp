@@ -53,10 +53,11 @@ TEST_F(ActionsCommandsTest, EachActionChangesTheDocument) {
       {"cut, paste", 0, 4, 4, {&R::mvActionCut1, &R::mvActionPaste1}, "one two three|four five"},
       {"select all, delete", 0, 1, 0, {&R::mvActionSelectAll1, &R::mvActionDelete1}, ""},
       {"bullets", 1, 1, 0, {&R::mvActionBullets1}, "one two three|<bullet>/four five"},
-      {"numbering", 0, 3, 0, {&R::mvActionNumbering1}, "<number>/one two three|four five"},
+      {"numbering", 0, 3, 0, {&R::mvActionNumbering1}, "<1.>/one two three|four five"},
+      {"numbering both", 0, 1, 0, {&R::mvActionSelectAll1, &R::mvActionNumbering1}, "<1.>/one two three|<2.>/four five"},
       {"bullets twice", 1, 1, 0, {&R::mvActionBullets1, &R::mvActionBullets1}, "one two three|four five"},
       {"numbering over bullets", 1, 1, 0, {&R::mvActionBullets1, &R::mvActionNumbering1},
-       "one two three|<number>/four five"},
+       "one two three|<1.>/four five"},
       {"horizontal line", 1, 1, 0, {&R::mvActionInsertHLine1}, "one two three|<line>|four five"},
   };
   for (const TCase& Case : Cases) {

@@ -18,6 +18,7 @@
 #include "engine/edit/MarrowViewEdit.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/ItemInfo.h"
+#include "engine/model/ListMarkers.h"
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
@@ -33,7 +34,7 @@ namespace mvx::test {
 // from style 0 in brackets first ("[B]" bold, "[I]" italic, "[U]" underline,
 // "[s10]" another size, "[^25]" a shift, "[link]" a hyperlink); a paragraph not aligned left
 // starts with "<C>", "<R>" or "<J>"; other items as "<line>", "<picture>", "<bullet>",
-// "<number>", "<table RxC>".
+// a number's marker as its text ("<1.>"), "<table RxC>".
 inline std::string Describe(TCustomMarrowViewEdit& Editor) {
   TCustomMVData& Data = Editor.EditData();
   TMVStyle& Sheet = *Editor.Style();
@@ -78,7 +79,10 @@ inline std::string Describe(TCustomMarrowViewEdit& Editor) {
         int32_t ListNo = -1, Level = 0, StartFrom = 0;
         bool Reset = false;
         Editor.GetListMarkerInfo(I, ListNo, Level, StartFrom, Reset);
-        Out += Sheet.ListStyles().GetItem(ListNo)->HasNumbering() ? "<number>" : "<bullet>";
+        if (Sheet.ListStyles().GetItem(ListNo)->HasNumbering())
+          Out += "<" + dynamic_cast<TMVMarkerItemInfo*>(Data.GetItem(I))->DisplayText + ">";
+        else
+          Out += "<bullet>";
         break;
       }
       case mvsTable: {
