@@ -72,10 +72,10 @@ public:
   // The document emptied, without a file.
   bool New();
   // .mvd by the native reader, .rtf by the RTF reader; a file that cannot be read is reported
-  // in a message box and the document stays as it was.
+  // (OnFileError) and the document stays as it was.
   bool Open(const std::string& FileName);
-  // Into the document's file (none: as Save As). False (the document still modified) when the
-  // file could not be written or the name was not given.
+  // Into the document's file (none, or not a native one: as Save As). False (the document still
+  // modified) when the file could not be written (reported) or no name was given.
   bool Save();
   bool SaveAs();
   // The native format written to a temporary file beside FileName, renamed over it.
@@ -137,10 +137,12 @@ public:
   // Asks the file name of an open (Save false) or a save; false: cancelled. Default: a file
   // dialog in the start folder.
   std::function<bool(const QString& Filter, bool Save, QString& FileName)> AskFileName;
-  // The compressed format's reading (Operation 0, with the file name) and writing (1); empty
-  // until it is built. True when it did the work.
+  // The compressed format's reading (Operation 0) and writing (1); a placeholder: the file
+  // commands do not call it until the compressed format is built.
   std::function<bool(int Operation)> CustomFileOperation;
-  // A failure of a file command: the file and the reason. Default: a message box.
+  // A failure of a file command (open, save, insert file or picture, print): the file and the
+  // reason, already written to standard error as "mvx: file: reason". Default: a message box
+  // titled by message 226, its text message 227 (229 for a save), the file and the reason.
   std::function<void(const std::string& FileName, const std::string& Reason, bool Saving)> OnFileError;
 
   // --- The actions ---
