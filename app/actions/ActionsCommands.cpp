@@ -139,19 +139,17 @@ void TmvActionsResource::FireFileChange(bool IsNew) {
 
 bool TmvActionsResource::AskName(const QString& Filter, bool Save, std::string& FileName) {
   QString Chosen;
-  bool Given = false;
-  if (AskFileName)
-    Given = AskFileName(Filter, Save, Chosen);
-  else {
-    const QString Folder = QString::fromStdString(FStartFolder);
-    Chosen = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24), Folder, Filter)
-                  : QFileDialog::getOpenFileName(FDialogParent, Message(20), Folder, Filter);
-    Given = !Chosen.isEmpty();
-  }
-  if (!Given || Chosen.isEmpty())
+  if (!AskFileName || !AskFileName(Filter, Save, Chosen) || Chosen.isEmpty())
     return false;
   FileName = Chosen.toStdString();
   return true;
+}
+
+bool TmvActionsResource::FileDialog(const QString& Filter, bool Save, QString& FileName) {
+  const QString Folder = QString::fromStdString(FStartFolder);
+  FileName = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24).remove('&').remove("..."), Folder, Filter)
+                  : QFileDialog::getOpenFileName(FDialogParent, Message(20).remove('&').remove("..."), Folder, Filter);
+  return !FileName.isEmpty();
 }
 
 // --- File commands ---

@@ -123,6 +123,10 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   mvActionFontGrow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
   mvActionFontShrink1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
 
+  AskFileName = [this](const QString& Filter, bool Save, QString& FileName) {
+    return FileDialog(Filter, Save, FileName);
+  };
+
   Run(mvActionNew1, [this] { return New(); });
   Run(mvActionOpen1, [this] {
     std::string Name;

@@ -134,8 +134,8 @@ public:
   // Fired by New, Open, Save and Save As once they succeeded.
   std::function<void(TMarrowViewEdit& Editor, bool IsNew, int FileFormat, const std::string& FileName)>
       OnDocumentFileChange;
-  // Asks the file name of an open (Save false) or a save; false: cancelled. Default: a file
-  // dialog in the start folder.
+  // Asks the file name of an open (Save false) or a save; false: cancelled. Set to a file dialog
+  // in the start folder; empty: nothing is asked (the commands that need a name do nothing).
   std::function<bool(const QString& Filter, bool Save, QString& FileName)> AskFileName;
   // The compressed format's reading (Operation 0) and writing (1); a placeholder: the file
   // commands do not call it until the compressed format is built.
@@ -197,6 +197,8 @@ private:
   void FireFileChange(bool IsNew);
   void ReportFileError(const std::string& FileName, const std::string& Reason, bool Saving);
   bool AskName(const QString& Filter, bool Save, std::string& FileName);
+  // The file dialog AskFileName starts with, in the start folder.
+  bool FileDialog(const QString& Filter, bool Save, QString& FileName);
   // The commands behind the actions that ask first.
   bool FontDialog();
   bool PageSetupDialog();

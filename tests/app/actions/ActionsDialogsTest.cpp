@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+
+#include <filesystem>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -186,6 +188,17 @@ TEST_F(ActionsDialogsTest, QuickPrintOnTheSystemPrinterWritesTheText) {
   ASSERT_EQ(Text.ExitCode, 0);
   EXPECT_NE(Text.Output.find("first printed line"), std::string::npos) << Text.Output;
   EXPECT_NE(Text.Output.find("second printed line"), std::string::npos) << Text.Output;
+  // Print asks first: cancelled, nothing is printed.
+  std::filesystem::remove(Dir.File("out.pdf"));
+  std::string Shown;
+  WhenDialogShows([&](QWidget& Dialog) {
+    Shown = Dialog.metaObject()->className();
+    static_cast<QDialog&>(Dialog).reject();
+  });
+  Trigger(Actions.mvActionPrint1);
+  EXPECT_FALSE(Actions.LastSucceeded());
+  EXPECT_NE(Shown.find("PrintDialog"), std::string::npos) << Shown;
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("out.pdf")));
 }
 
 TEST_F(ActionsDialogsTest, ThePrintPreviewShowsThePages) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileDialog>
+
 #include <filesystem>
 
 #include "tests/app/actions/ActionsFixture.h"
@@ -33,6 +35,26 @@ public:
   std::vector<std::pair<std::string, bool>> Asked;
   TempDir Dir;
 };
+
+// Unless told otherwise the names come from a file dialog in the start folder.
+TEST_F(ActionsFilesTest, TheFileDialogAsksInTheStartFolder) {
+  ASSERT_TRUE(Actions.AskFileName);
+  Actions.SetStartFolder(Dir.Path());
+  WriteFileBytes(Dir.File("pick.rtf"), "{\\rtf1\\ansi picked\\par}");
+  Load({"old"});
+  std::string Folder;
+  WhenDialogShows([&](QWidget& Dialog) {
+    auto* Files = dynamic_cast<QFileDialog*>(&Dialog);
+    ASSERT_NE(Files, nullptr);
+    Folder = Files->directory().absolutePath().toStdString();
+    Files->selectFile(QString::fromStdString(Dir.File("pick.rtf")));
+    QMetaObject::invokeMethod(Files, "accept");
+  });
+  Trigger(Actions.mvActionOpen1);
+  EXPECT_EQ(Folder, fs::canonical(Dir.Path()).string());
+  EXPECT_TRUE(Actions.LastSucceeded());
+  EXPECT_EQ(Actions.FileName(), Dir.File("pick.rtf"));
+}
 
 TEST_F(ActionsFilesTest, SaveAsAsksOnceThenSaveWritesTheSameFile) {
   Load({"one two"});
