@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -430,7 +431,16 @@ bool TmvActionsResource::FontDialog() {
 bool TmvActionsResource::InsertPictureFile(const std::string& FileName) {
   if (!MayEdit())
     return false;
-  std::string Class = mvx::GraphicClassForExtension(LowerExtension(FileName));
+  // The picture's class by its first bytes, else by the file's extension.
+  std::string Head(64, '\0');
+  if (FILE* In = std::fopen(FileName.c_str(), "rb")) {
+    Head.resize(std::fread(Head.data(), 1, Head.size(), In));
+    std::fclose(In);
+  } else
+    Head.clear();
+  std::string Class = mvx::GraphicClassForContent(Head.data(), int64_t(Head.size()));
+  if (Class.empty())
+    Class = mvx::GraphicClassForExtension(LowerExtension(FileName));
   std::unique_ptr<TGraphic> Graphic = Class.empty() ? nullptr : CreateGraphic(Class);
   std::string Reason = "this is no picture file the program reads";
   if (Graphic)

@@ -129,7 +129,10 @@ TEST_F(ActionsCommandsTest, InsertsGoInAtTheCaret) {
   TempDir Dir;
   QImage Picture(20, 10, QImage::Format_RGB32);
   Picture.fill(Qt::blue);
-  Picture.save(QString::fromStdString(Dir.File("pic.png")), "PNG");
+  for (const char* Format : {"png", "jpg", "bmp"})
+    Picture.save(QString::fromStdString(Dir.File(std::string("pic.") + Format)), Format);
+  // A PNG under another extension is known by its content.
+  Picture.save(QString::fromStdString(Dir.File("png.jpg")), "PNG");
   WriteFileBytes(Dir.File("text.txt"), "plain words");
   WriteFileBytes(Dir.File("doc.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich {\\b bold} text\\par}");
   WriteFileBytes(Dir.File("bad.png"), "not a picture");
@@ -140,7 +143,11 @@ TEST_F(ActionsCommandsTest, InsertsGoInAtTheCaret) {
     const char* After;
   };
   const TCase Cases[] = {
-      {"picture", [&] { return Actions.InsertPictureFile(Dir.File("pic.png")); }, true, "one/<picture>/ two"},
+      {"PNG picture", [&] { return Actions.InsertPictureFile(Dir.File("pic.png")); }, true, "one/<picture>/ two"},
+      {"JPEG picture", [&] { return Actions.InsertPictureFile(Dir.File("pic.jpg")); }, true, "one/<picture>/ two"},
+      {"bitmap", [&] { return Actions.InsertPictureFile(Dir.File("pic.bmp")); }, true, "one/<picture>/ two"},
+      {"PNG named .jpg", [&] { return Actions.InsertPictureFile(Dir.File("png.jpg")); }, true, "one/<picture>/ two"},
+      {"missing picture", [&] { return Actions.InsertPictureFile(Dir.File("none.png")); }, false, "one two"},
       {"bad picture", [&] { return Actions.InsertPictureFile(Dir.File("bad.png")); }, false, "one two"},
       {"no picture class", [&] { return Actions.InsertPictureFile(Dir.File("text.txt")); }, false, "one two"},
       {"table", [&] { return Actions.InsertTable(3, 4); }, true, "one|<table 3x4>| two"},
