@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/layout/FormControl.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/ItemNativeData.h"
 #include "engine/model/MVMemoryStream.h"
@@ -131,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   static const bool Registered = [] {
     mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
     mvx::RegisterTableItemType();  // table records are read, with their cells' documents
+    mvx::InstallFormControls();    // and control records, through the form controls' factory
     StartApplication();
     return true;
   }();

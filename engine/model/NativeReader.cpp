@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/DocParameters.h"
 #include "engine/model/ItemNativeData.h"
@@ -138,6 +139,11 @@ private:
   bool StyleRef(std::string_view& Cursor, bool Para, int32_t& Value);
   [[gnu::noinline]] bool StyleRefByName(std::string_view& Cursor, bool Para, int32_t& Value);
   void Stage(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& Item, bool Numbered);
+  // A control item that has taken its place is reported to the absolute root, so that the
+  // application can bind the loaded control.
+  void ReportControlLoaded(TCustomMVItemInfo* Item, int32_t ItemNo) {
+    if (Item->InheritsFrom(TMVControlItemInfo::ClassInfo)) FData.DoControlAction(mvcaAfterMVFLoad, Item, ItemNo);
+  }
   // One data line of a text record as an item like Header; the last line of the record takes
   // Header itself (Last), the others a copy.
   // The text style whose Unicode setting the text of a record in StyleNo must agree with, or
@@ -151,6 +157,7 @@ private:
   bool ReadBackground(int32_t Count, int32_t SaveFormat, std::string_view Cursor);
   bool ReadCheckpoint(int32_t Count, std::string_view Cursor, const TMVTag& Tag);
 
+  std::vector<int32_t> FLoadedControls;  // control items added directly, reported by Apply
   TCustomMVData& FData;
   bool FDocumentWide;
   TMVLayoutInfo* FLayoutTarget;
@@ -450,8 +457,10 @@ void TMVFReader::Stage(std::string&& Text, std::unique_ptr<TCustomMVItemInfo>&& 
     // Appended as Apply appends to an empty document. Numbering waits for Apply: it needs the
     // list styles of this read, which the style sheet gets only then.
     Item->Checkpoint = FPendingCheckpoint.release();
+    const bool Control = Item->InheritsFrom(TMVControlItemInfo::ClassInfo);
     FData.AddItem(std::move(Text), std::move(Item));
     if (Numbered) FNumbered.push_back(FData.GetItemCount() - 1);
+    if (Control) FLoadedControls.push_back(FData.GetItemCount() - 1);
     return;
   }
   FItems.push_back(TStagedItem{std::move(Text), std::move(Item), std::move(FPendingCheckpoint), Numbered});
@@ -885,6 +894,7 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
       FData.AddSeqInList(Numbered);
       FData.AddMarkerInList(Numbered);
     }
+    for (const int32_t Loaded : FLoadedControls) ReportControlLoaded(FData.GetItem(Loaded), Loaded);
     Index = FData.GetItemCount();
   }
   if (Index < 0) Index = 0;
@@ -901,8 +911,10 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
     if (AtEnd || FData.GetItemCount() == 0) {
       Staged.Item->Checkpoint = Staged.Checkpoint.release();
       const bool Numbered = Staged.Numbered;
+      TCustomMVItemInfo* Added = Staged.Item.get();
       FData.AddItem(std::move(Staged.Text), std::move(Staged.Item));
       Index = FData.GetItemCount();
+      ReportControlLoaded(Added, Index - 1);
       // Appended markers and sequences take their place in the document's numbering lists.
       if (Numbered) {
         FData.AddSeqInList(Index - 1);
@@ -922,10 +934,12 @@ void TMVFReader::Apply(int32_t Index, TColor& Color, bool ClearFirst) {
     int32_t NewListNo = -1;
     bool EditorFlag = false;
     int32_t At = Index;
+    TCustomMVItemInfo* Inserted = Staged.Item.get();
     FData.InsertItemObject(At, Staged.Text, NewListNo, EditorFlag, false, Staged.Item);
     if (Staged.Checkpoint)
       FData.AddCheckpointToItem(At, Staged.Checkpoint->Tag, Staged.Checkpoint->Name, Staged.Checkpoint->RaiseEvent);
     Index = At + 1;
+    if (At < FData.GetItemCount() && FData.GetItem(At) == Inserted) ReportControlLoaded(Inserted, At);
   }
   // A list marker never ends its paragraph: a stream ending with one gets an empty text item
   // after it unless the inserted text that follows continues its line.

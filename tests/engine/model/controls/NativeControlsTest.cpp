@@ -90,7 +90,14 @@ public:
     Asked.push_back("image list " + std::to_string(ImageListTag));
     return ImageListTag == 7 ? Images : nullptr;
   }
+  void DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
+                       TCustomMVData& Document) override {
+    if (Action == mvcaAfterMVFLoad)
+      Loaded.push_back(ItemNo);
+    TMVStandaloneData::DoControlAction(Action, Item, ItemNo, Document);
+  }
   std::vector<std::string> Asked;
+  std::vector<int32_t> Loaded;  // item numbers of the controls reported as loaded
   bool GivePicture = true;
   bool GiveControl = true;
   TCustomImageList* Images = nullptr;
@@ -267,3 +274,34 @@ TEST(NativeControls, WithoutFactoryNoClassIsKnown) {
 }
 
 }  // namespace
+
+// Every control that takes its place is reported as loaded, at the number it got: when the file
+// fills an empty document and when it is inserted inside one.
+TEST(NativeControls, LoadedControlsAreReportedWhereTheyLand) {
+  TFactoryScope Factory;
+  Doc Source;
+  Source.Data.AddTextNoTag("before", 0, 0);
+  Source.AddControl("one", "TFake", "ABC");
+  Source.AddControl("two", "TOther", "DEF");
+  const std::string Bytes = Save(Source.Data);
+
+  Doc Empty;
+  ASSERT_TRUE(Load(Empty.Data, Bytes)) << FailureReason();
+  EXPECT_EQ(Empty.Data.Loaded, (std::vector<int32_t>{1, 2}));
+
+  Doc Inside;
+  Inside.Data.AddTextNoTag("a", 0, 0);
+  Inside.Data.AddTextNoTag("b", 0, 0);
+  TMVMemoryStream Stream;
+  Stream.WriteString(Bytes);
+  Stream.SetPosition(0);
+  TColor Color = clNone;
+  ASSERT_TRUE(InsertMVFFromStreamAt(Inside.Data, Stream, 1, false, nullptr, nullptr, Color)) << FailureReason();
+  ASSERT_EQ(Inside.Data.GetItemCount(), 5);
+  std::vector<int32_t> Expected;
+  for (int32_t I = 0; I < Inside.Data.GetItemCount(); ++I)
+    if (ControlOf(Inside.Data, I) != nullptr)
+      Expected.push_back(I);
+  EXPECT_EQ(Expected.size(), 2u);
+  EXPECT_EQ(Inside.Data.Loaded, Expected);
+}
