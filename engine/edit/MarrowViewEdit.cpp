@@ -419,9 +419,18 @@ bool TCustomMarrowViewEdit::InsertTab() {
 
 // --- Queries ---
 
-int32_t TCustomMarrowViewEdit::GetCaretItemNo() { return EditData().GetCaretItemNo(); }
+// Both answer for the innermost editor: the cell editor's data while a cell is edited.
+int32_t TCustomMarrowViewEdit::GetCaretItemNo() {
+  if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
+    return Nested->GetCaretItemNo();
+  return EditData().GetCaretItemNo();
+}
 
-int32_t TCustomMarrowViewEdit::GetCaretOffset() { return EditData().GetCaretOffset(); }
+int32_t TCustomMarrowViewEdit::GetCaretOffset() {
+  if (TCustomMarrowViewEdit* Nested = GetNestedEditor())
+    return Nested->GetCaretOffset();
+  return EditData().GetCaretOffset();
+}
 
 int32_t TCustomMarrowViewEdit::GetCaretItemStyle() {
   if (TCustomMarrowViewEdit* Nested = GetNestedEditor())

@@ -11,6 +11,7 @@
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
 #include "platform/Exception.h"
+#include "platform/FailureReason.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/Stream.h"
 #include "platform/StringList.h"
@@ -555,12 +556,41 @@ bool TCustomMarrowView::LoadMVF(const std::string& FileName) {
   return Result;
 }
 
+// The viewer's selection in the native format, as a copy writes it: a table holding a selection
+// of cells writes those cells; nothing selected writes nothing.
+static bool SaveSelectedMVF(TCustomMVFormattedData& Data, TStream& Stream, TColor Color,
+                            const TMVBackground* Background) {
+  TMVStoreRange Range;
+  Data.GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
+  if (Data.ChosenItem != nullptr && Data.ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = Data.GetItemNo(Data.ChosenItem);
+    Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
+  }
+  return mvx::SaveMVFSelection(Data, Stream, Range, Color, Background);
+}
+
 bool TCustomMarrowView::SaveMVFToStream(TStream& Stream, bool SelectionOnly) {
+  if (SelectionOnly)
+    return SaveSelectedMVF(*FMVData, Stream, FColor, FBackground.get());
   const TMVLayoutInfo Layout = CreateLayoutInfo();
   return mvx::SaveMVFToStream(*FMVData, Stream, SelectionOnly, FColor, FBackground.get(), &Layout);
 }
 
 bool TCustomMarrowView::SaveMVF(const std::string& FileName, bool SelectionOnly) {
+  if (SelectionOnly) {
+    try {
+      TAtomicFileStream Stream(FileName);
+      if (!SaveSelectedMVF(*FMVData, Stream, FColor, FBackground.get()))
+        return false;
+      Stream.Commit();
+      return true;
+    } catch (const Exception& E) {
+      mvx::RecordFailureReason(E.Message());
+    } catch (...) {
+      mvx::RecordFailureReason("the file could not be written");
+    }
+    return false;
+  }
   const TMVLayoutInfo Layout = CreateLayoutInfo();
   return mvx::SaveMVFToFile(*FMVData, FileName, SelectionOnly, FColor, FBackground.get(), &Layout);
 }

@@ -257,6 +257,25 @@ TEST_F(WindowTextFixture, SetSelSelectsAllOrNothing) {
   EXPECT_FALSE(View.SelectionExists());
 }
 
+// Saving only the selection writes what is selected, not the document; nothing selected writes
+// nothing.
+TEST_F(WindowTextFixture, SavingTheSelectionWritesOnlyTheSelectedText) {
+  View.EMSetSel(6, 11);
+  TMemoryStream Stream;
+  ASSERT_TRUE(View.SaveMVFToStream(Stream, true));
+  TMarrowView Target;
+  Target.SetStyle(View.Style());
+  Stream.SetPosition(0);
+  ASSERT_TRUE(Target.LoadMVFFromStream(Stream));
+  ASSERT_EQ(Target.GetItemCount(), 1);
+  EXPECT_EQ(Target.GetItemText(0), "world");
+
+  View.EMSetSel(-1, 0);
+  TMemoryStream Nothing;
+  EXPECT_TRUE(View.SaveMVFToStream(Nothing, true));
+  EXPECT_EQ(Nothing.Size(), 0);
+}
+
 // --- Properties in the component stream ---
 
 std::string ObjectText(TComponent& Component) {

@@ -129,6 +129,19 @@ TEST_F(CellEditingTest, AClickInACellOpensItsEditorAndTypingLandsInTheCell) {
   EXPECT_EQ(CellText(0, 1), "abc");
 }
 
+// While a cell is edited the editor's caret queries answer for the cell editor, where the
+// caret is; after it closes, for the document again.
+TEST_F(CellEditingTest, TheCaretQueriesAnswerForTheEditedCell) {
+  Open(0, 1);
+  TypeIntoCell("abc");
+  TMVEditMVData& Cell = CellEditor()->EditData();
+  EXPECT_EQ(F->Editor.GetCaretItemNo(), Cell.GetCaretItemNo());
+  EXPECT_EQ(F->Editor.GetCaretOffset(), Cell.GetCaretOffset());
+  EXPECT_EQ(F->Editor.GetCaretOffset(), 4);  // after "abc", offsets counting from 1
+  Close();
+  EXPECT_EQ(F->Editor.GetCaretItemNo(), F->Editor.EditData().GetCaretItemNo());
+}
+
 // Saved while the editor is open (the cell's items are the editor's then) and after it closed.
 TEST_F(CellEditingTest, TypedTextIsSavedAsTheCellsContent) {
   TEditorFixture Expected(400, 300);
