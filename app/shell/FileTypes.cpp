@@ -1,5 +1,7 @@
 #include "app/shell/FileTypes.h"
 
+#include "app/shell/XdgPaths.h"
+
 #include "platform/Exception.h"
 #include "platform/FailureReason.h"
 #include "platform/Stream.h"
@@ -32,31 +34,6 @@ constexpr const char* MimeTypes[] = {"application/x-mvx-document",
 // Outside programs get this long; they work on a handful of small files.
 constexpr int ProgramTimeoutMs = 60000;
 
-std::string WithSlash(std::string Folder) {
-  if (Folder.empty() || Folder.back() != '/')
-    Folder += '/';
-  return Folder;
-}
-
-std::string HomeFolder() {
-  if (const char* Home = std::getenv("HOME"); Home && *Home)
-    return Home;
-  if (const passwd* Entry = ::getpwuid(::getuid()); Entry && Entry->pw_dir)
-    return Entry->pw_dir;
-  return "/";
-}
-
-std::string ConfigHome() {
-  if (const char* Config = std::getenv("XDG_CONFIG_HOME"); Config && Config[0] == '/')
-    return WithSlash(Config);
-  return WithSlash(HomeFolder()) + ".config/";
-}
-
-std::string DataHome() {
-  if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/')
-    return WithSlash(Data);
-  return WithSlash(HomeFolder()) + ".local/share/";
-}
 
 std::string Resource(const char* Name) {
   QFile File(QString(":/mvx/desktop/") + Name);

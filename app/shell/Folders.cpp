@@ -1,5 +1,7 @@
 #include "app/shell/Folders.h"
 
+#include "app/shell/XdgPaths.h"
+
 #include "platform/FailureReason.h"
 
 #include <QDir>
@@ -29,28 +31,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view WorkPrefix = "mvx-";
 // Private work folders in the temporary folder, for a run without a settings folder.
 constexpr std::string_view PrivateWorkPrefix = "mvx-work-";
-
-std::string WithSlash(std::string Folder) {
-  if (Folder.empty() || Folder.back() != '/')
-    Folder += '/';
-  return Folder;
-}
-
-std::string HomeFolder() {
-  if (const char* Home = std::getenv("HOME"); Home && *Home)
-    return Home;
-  if (const passwd* Entry = ::getpwuid(::getuid()); Entry && Entry->pw_dir)
-    return Entry->pw_dir;
-  return "/";
-}
-
-// $XDG_CONFIG_HOME when it is an absolute path (the only kind the base-directory rules
-// accept), else ~/.config.
-std::string ConfigHome() {
-  if (const char* Config = std::getenv("XDG_CONFIG_HOME"); Config && Config[0] == '/')
-    return WithSlash(Config);
-  return WithSlash(HomeFolder()) + ".config/";
-}
 
 std::string DocumentsFolder() {
   const QString Location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
