@@ -225,6 +225,37 @@ void TMarrowViewMVData::Clear() {
   TMVControlData::Clear();
 }
 
+// --- The table-cell editor ---
+
+void* TMarrowViewMVData::GetInplaceEditor() { return FMarrowView.GetInplaceEditor(); }
+
+void TMarrowViewMVData::DestroyInplaceEditor() { FMarrowView.DestroyInplaceEditor(); }
+
+void TMarrowViewMVData::UnassignInplaceEditor(TCustomMVFormattedData* Data) {
+  // Closing the editor releases its cell through here again.
+  if (FUnassigningEditor)
+    return;
+  FUnassigningEditor = true;
+  struct TGuardReset {
+    bool& Flag;
+    ~TGuardReset() { Flag = false; }
+  } Reset{FUnassigningEditor};
+  TMVControlData::UnassignInplaceEditor(Data);
+  // A viewer going away closes its cell editor itself.
+  if ((FMarrowView.ComponentState() & csDestroying) != 0)
+    return;
+  const bool Chosen = Data != nullptr && (Data == FMarrowView.ChosenMVData() || Data == FMarrowView.GetChosenMVData());
+  // The editor closes while the viewer still knows its cell: the cell takes its content back
+  // before it stops being chosen.
+  if (Chosen)
+    FMarrowView.DestroyInplaceEditor();
+  FMarrowView.UnassignChosenData(Data);
+}
+
+TCustomMVFormattedData* TMarrowViewMVData::GetSelectionSubData() const { return FMarrowView.GetChosenMVData(); }
+
+TCustomMVItemInfo* TMarrowViewMVData::GetSelectionItem() const { return FMarrowView.ChosenItem(); }
+
 // --- The smart-popup button ---
 
 void TMarrowViewMVData::ShowSmartPopup(TCustomMVFormattedData& Data, int32_t ItemNo) {

@@ -215,7 +215,9 @@ void TMVTableItemInfo::DestroyInplaceEditor(bool Notify) {
     return;
   FClosingEditor = true;
   TMVEditorMVData* Document = EditorDocumentOf(*this);
-  TCustomMarrowViewEdit* View = Document != nullptr ? Document->Editor() : nullptr;
+  // The view, not the editor: an editor being destroyed has left its document already, and the
+  // view must still forget the cell that goes with the table.
+  TMVScroller* View = Document != nullptr ? &Document->MarrowView() : nullptr;
   if (View != nullptr && View->ChosenMVData() == Editor->Cell()) {
     if (Notify)
       View->UnassignChosenData(Editor->Cell());

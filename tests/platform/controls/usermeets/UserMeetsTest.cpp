@@ -248,6 +248,49 @@ TEST_P(UserMeetsTest, ArrowingIntoACellAndTyping) {
   EXPECT_EQ(Differing, 0);
 }
 
+// With a cell editor open and something typed in it, a click in the text above or below the
+// table closes the editor: the cell holds what was typed, the caret is under the pointer and
+// the keys go to the document again.
+TEST_P(UserMeetsTest, AClickOutsideTheTableClosesTheCellEditor) {
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  const QPoint AboveTable = PointOf(In("Text after the list.", 1));
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    int32_t Offs;
+    const char* Typed;  // the clicked item's text after a "Y" typed there
+  };
+  const TCase Cases[] = {
+      {"above the table", "Text after the list.", 4, "TextY after the list."},
+      {"below the table", "Last paragraph.", 4, "LastY paragraph."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TPos Target = In(Case.Text, Case.Offs);
+    const QPoint At = PointOf(Target);
+    E->Click(AboveTable);
+    E->Key(Qt::Key_Down);
+    TMVTableInplaceEdit* Editor = Table.CellEditor();
+    ASSERT_NE(Editor, nullptr);
+    TMVTableCellData* Cell = Editor->Cell();
+    E->Type("Z");
+    const std::string InCell = Editor->EditData().GetItemTextRaw(0);
+    ASSERT_EQ(InCell.substr(0, 1), "Z");
+
+    E->Click(At);
+    EXPECT_EQ(Table.CellEditor(), nullptr);
+    EXPECT_EQ(E->Editor.GetNestedEditor(), nullptr);
+    EXPECT_EQ(Cell->GetItemTextRaw(0), InCell);
+    EXPECT_EQ(Caret(), Target);
+    EXPECT_TRUE(E->Editor.Focused());
+    E->Type("Y");
+    EXPECT_EQ(E->Data().GetItemTextRaw(Target.ItemNo), Case.Typed);
+    E->Editor.Undo();
+  }
+}
+
 // A new paragraph typed after the last one and undone through the editor's Undo (what a menu
 // calls): the caret is drawn at the end of the last paragraph, on its line.
 TEST_P(UserMeetsTest, TheCaretAfterUndoIsOnItsLine) {
