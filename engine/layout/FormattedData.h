@@ -603,8 +603,10 @@ public:
                                          int32_t& EndItemOffs, bool Normalize) const;
   // The caret-move hook, then DoSetSelectionItemBounds: the chosen item and the inplace editor
   // go, an end on a list marker moves to the start of the item after it, the ends become draw
-  // positions clamped into their draw items, and the change is notified (DoSelect too).
-  void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
+  // positions clamped into their draw items, and the change is notified (DoSelect too). The
+  // editor's data then shows its caret at the selection's moving end.
+  virtual void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo,
+                                      int32_t EndItemOffs);
   void DoSetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
   void ClampSelectionOffsets();
   bool IsSelectionForward() const;

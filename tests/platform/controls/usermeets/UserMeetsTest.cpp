@@ -118,6 +118,52 @@ TEST_P(UserMeetsTest, AClickPlacesTheCaretWhereThePointerIs) {
   }
 }
 
+// A selection a program sets (the editor's SetSelectionBounds, the editing library's
+// PlaceCaret and SelectRange) moves the drawn caret from where a click put it to the
+// selection's moving end.
+TEST_P(UserMeetsTest, TheDrawnCaretFollowsASelectionSetByAProgram) {
+  using TSelect = void (*)(TUserEditor& E, TPos From, TPos To);
+  struct TCase {
+    const char* Name;
+    TSelect Select;
+    bool Range;  // From..To, else the caret at To
+  };
+  const TCase Cases[] = {
+      {"SetSelectionBounds, a caret",
+       [](TUserEditor& E, TPos, TPos To) { E.Editor.SetSelectionBounds(To.ItemNo, To.Offs, To.ItemNo, To.Offs); },
+       false},
+      {"SetSelectionBounds, a range",
+       [](TUserEditor& E, TPos From, TPos To) {
+         E.Editor.SetSelectionBounds(From.ItemNo, From.Offs, To.ItemNo, To.Offs);
+       },
+       true},
+      {"PlaceCaret",
+       [](TUserEditor& E, TPos, TPos To) { mvx::PlaceCaret(E.Data(), TMVItemPos{To.ItemNo, To.Offs}); }, false},
+      {"SelectRange",
+       [](TUserEditor& E, TPos From, TPos To) {
+         mvx::SelectRange(E.Data(), TMVItemPos{From.ItemNo, From.Offs}, TMVItemPos{To.ItemNo, To.Offs});
+       },
+       true},
+  };
+  const TPos Clicked = In("Heading one", 4);
+  const TPos From = In("several", 0);
+  const TPos To = In("several", 5);
+  const QPoint AtClick = PointOf(Clicked);
+  const QPoint AtTo = PointOf(To);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    E->Click(AtClick);
+    ASSERT_EQ(E->DrawnCaret().left(), AtClick.x() - 1);
+    Case.Select(*E, Case.Range ? From : To, To);
+    EXPECT_EQ(Caret(), To);
+    EXPECT_EQ(Selection(), std::make_pair(Case.Range ? From : To, To));
+    const QRect Drawn = E->DrawnCaret();
+    EXPECT_EQ(Drawn.left(), AtTo.x() - 1);
+    EXPECT_TRUE(Drawn.contains(AtTo - QPoint(1, 0)));
+    EXPECT_FALSE(Drawn.contains(AtClick - QPoint(1, 0)));
+  }
+}
+
 // The style sheet selects by words (its default): a double click selects the word under the
 // pointer, a click inside the selection puts the caret there, and Shift+click extends the
 // selection to the end (or start) of the word it hits, or to the pointer between words.
