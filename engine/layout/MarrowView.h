@@ -550,6 +550,10 @@ public:
   void BeginOleDrag();
 
   // --- Control operations ---
+  // The control's own, then the absolute root document's repaint callback (OnRepaint of the
+  // document data) with this viewer.
+  void Invalidate() override;
+  void Update() override;
   TCursorShape CursorShape(TCursor Value) const override;
   void KeyDown(TKey& Key, TShiftState Shift) override;
   uint32_t GetDlgCode() override;

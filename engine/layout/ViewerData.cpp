@@ -181,7 +181,13 @@ void TMarrowViewMVData::AdjustVSmallStep() {
 void TMarrowViewMVData::Invalidate() { FMarrowView.Invalidate(); }
 void TMarrowViewMVData::Refresh() { FMarrowView.Refresh(); }
 void TMarrowViewMVData::UpdateView() { FMarrowView.Update(); }
-void TMarrowViewMVData::InvalidateRect(const TRect& R) { FMarrowView.InvalidateRect(R); }
+void TMarrowViewMVData::InvalidateRect(const TRect& R) {
+  if (!FMarrowView.HandleAllocated())
+    return;
+  FMarrowView.InvalidateRect(R);
+  if (const auto* Repaint = RootRepaint())
+    (*Repaint)(FMarrowView, mvrkInvalidateRect, R);
+}
 // The shown cursor, not the viewer's text cursor (its Cursor property).
 void TMarrowViewMVData::SetCursor(TCursor Cursor) { FMarrowView.TCustomControl::SetCursor(Cursor); }
 TCursor TMarrowViewMVData::GetNormalCursor() { return FMarrowView.Cursor(); }

@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "tests/platform/controls/usermeets/UserEditor.h"
+#include "tests/support/WordMarks.h"
 
 // QRects in failure messages.
 static void PrintTo(const QRect& R, std::ostream* Out) {
@@ -334,6 +337,120 @@ TEST_P(UserMeetsTest, AClickOutsideTheTableClosesTheCellEditor) {
     E->Type("Y");
     EXPECT_EQ(E->Data().GetItemTextRaw(Target.ItemNo), Case.Typed);
     E->Editor.Undo();
+  }
+}
+
+// The document's repaint callback hears of the editor's repaints (the whole view invalidated,
+// painted at once, a rectangle invalidated) and of those of a cell editor open in it.
+TEST_P(UserMeetsTest, TheDocumentsRepaintCallbackHearsOfEveryViewInIt) {
+  struct TCall {
+    TCustomControl* Control;
+    TMVRepaintKind Kind;
+    TRect Rect;
+  };
+  std::vector<TCall> Calls;
+  const auto Record = [&Calls](TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect) {
+    Calls.push_back(TCall{&Control, Kind, Rect});
+  };
+  E->Data().OnRepaint = Record;
+  const TRect Part{10, 20, 110, 40};
+  struct TCase {
+    const char* Name;
+    std::function<void(TCustomMarrowViewEdit& View)> Repaint;
+    TMVRepaintKind Kind;
+    bool WholeView;  // the view's client rectangle, else Part
+  };
+  const TCase Cases[] = {
+      {"Invalidate", [](TCustomMarrowViewEdit& View) { View.Invalidate(); }, mvrkInvalidate, true},
+      {"Update", [](TCustomMarrowViewEdit& View) { View.Update(); }, mvrkUpdate, true},
+      {"a rectangle of the document",
+       [&Part](TCustomMarrowViewEdit& View) { View.MVData().InvalidateRect(Part); }, mvrkInvalidateRect, false},
+  };
+  const auto Check = [&](TCustomMarrowViewEdit& View) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      Calls.clear();
+      Case.Repaint(View);
+      ASSERT_EQ(Calls.size(), 1u);
+      EXPECT_EQ(Calls[0].Control, &View);
+      EXPECT_EQ(Calls[0].Kind, Case.Kind);
+      EXPECT_EQ(Calls[0].Rect, Case.WholeView ? View.ClientRect() : Part);
+    }
+  };
+  {
+    SCOPED_TRACE("the editor");
+    Check(E->Editor);
+  }
+
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  E->Click(PointOf(In("Text after the list.", 1)));
+  E->Key(Qt::Key_Down);
+  TMVTableInplaceEdit* Editor = Table.CellEditor();
+  ASSERT_NE(Editor, nullptr);
+  // The cell editor took a copy of the callback when it opened; the document's own is the one
+  // called, whatever it is now.
+  Editor->MVData().OnRepaint = nullptr;
+  E->Data().OnRepaint = Record;
+  Calls.clear();
+  E->Type("Z");
+  EXPECT_TRUE(std::any_of(Calls.begin(), Calls.end(), [&](const TCall& C) { return C.Control == Editor; }))
+      << "typing in the cell repaints the cell editor";
+  SCOPED_TRACE("the cell editor");
+  Check(*Editor);
+}
+
+// Live spelling goes on in an open cell editor as in the document around the table: a word
+// made misspelt there is marked once the caret leaves it, and loses its mark when it is put
+// right, while the editor stays open.
+TEST_P(UserMeetsTest, LiveSpellingChecksWordsEditedInACell) {
+  E->Editor.OnSpellingCheck = [](const std::string& Word, int32_t) { return Word.find("qq") != std::string::npos; };
+  E->Editor.StartLiveSpelling();
+  ASSERT_TRUE(E->Editor.LiveSpellingRunning());
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  const std::string FirstCell = GetParam().FirstCell;
+  // The first word of the cell with "qq" before it.
+  const std::string Marked = "1:" + std::to_string(FirstCell.find(' ') == std::string::npos
+                                                        ? FirstCell.size() + 2
+                                                        : FirstCell.find(' ') + 2);
+  struct TCase {
+    const char* Name;
+    bool InCell;
+  };
+  const TCase Cases[] = {{"in the document", false}, {"in a cell", true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCustomMVData* Data = &E->Data();
+    int32_t ItemNo = E->FindItem("Last paragraph.");
+    std::string Expected = "1:6";  // "qqLast"
+    if (Case.InCell) {
+      E->Click(PointOf(In("Text after the list.", 1)));
+      E->Key(Qt::Key_Down);
+      TMVTableInplaceEdit* Editor = Table.CellEditor();
+      ASSERT_NE(Editor, nullptr);
+      Data = &Editor->EditData();
+      ItemNo = 0;
+      Expected = Marked;
+      E->Key(Qt::Key_Home);
+    } else {
+      E->Click(PointOf(In("Last paragraph.")));
+    }
+    const auto MarksBecome = [&](const std::string& Marks) {
+      return QTest::qWaitFor([&] { return MarksOf(*Data, ItemNo) == Marks; }, 5000);
+    };
+    ASSERT_TRUE(MarksBecome(""));
+    E->Type("qq");
+    E->Key(Qt::Key_End);
+    EXPECT_TRUE(MarksBecome(Expected)) << MarksOf(*Data, ItemNo);
+    E->Key(Qt::Key_Home);
+    E->Key(Qt::Key_Delete);
+    E->Key(Qt::Key_Delete);
+    E->Key(Qt::Key_End);
+    EXPECT_TRUE(MarksBecome("")) << MarksOf(*Data, ItemNo);
+    EXPECT_EQ(Table.CellEditor() != nullptr, Case.InCell);
   }
 }
 
