@@ -414,6 +414,17 @@ void TMVEditMVData::AfterSelectionChanged(bool Scroll) {
   UpdateCaret(Scroll, false, false);
 }
 
+void TMVEditMVData::ShowCaretAtSelectionEnd() {
+  MoveCaretToSelectionEnd();
+  UpdateCaret(false, false, false);
+}
+
+void TMVEditMVData::SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo,
+                                           int32_t EndItemOffs) {
+  TMVControlData::SetSelectionItemBounds(StartItemNo, StartItemOffs, EndItemNo, EndItemOffs);
+  ShowCaretAtSelectionEnd();
+}
+
 void TMVEditMVData::MoveCaretToSelectionEnd() {
   if (SelEndDrawNo < 0 || SelEndDrawNo >= DrawItems.Count())
     return;

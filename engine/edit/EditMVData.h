@@ -373,6 +373,11 @@ public:
   // The caret goes to the moving end of the selection (past a list marker there) and its
   // positions are rebuilt; nothing is drawn.
   void MoveCaretToSelectionEnd();
+  // A selection set by a program: the caret goes to its moving end and is shown there (the
+  // view does not scroll).
+  void ShowCaretAtSelectionEnd();
+  void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo,
+                              int32_t EndItemOffs) override;
   // The selection's anchor, or the caret when nothing is selected.
   void GetSelStartDrawPos(int32_t& DrawNo, int32_t& Offs) override;
   // Where the caret stands in its paragraph (right after the list marker counts as the start);

@@ -85,7 +85,10 @@ void TMVEditMVData::SelectItemRange(int32_t ItemNo, int32_t Offs, int32_t Length
 // --- Hypertext jumps ---------------------------------------------------------------------------
 
 bool TMVEditMVData::HasNestedSelection() const {
-  return ChosenItem != nullptr || GetSelectionSubData() != nullptr;
+  // A cell edited in place does not count: this document's jump list takes in the cell
+  // editor's hyperlinks.
+  return ChosenItem != nullptr ||
+         (GetSelectionSubData() != nullptr && const_cast<TMVEditMVData*>(this)->GetInplaceEditor() == nullptr);
 }
 
 void TMVEditMVData::BuildJumpList() {

@@ -316,10 +316,7 @@ void SelectRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To) {
   if (Data.DrawItems.Empty() || To.ItemNo < 0 || To.ItemNo >= Data.GetItemCount())
     return;
   Data.DoSetSelectionItemBounds(From.ItemNo, From.Offs, To.ItemNo, To.Offs);
-  if (Data.SelEndDrawNo >= 0 && Data.SelEndDrawNo < Data.DrawItems.Count()) {
-    Data.CaretDrawItem = Data.SelEndDrawNo;
-    Data.BuildCaretPositions(Data.SelEndOffs - 2);
-  }
+  Data.ShowCaretAtSelectionEnd();
   Data.Invalidate();
 }
 

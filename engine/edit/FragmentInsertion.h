@@ -66,7 +66,8 @@ bool DeleteSelectionWithUndo(TMVEditMVData& Data);
 
 // The selection as two ordered positions; false when nothing is selected (only a caret).
 bool GetOrderedSelection(TMVEditMVData& Data, TMVItemPos& From, TMVItemPos& To);
-// After a format: the caret at Pos (nothing selected), or From..To selected with the caret at To.
+// After a format: the caret at Pos (nothing selected), or From..To selected with the caret at To,
+// shown there.
 void PlaceCaret(TMVEditMVData& Data, TMVItemPos Pos);
 void SelectRange(TMVEditMVData& Data, TMVItemPos From, TMVItemPos To);
 

@@ -54,15 +54,20 @@ TMVWordEnumThread::~TMVWordEnumThread() {
 
 namespace {
 
-// The sub-documents of item ItemNo (the cells of a table), the existing ones.
+// The document holding Data's items: for a table cell edited in place the cell editor's, which
+// has them while the editor is open; else Data itself.
+TCustomMVData* ItemsHolder(TCustomMVData* Data) { return Data != nullptr ? Data->GetMVData() : nullptr; }
+
+// The sub-documents of item ItemNo (the cells of a table), the existing ones, each as the
+// document holding its items.
 std::vector<TCustomMVData*> SubDocuments(const TCustomMVData& Data, int32_t ItemNo) {
   std::vector<TCustomMVData*> Result;
   const TCustomMVItemInfo& Item = *Data.GetItem(ItemNo);
   if (Item.StyleNo >= 0 || !Item.GetBoolProperty(mviqHasSubDocuments))
     return Result;
   for (TCustomMVData* Sub : Data.SubDocumentsOf(ItemNo))
-    if (Sub != nullptr)
-      Result.push_back(Sub);
+    if (TCustomMVData* Holder = ItemsHolder(Sub))
+      Result.push_back(Holder);
   return Result;
 }
 
@@ -353,6 +358,7 @@ void TMVWordEnumThread::Finish() {
 }
 
 void TMVWordEnumThread::SetRecheckPosition(TCustomMVData* Data, int32_t ItemNo, int32_t Offset) {
+  Data = ItemsHolder(Data);
   if (FPendingItem == -1 || Data != FPendingData || ItemNo < FPendingItem ||
       (ItemNo == FPendingItem && Offset < FPendingOffset)) {
     FPendingData = Data;
@@ -364,6 +370,7 @@ void TMVWordEnumThread::SetRecheckPosition(TCustomMVData* Data, int32_t ItemNo, 
 void TMVWordEnumThread::RecheckModifiedWord(TCustomMVData* Data, int32_t ItemNo) {
   if (!WordModified.exchange(false))
     return;
+  Data = ItemsHolder(Data);
   if (Data == nullptr || ItemNo < 0 || ItemNo >= Data->GetItemCount() || !IsPastPosition(Data, ItemNo))
     return;
   if (FCurrentItem.load() > ItemNo || FCurrentData.load() != Data)
@@ -375,11 +382,23 @@ void TMVWordEnumThread::RecheckModifiedWord(TCustomMVData* Data, int32_t ItemNo)
 }
 
 void TMVWordEnumThread::NotifyCellRemoved(TCustomMVData* Cell) {
-  if (Cell != nullptr && Cell == FCurrentData.load())
+  if (Cell == nullptr)
+    return;
+  // The walk and a pending position may stand in the document going away or below it (a cell
+  // editor closing takes the documents of the tables in it along).
+  bool Inside = Cell == FCurrentData.load();
+  for (const TFrame& Frame : FStack)
+    Inside = Inside || Frame.Data == Cell;
+  if (Inside)
     FRestartRequired.store(true);
+  if (FPendingData == Cell) {
+    FPendingData = nullptr;
+    FPendingItem = -1;
+  }
 }
 
 bool TMVWordEnumThread::IsPastPosition(TCustomMVData* Data, int32_t ItemNo) const {
+  Data = ItemsHolder(Data);
   TCustomMVData* Current = FCurrentData.load();
   if (Current == nullptr || Data == nullptr)
     return false;

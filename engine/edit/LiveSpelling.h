@@ -66,7 +66,10 @@ public:
   // Before a change at item ItemNo of Data: a word modified at or after the check position
   // without touching a mark makes the item checked again. Call while paused.
   void RecheckModifiedWord(TCustomMVData* Data, int32_t ItemNo);
-  // A table cell went away; when the thread walks it, it starts again from the top.
+  // A table cell (or a cell editor's document) went away; when the thread walks it or a
+  // document inside it, it starts again from the top, and a pending position in it is dropped.
+  // Call while paused. Positions naming an edited cell stand for its editor's document, which
+  // the walk enters in the cell's place.
   void NotifyCellRemoved(TCustomMVData* Cell);
   // The thread's position is at or after item ItemNo of Data (in document order, table cells
   // included).

@@ -163,7 +163,7 @@ bool TCustomMarrowViewEdit::BeforeChange(bool IgnoreCapture) {
 void TCustomMarrowViewEdit::Change(bool ClearRedo) {
   // The handles follow what the change left selected.
   EditData().CloseItemResizer();
-  FModified = true;
+  SetModified(true);
   ClearSoftPageBreaks();
   DeactivateJumps();
   EditData().TMVEditMVData::Change(ClearRedo);

@@ -99,8 +99,6 @@ public:
   void SetUndoLimit(int32_t Value);
   // Any value but mvtnNone raises EMarrowViewError "Not supported in editor".
   void SetTabNavigation(TMVTabNavigationType Value);
-  bool Modified() const { return FModified; }
-  void SetModified(bool Value) { FModified = Value; }
 
   // --- Nesting ---
   // The editor editing a table cell in place in this one, or none.
@@ -521,7 +519,6 @@ private:
   void ReleaseDropCaret();
   void AutoScrollForDrag(int32_t Y);
 
-  bool FModified = false;
   int32_t FUpdateDepth = 0;
   bool FReadOnly = false;
   TMVEditorOptions FEditorOptions;

@@ -123,6 +123,7 @@ std::unique_ptr<TMVStandaloneData> MakeFragment(TMVEditMVData& Data) {
   Fragment->SetMVFOptions(Data.GetMVFOptions());
   Fragment->TextStylesReadMode = Data.GetMVFTextStylesReadMode();
   Fragment->ParaStylesReadMode = Data.GetMVFParaStylesReadMode();
+  Fragment->ProgressTarget = &Data;
   return Fragment;
 }
 

@@ -29,7 +29,8 @@ bool HasRTFFragmentReader();
 uint32_t ClipboardFormatPNG();
 uint32_t ClipboardFormatJPEG();
 
-// An empty fragment for Data: its style sheet and reading settings.
+// An empty fragment for Data: its style sheet and reading settings; its reading progress is
+// reported to Data.
 std::unique_ptr<TMVStandaloneData> MakeFragment(TMVEditMVData& Data);
 // The fragment readers. Each answers false, leaving Fragment empty, for data it cannot read.
 // Native: a 32-bit little-endian length N and N bytes of the native format; bytes after them

@@ -19,6 +19,7 @@
 
 class TBitmap;
 class TCanvas;
+class TCustomControl;
 class TCustomMVFormattedData;
 class TDragDropService;
 class TFormatDragData;
@@ -61,6 +62,9 @@ inline constexpr uint32_t mvstFirstParaContinuesList = 1u << 8;
 inline constexpr uint32_t mvstPartialReformatting = 1u << 24;
 inline constexpr uint32_t mvstUpdatingBackgroundPalette = 1u << 25;
 inline constexpr uint32_t mvstKeepSoftPageBreaks = 1u << 31;
+// What a view's repaint callback reports (TCustomMVFormattedData::OnRepaint).
+enum TMVRepaintKind { mvrkInvalidate, mvrkUpdate, mvrkInvalidateRect };
+
 class TCustomMultiPagePtblMVData;
 class TMVFootnoteRefList;
 
@@ -461,6 +465,14 @@ public:
   virtual void Refresh();
   virtual void UpdateView();
   virtual void InvalidateRect(const TRect& R);
+  // The repaint callback of a root document: the view of this document or of a document nested
+  // in it (a cell editor) was invalidated whole (mvrkInvalidate; Rect is its client rectangle),
+  // had its invalid part painted at once (mvrkUpdate; the same), or had Rect invalidated
+  // (mvrkInvalidateRect). Only the absolute root's is called; a view copying another's events
+  // (AssignEvents) takes it too.
+  std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)> OnRepaint;
+  // The absolute root's OnRepaint, when it is a formatted document and has one; else none.
+  const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>* RootRepaint() const;
   void InvalidateDrawItem(int32_t DrawNo, int32_t Inflate);
   // Every rectangle of hyperlink JumpId grown by 5 pixels (the whole control with FullRedraw).
   void RepaintJump(int32_t JumpId);
@@ -603,8 +615,10 @@ public:
                                          int32_t& EndItemOffs, bool Normalize) const;
   // The caret-move hook, then DoSetSelectionItemBounds: the chosen item and the inplace editor
   // go, an end on a list marker moves to the start of the item after it, the ends become draw
-  // positions clamped into their draw items, and the change is notified (DoSelect too).
-  void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
+  // positions clamped into their draw items, and the change is notified (DoSelect too). The
+  // editor's data then shows its caret at the selection's moving end.
+  virtual void SetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo,
+                                      int32_t EndItemOffs);
   void DoSetSelectionItemBounds(int32_t StartItemNo, int32_t StartItemOffs, int32_t EndItemNo, int32_t EndItemOffs);
   void ClampSelectionOffsets();
   bool IsSelectionForward() const;

@@ -267,6 +267,24 @@ void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
   OnHTMLSaveImage = Source.OnHTMLSaveImage;
   OnReadHyperlink = Source.OnReadHyperlink;
   FMVData->OnSaveItemToFile = Source.FMVData->OnSaveItemToFile;
+  FMVData->OnRepaint = Source.FMVData->OnRepaint;
+}
+
+void TCustomMarrowView::Invalidate() {
+  TMVScroller::Invalidate();
+  // The data goes before the viewer does.
+  if (FMVData == nullptr)
+    return;
+  if (const auto* Repaint = FMVData->RootRepaint())
+    (*Repaint)(*this, mvrkInvalidate, ClientRect());
+}
+
+void TCustomMarrowView::Update() {
+  TMVScroller::Update();
+  if (FMVData == nullptr)
+    return;
+  if (const auto* Repaint = FMVData->RootRepaint())
+    (*Repaint)(*this, mvrkUpdate, ClientRect());
 }
 
 // --- Formatting ---

@@ -208,6 +208,10 @@ public:
   uint16_t ViewerFlags() const { return FViewerFlags; }
   void SetViewerFlags(uint16_t Value) { FViewerFlags = Value; }
   TStringList& DocProperties() const { return *FDocProperties; }
+  // The document changed since the application last cleared the flag (the editor sets it with
+  // every change; clearing the editor's document clears it).
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
   // The page setup: GetDocParameters. Setting none frees the viewer's own, another value is
   // copied into the one GetDocParameters answers.
   TMVDocParameters* DocParameters() { return GetDocParameters(); }
@@ -550,6 +554,10 @@ public:
   void BeginOleDrag();
 
   // --- Control operations ---
+  // The control's own, then the absolute root document's repaint callback (OnRepaint of the
+  // document data) with this viewer.
+  void Invalidate() override;
+  void Update() override;
   TCursorShape CursorShape(TCursor Value) const override;
   void KeyDown(TKey& Key, TShiftState Shift) override;
   uint32_t GetDlgCode() override;
@@ -640,6 +648,7 @@ private:
   bool IsSmartPopupShortcut(TKey Key, TShiftState Shift);
 
   std::string FNoteText = "?";
+  bool FModified = false;
   TCursor FTextCursor = 0;
   TMVOptions FOptions;
   TMVRTFOptions FRTFOptions;

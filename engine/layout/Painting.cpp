@@ -669,6 +669,14 @@ void TCustomMVFormattedData::Refresh() {}
 void TCustomMVFormattedData::UpdateView() {}
 void TCustomMVFormattedData::InvalidateRect(const TRect& /*R*/) {}
 
+const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>*
+TCustomMVFormattedData::RootRepaint() const {
+  const auto* Root = dynamic_cast<const TCustomMVFormattedData*>(GetAbsoluteRootData());
+  if (Root == nullptr || !Root->OnRepaint)
+    return nullptr;
+  return &Root->OnRepaint;
+}
+
 void TCustomMVFormattedData::InvalidateDrawItem(int32_t DrawNo, int32_t Inflate) {
   if (DrawNo < 0 || DrawNo >= DrawItems.Count())
     return;

@@ -133,6 +133,19 @@ public:
   TPrinter& Printer() const { return FPrinter; }
   TCustomMVFormattedData* Source() const { return FSource; }
 
+  // The margins in whole millimetres (the fields below) through the accessors the application
+  // uses; the next FormatPages lays the pages out with them.
+  int32_t GetLeftMarginMM() const { return LeftMarginMM; }
+  int32_t GetTopMarginMM() const { return TopMarginMM; }
+  int32_t GetRightMarginMM() const { return RightMarginMM; }
+  int32_t GetBottomMarginMM() const { return BottomMarginMM; }
+  void SetLeftMarginMM(int32_t Value) { LeftMarginMM = Value; }
+  void SetTopMarginMM(int32_t Value) { TopMarginMM = Value; }
+  void SetRightMarginMM(int32_t Value) { RightMarginMM = Value; }
+  void SetBottomMarginMM(int32_t Value) { BottomMarginMM = Value; }
+  void SetHeaderYMM(int32_t Value) { HeaderYMM = Value; }
+  void SetFooterYMM(int32_t Value) { FooterYMM = Value; }
+
   bool ClipMargins = false;
   bool MirrorMargins = false;
   int32_t LeftMarginMM = 20;

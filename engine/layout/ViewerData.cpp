@@ -181,7 +181,13 @@ void TMarrowViewMVData::AdjustVSmallStep() {
 void TMarrowViewMVData::Invalidate() { FMarrowView.Invalidate(); }
 void TMarrowViewMVData::Refresh() { FMarrowView.Refresh(); }
 void TMarrowViewMVData::UpdateView() { FMarrowView.Update(); }
-void TMarrowViewMVData::InvalidateRect(const TRect& R) { FMarrowView.InvalidateRect(R); }
+void TMarrowViewMVData::InvalidateRect(const TRect& R) {
+  if (!FMarrowView.HandleAllocated())
+    return;
+  FMarrowView.InvalidateRect(R);
+  if (const auto* Repaint = RootRepaint())
+    (*Repaint)(FMarrowView, mvrkInvalidateRect, R);
+}
 // The shown cursor, not the viewer's text cursor (its Cursor property).
 void TMarrowViewMVData::SetCursor(TCursor Cursor) { FMarrowView.TCustomControl::SetCursor(Cursor); }
 TCursor TMarrowViewMVData::GetNormalCursor() { return FMarrowView.Cursor(); }
@@ -224,6 +230,37 @@ void TMarrowViewMVData::Clear() {
   SmartPopupButton.reset();
   TMVControlData::Clear();
 }
+
+// --- The table-cell editor ---
+
+void* TMarrowViewMVData::GetInplaceEditor() { return FMarrowView.GetInplaceEditor(); }
+
+void TMarrowViewMVData::DestroyInplaceEditor() { FMarrowView.DestroyInplaceEditor(); }
+
+void TMarrowViewMVData::UnassignInplaceEditor(TCustomMVFormattedData* Data) {
+  // Closing the editor releases its cell through here again.
+  if (FUnassigningEditor)
+    return;
+  FUnassigningEditor = true;
+  struct TGuardReset {
+    bool& Flag;
+    ~TGuardReset() { Flag = false; }
+  } Reset{FUnassigningEditor};
+  TMVControlData::UnassignInplaceEditor(Data);
+  // A viewer going away closes its cell editor itself.
+  if ((FMarrowView.ComponentState() & csDestroying) != 0)
+    return;
+  const bool Chosen = Data != nullptr && (Data == FMarrowView.ChosenMVData() || Data == FMarrowView.GetChosenMVData());
+  // The editor closes while the viewer still knows its cell: the cell takes its content back
+  // before it stops being chosen.
+  if (Chosen)
+    FMarrowView.DestroyInplaceEditor();
+  FMarrowView.UnassignChosenData(Data);
+}
+
+TCustomMVFormattedData* TMarrowViewMVData::GetSelectionSubData() const { return FMarrowView.GetChosenMVData(); }
+
+TCustomMVItemInfo* TMarrowViewMVData::GetSelectionItem() const { return FMarrowView.ChosenItem(); }
 
 // --- The smart-popup button ---
 

@@ -187,6 +187,20 @@ public:
   // Stops the animations that run only after formatting, then clears the document.
   void Clear() override;
 
+  // --- The table-cell editor open in the viewer (the scroller's chosen document) ---
+  // The cell editor's control (a TCustomControl), or none.
+  void* GetInplaceEditor() override;
+  // Closes the cell editor; its cell takes its content back.
+  void DestroyInplaceEditor() override;
+  // Data (the edited cell, or the editor's document standing for it) is no longer chosen: the
+  // cell editor closes, the viewer forgets the cell and its table drops its chosen cell. A
+  // release that comes back here while it runs does nothing.
+  void UnassignInplaceEditor(TCustomMVFormattedData* Data) override;
+  // The document holding the selection while a cell is edited (the cell editor's), and the
+  // item (the table) holding that document; none otherwise.
+  TCustomMVFormattedData* GetSelectionSubData() const override;
+  TCustomMVItemInfo* GetSelectionItem() const override;
+
   // --- Item hints ---
   // The hint of item ItemNo of Document (its Hint, as OnItemHint may change it); Default when
   // ItemNo is -1 or the result is empty.
@@ -232,6 +246,7 @@ private:
 
   TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
   TMVFReadMaps FMVFReadMaps;
+  bool FUnassigningEditor = false;  // UnassignInplaceEditor is running
   TMVFontInfoCache* FFontInfoCache = nullptr;     // the newest of FOwnCaches, or none
   std::vector<TMVFontInfoCache*> FOwnCaches;      // owned: made and not destroyed yet
 };

@@ -45,6 +45,13 @@ public:
 
   TMVFReaderStyleMode TextStylesReadMode = mvf_sInsertMerge;
   TMVFReaderStyleMode ParaStylesReadMode = mvf_sInsertMerge;
+  // The document a fragment is read for (borrowed): the reading's progress is its progress.
+  TCustomMVData* ProgressTarget = nullptr;
+  bool HasProgressHandler() const override { return ProgressTarget != nullptr && ProgressTarget->HasProgressHandler(); }
+  void DoProgress(TMVLongOperation Operation, TMVProgressStage Stage, uint8_t PercentDone) override {
+    if (ProgressTarget != nullptr)
+      ProgressTarget->DoProgress(Operation, Stage, PercentDone);
+  }
 
   // The options a viewer starts with: pictures and controls with their bodies, styles, layout,
   // background and document properties saved and loaded, unknown styles converted to 0.

@@ -8,6 +8,8 @@
 #include "engine/edit/FragmentInsertion.h"
 #include "engine/edit/MarrowViewEditData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/layout/MarrowView.h"
+#include "engine/layout/ViewerData.h"
 #include "engine/model/MarrowViewError.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceData.h"
@@ -18,6 +20,34 @@
 MVX_DECLARE_EXCEPTION(EMVTableInplaceError, EMarrowViewError);
 
 namespace {
+
+// While a cell's items move between the cell and its editor, the root viewer's live spelling
+// keeps out of them (it walks an edited cell's items in the editor's document); it goes on
+// afterwards. Moved: the document the walk must not stay in (the cell when the editor takes its
+// items, the editor's document when it closes).
+class TSpellingPauseForMove {
+public:
+  explicit TSpellingPauseForMove(const TCustomMVData* Document) {
+    if (const auto* Root = Document != nullptr ? dynamic_cast<TMarrowViewMVData*>(Document->GetAbsoluteRootData())
+                                               : nullptr)
+      FSpeller = Root->MarrowView().LiveSpeller();
+    if (FSpeller != nullptr)
+      FSpeller->StopChecking(false);
+  }
+  ~TSpellingPauseForMove() {
+    if (FSpeller != nullptr)
+      FSpeller->DelayAndResume();
+  }
+  TSpellingPauseForMove(const TSpellingPauseForMove&) = delete;
+  TSpellingPauseForMove& operator=(const TSpellingPauseForMove&) = delete;
+  void Moved(TCustomMVData& Left) {
+    if (FSpeller != nullptr)
+      FSpeller->NotifyCellRemoved(&Left);
+  }
+
+private:
+  TMVLiveSpeller* FSpeller = nullptr;
+};
 
 // The editor document holding the table, or none (a viewer's document, not inserted).
 TMVEditorMVData* EditorDocumentOf(const TMVTableItemInfo& Table) {
@@ -157,9 +187,11 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   EditedMinParaWidth = MeasureTableParaWidth(*Document, ItemNo);
   const int32_t VOffset = std::max(0, Cell->GetVAlignOffset());  // of the cell's own content
   Editor->SetCell(Row, Col, CellVPadding(), CellHPadding(), this);
+  TSpellingPauseForMove Spelling(Document);
   TakeCellItems(Editor->EditData(), *Cell);
   InplaceEditor = Editor.release();
   Cell->CellEditor = Raw;
+  Spelling.Moved(*Cell);
   SetCellEditorBounds(*Cell, *Document, VOffset);
   Raw->AdoptHost(mvx::MakeCellEditorHost(*Raw, Outer));
   Raw->Format();
@@ -215,7 +247,9 @@ void TMVTableItemInfo::DestroyInplaceEditor(bool Notify) {
     return;
   FClosingEditor = true;
   TMVEditorMVData* Document = EditorDocumentOf(*this);
-  TCustomMarrowViewEdit* View = Document != nullptr ? Document->Editor() : nullptr;
+  // The view, not the editor: an editor being destroyed has left its document already, and the
+  // view must still forget the cell that goes with the table.
+  TMVScroller* View = Document != nullptr ? &Document->MarrowView() : nullptr;
   if (View != nullptr && View->ChosenMVData() == Editor->Cell()) {
     if (Notify)
       View->UnassignChosenData(Editor->Cell());
@@ -245,11 +279,15 @@ void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
   TMVTableCellData* Cell = Editor->Cell();
   int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
   Editor->EditData().GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, false);
-  if (Cell != nullptr) {
-    Cell->MoveItemsFrom(&Editor->EditData());
-    Cell->CellEditor = nullptr;
+  {
+    TSpellingPauseForMove Spelling(Document);
+    Spelling.Moved(Editor->EditData());
+    if (Cell != nullptr) {
+      Cell->MoveItemsFrom(&Editor->EditData());
+      Cell->CellEditor = nullptr;
+    }
+    InplaceEditor = nullptr;
   }
-  InplaceEditor = nullptr;
   if (!Clearing) {
     // The cell holds the editor's content again: the table's paragraph is laid out again (the
     // cells measure their own documents now), not the whole document.

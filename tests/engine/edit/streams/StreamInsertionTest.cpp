@@ -281,6 +281,56 @@ TEST_F(StreamInsertionTest, AnRTFStreamGoesInAtTheCaret) {
   EXPECT_EQ(F.Editor.GetUndoType(), mvutInsert);
 }
 
+// Reading an RTF file longer than 20 KB, loaded or inserted at the caret, reports its progress
+// to the editor's OnProgress: a start at 0, the percentages read, an end; a short file none.
+TEST_F(StreamInsertionTest, ReadingALongRTFReportsItsProgress) {
+  struct TReport {
+    TMVLongOperation Operation;
+    TMVProgressStage Stage;
+    uint8_t Percent;
+  };
+  std::vector<TReport> Reports;
+  F.Editor.OnProgress = [&Reports](TCustomMarrowView&, TMVLongOperation Operation, TMVProgressStage Stage,
+                                   uint8_t Percent) { Reports.push_back(TReport{Operation, Stage, Percent}); };
+  std::string LongRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  while (LongRTF.size() < 40000)
+    LongRTF += "A paragraph of plain words to make the file long.\\par\r\n";
+  LongRTF += "}";
+  struct TCase {
+    const char* Name;
+    std::function<bool(TStream& Stream)> Read;
+  };
+  const TCase Cases[] = {
+      {"loaded", [&](TStream& Stream) { return F.Editor.LoadRTFFromStream(Stream); }},
+      {"inserted", [&](TStream& Stream) { return F.Editor.InsertRTFFromStream(Stream); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Reports.clear();
+    TMemoryStream Short;
+    Fill(Short, SimpleRTF);
+    ASSERT_TRUE(Case.Read(Short));
+    EXPECT_TRUE(Reports.empty());
+
+    TMemoryStream Long;
+    Fill(Long, LongRTF);
+    ASSERT_TRUE(Case.Read(Long));
+    ASSERT_GE(Reports.size(), 3u);
+    EXPECT_EQ(Reports.front().Stage, mvpstgStarting);
+    EXPECT_EQ(Reports.front().Percent, 0);
+    EXPECT_EQ(Reports.back().Stage, mvpstgEnding);
+    uint8_t Last = 0;
+    for (size_t I = 1; I + 1 < Reports.size(); ++I) {
+      EXPECT_EQ(Reports[I].Stage, mvpstgRunning);
+      EXPECT_GE(Reports[I].Percent, Last);
+      EXPECT_LE(Reports[I].Percent, 100);
+      Last = Reports[I].Percent;
+    }
+    for (const TReport& Report : Reports)
+      EXPECT_EQ(Report.Operation, mvloLoading);
+  }
+}
+
 TEST_F(StreamInsertionTest, ARefusedInsertionAnswersFalseAndChangesNothing) {
   struct TSetting {
     const char* Name;

@@ -516,6 +516,28 @@ TEST_F(Printing, MarginsInMillimetresLessThePhysicalOffsetPlaceTheTextAndThePrev
   EXPECT_NEAR(Previewed.Y, Printed.Y / 3, 2);
 }
 
+// The margins set through the component's millimetre setters are the ones the next layout
+// uses (less the 30 pixels the printer cannot print on), and the getters answer them.
+TEST_F(Printing, TheMillimetreSettersGiveTheMarginsOfTheNextLayout) {
+  TMVFakePrinter Printer{300, 300, 900, 900, 30, 30};
+  AddLines(Source, 2);
+  TMVPrint Print(Printer);
+  Print.AssignSource(Source);
+  ASSERT_EQ(Print.FormatPages(), 1);
+  Print.SetLeftMarginMM(10);
+  Print.SetTopMarginMM(15);
+  Print.SetRightMarginMM(25);
+  Print.SetBottomMarginMM(30);
+  EXPECT_EQ(Print.MainData().Left, 206) << "the layout made before stays";
+  ASSERT_EQ(Print.FormatPages(), 1);
+  // MulDiv(mm, 1500, 127) pixels of paper.
+  EXPECT_EQ(Print.MainData().Left, 118 - 30);
+  EXPECT_EQ(Print.MainData().Top, 177 - 30);
+  EXPECT_EQ((std::vector<int32_t>{Print.GetLeftMarginMM(), Print.GetTopMarginMM(), Print.GetRightMarginMM(),
+                                  Print.GetBottomMarginMM()}),
+            (std::vector<int32_t>{10, 15, 25, 30}));
+}
+
 TEST_F(Printing, ClippedMarginsCutAPictureWiderThanTheTextArea) {
   // 10 mm margins at 96 pixels an inch are 38 pixels; the picture reaches 280 pixels into the
   // 224 of the text area, past the right margin's start at 262.

@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "tests/platform/controls/usermeets/UserEditor.h"
+#include "tests/support/WordMarks.h"
 
 // QRects in failure messages.
 static void PrintTo(const QRect& R, std::ostream* Out) {
@@ -115,6 +118,52 @@ TEST_P(UserMeetsTest, AClickPlacesTheCaretWhereThePointerIs) {
     const QRect Drawn = E->DrawnCaret();
     EXPECT_EQ(Drawn.left(), At.x() - 1);
     EXPECT_TRUE(Drawn.contains(At - QPoint(1, 0)));
+  }
+}
+
+// A selection a program sets (the editor's SetSelectionBounds, the editing library's
+// PlaceCaret and SelectRange) moves the drawn caret from where a click put it to the
+// selection's moving end.
+TEST_P(UserMeetsTest, TheDrawnCaretFollowsASelectionSetByAProgram) {
+  using TSelect = void (*)(TUserEditor& E, TPos From, TPos To);
+  struct TCase {
+    const char* Name;
+    TSelect Select;
+    bool Range;  // From..To, else the caret at To
+  };
+  const TCase Cases[] = {
+      {"SetSelectionBounds, a caret",
+       [](TUserEditor& E, TPos, TPos To) { E.Editor.SetSelectionBounds(To.ItemNo, To.Offs, To.ItemNo, To.Offs); },
+       false},
+      {"SetSelectionBounds, a range",
+       [](TUserEditor& E, TPos From, TPos To) {
+         E.Editor.SetSelectionBounds(From.ItemNo, From.Offs, To.ItemNo, To.Offs);
+       },
+       true},
+      {"PlaceCaret",
+       [](TUserEditor& E, TPos, TPos To) { mvx::PlaceCaret(E.Data(), TMVItemPos{To.ItemNo, To.Offs}); }, false},
+      {"SelectRange",
+       [](TUserEditor& E, TPos From, TPos To) {
+         mvx::SelectRange(E.Data(), TMVItemPos{From.ItemNo, From.Offs}, TMVItemPos{To.ItemNo, To.Offs});
+       },
+       true},
+  };
+  const TPos Clicked = In("Heading one", 4);
+  const TPos From = In("several", 0);
+  const TPos To = In("several", 5);
+  const QPoint AtClick = PointOf(Clicked);
+  const QPoint AtTo = PointOf(To);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    E->Click(AtClick);
+    ASSERT_EQ(E->DrawnCaret().left(), AtClick.x() - 1);
+    Case.Select(*E, Case.Range ? From : To, To);
+    EXPECT_EQ(Caret(), To);
+    EXPECT_EQ(Selection(), std::make_pair(Case.Range ? From : To, To));
+    const QRect Drawn = E->DrawnCaret();
+    EXPECT_EQ(Drawn.left(), AtTo.x() - 1);
+    EXPECT_TRUE(Drawn.contains(AtTo - QPoint(1, 0)));
+    EXPECT_FALSE(Drawn.contains(AtClick - QPoint(1, 0)));
   }
 }
 
@@ -246,6 +295,163 @@ TEST_P(UserMeetsTest, ArrowingIntoACellAndTyping) {
     for (int32_t X = Inside.left(); X <= Inside.right(); ++X)
       Differing += X != CaretX && Editing.pixel(X, Y) != Left.pixel(X, Y);
   EXPECT_EQ(Differing, 0);
+}
+
+// With a cell editor open and something typed in it, a click in the text above or below the
+// table closes the editor: the cell holds what was typed, the caret is under the pointer and
+// the keys go to the document again.
+TEST_P(UserMeetsTest, AClickOutsideTheTableClosesTheCellEditor) {
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  const QPoint AboveTable = PointOf(In("Text after the list.", 1));
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    int32_t Offs;
+    const char* Typed;  // the clicked item's text after a "Y" typed there
+  };
+  const TCase Cases[] = {
+      {"above the table", "Text after the list.", 4, "TextY after the list."},
+      {"below the table", "Last paragraph.", 4, "LastY paragraph."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TPos Target = In(Case.Text, Case.Offs);
+    const QPoint At = PointOf(Target);
+    E->Click(AboveTable);
+    E->Key(Qt::Key_Down);
+    TMVTableInplaceEdit* Editor = Table.CellEditor();
+    ASSERT_NE(Editor, nullptr);
+    TMVTableCellData* Cell = Editor->Cell();
+    E->Type("Z");
+    const std::string InCell = Editor->EditData().GetItemTextRaw(0);
+    ASSERT_EQ(InCell.substr(0, 1), "Z");
+
+    E->Click(At);
+    EXPECT_EQ(Table.CellEditor(), nullptr);
+    EXPECT_EQ(E->Editor.GetNestedEditor(), nullptr);
+    EXPECT_EQ(Cell->GetItemTextRaw(0), InCell);
+    EXPECT_EQ(Caret(), Target);
+    EXPECT_TRUE(E->Editor.Focused());
+    E->Type("Y");
+    EXPECT_EQ(E->Data().GetItemTextRaw(Target.ItemNo), Case.Typed);
+    E->Editor.Undo();
+  }
+}
+
+// The document's repaint callback hears of the editor's repaints (the whole view invalidated,
+// painted at once, a rectangle invalidated) and of those of a cell editor open in it.
+TEST_P(UserMeetsTest, TheDocumentsRepaintCallbackHearsOfEveryViewInIt) {
+  struct TCall {
+    TCustomControl* Control;
+    TMVRepaintKind Kind;
+    TRect Rect;
+  };
+  std::vector<TCall> Calls;
+  const auto Record = [&Calls](TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect) {
+    Calls.push_back(TCall{&Control, Kind, Rect});
+  };
+  E->Data().OnRepaint = Record;
+  const TRect Part{10, 20, 110, 40};
+  struct TCase {
+    const char* Name;
+    std::function<void(TCustomMarrowViewEdit& View)> Repaint;
+    TMVRepaintKind Kind;
+    bool WholeView;  // the view's client rectangle, else Part
+  };
+  const TCase Cases[] = {
+      {"Invalidate", [](TCustomMarrowViewEdit& View) { View.Invalidate(); }, mvrkInvalidate, true},
+      {"Update", [](TCustomMarrowViewEdit& View) { View.Update(); }, mvrkUpdate, true},
+      {"a rectangle of the document",
+       [&Part](TCustomMarrowViewEdit& View) { View.MVData().InvalidateRect(Part); }, mvrkInvalidateRect, false},
+  };
+  const auto Check = [&](TCustomMarrowViewEdit& View) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      Calls.clear();
+      Case.Repaint(View);
+      ASSERT_EQ(Calls.size(), 1u);
+      EXPECT_EQ(Calls[0].Control, &View);
+      EXPECT_EQ(Calls[0].Kind, Case.Kind);
+      EXPECT_EQ(Calls[0].Rect, Case.WholeView ? View.ClientRect() : Part);
+    }
+  };
+  {
+    SCOPED_TRACE("the editor");
+    Check(E->Editor);
+  }
+
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  E->Click(PointOf(In("Text after the list.", 1)));
+  E->Key(Qt::Key_Down);
+  TMVTableInplaceEdit* Editor = Table.CellEditor();
+  ASSERT_NE(Editor, nullptr);
+  // The cell editor took a copy of the callback when it opened; the document's own is the one
+  // called, whatever it is now.
+  Editor->MVData().OnRepaint = nullptr;
+  E->Data().OnRepaint = Record;
+  Calls.clear();
+  E->Type("Z");
+  EXPECT_TRUE(std::any_of(Calls.begin(), Calls.end(), [&](const TCall& C) { return C.Control == Editor; }))
+      << "typing in the cell repaints the cell editor";
+  SCOPED_TRACE("the cell editor");
+  Check(*Editor);
+}
+
+// Live spelling goes on in an open cell editor as in the document around the table: a word
+// made misspelt there is marked once the caret leaves it, and loses its mark when it is put
+// right, while the editor stays open.
+TEST_P(UserMeetsTest, LiveSpellingChecksWordsEditedInACell) {
+  E->Editor.OnSpellingCheck = [](const std::string& Word, int32_t) { return Word.find("qq") != std::string::npos; };
+  E->Editor.StartLiveSpelling();
+  ASSERT_TRUE(E->Editor.LiveSpellingRunning());
+  const int32_t TableNo = E->FindItemOfStyle(mvsTable);
+  ASSERT_GE(TableNo, 0);
+  auto& Table = static_cast<TMVTableItemInfo&>(*E->Data().GetItem(TableNo));
+  const std::string FirstCell = GetParam().FirstCell;
+  // The first word of the cell with "qq" before it.
+  const std::string Marked = "1:" + std::to_string(FirstCell.find(' ') == std::string::npos
+                                                        ? FirstCell.size() + 2
+                                                        : FirstCell.find(' ') + 2);
+  struct TCase {
+    const char* Name;
+    bool InCell;
+  };
+  const TCase Cases[] = {{"in the document", false}, {"in a cell", true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCustomMVData* Data = &E->Data();
+    int32_t ItemNo = E->FindItem("Last paragraph.");
+    std::string Expected = "1:6";  // "qqLast"
+    if (Case.InCell) {
+      E->Click(PointOf(In("Text after the list.", 1)));
+      E->Key(Qt::Key_Down);
+      TMVTableInplaceEdit* Editor = Table.CellEditor();
+      ASSERT_NE(Editor, nullptr);
+      Data = &Editor->EditData();
+      ItemNo = 0;
+      Expected = Marked;
+      E->Key(Qt::Key_Home);
+    } else {
+      E->Click(PointOf(In("Last paragraph.")));
+    }
+    const auto MarksBecome = [&](const std::string& Marks) {
+      return QTest::qWaitFor([&] { return MarksOf(*Data, ItemNo) == Marks; }, 5000);
+    };
+    ASSERT_TRUE(MarksBecome(""));
+    E->Type("qq");
+    E->Key(Qt::Key_End);
+    EXPECT_TRUE(MarksBecome(Expected)) << MarksOf(*Data, ItemNo);
+    E->Key(Qt::Key_Home);
+    E->Key(Qt::Key_Delete);
+    E->Key(Qt::Key_Delete);
+    E->Key(Qt::Key_End);
+    EXPECT_TRUE(MarksBecome("")) << MarksOf(*Data, ItemNo);
+    EXPECT_EQ(Table.CellEditor() != nullptr, Case.InCell);
+  }
 }
 
 // A new paragraph typed after the last one and undone through the editor's Undo (what a menu
