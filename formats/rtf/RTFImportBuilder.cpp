@@ -182,14 +182,6 @@ void TMVRTFDocumentBuilder::Attach(TMVRTFReader& Reader) {
   }
   if (!FSettings.IgnoreBookmarks)
     Reader.OnBookmarkStart = [this](TMVRTFReader&, const std::string& Name) { BookmarkStart(Name); };
-  // The reading of a long file is the document's loading progress (its view's OnProgress).
-  if (FTarget.HasProgressHandler())
-    Reader.OnProgress = [this](TMVRTFReader&, TMVRTFProgressStage Stage, uint8_t PercentDone) {
-      const TMVProgressStage Progress = Stage == mvprtfprStarting  ? mvpstgStarting
-                                        : Stage == mvprtfprRunning ? mvpstgRunning
-                                                                   : mvpstgEnding;
-      FTarget.DoProgress(mvloLoading, Progress, PercentDone);
-    };
 }
 
 void TMVRTFDocumentBuilder::Finish(bool Refused) {
