@@ -233,6 +233,20 @@ TEST(LineCompletion, RightToLeftOrder) {
        {u"\u05D0\u05D1", u"\u05D2\u05D3"},
        {14, 0}},
       {"left-to-right text stays", mvbdLeftToRight, {u"ab", u"cd"}, {0, 14}},
+      {"a paragraph without a direction starting in Hebrew runs from the right",
+       mvbdUnspecified,
+       {u"\u05D0\u05D1", u" ", u"\u05D2\u05D3"},
+       {21, 14, 0}},
+      {"Latin runs round Hebrew in a paragraph without a direction keep their order",
+       mvbdUnspecified,
+       {u"ab", u" \u05D0", u"\u05D1 ", u"cd"},
+       {0, 28, 14, 42}},
+      {"Latin first, then Hebrew with a neutral ending: the ending follows the Latin side",
+       mvbdUnspecified,
+       {u"ab ", u"\u05D0", u"\u05D1", u"."},
+       {0, 28, 21, 35}},
+      {"a paragraph without a direction and without Hebrew stays", mvbdUnspecified,
+       {u"ab", u"cd"}, {0, 14}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
