@@ -714,6 +714,10 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
         }
         Characters.push_back(Char);
       }
+      // Readers spread a glyph's characters over it from left to right: those of a cluster
+      // that runs right to left are listed in their visual order.
+      if (End > Glyph.Char + 1 && SlotOf(Glyph.Char) > SlotOf(End - 1))
+        std::reverse(Characters.begin(), Characters.end());
     }
     Shown.push_back({&Glyph, std::move(Characters)});
   }
