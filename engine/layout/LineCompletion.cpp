@@ -312,9 +312,14 @@ bool TCustomMVFormattedData::ParagraphStartsRightToLeft(int32_t DrawNo) const {
   return false;
 }
 
+bool TCustomMVFormattedData::ReadsRightToLeftInParagraph(int32_t DrawNo) const {
+  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) == mvbdUnspecified && ParagraphStartsRightToLeft(DrawNo);
+}
+
 // The runs of a line are put into visual order by the bidi algorithm over the line's text at
 // the paragraph's level. A paragraph without a reading direction takes it from its first
-// letter that has one, and only lines holding right-to-left text are reordered there.
+// letter that has one; when that reads left to right, only its lines that hold right-to-left
+// text are reordered.
 void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormatScale& Scale) {
   const int32_t FirstNo = LineFirstDrawItem(DrawItems, LastDrawNo);
   const TMVBiDiMode ParaMode = GetParaBiDiMode(GetItem(DrawItems[LastDrawNo]->ItemNo)->ParaNo);
@@ -334,10 +339,12 @@ void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormat
       Line += StyleNo == mvsTab ? u'\t' : u'\uFFFC';
   }
   RunStart.push_back(Line.size());
-  if (ParaMode == mvbdUnspecified && !HasRightToLeft(Line))
-    return;
-  const bool RightToLeft =
-      ParaMode == mvbdRightToLeft || (ParaMode == mvbdUnspecified && ParagraphStartsRightToLeft(FirstNo));
+  bool RightToLeft = ParaMode == mvbdRightToLeft;
+  if (ParaMode == mvbdUnspecified) {
+    RightToLeft = ParagraphStartsRightToLeft(FirstNo);
+    if (!RightToLeft && !HasRightToLeft(Line))
+      return;
+  }
   std::vector<UBiDiLevel> Levels = RunLevels(Line, RunStart, RightToLeft ? 1 : 0);
   if (Levels.empty())
     return;

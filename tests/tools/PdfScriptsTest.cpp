@@ -207,32 +207,39 @@ std::map<std::string, std::string> LibreOfficeRtf(TempDir& Folder,
   return Files;
 }
 
-// The words pdftotext finds on the first page with the left edge of each, in points.
-std::vector<std::pair<std::string, double>> WordLefts(const std::string& Pdf) {
+// A word pdftotext finds and its left and right edges in points.
+struct TWordBox {
+  std::string Text;
+  double Left = -1, Right = -1;
+};
+
+std::vector<TWordBox> WordBoxes(const std::string& Pdf) {
   const ToolResult Boxes = RunTool({"pdftotext", "-bbox", "-l", "1", Pdf, "-"});
   EXPECT_EQ(Boxes.ExitCode, 0) << Boxes.Errors;
-  std::vector<std::pair<std::string, double>> Words;
-  const std::regex Word("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  std::vector<TWordBox> Words;
+  const std::regex Word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
   for (auto It = std::sregex_iterator(Boxes.Output.begin(), Boxes.Output.end(), Word);
        It != std::sregex_iterator(); ++It)
-    Words.emplace_back((*It)[2].str(), std::stod((*It)[1].str()));
+    Words.push_back({(*It)[3].str(), std::stod((*It)[1].str()), std::stod((*It)[2].str())});
   return Words;
 }
 
-// A word's left edge; pdftotext gives the letters of a right-to-left word in the order they
-// stand, from the left.
-double LeftOf(const std::vector<std::pair<std::string, double>>& Words, const std::string& Text) {
+// A word's box; pdftotext gives the letters of a right-to-left word in the order they stand,
+// from the left.
+TWordBox BoxOf(const std::vector<TWordBox>& Words, const std::string& Text) {
   const std::u16string Wide = mvx::Utf8ToWide(Text);
   const std::string Shown = mvx::WideToUtf8(std::u16string(Wide.rbegin(), Wide.rend()));
-  for (const auto& [Word, Left] : Words)
-    if (Word == Text || Word == Shown)
-      return Left;
+  for (const TWordBox& Word : Words)
+    if (Word.Text == Text || Word.Text == Shown)
+      return Word;
   ADD_FAILURE() << "no word " << Text;
-  return -1;
+  return {};
 }
 
-// A Hebrew paragraph reads from the right: in the PDF the first word stands right of the second
-// and the reader gives them back in reading order; in a line that mixes Latin and Hebrew the
+double LeftOf(const std::vector<TWordBox>& Words, const std::string& Text) { return BoxOf(Words, Text).Left; }
+
+// A Hebrew paragraph reads from the right: in the PDF the first word stands right of the second,
+// the signs after each word at its left, and the reader gives them back in reading order; in a line that mixes Latin and Hebrew the
 // Latin words keep their order round the Hebrew. Arabic set in a Latin face comes out of the
 // face that holds it, embedded, shaped and inked, and reads back as it was written.
 TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
@@ -242,7 +249,7 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
   MVX_REQUIRE_TOOL("pdftoppm");
   TempDir Dir;
   const std::map<std::string, std::string> Rtf = LibreOfficeRtf(
-      Dir, {{"hebrew", "<p dir=\"rtl\">שלום עולם</p>"},
+      Dir, {{"hebrew", "<p dir=\"rtl\">שלום, עולם.</p>"},
             {"mixed", "<p>Hello שלום עולם world</p>"},
             {"arabic", "<p dir=\"rtl\" style=\"font-family: 'Liberation Serif'\">السلام عليكم</p>"}});
   if (Rtf.size() != 3)
@@ -258,13 +265,21 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
   };
   {
     SCOPED_TRACE("hebrew");
-    EXPECT_EQ(Reading(Pdf["hebrew"]), "שלום עולם");
-    const auto Words = WordLefts(Pdf["hebrew"]);
-    EXPECT_GT(LeftOf(Words, "שלום"), LeftOf(Words, "עולם"));
+    const std::string Read = Reading(Pdf["hebrew"]);
+    EXPECT_LT(Read.find("שלום"), Read.find("עולם")) << Read;
+    // Right to left: the comma stands left of the first word, the blank after it, the full
+    // stop left of the second word.
+    const auto Words = WordBoxes(Pdf["hebrew"]);
+    const TWordBox First = BoxOf(Words, "שלום"), Comma = BoxOf(Words, ","), Second = BoxOf(Words, "עולם");
+    const TWordBox Stop = BoxOf(Words, ".");
+    EXPECT_GT(First.Left, Second.Left);
+    EXPECT_NEAR(Comma.Right, First.Left, 0.5);
+    EXPECT_GT(Comma.Left, Second.Right + 1);
+    EXPECT_NEAR(Stop.Right, Second.Left, 0.5);
   }
   {
     SCOPED_TRACE("mixed");
-    const auto Words = WordLefts(Pdf["mixed"]);
+    const auto Words = WordBoxes(Pdf["mixed"]);
     const double Hello = LeftOf(Words, "Hello"), First = LeftOf(Words, "שלום");
     const double Second = LeftOf(Words, "עולם"), World = LeftOf(Words, "world");
     EXPECT_LT(Hello, Second);

@@ -245,6 +245,10 @@ TEST(LineCompletion, RightToLeftOrder) {
        mvbdUnspecified,
        {u"ab ", u"\u05D0", u"\u05D1", u"."},
        {0, 28, 21, 35}},
+      {"a sign between Hebrew words in a paragraph without a direction goes with them",
+       mvbdUnspecified,
+       {u"\u05D0\u05D1", u". ", u"\u05D2\u05D3"},
+       {28, 14, 0}},
       {"a paragraph without a direction and without Hebrew stays", mvbdUnspecified,
        {u"ab", u"cd"}, {0, 14}},
   };
