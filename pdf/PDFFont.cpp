@@ -892,6 +892,19 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
 }
 
 TPDFFont& TPDFFonts::UnicodeFont(const std::string& FaceName, TFontStyles Style) {
+  // Every run of text outside the encodings asks again; the system is asked once a request.
+  const std::string Asked = UpperCase(FaceName);
+  for (const auto& [Request, Index] : FUnicodeAnswers)
+    if (Request.first == Asked && Request.second == Style)
+      return Font(Index);
+  TPDFFont& Chosen = ChooseUnicodeFont(FaceName, Style);
+  for (int32_t I = 0; I < Count(); ++I)
+    if (&Font(I) == &Chosen)
+      FUnicodeAnswers.push_back({{Asked, Style}, I});
+  return Chosen;
+}
+
+TPDFFont& TPDFFonts::ChooseUnicodeFont(const std::string& FaceName, TFontStyles Style) {
   std::string Face = mvx::PdfFaceName(FaceName);
   if (!IsTrueTypeFace(Face) && IsTrueTypeFace("Arial"))
     Face = mvx::PdfFaceName("Arial");
@@ -1025,6 +1038,7 @@ void TPDFFonts::Clear() {
   FActive = nullptr;
   FActiveIndex = -1;
   FAnswers.clear();
+  FUnicodeAnswers.clear();
   FTrueTypeFaces.clear();
   FDrawnFonts.clear();
   FFonts.clear();

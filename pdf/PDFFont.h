@@ -198,6 +198,7 @@ public:
 
 private:
   void SelectFont(const std::string& FaceName, TFontStyles Style, int32_t Charset, bool Retry);
+  TPDFFont& ChooseUnicodeFont(const std::string& FaceName, TFontStyles Style);
   void SelectCJK(TFontStyles Style, uint8_t Charset);
   void SelectStandard(int32_t Number, TFontStyles Style);
   void Activate(int32_t Index);
@@ -219,6 +220,8 @@ private:
   TPDFFont* FActive = nullptr;
   int32_t FActiveIndex = -1;
   std::vector<TAnswer> FAnswers;
+  // Unicode font requests answered: face (upper case) and style, the font's index.
+  std::vector<std::pair<std::pair<std::string, TFontStyles>, int32_t>> FUnicodeAnswers;
   std::vector<std::pair<std::string, bool>> FTrueTypeFaces;  // face (upper case), answer
   std::vector<std::shared_ptr<TFontHandle>> FDrawnFonts;
 };

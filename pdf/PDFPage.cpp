@@ -745,6 +745,7 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
     if (RunRise != Rise)
       AppendLine(FormatNumber(RunRise) + " Ts");
     Rise = RunRise;
+    const bool Bold = Measure->FaceInfo(Shown[First].Glyph->Face).SimulatedBold;
     std::string Show = "[<";
     double Pen = 0;  // where the glyphs so far leave off
     size_t Last = First;
@@ -752,7 +753,6 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
       const TFontHandle::TPlacedGlyph& Glyph = *Shown[Last].Glyph;
       if (Glyph.Face != Shown[First].Glyph->Face || -Glyph.Y * FFontSize / 1000 != RunRise)
         break;
-      const bool Bold = Measure->FaceInfo(Glyph.Face).SimulatedBold;
       const uint16_t Cid = RunFont.CidOfGlyph(Glyph.Index, Shown[Last].Characters,
                                               int32_t(std::lround(Glyph.Advance)) + (Bold ? 1 : 0));
       const double At = SlotLeft[SlotOf(Glyph.Char)] + Glyph.X * Scaled / 1000;
