@@ -212,8 +212,7 @@ int32_t WriteToUnicodeObject(TPDFDocument& Document,
   for (size_t First = 0; First < Entries.size(); First += 100) {
     const size_t Last = std::min(Entries.size(), First + 100);
     Map += std::to_string(Last - First) + " beginbfchar\n";
-    for (size_t I = First; I < Last; ++I)
-    {
+    for (size_t I = First; I < Last; ++I) {
       Map += "<" + CodeHex(Entries[I].first) + "> <";
       for (const char32_t Char : Entries[I].second)
         Map += Utf16Hex(Char);

@@ -685,7 +685,9 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
   std::vector<double> SlotLeft(Count + 1, 0);  // points from the origin
   for (size_t Slot = 0; Slot < Count; ++Slot)
     SlotLeft[Slot + 1] = SlotLeft[Slot] + SlotAdvance[Slot] / FScale;
-  auto SlotOf = [&](size_t I) { return I < Order.size() && Order[I] < Count ? size_t(Order[I]) : I; };
+  auto SlotOf = [&](size_t I) {
+    return I < Order.size() && Order[I] < Count ? size_t(Order[I]) : I;
+  };
 
   // The glyphs in logical order with the characters each stands for: the first glyph of a
   // cluster the cluster's characters, the others none.
@@ -708,7 +710,8 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
           End = Placed[Next].Char;
       for (size_t I = Glyph.Char; I < End; ++I) {
         char32_t Char = Text[I];
-        if (Char >= 0xD800 && Char < 0xDC00 && I + 1 < End && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000) {
+        if (Char >= 0xD800 && Char < 0xDC00 && I + 1 < End && Text[I + 1] >= 0xDC00 &&
+            Text[I + 1] < 0xE000) {
           Char = 0x10000 + ((Char - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
           ++I;
         }
@@ -767,8 +770,9 @@ void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double>
       Pen += RunFont.CidWidth(Cid) * Scaled / 1000;
     }
     Show += ">] TJ";
-    const bool FakeBold = FStyleSimulation ? FRequestedStyle.Contains(fsBold) && !RunFont.Style().Contains(fsBold)
-                                           : FFakeBold;
+    const bool FakeBold =
+        FStyleSimulation ? FRequestedStyle.Contains(fsBold) && !RunFont.Style().Contains(fsBold)
+                         : FFakeBold;
     if (FakeBold) {
       AppendLine(Show);
       AppendLine("-0.02 -0.02 TD");

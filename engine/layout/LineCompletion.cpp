@@ -303,7 +303,8 @@ bool TCustomMVFormattedData::ParagraphStartsRightToLeft(int32_t DrawNo) const {
     if (Item.IsUnicode())
       Chars = mvx::ItemBytesToWide(Text);
     else
-      Chars = mvx::ItemBytesToWide(AnsiToRawUnicode(GetStyleCodePage(GetActualStyleOfItem(Item)), Text));
+      Chars = mvx::ItemBytesToWide(
+          AnsiToRawUnicode(GetStyleCodePage(GetActualStyleOfItem(Item)), Text));
     bool RightToLeft = false;
     for (char16_t C : Chars)
       if (IsStrong(C, RightToLeft))
@@ -313,7 +314,8 @@ bool TCustomMVFormattedData::ParagraphStartsRightToLeft(int32_t DrawNo) const {
 }
 
 bool TCustomMVFormattedData::ReadsRightToLeftInParagraph(int32_t DrawNo) const {
-  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) == mvbdUnspecified && ParagraphStartsRightToLeft(DrawNo);
+  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) == mvbdUnspecified &&
+         ParagraphStartsRightToLeft(DrawNo);
 }
 
 // The runs of a line are put into visual order by the bidi algorithm over the line's text at

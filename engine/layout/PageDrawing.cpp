@@ -299,7 +299,8 @@ private:
     // Text in a paragraph that starts right to left without a direction of its own is read
     // right to left (as on screen).
     const uint32_t Align = FCanvas.TextAlign();
-    const bool ReadsRightToLeft = (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(D);
+    const bool ReadsRightToLeft =
+        (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(D);
     if (ReadsRightToLeft)
       FCanvas.SetTextAlign(Align | TA_RTLREADING);
     FStyle.DrawStyleText(Shown, FCanvas, DI.ItemNo, DI.FirstChar, StyleNo, &FData, DI.JustifyExtra, FX0 + DI.Left,

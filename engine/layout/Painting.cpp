@@ -359,7 +359,8 @@ private:
     // runs laid out from the right; each run is read that way too, so that the signs and blanks
     // at its ends stand where the paragraph's reading puts them.
     const uint32_t Align = FRun.Canvas.TextAlign();
-    const bool ReadsRightToLeft = (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(DrawNo);
+    const bool ReadsRightToLeft =
+        (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(DrawNo);
     if (ReadsRightToLeft)
       FRun.Canvas.SetTextAlign(Align | TA_RTLREADING);
     FRun.Style.DrawStyleText(Shown, FRun.Canvas, D.ItemNo, D.FirstChar + From - 1, StyleNo, &FData,

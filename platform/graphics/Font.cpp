@@ -460,9 +460,12 @@ bool IsJoiningLetter(char16_t C) {
     return false;
   if (C >= 0x06F0 && C <= 0x06F9)
     return false;
-  return (C >= 0x0610 && C <= 0x06FF) || (C >= 0x0750 && C <= 0x077F) || (C >= 0x08A0 && C <= 0x08FF);
+  return (C >= 0x0610 && C <= 0x06FF) || (C >= 0x0750 && C <= 0x077F) ||
+         (C >= 0x08A0 && C <= 0x08FF);
 }
-bool IsJoiner(char16_t C) { return C == 0x200C || C == 0x200D; }
+bool IsJoiner(char16_t C) {
+  return C == 0x200C || C == 0x200D;
+}
 
 // A shaped run at an em of 1: its clusters in logical order, each with the code units it
 // covers, its advance and its glyphs placed from its left edge on the baseline (y down).
@@ -505,7 +508,8 @@ const QFont* ShapingFont(TShapingCache& Cache, const std::string& Key, const TSf
   const TSfntTable Header = Face.Table("head");
   if (Data.empty() || !Header.Present())
     return nullptr;
-  const int Id = QFontDatabase::addApplicationFontFromData(QByteArray(Data.data(), qsizetype(Data.size())));
+  const int Id =
+      QFontDatabase::addApplicationFontFromData(QByteArray(Data.data(), qsizetype(Data.size())));
   if (Id < 0)
     return nullptr;
   const QByteArray Own(Header.Data.data(), qsizetype(Header.Data.size()));
@@ -577,7 +581,8 @@ std::shared_ptr<const TShapedRun> ShapeWithFont(const QFont& Font, std::u16strin
     const double Left = std::min(A, B);
     Cluster.Width = std::fabs(B - A) / ShapingEm;
     for (const auto& [Index, At] : Current)
-      Cluster.Glyphs.push_back({Index, (At.x() - Left) / ShapingEm, (At.y() - Baseline) / ShapingEm});
+      Cluster.Glyphs.push_back(
+          {Index, (At.x() - Left) / ShapingEm, (At.y() - Baseline) / ShapingEm});
   };
   for (size_t I = 0; I < Text.size(); ++I) {
     std::vector<std::pair<uint32_t, QPointF>> Own = GlyphsOfUnit(Layout, int(I));
@@ -598,8 +603,8 @@ std::shared_ptr<const TShapedRun> ShapeWithFont(const QFont& Font, std::u16strin
 }
 
 // The shaped run of Text in a face, from the cache; null when it cannot be shaped.
-std::shared_ptr<const TShapedRun> ShapedRun(const std::string& File, int32_t Index, const TSfntFace& Face,
-                                            std::u16string_view Text) {
+std::shared_ptr<const TShapedRun> ShapedRun(const std::string& File, int32_t Index,
+                                            const TSfntFace& Face, std::u16string_view Text) {
   if (File.empty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     return nullptr;
   const std::string FaceKey = File + "#" + std::to_string(Index);
@@ -734,7 +739,8 @@ struct TFontHandle::TImpl {
     int32_t Face = 0;
     std::shared_ptr<const TShapedRun> Run;
   };
-  std::vector<TShapedSpan> ShapedSpans(std::u16string_view Text, const std::vector<TGlyph>& Glyphs) const {
+  std::vector<TShapedSpan> ShapedSpans(std::u16string_view Text,
+                                       const std::vector<TGlyph>& Glyphs) const {
     std::vector<TShapedSpan> Spans;
     for (size_t I = 0; I < Text.size();) {
       if (!IsJoiningLetter(Text[I]) && !IsJoiner(Text[I])) {
@@ -964,7 +970,8 @@ std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
     const bool Bold = Impl.FaceRef(Span.Face).SimulatedBold;
     for (const TShapedRun::TCluster& Cluster : Span.Run->Clusters) {
       const size_t At = Span.Start + Cluster.First;
-      Result[At] = int32_t(std::lround(Cluster.Width * Impl.PixelSize * Impl.XScale)) + (Bold ? 1 : 0);
+      Result[At] =
+          int32_t(std::lround(Cluster.Width * Impl.PixelSize * Impl.XScale)) + (Bold ? 1 : 0);
       for (size_t K = 1; K < Cluster.Count; ++K)
         Result[At + K] = 0;
     }
@@ -987,9 +994,9 @@ std::vector<TFontHandle::TPlacedGlyph> TFontHandle::PlacedGlyphs(std::u16string_
       const TImpl::TFaceRef Ref = Impl.FaceRef(Span.Face);
       for (const TShapedRun::TCluster& Cluster : Span.Run->Clusters)
         for (const TShapedRun::TGlyphAt& Glyph : Cluster.Glyphs)
-          Result.push_back(TPlacedGlyph{Glyph.Index, Span.Face, I + Cluster.First,
-                                        Glyph.X * Impl.PixelSize * Impl.XScale, Glyph.Y * Impl.PixelSize,
-                                        Impl.GlyphAdvance(Ref, Glyph.Index)});
+          Result.push_back(TPlacedGlyph{
+              Glyph.Index, Span.Face, I + Cluster.First, Glyph.X * Impl.PixelSize * Impl.XScale,
+              Glyph.Y * Impl.PixelSize, Impl.GlyphAdvance(Ref, Glyph.Index)});
       I += Span.Length;
       continue;
     }

@@ -754,8 +754,8 @@ TEST(PdfFonts, ArabicInALatinFaceShowsTheShapedGlyphsOfTheFaceThatHoldsIt) {
           Canvas.SetTextAlign(TA_RTLREADING | TA_BASELINE);
           Canvas.ExtTextOut(96, 60, 0, nullptr, Text, Dx);
         });
-    const ToolResult Render = RunTool({"pdftoppm", "-gray", "-png", "-r", "96", "-x", "0", "-y", "0",
-                                       "-W", "500", "-H", "100", Path, Dir.File(Name)});
+    const ToolResult Render = RunTool({"pdftoppm", "-gray", "-png", "-r", "96", "-x", "0", "-y",
+                                       "0", "-W", "500", "-H", "100", Path, Dir.File(Name)});
     EXPECT_EQ(Render.ExitCode, 0) << Render.Errors;
     QImage Page(QString::fromStdString(Dir.File(Name + "-1.png")));
     TInk Ink{Page.width(), -1, 0};

@@ -188,15 +188,16 @@ TEST(PdfScripts, LibreOfficeDocumentsComeBackFromThePdfInEmbeddedFonts) {
 // ---- Right-to-left paragraphs and Arabic ------------------------------------------------------
 
 // LibreOffice's RTF of HTML paragraphs, one file each, in Folder; empty when it made none.
-std::map<std::string, std::string> LibreOfficeRtf(TempDir& Folder,
-                                                  const std::vector<std::pair<std::string, std::string>>& Bodies) {
+std::map<std::string, std::string>
+LibreOfficeRtf(TempDir& Folder, const std::vector<std::pair<std::string, std::string>>& Bodies) {
   std::vector<std::string> Convert = {
       "env",          "HOME=" + Folder.Path(), "soffice",  "--headless",
       "--convert-to", "rtf:Rich Text Format",  "--outdir", Folder.Path()};
   for (const auto& [Name, Body] : Bodies) {
-    WriteFileBytes(Folder.File(Name + ".html"),
-                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>" +
-                       Body + "</body></html>\n");
+    WriteFileBytes(
+        Folder.File(Name + ".html"),
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>" + Body +
+            "</body></html>\n");
     Convert.push_back(Folder.File(Name + ".html"));
   }
   RunTool(Convert, {}, 300);
@@ -217,7 +218,8 @@ std::vector<TWordBox> WordBoxes(const std::string& Pdf) {
   const ToolResult Boxes = RunTool({"pdftotext", "-bbox", "-l", "1", Pdf, "-"});
   EXPECT_EQ(Boxes.ExitCode, 0) << Boxes.Errors;
   std::vector<TWordBox> Words;
-  const std::regex Word("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  const std::regex Word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
   for (auto It = std::sregex_iterator(Boxes.Output.begin(), Boxes.Output.end(), Word);
        It != std::sregex_iterator(); ++It)
     Words.push_back({(*It)[3].str(), std::stod((*It)[1].str()), std::stod((*It)[2].str())});
@@ -236,12 +238,15 @@ TWordBox BoxOf(const std::vector<TWordBox>& Words, const std::string& Text) {
   return {};
 }
 
-double LeftOf(const std::vector<TWordBox>& Words, const std::string& Text) { return BoxOf(Words, Text).Left; }
+double LeftOf(const std::vector<TWordBox>& Words, const std::string& Text) {
+  return BoxOf(Words, Text).Left;
+}
 
 // A Hebrew paragraph reads from the right: in the PDF the first word stands right of the second,
-// the signs after each word at its left, and the reader gives them back in reading order; in a line that mixes Latin and Hebrew the
-// Latin words keep their order round the Hebrew. Arabic set in a Latin face comes out of the
-// face that holds it, embedded, shaped and inked, and reads back as it was written.
+// the signs after each word at its left, and the reader gives them back in reading order; in a line
+// that mixes Latin and Hebrew the Latin words keep their order round the Hebrew. Arabic set in a
+// Latin face comes out of the face that holds it, embedded, shaped and inked, and reads back as it
+// was written.
 TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
   MVX_REQUIRE_TOOL("soffice");
   MVX_REQUIRE_TOOL("pdftotext");
@@ -249,9 +254,10 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
   MVX_REQUIRE_TOOL("pdftoppm");
   TempDir Dir;
   const std::map<std::string, std::string> Rtf = LibreOfficeRtf(
-      Dir, {{"hebrew", "<p dir=\"rtl\">שלום, עולם.</p>"},
-            {"mixed", "<p>Hello שלום עולם world</p>"},
-            {"arabic", "<p dir=\"rtl\" style=\"font-family: 'Liberation Serif'\">السلام عليكم</p>"}});
+      Dir,
+      {{"hebrew", "<p dir=\"rtl\">שלום, עולם.</p>"},
+       {"mixed", "<p>Hello שלום עולם world</p>"},
+       {"arabic", "<p dir=\"rtl\" style=\"font-family: 'Liberation Serif'\">السلام عليكم</p>"}});
   if (Rtf.size() != 3)
     GTEST_SKIP() << "soffice made no RTF";
   std::map<std::string, std::string> Pdf;
@@ -270,7 +276,8 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
     // Right to left: the comma stands left of the first word, the blank after it, the full
     // stop left of the second word.
     const auto Words = WordBoxes(Pdf["hebrew"]);
-    const TWordBox First = BoxOf(Words, "שלום"), Comma = BoxOf(Words, ","), Second = BoxOf(Words, "עולם");
+    const TWordBox First = BoxOf(Words, "שלום"), Comma = BoxOf(Words, ","),
+                   Second = BoxOf(Words, "עולם");
     const TWordBox Stop = BoxOf(Words, ".");
     EXPECT_GT(First.Left, Second.Left);
     EXPECT_NEAR(Comma.Right, First.Left, 0.5);
@@ -297,21 +304,25 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
     const std::string Holder = Latin->FaceInfo(Latin->Glyphs(Arabic).front().Face).Family;
     bool Listed = false;
     for (const TFontRow& Row : PdfFonts(Pdf["arabic"]))
-      Listed = Listed || (HasSubsetTag(Row.Name) && Row.Name.substr(7) == Holder && Row.Emb == "yes");
+      Listed =
+          Listed || (HasSubsetTag(Row.Name) && Row.Name.substr(7) == Holder && Row.Emb == "yes");
     EXPECT_TRUE(Listed) << "no embedded font of " << Holder;
     // The words' box on a page rendered at 144 dpi holds ink.
     const ToolResult Boxes = RunTool({"pdftotext", "-bbox", Pdf["arabic"], "-"});
-    const std::regex Box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">");
+    const std::regex Box(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">");
     std::smatch Found;
     ASSERT_TRUE(std::regex_search(Boxes.Output, Found, Box)) << Boxes.Output;
-    const ToolResult Render =
-        RunTool({"pdftoppm", "-gray", "-png", "-r", "144", "-f", "1", "-l", "1", Pdf["arabic"], Dir.File("arabic")});
+    const ToolResult Render = RunTool({"pdftoppm", "-gray", "-png", "-r", "144", "-f", "1", "-l",
+                                       "1", Pdf["arabic"], Dir.File("arabic")});
     ASSERT_EQ(Render.ExitCode, 0) << Render.Errors;
     const QImage Page(QString::fromStdString(Dir.File("arabic-1.png")));
     ASSERT_FALSE(Page.isNull());
     int Dark = 0, All = 0;
-    for (int Y = int(std::stod(Found[2]) * 2); Y < int(std::stod(Found[4]) * 2) && Y < Page.height(); ++Y)
-      for (int X = int(std::stod(Found[1]) * 2); X < int(std::stod(Found[3]) * 2) && X < Page.width(); ++X) {
+    for (int Y = int(std::stod(Found[2]) * 2);
+         Y < int(std::stod(Found[4]) * 2) && Y < Page.height(); ++Y)
+      for (int X = int(std::stod(Found[1]) * 2);
+           X < int(std::stod(Found[3]) * 2) && X < Page.width(); ++X) {
         ++All;
         Dark += qGray(Page.pixel(X, Y)) < 128 ? 1 : 0;
       }
@@ -325,8 +336,8 @@ TEST(PdfScripts, RightToLeftParagraphsKeepTheirReadingOrderAndArabicIsShown) {
 TEST(PdfScripts, TheViewerShowsAHebrewParagraphFromTheRight) {
   MVX_REQUIRE_TOOL("soffice");
   TempDir Dir;
-  const std::map<std::string, std::string> Rtf = LibreOfficeRtf(
-      Dir, {{"screen", "<p dir=\"rtl\" style=\"font-size: 24pt\">כן ירושלים</p>"}});
+  const std::map<std::string, std::string> Rtf =
+      LibreOfficeRtf(Dir, {{"screen", "<p dir=\"rtl\" style=\"font-size: 24pt\">כן ירושלים</p>"}});
   if (Rtf.empty())
     GTEST_SKIP() << "soffice made no RTF";
   mvx::RegisterEngineAndFormats();
@@ -355,7 +366,8 @@ TEST(PdfScripts, TheViewerShowsAHebrewParagraphFromTheRight) {
   const auto First = std::find(Inked.begin(), Inked.end(), true);
   const auto Last = std::find(Inked.rbegin(), Inked.rend(), true);
   ASSERT_NE(First, Inked.end()) << "nothing drawn";
-  const int Left = int(First - Inked.begin()), Right = Image.width() - 1 - int(Last - Inked.rbegin());
+  const int Left = int(First - Inked.begin()),
+            Right = Image.width() - 1 - int(Last - Inked.rbegin());
   int GapStart = -1, GapLength = 0;
   for (int X = Left; X <= Right;) {
     int End = X;

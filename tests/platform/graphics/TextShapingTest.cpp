@@ -27,7 +27,8 @@ namespace {
 
 constexpr int32_t Em = 40;
 const char* const ArabicFace = "DejaVu Sans";
-const std::u16string Phrase = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+const std::u16string Phrase =
+    u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
 
 std::shared_ptr<TFontHandle> Handle(const std::string& Face, int32_t Height) {
   TLogFont Log;
@@ -146,7 +147,7 @@ TEST(TextShaping, ClustersGiveTheirAdvanceToTheirFirstCharacter) {
   struct TCase {
     const char* Name;
     std::u16string Text;
-    std::vector<bool> Advancing;   // which code units advance
+    std::vector<bool> Advancing;     // which code units advance
     std::vector<size_t> GlyphChars;  // the slot of each glyph drawn
   };
   const TCase Cases[] = {
@@ -183,7 +184,8 @@ TEST(TextShaping, ClustersGiveTheirAdvanceToTheirFirstCharacter) {
 // Text of other scripts keeps one glyph for each character, at the left edge of its slot.
 TEST(TextShaping, OtherTextKeepsOneGlyphForEachCharacter) {
   const auto Font = Handle("Liberation Serif", -Em);
-  for (const std::u16string& Text : {std::u16string(u"Hamburg"), std::u16string(u"\u05E9\u05DC\u05D5\u05DD")}) {
+  for (const std::u16string& Text :
+       {std::u16string(u"Hamburg"), std::u16string(u"\u05E9\u05DC\u05D5\u05DD")}) {
     const std::vector<TFontHandle::TGlyph> Glyphs = Font->Glyphs(Text);
     const std::vector<TFontHandle::TPlacedGlyph> Placed = Font->PlacedGlyphs(Text);
     ASSERT_EQ(Placed.size(), Text.size());

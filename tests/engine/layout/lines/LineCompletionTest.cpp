@@ -249,8 +249,10 @@ TEST(LineCompletion, RightToLeftOrder) {
        mvbdUnspecified,
        {u"\u05D0\u05D1", u". ", u"\u05D2\u05D3"},
        {28, 14, 0}},
-      {"a paragraph without a direction and without Hebrew stays", mvbdUnspecified,
-       {u"ab", u"cd"}, {0, 14}},
+      {"a paragraph without a direction and without Hebrew stays",
+       mvbdUnspecified,
+       {u"ab", u"cd"},
+       {0, 14}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
