@@ -196,7 +196,7 @@ std::string CodeHex(TMapCode Code) {
 // to its character, as a Flate stream object; returns its number.
 int32_t WriteToUnicodeObject(TPDFDocument& Document,
                              const std::vector<std::pair<TMapCode, TMapCode>>& Space,
-                             const std::vector<std::pair<TMapCode, char32_t>>& Entries,
+                             const std::vector<std::pair<TMapCode, std::u32string>>& Entries,
                              int32_t Number = -1) {
   std::string Map = "/CIDInit /ProcSet findresource begin\n"
                     "12 dict begin\n"
@@ -212,8 +212,12 @@ int32_t WriteToUnicodeObject(TPDFDocument& Document,
   for (size_t First = 0; First < Entries.size(); First += 100) {
     const size_t Last = std::min(Entries.size(), First + 100);
     Map += std::to_string(Last - First) + " beginbfchar\n";
-    for (size_t I = First; I < Last; ++I)
-      Map += "<" + CodeHex(Entries[I].first) + "> <" + Utf16Hex(Entries[I].second) + ">\n";
+    for (size_t I = First; I < Last; ++I) {
+      Map += "<" + CodeHex(Entries[I].first) + "> <";
+      for (const char32_t Char : Entries[I].second)
+        Map += Utf16Hex(Char);
+      Map += ">\n";
+    }
     Map += "endbfchar\n";
   }
   Map += "endcmap\n"
@@ -371,19 +375,25 @@ std::shared_ptr<TFontHandle> TPDFFont::Measure() {
 }
 
 uint16_t TPDFFont::CidOf(char32_t Char) {
-  if (const auto Known = FCidOf.find(Char); Known != FCidOf.end())
+  const std::u16string Units = Utf16Of(Char);
+  const std::shared_ptr<TFontHandle> Handle = Measure();
+  return CidOfGlyph(Handle->GlyphIndexes(Units).front(), std::u32string(1, Char),
+                    Handle->Advances(Units).front());
+}
+
+uint16_t TPDFFont::CidOfGlyph(uint32_t Glyph, const std::u32string& Text, int32_t Width) {
+  const auto Key = std::make_pair(Glyph, Text);
+  if (const auto Known = FCidOf.find(Key); Known != FCidOf.end())
     return Known->second;
   if (FCids.size() >= 0xFFFF)
     return 0;
-  const std::u16string Units = Utf16Of(Char);
-  const std::shared_ptr<TFontHandle> Handle = Measure();
   TCid Cid;
-  Cid.Char = Char;
-  Cid.Glyph = uint16_t(std::min<uint32_t>(Handle->GlyphIndexes(Units).front(), 0xFFFF));
-  Cid.Width = Handle->Advances(Units).front();
+  Cid.Text = Text;
+  Cid.Glyph = uint16_t(std::min<uint32_t>(Glyph, 0xFFFF));
+  Cid.Width = Width;
   FCids.push_back(Cid);
   const uint16_t Number = uint16_t(FCids.size());
-  FCidOf.emplace(Char, Number);
+  FCidOf.emplace(Key, Number);
   return Number;
 }
 
@@ -394,7 +404,7 @@ int32_t TPDFFont::CidWidth(uint16_t Cid) const {
 std::u32string TPDFFont::CidCharacters() const {
   std::u32string Characters;
   for (const TCid& Cid : FCids)
-    Characters.push_back(Cid.Char);
+    Characters.push_back(Cid.Text.empty() ? 0 : Cid.Text.front());
   return Characters;
 }
 
@@ -430,11 +440,11 @@ char32_t TPDFFont::CodeCharacter(uint8_t Code) const {
 }
 
 int32_t TPDFFont::WriteSingleByteToUnicode(TPDFDocument& Document) const {
-  std::vector<std::pair<TMapCode, char32_t>> Entries;
+  std::vector<std::pair<TMapCode, std::u32string>> Entries;
   for (uint32_t Code = 0; Code < 256; ++Code)
     if (FUsed[Code])
       if (const char32_t Char = CodeCharacter(uint8_t(Code)))
-        Entries.emplace_back(TMapCode{Code, 1}, Char);
+        Entries.emplace_back(TMapCode{Code, 1}, std::u32string(1, Char));
   if (Entries.empty())
     return 0;
   return WriteToUnicodeObject(Document, {{{0x00, 1}, {0xFF, 1}}}, Entries);
@@ -476,7 +486,7 @@ std::string TPDFFont::EmbeddedName() const {
   for (size_t Code = 0; Code < FUsed.size(); ++Code)
     Hash = (Hash ^ (FUsed[Code] ? uint32_t(Code) + 1 : 0)) * 16777619u;
   for (const TCid& Cid : FCids)
-    Hash = (Hash ^ uint32_t(Cid.Char)) * 16777619u;
+    Hash = (Hash ^ uint32_t(Cid.Glyph)) * 16777619u;
   std::string Tag;
   for (int I = 0; I < 6; ++I) {
     Tag += char('A' + Hash % 26);
@@ -587,9 +597,9 @@ void TPDFFont::SaveCJK(TPDFDocument& Document) {
   Document.CloseObject();
 
   if (ToUnicode > 0) {
-    std::vector<std::pair<TMapCode, char32_t>> Entries;
+    std::vector<std::pair<TMapCode, std::u32string>> Entries;
     for (const auto& [Code, Character] : FCJKCodes)
-      Entries.emplace_back(TMapCode{Code, Character.first}, Character.second);
+      Entries.emplace_back(TMapCode{Code, Character.first}, std::u32string(1, Character.second));
     WriteToUnicodeObject(Document, CJKCodeSpace(FCJKKind), Entries, ToUnicode);
   }
 }
@@ -647,8 +657,14 @@ void TPDFFont::WriteSubsetFile(TPDFDocument& Document) {
 
 // The glyphs of the CIDs given out (and the missing glyph). Nothing is written for a face
 // without TrueType outlines or data: such a font is shown without a file.
+std::string TPDFFont::FontFileData() {
+  if (FUnicode)
+    return Measure()->FaceData(FFace);
+  return SystemFont(FFaceName, FStyle, FCharset)->FontData();
+}
+
 void TPDFFont::WriteGlyphSubsetFile(TPDFDocument& Document) {
-  const std::string Data = Measure()->FontData();
+  const std::string Data = FontFileData();
   if (Data.empty() || IsCffFontData(Data))
     return;
   std::vector<uint16_t> Glyphs;
@@ -672,11 +688,12 @@ void TPDFFont::SaveUnicode(TPDFDocument& Document) {
   WriteDescriptor(Document, 4, Name);
 
   std::string GlyphMap(2 * (FCids.size() + 1), '\0');
-  std::vector<std::pair<TMapCode, char32_t>> Entries;
+  std::vector<std::pair<TMapCode, std::u32string>> Entries;
   for (size_t I = 0; I < FCids.size(); ++I) {
     GlyphMap[2 * (I + 1)] = char(FCids[I].Glyph >> 8);
     GlyphMap[2 * (I + 1) + 1] = char(FCids[I].Glyph & 0xFF);
-    Entries.emplace_back(TMapCode{uint32_t(I + 1), 2}, FCids[I].Char);
+    if (!FCids[I].Text.empty())
+      Entries.emplace_back(TMapCode{uint32_t(I + 1), 2}, FCids[I].Text);
   }
   int32_t GlyphMapNumber = -1;
   WriteFlateObject(Document, GlyphMap, GlyphMapNumber, false);
@@ -874,6 +891,19 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
 }
 
 TPDFFont& TPDFFonts::UnicodeFont(const std::string& FaceName, TFontStyles Style) {
+  // Every run of text outside the encodings asks again; the system is asked once a request.
+  const std::string Asked = UpperCase(FaceName);
+  for (const auto& [Request, Index] : FUnicodeAnswers)
+    if (Request.first == Asked && Request.second == Style)
+      return Font(Index);
+  TPDFFont& Chosen = ChooseUnicodeFont(FaceName, Style);
+  for (int32_t I = 0; I < Count(); ++I)
+    if (&Font(I) == &Chosen)
+      FUnicodeAnswers.push_back({{Asked, Style}, I});
+  return Chosen;
+}
+
+TPDFFont& TPDFFonts::ChooseUnicodeFont(const std::string& FaceName, TFontStyles Style) {
   std::string Face = mvx::PdfFaceName(FaceName);
   if (!IsTrueTypeFace(Face) && IsTrueTypeFace("Arial"))
     Face = mvx::PdfFaceName("Arial");
@@ -888,7 +918,7 @@ TPDFFont& TPDFFonts::UnicodeFont(const std::string& FaceName, TFontStyles Style)
   for (const auto& Font : FFonts) {
     if (!Font->FUnicode)
       continue;
-    if (SameText(Font->FFaceName, Face) && Font->FStyle == Own)
+    if (Font->FFace == 0 && SameText(Font->FFaceName, Face) && Font->FStyle == Own)
       return *Font;
     ++UnicodeCount;
   }
@@ -901,6 +931,43 @@ TPDFFont& TPDFFonts::UnicodeFont(const std::string& FaceName, TFontStyles Style)
   Font.FUnicode = true;
   Font.FBaseFont = ReplaceChar(BaseFont, ' ', "#20");
   Font.FFaceName = Face;
+  Font.FStyle = Own;
+  Font.FCharset = ANSI_CHARSET;
+  Font.FAlias = "U" + std::to_string(UnicodeCount);
+  Font.FMeasure = Handle;
+  return Font;
+}
+
+TPDFFont& TPDFFonts::UnicodeFaceFont(TPDFFont& Primary, int32_t Face) {
+  if (Face == 0 || !Primary.FUnicode)
+    return Primary;
+  int32_t UnicodeCount = 1;
+  for (const auto& Font : FFonts) {
+    if (!Font->FUnicode)
+      continue;
+    if (Font->FPrimary == &Primary && Font->FFace == Face)
+      return *Font;
+    ++UnicodeCount;
+  }
+  const std::shared_ptr<TFontHandle> Handle = Primary.Measure();
+  const TFontHandle::TFaceInfo Info = Handle->FaceInfo(Face);
+  // The face's own bold and italic; the ones it only simulates are the page's to simulate.
+  TFontStyles Own;
+  if (Handle->LogFont().lfWeight >= 600 && !Info.SimulatedBold)
+    Own.Include(fsBold);
+  if (Handle->LogFont().lfItalic && !Info.SimulatedItalic)
+    Own.Include(fsItalic);
+  std::string BaseFont = Info.Family;
+  if (Own.Contains(fsBold))
+    BaseFont += " Bold";
+  if (Own.Contains(fsItalic))
+    BaseFont += " Italic";
+  TPDFFont& Font = AddFont();
+  Font.FUnicode = true;
+  Font.FFace = Face;
+  Font.FPrimary = &Primary;
+  Font.FBaseFont = ReplaceChar(BaseFont, ' ', "#20");
+  Font.FFaceName = Info.Family;
   Font.FStyle = Own;
   Font.FCharset = ANSI_CHARSET;
   Font.FAlias = "U" + std::to_string(UnicodeCount);
@@ -970,6 +1037,7 @@ void TPDFFonts::Clear() {
   FActive = nullptr;
   FActiveIndex = -1;
   FAnswers.clear();
+  FUnicodeAnswers.clear();
   FTrueTypeFaces.clear();
   FDrawnFonts.clear();
   FFonts.clear();
@@ -1035,7 +1103,7 @@ void TPDFFonts::PrepareFontFiles() {
 // The face's whole font file as the system has it. A face whose file holds CFF outlines keeps
 // no font file; one without data cannot be embedded at all.
 void TPDFFonts::WriteWholeFontFile(TPDFFont& Font) {
-  const std::string Data = SystemFont(Font.FFaceName, Font.FStyle, Font.FCharset)->FontData();
+  const std::string Data = Font.FontFileData();
   if (Data.empty())
     throw TPDFException(mvx::SPdfNoFontData + Font.FBaseFont);
   if (IsCffFontData(Data))

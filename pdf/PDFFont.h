@@ -69,13 +69,24 @@ public:
   bool EncodeText(std::u16string_view Text, std::string& Bytes) const;
 
   // A Unicode font: a Type0 font over a TrueType face with the Identity-H encoding, whose
-  // two-byte codes are CIDs given out to characters in the order they are first shown.
+  // two-byte codes are CIDs given out to the glyphs shown in the order they are first shown,
+  // one for each glyph and the characters it stands for.
   bool IsUnicode() const { return FUnicode; }
+  // The face of the measuring font (TFontHandle::Glyphs) whose glyphs a Unicode font shows:
+  // 0 for the font's own face, another for a face that holds characters it lacks.
+  int32_t Face() const { return FFace; }
   // The CID of a character, given out on first use; 0 (the missing glyph) once 65,535 are out.
   uint16_t CidOf(char32_t Char);
+  // The CID of a glyph of the face standing for Text (the characters of its cluster; empty for
+  // the further glyphs of a cluster, which the map back to Unicode leaves out), with its
+  // advance in thousandths of the em; given out on first use, 0 once 65,535 are out.
+  uint16_t CidOfGlyph(uint32_t Glyph, const std::u32string& Text, int32_t Width);
+  // The measuring font at the 1000-pixel em (for a Unicode font, the handle its text is laid
+  // out with, whatever face it shows).
+  std::shared_ptr<TFontHandle> Measure();
   // Advance of a CID in thousandths of the em.
   int32_t CidWidth(uint16_t Cid) const;
-  // The characters of the CIDs 1, 2, ... in order.
+  // The (first) characters of the CIDs 1, 2, ... in order; 0 for a CID without characters.
   std::u32string CidCharacters() const;
   // Advance width of a code in thousandths of the em: 1000 for a CJK font, the measured width
   // for a TrueType font, the standard table's value otherwise.
@@ -102,7 +113,8 @@ private:
   char32_t CodeCharacter(uint8_t Code) const;
   // The ToUnicode object of a font of single-byte codes; 0 when it shows nothing.
   int32_t WriteSingleByteToUnicode(TPDFDocument& Document) const;
-  std::shared_ptr<TFontHandle> Measure();
+  // The bytes of the font file the font shows its glyphs from.
+  std::string FontFileData();
   // BaseFont and FontName of an embedded subset carry a tag of six capitals and "+".
   std::string EmbeddedName() const;
 
@@ -124,11 +136,13 @@ private:
   bool FSubset = false;  // the font file written is a subset
   // A Unicode font's CIDs: CID i + 1 is FCids[i].
   struct TCid {
-    char32_t Char = 0;
+    std::u32string Text;
     uint16_t Glyph = 0;
     int32_t Width = 0;
   };
   bool FUnicode = false;
+  int32_t FFace = 0;
+  TPDFFont* FPrimary = nullptr;  // of a Unicode font of another face: the font of the request
   // A font that shows nothing itself while a Unicode font shows its text (a bullet font) is not
   // written: its number names that Unicode font's dictionary again, so that the file has no
   // font without a file and a map that no text needs.
@@ -138,7 +152,7 @@ private:
   bool FStandIn = false;
   std::vector<int32_t> FStandIns;  // of a Unicode font: the numbers it is written under too
   std::vector<TCid> FCids;
-  std::unordered_map<char32_t, uint16_t> FCidOf;
+  std::map<std::pair<uint32_t, std::u32string>, uint16_t> FCidOf;  // glyph and text
   std::shared_ptr<TFontHandle> FMeasure;  // the face at the 1000-pixel em, made on first use
 };
 
@@ -157,6 +171,10 @@ public:
   // encoding cannot hold, added on first request: the face the platform draws the request
   // with, in the style that face has (a simulated bold or italic is the page's to simulate).
   TPDFFont& UnicodeFont(const std::string& FaceName, TFontStyles Style);
+  // The Unicode font that shows the glyphs of face Face of a Unicode font's measuring font (a
+  // face that holds characters the font's face lacks), added on first request as a font of its
+  // own with its own subset; Primary itself for face 0.
+  TPDFFont& UnicodeFaceFont(TPDFFont& Primary, int32_t Face);
   // IsTrueTypeFont of the face the request is written with (PdfFaceName), asked of the system
   // once per face name (in any case) in this document: the metafile conversion asks it at every
   // font switch.
@@ -180,6 +198,7 @@ public:
 
 private:
   void SelectFont(const std::string& FaceName, TFontStyles Style, int32_t Charset, bool Retry);
+  TPDFFont& ChooseUnicodeFont(const std::string& FaceName, TFontStyles Style);
   void SelectCJK(TFontStyles Style, uint8_t Charset);
   void SelectStandard(int32_t Number, TFontStyles Style);
   void Activate(int32_t Index);
@@ -201,6 +220,8 @@ private:
   TPDFFont* FActive = nullptr;
   int32_t FActiveIndex = -1;
   std::vector<TAnswer> FAnswers;
+  // Unicode font requests answered: face (upper case) and style, the font's index.
+  std::vector<std::pair<std::pair<std::string, TFontStyles>, int32_t>> FUnicodeAnswers;
   std::vector<std::pair<std::string, bool>> FTrueTypeFaces;  // face (upper case), answer
   std::vector<std::shared_ptr<TFontHandle>> FDrawnFonts;
 };

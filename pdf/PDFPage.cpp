@@ -662,74 +662,139 @@ void TPDFPage::TextOutUnicode(double X, double Y, double Angle, std::u16string_v
   FCurrentRotation = Angle;
 }
 
-// Each glyph is placed at the left edge of its visual slot by the numbers of one TJ array,
-// which move it from where the glyph before it left off.
+// Each glyph is placed in its visual slot (at its left edge, or where shaping puts the glyphs
+// of a cluster) by the numbers of a TJ array, which move it from where the glyph before it left
+// off. Glyphs of another face than the font's (characters the face lacks) are shown in that
+// face's own Unicode font, and glyphs raised or lowered by shaping (marks) with a text rise:
+// each such run is a TJ array of its own, started from the text position again.
 void TPDFPage::ShowUnicodeText(std::u16string_view Text, std::span<const double> Advances,
                                bool RightToLeft) {
   FUsesText = true;
-  TPDFFont& Font = FDocument.Fonts().UnicodeFont(FRequestedFace, FRequestedStyle);
-  if (std::find(FFontsUsed.begin(), FFontsUsed.end(), &Font) == FFontsUsed.end())
-    FFontsUsed.push_back(&Font);
-  Font.MarkShown();
+  TPDFFonts& Fonts = FDocument.Fonts();
+  TPDFFont& Font = Fonts.UnicodeFont(FRequestedFace, FRequestedStyle);
   FFont->SetUnicodeFont(&Font);
   if (FCharacterSpacing != 0)
     SetCharacterSpacing(0);
-  AppendLine("/" + Font.Alias() + " " + FormatNumber(FFontSize) + " Tf");
 
   const size_t Count = Text.size();
   const std::vector<uint32_t> Order = TCanvas::VisualOrder(Text, RightToLeft);
-  std::vector<size_t> LogicalAt(Count, 0);
   std::vector<double> SlotAdvance(Count, 0);
-  for (size_t I = 0; I < Count && I < Order.size(); ++I) {
-    if (Order[I] >= Count)
-      continue;
-    LogicalAt[Order[I]] = I;
-    SlotAdvance[Order[I]] = I < Advances.size() ? Advances[I] : 0;
-  }
-  auto IsHigh = [](char16_t C) { return C >= 0xD800 && C < 0xDC00; };
-  auto IsLow = [](char16_t C) { return C >= 0xDC00 && C < 0xE000; };
-  const double Scaled = FFontSize * FHorizontalScaling / 100;
-  std::string Show = "[<";
-  double Left = 0;   // points from the origin: the slot's left edge
-  double Shown = 0;  // where the glyphs so far leave off
-  for (size_t Slot = 0; Slot < Count; ++Slot) {
-    const double SlotLeft = Left;
-    Left += SlotAdvance[Slot] / FScale;
-    const size_t I = LogicalAt[Slot];
-    char32_t Char = Text[I];
-    if (IsLow(Text[I]) && I > 0 && IsHigh(Text[I - 1]))
-      continue;  // the second half of a pair: its glyph stands with the first half
-    if (IsHigh(Text[I]) && I + 1 < Count && IsLow(Text[I + 1]))
-      Char = 0x10000 + ((Char - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
-    if (Char < 0x20)
+  for (size_t I = 0; I < Count && I < Order.size(); ++I)
+    if (Order[I] < Count)
+      SlotAdvance[Order[I]] = I < Advances.size() ? Advances[I] : 0;
+  std::vector<double> SlotLeft(Count + 1, 0);  // points from the origin
+  for (size_t Slot = 0; Slot < Count; ++Slot)
+    SlotLeft[Slot + 1] = SlotLeft[Slot] + SlotAdvance[Slot] / FScale;
+  auto SlotOf = [&](size_t I) {
+    return I < Order.size() && Order[I] < Count ? size_t(Order[I]) : I;
+  };
+
+  // The glyphs in logical order with the characters each stands for: the first glyph of a
+  // cluster the cluster's characters, the others none.
+  const std::shared_ptr<TFontHandle> Measure = Font.Measure();
+  const std::vector<TFontHandle::TPlacedGlyph> Placed = Measure->PlacedGlyphs(Text);
+  struct TShown {
+    const TFontHandle::TPlacedGlyph* Glyph;
+    std::u32string Characters;
+  };
+  std::vector<TShown> Shown;
+  for (size_t K = 0; K < Placed.size(); ++K) {
+    const TFontHandle::TPlacedGlyph& Glyph = Placed[K];
+    if (Glyph.Char >= Count || Text[Glyph.Char] < 0x20)
       continue;  // control characters show nothing
-    const uint16_t Cid = Font.CidOf(Char);
-    if (Scaled != 0 && std::fabs(SlotLeft - Shown) > 1e-6) {
-      const double Number = std::round(-(SlotLeft - Shown) * 1000 / Scaled * 10000) / 10000;
-      if (Number != 0) {
-        Show += "> " + FormatNumber(Number) + " <";
-        Shown -= Number * Scaled / 1000;
+    std::u32string Characters;
+    if (K == 0 || Placed[K - 1].Char != Glyph.Char) {
+      size_t End = Count;
+      for (size_t Next = K + 1; Next < Placed.size() && End == Count; ++Next)
+        if (Placed[Next].Char != Glyph.Char)
+          End = Placed[Next].Char;
+      for (size_t I = Glyph.Char; I < End; ++I) {
+        char32_t Char = Text[I];
+        if (Char >= 0xD800 && Char < 0xDC00 && I + 1 < End && Text[I + 1] >= 0xDC00 &&
+            Text[I + 1] < 0xE000) {
+          Char = 0x10000 + ((Char - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+          ++I;
+        }
+        Characters.push_back(Char);
       }
+      // Readers spread a glyph's characters over it from left to right: those of a cluster
+      // that runs right to left are listed in their visual order.
+      if (End > Glyph.Char + 1 && SlotOf(Glyph.Char) > SlotOf(End - 1))
+        std::reverse(Characters.begin(), Characters.end());
     }
-    Show += WordToHex(Cid);
-    Shown += Font.CidWidth(Cid) * Scaled / 1000;
+    Shown.push_back({&Glyph, std::move(Characters)});
   }
-  Show += ">] TJ";
-  const bool FakeBold = FStyleSimulation
-                            ? FRequestedStyle.Contains(fsBold) && !Font.Style().Contains(fsBold)
-                            : FFakeBold;
-  if (FakeBold) {
-    AppendLine(Show);
-    AppendLine("-0.02 -0.02 TD");
-    AppendLine(Show);
-    AppendLine("0.02 0 TD");
-    AppendLine(Show);
-    AppendLine("-0.02 0.02 TD");
+  // Left to right as they stand; the glyphs of a cluster keep shaping's order.
+  std::stable_sort(Shown.begin(), Shown.end(), [&](const TShown& A, const TShown& B) {
+    return SlotOf(A.Glyph->Char) < SlotOf(B.Glyph->Char);
+  });
+
+  const double Scaled = FFontSize * FHorizontalScaling / 100;
+  const TPDFFont* Active = nullptr;  // the font of the last Tf
+  double Rise = 0;
+  bool Started = false;
+  for (size_t First = 0; First < Shown.size();) {
+    TPDFFont& RunFont = Fonts.UnicodeFaceFont(Font, Shown[First].Glyph->Face);
+    const double RunRise = -Shown[First].Glyph->Y * FFontSize / 1000;
+    if (std::find(FFontsUsed.begin(), FFontsUsed.end(), &RunFont) == FFontsUsed.end())
+      FFontsUsed.push_back(&RunFont);
+    RunFont.MarkShown();
+    if (Started)
+      AppendLine("0 0 Td");  // back to the text position: the run places its glyphs from there
+    Started = true;
+    if (Active != &RunFont)
+      AppendLine("/" + RunFont.Alias() + " " + FormatNumber(FFontSize) + " Tf");
+    Active = &RunFont;
+    if (RunRise != Rise)
+      AppendLine(FormatNumber(RunRise) + " Ts");
+    Rise = RunRise;
+    const bool Bold = Measure->FaceInfo(Shown[First].Glyph->Face).SimulatedBold;
+    std::string Show = "[<";
+    double Pen = 0;  // where the glyphs so far leave off
+    size_t Last = First;
+    for (; Last < Shown.size(); ++Last) {
+      const TFontHandle::TPlacedGlyph& Glyph = *Shown[Last].Glyph;
+      if (Glyph.Face != Shown[First].Glyph->Face || -Glyph.Y * FFontSize / 1000 != RunRise)
+        break;
+      const uint16_t Cid = RunFont.CidOfGlyph(Glyph.Index, Shown[Last].Characters,
+                                              int32_t(std::lround(Glyph.Advance)) + (Bold ? 1 : 0));
+      const double At = SlotLeft[SlotOf(Glyph.Char)] + Glyph.X * Scaled / 1000;
+      if (Scaled != 0 && std::fabs(At - Pen) > 1e-6) {
+        const double Number = std::round(-(At - Pen) * 1000 / Scaled * 10000) / 10000;
+        if (Number != 0) {
+          Show += "> " + FormatNumber(Number) + " <";
+          Pen -= Number * Scaled / 1000;
+        }
+      }
+      Show += WordToHex(Cid);
+      Pen += RunFont.CidWidth(Cid) * Scaled / 1000;
+    }
+    Show += ">] TJ";
+    const bool FakeBold =
+        FStyleSimulation ? FRequestedStyle.Contains(fsBold) && !RunFont.Style().Contains(fsBold)
+                         : FFakeBold;
+    if (FakeBold) {
+      AppendLine(Show);
+      AppendLine("-0.02 -0.02 TD");
+      AppendLine(Show);
+      AppendLine("0.02 0 TD");
+      AppendLine(Show);
+      AppendLine("-0.02 0.02 TD");
+    }
+    AppendLine(std::move(Show));
+    First = Last;
   }
-  AppendLine(std::move(Show));
+  if (!Started) {
+    // Nothing to show: the font is still taken up, as text in it was asked for.
+    if (std::find(FFontsUsed.begin(), FFontsUsed.end(), &Font) == FFontsUsed.end())
+      FFontsUsed.push_back(&Font);
+    Font.MarkShown();
+  }
+  if (Rise != 0)
+    AppendLine("0 Ts");
   AppendLine("/" + FFont->Alias() + " " + FormatNumber(FFontSize) + " Tf");
   if (FUnderline || FStrikeOut)
-    DrawTextBars(Left);
+    DrawTextBars(SlotLeft[Count]);
 }
 
 void TPDFPage::DrawTextLine(double X, double Y, double Length, double Thickness, double Angle) {

@@ -435,6 +435,14 @@ public:
   void ReorderBiDiLine(int32_t LastDrawNo, const TMVFormatScale& Scale);
   void ShiftRtlFirstLine(int32_t FirstDrawNo, int32_t LastDrawNo, const TMVFormatScale& Scale);
   void GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& FirstDir, TMVBiDiMode& LastDir);
+  // The characters a text draw item shows, as UTF-16 (empty for other items).
+  std::u16string DrawItemChars(int32_t DrawNo) const;
+  // Whether the first letter with a direction in the paragraph of DrawNo is right-to-left.
+  bool ParagraphStartsRightToLeft(int32_t DrawNo) const;
+  // Whether text draw item DrawNo has no reading direction (neither its style nor its
+  // paragraph) and stands in a paragraph that starts right-to-left: it is then drawn with
+  // right-to-left reading, as its paragraph is laid out.
+  bool ReadsRightToLeftInParagraph(int32_t DrawNo) const;
   void FinishTab(TMVLineState& State);
   void SetDrawItemWidth(int32_t DrawNo, int32_t NewWidth);
 

@@ -1,7 +1,7 @@
 // Line completion: a finished screen line gets its pending tab widened, is moved or stretched
 // by its paragraph's alignment, gets the room its line spacing asks for below it, has its
 // absolutely aligned items placed against its extents, and is put into visual order when its
-// paragraph has a reading direction.
+// paragraph has a reading direction or it holds right-to-left text.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +14,8 @@
 #include "engine/model/TextPrimitives.h"
 #include "platform/Unicode.h"
 #include "platform/graphics/DeviceResolution.h"
+
+#include <unicode/ubidi.h>
 
 namespace {
 
@@ -212,12 +214,7 @@ void TCustomMVFormattedData::GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& F
   const TMVBiDiMode StyleMode = GetStyle()->TextStyles().Items(StyleNo)->BiDiMode();
   if (StyleMode != mvbdUnspecified)
     FirstDir = LastDir = StyleMode;
-  std::u16string Chars;
-  const std::string Text = DrawItems.GetDrawItemText(DrawNo, *this);
-  if (Item.IsUnicode())
-    Chars = mvx::ItemBytesToWide(Text);
-  else
-    Chars = mvx::ItemBytesToWide(AnsiToRawUnicode(GetStyleCodePage(StyleNo), Text));
+  const std::u16string Chars = DrawItemChars(DrawNo);
   if (Chars.empty())
     return;
   auto Strong = [](char16_t C, TMVBiDiMode& Dir) {
@@ -231,53 +228,141 @@ void TCustomMVFormattedData::GetTextRunDirections(int32_t DrawNo, TMVBiDiMode& F
   Strong(Chars.back(), LastDir);
 }
 
+std::u16string TCustomMVFormattedData::DrawItemChars(int32_t DrawNo) const {
+  const TMVDrawLineInfo& D = *DrawItems[DrawNo];
+  const TCustomMVItemInfo& Item = *GetItem(D.ItemNo);
+  if (Item.StyleNo < 0 || D.CharCount <= 0)
+    return {};
+  const std::string Text = DrawItems.GetDrawItemText(DrawNo, *this);
+  if (Item.IsUnicode())
+    return mvx::ItemBytesToWide(Text);
+  return mvx::ItemBytesToWide(AnsiToRawUnicode(GetStyleCodePage(GetActualStyleOfItem(Item)), Text));
+}
+
+namespace {
+
+// A character that sets a direction: the bidi class L, R or AL.
+bool IsStrong(char16_t C, bool& RightToLeft) {
+  const mvx::TBidiClass Class = mvx::BidiClassOf(C);
+  if (Class != mvx::bcL && !mvx::IsRightToLeftClass(Class))
+    return false;
+  RightToLeft = Class != mvx::bcL;
+  return true;
+}
+
+bool HasRightToLeft(std::u16string_view Text) {
+  return std::any_of(Text.begin(), Text.end(),
+                     [](char16_t C) { return mvx::IsRightToLeftClass(mvx::BidiClassOf(C)); });
+}
+
+// The bidi embedding level of each run of the line from ICU's algorithm at the paragraph's
+// level: the level of its first letter with a direction (a run that mixes directions orders
+// itself when drawn; the blanks at its ends do not decide where it goes), else the lowest level
+// of its characters; the paragraph's level for a run without characters. Empty when ICU fails.
+std::vector<UBiDiLevel> RunLevels(const std::u16string& Line, const std::vector<size_t>& RunStart,
+                                  UBiDiLevel ParaLevel) {
+  UErrorCode Status = U_ZERO_ERROR;
+  UBiDi* Bidi = ubidi_openSized(int32_t(Line.size()), 0, &Status);
+  if (U_FAILURE(Status))
+    return {};
+  ubidi_setPara(Bidi, reinterpret_cast<const UChar*>(Line.data()), int32_t(Line.size()), ParaLevel,
+                nullptr, &Status);
+  const UBiDiLevel* Levels = U_SUCCESS(Status) ? ubidi_getLevels(Bidi, &Status) : nullptr;
+  std::vector<UBiDiLevel> Result;
+  if (U_SUCCESS(Status) && Levels)
+    for (size_t K = 0; K + 1 < RunStart.size(); ++K) {
+      UBiDiLevel Level = ParaLevel;
+      if (RunStart[K] < RunStart[K + 1])
+        Level = *std::min_element(Levels + RunStart[K], Levels + RunStart[K + 1]);
+      bool RightToLeft = false;
+      for (size_t I = RunStart[K]; I < RunStart[K + 1]; ++I)
+        if (IsStrong(Line[I], RightToLeft)) {
+          Level = Levels[I];
+          break;
+        }
+      Result.push_back(Level);
+    }
+  ubidi_close(Bidi);
+  return Result;
+}
+
+}  // namespace
+
+bool TCustomMVFormattedData::ParagraphStartsRightToLeft(int32_t DrawNo) const {
+  int32_t ItemNo = DrawItems[DrawNo]->ItemNo;
+  while (ItemNo > 0 && !GetItem(ItemNo)->StartsParagraph())
+    --ItemNo;
+  for (; ItemNo < GetItemCount(); ++ItemNo) {
+    if (ItemNo > DrawItems[DrawNo]->ItemNo && GetItem(ItemNo)->StartsParagraph())
+      break;
+    const TCustomMVItemInfo& Item = *GetItem(ItemNo);
+    if (Item.StyleNo < 0)
+      continue;
+    std::u16string Chars;
+    const std::string Text = GetItemTextRaw(ItemNo);
+    if (Item.IsUnicode())
+      Chars = mvx::ItemBytesToWide(Text);
+    else
+      Chars = mvx::ItemBytesToWide(
+          AnsiToRawUnicode(GetStyleCodePage(GetActualStyleOfItem(Item)), Text));
+    bool RightToLeft = false;
+    for (char16_t C : Chars)
+      if (IsStrong(C, RightToLeft))
+        return RightToLeft;
+  }
+  return false;
+}
+
+bool TCustomMVFormattedData::ReadsRightToLeftInParagraph(int32_t DrawNo) const {
+  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) == mvbdUnspecified &&
+         ParagraphStartsRightToLeft(DrawNo);
+}
+
+// The runs of a line are put into visual order by the bidi algorithm over the line's text at
+// the paragraph's level. A paragraph without a reading direction takes it from its first
+// letter that has one; when that reads left to right, only its lines that hold right-to-left
+// text are reordered.
 void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormatScale& Scale) {
   const int32_t FirstNo = LineFirstDrawItem(DrawItems, LastDrawNo);
   const TMVBiDiMode ParaMode = GetParaBiDiMode(GetItem(DrawItems[LastDrawNo]->ItemNo)->ParaNo);
-  if (ParaMode == mvbdUnspecified)
-    return;
   if (ParaMode == mvbdRightToLeft)
     ShiftRtlFirstLine(FirstNo, LastDrawNo, Scale);
   if (LastDrawNo <= FirstNo)
     return;
-  const bool RightToLeft = ParaMode == mvbdRightToLeft;
-  // Visual order. A run takes its own direction only when it carries on the direction the run
-  // before it ended in; otherwise the paragraph's, and it becomes the anchor that the following
-  // runs against the paragraph's direction are put in front of, in reverse. InsertPoint is the
-  // anchor's place in Visual.
-  std::vector<int32_t> Visual;
-  size_t InsertPoint = 0;
-  TMVBiDiMode PreviousLast = ParaMode;
+  // The line's text: each text run's characters; a tab separates, any other item is an object.
+  std::u16string Line;
+  std::vector<size_t> RunStart;
   for (int32_t I = FirstNo; I <= LastDrawNo; ++I) {
-    TMVBiDiMode FirstDir, LastDir;
-    GetTextRunDirections(I, FirstDir, LastDir);
-    const TMVBiDiMode Dir = FirstDir == PreviousLast ? FirstDir : ParaMode;
-    PreviousLast = LastDir;
-    if (Dir != mvbdRightToLeft) {
-      if (RightToLeft) {
-        InsertPoint = Visual.empty() ? 0 : InsertPoint + 1;
-        Visual.insert(Visual.begin() + std::ptrdiff_t(InsertPoint), I);
-      } else {
-        Visual.push_back(I);
-        InsertPoint = Visual.size() - 1;
-      }
-    } else if (RightToLeft) {
-      Visual.insert(Visual.begin(), I);
-      InsertPoint = 0;
-    } else {
-      Visual.insert(Visual.begin() + std::ptrdiff_t(InsertPoint), I);
-    }
+    RunStart.push_back(Line.size());
+    const int32_t StyleNo = GetItem(DrawItems[I]->ItemNo)->StyleNo;
+    if (StyleNo >= 0)
+      Line += DrawItemChars(I);
+    else
+      Line += StyleNo == mvsTab ? u'\t' : u'\uFFFC';
   }
+  RunStart.push_back(Line.size());
+  bool RightToLeft = ParaMode == mvbdRightToLeft;
+  if (ParaMode == mvbdUnspecified) {
+    RightToLeft = ParagraphStartsRightToLeft(FirstNo);
+    if (!RightToLeft && !HasRightToLeft(Line))
+      return;
+  }
+  std::vector<UBiDiLevel> Levels = RunLevels(Line, RunStart, RightToLeft ? 1 : 0);
+  if (Levels.empty())
+    return;
+  std::vector<int32_t> Map(Levels.size());
+  ubidi_reorderVisual(Levels.data(), int32_t(Levels.size()), Map.data());
   // Each draw item keeps the gap to its logical predecessor.
   std::vector<int32_t> Gap(size_t(LastDrawNo - FirstNo + 1), 0);
   for (int32_t I = FirstNo + 1; I <= LastDrawNo; ++I)
     Gap[size_t(I - FirstNo)] =
         DrawItems[I]->Left - (DrawItems[I - 1]->Left + DrawItems[I - 1]->Width);
   int32_t X = DrawItems[FirstNo]->Left;
-  for (size_t K = 0; K < Visual.size(); ++K) {
-    TMVDrawLineInfo& D = *DrawItems[Visual[K]];
+  for (size_t K = 0; K < Map.size(); ++K) {
+    const int32_t Logical = Map[K];
+    TMVDrawLineInfo& D = *DrawItems[FirstNo + Logical];
     if (K > 0)
-      X += Gap[size_t(Visual[K] - FirstNo)];
+      X += Gap[size_t(Logical)];
     D.Left = X;
     X += D.Width;
   }

@@ -296,9 +296,18 @@ private:
                             FItems[D + 1]->ItemNo == DI.ItemNo;
     std::string Shown;
     PrepareTextForDisplay(FItems.GetDrawItemText(D, FData), TextStyle, WrappedEnd, false, false, Shown);
+    // Text in a paragraph that starts right to left without a direction of its own is read
+    // right to left (as on screen).
+    const uint32_t Align = FCanvas.TextAlign();
+    const bool ReadsRightToLeft =
+        (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(D);
+    if (ReadsRightToLeft)
+      FCanvas.SetTextAlign(Align | TA_RTLREADING);
     FStyle.DrawStyleText(Shown, FCanvas, DI.ItemNo, DI.FirstChar, StyleNo, &FData, DI.JustifyExtra, FX0 + DI.Left,
                          DI.Top - FTopY, DI.Width, DI.Height, TMVTextDrawStates(), true, FPreview && FCorrection,
                          FDrawing.ColorMode, ParaBiDi(D));
+    if (ReadsRightToLeft)
+      FCanvas.SetTextAlign(Align);
     if (Spaced)
       FCanvas.SetTextCharacterExtra(0);
   }

@@ -355,9 +355,19 @@ private:
     }
     if (Selected && FRun.LineSelection)
       FillBand(Left - FRun.XShift - 1 + SpaceBefore, Left + Width - FRun.XShift + 1);
+    // A paragraph without a reading direction whose first letter reads right to left has its
+    // runs laid out from the right; each run is read that way too, so that the signs and blanks
+    // at its ends stand where the paragraph's reading puts them.
+    const uint32_t Align = FRun.Canvas.TextAlign();
+    const bool ReadsRightToLeft =
+        (Align & TA_RTLREADING) == 0 && FData.ReadsRightToLeftInParagraph(DrawNo);
+    if (ReadsRightToLeft)
+      FRun.Canvas.SetTextAlign(Align | TA_RTLREADING);
     FRun.Style.DrawStyleText(Shown, FRun.Canvas, D.ItemNo, D.FirstChar + From - 1, StyleNo, &FData,
                              SpaceBefore, Left - FRun.XShift, D.Top - FRun.YShift, Width, D.Height,
                              States, false, false, mvcmColor, ParaBiDi(DrawNo));
+    if (ReadsRightToLeft)
+      FRun.Canvas.SetTextAlign(Align);
     // Hover effects may have changed the font (an underline): the next piece selects it anew.
     if (Hover)
       FRun.CurStyleNo = -1;

@@ -9,10 +9,16 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include <QByteArray>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <fontconfig/fontconfig.h>
 
@@ -450,6 +456,177 @@ bool StaysWithOwnFace(char32_t Char) {
 
 constexpr int32_t DefaultFontHeight = -16;  // 12 points at 96 dpi
 
+// --- Shaping --------------------------------------------------------------------------------
+// Letters of the Arabic script join their neighbours and change form by their place in the
+// word; such runs are shaped by Qt's text layout with the face that holds them. The joiners
+// belong to a run they stand in; digits and signs that never join are left out.
+bool IsJoiningLetter(char16_t C) {
+  if (C >= 0x0660 && C <= 0x0669)
+    return false;
+  if (C >= 0x06F0 && C <= 0x06F9)
+    return false;
+  return (C >= 0x0610 && C <= 0x06FF) || (C >= 0x0750 && C <= 0x077F) ||
+         (C >= 0x08A0 && C <= 0x08FF);
+}
+bool IsJoiner(char16_t C) {
+  return C == 0x200C || C == 0x200D;
+}
+
+// A shaped run at an em of 1: its clusters in logical order, each with the code units it
+// covers, its advance and its glyphs placed from its left edge on the baseline (y down).
+struct TShapedRun {
+  struct TGlyphAt {
+    uint32_t Index = 0;
+    double X = 0, Y = 0;
+  };
+  struct TCluster {
+    size_t First = 0, Count = 0;
+    double Width = 0;
+    std::vector<TGlyphAt> Glyphs;
+  };
+  std::vector<TCluster> Clusters;
+};
+
+// The em size the runs are shaped at: large, so that Qt's fixed-point positions are fine.
+constexpr int ShapingEm = 1000;
+
+struct TShapingCache {
+  std::mutex Lock;
+  // Per face (file and index): the families registered for it (empty: it cannot be shaped).
+  std::map<std::string, std::optional<QFont>> Fonts;
+  std::map<std::string, std::shared_ptr<const TShapedRun>> Runs;  // face key + text
+};
+
+TShapingCache& ShapingCache() {
+  static TShapingCache* Instance = new TShapingCache;  // lives for the process; never destroyed
+  return *Instance;
+}
+
+// The face as a font Qt's text layout finds by name: its data registered with the font
+// database once, then matched by family and style and accepted only when its header is the
+// face's own, so that the layout's glyph numbers are the face's. Called with the cache locked.
+const QFont* ShapingFont(TShapingCache& Cache, const std::string& Key, const TSfntFace& Face) {
+  if (const auto Known = Cache.Fonts.find(Key); Known != Cache.Fonts.end())
+    return Known->second ? &*Known->second : nullptr;
+  std::optional<QFont>& Result = Cache.Fonts[Key];
+  const std::string Data = Face.StandaloneData();
+  const TSfntTable Header = Face.Table("head");
+  if (Data.empty() || !Header.Present())
+    return nullptr;
+  const int Id =
+      QFontDatabase::addApplicationFontFromData(QByteArray(Data.data(), qsizetype(Data.size())));
+  if (Id < 0)
+    return nullptr;
+  const QByteArray Own(Header.Data.data(), qsizetype(Header.Data.size()));
+  for (const QString& Family : QFontDatabase::applicationFontFamilies(Id)) {
+    QFont Font(Family);
+    Font.setStyleName(QString::fromStdString(Face.Name(2)));
+    Font.setPixelSize(ShapingEm);
+    Font.setKerning(false);
+    Font.setHintingPreference(QFont::PreferNoHinting);
+    Font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    const QRawFont Raw = QRawFont::fromFont(Font);
+    if (Raw.isValid() && Raw.fontTable("head") == Own) {
+      Result = Font;
+      return &*Result;
+    }
+  }
+  return nullptr;
+}
+
+// The glyphs Qt's layout gives one code unit: those of the cluster it starts or belongs to,
+// with their places on the line.
+std::vector<std::pair<uint32_t, QPointF>> GlyphsOfUnit(QTextLayout& Layout, int Unit) {
+  std::vector<std::pair<uint32_t, QPointF>> Result;
+  for (const QGlyphRun& Run : Layout.glyphRuns(Unit, 1)) {
+    const QList<quint32> Indexes = Run.glyphIndexes();
+    const QList<QPointF> Positions = Run.positions();
+    for (qsizetype K = 0; K < Indexes.size() && K < Positions.size(); ++K)
+      Result.emplace_back(Indexes[K], Positions[K]);
+  }
+  return Result;
+}
+
+// Shapes Text (one run of a joining script) with Font, right to left. A code unit joins the
+// cluster before it when Qt draws any of the same glyphs for both (a ligature, a letter and its
+// marks) or none of its own (a joiner); a cluster spans the line between the caret positions
+// at its ends.
+std::shared_ptr<const TShapedRun> ShapeWithFont(const QFont& Font, std::u16string_view Text) {
+  const QString String = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+  QTextLayout Layout(String, Font);
+  QTextOption Option;
+  Option.setTextDirection(Qt::RightToLeft);
+  Option.setUseDesignMetrics(true);
+  Option.setWrapMode(QTextOption::NoWrap);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  if (!Line.isValid()) {
+    Layout.endLayout();
+    return nullptr;
+  }
+  Line.setLineWidth(1e7);
+  Line.setPosition(QPointF(0, 0));
+  Layout.endLayout();
+  const double Baseline = Line.ascent();
+  auto Run = std::make_shared<TShapedRun>();
+  std::vector<std::pair<uint32_t, QPointF>> Current;  // the glyphs of the cluster being built
+  auto Overlaps = [](const auto& A, const auto& B) {
+    for (const auto& G : A)
+      for (const auto& H : B)
+        if (G.first == H.first && G.second == H.second)
+          return true;
+    return false;
+  };
+  auto Close = [&](size_t End) {
+    TShapedRun::TCluster& Cluster = Run->Clusters.back();
+    Cluster.Count = End - Cluster.First;
+    const double A = Line.cursorToX(int(Cluster.First));
+    const double B = Line.cursorToX(int(End));
+    const double Left = std::min(A, B);
+    Cluster.Width = std::fabs(B - A) / ShapingEm;
+    for (const auto& [Index, At] : Current)
+      Cluster.Glyphs.push_back(
+          {Index, (At.x() - Left) / ShapingEm, (At.y() - Baseline) / ShapingEm});
+  };
+  for (size_t I = 0; I < Text.size(); ++I) {
+    std::vector<std::pair<uint32_t, QPointF>> Own = GlyphsOfUnit(Layout, int(I));
+    if (!Run->Clusters.empty() && (Own.empty() || Overlaps(Own, Current))) {
+      for (const auto& G : Own)
+        if (std::find(Current.begin(), Current.end(), G) == Current.end())
+          Current.push_back(G);
+      continue;
+    }
+    if (!Run->Clusters.empty())
+      Close(I);
+    Run->Clusters.emplace_back().First = I;
+    Current = std::move(Own);
+  }
+  if (!Run->Clusters.empty())
+    Close(Text.size());
+  return Run;
+}
+
+// The shaped run of Text in a face, from the cache; null when it cannot be shaped.
+std::shared_ptr<const TShapedRun> ShapedRun(const std::string& File, int32_t Index,
+                                            const TSfntFace& Face, std::u16string_view Text) {
+  if (File.empty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return nullptr;
+  const std::string FaceKey = File + "#" + std::to_string(Index);
+  std::string Key = FaceKey + "|";
+  Key.append(reinterpret_cast<const char*>(Text.data()), Text.size() * sizeof(char16_t));
+  TShapingCache& Cache = ShapingCache();
+  std::lock_guard<std::mutex> Guard(Cache.Lock);
+  if (const auto Known = Cache.Runs.find(Key); Known != Cache.Runs.end())
+    return Known->second;
+  const QFont* Font = ShapingFont(Cache, FaceKey, Face);
+  std::shared_ptr<const TShapedRun> Run = Font ? ShapeWithFont(*Font, Text) : nullptr;
+  if (Cache.Runs.size() >= 8192)
+    Cache.Runs.clear();
+  Cache.Runs[Key] = Run;
+  return Run;
+}
+
 }  // namespace
 }  // namespace mvx
 
@@ -547,6 +724,58 @@ struct TFontHandle::TImpl {
     const int32_t Number = FallbackFor(Char);
     const TFallbackFace* Other = FallbackFace(Number);
     return Other ? TGlyph{Other->Face->GlyphIndex(Char), Number} : TGlyph{0, 0};
+  }
+  // Face Number's file, index and tables (face 0 for an unknown number).
+  struct TFaceRef {
+    const std::string* File;
+    int32_t Index;
+    const TSfntFace* Face;
+    bool SimulatedBold;
+  };
+  TFaceRef FaceRef(int32_t Number) const {
+    if (const TFallbackFace* Other = FallbackFace(Number))
+      return {&Other->File, Other->Index, Other->Face.get(), Other->SimulatedBold};
+    return {&File, Index, Face.get(), SimulatedBold};
+  }
+  // The runs of a joining script in Text, each shaped with the face of its letters; a run ends
+  // where its letters' face changes. Runs that cannot be shaped are left out.
+  struct TShapedSpan {
+    size_t Start = 0, Length = 0;
+    int32_t Face = 0;
+    std::shared_ptr<const TShapedRun> Run;
+  };
+  std::vector<TShapedSpan> ShapedSpans(std::u16string_view Text,
+                                       const std::vector<TGlyph>& Glyphs) const {
+    std::vector<TShapedSpan> Spans;
+    for (size_t I = 0; I < Text.size();) {
+      if (!IsJoiningLetter(Text[I]) && !IsJoiner(Text[I])) {
+        ++I;
+        continue;
+      }
+      size_t End = I;
+      int32_t RunFace = -1;
+      for (; End < Text.size() && (IsJoiningLetter(Text[End]) || IsJoiner(Text[End])); ++End) {
+        if (!IsJoiningLetter(Text[End]))
+          continue;
+        if (RunFace >= 0 && Glyphs[End].Face != RunFace)
+          break;
+        RunFace = Glyphs[End].Face;
+      }
+      if (RunFace >= 0) {
+        const TFaceRef Ref = FaceRef(RunFace);
+        if (auto Run = ShapedRun(*Ref.File, Ref.Index, *Ref.Face, Text.substr(I, End - I)))
+          Spans.push_back(TShapedSpan{I, End - I, RunFace, std::move(Run)});
+      }
+      I = End;
+    }
+    return Spans;
+  }
+  static bool HasJoiningLetter(std::u16string_view Text) {
+    return std::any_of(Text.begin(), Text.end(), IsJoiningLetter);
+  }
+  // A glyph's own advance in logical units.
+  double GlyphAdvance(const TFaceRef& Ref, uint32_t Glyph) const {
+    return Ref.Face->AdvanceWidth(Glyph) * PixelSize / Ref.Face->UnitsPerEm * XScale;
   }
   // The advance of a character in whole logical units, from the face it is drawn with.
   int32_t AdvanceOf(char32_t Char) const {
@@ -739,6 +968,51 @@ std::vector<int32_t> TFontHandle::Advances(std::u16string_view Text) const {
     if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] < 0xE000)
       C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
     Result[I] = Impl.AdvanceOf(C);
+  }
+  if (!TImpl::HasJoiningLetter(Text))
+    return Result;
+  for (const TImpl::TShapedSpan& Span : Impl.ShapedSpans(Text, Glyphs(Text))) {
+    const bool Bold = Impl.FaceRef(Span.Face).SimulatedBold;
+    for (const TShapedRun::TCluster& Cluster : Span.Run->Clusters) {
+      const size_t At = Span.Start + Cluster.First;
+      Result[At] =
+          int32_t(std::lround(Cluster.Width * Impl.PixelSize * Impl.XScale)) + (Bold ? 1 : 0);
+      for (size_t K = 1; K < Cluster.Count; ++K)
+        Result[At + K] = 0;
+    }
+  }
+  return Result;
+}
+
+std::vector<TFontHandle::TPlacedGlyph> TFontHandle::PlacedGlyphs(std::u16string_view Text) const {
+  const TImpl& Impl = *FImpl;
+  const std::vector<TGlyph> Own = Glyphs(Text);
+  std::vector<TImpl::TShapedSpan> Spans;
+  if (TImpl::HasJoiningLetter(Text))
+    Spans = Impl.ShapedSpans(Text, Own);
+  std::vector<TPlacedGlyph> Result;
+  Result.reserve(Text.size());
+  size_t SpanNo = 0;
+  for (size_t I = 0; I < Text.size();) {
+    if (SpanNo < Spans.size() && Spans[SpanNo].Start == I) {
+      const TImpl::TShapedSpan& Span = Spans[SpanNo++];
+      const TImpl::TFaceRef Ref = Impl.FaceRef(Span.Face);
+      for (const TShapedRun::TCluster& Cluster : Span.Run->Clusters)
+        for (const TShapedRun::TGlyphAt& Glyph : Cluster.Glyphs)
+          Result.push_back(TPlacedGlyph{
+              Glyph.Index, Span.Face, I + Cluster.First, Glyph.X * Impl.PixelSize * Impl.XScale,
+              Glyph.Y * Impl.PixelSize, Impl.GlyphAdvance(Ref, Glyph.Index)});
+      I += Span.Length;
+      continue;
+    }
+    const char16_t C = Text[I];
+    if (C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00) {
+      ++I;  // second half of a pair: its glyph stands with the first half
+      continue;
+    }
+    Result.push_back(TPlacedGlyph{Own[I].Index, Own[I].Face, I, 0, 0,
+                                  Impl.GlyphAdvance(Impl.FaceRef(Own[I].Face), Own[I].Index)});
+    ++I;
   }
   return Result;
 }

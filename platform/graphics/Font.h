@@ -204,6 +204,7 @@ public:
   bool GetOutlineTextMetrics(TOutlineTextMetric& Metric) const;
   // Advance of each UTF-16 code unit (the second half of a surrogate pair advances 0), rounded
   // to whole logical units as GDI gives them; characters without a glyph use the default glyph.
+  // A shaped cluster's advance stands on its first code unit (PlacedGlyphs).
   std::vector<int32_t> Advances(std::u16string_view Text) const;
   // The sum of Advances(Text) without the list, for text of the first 256 characters (bytes:
   // ASCII); -1 when Text holds any other.
@@ -232,6 +233,21 @@ public:
     bool SimulatedBold = false;
     bool SimulatedItalic = false;
   };
+  // The glyphs Text is drawn with, each placed in the advance (slot) of one code unit, in
+  // logical order. Runs of a joining script (Arabic) are shaped with the face that holds them:
+  // letters take their joining forms, and a ligature or a letter with its marks is one cluster
+  // whose whole advance Advances gives to the cluster's first code unit (the others advance 0),
+  // its glyphs placed from that unit's slot. Other characters have one glyph each at the left
+  // edge of their own slot, as Glyphs gives them; so do shaped runs when shaping cannot be had
+  // (no GUI application, a face without a file), in Advances as well.
+  struct TPlacedGlyph {
+    uint32_t Index = 0;
+    int32_t Face = 0;
+    size_t Char = 0;      // the code unit whose slot holds the glyph
+    double X = 0, Y = 0;  // from the slot's left edge on the baseline (y down), logical units
+    double Advance = 0;   // the glyph's own advance in its face, logical units
+  };
+  std::vector<TPlacedGlyph> PlacedGlyphs(std::u16string_view Text) const;
   // Face numbers from Glyphs; an unknown number answers for face 0.
   TFaceInfo FaceInfo(int32_t Face) const;
   // The face's raw font at PixelSize, and its file as a standalone sfnt.

@@ -748,24 +748,26 @@ bool TQtCanvas::ExtTextOut(int32_t X, int32_t Y, uint32_t Options, const TRect* 
     P.fillRect(QRect(Left, DeviceOrigin.Y - Ascent, Right - Left, Ascent + Descent), ToQColor(BkColor()));
 
   // One run of glyphs for each face the characters are drawn from: the font's own, and the
-  // faces that hold what it lacks (measured with the same faces).
-  const std::vector<TFontHandle::TGlyph> Glyphs = Handle->Glyphs(Text);
+  // faces that hold what it lacks (measured with the same faces). Shaped clusters stand in the
+  // slot of their first character, their glyphs where shaping put them in it.
+  const std::vector<TFontHandle::TPlacedGlyph> Glyphs = Handle->PlacedGlyphs(Text);
   // The glyphs take the mapping's scale of each axis, as the characters' places do: under a
   // mapping that shrinks x more than y (a preview whose page is rounded to whole pixels) they
   // narrow with their advances instead of running into each other.
   const double SY = ScaleY();
   const double XScale = Handle->HorizontalScale() * (SY != 0 ? std::abs(SX / SY) : 1.0);
   const bool Document = WritesDocument(P);
+  const double GlyphScaleY = std::abs(SY);
   std::map<int32_t, std::pair<QList<quint32>, QList<QPointF>>> Runs;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    const char16_t C = Text[I];
-    const bool Low = C >= 0xDC00 && C < 0xE000 && I > 0 && Text[I - 1] >= 0xD800 && Text[I - 1] < 0xDC00;
-    if (Low || C < 0x20 || (Glyphs[I].Index == 0 && (C == u'\r' || C == u'\n')))
+  for (const TFontHandle::TPlacedGlyph& Glyph : Glyphs) {
+    const char16_t C = Text[Glyph.Char];
+    if (C < 0x20 || (Glyph.Index == 0 && (C == u'\r' || C == u'\n')))
       continue;
     // A right-to-left character shown in a slot starts at the slot's left edge too.
-    auto& Run = Runs[Glyphs[I].Face];
-    Run.first << quint32(Glyphs[I].Index);
-    Run.second << QPointF(DeviceX(SlotLeft[Order[I]]) / XScale, DeviceOrigin.Y);
+    auto& Run = Runs[Glyph.Face];
+    Run.first << quint32(Glyph.Index);
+    Run.second << QPointF((DeviceX(SlotLeft[Order[Glyph.Char]]) + Glyph.X * SX) / XScale,
+                          DeviceOrigin.Y + Glyph.Y * GlyphScaleY);
   }
   for (const auto& [FaceNo, Run] : Runs) {
     QRawFont Raw = Handle->FaceRawFont(FaceNo);

@@ -2,6 +2,10 @@
 // TrueType font, and what the written files hold as outside PDF readers see them.
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QImage>
+#include <QTextLayout>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/QtCanvas.h"
 #include "platform/metafile/MetafileCanvas.h"
 #include "tests/pdf/PdfTestSupport.h"
 
@@ -712,6 +717,112 @@ TEST(PdfFonts, UnicodeFontsAreType0FontsOfTheirFaceWithCidsOfTheCharacters) {
     for (const TFontRow& Row : Rows)
       EXPECT_EQ(Row.Type + Row.Emb + Row.Sub + Row.Uni, "CID TrueTypeyesyesyes") << Row.Name;
   }
+}
+
+// Arabic set in a Latin face is shown from the face the layout draws it with, in a font of its
+// own, and shaped: the page shows the same ink as the text set in that face itself, and the
+// reader gets the words back (the lam-alef ligature and the vowel marks included).
+TEST(PdfFonts, ArabicInALatinFaceShowsTheShapedGlyphsOfTheFaceThatHoldsIt) {
+  REQUIRE_FACES();
+  MVX_REQUIRE_TOOL("pdffonts");
+  MVX_REQUIRE_TOOL("pdftotext");
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const std::string Words = "السلام عليكم مَرْحَبًا";
+  TLogFont Log;
+  Log.lfHeight = -24;
+  Log.lfFaceName = "Liberation Serif";
+  const std::shared_ptr<TFontHandle> Latin = TFontHandle::Create(Log);
+  const std::u16string Text = mvx::Utf8ToWide(Words);
+  const std::string Holder = Latin->FaceInfo(Latin->Glyphs(Text).front().Face).Family;
+  ASSERT_NE(Holder, "Liberation Serif");
+  TempDir Dir;
+  struct TInk {
+    int Left = 0, Right = 0, Count = 0;
+  };
+  // The text at 24 pixels with its baseline at y = 60, rendered at 96 dpi; every character
+  // where the face that holds the letters puts it (the faces' blanks differ).
+  Log.lfFaceName = Holder;
+  const std::vector<int32_t> Dx = TFontHandle::Create(Log)->Advances(Text);
+  auto Write = [&](const std::string& Face, const std::string& Name) {
+    const std::string Path = Dir.File(Name + ".pdf");
+    WritePdf(
+        Path, [](TPDFDocument& D) { D.SetResolution(96); },
+        [&](TPDFDocument& D) {
+          TCanvas& Canvas = *D.GetCanvas();
+          Canvas.Font().SetName(Face);
+          Canvas.Font().SetHeight(-24);
+          Canvas.SetTextAlign(TA_RTLREADING | TA_BASELINE);
+          Canvas.ExtTextOut(96, 60, 0, nullptr, Text, Dx);
+        });
+    const ToolResult Render = RunTool({"pdftoppm", "-gray", "-png", "-r", "96", "-x", "0", "-y",
+                                       "0", "-W", "500", "-H", "100", Path, Dir.File(Name)});
+    EXPECT_EQ(Render.ExitCode, 0) << Render.Errors;
+    QImage Page(QString::fromStdString(Dir.File(Name + "-1.png")));
+    TInk Ink{Page.width(), -1, 0};
+    for (int Y = 0; Y < Page.height(); ++Y)
+      for (int X = 0; X < Page.width(); ++X)
+        if (qGray(Page.pixel(X, Y)) < 128) {
+          Ink.Left = std::min(Ink.Left, X);
+          Ink.Right = std::max(Ink.Right, X);
+          ++Ink.Count;
+        }
+    return std::make_pair(Path, Ink);
+  };
+  const auto [InLatin, LatinInk] = Write("Liberation Serif", "latin");
+  const auto [InHolder, HolderInk] = Write(Holder, "holder");
+  EXPECT_EQ(ReadBack(InLatin).substr(0, ReadBack(InLatin).find('\n')), Words);
+  const std::vector<TFontRow> Rows = PdfFonts(InLatin);
+  const TFontRow* Shown = RowOf(Rows, "+" + Holder);
+  ASSERT_NE(Shown, nullptr) << "no font of " << Holder;
+  EXPECT_EQ(Shown->Type + Shown->Emb + Shown->Sub + Shown->Uni, "CID TrueTypeyesyesyes");
+  // The ink of the Arabic words, where the face that holds them puts it.
+  EXPECT_GT(LatinInk.Count, 300);
+  EXPECT_NEAR(LatinInk.Left, HolderInk.Left, 1);
+  EXPECT_NEAR(LatinInk.Right, HolderInk.Right, 1);
+  EXPECT_NEAR(LatinInk.Count, HolderInk.Count, HolderInk.Count / 50);
+  // The joined letters take the room Qt's own layout of the words gives them (drawn one by
+  // one in their isolated forms they would take two fifths more), and the screen shows them
+  // alike.
+  QImage Screen(500, 100, QImage::Format_RGB32);
+  Screen.fill(Qt::white);
+  {
+    TQtCanvas Canvas(Screen);
+    Canvas.Font().SetName("Liberation Serif");
+    Canvas.Font().SetHeight(-24);
+    Canvas.SetBkMode(TRANSPARENT);
+    Canvas.SetTextAlign(TA_RTLREADING | TA_BASELINE);
+    Canvas.ExtTextOut(96, 60, 0, nullptr, Text, Dx);
+  }
+  int ScreenCount = 0, ScreenLeft = Screen.width(), ScreenRight = -1;
+  for (int Y = 0; Y < Screen.height(); ++Y)
+    for (int X = 0; X < Screen.width(); ++X)
+      if (qGray(Screen.pixel(X, Y)) < 128) {
+        ++ScreenCount;
+        ScreenLeft = std::min(ScreenLeft, X);
+        ScreenRight = std::max(ScreenRight, X);
+      }
+  EXPECT_NEAR(LatinInk.Left, ScreenLeft, 1);
+  EXPECT_NEAR(LatinInk.Right, ScreenRight, 1);
+  EXPECT_NEAR(LatinInk.Count, ScreenCount, ScreenCount / 12);
+  QFont Reference(QString::fromStdString(Holder));
+  Reference.setPixelSize(24);
+  Reference.setKerning(false);
+  Reference.setHintingPreference(QFont::PreferNoHinting);
+  Reference.setStyleStrategy(QFont::NoFontMerging);
+  QTextLayout Layout(QString::fromStdU16String(Text), Reference);
+  QTextOption Option;
+  Option.setUseDesignMetrics(true);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  Line.setLineWidth(10000);
+  Layout.endLayout();
+  const double Natural = Line.naturalTextWidth();
+  int64_t Room = 0;
+  for (int32_t Advance : Dx)
+    Room += Advance;
+  EXPECT_NEAR(double(Room), Natural, 4);
+  EXPECT_LE(LatinInk.Right - LatinInk.Left + 1, Room + 2);
 }
 
 }  // namespace

@@ -52,17 +52,22 @@ TEST(FontFallback, CharactersTheFaceLacksComeFromAFaceThatHoldsThem) {
       GTEST_SKIP() << C.Face << " is not installed";
     const std::vector<TFontHandle::TGlyph> Glyphs = Font->Glyphs(C.Text);
     const std::vector<int32_t> Advances = Font->Advances(C.Text);
+    // None of the words has a ligature or a mark: one glyph is drawn for each character.
+    const std::vector<TFontHandle::TPlacedGlyph> Drawn = Font->PlacedGlyphs(C.Text);
     ASSERT_EQ(Glyphs.size(), C.Text.size());
+    ASSERT_EQ(Drawn.size(), C.Text.size());
     for (size_t I = 0; I < Glyphs.size(); ++I) {
       SCOPED_TRACE(I);
       EXPECT_NE(Glyphs[I].Index, 0u);  // every character has a glyph somewhere
       EXPECT_EQ(Glyphs[I].Face != 0, C.FromOtherFace);
-      // The advance measured is the one of the glyph drawn, in the face it is drawn from.
-      const QRawFont& Raw = Font->FaceRawFont(Glyphs[I].Face);
+      // The advance measured is the one of the glyph drawn (in its joining form), in the face
+      // it is drawn from.
+      EXPECT_EQ(Drawn[I].Face, Glyphs[I].Face);
+      const QRawFont& Raw = Font->FaceRawFont(Drawn[I].Face);
       ASSERT_TRUE(Raw.isValid());
-      const QList<QPointF> Drawn =
-          Raw.advancesForGlyphIndexes(QList<quint32>{quint32(Glyphs[I].Index)});
-      EXPECT_EQ(Advances[I], int32_t(std::lround(Drawn.front().x())));
+      const QList<QPointF> Advance =
+          Raw.advancesForGlyphIndexes(QList<quint32>{quint32(Drawn[I].Index)});
+      EXPECT_EQ(Advances[I], int32_t(std::lround(Advance.front().x())));
     }
     if (C.FromOtherFace) {
       const TFontHandle::TFaceInfo Other = Font->FaceInfo(Glyphs.front().Face);
