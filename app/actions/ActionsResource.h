@@ -1,70 +1,142 @@
 // TmvActionsResource: the commands of the main window as Qt actions over one editor. Each action
-// has its caption and hint by message number of the language tables, is enabled by the editor's
-// state (UpdateStates) and carries out its command through the editor's operations.
+// has its caption and hint by message number of the language tables (Translate), is enabled by
+// the editor's state (UpdateStates) and carries out its command through the editor's
+// operations. The commands that ask something show a small dialog and then call the public
+// operation below that does the work, which the main window and the tests may call directly.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QWidget;
 class TMarrowViewEdit;
+class TPrinter;
 
 namespace mvx::app {
 
-// The file formats the file commands know.
-enum TmvFileFormat : int { mvffNative = 0, mvffRTF = 1, mvffText = 2, mvffUnknown = -1 };
+// The file formats of the file commands.
+enum TmvFileFormat : int { mvffNative = 0, mvffRTF = 1, mvffUnknown = -1 };
+
+// The page margins of printing, in millimetres.
+struct TmvPageMargins {
+  int Left = 20, Top = 20, Right = 20, Bottom = 20;
+  bool operator==(const TmvPageMargins&) const = default;
+};
+
+// One action's message numbers: its caption, and its hint (the part before "|" the tooltip,
+// the part after it the status text).
+struct TmvActionTexts {
+  QAction* TmvActionsResource::*Action;
+  const char* Name;
+  int Caption;
+  int Hint;
+  const char* EnglishCaption;
+  const char* EnglishHint;
+};
 
 class TmvActionsResource : public QObject {
 public:
   explicit TmvActionsResource(QObject* Parent = nullptr);
   ~TmvActionsResource() override;
 
-  // The editor the commands work on (borrowed; none: every command is disabled).
+  // The editor the commands work on (borrowed; none: every command is disabled). Its documents
+  // keep hyperlink targets as text tags.
   void SetEditor(TMarrowViewEdit* Editor);
   TMarrowViewEdit* Editor() const { return FEditor; }
   // The folder the file dialogs start in.
   void SetStartFolder(const std::string& Folder);
   const std::string& StartFolder() const { return FStartFolder; }
-  // The widget the dialogs belong to (none: top-level dialogs).
+  // The window the dialogs belong to (none: top-level dialogs).
   void SetDialogParent(QWidget* Parent) { FDialogParent = Parent; }
+  // The printer of the print commands (borrowed; none: the system's default printer).
+  void SetPrinter(TPrinter* Printer) { FPrinter = Printer; }
+  TPrinter& Printer();
 
   // Captions and hints from the current language table.
   void Translate();
   // Each action enabled (and checked) by the editor's state.
   void UpdateStates();
 
-  // --- The file commands; true when they did their work ---
-  // The document emptied, named "Untitled.mvc".
+  // --- File commands; true when they did their work ---
+  // The document emptied, without a file.
   bool New();
-  // .mvd by the native reader, .rtf by the RTF reader; a failure keeps the document.
+  // .mvd by the native reader, .rtf by the RTF reader; a file that cannot be read is reported
+  // in a message box and the document stays as it was.
   bool Open(const std::string& FileName);
-  // Into the document's file (none: as Save As); false leaves the document modified.
+  // Into the document's file (none: as Save As). False (the document still modified) when the
+  // file could not be written or the name was not given.
   bool Save();
   bool SaveAs();
+  // The native format written to a temporary file beside FileName, renamed over it.
   bool SaveTo(const std::string& FileName);
   // The outcome of the last command run through its action.
   bool LastSucceeded() const { return FLastSucceeded; }
-  // The document's file and its format.
+  // The document's file (empty for a new document) and its format.
   const std::string& FileName() const { return FFileName; }
   int FileFormat() const { return FFileFormat; }
+  // The print job's title.
+  void SetJobTitle(const std::string& Title) { FJobTitle = Title; }
 
-  // The font command without its dialog: false (a beep, nothing changed) for a name or size the
-  // editor cannot use.
+  // --- Text and paragraph commands ---
+  // The font command without its dialog: false (a beep, nothing changed) for a name that is no
+  // installed font family or a size outside 1..1638 points.
   bool ApplyFontName(const std::string& Name);
   bool ApplyFontSize(int Size);
+  // Every text style of the selection one point larger (Delta 1) or smaller (-1), at least 1.
+  void GrowFont(int Delta);
+  // Bold, italic or underline: set on the selection, or taken off when the caret's style has it.
+  void ToggleFontStyle(int FontStyle);
+  void ApplyAlignment(int Alignment);
+  // A list of bullets (Numbered false) or numbers over the selected paragraphs; taken off when
+  // the caret's paragraph already is in such a list.
+  void ToggleList(bool Numbered);
+
+  // --- Inserting ---
+  bool InsertPictureFile(const std::string& FileName);
+  bool InsertTable(int Rows, int Cols);
+  // Text in a hyperlink style with Target as its tag.
+  bool InsertHyperlink(const std::string& Text, const std::string& Target);
+  // A native, RTF or text file's content at the caret.
+  bool InsertFile(const std::string& FileName);
+  bool InsertHorizontalLine();
+  // A column to the right of the cell being edited.
+  bool InsertColumn();
+  // The table at the caret gets these borders and spacings (pixels); false outside a table.
+  bool SetTableProperties(int BorderWidth, int CellBorderWidth, int CellPadding, int CellSpacing);
+  // The caret's table, or none.
+  class TMVTableItemInfo* CaretTable() const;
+
+  // --- Searching ---
+  // The next occurrence of Text after the selection becomes the selection; false when none.
+  bool FindNext(const std::string& Text, bool MatchCase, bool WholeWords);
+  // Replaces the selection when it is Text, then finds the next one; with All every occurrence
+  // from the start. The number of replacements.
+  int Replace(const std::string& Text, const std::string& With, bool MatchCase, bool WholeWords, bool All);
+
+  // --- Printing ---
+  const TmvPageMargins& Margins() const { return FMargins; }
+  void SetMargins(const TmvPageMargins& Margins) { FMargins = Margins; }
+  // The document printed with the margins; ShowDialog asks for the printer's settings first
+  // (a system printer only). The number of pages printed (0 when cancelled or failed).
+  int PrintDocument(bool ShowDialog);
 
   // Fired by New, Open, Save and Save As once they succeeded.
   std::function<void(TMarrowViewEdit& Editor, bool IsNew, int FileFormat, const std::string& FileName)>
       OnDocumentFileChange;
   // Asks the file name of an open (Save false) or a save; false: cancelled. Default: a file
-  // dialog.
+  // dialog in the start folder.
   std::function<bool(const QString& Filter, bool Save, QString& FileName)> AskFileName;
-  // The compressed format's reading and writing (its number); empty until it is built.
+  // The compressed format's reading (Operation 0, with the file name) and writing (1); empty
+  // until it is built. True when it did the work.
   std::function<bool(int Operation)> CustomFileOperation;
+  // A failure of a file command: the file and the reason. Default: a message box.
+  std::function<void(const std::string& FileName, const std::string& Reason, bool Saving)> OnFileError;
 
   // --- The actions ---
   QAction* mvActionNew1 = nullptr;
@@ -105,17 +177,43 @@ public:
   QAction* mvActionFind1 = nullptr;
   QAction* mvActionReplace1 = nullptr;
 
-  // Every action, in the order above.
+  // Every action, in the order above, and its message numbers.
   const std::vector<QAction*>& Actions() const { return FActions; }
+  static const std::vector<TmvActionTexts>& ActionTexts();
 
 private:
+  void Run(QAction* Action, const std::function<bool()>& Command);
+  void ApplyTextChange(const std::function<void(class TFontInfo&)>& Change);
+  void ApplyParaChange(const std::function<void(class TParaInfo&)>& Change);
+  bool MayEdit() const;
+  void Beep() const;
+  void FireFileChange(bool IsNew);
+  void ReportFileError(const std::string& FileName, const std::string& Reason, bool Saving);
+  bool AskName(const QString& Filter, bool Save, std::string& FileName);
+  // The commands behind the actions that ask first.
+  bool FontDialog();
+  bool PageSetupDialog();
+  bool PrintPreviewDialog();
+  bool InsertPictureCommand();
+  bool InsertTableDialog();
+  bool InsertHyperlinkDialog();
+  bool InsertFileCommand();
+  bool ItemPropertiesDialog();
+  bool TablePropertiesDialog();
+  bool FindDialog(bool Replacing);
+
   TMarrowViewEdit* FEditor = nullptr;
   QWidget* FDialogParent = nullptr;
+  TPrinter* FPrinter = nullptr;
+  std::unique_ptr<TPrinter> FOwnPrinter;
   std::string FStartFolder;
-  std::string FFileName = "Untitled.mvc";
+  std::string FFileName;
+  std::string FJobTitle;
   int FFileFormat = mvffNative;
   bool FLastSucceeded = true;
+  TmvPageMargins FMargins;
   std::vector<QAction*> FActions;
+  std::string FLastFind;
 };
 
 }  // namespace mvx::app

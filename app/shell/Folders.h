@@ -10,7 +10,7 @@ namespace mvx::app {
 //   Work      this process's own scratch folder, made by mkdtemp inside Settings + "Work/"
 //             (mode 0700); two running windows never share one, so neither empties the
 //             other's files. Without a usable settings folder it is a private mkdtemp folder
-//             in the system's temporary folder.
+//             in the system's temporary folder; empty when not even that can be made.
 //   Document  the user's documents folder + "Marrowlet/"; the documents folder itself when
 //             that cannot be made.
 //   Extract   Document + "Extract/"; the application-data folder when that cannot be made.

@@ -1,5 +1,7 @@
 #include "app/ui/MessageBox.h"
 
+#include <QAbstractButton>
+
 #include <utility>
 
 namespace mvx::app {
@@ -16,11 +18,16 @@ void SetMessageBoxAnswer(std::function<int(const QString& Text, const QString& T
 }
 
 int SkinMessageBox(QWidget* Parent, const QString& Text, const QString& Title,
-                   QMessageBox::StandardButtons Buttons) {
+                   QMessageBox::StandardButtons Buttons, QMessageBox::Icon Icon) {
   if (AnswerHook())
     return AnswerHook()(Text, Title);
-  QMessageBox Box(QMessageBox::NoIcon, Title, Text, Buttons, Parent);
-  return Box.exec();
+  if (Buttons == QMessageBox::NoButton)
+    Buttons = QMessageBox::Ok;
+  QMessageBox Box(Icon, Title, Text, Buttons, Parent);
+  Box.exec();
+  if (QAbstractButton* Clicked = Box.clickedButton())
+    return Box.standardButton(Clicked);
+  return Buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::NoButton;
 }
 
 }  // namespace mvx::app

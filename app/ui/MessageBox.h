@@ -11,9 +11,11 @@ class QWidget;
 
 namespace mvx::app {
 
-// Shows the box and returns the QMessageBox::StandardButton pressed.
+// Shows the box modally and returns the QMessageBox::StandardButton pressed; closing the box
+// without a button answers Cancel when the box has one, else its only button.
 int SkinMessageBox(QWidget* Parent, const QString& Text, const QString& Title,
-                   QMessageBox::StandardButtons Buttons);
+                   QMessageBox::StandardButtons Buttons,
+                   QMessageBox::Icon Icon = QMessageBox::NoIcon);
 
 // While Answer is set, SkinMessageBox calls it and returns its result without showing a box;
 // an empty function shows boxes again.
