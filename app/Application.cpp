@@ -1,0 +1,51 @@
+#include "app/Application.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "engine/model/CustomMVData.h"
+#include "formats/Startup.h"
+#include "platform/Exception.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/pictures/GraphicFactory.h"
+
+namespace mvx::app {
+
+TMvxApplication::TMvxApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+
+bool TMvxApplication::notify(QObject* Receiver, QEvent* Event) {
+  try {
+    return QApplication::notify(Receiver, Event);
+  } catch (...) {
+    // Qt's own code has unwound nothing of ours: the event is lost, the program goes on.
+    std::fprintf(stderr, "mvx: %s\n", ExceptionReason(std::current_exception()).c_str());
+    return false;
+  }
+}
+
+std::string ExceptionReason(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& E) {
+    return E.Message();
+  } catch (const std::exception& E) {
+    return E.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName) {
+  return DefaultCreateGraphic(ClassName);
+}
+
+void RegisterApplicationClasses() {
+  mvx::RegisterEngineAndFormats();
+  // GIF and PNG pictures are registered picture classes from the start; HTML export keeps them.
+  RegisterHTMLGraphicClass("TGIFImage");
+  RegisterHTMLGraphicClass("TPNGObject");
+  SetCreateGraphicHook(&CreateGraphicOfClass);
+  mvx::SetBeepHook([] { QApplication::beep(); });
+}
+
+}  // namespace mvx::app
