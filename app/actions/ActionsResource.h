@@ -15,7 +15,10 @@
 
 class QAction;
 class QWidget;
+class TFontInfo;
 class TMarrowViewEdit;
+class TMVTableItemInfo;
+class TParaInfo;
 class TPrinter;
 
 namespace mvx::app {
@@ -28,6 +31,8 @@ struct TmvPageMargins {
   int Left = 20, Top = 20, Right = 20, Bottom = 20;
   bool operator==(const TmvPageMargins&) const = default;
 };
+
+class TmvActionsResource;
 
 // One action's message numbers: its caption, and its hint (the part before "|" the tooltip,
 // the part after it the status text).
@@ -110,7 +115,7 @@ public:
   // The table at the caret gets these borders and spacings (pixels); false outside a table.
   bool SetTableProperties(int BorderWidth, int CellBorderWidth, int CellPadding, int CellSpacing);
   // The caret's table, or none.
-  class TMVTableItemInfo* CaretTable() const;
+  TMVTableItemInfo* CaretTable() const;
 
   // --- Searching ---
   // The next occurrence of Text after the selection becomes the selection; false when none.
@@ -183,8 +188,8 @@ public:
 
 private:
   void Run(QAction* Action, const std::function<bool()>& Command);
-  void ApplyTextChange(const std::function<void(class TFontInfo&)>& Change);
-  void ApplyParaChange(const std::function<void(class TParaInfo&)>& Change);
+  void ApplyTextChange(const std::function<void(TFontInfo&)>& Change);
+  void ApplyParaChange(const std::function<void(TParaInfo&)>& Change);
   bool MayEdit() const;
   void Beep() const;
   void FireFileChange(bool IsNew);

@@ -18,6 +18,8 @@ struct TDocPropsState {
   // Read, never written: page width in millimetres from documents made elsewhere; 0 when the
   // list does not give it.
   int PageWidthMM = 0;
+
+  bool operator==(const TDocPropsState&) const = default;
 };
 
 // Replaces DocProperties by the 15 "Key=Value" lines of State. A line break in a text value is

@@ -32,6 +32,8 @@ struct TShellSettings {
   int PdfEmbedType = 2;       // "Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"
   int PdfLayout = 1;          // "Single Page", "Continuous", "Two Column"
   int PdfPageMode = 0;        // "Normal", "Thumbnails", "Full Screen"
+
+  bool operator==(const TShellSettings&) const = default;
 };
 
 // Reads the keys that are present over Settings (missing keys keep what Settings holds).
@@ -49,6 +51,8 @@ struct TFormPlacement {
   int X = 0, Y = 0, Width = 0, Height = 0;
   bool Maximized = false;
   bool Valid = false;
+
+  bool operator==(const TFormPlacement&) const = default;
 };
 
 TFormPlacement ReadFormPlacement(const TCustomIniFile& Ini);

@@ -1,12 +1,15 @@
-// The browser panel: a tree of folders beside a list of the chosen folder's entries, both on one
-// file-system model.
+// The browser panel: a tree of folders above a list of the open folder's folders and files.
+// Choosing a file in the list makes it the chosen file; choosing a folder opens it in the list;
+// a double click on a file activates it (the main window opens it).
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 class QFileSystemModel;
+class QItemSelection;
 class QListView;
+class QModelIndex;
 class QTreeView;
 
 namespace mvx::app {
@@ -15,15 +18,18 @@ class TBrowserPanel : public QWidget {
   Q_OBJECT
 
 public:
+  // Starts in the user's home folder.
   explicit TBrowserPanel(QWidget* Parent = nullptr);
 
   QTreeView* JamShellTree1 = nullptr;
   QListView* JamShellList1 = nullptr;
 
-  // The file of the selected list item; empty when none or a folder is selected.
+  // The file of the selected list item; empty when nothing or a folder is selected.
   QString ChosenFile() const { return FChosenFile; }
-  // Shows Path in the tree and its entries in the list.
+  // Shows the entries of folder Path in the list and makes it the tree's current folder; a path
+  // that is not a folder changes nothing.
   void OpenFolder(const QString& Path);
+  // The folder the list shows.
   QString CurrentFolder() const;
 
 signals:
@@ -31,7 +37,12 @@ signals:
   void FileActivated(QString Path);
 
 private:
-  QFileSystemModel* FModel = nullptr;
+  void ListSelectionChanged();
+  void ListDoubleClicked(const QModelIndex& Index);
+  void TreeCurrentChanged(const QModelIndex& Current);
+
+  QFileSystemModel* FTreeModel = nullptr;
+  QFileSystemModel* FListModel = nullptr;
   QString FChosenFile;
 };
 
