@@ -14,10 +14,14 @@ namespace mvx::app {
 TMvxApplication::TMvxApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
 
 bool TMvxApplication::notify(QObject* Receiver, QEvent* Event) {
+  return DeliverReportingFailure([&] { return QApplication::notify(Receiver, Event); });
+}
+
+bool DeliverReportingFailure(const std::function<bool()>& Deliver) {
   try {
-    return QApplication::notify(Receiver, Event);
+    return Deliver();
   } catch (...) {
-    // Qt's own code has unwound nothing of ours: the event is lost, the program goes on.
+    // The event is lost; the program goes on.
     std::fprintf(stderr, "mvx: %s\n", ExceptionReason(std::current_exception()).c_str());
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@ public:
   // "mvx: " + the reason, and the program goes on (the event counts as not handled).
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
+
+// Runs Deliver and answers its result; an exception escaping it is written to standard error
+// as "mvx: " + its reason, and the answer is false. The application's event delivery goes
+// through it.
+bool DeliverReportingFailure(const std::function<bool()>& Deliver);
 
 // The reason an exception gives: its message, or
 // "unknown error".

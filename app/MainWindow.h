@@ -165,6 +165,7 @@ private:
   void CreateStatusBar();
   void CreateMenus();
   void ConnectEditor();
+  void PostSelect(bool CaretMoved);
   void FormCreate();
   void ReadSettings();
   void WriteSettings();
@@ -205,6 +206,8 @@ private:
   bool FShown = false;
   bool FFirstFrameReported = false;
   bool FClosing = false;
+  bool FSelectPosted = false;
+  bool FCaretMovePosted = false;
 
 public:
   // --- Components, each named as on the form (tests find them by objectName) ---

@@ -2,6 +2,7 @@
 // creation and written at close, and the window's place.
 #include "app/MainWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -725,12 +727,13 @@ void TForm1::CreateMenus() {
                      std::function<void()> Run = {}) {
     auto* A = new QAction(Caption, this);
     A->setObjectName(Name);
+    // An item with nothing to run yet belongs to a command of a later version.
+    if (!Source && !Run)
+      A->setEnabled(false);
     if (Source)
       FollowAction(A, Source);
     if (Run)
       connect(A, &QAction::triggered, this, std::move(Run));
-    if (!Source && !Run)
-      A->setEnabled(false);
     M->addAction(A);
     return A;
   };
@@ -757,7 +760,7 @@ void TForm1::CreateMenus() {
   Item(File1, "Print1", "&Print...", FActions.mvActionPrint1);
   File1->addSeparator();
   auto* Exit1 = Item(File1, "Exit1", "E&xit", nullptr, [this] { Exit1Click(); });
-  Exit1->setShortcut(QKeySequence::Quit);
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* Edit1 = Menu("Edit1", "&Edit");
   Item(Edit1, "Undo1", "&Undo", FActions.mvActionUndo1);
@@ -803,7 +806,7 @@ void TForm1::CreateMenus() {
 
   QMenu* Help1 = Menu("Help1", "&Help");
   auto* Contents = Item(Help1, "HelpContents1", "&Contents", nullptr, [this] { HelpClick(); });
-  Contents->setShortcut(QKeySequence::HelpContents);
+  Contents->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TForm1::ConnectEditor() {
@@ -813,11 +816,12 @@ void TForm1::ConnectEditor() {
   MarrowViewEdit1.OnCurTextStyleChanged = [this](TCustomMarrowViewEdit&) {
     MarrowViewEdit1CurTextStyleChanged();
   };
-  MarrowViewEdit1.OnSelect = [this](TCustomMarrowView&) { MarrowViewEdit1Select(); };
-  MarrowViewEdit1.OnCaretMove = [this](TCustomMarrowViewEdit&) {
-    FActions.UpdateStates();
-    UpdateCommandStates();
-  };
+  // The consequences of a selection change or a caret move (command states, word count, font
+  // boxes) run once the editor has finished the operation that made it: the editor is in the
+  // middle of that operation when it reports it, and the queries they make would disturb it.
+  // A caret move reports a selection change too: selections made with the keyboard move it.
+  MarrowViewEdit1.OnSelect = [this](TCustomMarrowView&) { PostSelect(false); };
+  MarrowViewEdit1.OnCaretMove = [this](TCustomMarrowViewEdit&) { PostSelect(true); };
   MarrowViewEdit1.OnProgress = [this](TCustomMarrowView&, TMVLongOperation, TMVProgressStage Stage,
                                       uint8_t Percent) { MarrowViewEdit1Progress(Stage, Percent); };
   MarrowViewEdit1.OnStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo, int32_t UserData, bool,
@@ -827,6 +831,23 @@ void TForm1::ConnectEditor() {
     ParaStyleConversion(StyleNo, UserData, NewStyleNo);
   };
   connect(Ruler, &TRuler::IndentsChanged, this, [this](int, int, int) { ApplyRulerIndents(); });
+}
+
+void TForm1::PostSelect(bool CaretMoved) {
+  FCaretMovePosted = FCaretMovePosted || CaretMoved;
+  if (FSelectPosted)
+    return;
+  FSelectPosted = true;
+  QTimer::singleShot(0, this, [this] {
+    const bool Moved = FCaretMovePosted;
+    FSelectPosted = false;
+    FCaretMovePosted = false;
+    if (Moved) {
+      FActions.UpdateStates();
+      UpdateCommandStates();
+    }
+    MarrowViewEdit1Select();
+  });
 }
 
 // --- FormCreate ------------------------------------------------------------------------------

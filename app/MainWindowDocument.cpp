@@ -22,7 +22,6 @@
 #include "app/ui/Languages.h"
 #include "app/ui/Ruler.h"
 #include "engine/model/FontInfo.h"
-#include "platform/FailureReason.h"
 #include "platform/StringList.h"
 #include "platform/controls/QtHost.h"
 #include "platform/printing/Printer.h"
@@ -167,12 +166,10 @@ bool TForm1::Open1Click() {
   }
   FShowOpenWindow = true;
   const std::string File = FFileToOpen;
-  mvx::ClearFailureReason();
-  if (!FActions.Open(File)) {
-    ShowError(TLanguageTables::Instance().S(227).toStdString() + "\n" + File + ": " +
-              mvx::FailureReasonOr("the file could not be read"));
+  // The action pack reports a failure itself: a box naming the file and the reason, and the
+  // same on standard error.
+  if (!FActions.Open(File))
     return false;
-  }
   FLastOpenFolder = std::filesystem::path(File).parent_path().string() + "/";
   MarrowViewEdit1.Format();
   return true;
@@ -180,22 +177,9 @@ bool TForm1::Open1Click() {
 
 bool TForm1::Save1Click() {
   SaveDocProps();
-  // A save that asks for a name and is cancelled reports nothing.
-  bool Cancelled = false;
-  auto Ask = FActions.AskFileName;
-  FActions.AskFileName = [&Ask, &Cancelled](const QString& Filter, bool Save, QString& FileName) {
-    const bool Chosen = Ask && Ask(Filter, Save, FileName);
-    Cancelled = !Chosen;
-    return Chosen;
-  };
-  mvx::ClearFailureReason();
-  const bool Stored = FActions.Save();
-  FActions.AskFileName = Ask;
-  if (!Stored && !Cancelled)
-    ShowError("The document could not be saved.\n" +
-              (FSavedFileName.empty() ? FActions.FileName() : FSavedFileName) + ": " +
-              mvx::FailureReasonOr("the file could not be written"));
-  return Stored;
+  // A failure is reported by the action pack (a box and standard error); a cancelled name
+  // reports nothing.
+  return FActions.Save();
 }
 
 // --- The first show --------------------------------------------------------------------------

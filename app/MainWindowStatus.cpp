@@ -3,6 +3,7 @@
 // move, the ruler, and the buttons of the "Tools" group and the "Settings" tab.
 #include "app/MainWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
