@@ -915,8 +915,9 @@ void TForm1::ReadSettings() {
     Image4Click();
   if (FSettings.Tools)
     Image1Click();
-  bsSkinExPanel10->SetRolledUp(!FSettings.ToolItems);
-  bsSkinExPanel6->SetRolledUp(!FSettings.Browser);
+  // The two keys hold the groups' roll states: true is rolled up.
+  bsSkinExPanel10->SetRolledUp(FSettings.ToolItems);
+  bsSkinExPanel6->SetRolledUp(FSettings.Browser);
   AutoSizeTF->setChecked(FSettings.AutoSize);
   // 9.2: first pages, the options panel collapsed, the bar colour.
   OptionsPages->setCurrentIndex(0);
@@ -985,8 +986,8 @@ void TForm1::ReadSettings() {
 void TForm1::WriteSettings() {
   FSettings.Tabs = bsSkinPanel3->height() > 14;
   FSettings.Tools = bsSkinPanel1->width() > 14;
-  FSettings.ToolItems = !bsSkinExPanel10->RolledUp();
-  FSettings.Browser = !bsSkinExPanel6->RolledUp();
+  FSettings.ToolItems = bsSkinExPanel10->RolledUp();
+  FSettings.Browser = bsSkinExPanel6->RolledUp();
   FSettings.AutoSize = AutoSizeTF->isChecked();
   FSettings.ColorScheme = bsSkinComboBox1->currentIndex();
   FSettings.Language = LanguageComboBox->currentIndex();

@@ -91,7 +91,7 @@ void TForm1::LocalizeCaptions() {
     if (auto* A = qobject_cast<QAction*>(Target))
       A->setText(Text);
     else if (auto* Label = qobject_cast<QLabel*>(Target))
-      Label->setText(Text);
+      Label->setText(Less(Text, '&'));  // a label has no access key to mark
     else if (auto* Button = qobject_cast<QAbstractButton*>(Target))
       Button->setText(Text);
   };
