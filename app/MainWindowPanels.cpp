@@ -286,9 +286,17 @@ void TForm1::SetArrow(QLabel* Arrow, const char* Direction, const QString& Hint)
 }
 
 void TForm1::SetPropertiesPanelHeight(int Height) { bsSkinPanel3->setFixedHeight(Height); }
-void TForm1::SetUtilitiesPanelWidth(int Width) { bsSkinPanel1->setFixedWidth(Width); }
+// A collapsed panel shows only its arrow.
+void TForm1::SetUtilitiesPanelWidth(int Width) {
+  bsSkinPanel1->setFixedWidth(Width);
+  bsSkinExPanel10->setVisible(Width >= 15);
+  bsSkinExPanel6->setVisible(Width >= 15);
+}
 void TForm1::SetImageManagerWidth(int Width) { bsSkinPanel4->setFixedWidth(Width); }
-void TForm1::SetOptionsPanelHeight(int Height) { bsSkinPanel5->setFixedHeight(Height); }
+void TForm1::SetOptionsPanelHeight(int Height) {
+  bsSkinPanel5->setFixedHeight(Height);
+  OptionsPages->setVisible(Height >= 15);
+}
 
 bool TForm1::LayoutTabActive() const {
   return PgControl->currentWidget() != nullptr && PgControl->currentWidget()->objectName() == "TabLayout";
@@ -345,6 +353,7 @@ void TForm1::Image3Click() {
 }
 
 void TForm1::Splitter1Moved() {
+  SetUtilitiesPanelWidth(bsSkinPanel1->width());
   if (bsSkinPanel1->width() < 15)
     SetArrow(Image1, "left", "Show Utilities Panel");
   else
@@ -353,6 +362,7 @@ void TForm1::Splitter1Moved() {
 
 void TForm1::Splitter3Moved() {
   // The splitter stands at the panel's top edge in the window's layout.
+  SetOptionsPanelHeight(bsSkinPanel5->height());
   if (bsSkinPanel5->height() < 15)
     SetArrow(Image2, "up", "Show Options Panel");
   else

@@ -1,9 +1,10 @@
 // mvx: the word processor. Registers what documents need, shows the splash window while the
 // windows are made, and runs the main window until it closes.
 //
-// Options: --report-first-frame prints "first-frame <milliseconds>" on standard output once
-// the document's first frame has been painted (the time counted from the process's start).
-#include <QElapsedTimer>
+// Options: --report-first-frame prints "first-frame <milliseconds> <x> <y> <width> <height>"
+// on standard output once the document's first frame has been painted: the time counted from
+// the process's start and where the document's view stands on the screen.
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -18,6 +19,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/actions/ActionsResource.h"
+#include "platform/controls/QtHost.h"
 
 namespace {
 
@@ -86,12 +88,17 @@ int main(int argc, char** argv) {
   mvx::app::TmvActionsResource Actions;
   mvx::app::TForm1Options Options;
   Options.Arguments = Arguments;
+  mvx::app::TForm1* Window = nullptr;
   if (ReportFirstFrame)
-    Options.OnFirstDocumentFrame = [] {
-      std::printf("first-frame %.0f\n", MillisecondsSinceStart());
+    Options.OnFirstDocumentFrame = [&Window] {
+      const double Elapsed = MillisecondsSinceStart();
+      const QWidget& View = Window->EditorHost().Viewport();
+      const QPoint At = View.mapToGlobal(QPoint(0, 0));
+      std::printf("first-frame %.0f %d %d %d %d\n", Elapsed, At.x(), At.y(), View.width(), View.height());
       std::fflush(stdout);
     };
   mvx::app::TForm1 Form1(Actions, Options);
+  Window = &Form1;
   // Step 5: the first show removes the splash window.
   Form1.show();
   Splash.finish(&Form1);

@@ -161,6 +161,8 @@ public:
   // native readers then hand what was read to the viewer (TakeDocumentExtras).
   std::vector<std::string>& DocProperties() override;
   std::vector<std::string>& DocParameters() override;
+  // A viewer's file holds the page-parameter record only when it has page parameters.
+  bool WritesEmptyParameters() const override { return false; }
   void TakeDocumentExtras();
   // The viewer's NoteText ("?" unless set) with the main-document bit, else the root's.
   std::string GetNoteText() const override;
