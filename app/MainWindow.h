@@ -32,6 +32,7 @@ class QMenu;
 class QProgressBar;
 class QSpinBox;
 class QTabWidget;
+class QUrl;
 class QToolBar;
 class QToolButton;
 class TMVPrint;
@@ -121,6 +122,8 @@ public:
   TQtControlHost& EditorHost() const { return *FEditorHost; }
   // Asks the folder of the "Select Folder" button (tests set it; default a folder dialog).
   std::function<bool(const QString& Start, QString& Folder)> AskFolder;
+  // Opens the help page (tests set it; default the desktop's browser).
+  std::function<void(const QUrl& Page)> OpenHelpPage;
   // Runs the calculator in place of its modal loop (tests set it): true confirms.
   std::function<bool(TCalculatorDialog& Calculator)> CalculatorHook;
 

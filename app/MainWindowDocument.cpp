@@ -171,7 +171,6 @@ bool TForm1::Open1Click() {
   if (!FActions.Open(File))
     return false;
   FLastOpenFolder = std::filesystem::path(File).parent_path().string() + "/";
-  MarrowViewEdit1.Format();
   return true;
 }
 

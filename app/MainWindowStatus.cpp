@@ -299,8 +299,7 @@ void TForm1::RegisterFileTypesClick() {
   const std::string Program = QCoreApplication::applicationFilePath().toStdString();
   if (RegisterFileTypes(Program, Error))
     return;
-  std::fprintf(stderr, "mvx: %s\n", Error.c_str());
-  SkinMessageBox(this, QString::fromStdString(Error), TLanguageTables::Instance().S(226), QMessageBox::Ok);
+  ShowError(Error);
 }
 
 void TForm1::HelpClick() {
@@ -309,7 +308,11 @@ void TForm1::HelpClick() {
   for (const QString& Candidate : {Program.filePath("help/index.html"), Program.filePath("../share/mvx/help/index.html"),
                                    QString(MVX_HELP_FILE)}) {
     if (QFileInfo::exists(Candidate)) {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Candidate).absoluteFilePath()));
+      const QUrl Page = QUrl::fromLocalFile(QFileInfo(Candidate).absoluteFilePath());
+      if (OpenHelpPage)
+        OpenHelpPage(Page);
+      else
+        QDesktopServices::openUrl(Page);
       return;
     }
   }

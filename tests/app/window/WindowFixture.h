@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdlib>
@@ -74,8 +75,9 @@ public:
 // One main window, shown, with its action pack.
 class TWindow {
 public:
-  explicit TWindow(std::vector<std::string> Arguments = {}, bool Show = true)
-      : Printer(96, 96, 794, 1123, 0, 0) {
+  // The printer is a 96 dpi one with pages of PrinterPage pixels (A4 portrait by default).
+  explicit TWindow(std::vector<std::string> Arguments = {}, bool Show = true, QSize PrinterPage = QSize(794, 1123))
+      : Printer(96, 96, PrinterPage.width(), PrinterPage.height(), 0, 0) {
     mvx::app::RegisterApplicationClasses();
     mvx::SetBeepHook([this] { ++Beeps; });
     mvx::app::SetMessageBoxAnswer([this](const QString& Text, const QString& Title) {
