@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -56,11 +57,8 @@ std::string LowerExtension(const std::string& FileName) {
   return Ext;
 }
 
-// Message Number of the language, or Fallback when the tables have none.
-QString Message(int Number, const char* Fallback) {
-  const QString Text = TLanguageTables::Instance().S(Number);
-  return Text.isEmpty() ? QString::fromUtf8(Fallback) : Text;
-}
+// Message Number of the language (the English one where the language has none).
+QString Message(int Number) { return TLanguageTables::Instance().S(Number); }
 
 QSpinBox* AddSpin(QFormLayout& Form, const char* Name, const QString& Label, int Min, int Max, int Value) {
   auto* Spin = new QSpinBox;
@@ -95,6 +93,31 @@ struct TFormDialog {
   QFormLayout* Form = new QFormLayout;
 };
 
+// Whether FileName reads into an editor of its own set up as Editor is, on a copy of its sheet.
+bool ReadsAlone(TMarrowViewEdit& Editor, const std::string& FileName, bool Native) {
+  TMVStyle Sheet;
+  if (const TMVStyle* Own = Editor.Style()) {
+    Sheet.SetTextStyles(Own->TextStyles());
+    Sheet.SetParaStyles(Own->ParaStyles());
+    Sheet.SetListStyles(Own->ListStyles());
+  }
+  TMarrowViewEdit Probe;
+  Probe.SetStyle(&Sheet);
+  Probe.SetMVFTextStylesReadMode(Editor.MVFTextStylesReadMode());
+  Probe.SetMVFParaStylesReadMode(Editor.MVFParaStylesReadMode());
+  Probe.SetOptions(Editor.Options());
+  Probe.SetMVFOptions(Editor.MVFOptions());
+  Probe.SetRTFOptions(Editor.RTFOptions());
+  try {
+    return Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
+  } catch (const Exception& Error) {
+    mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Reports ---
@@ -105,9 +128,9 @@ void TmvActionsResource::ReportFileError(const std::string& FileName, const std:
     OnFileError(FileName, Reason, Saving);
     return;
   }
-  const QString Text = (Saving ? Message(229, "Error saving file.") : Message(227, "Error loading file.")) + "\n\n" +
+  const QString Text = (Saving ? Message(229) : Message(227)) + "\n\n" +
                        QString::fromStdString(FileName) + ":\n" + QString::fromStdString(Reason);
-  SkinMessageBox(FDialogParent, Text, Message(226, "Error"), QMessageBox::Ok);
+  SkinMessageBox(FDialogParent, Text, Message(226), QMessageBox::Ok);
 }
 
 void TmvActionsResource::FireFileChange(bool IsNew) {
@@ -117,19 +140,17 @@ void TmvActionsResource::FireFileChange(bool IsNew) {
 
 bool TmvActionsResource::AskName(const QString& Filter, bool Save, std::string& FileName) {
   QString Chosen;
-  bool Given = false;
-  if (AskFileName)
-    Given = AskFileName(Filter, Save, Chosen);
-  else {
-    const QString Folder = QString::fromStdString(FStartFolder);
-    Chosen = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24, "Save As"), Folder, Filter)
-                  : QFileDialog::getOpenFileName(FDialogParent, Message(20, "Open"), Folder, Filter);
-    Given = !Chosen.isEmpty();
-  }
-  if (!Given || Chosen.isEmpty())
+  if (!AskFileName || !AskFileName(Filter, Save, Chosen) || Chosen.isEmpty())
     return false;
   FileName = Chosen.toStdString();
   return true;
+}
+
+bool TmvActionsResource::FileDialog(const QString& Filter, bool Save, QString& FileName) {
+  const QString Folder = QString::fromStdString(FStartFolder);
+  FileName = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24).remove('&').remove("..."), Folder, Filter)
+                  : QFileDialog::getOpenFileName(FDialogParent, Message(20).remove('&').remove("..."), Folder, Filter);
+  return !FileName.isEmpty();
 }
 
 // --- File commands ---
@@ -159,26 +180,13 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     return false;
   }
   const bool Native = Ext == ".mvd";
-  // The file is read once on its own first, so that a file that cannot be read leaves the
-  // document as it was.
+  // A document that holds something is kept when the file cannot be read: the file is read
+  // once on its own first. An empty one (a new window's) needs no such try.
+  const bool Empty = !E.Modified() && E.DocProperties().Count() == 0 &&
+                     (E.GetItemCount() == 0 ||
+                      (E.GetItemCount() == 1 && E.GetItemStyle(0) >= 0 && E.GetItemText(0).empty()));
   mvx::ClearFailureReason();
-  bool Readable = false;
-  {
-    TMVStyle Sheet;
-    TMarrowViewEdit Probe;
-    Probe.SetStyle(&Sheet);
-    Probe.SetOptions(E.Options());
-    Probe.SetMVFOptions(E.MVFOptions());
-    Probe.SetRTFOptions(E.RTFOptions());
-    try {
-      Readable = Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
-    } catch (const Exception& Error) {
-      mvx::RecordFailureReason(Error.Message());
-    } catch (const std::exception& Error) {
-      mvx::RecordFailureReason(Error.what());
-    }
-  }
-  if (!Readable) {
+  if (!Empty && !ReadsAlone(E, FileName, Native)) {
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;
   }
@@ -190,12 +198,19 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     Loaded = Native ? E.LoadMVF(FileName) : E.LoadRTF(FileName);
   } catch (const Exception& Error) {
     mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  if (!Loaded) {
+    // What the failed read left goes; the document is empty, as it was or as a new one.
+    E.Clear();
+    E.DocProperties().Clear();
   }
   E.ClearUndo();
   E.Format();
   E.ScrollTo(0);
   if (!Loaded) {
-    E.SetModified(true);
+    E.SetModified(!Empty);
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;
   }
@@ -264,6 +279,12 @@ bool TmvActionsResource::SaveTo(const std::string& FileName) {
   }
   std::error_code Failure;
   if (Saved) {
+    // On the disk before it takes the document's name.
+    const int Written = open(TempName.c_str(), O_RDONLY);
+    if (Written >= 0) {
+      fsync(Written);
+      close(Written);
+    }
     fs::rename(TempName, Target, Failure);
     if (Failure) {
       mvx::RecordFailureReason(Failure.message());
@@ -326,7 +347,7 @@ int TmvActionsResource::PrintDocument(bool ShowDialog) {
 bool TmvActionsResource::PrintPreviewDialog() {
   QDialog Dialog(FDialogParent);
   Dialog.setObjectName("PrintPreviewDialog");
-  Dialog.setWindowTitle(Message(554, "Print Preview"));
+  Dialog.setWindowTitle(Message(554));
   TMVPrint Print(Printer());
   SetUpPrint(Print, FMargins, *FEditor);
   TMVPrintPreview Preview;
@@ -339,8 +360,8 @@ bool TmvActionsResource::PrintPreviewDialog() {
   auto* Buttons = new QHBoxLayout;
   auto* Previous = new QPushButton("<");
   auto* Next = new QPushButton(">");
-  auto* PrintButton = new QPushButton(Message(30, "&Print...").remove('&').remove('.'));
-  auto* Close = new QPushButton(Message(210, "Close"));
+  auto* PrintButton = new QPushButton(Message(30).remove('&').remove('.'));
+  auto* Close = new QPushButton(Message(210));
   Previous->setObjectName("PreviousPage");
   Next->setObjectName("NextPage");
   PrintButton->setObjectName("PrintButton");
@@ -363,11 +384,11 @@ bool TmvActionsResource::PrintPreviewDialog() {
 }
 
 bool TmvActionsResource::PageSetupDialog() {
-  TFormDialog D(FDialogParent, "PageSetupDialog", Message(701, "Page Setup").remove('&').remove("..."));
-  QSpinBox* Left = AddSpin(*D.Form, "LeftMargin", Message(599, "Left:"), 0, 200, FMargins.Left);
-  QSpinBox* Top = AddSpin(*D.Form, "TopMargin", Message(600, "Top:"), 0, 200, FMargins.Top);
-  QSpinBox* Right = AddSpin(*D.Form, "RightMargin", Message(601, "Right:"), 0, 200, FMargins.Right);
-  QSpinBox* Bottom = AddSpin(*D.Form, "BottomMargin", Message(602, "Bottom:"), 0, 200, FMargins.Bottom);
+  TFormDialog D(FDialogParent, "PageSetupDialog", Message(701).remove('&').remove("..."));
+  QSpinBox* Left = AddSpin(*D.Form, "LeftMargin", Message(599), 0, 200, FMargins.Left);
+  QSpinBox* Top = AddSpin(*D.Form, "TopMargin", Message(600), 0, 200, FMargins.Top);
+  QSpinBox* Right = AddSpin(*D.Form, "RightMargin", Message(601), 0, 200, FMargins.Right);
+  QSpinBox* Bottom = AddSpin(*D.Form, "BottomMargin", Message(602), 0, 200, FMargins.Bottom);
   if (!D.Run())
     return false;
   FMargins = TmvPageMargins{Left->value(), Top->value(), Right->value(), Bottom->value()};
@@ -410,7 +431,16 @@ bool TmvActionsResource::FontDialog() {
 bool TmvActionsResource::InsertPictureFile(const std::string& FileName) {
   if (!MayEdit())
     return false;
-  std::string Class = mvx::GraphicClassForExtension(LowerExtension(FileName));
+  // The picture's class by its first bytes, else by the file's extension.
+  std::string Head(64, '\0');
+  if (FILE* In = std::fopen(FileName.c_str(), "rb")) {
+    Head.resize(std::fread(Head.data(), 1, Head.size(), In));
+    std::fclose(In);
+  } else
+    Head.clear();
+  std::string Class = mvx::GraphicClassForContent(Head.data(), int64_t(Head.size()));
+  if (Class.empty())
+    Class = mvx::GraphicClassForExtension(LowerExtension(FileName));
   std::unique_ptr<TGraphic> Graphic = Class.empty() ? nullptr : CreateGraphic(Class);
   std::string Reason = "this is no picture file the program reads";
   if (Graphic)
@@ -445,14 +475,14 @@ bool TmvActionsResource::InsertFileCommand() {
 }
 
 bool TmvActionsResource::InsertTableDialog() {
-  TFormDialog D(FDialogParent, "InsertTableDialog", Message(741, "Insert Table").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "InsertTableDialog", Message(741).remove('&').remove("..."));
   QSpinBox* Rows = AddSpin(*D.Form, "Rows", QStringLiteral("Rows:"), 1, 500, 2);
   QSpinBox* Cols = AddSpin(*D.Form, "Columns", QStringLiteral("Columns:"), 1, 64, 2);
   return D.Run() && InsertTable(Rows->value(), Cols->value());
 }
 
 bool TmvActionsResource::InsertHyperlinkDialog() {
-  TFormDialog D(FDialogParent, "InsertHyperlinkDialog", Message(62, "Hyperlink").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "InsertHyperlinkDialog", Message(62).remove('&').remove("..."));
   QLineEdit* Text = AddEdit(*D.Form, "LinkText", QStringLiteral("Text:"), QString::fromStdString(FEditor->GetSelText()));
   QLineEdit* Target = AddEdit(*D.Form, "LinkTarget", QStringLiteral("Target:"), QStringLiteral("https://"));
   return D.Run() && InsertHyperlink(Text->text().toStdString(), Target->text().toStdString());
@@ -468,8 +498,8 @@ bool TmvActionsResource::ItemPropertiesDialog() {
     TColor Color = clNone;
     TMVTag Tag;
     E.GetCurrentBreakInfo(Width, BreakStyle, Color, Tag);
-    TFormDialog D(FDialogParent, "LinePropertiesDialog", Message(60, "Horizontal Line").remove('&'));
-    QSpinBox* W = AddSpin(*D.Form, "LineWidth", Message(409, "Width:"), 1, 20, Width);
+    TFormDialog D(FDialogParent, "LinePropertiesDialog", Message(60).remove('&'));
+    QSpinBox* W = AddSpin(*D.Form, "LineWidth", Message(409), 1, 20, Width);
     if (!D.Run())
       return false;
     E.SetCurrentBreakInfo(uint8_t(W->value()), BreakStyle, Tag, Color);
@@ -499,12 +529,12 @@ bool TmvActionsResource::TablePropertiesDialog() {
   TMVTableItemInfo* Table = CaretTable();
   if (Table == nullptr || !MayEdit())
     return false;
-  TFormDialog D(FDialogParent, "TablePropertiesDialog", Message(747, "Table Properties").remove('&').remove("..."));
+  TFormDialog D(FDialogParent, "TablePropertiesDialog", Message(747).remove('&').remove("..."));
   QSpinBox* Border = AddSpin(*D.Form, "BorderWidth", QStringLiteral("Border width:"), 0, 20, Table->BorderWidth());
   QSpinBox* CellBorder =
       AddSpin(*D.Form, "CellBorderWidth", QStringLiteral("Cell border width:"), 0, 20, Table->CellBorderWidth());
-  QSpinBox* Padding = AddSpin(*D.Form, "CellPadding", Message(413, "Cell padding:"), 0, 100, Table->CellPadding());
-  QSpinBox* Spacing = AddSpin(*D.Form, "CellSpacing", Message(414, "Cell spacing:"), 0, 100,
+  QSpinBox* Padding = AddSpin(*D.Form, "CellPadding", Message(413), 0, 100, Table->CellPadding());
+  QSpinBox* Spacing = AddSpin(*D.Form, "CellSpacing", Message(414), 0, 100,
                               (Table->CellHSpacing() + Table->CellVSpacing()) / 2);
   return D.Run() && SetTableProperties(Border->value(), CellBorder->value(), Padding->value(), Spacing->value());
 }
@@ -514,8 +544,8 @@ bool TmvActionsResource::TablePropertiesDialog() {
 bool TmvActionsResource::FindDialog(bool Replacing) {
   QDialog Dialog(FDialogParent);
   Dialog.setObjectName(Replacing ? "ReplaceDialog" : "FindDialog");
-  Dialog.setWindowTitle(Replacing ? Message(753, "Replace").remove('&').remove("...")
-                                  : Message(751, "Find").remove('&').remove("..."));
+  Dialog.setWindowTitle(Replacing ? Message(753).remove('&').remove("...")
+                                  : Message(751).remove('&').remove("..."));
   auto* Layout = new QVBoxLayout(&Dialog);
   auto* Form = new QFormLayout;
   Layout->addLayout(Form);
@@ -563,7 +593,7 @@ bool TmvActionsResource::FindDialog(bool Replacing) {
       UpdateStates();
     });
   }
-  QObject::connect(AddButton("CloseButton", Message(210, "Close")), &QPushButton::clicked, &Dialog, &QDialog::reject);
+  QObject::connect(AddButton("CloseButton", Message(210)), &QPushButton::clicked, &Dialog, &QDialog::reject);
   Dialog.exec();
   return Done;
 }

@@ -18,6 +18,7 @@
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"
+#include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "platform/FailureReason.h"
 #include "platform/Random.h"
@@ -30,55 +31,45 @@ namespace {
 
 using R = TmvActionsResource;
 
-// Captions and hints by message number; the English texts stand in for a number the tables do
-// not hold.
+// Captions and hints by message number.
 const std::vector<TmvActionTexts> Texts = {
-    {&R::mvActionNew1, "mvActionNew1", 18, 19, "&New", "New|Creates a new document"},
-    {&R::mvActionOpen1, "mvActionOpen1", 20, 21, "&Open...", "Open|Opens an existing document"},
-    {&R::mvActionSave1, "mvActionSave1", 22, 23, "&Save", "Save|Saves the document"},
-    {&R::mvActionSaveAs1, "mvActionSaveAs1", 24, 25, "Save &As...", "Save As|Saves the document under a new name"},
-    {&R::mvActionPrint1, "mvActionPrint1", 30, 31, "&Print...", "Print|Prints the document"},
-    {&R::mvActionQuickPrint1, "mvActionQuickPrint1", 32, 33, "&Print", "Print|Prints the document at once"},
-    {&R::mvActionPrintPreview1, "mvActionPrintPreview1", 28, 29, "Print Pre&view",
-     "Print Preview|Shows the pages as they will print"},
-    {&R::mvActionPageSetup1, "mvActionPageSetup1", 701, 702, "Page Set&up...", "Page Setup|Sets the page margins"},
-    {&R::mvActionFont1, "mvActionFont1", 717, 718, "&Font...", "Font|Changes the font of the selection"},
-    {&R::mvActionFontGrow1, "mvActionFontGrow1", 719, 720, "&Grow Font", "Grow Font|Makes the selection's font larger"},
-    {&R::mvActionFontShrink1, "mvActionFontShrink1", 721, 722, "S&hrink Font",
-     "Shrink Font|Makes the selection's font smaller"},
-    {&R::mvActionUndo1, "mvActionUndo1", 703, 704, "&Undo", "Undo|Undoes the last change"},
-    {&R::mvActionRedo1, "mvActionRedo1", 705, 706, "&Redo", "Redo|Does the undone change again"},
-    {&R::mvActionCut1, "mvActionCut1", 707, 708, "Cu&t", "Cut|Moves the selection to the clipboard"},
-    {&R::mvActionCopy1, "mvActionCopy1", 709, 710, "&Copy", "Copy|Copies the selection to the clipboard"},
-    {&R::mvActionPaste1, "mvActionPaste1", 711, 712, "&Paste", "Paste|Inserts the clipboard's content"},
-    {&R::mvActionSelectAll1, "mvActionSelectAll1", 713, 714, "Select &All", "Select All|Selects the whole document"},
-    {&R::mvActionDelete1, "mvActionDelete1", 715, 716, "&Delete", "Delete|Deletes the selection"},
-    {&R::mvActionBold1, "mvActionBold1", 723, 724, "&Bold", "Bold|Makes the selection bold"},
-    {&R::mvActionItalic1, "mvActionItalic1", 725, 726, "&Italic", "Italic|Makes the selection italic"},
-    {&R::mvActionUnderline1, "mvActionUnderline1", 727, 728, "&Underline", "Underline|Underlines the selection"},
-    {&R::mvActionAlignLeft1, "mvActionAlignLeft1", 729, 730, "Align &Left", "Align Left|Aligns the paragraphs left"},
-    {&R::mvActionAlignCenter1, "mvActionAlignCenter1", 731, 732, "&Center", "Center|Centres the paragraphs"},
-    {&R::mvActionAlignRight1, "mvActionAlignRight1", 733, 734, "Align &Right",
-     "Align Right|Aligns the paragraphs right"},
-    {&R::mvActionJustify1, "mvActionJustify1", 735, 736, "&Justify", "Justify|Justifies the paragraphs"},
-    {&R::mvActionBullets1, "mvActionBullets1", 737, 738, "&Bullets", "Bullets|Makes the paragraphs a bulleted list"},
-    {&R::mvActionNumbering1, "mvActionNumbering1", 739, 740, "&Numbering",
-     "Numbering|Makes the paragraphs a numbered list"},
-    {&R::mvActionInsertPicture1, "mvActionInsertPicture1", 58, 59, "&Picture...", "Picture|Inserts a picture file"},
-    {&R::mvActionInsertTable1, "mvActionInsertTable1", 741, 742, "&Table...", "Insert Table|Inserts a table"},
-    {&R::mvActionInsertHyperlink1, "mvActionInsertHyperlink1", 62, 63, "&Hyperlink...",
-     "Hyperlink|Inserts a hyperlink"},
-    {&R::mvActionInsertFile1, "mvActionInsertFile1", 743, 744, "&File...", "Insert File|Inserts a file's content"},
-    {&R::mvActionInsertHLine1, "mvActionInsertHLine1", 60, 61, "&Horizontal Line",
-     "Horizontal Line|Inserts a horizontal line"},
-    {&R::mvActionItemProperties1, "mvActionItemProperties1", 745, 746, "Object P&roperties...",
-     "Object Properties|Changes the properties of the object at the caret"},
-    {&R::mvActionTableProperties1, "mvActionTableProperties1", 747, 748, "Table Pr&operties...",
-     "Table Properties|Changes the properties of the table"},
-    {&R::mvActionInsertColumn1, "mvActionInsertColumn1", 749, 750, "Insert &Column",
-     "Insert Column|Inserts a column right of the cell"},
-    {&R::mvActionFind1, "mvActionFind1", 751, 752, "&Find...", "Find|Finds text"},
-    {&R::mvActionReplace1, "mvActionReplace1", 753, 754, "R&eplace...", "Replace|Replaces text"},
+    {&R::mvActionNew1, "mvActionNew1", 18, 19},
+    {&R::mvActionOpen1, "mvActionOpen1", 20, 21},
+    {&R::mvActionSave1, "mvActionSave1", 22, 23},
+    {&R::mvActionSaveAs1, "mvActionSaveAs1", 24, 25},
+    {&R::mvActionPrint1, "mvActionPrint1", 30, 31},
+    {&R::mvActionQuickPrint1, "mvActionQuickPrint1", 32, 33},
+    {&R::mvActionPrintPreview1, "mvActionPrintPreview1", 28, 29},
+    {&R::mvActionPageSetup1, "mvActionPageSetup1", 701, 702},
+    {&R::mvActionFont1, "mvActionFont1", 717, 718},
+    {&R::mvActionFontGrow1, "mvActionFontGrow1", 719, 720},
+    {&R::mvActionFontShrink1, "mvActionFontShrink1", 721, 722},
+    {&R::mvActionUndo1, "mvActionUndo1", 703, 704},
+    {&R::mvActionRedo1, "mvActionRedo1", 705, 706},
+    {&R::mvActionCut1, "mvActionCut1", 707, 708},
+    {&R::mvActionCopy1, "mvActionCopy1", 709, 710},
+    {&R::mvActionPaste1, "mvActionPaste1", 711, 712},
+    {&R::mvActionSelectAll1, "mvActionSelectAll1", 713, 714},
+    {&R::mvActionDelete1, "mvActionDelete1", 715, 716},
+    {&R::mvActionBold1, "mvActionBold1", 723, 724},
+    {&R::mvActionItalic1, "mvActionItalic1", 725, 726},
+    {&R::mvActionUnderline1, "mvActionUnderline1", 727, 728},
+    {&R::mvActionAlignLeft1, "mvActionAlignLeft1", 729, 730},
+    {&R::mvActionAlignCenter1, "mvActionAlignCenter1", 731, 732},
+    {&R::mvActionAlignRight1, "mvActionAlignRight1", 733, 734},
+    {&R::mvActionJustify1, "mvActionJustify1", 735, 736},
+    {&R::mvActionBullets1, "mvActionBullets1", 737, 738},
+    {&R::mvActionNumbering1, "mvActionNumbering1", 739, 740},
+    {&R::mvActionInsertPicture1, "mvActionInsertPicture1", 58, 59},
+    {&R::mvActionInsertTable1, "mvActionInsertTable1", 741, 742},
+    {&R::mvActionInsertHyperlink1, "mvActionInsertHyperlink1", 62, 63},
+    {&R::mvActionInsertFile1, "mvActionInsertFile1", 743, 744},
+    {&R::mvActionInsertHLine1, "mvActionInsertHLine1", 60, 61},
+    {&R::mvActionItemProperties1, "mvActionItemProperties1", 745, 746},
+    {&R::mvActionTableProperties1, "mvActionTableProperties1", 747, 748},
+    {&R::mvActionInsertColumn1, "mvActionInsertColumn1", 749, 750},
+    {&R::mvActionFind1, "mvActionFind1", 751, 752},
+    {&R::mvActionReplace1, "mvActionReplace1", 753, 754},
 };
 
 std::string LowerExtension(const std::string& FileName) {
@@ -129,8 +120,12 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   mvActionJustify1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   mvActionFind1->setShortcut(QKeySequence::Find);
   mvActionReplace1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-  mvActionFontGrow1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Greater));
-  mvActionFontShrink1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Less));
+  mvActionFontGrow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+  mvActionFontShrink1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+
+  AskFileName = [this](const QString& Filter, bool Save, QString& FileName) {
+    return FileDialog(Filter, Save, FileName);
+  };
 
   Run(mvActionNew1, [this] { return New(); });
   Run(mvActionOpen1, [this] {
@@ -148,15 +143,16 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   Run(mvActionFontShrink1, [this] { GrowFont(-1); return true; });
   Run(mvActionUndo1, [this] { FEditor->Undo(); return true; });
   Run(mvActionRedo1, [this] { FEditor->Redo(); return true; });
-  Run(mvActionCut1, [this] { return FEditor->CutToClipboard(); });
-  Run(mvActionCopy1, [this] { return FEditor->CopyToClipboard(); });
-  Run(mvActionPaste1, [this] { FEditor->Paste(); return true; });
+  Run(mvActionCut1, [this] { return FEditor->GetInnermostEditor().CutToClipboard(); });
+  Run(mvActionCopy1, [this] { return FEditor->GetInnermostEditor().CopyToClipboard(); });
+  Run(mvActionPaste1, [this] { FEditor->GetInnermostEditor().Paste(); return true; });
   Run(mvActionSelectAll1, [this] {
-    FEditor->SelectAll();
-    FEditor->Invalidate();
+    TCustomMarrowViewEdit& Inner = FEditor->GetInnermostEditor();
+    Inner.SelectAll();
+    Inner.Invalidate();
     return true;
   });
-  Run(mvActionDelete1, [this] { FEditor->DeleteSelection(); return true; });
+  Run(mvActionDelete1, [this] { FEditor->GetInnermostEditor().DeleteSelection(); return true; });
   Run(mvActionBold1, [this] { ToggleFontStyle(fsBold); return true; });
   Run(mvActionItalic1, [this] { ToggleFontStyle(fsItalic); return true; });
   Run(mvActionUnderline1, [this] { ToggleFontStyle(fsUnderline); return true; });
@@ -199,6 +195,13 @@ void TmvActionsResource::SetEditor(TMarrowViewEdit* Editor) {
   if (FEditor != nullptr) {
     TMVOptions Options = FEditor->Options();
     FEditor->SetOptions(Options.Include(mvoTagsArePChars));
+    // A saved document carries its styles, page layout and background, so that any window
+    // reads it as it was.
+    TMVFOptions Native = FEditor->MVFOptions();
+    for (TMVFOption Option : {mvfoSaveTextStyles, mvfoSaveParaStyles, mvfoSaveLayout, mvfoLoadLayout, mvfoSaveBack,
+                              mvfoLoadBack, mvfoSaveDocProperties, mvfoLoadDocProperties})
+      Native.Include(Option);
+    FEditor->SetMVFOptions(Native);
   }
   UpdateStates();
 }
@@ -217,10 +220,8 @@ void TmvActionsResource::Translate() {
   const TLanguageTables& Tables = TLanguageTables::Instance();
   for (const TmvActionTexts& T : Texts) {
     QAction& Action = *(this->*T.Action);
-    const QString Caption = Tables.S(T.Caption);
-    const QString Hint = Tables.S(T.Hint);
-    Action.setText(Caption.isEmpty() ? QString::fromUtf8(T.EnglishCaption) : Caption);
-    SetHint(Action, Hint.isEmpty() ? QString::fromUtf8(T.EnglishHint) : Hint);
+    Action.setText(Tables.S(T.Caption));
+    SetHint(Action, Tables.S(T.Hint));
   }
 }
 
@@ -232,13 +233,20 @@ void TmvActionsResource::Beep() const {
 }
 
 TMVTableItemInfo* TmvActionsResource::CaretTable() const {
-  if (FEditor == nullptr)
-    return nullptr;
-  TCustomMarrowViewEdit* Owner = nullptr;
-  TCustomMVItemInfo* Item = nullptr;
-  if (!FEditor->FindCaretItemOfClass(TMVTableItemInfo::ClassInfo.Name, Owner, Item))
-    return nullptr;
-  return dynamic_cast<TMVTableItemInfo*>(Item);
+  // The deepest table the caret is in: the table of a cell being edited, or a table that is the
+  // caret's item; an editor of a cell may be editing a table of its own.
+  TMVTableItemInfo* Found = nullptr;
+  for (TCustomMarrowViewEdit* Level = FEditor; Level != nullptr; Level = Level->GetNestedEditor()) {
+    if (auto* Cell = dynamic_cast<TMVTableInplaceEdit*>(Level))
+      Found = Cell->Table();
+    TMVEditMVData& Data = Level->EditData();
+    const int32_t ItemNo = Data.CaretDrawItem >= 0 ? Data.GetCaretItemNo() : -1;
+    if (ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsTable)
+      if (auto* Table = dynamic_cast<TMVTableItemInfo*>(Data.GetItem(ItemNo)))
+        if (Level->GetNestedEditor() == nullptr)
+          Found = Table;
+  }
+  return Found;
 }
 
 void TmvActionsResource::UpdateStates() {
@@ -249,7 +257,8 @@ void TmvActionsResource::UpdateStates() {
   }
   TMarrowViewEdit& E = *FEditor;
   const bool Editable = !E.ReadOnly();
-  const bool Selected = E.SelectionExists();
+  // The clipboard commands work on the cell being edited, when there is one.
+  const bool Selected = E.GetInnermostEditor().SelectionExists();
   const bool InTable = CaretTable() != nullptr;
   for (QAction* Action : FActions)
     Action->setEnabled(true);
@@ -265,8 +274,6 @@ void TmvActionsResource::UpdateStates() {
   const int32_t CaretStyle = E.GetCaretItemStyle();
   mvActionItemProperties1->setEnabled(Editable && (CaretStyle == mvsBreak || CaretStyle == mvsPicture ||
                                                    CaretStyle == mvsHotPicture || InTable));
-  for (QAction* Action : {mvActionNew1, mvActionOpen1})
-    Action->setEnabled(true);
   for (QAction* Action : {mvActionFont1, mvActionFontGrow1, mvActionFontShrink1, mvActionBold1, mvActionItalic1,
                           mvActionUnderline1, mvActionAlignLeft1, mvActionAlignCenter1, mvActionAlignRight1,
                           mvActionJustify1, mvActionBullets1, mvActionNumbering1, mvActionInsertPicture1,
@@ -289,7 +296,7 @@ void TmvActionsResource::UpdateStates() {
   bool Bullets = false, Numbers = false;
   TCustomMarrowViewEdit& Inner = E.GetInnermostEditor();
   TCustomMVData& Data = Inner.EditData();
-  int32_t ItemNo = E.GetCaretItemNo();
+  int32_t ItemNo = std::min(Inner.GetCaretItemNo(), Data.GetItemCount() - 1);
   while (ItemNo > 0 && !Data.StartsParagraphAt(ItemNo))
     --ItemNo;
   if (ItemNo >= 0 && ItemNo < Data.GetItemCount() && Data.GetItemStyleNo(ItemNo) == mvsListMarker) {
@@ -516,10 +523,13 @@ int TmvActionsResource::Replace(const std::string& Text, const std::string& With
   };
   int Count = 0;
   if (All) {
-    E.Deselect();
-    E.GetInnermostEditor().EditData().SetSelectionBounds(0, E.GetOffsBeforeItem(0), 0, E.GetOffsBeforeItem(0));
-    while (FindNext(Text, MatchCase, WholeWords) && E.InsertText(With, false))
+    // From the document's start, then on from each replacement.
+    bool Found = E.MVData().SearchText(true, MatchCase, WholeWords, true, false, Text);
+    while (Found && E.InsertText(With, false)) {
       ++Count;
+      Found = FindNext(Text, MatchCase, WholeWords);
+    }
+    E.Invalidate();
     return Count;
   }
   if (E.SelectionExists() && SelectedIsText() && E.InsertText(With, false))

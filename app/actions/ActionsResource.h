@@ -41,8 +41,6 @@ struct TmvActionTexts {
   const char* Name;
   int Caption;
   int Hint;
-  const char* EnglishCaption;
-  const char* EnglishHint;
 };
 
 class TmvActionsResource : public QObject {
@@ -51,7 +49,8 @@ public:
   ~TmvActionsResource() override;
 
   // The editor the commands work on (borrowed; none: every command is disabled). Its documents
-  // keep hyperlink targets as text tags.
+  // keep hyperlink targets as text tags, and its native files their styles, layout, background
+  // and document properties.
   void SetEditor(TMarrowViewEdit* Editor);
   TMarrowViewEdit* Editor() const { return FEditor; }
   // The folder the file dialogs start in.
@@ -65,17 +64,18 @@ public:
 
   // Captions and hints from the current language table.
   void Translate();
-  // Each action enabled (and checked) by the editor's state.
+  // Each action enabled (and checked) by the editor's state; the window calls it when the
+  // editor's document, caret or selection changed, each command after it ran.
   void UpdateStates();
 
   // --- File commands; true when they did their work ---
   // The document emptied, without a file.
   bool New();
   // .mvd by the native reader, .rtf by the RTF reader; a file that cannot be read is reported
-  // in a message box and the document stays as it was.
+  // (OnFileError) and the document stays as it was.
   bool Open(const std::string& FileName);
-  // Into the document's file (none: as Save As). False (the document still modified) when the
-  // file could not be written or the name was not given.
+  // Into the document's file (none, or not a native one: as Save As). False (the document still
+  // modified) when the file could not be written (reported) or no name was given.
   bool Save();
   bool SaveAs();
   // The native format written to a temporary file beside FileName, renamed over it.
@@ -134,13 +134,15 @@ public:
   // Fired by New, Open, Save and Save As once they succeeded.
   std::function<void(TMarrowViewEdit& Editor, bool IsNew, int FileFormat, const std::string& FileName)>
       OnDocumentFileChange;
-  // Asks the file name of an open (Save false) or a save; false: cancelled. Default: a file
-  // dialog in the start folder.
+  // Asks the file name of an open (Save false) or a save; false: cancelled. Set to a file dialog
+  // in the start folder; empty: nothing is asked (the commands that need a name do nothing).
   std::function<bool(const QString& Filter, bool Save, QString& FileName)> AskFileName;
-  // The compressed format's reading (Operation 0, with the file name) and writing (1); empty
-  // until it is built. True when it did the work.
+  // The compressed format's reading (Operation 0) and writing (1); a placeholder: the file
+  // commands do not call it until the compressed format is built.
   std::function<bool(int Operation)> CustomFileOperation;
-  // A failure of a file command: the file and the reason. Default: a message box.
+  // A failure of a file command (open, save, insert file or picture, print): the file and the
+  // reason, already written to standard error as "mvx: file: reason". Default: a message box
+  // titled by message 226, its text message 227 (229 for a save), the file and the reason.
   std::function<void(const std::string& FileName, const std::string& Reason, bool Saving)> OnFileError;
 
   // --- The actions ---
@@ -195,6 +197,8 @@ private:
   void FireFileChange(bool IsNew);
   void ReportFileError(const std::string& FileName, const std::string& Reason, bool Saving);
   bool AskName(const QString& Filter, bool Save, std::string& FileName);
+  // The file dialog AskFileName starts with, in the start folder.
+  bool FileDialog(const QString& Filter, bool Save, QString& FileName);
   // The commands behind the actions that ask first.
   bool FontDialog();
   bool PageSetupDialog();

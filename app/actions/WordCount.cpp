@@ -4,24 +4,38 @@
 
 #include "engine/edit/MarrowViewEdit.h"
 #include "engine/edit/WordCount.h"
+#include "engine/model/ItemInfo.h"
 #include "engine/model/MVMemoryStream.h"
+#include "engine/model/NativeDocument.h"
 
 namespace mvx::app {
 
 int CountSelectedWords(TMarrowViewEdit& Editor) {
-  if (!Editor.SelectionExists())
+  // The selection of the innermost editor (a cell's, while one is edited), as copying writes it:
+  // a table with cells selected in it is its selected cells.
+  TCustomMarrowViewEdit& Inner = Editor.GetInnermostEditor();
+  if (!Inner.SelectionExists())
+    return 0;
+  TMVEditMVData& Data = Inner.EditData();
+  TMVStoreRange Range;
+  Data.GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
+  if (Data.ChosenItem != nullptr && Data.ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = Data.GetItemNo(Data.ChosenItem);
+    Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
+  }
+  if (Range.StartNo < 0 || Range.EndNo < 0)
     return 0;
   TMVMemoryStream Selection;
-  if (!Editor.SaveMVFToStream(Selection, true))
+  if (!mvx::SaveMVFSelection(Data, Selection, Range, Inner.Color(), nullptr))
     return 0;
   // The copy keeps the editor's sheet: the copied styles' definitions are not read.
   TMarrowViewEdit Hidden;
-  Hidden.SetStyle(Editor.Style());
-  Hidden.SetOptions(Editor.Options());
-  Hidden.SetMVFOptions(Editor.MVFOptions());
+  Hidden.SetStyle(Inner.Style());
+  Hidden.SetOptions(Inner.Options());
+  Hidden.SetMVFOptions(Inner.MVFOptions());
   Hidden.SetMVFTextStylesReadMode(mvf_sIgnore);
   Hidden.SetMVFParaStylesReadMode(mvf_sIgnore);
-  Hidden.SetDelimiters(Editor.Delimiters());
+  Hidden.SetDelimiters(Inner.Delimiters());
   Selection.SetPosition(0);
   if (!Hidden.LoadMVFFromStream(Selection))
     return 0;

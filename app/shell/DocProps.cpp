@@ -96,8 +96,12 @@ std::string ReadText(const TStringList& Lines, std::string_view Key) {
 
 void SaveDocProps(const TDocPropsState& S, TStringList& DocProperties) {
   DocProperties.Clear();
-  auto Text = [&](const char* Key, const std::string& Value) { DocProperties.Add(std::string(Key) + "=" + OneLine(Value)); };
-  auto Number = [&](const char* Key, int Value) { DocProperties.Add(std::string(Key) + "=" + std::to_string(Value)); };
+  auto Text = [&](const char* Key, const std::string& Value) {
+    DocProperties.Add(std::string(Key) + "=" + OneLine(Value));
+  };
+  auto Number = [&](const char* Key, int Value) {
+    DocProperties.Add(std::string(Key) + "=" + std::to_string(Value));
+  };
   Text("HeaderText", S.HeaderText);
   Text("FooterText", S.FooterText);
   Text("Subject", S.Subject);
@@ -115,7 +119,8 @@ void SaveDocProps(const TDocPropsState& S, TStringList& DocProperties) {
   Number("FPrintType", S.FPrintType);
 }
 
-TDocPropsState LoadDocProps(const TStringList& Lines, const std::string& DefaultFont, bool& WasEmpty) {
+TDocPropsState LoadDocProps(const TStringList& Lines, const std::string& DefaultFont,
+                            bool& WasEmpty) {
   TDocPropsState S;
   WasEmpty = Lines.Count() == 0;
   if (WasEmpty) {

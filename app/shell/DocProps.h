@@ -31,6 +31,7 @@ void SaveDocProps(const TDocPropsState& State, TStringList& DocProperties);
 // WasEmpty. Otherwise every key is looked up by name, ignoring case, and a key that is
 // missing (or, for numbers, not an integer) takes its default; the fonts are then empty unless
 // given.
-TDocPropsState LoadDocProps(const TStringList& DocProperties, const std::string& DefaultFont, bool& WasEmpty);
+TDocPropsState LoadDocProps(const TStringList& DocProperties, const std::string& DefaultFont,
+                            bool& WasEmpty);
 
 }  // namespace mvx::app

@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* DesktopFileName = "mvx.desktop";
-constexpr const char* MimeTypes[] = {"application/x-mvx-document", "application/x-mvx-compressed-document"};
+constexpr const char* MimeTypes[] = {"application/x-mvx-document",
+                                     "application/x-mvx-compressed-document"};
 // Outside programs get this long; they work on a handful of small files.
 constexpr int ProgramTimeoutMs = 60000;
 
@@ -101,7 +102,8 @@ std::string ProgramPathProblem(const std::string& Path) {
   for (const char C : Path)
     if (static_cast<unsigned char>(C) < 0x20)
       return "the program path holds a control character";
-  if (QString::fromUtf8(Path.data(), qsizetype(Path.size())).toUtf8() != QByteArray(Path.data(), qsizetype(Path.size())))
+  if (QString::fromUtf8(Path.data(), qsizetype(Path.size())).toUtf8() !=
+      QByteArray(Path.data(), qsizetype(Path.size())))
     return "the program path is not UTF-8";
   return "";
 }
@@ -130,7 +132,8 @@ std::string UserDefaultApplication(const std::string& MimeType) {
       InDefaults = Line == "[Default Applications]";
       continue;
     }
-    if (!InDefaults || Line.size() <= MimeType.size() || Line.substr(0, MimeType.size()) != MimeType)
+    if (!InDefaults || Line.size() <= MimeType.size() ||
+        Line.substr(0, MimeType.size()) != MimeType)
       continue;
     std::string_view Rest = Line.substr(MimeType.size());
     while (!Rest.empty() && Rest.front() == ' ')
@@ -148,7 +151,8 @@ std::string UserDefaultApplication(const std::string& MimeType) {
 // Writes Bytes to FileName unless it already holds them; true when the file was written.
 bool PutFile(const std::string& FileName, const std::string& Bytes) {
   std::string Existing;
-  if (mvx::FileExists(FileName) && mvx::TryReadFile(FileName, int64_t(Bytes.size()) + 1, Existing) && Existing == Bytes)
+  if (mvx::FileExists(FileName) &&
+      mvx::TryReadFile(FileName, int64_t(Bytes.size()) + 1, Existing) && Existing == Bytes)
     return false;
   std::error_code Error;
   fs::create_directories(fs::path(FileName).parent_path(), Error);

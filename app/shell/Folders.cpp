@@ -59,7 +59,9 @@ std::string DocumentsFolder() {
   return WithSlash(HomeFolder()) + "Documents/";
 }
 
-std::string TempFolder() { return WithSlash(QDir::tempPath().toStdString()); }
+std::string TempFolder() {
+  return WithSlash(QDir::tempPath().toStdString());
+}
 
 // Creates Folder with its missing parents; true when it is a directory afterwards. Reason
 // gets the system's words on failure.
@@ -72,7 +74,9 @@ bool MakeFolder(const std::string& Folder, std::string& Reason) {
   return false;
 }
 
-bool IsDirectoryOf(const struct stat& St) { return S_ISDIR(St.st_mode) && St.st_uid == ::getuid(); }
+bool IsDirectoryOf(const struct stat& St) {
+  return S_ISDIR(St.st_mode) && St.st_uid == ::getuid();
+}
 
 // Holds an exclusive lock on a folder for as long as the returned descriptor stays open;
 // -1 when the folder is gone or someone else holds the lock. The descriptor is closed on
@@ -120,7 +124,8 @@ void RemoveStaleWorkFolders(const std::string& Parent, std::string_view Prefix) 
 }
 
 // Makes a fresh folder Parent + Prefix + six random characters, mode 0700, and locks it.
-bool MakeWorkFolder(const std::string& Parent, std::string_view Prefix, TShellFolders& Folders, std::string& Reason) {
+bool MakeWorkFolder(const std::string& Parent, std::string_view Prefix, TShellFolders& Folders,
+                    std::string& Reason) {
   std::string Template = Parent + std::string(Prefix) + "XXXXXX";
   if (!::mkdtemp(Template.data())) {
     Reason = mvx::SystemErrorText(errno);
@@ -140,7 +145,8 @@ bool MakeWorkFolder(const std::string& Parent, std::string_view Prefix, TShellFo
 // Settings + "Work/", mode 0700, and this process's folder inside it. One lock file
 // serialises the removal of stale folders with the making of new ones, so a folder that has
 // just been made is never taken for stale before its maker locks it.
-bool MakeSharedWorkFolder(const std::string& Settings, TShellFolders& Folders, std::string& Reason) {
+bool MakeSharedWorkFolder(const std::string& Settings, TShellFolders& Folders,
+                          std::string& Reason) {
   const std::string Root = Settings + "Work/";
   if (::mkdir(Root.c_str(), 0700) != 0 && errno != EEXIST) {
     Reason = mvx::SystemErrorText(errno);
@@ -183,9 +189,10 @@ TShellFolders SetUpShellFolders(std::string& Warning) {
   Folders.Settings = AppData + "MVX/";
   Folders.SettingsUsable = MakeFolder(Folders.Settings, Reason);
   if (Folders.SettingsUsable && !MakeSharedWorkFolder(Folders.Settings, Folders, Reason))
-    Warning = "mvx: no work folder in " + Folders.Settings + "Work/ (" + Reason + "); a private one is used";
+    Warning =
+        "no work folder in " + Folders.Settings + "Work/ (" + Reason + "); a private one is used";
   if (!Folders.SettingsUsable)
-    Warning = "mvx: the settings folder " + Folders.Settings + " cannot be made (" + Reason +
+    Warning = "the settings folder " + Folders.Settings + " cannot be made (" + Reason +
               "); settings are not saved in this run";
   if (Folders.WorkLock < 0) {
     // Without a settings folder of our own, a private folder in the temporary folder.

@@ -26,8 +26,8 @@ struct TShellFolders {
 
 // Makes the folders (with missing parents) and this process's work folder. Work folders left
 // by processes that are no longer running are removed first. Never throws; when the settings
-// folder cannot be made, Warning gets the one line the caller writes to standard error
-// (otherwise Warning is emptied).
+// folder (or the work folder in it) cannot be made, Warning gets the one line, without a
+// program prefix, that the caller writes to standard error; otherwise Warning is emptied.
 TShellFolders SetUpShellFolders(std::string& Warning);
 
 // Removes this process's work folder with everything in it and releases its mark. Call once,

@@ -18,14 +18,15 @@ constexpr const char* SForm = "Form";
 constexpr int SkinCount = 13;
 constexpr int DefaultSkin = 8;
 constexpr int DefaultLanguage = 2;
-constexpr int FormatCount = 4;     // .mvd, .mvc, .rtf, .xml
+constexpr int FormatCount = 4;  // .mvd, .mvc, .rtf, .xml
 constexpr int EmbedTypeCount = 4;
 constexpr int LayoutCount = 3;
 constexpr int PageModeCount = 3;
 
 // The list index stored under Ident when it names an item of a list of Count items; Current
 // otherwise (the list keeps its selection).
-int ReadListIndex(const TCustomIniFile& Ini, const char* Section, const char* Ident, int Count, int Current) {
+int ReadListIndex(const TCustomIniFile& Ini, const char* Section, const char* Ident, int Count,
+                  int Current) {
   const int Value = Ini.ReadInteger(Section, Ident, Current);
   return Value >= 0 && Value < Count ? Value : Current;
 }
@@ -113,14 +114,17 @@ void WriteFormPlacement(TCustomIniFile& Ini, const TFormPlacement& P) {
   Ini.WriteBool(SForm, "Maximized", P.Maximized);
 }
 
-TFormPlacement PlaceOnScreen(const TFormPlacement& Placement, const std::vector<TScreenArea>& Screens) {
+TFormPlacement PlaceOnScreen(const TFormPlacement& Placement,
+                             const std::vector<TScreenArea>& Screens) {
   if (!Placement.Valid || Screens.empty())
     return Placement;
   auto Overlap = [&](const TScreenArea& S) -> int64_t {
-    const int64_t W = std::min<int64_t>(int64_t(Placement.X) + Placement.Width, int64_t(S.X) + S.Width) -
-                      std::max<int64_t>(Placement.X, S.X);
-    const int64_t H = std::min<int64_t>(int64_t(Placement.Y) + Placement.Height, int64_t(S.Y) + S.Height) -
-                      std::max<int64_t>(Placement.Y, S.Y);
+    const int64_t W =
+        std::min<int64_t>(int64_t(Placement.X) + Placement.Width, int64_t(S.X) + S.Width) -
+        std::max<int64_t>(Placement.X, S.X);
+    const int64_t H =
+        std::min<int64_t>(int64_t(Placement.Y) + Placement.Height, int64_t(S.Y) + S.Height) -
+        std::max<int64_t>(Placement.Y, S.Y);
     return W > 0 && H > 0 ? W * H : 0;
   };
   const TScreenArea* Best = &Screens.front();

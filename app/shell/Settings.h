@@ -12,26 +12,26 @@ namespace mvx::app {
 // lists.
 struct TShellSettings {
   // Section "Options".
-  bool Tabs = false;          // properties panel expanded
-  bool Tools = false;         // utilities panel expanded
-  bool ToolItems = true;      // "Tools" group rolled out
-  bool Browser = false;       // "Browser" group rolled out
-  bool AutoSize = true;       // text fields size themselves
-  int ColorScheme = 8;        // skin, 0..12
-  int Language = 2;           // interface language in the sorted list ("English (US)")
-  int Format = 1;             // default format: 0 .mvd, 1 .mvc, 2 .rtf, 3 .xml
-  int Units = 0;              // 0 inches, 1 millimetres
+  bool Tabs = false;      // properties panel expanded
+  bool Tools = false;     // utilities panel expanded
+  bool ToolItems = true;  // "Tools" group rolled out
+  bool Browser = false;   // "Browser" group rolled out
+  bool AutoSize = true;   // text fields size themselves
+  int ColorScheme = 8;    // skin, 0..12
+  int Language = 2;       // interface language in the sorted list ("English (US)")
+  int Format = 1;         // default format: 0 .mvd, 1 .mvc, 2 .rtf, 3 .xml
+  int Units = 0;          // 0 inches, 1 millimetres
   std::string DefaultSize = "10";
   std::string DefaultFont = "Arial";
   std::string WatermarkImage;
   std::string WatermarkText;
   std::string DefaultFolder;  // default "Save To" folder
   // Section "PDF".
-  bool PdfLaunch = true;      // open the PDF file after the export
+  bool PdfLaunch = true;  // open the PDF file after the export
   std::string PdfAuthor;
-  int PdfEmbedType = 2;       // "Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"
-  int PdfLayout = 1;          // "Single Page", "Continuous", "Two Column"
-  int PdfPageMode = 0;        // "Normal", "Thumbnails", "Full Screen"
+  int PdfEmbedType = 2;  // "Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"
+  int PdfLayout = 1;     // "Single Page", "Continuous", "Two Column"
+  int PdfPageMode = 0;   // "Normal", "Thumbnails", "Full Screen"
 
   bool operator==(const TShellSettings&) const = default;
 };
@@ -66,7 +66,8 @@ struct TScreenArea {
 // The placement moved (and, when larger, shrunk) so that the window lies on the screen it
 // overlaps most, or on the first screen when it overlaps none; an invalid placement or an
 // empty screen list is returned as it is.
-TFormPlacement PlaceOnScreen(const TFormPlacement& Placement, const std::vector<TScreenArea>& Screens);
+TFormPlacement PlaceOnScreen(const TFormPlacement& Placement,
+                             const std::vector<TScreenArea>& Screens);
 
 // Writes Settings and Placement into the ini file FileName, keeping its other sections, and
 // updates the file. Returns false with Error (one line naming the file and the reason) when

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <map>
 #include <string>
 #include <vector>
 

@@ -9,10 +9,11 @@
 namespace mvx::app {
 
 void PrintTo(const TDocPropsState& S, std::ostream* Os) {
-  *Os << "{'" << S.HeaderText << "', '" << S.FooterText << "', '" << S.Subject << "', align " << S.HeaderAlign << "/"
-      << S.FooterAlign << ", FP " << S.HeaderFP << "/" << S.FooterFP << ", margins " << S.LeftMarginMM << "/"
-      << S.TopMarginMM << "/" << S.RightMarginMM << "/" << S.BottomMarginMM << ", fonts '" << S.HeaderFont << "'/'"
-      << S.FooterFont << "', print " << S.HPrintType << "/" << S.FPrintType << ", width " << S.PageWidthMM << "}";
+  *Os << "{'" << S.HeaderText << "', '" << S.FooterText << "', '" << S.Subject << "', align "
+      << S.HeaderAlign << "/" << S.FooterAlign << ", FP " << S.HeaderFP << "/" << S.FooterFP
+      << ", margins " << S.LeftMarginMM << "/" << S.TopMarginMM << "/" << S.RightMarginMM << "/"
+      << S.BottomMarginMM << ", fonts '" << S.HeaderFont << "'/'" << S.FooterFont << "', print "
+      << S.HPrintType << "/" << S.FPrintType << ", width " << S.PageWidthMM << "}";
 }
 
 namespace {
@@ -118,8 +119,10 @@ const TLoadCase LoadCases[] = {
        S.FooterFont = "Upper";
        S.HPrintType = 2;
      }},
-    {"HeaderText=first\r\nHeaderText=second\r\n", [](TDocPropsState& S) { S.HeaderText = "first"; }},
-    {"Unknown=1\r\nno equals sign\r\nHeaderAlign=0\r\n", [](TDocPropsState& S) { S.HeaderAlign = 0; }},
+    {"HeaderText=first\r\nHeaderText=second\r\n",
+     [](TDocPropsState& S) { S.HeaderText = "first"; }},
+    {"Unknown=1\r\nno equals sign\r\nHeaderAlign=0\r\n",
+     [](TDocPropsState& S) { S.HeaderAlign = 0; }},
     {"HeaderText=a=b\r\n", [](TDocPropsState& S) { S.HeaderText = "a=b"; }},
 };
 

@@ -23,12 +23,12 @@ using mvx::test::RunTool;
 using mvx::test::ScopedEnv;
 using mvx::test::TempDir;
 
-#define REQUIRE_DESKTOP_TOOLS()                    \
-  do {                                             \
-    MVX_REQUIRE_TOOL("update-mime-database");      \
-    MVX_REQUIRE_TOOL("update-desktop-database");   \
-    MVX_REQUIRE_TOOL("xdg-mime");                  \
-    MVX_REQUIRE_TOOL("desktop-file-validate");     \
+#define REQUIRE_DESKTOP_TOOLS()                                                                    \
+  do {                                                                                             \
+    MVX_REQUIRE_TOOL("update-mime-database");                                                      \
+    MVX_REQUIRE_TOOL("update-desktop-database");                                                   \
+    MVX_REQUIRE_TOOL("xdg-mime");                                                                  \
+    MVX_REQUIRE_TOOL("desktop-file-validate");                                                     \
   } while (0)
 
 class FileTypes : public ::testing::Test {
@@ -42,14 +42,15 @@ protected:
   void SetUp() override {
     fs::create_directories(Home);
     // Desktop-neutral: xdg-mime then keeps the defaults in $XDG_CONFIG_HOME/mimeapps.list.
-    Env = std::make_unique<ScopedEnv>(std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
-        {"HOME", Home},
-        {"XDG_DATA_HOME", Data},
-        {"XDG_CONFIG_HOME", Config},
-        {"XDG_CURRENT_DESKTOP", std::nullopt},
-        {"DESKTOP_SESSION", std::nullopt},
-        {"KDE_FULL_SESSION", std::nullopt},
-        {"GNOME_DESKTOP_SESSION_ID", std::nullopt}});
+    Env = std::make_unique<ScopedEnv>(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
+            {"HOME", Home},
+            {"XDG_DATA_HOME", Data},
+            {"XDG_CONFIG_HOME", Config},
+            {"XDG_CURRENT_DESKTOP", std::nullopt},
+            {"DESKTOP_SESSION", std::nullopt},
+            {"KDE_FULL_SESSION", std::nullopt},
+            {"GNOME_DESKTOP_SESSION_ID", std::nullopt}});
   }
 
   // xdg-mime answers only with desktop files whose program exists: the probe stands in.
@@ -68,7 +69,8 @@ protected:
         if (::lstat(Entry.path().c_str(), &St) != 0)
           continue;
         std::ostringstream Info;
-        Info << St.st_mode << " " << St.st_ino << " " << St.st_mtim.tv_sec << "." << St.st_mtim.tv_nsec;
+        Info << St.st_mode << " " << St.st_ino << " " << St.st_mtim.tv_sec << "."
+             << St.st_mtim.tv_nsec;
         if (Entry.is_regular_file())
           Info << " " << ReadFileBytes(Entry.path());
         Files[Entry.path()] = Info.str();
@@ -77,7 +79,9 @@ protected:
     return Files;
   }
 
-  std::string DefaultFor(const std::string& Type) { return RunTool({"xdg-mime", "query", "default", Type}).Output; }
+  std::string DefaultFor(const std::string& Type) {
+    return RunTool({"xdg-mime", "query", "default", Type}).Output;
+  }
 };
 
 TEST_F(FileTypes, RegistrationIsValidAndNamesOurTypesInAnotherProcess) {
@@ -88,20 +92,23 @@ TEST_F(FileTypes, RegistrationIsValidAndNamesOurTypesInAnotherProcess) {
 
   const std::string Desktop = ReadFileBytes(DesktopFile());
   EXPECT_NE(Desktop.find("\nExec=" + Program + " %f\n"), std::string::npos) << Desktop;
-  EXPECT_NE(Desktop.find("MimeType=application/x-mvx-document;application/x-mvx-compressed-document;"),
-            std::string::npos);
+  EXPECT_NE(
+      Desktop.find("MimeType=application/x-mvx-document;application/x-mvx-compressed-document;"),
+      std::string::npos);
   const mvx::test::ToolResult Validate = RunTool({"desktop-file-validate", DesktopFile()});
   EXPECT_EQ(Validate.ExitCode, 0) << Validate.Output << Validate.Errors;
   EXPECT_EQ(Validate.Output + Validate.Errors, "");
 
-  for (const char* Icon : {"/icons/hicolor/scalable/apps/mvx.svg",
-                           "/icons/hicolor/scalable/mimetypes/application-x-mvx-document.svg",
-                           "/icons/hicolor/scalable/mimetypes/application-x-mvx-compressed-document.svg"})
+  for (const char* Icon :
+       {"/icons/hicolor/scalable/apps/mvx.svg",
+        "/icons/hicolor/scalable/mimetypes/application-x-mvx-document.svg",
+        "/icons/hicolor/scalable/mimetypes/application-x-mvx-compressed-document.svg"})
     EXPECT_TRUE(fs::is_regular_file(Data + Icon)) << Icon;
   EXPECT_TRUE(fs::is_regular_file(Data + "/mime/mime.cache"));
 
   // A fresh process with the same environment sees the types by the files' names.
-  const mvx::test::ToolResult Mime = RunTool({mvx::test::ProbePath(), "mime", "x.mvd", "x.mvc", "x.MVD", "x.txt"});
+  const mvx::test::ToolResult Mime =
+      RunTool({mvx::test::ProbePath(), "mime", "x.mvd", "x.mvc", "x.MVD", "x.txt"});
   ASSERT_EQ(Mime.ExitCode, 0) << Mime.Errors;
   EXPECT_EQ(Mime.Output, "application/x-mvx-document\napplication/x-mvx-compressed-document\n"
                          "application/x-mvx-document\ntext/plain\n");
@@ -130,7 +137,10 @@ TEST_F(FileTypes, BindingsToAnotherProgramAreTakenOver) {
   mvx::test::WriteFileBytes(Data + "/applications/other.desktop",
                             "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/sh %f\n"
                             "MimeType=application/x-mvx-compressed-document;\n");
-  ASSERT_EQ(RunTool({"xdg-mime", "default", "other.desktop", "application/x-mvx-compressed-document"}).ExitCode, 0);
+  ASSERT_EQ(
+      RunTool({"xdg-mime", "default", "other.desktop", "application/x-mvx-compressed-document"})
+          .ExitCode,
+      0);
   ASSERT_EQ(DefaultFor("application/x-mvx-compressed-document"), "other.desktop\n");
 
   ASSERT_TRUE(RegisterFileTypes(Program, Error)) << Error;

@@ -27,9 +27,13 @@ int ModeOf(const std::string& Path) {
   return ::stat(Path.c_str(), &St) == 0 ? int(St.st_mode & 07777) : -1;
 }
 
-bool IsFolder(const std::string& Path) { return fs::is_directory(Path); }
+bool IsFolder(const std::string& Path) {
+  return fs::is_directory(Path);
+}
 
-bool StartsWith(const std::string& S, const std::string& Prefix) { return S.compare(0, Prefix.size(), Prefix) == 0; }
+bool StartsWith(const std::string& S, const std::string& Prefix) {
+  return S.compare(0, Prefix.size(), Prefix) == 0;
+}
 
 // A user whose home, configuration and temporary folders are fresh test folders.
 class ShellFolders : public ::testing::Test {
@@ -43,8 +47,9 @@ protected:
   void SetUp() override {
     fs::create_directories(Home);
     fs::create_directories(Tmp);
-    Env = std::make_unique<ScopedEnv>(std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
-        {"HOME", Home}, {"XDG_CONFIG_HOME", Config}, {"TMPDIR", Tmp}});
+    Env = std::make_unique<ScopedEnv>(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>>{
+            {"HOME", Home}, {"XDG_CONFIG_HOME", Config}, {"TMPDIR", Tmp}});
   }
 
   TShellFolders SetUpFolders(std::string* WarningOut = nullptr) {
@@ -192,7 +197,7 @@ TEST_F(ShellFolders, WithoutASettingsFolderSettingsAreUnsavedAndWorkIsPrivate) {
     const TShellFolders F = SetUpFolders(&Warning);
     EXPECT_FALSE(F.SettingsUsable);
     EXPECT_NE(Warning.find(Config + "/MVX/"), std::string::npos) << Warning;
-    EXPECT_TRUE(StartsWith(Warning, "mvx: ")) << Warning;
+    EXPECT_TRUE(StartsWith(Warning, "the settings folder ")) << Warning;
     EXPECT_EQ(Warning.find('\n'), std::string::npos) << Warning;
     EXPECT_TRUE(StartsWith(F.Work, Tmp + "/mvx-work-")) << F.Work;
     EXPECT_EQ(ModeOf(F.Work), 0700);
@@ -203,6 +208,18 @@ TEST_F(ShellFolders, WithoutASettingsFolderSettingsAreUnsavedAndWorkIsPrivate) {
     RemoveWorkFolder(F);
     EXPECT_FALSE(fs::exists(F.Work));
   }
+}
+
+TEST_F(ShellFolders, WithoutAWorkFolderBesideTheSettingsWorkIsPrivateAndSettingsStay) {
+  fs::create_directories(Config + "/MVX");
+  mvx::test::WriteFileBytes(Config + "/MVX/Work", "not a folder");
+  std::string Warning;
+  const TShellFolders F = SetUpFolders(&Warning);
+  EXPECT_TRUE(F.SettingsUsable);
+  EXPECT_TRUE(StartsWith(Warning, "no work folder in " + Config + "/MVX/Work/")) << Warning;
+  EXPECT_TRUE(StartsWith(F.Work, Tmp + "/mvx-work-")) << F.Work;
+  RemoveWorkFolder(F);
+  EXPECT_EQ(mvx::test::ReadFileBytes(Config + "/MVX/Work"), "not a folder");
 }
 
 TEST_F(ShellFolders, DocumentAndExtractFoldersFallBackWhenTheyCannotBeMade) {

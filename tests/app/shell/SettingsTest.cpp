@@ -13,16 +13,18 @@ namespace mvx::app {
 
 // Readable failures: the fields that differ are easy to see in one line each.
 void PrintTo(const TShellSettings& S, std::ostream* Os) {
-  *Os << "{Tabs " << S.Tabs << ", Tools " << S.Tools << ", ToolItems " << S.ToolItems << ", Browser " << S.Browser
-      << ", AutoSize " << S.AutoSize << ", ColorScheme " << S.ColorScheme << ", Language " << S.Language << ", Format "
-      << S.Format << ", Units " << S.Units << ", DefaultSize '" << S.DefaultSize << "', DefaultFont '" << S.DefaultFont
-      << "', WatermarkImage '" << S.WatermarkImage << "', WatermarkText '" << S.WatermarkText << "', DefaultFolder '"
-      << S.DefaultFolder << "', Launch " << S.PdfLaunch << ", Author '" << S.PdfAuthor << "', EmbedType "
-      << S.PdfEmbedType << ", Layout " << S.PdfLayout << ", PageMode " << S.PdfPageMode << "}";
+  *Os << "{Tabs " << S.Tabs << ", Tools " << S.Tools << ", ToolItems " << S.ToolItems
+      << ", Browser " << S.Browser << ", AutoSize " << S.AutoSize << ", ColorScheme "
+      << S.ColorScheme << ", Language " << S.Language << ", Format " << S.Format << ", Units "
+      << S.Units << ", DefaultSize '" << S.DefaultSize << "', DefaultFont '" << S.DefaultFont
+      << "', WatermarkImage '" << S.WatermarkImage << "', WatermarkText '" << S.WatermarkText
+      << "', DefaultFolder '" << S.DefaultFolder << "', Launch " << S.PdfLaunch << ", Author '"
+      << S.PdfAuthor << "', EmbedType " << S.PdfEmbedType << ", Layout " << S.PdfLayout
+      << ", PageMode " << S.PdfPageMode << "}";
 }
 void PrintTo(const TFormPlacement& P, std::ostream* Os) {
-  *Os << "{" << P.X << ", " << P.Y << ", " << P.Width << "x" << P.Height << (P.Maximized ? ", maximized" : "")
-      << (P.Valid ? "" : ", invalid") << "}";
+  *Os << "{" << P.X << ", " << P.Y << ", " << P.Width << "x" << P.Height
+      << (P.Maximized ? ", maximized" : "") << (P.Valid ? "" : ", invalid") << "}";
 }
 
 namespace {
@@ -194,10 +196,13 @@ TEST(ShellSettings, UnitsOtherThanZeroAreWrittenBackAsOne) {
 TEST(ShellSettings, StoreKeepsOtherSectionsAndReplacesOurKeys) {
   TempDir Dir;
   const std::string File = Dir.File("MVX.ini");
-  WriteFileBytes(File,
-                 "; kept\r\n[Calc]\r\nLeft=3\r\n[Options]\r\nColorScheme=13\r\nMine=1\r\n[Form]\r\nLeft=1\r\nTop=2\r\n");
+  WriteFileBytes(File, "; "
+                       "kept\r\n[Calc]\r\nLeft=3\r\n[Options]\r\nColorScheme=13\r\nMine=1\r\n[Form]"
+                       "\r\nLeft=1\r\nTop=2\r\n");
   std::string Error;
-  ASSERT_TRUE(StoreShellSettings(File, TShellSettings{}, TFormPlacement{40, 50, 800, 600, true, true}, Error)) << Error;
+  ASSERT_TRUE(StoreShellSettings(File, TShellSettings{},
+                                 TFormPlacement{40, 50, 800, 600, true, true}, Error))
+      << Error;
   TMemIniFile Ini(File);
   EXPECT_EQ(Ini.ReadString("Calc", "Left", ""), "3");
   EXPECT_EQ(Ini.ReadString("Options", "Mine", ""), "1");
@@ -232,10 +237,10 @@ TEST(FormPlacement, ReadsBackWhatWasWrittenAndRefusesIncompleteSections) {
   EXPECT_EQ(ReadFormPlacement(Ini), Placed);
 
   const char* Broken[] = {
-      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=300\r\n",                 // no height
-      "[Form]\r\nLeft=x\r\nTop=2\r\nWidth=300\r\nHeight=200\r\n",   // not a number
-      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=0\r\nHeight=200\r\n",     // no width
-      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=300\r\nHeight=-5\r\n",    // negative height
+      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=300\r\n",                // no height
+      "[Form]\r\nLeft=x\r\nTop=2\r\nWidth=300\r\nHeight=200\r\n",  // not a number
+      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=0\r\nHeight=200\r\n",    // no width
+      "[Form]\r\nLeft=1\r\nTop=2\r\nWidth=300\r\nHeight=-5\r\n",   // negative height
   };
   for (const char* Text : Broken) {
     SCOPED_TRACE(Text);
@@ -255,14 +260,17 @@ TEST(FormPlacement, IsBroughtBackOntoAScreen) {
     TFormPlacement Stored;
     TFormPlacement Placed;
   } Cases[] = {
-      {{100, 100, 800, 600, false, true}, {100, 100, 800, 600, false, true}},      // already on screen
-      {{2000, 50, 800, 600, true, true}, {2000, 50, 800, 600, true, true}},        // on the second
-      {{-500, -300, 800, 600, false, true}, {0, 0, 800, 600, false, true}},        // above and left
-      {{5000, 2000, 800, 600, false, true}, {1120, 480, 800, 600, false, true}},   // on no screen
-      {{1800, 100, 800, 600, false, true}, {1920, 100, 800, 600, false, true}},    // more on the second
-      {{2500, 900, 800, 600, false, true}, {2400, 424, 800, 600, false, true}},    // off its bottom right
-      {{10, 10, 3000, 2000, false, true}, {0, 0, 1920, 1080, false, true}},        // larger than the screen
-      {{10, 10, 0, 0, false, false}, {10, 10, 0, 0, false, false}},                // nothing stored
+      {{100, 100, 800, 600, false, true}, {100, 100, 800, 600, false, true}},  // already on screen
+      {{2000, 50, 800, 600, true, true}, {2000, 50, 800, 600, true, true}},    // on the second
+      {{-500, -300, 800, 600, false, true}, {0, 0, 800, 600, false, true}},    // above and left
+      {{5000, 2000, 800, 600, false, true}, {1120, 480, 800, 600, false, true}},  // on no screen
+      {{1800, 100, 800, 600, false, true},
+       {1920, 100, 800, 600, false, true}},  // more on the second
+      {{2500, 900, 800, 600, false, true},
+       {2400, 424, 800, 600, false, true}},  // off its bottom right
+      {{10, 10, 3000, 2000, false, true},
+       {0, 0, 1920, 1080, false, true}},                             // larger than the screen
+      {{10, 10, 0, 0, false, false}, {10, 10, 0, 0, false, false}},  // nothing stored
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Case.Stored));

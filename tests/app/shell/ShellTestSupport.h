@@ -37,6 +37,8 @@ private:
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 
-inline std::string ProbePath() { return MVX_SHELL_PROBE; }
+inline std::string ProbePath() {
+  return MVX_SHELL_PROBE;
+}
 
 }  // namespace mvx::test

@@ -7,24 +7,46 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace mvx::app {
 namespace {
 
-// The numbers the main window, its dialogs and the print and PDF windows take texts by.
-const int UsedNumbers[] = {
+// The numbers the main window, its dialogs, the ruler and the print and PDF windows take texts
+// by.
+const int WindowNumbers[] = {
     1,   2,   3,   4,   5,   6,   7,   9,   10,  14,  17,  18,  19,  20,  21,  22,  23,  24,
     25,  28,  30,  31,  32,  33,  58,  59,  60,  63,  77,  111, 130, 188, 189, 191, 210, 222,
     223, 226, 227, 229, 230, 231, 232, 233, 234, 291, 292, 321, 349, 350, 383, 387, 407, 408,
     409, 413, 414, 432, 542, 554, 555, 556, 557, 560, 561, 562, 563, 594, 597, 598, 599, 600,
     601, 602, 603, 605, 606, 608, 610, 612, 614, 615, 616, 617, 619, 621, 622, 623, 624, 625,
-    647, 650, 657, 661, 667, 668, 669, 670, 672, 673, 675, 676, 677, 678, 679};
+    647, 650, 657, 661, 667, 668, 669, 670, 672, 673, 675, 676, 677, 678, 679,
+    790, 791, 792};  // the ruler's hints
 
-// Hints shown through H(): a caption for the tool tip, "|", the status-bar text.
-const int HintNumbers[] = {19, 21, 23, 25, 31, 33, 77, 189, 191};
+// The action pack's captions and hints: pairs of a caption and the hint after it.
+std::vector<int> ActionNumbers() {
+  std::vector<int> Numbers;
+  for (int First : {18, 20, 22, 24, 28, 30, 32, 58, 60, 62})
+    Numbers.insert(Numbers.end(), {First, First + 1});
+  for (int Number = 701; Number <= 754; ++Number)
+    Numbers.push_back(Number);
+  return Numbers;
+}
+
+// Hints shown through H() or by an action: a caption for the tool tip, "|", the status-bar text.
+std::vector<int> HintNumbers() {
+  std::vector<int> Numbers = {77, 189, 191};
+  const std::vector<int> Actions = ActionNumbers();
+  for (size_t I = 1; I < Actions.size(); I += 2)
+    Numbers.push_back(Actions[I]);
+  return Numbers;
+}
 
 TEST(LanguageTables, EveryUsedNumberHasEnglishAndGermanText) {
-  for (int Number : UsedNumbers) {
+  std::vector<int> Used(std::begin(WindowNumbers), std::end(WindowNumbers));
+  for (int Number : ActionNumbers())
+    Used.push_back(Number);
+  for (int Number : Used) {
     EXPECT_TRUE(TLanguageTables::HasOwnText("English (US)", Number)) << Number;
     EXPECT_TRUE(TLanguageTables::HasOwnText("German", Number)) << Number;
   }
@@ -82,7 +104,7 @@ TEST(LanguageTables, HintsHaveCaptionAndStatusTextBetweenBlanks) {
   for (const char* Language : {"English (US)", "German"}) {
     TLanguageTables Tables;
     Tables.Select(Language);
-    for (int Number : HintNumbers) {
+    for (int Number : HintNumbers()) {
       QString Hint = Tables.H(Number);
       ASSERT_TRUE(Hint.startsWith(' ') && Hint.endsWith(' ')) << Language << " " << Number;
       EXPECT_EQ(Hint.mid(1, Hint.size() - 2), Tables.S(Number));
@@ -163,7 +185,7 @@ TEST(LanguageTables, EachLanguageKeepsItsCharacterSet) {
   for (const Case& C : Cases) {
     Tables.Select(C.Language);
     EXPECT_EQ(Tables.Charset(), C.Charset) << C.Language;
-    // Every table holds at least its own name for the menus.
+    // Every table holds texts of its own, the File menu at least.
     EXPECT_TRUE(TLanguageTables::HasOwnText(C.Language, 1)) << C.Language;
   }
 }

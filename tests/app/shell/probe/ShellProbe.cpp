@@ -2,8 +2,9 @@
 //   mvx_shell_probe folders     sets up the shell's folders, prints the work folder, and
 //                               keeps it until standard input closes; then removes it
 //   mvx_shell_probe mime FILE…  prints the MIME type name of each file by its name, one a line
-//   mvx_shell_probe [FILE]      shows a window titled FILE and prints "shown" once it is
-//                               painted, until the window is closed or the process stopped
+//   mvx_shell_probe [FILE]      prints "file FILE", shows a window titled FILE and prints
+//                               "shown" once it is painted, until the window is closed or the
+//                               process stopped
 #include "app/shell/Folders.h"
 
 #include <QApplication>
@@ -54,9 +55,14 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "mime") == 0) {
     const QMimeDatabase Database;
     for (int I = 2; I < argc; ++I)
-      std::printf("%s\n", qPrintable(Database.mimeTypeForFile(QString::fromLocal8Bit(argv[I]), QMimeDatabase::MatchExtension).name()));
+      std::printf("%s\n", qPrintable(Database
+                                         .mimeTypeForFile(QString::fromLocal8Bit(argv[I]),
+                                                          QMimeDatabase::MatchExtension)
+                                         .name()));
     return 0;
   }
+  std::printf("file %s\n", argc >= 2 ? argv[1] : "");
+  std::fflush(stdout);
   QApplication App(argc, argv);
   TProbeWindow Window;
   Window.setWindowTitle(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString("probe"));
