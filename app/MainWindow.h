@@ -211,6 +211,7 @@ private:
   bool FClosing = false;
   bool FSelectPosted = false;
   bool FCaretMovePosted = false;
+  int FRulerLeft = 0, FRulerRight = 0, FRulerFirst = 0;  // the indents the ruler was dragged to
 
 public:
   // --- Components, each named as on the form (tests find them by objectName) ---

@@ -830,7 +830,12 @@ void TForm1::ConnectEditor() {
                                                  int32_t& NewStyleNo) {
     ParaStyleConversion(StyleNo, UserData, NewStyleNo);
   };
-  connect(Ruler, &TRuler::IndentsChanged, this, [this](int, int, int) { ApplyRulerIndents(); });
+  connect(Ruler, &TRuler::IndentsChanged, this, [this](int Left, int Right, int First) {
+    FRulerLeft = Left;
+    FRulerRight = Right;
+    FRulerFirst = First;
+    ApplyRulerIndents();
+  });
 }
 
 void TForm1::PostSelect(bool CaretMoved) {
@@ -845,6 +850,7 @@ void TForm1::PostSelect(bool CaretMoved) {
     if (Moved) {
       FActions.UpdateStates();
       UpdateCommandStates();
+      RefreshRuler();
     }
     MarrowViewEdit1Select();
   });

@@ -127,8 +127,9 @@ void TForm1::LocalizeCaptions() {
 
   // Step 1: the fonts' character set (Qt draws Unicode; the set is kept for the form fonts).
   FFontCharset = L.Charset();
-  // Step 2: the action pack's own captions and hints.
+  // Step 2: the action pack's own captions and hints, and the ruler's.
   FActions.Translate();
+  Ruler->SetHintTexts(S(790), S(791), S(792));
 
   // Step 3, in the order the captions depend on each other.
   Caption("SelectTable1", S(130) + " (" + S(387) + ")");

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -138,9 +139,9 @@ void TForm1::StyleConversion(int32_t StyleNo, int32_t UserData, int32_t& NewStyl
 void TForm1::ParaStyleConversion(int32_t StyleNo, int32_t UserData, int32_t& NewStyleNo) {
   if (UserData == mvscRulerIndents) {
     NewStyleNo = ParaStyleLike(MVStyle1, StyleNo, [this](TParaInfo& Para) {
-      Para.SetLeftIndent(Ruler->LeftIndent());
-      Para.SetRightIndent(Ruler->RightIndent());
-      Para.SetFirstIndent(Ruler->FirstIndent());
+      Para.SetLeftIndent(FRulerLeft);
+      Para.SetRightIndent(FRulerRight);
+      Para.SetFirstIndent(FRulerFirst);
     });
     return;
   }
@@ -154,8 +155,11 @@ void TForm1::RefreshRuler() {
   if (ParaNo < 0 || ParaNo >= MVStyle1.ParaStyles().Count())
     return;
   const TParaInfo& Para = *MVStyle1.ParaStyles().Items(ParaNo);
-  Ruler->SetIndents(Para.LeftIndent(), Para.RightIndent(), Para.FirstIndent(),
-                    FEditorHost->Viewport().width());
+  // The text area lies between the editor's margins.
+  const int Left = MarrowViewEdit1.LeftMargin();
+  const int TextWidth = FEditorHost->Viewport().width() - Left - MarrowViewEdit1.RightMargin();
+  Ruler->SetOrigin(Left - MarrowViewEdit1.HPos());
+  Ruler->SetIndents(Para.LeftIndent(), Para.RightIndent(), Para.FirstIndent(), std::max(TextWidth, 0));
 }
 
 void TForm1::ApplyRulerIndents() {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/ui/Calculator.h"
+#include "app/ui/Ruler.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/ParaInfo.h"
@@ -89,6 +90,28 @@ TEST(Commands, BlockIndentButtons) {
     EXPECT_EQ(FirstPara(W).LeftIndent(), Case.Left);
     EXPECT_EQ(FirstPara(W).RightIndent(), Case.Left);
   }
+}
+
+TEST(Commands, RulerShowsAndSetsTheCaretParagraphsIndents) {
+  TWindowHome Home;
+  TWindow W;
+  W.Type("First paragraph");
+  W.Key(Qt::Key_Return);
+  W.Type("Second paragraph");
+  W.Editor().SelectAll();
+  Click(W->btnIncIndent);
+  W.Key(Qt::Key_Right);
+  EXPECT_EQ(W->Ruler->LeftIndent(), 48);
+  EXPECT_EQ(W->Ruler->RightIndent(), 48);
+  // A drag on the ruler gives the paragraph at the caret the ruler's indents.
+  emit W->Ruler->IndentsChanged(60, 12, -20);
+  QApplication::processEvents();
+  const int32_t Last = W.Editor().EditData().GetItemCount() - 1;
+  const TParaInfo& Para = *W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Last));
+  EXPECT_EQ(Para.LeftIndent(), 60);
+  EXPECT_EQ(Para.RightIndent(), 12);
+  EXPECT_EQ(Para.FirstIndent(), -20);
+  EXPECT_EQ(FirstPara(W).LeftIndent(), 48) << "the first paragraph keeps its indents";
 }
 
 TEST(Commands, FontBoxesApplyOnEnterAndBeepAtWhatTheyCannotApply) {
