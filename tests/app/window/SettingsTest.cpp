@@ -67,6 +67,15 @@ TShownSettings Shown(TWindow& W) {
 const TShownSettings FirstRun{false, false, false, true, true, 8, "English (US)", 1, false, "10", "Arial", "", "",
                               true,  "",    2,     1,     0};
 
+// The lines the program wrote to standard error (Qt's platform adds its own).
+int OurLines(const std::string& Errors) {
+  int Count = 0;
+  for (size_t At = 0; (At = Errors.find("mvx: ", At)) != std::string::npos; ++At)
+    if (At == 0 || Errors[At - 1] == '\n')
+      ++Count;
+  return Count;
+}
+
 void WriteIni(const TWindowHome& Home, const std::string& Text) {
   std::filesystem::create_directories(Home.SettingsFolder());
   WriteFileBytes(Home.IniFile(), Text);
@@ -181,10 +190,34 @@ TEST(Settings, ASettingsFileThatIsAFolderGivesDefaultsAndOneLineAtClose) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(W.Close());
   const std::string Errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(Errors.begin(), Errors.end(), '\n'), 1) << Errors;
-  EXPECT_EQ(Errors.rfind("mvx: ", 0), 0u) << Errors;
+  EXPECT_EQ(OurLines(Errors), 1) << Errors;
   EXPECT_NE(Errors.find("MVX.ini"), std::string::npos) << Errors;
   EXPECT_TRUE(std::filesystem::is_directory(Home.IniFile()));
+}
+
+TEST(Settings, WithoutASettingsFolderTheRunKeepsNothingAndSaysSoOnce) {
+  TWindowHome Home;
+  // The settings folder's parent is a file: the folder cannot be made.
+  WriteFileBytes(Home.Home.File("config"), "not a folder");
+  testing::internal::CaptureStderr();
+  std::string AtStart, AtClose;
+  {
+    TWindow W;
+    AtStart = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Shown(W), FirstRun);
+    EXPECT_FALSE(W->FSettingsUsable);
+    EXPECT_TRUE(std::filesystem::is_directory(W->FWorkFolder));
+    EXPECT_EQ(W->FWorkFolder.find(Home.Home.File("Documents")), std::string::npos)
+        << "work files never go into the user's documents";
+    W->bsSkinComboBox1->setCurrentIndex(2);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(W.Close());
+    AtClose = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(OurLines(AtStart), 1) << AtStart;
+  EXPECT_NE(AtStart.find("settings"), std::string::npos) << AtStart;
+  EXPECT_EQ(OurLines(AtClose), 0) << AtClose;
+  EXPECT_EQ(ReadFileBytes(Home.Home.File("config")), "not a folder");
 }
 
 TEST(Settings, WindowPlaceIsRestored) {
