@@ -219,10 +219,11 @@ public:
   std::vector<QWidget*> FDocks;
   std::vector<QToolBar*> FToolBars;
   QToolButton *btnNew = nullptr, *btnOpen = nullptr, *btnSave = nullptr, *btnSaveAs = nullptr,
-              *btnPDF = nullptr, *btnPrint = nullptr, *btnQuickPrint = nullptr, *btnPdfPreview = nullptr;
+              *btnPDF = nullptr, *btnPrint = nullptr, *btnQuickPrint = nullptr,
+              *btnPdfPreview = nullptr;
   // Panels and their arrows.
-  QWidget *bsSkinPanel1 = nullptr, *bsSkinPanel3 = nullptr, *bsSkinPanel4 = nullptr, *bsSkinPanel5 = nullptr,
-          *bsSkinPanel8 = nullptr;
+  QWidget *bsSkinPanel1 = nullptr, *bsSkinPanel3 = nullptr, *bsSkinPanel4 = nullptr,
+          *bsSkinPanel5 = nullptr, *bsSkinPanel8 = nullptr;
   QLabel *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
   TPanelSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr;
   QTabWidget* PgControl = nullptr;
@@ -230,7 +231,8 @@ public:
   TRuler* Ruler = nullptr;
   // Home tab.
   QComboBox *cmbFont = nullptr, *cmbFontSize = nullptr;
-  QToolButton *btnSuper = nullptr, *btnSub = nullptr, *btnIncIndent = nullptr, *btnDecIndent = nullptr;
+  QToolButton *btnSuper = nullptr, *btnSub = nullptr, *btnIncIndent = nullptr,
+              *btnDecIndent = nullptr;
   // Table tab.
   QCheckBox* cbHRule = nullptr;
   QSpinBox *spinRuleWidth = nullptr, *spinCellSpace = nullptr, *spinCellPad = nullptr;
@@ -240,7 +242,8 @@ public:
   QComboBox *PageSizeCombo = nullptr, *cbOrientation = nullptr;
   QLabel* Image5 = nullptr;
   QLineEdit *edHeader = nullptr, *edFooter = nullptr;
-  QComboBox *cbHeaderAlign = nullptr, *cbFooterAlign = nullptr, *cbHeaderFont = nullptr, *cbFooterFont = nullptr;
+  QComboBox *cbHeaderAlign = nullptr, *cbFooterAlign = nullptr, *cbHeaderFont = nullptr,
+            *cbFooterFont = nullptr;
   QCheckBox *cbHOnFirstPage = nullptr, *cbFOnFirstPage = nullptr;
   QComboBox *HPrintTypeGroup = nullptr, *FPrintTypeGroup = nullptr;
   // Utilities.

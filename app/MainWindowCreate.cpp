@@ -159,7 +159,9 @@ TForm1::~TForm1() {
   RemoveWorkFolder(FFolders);
 }
 
-TMVPrint& TForm1::Print() const { return *FPrint; }
+TMVPrint& TForm1::Print() const {
+  return *FPrint;
+}
 
 // --- Components ----------------------------------------------------------------------------
 
@@ -228,7 +230,8 @@ QWidget* TForm1::CreateToolBars() {
   btnPrint = NamedButton("btnPrint", "Print", FileBar);
   btnQuickPrint = NamedButton("btnQuickPrint", "Quick Print", FileBar);
   btnPdfPreview = NamedButton("btnPdfPreview", "PDF Preview", FileBar);
-  for (QToolButton* Button : {btnNew, btnOpen, btnSave, btnSaveAs, btnPDF, btnPrint, btnQuickPrint, btnPdfPreview})
+  for (QToolButton* Button :
+       {btnNew, btnOpen, btnSave, btnSaveAs, btnPDF, btnPrint, btnQuickPrint, btnPdfPreview})
     FileBar->addWidget(Button);
   connect(btnNew, &QToolButton::clicked, this, [this] { FActions.New(); });
   connect(btnOpen, &QToolButton::clicked, this, [this] {
@@ -249,8 +252,8 @@ QWidget* TForm1::CreateToolBars() {
 
   auto* EditBar = Named(new QToolBar(Dock), "dxBarManager1Bar2");
   const std::pair<const char*, QAction*> EditButtons[] = {
-      {"btnUndo", FActions.mvActionUndo1}, {"btnRedo", FActions.mvActionRedo1},
-      {"btnCut", FActions.mvActionCut1},   {"btnCopy", FActions.mvActionCopy1},
+      {"btnUndo", FActions.mvActionUndo1},   {"btnRedo", FActions.mvActionRedo1},
+      {"btnCut", FActions.mvActionCut1},     {"btnCopy", FActions.mvActionCopy1},
       {"btnPaste", FActions.mvActionPaste1}, {"btnFind", FActions.mvActionFind1}};
   for (const auto& [Name, Source] : EditButtons) {
     auto* Button = NamedButton(Name, Source->text(), EditBar);
@@ -311,18 +314,23 @@ QWidget* TForm1::CreatePropertiesPanel() {
     const char* Text;
     int Tag;
   };
-  for (const TFontButton& B : {TFontButton{"btnFont", "Font...", 0}, TFontButton{"btnFontGrow", "A+", 1},
-                               TFontButton{"btnFontShrink", "A-", 2}}) {
+  for (const TFontButton& B :
+       {TFontButton{"btnFont", "Font...", 0}, TFontButton{"btnFontGrow", "A+", 1},
+        TFontButton{"btnFontShrink", "A-", 2}}) {
     auto* Button = NamedButton(B.Name, B.Text, FormatBar);
     Button->setProperty("Tag", B.Tag);
     connect(Button, &QToolButton::clicked, this, [this, Tag = B.Tag] { btnFontClick(Tag); });
     FormatBar->addWidget(Button);
   }
   const std::pair<const char*, QAction*> FormatButtons[] = {
-      {"btnBold", FActions.mvActionBold1},           {"btnItalic", FActions.mvActionItalic1},
-      {"btnUnderline", FActions.mvActionUnderline1}, {"btnAlignLeft", FActions.mvActionAlignLeft1},
-      {"btnAlignCenter", FActions.mvActionAlignCenter1}, {"btnAlignRight", FActions.mvActionAlignRight1},
-      {"btnJustify", FActions.mvActionJustify1},     {"btnBullets", FActions.mvActionBullets1},
+      {"btnBold", FActions.mvActionBold1},
+      {"btnItalic", FActions.mvActionItalic1},
+      {"btnUnderline", FActions.mvActionUnderline1},
+      {"btnAlignLeft", FActions.mvActionAlignLeft1},
+      {"btnAlignCenter", FActions.mvActionAlignCenter1},
+      {"btnAlignRight", FActions.mvActionAlignRight1},
+      {"btnJustify", FActions.mvActionJustify1},
+      {"btnBullets", FActions.mvActionBullets1},
       {"btnNumbering", FActions.mvActionNumbering1}};
   for (const auto& [Name, Source] : FormatButtons) {
     auto* Button = NamedButton(Name, Source->text(), FormatBar);
@@ -345,8 +353,10 @@ QWidget* TForm1::CreatePropertiesPanel() {
     MarrowViewEdit1.ApplyStyleConversion(9);
     MarrowViewEdit1CurTextStyleChanged();
   });
-  connect(btnIncIndent, &QToolButton::clicked, this, [this] { MarrowViewEdit1.ApplyParaStyleConversion(2); });
-  connect(btnDecIndent, &QToolButton::clicked, this, [this] { MarrowViewEdit1.ApplyParaStyleConversion(3); });
+  connect(btnIncIndent, &QToolButton::clicked, this,
+          [this] { MarrowViewEdit1.ApplyParaStyleConversion(2); });
+  connect(btnDecIndent, &QToolButton::clicked, this,
+          [this] { MarrowViewEdit1.ApplyParaStyleConversion(3); });
   HomeGrid->addWidget(FormatDock, 1, 0, 1, 4);
   HomeGrid->addWidget(NamedLabel("LblParagraph", "Paragraph", Home), 2, 0);
   HomeGrid->addWidget(NamedLabel("LblStyles", "Styles >", Home), 2, 1);
@@ -365,8 +375,10 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsertDockRow->addWidget(InsertBar);
   FToolBars.push_back(InsertBar);
   const std::pair<const char*, QAction*> InsertButtons[] = {
-      {"InsPictureBtn", FActions.mvActionInsertPicture1}, {"InsHyperBtn", FActions.mvActionInsertHyperlink1},
-      {"btnInsFile", FActions.mvActionInsertFile1},       {"btnInsHLine", FActions.mvActionInsertHLine1},
+      {"InsPictureBtn", FActions.mvActionInsertPicture1},
+      {"InsHyperBtn", FActions.mvActionInsertHyperlink1},
+      {"btnInsFile", FActions.mvActionInsertFile1},
+      {"btnInsHLine", FActions.mvActionInsertHLine1},
       {"btnInsTable", FActions.mvActionInsertTable1}};
   for (const auto& [Name, Source] : InsertButtons) {
     auto* Button = NamedButton(Name, Source->text(), InsertBar);
@@ -378,8 +390,8 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsertBar->addWidget(PageBreak);
   // Fields, bookmarks and the table of contents run when their commands are built; until then
   // the buttons stand here and only their states change.
-  for (const char* Name : {"btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime", "btnFieldTitle",
-                           "btnInsertTOC", "btnInsertTOC2"})
+  for (const char* Name : {"btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
+                           "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2"})
     InsertBar->addWidget(NamedButton(Name, QString(Name).mid(3), InsertBar));
   InsertGrid->addWidget(InsertDock, 0, 0, 1, 6);
   InsertGrid->addWidget(NamedLabel("LblHLine", "Horizontal Line", Insert), 1, 0);
@@ -400,7 +412,8 @@ QWidget* TForm1::CreatePropertiesPanel() {
   auto* TableGrid = new QGridLayout(Table);
   TableGrid->addWidget(NamedLabel("LblTable", "Table", Table), 0, 0);
   const std::pair<const char*, QAction*> TableButtons[] = {
-      {"btnTableInsert", FActions.mvActionInsertTable1}, {"btnTableProperties", FActions.mvActionTableProperties1},
+      {"btnTableInsert", FActions.mvActionInsertTable1},
+      {"btnTableProperties", FActions.mvActionTableProperties1},
       {"btnInsertColumn", FActions.mvActionInsertColumn1}};
   int Column = 1;
   for (const auto& [Name, Source] : TableButtons) {
@@ -408,7 +421,8 @@ QWidget* TForm1::CreatePropertiesPanel() {
     FollowAction(Button, Source);
     TableGrid->addWidget(Button, 0, Column++);
   }
-  for (const char* Name : {"btnTableToText", "btnSplitTable", "btnSortAscending", "btnSortDescending"})
+  for (const char* Name :
+       {"btnTableToText", "btnSplitTable", "btnSortAscending", "btnSortDescending"})
     TableGrid->addWidget(NamedButton(Name, QString(Name).mid(3), Table), 0, Column++);
   cbHRule = Named(new QCheckBox("Horizontal Rule", Table), "cbHRule");
   spinRuleWidth = NamedSpin("spinRuleWidth", 100, Table);
@@ -504,7 +518,8 @@ QWidget* TForm1::CreatePropertiesPanel() {
   };
   for (QLineEdit* Edit : {edHeader, edFooter})
     connect(Edit, &QLineEdit::textEdited, this, Changed);
-  for (QComboBox* Box : {cbHeaderAlign, cbFooterAlign, cbHeaderFont, cbFooterFont, HPrintTypeGroup, FPrintTypeGroup})
+  for (QComboBox* Box :
+       {cbHeaderAlign, cbFooterAlign, cbHeaderFont, cbFooterFont, HPrintTypeGroup, FPrintTypeGroup})
     connect(Box, &QComboBox::currentIndexChanged, this, Changed);
   for (QCheckBox* Box : {cbHOnFirstPage, cbFOnFirstPage})
     connect(Box, &QCheckBox::toggled, this, Changed);
@@ -539,10 +554,11 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   connect(Calculator, &QToolButton::clicked, this, [this] { bsSkinSpeedButton1Click(); });
   ToolsBar->addWidget(Calculator);
   // The tool windows each come with their own issue.
-  const std::pair<const char*, const char*> LaterTools[] = {{"bsSkinSpeedButton25", "Scratch Pads"},
-                                                            {"bsSkinSpeedButton26", "Spreadsheet"},
-                                                            {"bsSkinSpeedButton27", "Quick File Converter"},
-                                                            {"btnInitConverter", "Unit Converter"}};
+  const std::pair<const char*, const char*> LaterTools[] = {
+      {"bsSkinSpeedButton25", "Scratch Pads"},
+      {"bsSkinSpeedButton26", "Spreadsheet"},
+      {"bsSkinSpeedButton27", "Quick File Converter"},
+      {"btnInitConverter", "Unit Converter"}};
   for (const auto& [Name, Text] : LaterTools) {
     auto* Button = NamedButton(Name, Text, ToolsBar);
     Button->setEnabled(false);
@@ -601,8 +617,8 @@ QWidget* TForm1::CreateOptionsPanel() {
   auto* Pdf = Named(new QWidget(OptionsPages), "TabPdfOptions");
   auto* PdfForm = new QGridLayout(Pdf);
   PageModeBox = NamedList("PageModeBox", {"Normal", "Thumbnails", "Full Screen"}, Pdf);
-  FontEmbedBox =
-      NamedList("FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
+  FontEmbedBox = NamedList(
+      "FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
   rgPageLayout = NamedList("rgPageLayout", {"Single Page", "Continuous", "Two Column"}, Pdf);
   AutoLaunch = Named(new QCheckBox("AutoLaunch", Pdf), "AutoLaunch");
   PdfForm->addWidget(NamedLabel("cxLabel3", "", Pdf), 0, 0);
@@ -680,7 +696,8 @@ QWidget* TForm1::CreateOptionsPanel() {
   SettingsGrid->addWidget(Register, 2, 5);
   SettingsGrid->setColumnStretch(7, 1);
   connect(LanguageComboBox, &QComboBox::activated, this, [this] { LanguageComboBoxCloseUp(); });
-  connect(bsSkinComboBox1, &QComboBox::currentIndexChanged, this, [this] { bsSkinComboBox1Change(); });
+  connect(bsSkinComboBox1, &QComboBox::currentIndexChanged, this,
+          [this] { bsSkinComboBox1Change(); });
   connect(DisplayFormat, &QComboBox::currentIndexChanged, this, [this] { ApplyPageMarginUnits(); });
   connect(SelectFolder, &QToolButton::clicked, this, [this] { bsSkinSpeedButton29Click(); });
   connect(Register, &QToolButton::clicked, this, [this] { RegisterFileTypesClick(); });
@@ -740,17 +757,20 @@ void TForm1::CreateMenus() {
 
   QMenu* File1 = Menu("File1", "&File");
   auto* New1 = Item(File1, "New1", "&New", nullptr, [this] { FActions.New(); });
-  New1->setShortcut(FActions.mvActionNew1->shortcut().isEmpty() ? QKeySequence::New
-                                                                  : FActions.mvActionNew1->shortcut());
+  New1->setShortcut(FActions.mvActionNew1->shortcut().isEmpty()
+                        ? QKeySequence::New
+                        : FActions.mvActionNew1->shortcut());
   auto* Open1 = Item(File1, "Open1", "&Open...", nullptr, [this] {
     FShowOpenWindow = true;
     Open1Click();
   });
-  Open1->setShortcut(FActions.mvActionOpen1->shortcut().isEmpty() ? QKeySequence::Open
-                                                                   : FActions.mvActionOpen1->shortcut());
+  Open1->setShortcut(FActions.mvActionOpen1->shortcut().isEmpty()
+                         ? QKeySequence::Open
+                         : FActions.mvActionOpen1->shortcut());
   auto* Save1 = Item(File1, "Save1", "&Save", nullptr, [this] { Save1Click(); });
-  Save1->setShortcut(FActions.mvActionSave1->shortcut().isEmpty() ? QKeySequence::Save
-                                                                   : FActions.mvActionSave1->shortcut());
+  Save1->setShortcut(FActions.mvActionSave1->shortcut().isEmpty()
+                         ? QKeySequence::Save
+                         : FActions.mvActionSave1->shortcut());
   Item(File1, "SaveAs1", "Save &As...", FActions.mvActionSaveAs1);
   Item(File1, "Import1", "Import", nullptr);
   File1->addSeparator();
@@ -780,7 +800,8 @@ void TForm1::CreateMenus() {
   Item(Insert1, "File2", "&File...", FActions.mvActionInsertFile1);
   Item(Insert1, "HorizontalLine1", "&Horizontal Line", FActions.mvActionInsertHLine1);
   Item(Insert1, "Hyperlink1", "Hyperlin&k...", FActions.mvActionInsertHyperlink1);
-  Item(Insert1, "InsertPageBreak1", "Insert Page Break", nullptr, [this] { MarrowViewEdit1.InsertPageBreak(); });
+  Item(Insert1, "InsertPageBreak1", "Insert Page Break", nullptr,
+       [this] { MarrowViewEdit1.InsertPageBreak(); });
   Item(Insert1, "TableofContents1", "Table of Contents", nullptr);
 
   QMenu* Format1 = Menu("Format1", "F&ormat");
@@ -824,10 +845,12 @@ void TForm1::ConnectEditor() {
   MarrowViewEdit1.OnCaretMove = [this](TCustomMarrowViewEdit&) { PostSelect(true); };
   MarrowViewEdit1.OnProgress = [this](TCustomMarrowView&, TMVLongOperation, TMVProgressStage Stage,
                                       uint8_t Percent) { MarrowViewEdit1Progress(Stage, Percent); };
-  MarrowViewEdit1.OnStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo, int32_t UserData, bool,
-                                             int32_t& NewStyleNo) { StyleConversion(StyleNo, UserData, NewStyleNo); };
-  MarrowViewEdit1.OnParaStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo, int32_t UserData, bool,
-                                                 int32_t& NewStyleNo) {
+  MarrowViewEdit1.OnStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo,
+                                             int32_t UserData, bool, int32_t& NewStyleNo) {
+    StyleConversion(StyleNo, UserData, NewStyleNo);
+  };
+  MarrowViewEdit1.OnParaStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo,
+                                                 int32_t UserData, bool, int32_t& NewStyleNo) {
     ParaStyleConversion(StyleNo, UserData, NewStyleNo);
   };
   connect(Ruler, &TRuler::IndentsChanged, this, [this](int Left, int Right, int First) {
@@ -893,7 +916,8 @@ void TForm1::FormCreate() {
   // Step 10: the new document's name follows the default format.
   static const char* const Extensions[] = {".mvd", ".mvc", ".rtf", ".xml"};
   const int Format = DefFormat->currentIndex();
-  FCurrentFileName = std::string("Untitled") + (Format >= 0 && Format < 4 ? Extensions[Format] : ".mvd");
+  FCurrentFileName =
+      std::string("Untitled") + (Format >= 0 && Format < 4 ? Extensions[Format] : ".mvd");
   FDocumentName = FCurrentFileName;
   setWindowTitle(QString::fromStdString("MVX - " + FCurrentFileName));
   // Step 11.
@@ -1032,7 +1056,8 @@ bool TForm1::FormCloseQuery() {
     Text.replace("%s", QString::fromStdString(FCurrentFileName));
     const int Answer = SkinMessageBox(this, Text, TLanguageTables::Instance().S(223),
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (Answer == QMessageBox::Cancel || Answer == QMessageBox::Abort || Answer == QMessageBox::NoButton)
+    if (Answer == QMessageBox::Cancel || Answer == QMessageBox::Abort ||
+        Answer == QMessageBox::NoButton)
       return false;
     // Yes closes only when the document was stored: a cancelled or failed save keeps the
     // window and the document as they are.
@@ -1052,6 +1077,8 @@ void TForm1::closeEvent(QCloseEvent* Event) {
   Event->ignore();
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+  close();
+}
 
 }  // namespace mvx::app

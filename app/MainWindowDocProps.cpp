@@ -29,8 +29,8 @@ void TForm1::SaveDocProps() {
 void TForm1::LoadDocProps() {
   FUpdatingControls = true;
   bool WasEmpty = false;
-  TDocPropsState State =
-      mvx::app::LoadDocProps(MarrowViewEdit1.DocProperties(), defFont->text().toStdString(), WasEmpty);
+  TDocPropsState State = mvx::app::LoadDocProps(MarrowViewEdit1.DocProperties(),
+                                                defFont->text().toStdString(), WasEmpty);
   if (WasEmpty) {
     // A new document: the first-page flags are not part of its defaults and stay as they are.
     State.HeaderFP = FHeaderFooter.HeaderFP;

@@ -41,9 +41,18 @@ const char* const DefaultExtensions[] = {".mvd", ".mvc", ".rtf", ".xml"};
 
 // The status bar's glyphs: a page with a band in the colour of its kind.
 QPixmap Glyph(int Index) {
-  static const QColor Colors[] = {Qt::gray,      Qt::gray,     QColor(40, 90, 200), QColor(90, 90, 90),
-                                  QColor(200, 60, 40), Qt::gray, QColor(40, 150, 60), QColor(160, 90, 20),
-                                  Qt::lightGray, Qt::gray,     QColor(220, 140, 0), QColor(120, 120, 120)};
+  static const QColor Colors[] = {Qt::gray,
+                                  Qt::gray,
+                                  QColor(40, 90, 200),
+                                  QColor(90, 90, 90),
+                                  QColor(200, 60, 40),
+                                  Qt::gray,
+                                  QColor(40, 150, 60),
+                                  QColor(160, 90, 20),
+                                  Qt::lightGray,
+                                  Qt::gray,
+                                  QColor(220, 140, 0),
+                                  QColor(120, 120, 120)};
   QPixmap Picture(16, 16);
   Picture.fill(Qt::transparent);
   QPainter Painter(&Picture);
@@ -160,7 +169,8 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
 bool TForm1::Open1Click() {
   if (FShowOpenWindow) {
     QString Chosen;
-    if (!FActions.AskFileName || !FActions.AskFileName("MVX Document (*.mvd);;Rich Text (*.rtf)", false, Chosen))
+    if (!FActions.AskFileName ||
+        !FActions.AskFileName("MVX Document (*.mvd);;Rich Text (*.rtf)", false, Chosen))
       return false;
     FFileToOpen = Chosen.toStdString();
   }
@@ -219,9 +229,10 @@ void TForm1::TakePrinterPage() {
   const int Height = Caps.PhysicalHeight > 0 ? Caps.PhysicalHeight : Caps.Height;
   const bool Landscape = Width > Height;
   // The paper forms the page-size list offers, and the printer's own.
-  static const QPageSize::PageSizeId Forms[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5,
-                                               QPageSize::Letter, QPageSize::Legal, QPageSize::Executive,
-                                               QPageSize::Tabloid, QPageSize::EnvelopeDL, QPageSize::Envelope10};
+  static const QPageSize::PageSizeId Forms[] = {
+      QPageSize::A3,         QPageSize::A4,        QPageSize::A5,        QPageSize::B5,
+      QPageSize::Letter,     QPageSize::Legal,     QPageSize::Executive, QPageSize::Tabloid,
+      QPageSize::EnvelopeDL, QPageSize::Envelope10};
   const bool Updating = FUpdatingControls;
   FUpdatingControls = true;
   PageSizeCombo->clear();
@@ -232,9 +243,12 @@ void TForm1::TakePrinterPage() {
     Current = Qt->QtPrinter().pageLayout().pageSize().name();
   else if (Caps.PixelsPerInchX > 0 && Caps.PixelsPerInchY > 0) {
     // The form the page's size is, portrait.
-    const double WidthMM = std::min(Width, Height) * 25.4 / (Landscape ? Caps.PixelsPerInchY : Caps.PixelsPerInchX);
-    const double HeightMM = std::max(Width, Height) * 25.4 / (Landscape ? Caps.PixelsPerInchX : Caps.PixelsPerInchY);
-    const QPageSize Size(QSizeF(WidthMM, HeightMM), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const double WidthMM =
+        std::min(Width, Height) * 25.4 / (Landscape ? Caps.PixelsPerInchY : Caps.PixelsPerInchX);
+    const double HeightMM =
+        std::max(Width, Height) * 25.4 / (Landscape ? Caps.PixelsPerInchX : Caps.PixelsPerInchY);
+    const QPageSize Size(QSizeF(WidthMM, HeightMM), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
     if (Size.id() != QPageSize::Custom)
       Current = QPageSize::name(Size.id());
   }

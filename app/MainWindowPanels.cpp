@@ -25,7 +25,9 @@ namespace mvx::app {
 
 namespace {
 
-QString Less(QString Text, QChar Removed) { return Text.remove(Removed); }
+QString Less(QString Text, QChar Removed) {
+  return Text.remove(Removed);
+}
 
 // The arrow pictures: a small triangle pointing the way a click moves the panel's edge.
 QPixmap ArrowPicture(const QString& Direction) {
@@ -79,7 +81,9 @@ void TForm1::LocalizeCaptions() {
       A->setStatusTip(Status);
     }
   };
-  auto Hint = [this, &SetHint](const char* Name, const QString& Text) { SetHint(findChild<QWidget*>(Name), Text); };
+  auto Hint = [this, &SetHint](const char* Name, const QString& Text) {
+    SetHint(findChild<QWidget*>(Name), Text);
+  };
   auto HintOf = [](QObject* Target) {
     if (auto* W = qobject_cast<QWidget*>(Target))
       return W->toolTip();
@@ -286,21 +290,26 @@ void TForm1::SetArrow(QLabel* Arrow, const char* Direction, const QString& Hint)
   Arrow->setToolTip(Hint);
 }
 
-void TForm1::SetPropertiesPanelHeight(int Height) { bsSkinPanel3->setFixedHeight(Height); }
+void TForm1::SetPropertiesPanelHeight(int Height) {
+  bsSkinPanel3->setFixedHeight(Height);
+}
 // A collapsed panel shows only its arrow.
 void TForm1::SetUtilitiesPanelWidth(int Width) {
   bsSkinPanel1->setFixedWidth(Width);
   bsSkinExPanel10->setVisible(Width >= 15);
   bsSkinExPanel6->setVisible(Width >= 15);
 }
-void TForm1::SetImageManagerWidth(int Width) { bsSkinPanel4->setFixedWidth(Width); }
+void TForm1::SetImageManagerWidth(int Width) {
+  bsSkinPanel4->setFixedWidth(Width);
+}
 void TForm1::SetOptionsPanelHeight(int Height) {
   bsSkinPanel5->setFixedHeight(Height);
   OptionsPages->setVisible(Height >= 15);
 }
 
 bool TForm1::LayoutTabActive() const {
-  return PgControl->currentWidget() != nullptr && PgControl->currentWidget()->objectName() == "TabLayout";
+  return PgControl->currentWidget() != nullptr &&
+         PgControl->currentWidget()->objectName() == "TabLayout";
 }
 
 void TForm1::Image4Click() {
@@ -315,7 +324,9 @@ void TForm1::Image4Click() {
   SetArrow(Image4, "up", "Hide Properties Panel");
 }
 
-void TForm1::PgControlChange() { SetPropertiesPanelHeight(LayoutTabActive() ? 162 : 142); }
+void TForm1::PgControlChange() {
+  SetPropertiesPanelHeight(LayoutTabActive() ? 162 : 142);
+}
 
 void TForm1::Image1Click() {
   if (bsSkinPanel1->width() < 14)

@@ -159,7 +159,8 @@ void TForm1::RefreshRuler() {
   const int Left = MarrowViewEdit1.LeftMargin();
   const int TextWidth = FEditorHost->Viewport().width() - Left - MarrowViewEdit1.RightMargin();
   Ruler->SetOrigin(Left - MarrowViewEdit1.HPos());
-  Ruler->SetIndents(Para.LeftIndent(), Para.RightIndent(), Para.FirstIndent(), std::max(TextWidth, 0));
+  Ruler->SetIndents(Para.LeftIndent(), Para.RightIndent(), Para.FirstIndent(),
+                    std::max(TextWidth, 0));
 }
 
 void TForm1::ApplyRulerIndents() {
@@ -210,7 +211,8 @@ void TForm1::MarrowViewEdit1Select() {
   EnableNamed(*this, "Delete1", Selected);
   MarrowViewEdit1CurTextStyleChanged();
   FUpdatingControls = Updating;
-  WordCountPanel->setText(Selected ? WordCountText(CountSelectedWords(MarrowViewEdit1)) : QString());
+  WordCountPanel->setText(Selected ? WordCountText(CountSelectedWords(MarrowViewEdit1))
+                                   : QString());
 }
 
 void TForm1::MarrowViewEdit1Change() {
@@ -229,7 +231,8 @@ void TForm1::UpdateCommandStates() {
   EnableNamed(*this, "Save1", Modified);
   EnableNamed(*this, "btnHOk", FActions.mvActionItemProperties1->isEnabled());
   // The table and bookmark controls start from nothing.
-  for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace, spinCellPad, btnRuleColor})
+  for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace,
+                                                    spinCellPad, btnRuleColor})
     W->setEnabled(false);
   if (auto* Bookmark = findChild<QLineEdit*>("edBookmark")) {
     Bookmark->clear();
@@ -243,8 +246,9 @@ void TForm1::UpdateCommandStates() {
   const bool InTable = FActions.mvActionTableProperties1->isEnabled();
   for (const char* Name : {"btnTableToText", "btnSplitTable"})
     EnableNamed(*this, Name, InTable);
-  for (const char* Name : {"btnPageBreak", "btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
-                           "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2", "TableofContents1", "InsertPageBreak1"})
+  for (const char* Name :
+       {"btnPageBreak", "btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
+        "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2", "TableofContents1", "InsertPageBreak1"})
     EnableNamed(*this, Name, !InTable);
   const bool Sort = FActions.mvActionInsertColumn1->isEnabled();
   EnableNamed(*this, "btnSortAscending", Sort);
@@ -265,9 +269,11 @@ void TForm1::UpdateCommandStates() {
   cbHRule->setChecked(Table->HRuleWidth() > 0);
   spinRuleWidth->setValue(Table->HRuleWidth() > 0 ? Table->HRuleWidth() : 0);
   const TColor Color = Table->HRuleColor();
-  btnRuleColor->setProperty("RuleColor", QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
+  btnRuleColor->setProperty("RuleColor",
+                            QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
   spinCellSpace->setValue((Table->CellHSpacing() + Table->CellVSpacing()) / 2);
-  for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace, spinCellPad, btnRuleColor})
+  for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace,
+                                                    spinCellPad, btnRuleColor})
     W->setEnabled(true);
   FUpdatingControls = false;
 }
@@ -309,8 +315,9 @@ void TForm1::RegisterFileTypesClick() {
 void TForm1::HelpClick() {
   // The help page beside the program (installed), else in the source tree's resources.
   const QDir Program(QCoreApplication::applicationDirPath());
-  for (const QString& Candidate : {Program.filePath("help/index.html"), Program.filePath("../share/mvx/help/index.html"),
-                                   QString(MVX_HELP_FILE)}) {
+  for (const QString& Candidate :
+       {Program.filePath("help/index.html"), Program.filePath("../share/mvx/help/index.html"),
+        QString(MVX_HELP_FILE)}) {
     if (QFileInfo::exists(Candidate)) {
       const QUrl Page = QUrl::fromLocalFile(QFileInfo(Candidate).absoluteFilePath());
       if (OpenHelpPage)
@@ -324,13 +331,15 @@ void TForm1::HelpClick() {
 
 void TForm1::ShowError(const std::string& Text) {
   std::fprintf(stderr, "mvx: %s\n", Text.c_str());
-  SkinMessageBox(this, QString::fromStdString(Text), TLanguageTables::Instance().S(226), QMessageBox::Ok);
+  SkinMessageBox(this, QString::fromStdString(Text), TLanguageTables::Instance().S(226),
+                 QMessageBox::Ok);
 }
 
 // --- Events of the window's parts -----------------------------------------------------------
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::Paint && Watched == &FEditorHost->Viewport() && FShown && !FFirstFrameReported) {
+  if (Event->type() == QEvent::Paint && Watched == &FEditorHost->Viewport() && FShown &&
+      !FFirstFrameReported) {
     // Reported once the paint has been delivered: the frame is then on the screen.
     FFirstFrameReported = true;
     if (FOptions.OnFirstDocumentFrame)

@@ -91,6 +91,8 @@ void TRollPanel::SetRolledUp(bool Value) {
   FTitle->setArrowType(Value ? Qt::RightArrow : Qt::DownArrow);
 }
 
-void TRollPanel::SetTitle(const QString& Title) { FTitle->setText(Title); }
+void TRollPanel::SetTitle(const QString& Title) {
+  FTitle->setText(Title);
+}
 
 }  // namespace mvx::app

@@ -62,8 +62,9 @@ std::string GenerateRtf(int64_t Pages) {
   TMVStandaloneData Data(&Style);
   std::mt19937 Random(7);
   for (int64_t P = 0; P < Pages; ++P) {
-    mvx::bench::AddMixedParagraphs(Data, 12, Random,
-                                   {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
+    mvx::bench::AddMixedParagraphs(
+        Data, 12, Random,
+        {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
     for (int32_t ListNo = 0; ListNo < 2; ++ListNo)
       for (int32_t I = 0; I < 3; ++I) {
         Data.SetListMarker(Data.GetItemCount(), ListNo, 0, 1, 0, false);
@@ -119,7 +120,8 @@ double RunOnce(const std::string& Document, double& Reported) {
   for (char** E = environ; *E != nullptr; ++E) {
     const std::string Entry = *E;
     const std::string Name = Entry.substr(0, Entry.find('='));
-    if (Name != "QT_QPA_PLATFORM" && Name != "HOME" && Name != "XDG_CONFIG_HOME" && Name != "XDG_DATA_HOME")
+    if (Name != "QT_QPA_PLATFORM" && Name != "HOME" && Name != "XDG_CONFIG_HOME" &&
+        Name != "XDG_DATA_HOME")
       Environment.push_back(Entry);
   }
   std::vector<char*> Env;
@@ -165,11 +167,16 @@ void Run(benchmark::State& State, const std::string& Document) {
     State.SetIterationTime(Seconds);
     ReportedTotal += Reported;
   }
-  State.counters["reported_ms"] = benchmark::Counter(ReportedTotal, benchmark::Counter::kAvgIterations);
+  State.counters["reported_ms"] =
+      benchmark::Counter(ReportedTotal, benchmark::Counter::kAvgIterations);
 }
 
-void StartWelcome(benchmark::State& State) { Run(State, MVX_WELCOME); }
-void StartLongRtf(benchmark::State& State) { Run(State, Home().LongRtf); }
+void StartWelcome(benchmark::State& State) {
+  Run(State, MVX_WELCOME);
+}
+void StartLongRtf(benchmark::State& State) {
+  Run(State, Home().LongRtf);
+}
 
 BENCHMARK(StartWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(StartLongRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
       const double Elapsed = MillisecondsSinceStart();
       const QWidget& View = Window->EditorHost().Viewport();
       const QPoint At = View.mapToGlobal(QPoint(0, 0));
-      std::printf("first-frame %.0f %d %d %d %d\n", Elapsed, At.x(), At.y(), View.width(), View.height());
+      std::printf("first-frame %.0f %d %d %d %d\n", Elapsed, At.x(), At.y(), View.width(),
+                  View.height());
       std::fflush(stdout);
     };
   mvx::app::TForm1 Form1(Actions, Options);

@@ -64,17 +64,24 @@ TEST(Smoke, TheProgramPaintsTheWelcomeDocumentOnAnXServer) {
   TempDir Dir;
   const std::string Document = SourceDir() + "/resources/samples/welcome.mvd";
   const std::string Script = Dir.File("run.sh");
-  WriteFileBytes(Script,
-                 "set -u\n"
-                 "export HOME='" + Dir.Path() + "' XDG_CONFIG_HOME='" + Dir.File("config") + "' XDG_DATA_HOME='" +
-                     Dir.File("data") + "' QT_QPA_PLATFORM=xcb\n"
-                 "'" MVX_PROGRAM "' --report-first-frame '" + Document + "' > '" + Dir.File("out.txt") + "' 2> '" +
-                     Dir.File("err.txt") + "' &\n"
-                 "PID=$!\n"
-                 "for I in $(seq 1 600); do grep -q first-frame '" + Dir.File("out.txt") + "' && break; sleep 0.1; done\n"
-                 "import -window root '" + Dir.File("screen.png") + "'\n"
-                 "kill $PID; wait $PID 2>/dev/null\n"
-                 "exit 0\n");
+  WriteFileBytes(Script, "set -u\n"
+                         "export HOME='" +
+                             Dir.Path() + "' XDG_CONFIG_HOME='" + Dir.File("config") +
+                             "' XDG_DATA_HOME='" + Dir.File("data") +
+                             "' QT_QPA_PLATFORM=xcb\n"
+                             "'" MVX_PROGRAM "' --report-first-frame '" +
+                             Document + "' > '" + Dir.File("out.txt") + "' 2> '" +
+                             Dir.File("err.txt") +
+                             "' &\n"
+                             "PID=$!\n"
+                             "for I in $(seq 1 600); do grep -q first-frame '" +
+                             Dir.File("out.txt") +
+                             "' && break; sleep 0.1; done\n"
+                             "import -window root '" +
+                             Dir.File("screen.png") +
+                             "'\n"
+                             "kill $PID; wait $PID 2>/dev/null\n"
+                             "exit 0\n");
   const ToolResult Run =
       RunTool({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", Script}, {}, 300);
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
@@ -84,7 +91,8 @@ TEST(Smoke, TheProgramPaintsTheWelcomeDocumentOnAnXServer) {
   double Milliseconds = -1;
   int X = -1, Y = -1, Width = 0, Height = 0;
   Line >> Word >> Milliseconds >> X >> Y >> Width >> Height;
-  ASSERT_EQ(Word, "first-frame") << "no first frame reported; stderr: " << ReadFileBytes(Dir.File("err.txt"));
+  ASSERT_EQ(Word, "first-frame") << "no first frame reported; stderr: "
+                                 << ReadFileBytes(Dir.File("err.txt"));
   ASSERT_GT(Width, 100);
   ASSERT_GT(Height, 50);
   const QImage Screen(QString::fromStdString(Dir.File("screen.png")));

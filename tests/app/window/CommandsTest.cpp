@@ -84,7 +84,9 @@ TEST(Commands, BlockIndentButtons) {
     TWindowHome Home;
     TWindow W;
     W.Type("Indented");
-    W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(0))->SetLeftIndent(Case.From);
+    W->MVStyle1.ParaStyles()
+        .Items(W.Editor().EditData().GetItemParaNo(0))
+        ->SetLeftIndent(Case.From);
     W.Editor().SelectAll();
     Click(W.Find<QToolButton>(Case.Button));
     EXPECT_EQ(FirstPara(W).LeftIndent(), Case.Left);
@@ -107,7 +109,8 @@ TEST(Commands, RulerShowsAndSetsTheCaretParagraphsIndents) {
   emit W->Ruler->IndentsChanged(60, 12, -20);
   QApplication::processEvents();
   const int32_t Last = W.Editor().EditData().GetItemCount() - 1;
-  const TParaInfo& Para = *W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Last));
+  const TParaInfo& Para =
+      *W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Last));
   EXPECT_EQ(Para.LeftIndent(), 60);
   EXPECT_EQ(Para.RightIndent(), 12);
   EXPECT_EQ(Para.FirstIndent(), -20);
@@ -226,11 +229,10 @@ TEST(Commands, GaugeFollowsTheEditorsProgress) {
 }
 
 // A line of text, a 2 x 2 table, a line of text.
-const char* TableRtf =
-    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Before the table.\\par"
-    "\\trowd\\trgaph60\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row"
-    "\\trowd\\trgaph60\\cellx2000\\cellx4000\\intbl C\\cell D\\cell\\row"
-    "After.\\par}";
+const char* TableRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Before the table.\\par"
+                       "\\trowd\\trgaph60\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row"
+                       "\\trowd\\trgaph60\\cellx2000\\cellx4000\\intbl C\\cell D\\cell\\row"
+                       "After.\\par}";
 
 TEST(Commands, CommandStatesInAndOutOfATable) {
   TWindowHome Home;
@@ -250,10 +252,13 @@ TEST(Commands, CommandStatesInAndOutOfATable) {
     bool operator==(const TState&) const = default;
   };
   auto Read = [&W] {
-    return TState{W.Find("btnTableToText")->isEnabled(), W.Find("btnSplitTable")->isEnabled(),
-                  W.Find("btnPageBreak")->isEnabled(),   W.Find("btnFieldPage")->isEnabled(),
+    return TState{W.Find("btnTableToText")->isEnabled(),
+                  W.Find("btnSplitTable")->isEnabled(),
+                  W.Find("btnPageBreak")->isEnabled(),
+                  W.Find("btnFieldPage")->isEnabled(),
                   W.Find<QAction>("TableofContents1")->isEnabled(),
-                  W.Find<QAction>("InsertPageBreak1")->isEnabled(), W->spinCellPad->isEnabled()};
+                  W.Find<QAction>("InsertPageBreak1")->isEnabled(),
+                  W->spinCellPad->isEnabled()};
   };
   // Outside: the caret in the first line.
   W.PlaceCaret(0, 1);
@@ -289,7 +294,8 @@ TEST(Commands, CalculatorInsertsItsValueAndABlank) {
 TEST(Commands, LaterToolsArePresentAndDisabled) {
   TWindowHome Home;
   TWindow W;
-  for (const char* Name : {"bsSkinSpeedButton25", "bsSkinSpeedButton26", "bsSkinSpeedButton27", "btnInitConverter"}) {
+  for (const char* Name :
+       {"bsSkinSpeedButton25", "bsSkinSpeedButton26", "bsSkinSpeedButton27", "btnInitConverter"}) {
     SCOPED_TRACE(Name);
     QWidget* Button = W.Find(Name);
     ASSERT_NE(Button, nullptr);

@@ -27,9 +27,10 @@ struct TPageSetup {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TPageSetup& S) {
-  return Out << "\"" << S.Header << "\" \"" << S.Footer << "\" \"" << S.Subject << "\" " << S.HeaderAlign << "/"
-             << S.FooterAlign << " fp " << S.HeaderFP << S.FooterFP << " margins " << S.Left << "," << S.Top << ","
-             << S.Right << "," << S.Bottom << " fonts \"" << S.HeaderFont << "\" \"" << S.FooterFont << "\" types "
+  return Out << "\"" << S.Header << "\" \"" << S.Footer << "\" \"" << S.Subject << "\" "
+             << S.HeaderAlign << "/" << S.FooterAlign << " fp " << S.HeaderFP << S.FooterFP
+             << " margins " << S.Left << "," << S.Top << "," << S.Right << "," << S.Bottom
+             << " fonts \"" << S.HeaderFont << "\" \"" << S.FooterFont << "\" types "
              << S.HPrintType << S.FPrintType;
 }
 
@@ -104,16 +105,17 @@ TEST(DocProps, SaveAndReopenKeepsTheFifteenLines) {
     W->HPrintTypeGroup->setCurrentIndex(1);
     W->FPrintTypeGroup->setCurrentIndex(2);
     Set = Shown(W);
-    EXPECT_EQ(Set, (TPageSetup{"Page &p of &P", "Footer text", "The subject", 0, 2, false, true, 12, 15, 18, 30,
-                               "Liberation Serif", "Liberation Mono", 1, 2}));
+    EXPECT_EQ(Set, (TPageSetup{"Page &p of &P", "Footer text", "The subject", 0, 2, false, true, 12,
+                               15, 18, 30, "Liberation Serif", "Liberation Mono", 1, 2}));
     W.AnswerFileName = File;
     ASSERT_TRUE(W->Save1Click());
     Written = Lines(W);
   }
   EXPECT_EQ(Written, (std::vector<std::string>{
-                         "HeaderText=Page &p of &P", "FooterText=Footer text", "Subject=The subject", "HeaderAlign=0",
-                         "FooterAlign=2", "HeaderFP=0", "FooterFP=1", "LeftMarginMM=12", "TopMarginMM=15",
-                         "RightMarginMM=18", "BottomMarginMM=30", "HeaderFont=Liberation Serif",
+                         "HeaderText=Page &p of &P", "FooterText=Footer text",
+                         "Subject=The subject", "HeaderAlign=0", "FooterAlign=2", "HeaderFP=0",
+                         "FooterFP=1", "LeftMarginMM=12", "TopMarginMM=15", "RightMarginMM=18",
+                         "BottomMarginMM=30", "HeaderFont=Liberation Serif",
                          "FooterFont=Liberation Mono", "HPrintType=1", "FPrintType=2"}));
   TWindow Reopened({File});
   EXPECT_EQ(Lines(Reopened), Written);
@@ -129,14 +131,20 @@ TEST(DocProps, ListsMadeElsewhereTakeTheDefaultsColumn) {
     TPageSetup Expected;
   };
   const TCase Cases[] = {
-      {"no bottom margin", {"LeftMarginMM=10", "TopMarginMM=11", "RightMarginMM=12"},
+      {"no bottom margin",
+       {"LeftMarginMM=10", "TopMarginMM=11", "RightMarginMM=12"},
        {"", "", "", 2, 1, true, false, 10, 11, 12, 25, "", "", 0, 0}},
-      {"a top margin that is no number", {"TopMarginMM=ten", "BottomMarginMM=20"},
+      {"a top margin that is no number",
+       {"TopMarginMM=ten", "BottomMarginMM=20"},
        {"", "", "", 2, 1, true, false, 19, 19, 19, 20, "", "", 0, 0}},
-      {"only a subject", {"Subject=Only this"}, {"", "", "Only this", 2, 1, true, false, 19, 19, 19, 25, "", "", 0, 0}},
-      {"keys in another case", {"headertext=Found", "FOOTERALIGN=0", "headerfp=7"},
+      {"only a subject",
+       {"Subject=Only this"},
+       {"", "", "Only this", 2, 1, true, false, 19, 19, 19, 25, "", "", 0, 0}},
+      {"keys in another case",
+       {"headertext=Found", "FOOTERALIGN=0", "headerfp=7"},
        {"Found", "", "", 2, 0, true, false, 19, 19, 19, 25, "", "", 0, 0}},
-      {"other keys stay and are ignored", {"Unknown=1", "PageWidthMM=210", "FPrintType=1"},
+      {"other keys stay and are ignored",
+       {"Unknown=1", "PageWidthMM=210", "FPrintType=1"},
        {"", "", "", 2, 1, true, false, 19, 19, 19, 25, "", "", 0, 1}},
   };
   for (const TCase& Case : Cases) {

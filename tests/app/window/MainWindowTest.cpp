@@ -150,13 +150,16 @@ TEST(MainWindow, MenusHoldTheCommandsWithTheirShortcutKeys) {
   std::vector<std::string> Titles;
   for (QAction* Menu : W->menuBar()->actions())
     Titles.push_back(Menu->text().toStdString());
-  EXPECT_EQ(Titles, (std::vector<std::string>{"&File", "&Edit", "&Insert", "F&ormat", "&Table", "&Tools", "&Help"}));
+  EXPECT_EQ(Titles, (std::vector<std::string>{"&File", "&Edit", "&Insert", "F&ormat", "&Table",
+                                              "&Tools", "&Help"}));
   struct TItem {
     const char* Name;
     QKeySequence Keys;
   };
-  const TItem Items[] = {{"New1", QKeySequence::New},   {"Open1", QKeySequence::Open},
-                         {"Save1", QKeySequence::Save}, {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+  const TItem Items[] = {{"New1", QKeySequence::New},
+                         {"Open1", QKeySequence::Open},
+                         {"Save1", QKeySequence::Save},
+                         {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
                          {"Undo1", W.Actions->mvActionUndo1->shortcut()},
                          {"Copy1", W.Actions->mvActionCopy1->shortcut()},
                          {"Bold1", W.Actions->mvActionBold1->shortcut()}};

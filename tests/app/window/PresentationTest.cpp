@@ -52,7 +52,8 @@ TShownTexts Expected(const char* Language) {
   L.Select(Language);
   auto S = [&L](int N) { return L.S(N).toStdString(); };
   auto Tip = [&L](int N) { return L.H(N).section('|', 0, 0).toStdString(); };
-  TShownTexts T{S(1), S(20), S(10), Tip(21), Tip(23), S(6), S(7), QString::fromStdString(S(606)).remove('&').toStdString()};
+  TShownTexts T{S(1),    S(20), S(10), Tip(21),
+                Tip(23), S(6),  S(7),  QString::fromStdString(S(606)).remove('&').toStdString()};
   L.Select(Current);
   return T;
 }
@@ -75,8 +76,8 @@ TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
 }
 
 TEST(Presentation, EachLanguageSetsItsCharacterSet) {
-  const std::pair<const char*, int> Cases[] = {{"Polish", 238}, {"Czech", 238}, {"Turkish", 162},
-                                               {"Lithuanian", 186}, {"English (US)", 0}};
+  const std::pair<const char*, int> Cases[] = {
+      {"Polish", 238}, {"Czech", 238}, {"Turkish", 162}, {"Lithuanian", 186}, {"English (US)", 0}};
   TWindowHome Home;
   TWindow W;
   for (const auto& [Language, Charset] : Cases) {
@@ -120,8 +121,8 @@ std::ostream& operator<<(std::ostream& Out, const TPanelState& S) {
 
 TPanelState State(QWidget* Panel, QLabel* Arrow, bool Width) {
   QApplication::processEvents();
-  return {Width ? Panel->width() : Panel->height(), Arrow->property("Arrow").toString().toStdString(),
-          Arrow->toolTip().toStdString()};
+  return {Width ? Panel->width() : Panel->height(),
+          Arrow->property("Arrow").toString().toStdString(), Arrow->toolTip().toStdString()};
 }
 
 void ClickArrow(QLabel* Arrow) {
@@ -144,23 +145,100 @@ TEST(Presentation, ArrowsOpenAndCloseThePanels) {
   };
   using F = mvx::app::TForm1;
   auto Click = [](QLabel* F::*Arrow) { return [Arrow](TWindow& W) { ClickArrow((*W).*Arrow); }; };
-  auto Tab = [](int Index) { return [Index](TWindow& W) { W->PgControl->setCurrentIndex(Index); }; };
+  auto Tab = [](int Index) {
+    return [Index](TWindow& W) { W->PgControl->setCurrentIndex(Index); };
+  };
   const TStep Steps[] = {
-      {"properties collapsed at start", [](TWindow&) {}, &F::bsSkinPanel3, &F::Image4, false, {14, "down", "Show Properties Panel"}},
-      {"properties opened", Click(&F::Image4), &F::bsSkinPanel3, &F::Image4, false, {142, "up", "Hide Properties Panel"}},
-      {"the Layout tab", Tab(3), &F::bsSkinPanel3, &F::Image4, false, {162, "up", "Hide Properties Panel"}},
-      {"properties closed", Click(&F::Image4), &F::bsSkinPanel3, &F::Image4, false, {14, "down", "Show Properties Panel"}},
-      {"opened on the Layout tab", Click(&F::Image4), &F::bsSkinPanel3, &F::Image4, false, {159, "up", "Hide Properties Panel"}},
-      {"another tab", Tab(0), &F::bsSkinPanel3, &F::Image4, false, {142, "up", "Hide Properties Panel"}},
-      {"utilities collapsed at start", [](TWindow&) {}, &F::bsSkinPanel1, &F::Image1, true, {14, "left", "Show Utilities Panel"}},
-      {"utilities opened", Click(&F::Image1), &F::bsSkinPanel1, &F::Image1, true, {227, "right", "Hide Utilities Panel"}},
-      {"utilities closed", Click(&F::Image1), &F::bsSkinPanel1, &F::Image1, true, {14, "left", "Show Utilities Panel"}},
-      {"options collapsed at start", [](TWindow&) {}, &F::bsSkinPanel5, &F::Image2, false, {14, "up", "Show Options Panel"}},
-      {"options opened", Click(&F::Image2), &F::bsSkinPanel5, &F::Image2, false, {230, "down", "Hide Options Panel"}},
-      {"options closed", Click(&F::Image2), &F::bsSkinPanel5, &F::Image2, false, {14, "up", "Show Options Panel"}},
-      {"image manager collapsed at start", [](TWindow&) {}, &F::bsSkinPanel4, &F::Image3, true, {14, "right", "Show Image Manager"}},
-      {"image manager opened", Click(&F::Image3), &F::bsSkinPanel4, &F::Image3, true, {315, "left", "Hide Image Manager"}},
-      {"image manager closed", Click(&F::Image3), &F::bsSkinPanel4, &F::Image3, true, {14, "right", "Show Image Manager"}},
+      {"properties collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {14, "down", "Show Properties Panel"}},
+      {"properties opened",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {142, "up", "Hide Properties Panel"}},
+      {"the Layout tab",
+       Tab(3),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {162, "up", "Hide Properties Panel"}},
+      {"properties closed",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {14, "down", "Show Properties Panel"}},
+      {"opened on the Layout tab",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {159, "up", "Hide Properties Panel"}},
+      {"another tab",
+       Tab(0),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {142, "up", "Hide Properties Panel"}},
+      {"utilities collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"utilities opened",
+       Click(&F::Image1),
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {227, "right", "Hide Utilities Panel"}},
+      {"utilities closed",
+       Click(&F::Image1),
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"options collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
+      {"options opened",
+       Click(&F::Image2),
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {230, "down", "Hide Options Panel"}},
+      {"options closed",
+       Click(&F::Image2),
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
+      {"image manager collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
+      {"image manager opened",
+       Click(&F::Image3),
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {315, "left", "Hide Image Manager"}},
+      {"image manager closed",
+       Click(&F::Image3),
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
   };
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(Step.Name);
@@ -183,8 +261,9 @@ TEST(Presentation, OptionsPanelOfALowWindowTakesHalfItsHeight) {
 void Drag(QWidget* Splitter, QPoint Delta) {
   const QPoint Start(Splitter->width() / 2, Splitter->height() / 2);
   QTest::mousePress(Splitter, Qt::LeftButton, {}, Start);
-  QMouseEvent Move(QEvent::MouseMove, QPointF(Start + Delta), Splitter->mapToGlobal(QPointF(Start + Delta)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent Move(QEvent::MouseMove, QPointF(Start + Delta),
+                   Splitter->mapToGlobal(QPointF(Start + Delta)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(Splitter, &Move);
   QTest::mouseRelease(Splitter, Qt::LeftButton, {}, Start + Delta);
   QApplication::processEvents();
@@ -206,12 +285,48 @@ TEST(Presentation, SplitterDragsResizeThePanelsAndSetTheirArrows) {
     TPanelState After;
   };
   const TDrag Drags[] = {
-      {"utilities widened", &F::Splitter1, {-100, 0}, &F::bsSkinPanel1, &F::Image1, true, {114, "right", "Hide Utilities Panel"}},
-      {"utilities narrowed to nothing", &F::Splitter1, {300, 0}, &F::bsSkinPanel1, &F::Image1, true, {14, "left", "Show Utilities Panel"}},
-      {"image manager widened", &F::Splitter2, {150, 0}, &F::bsSkinPanel4, &F::Image3, true, {164, "left", "Hide Image Manager"}},
-      {"image manager narrowed to nothing", &F::Splitter2, {-400, 0}, &F::bsSkinPanel4, &F::Image3, true, {14, "right", "Show Image Manager"}},
-      {"options raised", &F::Splitter3, {0, -80}, &F::bsSkinPanel5, &F::Image2, false, {94, "down", "Hide Options Panel"}},
-      {"options lowered to nothing", &F::Splitter3, {0, 300}, &F::bsSkinPanel5, &F::Image2, false, {14, "up", "Show Options Panel"}},
+      {"utilities widened",
+       &F::Splitter1,
+       {-100, 0},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {114, "right", "Hide Utilities Panel"}},
+      {"utilities narrowed to nothing",
+       &F::Splitter1,
+       {300, 0},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"image manager widened",
+       &F::Splitter2,
+       {150, 0},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {164, "left", "Hide Image Manager"}},
+      {"image manager narrowed to nothing",
+       &F::Splitter2,
+       {-400, 0},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
+      {"options raised",
+       &F::Splitter3,
+       {0, -80},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {94, "down", "Hide Options Panel"}},
+      {"options lowered to nothing",
+       &F::Splitter3,
+       {0, 300},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
   };
   for (const TDrag& D : Drags) {
     SCOPED_TRACE(D.Name);

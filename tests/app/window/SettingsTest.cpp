@@ -36,11 +36,12 @@ struct TShownSettings {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TShownSettings& S) {
-  return Out << S.PropertiesOpen << S.UtilitiesOpen << S.ToolsRolledOut << S.BrowserRolledOut << S.AutoSize << " skin "
-             << S.Skin << " " << S.Language << " format " << S.Format << " mm " << S.Millimetres << " size "
-             << S.DefaultSize << " font " << S.DefaultFont << " watermark " << S.WatermarkText << " folder "
-             << S.DefaultFolder << " launch " << S.PdfLaunch << " author " << S.Author << " embed " << S.EmbedType
-             << " layout " << S.Layout << " mode " << S.PageMode;
+  return Out << S.PropertiesOpen << S.UtilitiesOpen << S.ToolsRolledOut << S.BrowserRolledOut
+             << S.AutoSize << " skin " << S.Skin << " " << S.Language << " format " << S.Format
+             << " mm " << S.Millimetres << " size " << S.DefaultSize << " font " << S.DefaultFont
+             << " watermark " << S.WatermarkText << " folder " << S.DefaultFolder << " launch "
+             << S.PdfLaunch << " author " << S.Author << " embed " << S.EmbedType << " layout "
+             << S.Layout << " mode " << S.PageMode;
 }
 
 TShownSettings Shown(TWindow& W) {
@@ -64,8 +65,9 @@ TShownSettings Shown(TWindow& W) {
                         W->PageModeBox->currentIndex()};
 }
 
-const TShownSettings FirstRun{false, false, false, true, true, 8, "English (US)", 1, false, "10", "Arial", "", "",
-                              true,  "",    2,     1,     0};
+const TShownSettings FirstRun{false, false, false, true,    true, 8,  "English (US)",
+                              1,     false, "10",  "Arial", "",   "", true,
+                              "",    2,     1,     0};
 
 // The lines the program wrote to standard error (Qt's platform adds its own).
 int OurLines(const std::string& Errors) {
@@ -95,7 +97,9 @@ TEST(Settings, FirstRunHasTheDefaults) {
 
 TEST(Settings, ValuesOutOfRangeTakeTheirFallbacks) {
   TWindowHome Home;
-  WriteIni(Home, "[Options]\nColorScheme=13\nFormat=7\nLanguage=40\nUnits=5\n[PDF]\nEmbedType=4\nLayout=3\n");
+  WriteIni(
+      Home,
+      "[Options]\nColorScheme=13\nFormat=7\nLanguage=40\nUnits=5\n[PDF]\nEmbedType=4\nLayout=3\n");
   {
     TWindow W;
     TShownSettings Expected = FirstRun;
@@ -112,8 +116,24 @@ TEST(Settings, ValuesOutOfRangeTakeTheirFallbacks) {
 
 TEST(Settings, EveryKeyIsWrittenOnCloseAndReadByASecondWindow) {
   TWindowHome Home;
-  const TShownSettings Changed{true, true, true, false, false, 3, "German", 2, true, "12", "Liberation Serif",
-                               "Draft", "/tmp/out/", false, "A. Writer", 0, 2, 1};
+  const TShownSettings Changed{true,
+                               true,
+                               true,
+                               false,
+                               false,
+                               3,
+                               "German",
+                               2,
+                               true,
+                               "12",
+                               "Liberation Serif",
+                               "Draft",
+                               "/tmp/out/",
+                               false,
+                               "A. Writer",
+                               0,
+                               2,
+                               1};
   {
     TWindow W;
     W->Image4Click();
@@ -142,18 +162,30 @@ TEST(Settings, EveryKeyIsWrittenOnCloseAndReadByASecondWindow) {
     ASSERT_TRUE(W.Close());
   }
   const TMemIniFile Ini(Home.IniFile());
-  const std::pair<const char*, const char*> Options[] = {
-      {"Tabs", "1"},        {"Tools", "1"},          {"ToolItems", "0"},  {"Browser", "1"},
-      {"AutoSize", "0"},    {"ColorScheme", "3"},    {"Language", "4"},   {"Format", "2"},
-      {"Units", "1"},       {"DefaultSize", "12"},   {"DefaultFont", "Liberation Serif"},
-      {"WatermarkImage", ""}, {"WatermarkText", "Draft"}, {"DefaultFolder", "/tmp/out/"}};
+  const std::pair<const char*, const char*> Options[] = {{"Tabs", "1"},
+                                                         {"Tools", "1"},
+                                                         {"ToolItems", "0"},
+                                                         {"Browser", "1"},
+                                                         {"AutoSize", "0"},
+                                                         {"ColorScheme", "3"},
+                                                         {"Language", "4"},
+                                                         {"Format", "2"},
+                                                         {"Units", "1"},
+                                                         {"DefaultSize", "12"},
+                                                         {"DefaultFont", "Liberation Serif"},
+                                                         {"WatermarkImage", ""},
+                                                         {"WatermarkText", "Draft"},
+                                                         {"DefaultFolder", "/tmp/out/"}};
   for (const auto& [Key, Value] : Options) {
     SCOPED_TRACE(Key);
     EXPECT_TRUE(Ini.ValueExists("Options", Key));
     EXPECT_EQ(Ini.ReadString("Options", Key, "?"), Value);
   }
-  const std::pair<const char*, const char*> Pdf[] = {
-      {"Launch", "0"}, {"Author", "A. Writer"}, {"EmbedType", "0"}, {"Layout", "2"}, {"PageMode", "1"}};
+  const std::pair<const char*, const char*> Pdf[] = {{"Launch", "0"},
+                                                     {"Author", "A. Writer"},
+                                                     {"EmbedType", "0"},
+                                                     {"Layout", "2"},
+                                                     {"PageMode", "1"}};
   for (const auto& [Key, Value] : Pdf) {
     SCOPED_TRACE(Key);
     EXPECT_EQ(Ini.ReadString("PDF", Key, "?"), Value);

@@ -48,7 +48,8 @@ TEST(StartUp, AnExceptionEscapingAnEventIsReportedAndTheProgramGoesOn) {
 
 TEST(StartUp, PicturesAreMadeByTheirClassAndGifAndPngKeepTheirFormatInHtml) {
   mvx::app::RegisterApplicationClasses();
-  for (const char* Class : {"TBitmap", "TPNGObject", "TGIFImage", "TJPEGImage", "TIcon", "TMetafile"}) {
+  for (const char* Class :
+       {"TBitmap", "TPNGObject", "TGIFImage", "TJPEGImage", "TIcon", "TMetafile"}) {
     SCOPED_TRACE(Class);
     const std::unique_ptr<TGraphic> Picture = CreateGraphic(Class);
     ASSERT_NE(Picture, nullptr);

@@ -76,7 +76,8 @@ public:
 class TWindow {
 public:
   // The printer is a 96 dpi one with pages of PrinterPage pixels (A4 portrait by default).
-  explicit TWindow(std::vector<std::string> Arguments = {}, bool Show = true, QSize PrinterPage = QSize(794, 1123))
+  explicit TWindow(std::vector<std::string> Arguments = {}, bool Show = true,
+                   QSize PrinterPage = QSize(794, 1123))
       : Printer(96, 96, PrinterPage.width(), PrinterPage.height(), 0, 0) {
     mvx::app::RegisterApplicationClasses();
     mvx::SetBeepHook([this] { ++Beeps; });
@@ -175,6 +176,8 @@ public:
   std::vector<TShownBox> Boxes;
 };
 
-inline std::string WelcomeDocument() { return SourceDir() + "/resources/samples/welcome.mvd"; }
+inline std::string WelcomeDocument() {
+  return SourceDir() + "/resources/samples/welcome.mvd";
+}
 
 }  // namespace mvx::test
