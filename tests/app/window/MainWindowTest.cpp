@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "app/ui/BrowserPanel.h"
 #include "tests/app/window/WindowFixture.h"
 
 namespace mvx::test {
@@ -193,6 +194,48 @@ TEST(MainWindow, ShortcutKeysRunTheirCommands) {
   QApplication::processEvents();
   EXPECT_EQ(W.Text(), "one two");
   EXPECT_EQ(W->windowTitle().toStdString(), "MVX - keys.mvd");
+}
+
+TEST(MainWindow, DocumentsOpenFromTheOpenButtonAndTheBrowser) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TWindow&)> Open;
+    int Asked;  // times a file name was asked for
+  };
+  const TCase Cases[] = {
+      {"the Open button asks for the file", [](TWindow& W) { W->btnOpen->click(); }, 1},
+      {"a double click in the browser opens without asking",
+       [](TWindow& W) {
+         emit W->BrowserPanel->FileActivated(QString::fromStdString(WelcomeDocument()));
+       },
+       0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TWindowHome Home;
+    TWindow W;
+    W.AnswerFileName = WelcomeDocument();
+    Case.Open(W);
+    QApplication::processEvents();
+    EXPECT_EQ(W.Asked, Case.Asked);
+    EXPECT_EQ(W->windowTitle().toStdString(), "MVX - welcome.mvd");
+    EXPECT_FALSE(W.Editor().Modified());
+  }
+}
+
+TEST(MainWindow, ExitClosesThroughTheClosingPrompt) {
+  TWindowHome Home;
+  TWindow W;
+  W.Type("unsaved");
+  W.BoxAnswer = QMessageBox::Cancel;
+  W.Find<QAction>("Exit1")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(W->isVisible());
+  ASSERT_EQ(W.Boxes.size(), 1u);
+  W.BoxAnswer = QMessageBox::No;
+  W.Find<QAction>("Exit1")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(W->isVisible());
 }
 
 }  // namespace
