@@ -9,6 +9,13 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/pictures/GraphicFactory.h"
 
+// The form controls documents may hold (buttons, edits, check boxes, combo boxes, memos, OLE
+// containers) are installed where the build has them.
+#if __has_include("engine/layout/FormControl.h")
+#include "engine/layout/FormControl.h"
+#define MVX_APP_FORM_CONTROLS 1
+#endif
+
 namespace mvx::app {
 
 TMvxApplication::TMvxApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
@@ -48,6 +55,9 @@ void RegisterApplicationClasses() {
   // GIF and PNG pictures are registered picture classes from the start; HTML export keeps them.
   RegisterHTMLGraphicClass("TGIFImage");
   RegisterHTMLGraphicClass("TPNGObject");
+#ifdef MVX_APP_FORM_CONTROLS
+  mvx::InstallFormControls();
+#endif
   SetCreateGraphicHook(&CreateGraphicOfClass);
   mvx::SetBeepHook([] { QApplication::beep(); });
 }
