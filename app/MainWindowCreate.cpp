@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "app/PanelWidgets.h"
 #include "app/actions/ActionsResource.h"
@@ -87,13 +88,19 @@ QToolButton* NamedButton(const char* Name, const QString& Text, QWidget* Parent)
 // (The action pack's actions are not placed in the window themselves, so each shortcut belongs
 // to one menu item only.)
 void FollowAction(QToolButton* Button, QAction* Source) {
-  auto Sync = [Button, Source] {
+  // The action's caption and hint, in the current language, when the action gets new ones (the
+  // window may give the button its own afterwards).
+  auto Caption = std::make_shared<QString>();
+  auto Sync = [Button, Source, Caption] {
     Button->setEnabled(Source->isEnabled());
     Button->setCheckable(Source->isCheckable());
     if (Source->isCheckable())
       Button->setChecked(Source->isChecked());
-    if (Button->text().isEmpty() || Button->toolTip().isEmpty())
+    if (*Caption != Source->text() + '|' + Source->toolTip()) {
+      *Caption = Source->text() + '|' + Source->toolTip();
+      Button->setText(Source->text());
       Button->setToolTip(Source->toolTip());
+    }
   };
   Sync();
   QObject::connect(Source, &QAction::changed, Button, Sync);
@@ -101,14 +108,17 @@ void FollowAction(QToolButton* Button, QAction* Source) {
 }
 
 void FollowAction(QAction* Item, QAction* Source) {
-  auto Sync = [Item, Source] {
+  auto Caption = std::make_shared<QString>();
+  auto Sync = [Item, Source, Caption] {
     Item->setEnabled(Source->isEnabled());
     Item->setCheckable(Source->isCheckable());
     if (Source->isCheckable())
       Item->setChecked(Source->isChecked());
     Item->setShortcut(Source->shortcut());
-    if (Item->text().isEmpty())
+    if (*Caption != Source->text()) {
+      *Caption = Source->text();
       Item->setText(Source->text());
+    }
   };
   Sync();
   QObject::connect(Source, &QAction::changed, Item, Sync);

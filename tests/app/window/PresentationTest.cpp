@@ -71,8 +71,14 @@ TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
   EXPECT_NE(German.FileMenu, English.FileMenu);
   EXPECT_NE(German.OpenHint, English.OpenHint);
   EXPECT_EQ(W->FFontCharset, 0);
+  // The menu items and buttons of the action pack's commands take its captions.
+  const std::string GermanUndo = W.Actions->mvActionUndo1->text().toStdString();
+  EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), GermanUndo);
+  EXPECT_EQ(W.Find<QToolButton>("btnUndo")->text().toStdString(), GermanUndo);
   ChooseLanguage(W, "English (US)");
   EXPECT_EQ(Shown(W), English);
+  EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), "&Undo");
+  EXPECT_NE(GermanUndo, "&Undo");
 }
 
 TEST(Presentation, EachLanguageSetsItsCharacterSet) {
