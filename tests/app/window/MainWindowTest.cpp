@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -55,6 +56,29 @@ TEST(MainWindow, StartedOnADocumentShowsItUnmodifiedTenPixelsFurther) {
   EXPECT_EQ(W->PanelModifiedGlyph, 2);
   EXPECT_EQ(W->pos(), Bare + QPoint(10, 10));
   EXPECT_EQ(W.Asked, 0) << "the command line opens without the Open window";
+}
+
+TEST(MainWindow, NewDocumentsTakeTheDefaultFontAndSize) {
+  struct TCase {
+    const char* Font;
+    const char* Size;
+    int Points;
+  };
+  const TCase Cases[] = {
+      {"Liberation Serif", "14", 14}, {"Liberation Mono", "big", 10}, {"Arial", "", 10}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Font);
+    TWindowHome Home;
+    TWindow W;
+    W->defFont->setText(Case.Font);
+    W->defSize->setText(Case.Size);
+    W->btnNew->click();
+    const TFontInfo& Font = *W->MVStyle1.TextStyles().Items(0);
+    EXPECT_EQ(Font.FontName(), Case.Font);
+    EXPECT_EQ(Font.Size(), Case.Points);
+    EXPECT_EQ(W->cbHeaderFont->currentText().toStdString(), Case.Font)
+        << "the new document's header font";
+  }
 }
 
 TEST(MainWindow, TypingShowsModifiedAndEnablesSave) {

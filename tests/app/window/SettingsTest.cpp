@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -250,6 +251,36 @@ TEST(Settings, WithoutASettingsFolderTheRunKeepsNothingAndSaysSoOnce) {
   EXPECT_NE(AtStart.find("settings"), std::string::npos) << AtStart;
   EXPECT_EQ(OurLines(AtClose), 0) << AtClose;
   EXPECT_EQ(ReadFileBytes(Home.Home.File("config")), "not a folder");
+}
+
+TEST(Settings, AWatermarkPictureThatCannotBeLoadedClearsTheSetting) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    const char* Content;  // none: the file is not there
+    bool Kept;
+  };
+  const TCase Cases[] = {
+      {"a picture", "mark.png", nullptr, true},
+      {"a file that is no picture", "mark.txt", "not a picture", false},
+      {"a file that is not there", "gone.png", nullptr, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TWindowHome Home;
+    const std::string File = Home.Home.File(Case.File);
+    if (Case.Content != nullptr)
+      WriteFileBytes(File, Case.Content);
+    else if (std::string(Case.File) == "mark.png")
+      QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(File), "PNG");
+    WriteIni(Home, "[Options]\nWatermarkImage=" + File + "\n");
+    {
+      TWindow W;
+      EXPECT_EQ(W->FWatermarkImageFile, Case.Kept ? File : "");
+    }
+    EXPECT_EQ(TMemIniFile(Home.IniFile()).ReadString("Options", "WatermarkImage", "?"),
+              Case.Kept ? File : "");
+  }
 }
 
 TEST(Settings, WindowPlaceIsRestored) {
