@@ -163,6 +163,27 @@ TEST(Commands, FontBoxesApplyOnEnterAndBeepAtWhatTheyCannotApply) {
   }
 }
 
+TEST(Commands, FontButtonsRunTheirCommandByTag) {
+  struct TCase {
+    const char* Button;
+    int Tag;
+    int Size;
+  };
+  const TCase Cases[] = {{"btnFontGrow", 1, 13}, {"btnFontShrink", 2, 11}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Button);
+    TWindowHome Home;
+    TWindow W;
+    W.Type("Sized text");
+    W->MVStyle1.TextStyles().Items(W.Editor().EditData().GetItemStyleNo(0))->SetSize(12);
+    W.Editor().SelectAll();
+    auto* Button = W.Find<QToolButton>(Case.Button);
+    EXPECT_EQ(Button->property("Tag").toInt(), Case.Tag);
+    Click(Button);
+    EXPECT_EQ(FirstFont(W).Size(), Case.Size);
+  }
+}
+
 TEST(Commands, FontBoxesShowTheCaretStyle) {
   TWindowHome Home;
   TWindow W;
