@@ -556,7 +556,10 @@ bool TCustomMarrowView::LoadMVFFromStream(TStream& Stream) {
   TSpellingPause Pause(*this);
   TColor Color = FColor;
   TMVLayoutInfo Layout;
+  FMVData->DocProperties();  // what the file does not give stays as it is
+  FMVData->DocParameters();
   const bool Result = mvx::LoadMVFFromStream(*FMVData, Stream, Color, &Layout, FBackground.get());
+  FMVData->TakeDocumentExtras();
   if (Layout.Loaded)
     ApplyLayoutInfo(Layout);
   FColor = Color;
@@ -567,7 +570,10 @@ bool TCustomMarrowView::LoadMVF(const std::string& FileName) {
   TSpellingPause Pause(*this);
   TColor Color = FColor;
   TMVLayoutInfo Layout;
+  FMVData->DocProperties();
+  FMVData->DocParameters();
   const bool Result = mvx::LoadMVFFromFile(*FMVData, FileName, Color, &Layout, FBackground.get());
+  FMVData->TakeDocumentExtras();
   if (Layout.Loaded)
     ApplyLayoutInfo(Layout);
   FColor = Color;

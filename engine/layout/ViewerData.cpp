@@ -7,7 +7,9 @@
 #include "engine/model/ControlItem.h"
 #include "engine/model/FormatSupport.h"
 #include "engine/model/ItemOutput.h"
+#include "engine/model/DocParameters.h"
 #include "engine/model/MVStyle.h"
+#include "platform/StringList.h"
 #include "platform/graphics/Graphic.h"
 
 TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
@@ -579,6 +581,31 @@ std::string TMarrowViewMVData::SaveHTMLExtra(TMVHTMLSaveArea Area, bool CSSVersi
 
 TStringList* TMarrowViewMVData::GetDocProperties() {
   return IsMainDocument() ? &FMarrowView.DocProperties() : nullptr;
+}
+
+std::vector<std::string>& TMarrowViewMVData::DocProperties() {
+  FExtraProperties.clear();
+  if (TStringList* List = GetDocProperties())
+    for (int32_t I = 0; I < List->Count(); ++I)
+      FExtraProperties.push_back(List->Strings(I));
+  return FExtraProperties;
+}
+
+std::vector<std::string>& TMarrowViewMVData::DocParameters() {
+  const TMVDocParameters* Parameters = GetDocParameters(false);
+  FExtraParameters = Parameters != nullptr ? Parameters->GetMVFLines() : std::vector<std::string>();
+  return FExtraParameters;
+}
+
+void TMarrowViewMVData::TakeDocumentExtras() {
+  if (TStringList* List = GetDocProperties()) {
+    List->Clear();
+    for (const std::string& Line : FExtraProperties)
+      List->Add(Line);
+  }
+  if (!FExtraParameters.empty())
+    if (TMVDocParameters* Parameters = GetDocParameters(true))
+      Parameters->LoadFromMVFLines(FExtraParameters);
 }
 
 TMVDocParameters* TMarrowViewMVData::GetDocParameters(bool AllowCreate) {

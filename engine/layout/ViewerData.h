@@ -12,13 +12,14 @@
 #include "engine/layout/ControlData.h"
 #include "engine/layout/FormattedData.h"
 #include "engine/layout/SmartPopup.h"
+#include "engine/model/StandaloneMVData.h"
 
 class TCustomMarrowView;
 
 // Created by its viewer (GetDataClass) and destroyed by it; it borrows the viewer for its whole
 // life. The control-data layer below it gives the viewer item focus, Tab navigation and the
 // buffered paint.
-class TMarrowViewMVData : public virtual TMVControlData {
+class TMarrowViewMVData : public virtual TMVControlData, public IMVFDocumentExtras {
 public:
   explicit TMarrowViewMVData(TCustomMarrowView& Owner);
   ~TMarrowViewMVData() override;
@@ -155,6 +156,14 @@ public:
   // The viewer's page setup (a cell editor's: that of the control holding its table); none
   // while it has none unless AllowCreate.
   TMVDocParameters* GetDocParameters(bool AllowCreate) override;
+  // The native format's document-wide lines: the viewer's DocProperties and the lines of its
+  // page setup, taken from the viewer when asked. The reader stores into them; the viewer's
+  // native readers then hand what was read to the viewer (TakeDocumentExtras).
+  std::vector<std::string>& DocProperties() override;
+  std::vector<std::string>& DocParameters() override;
+  // A viewer's file holds the page-parameter record only when it has page parameters.
+  bool WritesEmptyParameters() const override { return false; }
+  void TakeDocumentExtras();
   // The viewer's NoteText ("?" unless set) with the main-document bit, else the root's.
   std::string GetNoteText() const override;
   // The places of the read maps: this document's own with the main-document bit, else the
@@ -245,6 +254,7 @@ private:
   bool IsMainDocument() const;
 
   TCustomMarrowView& FMarrowView;  // borrowed; the viewer owns this data
+  std::vector<std::string> FExtraProperties, FExtraParameters;
   TMVFReadMaps FMVFReadMaps;
   bool FUnassigningEditor = false;  // UnassignInplaceEditor is running
   TMVFontInfoCache* FFontInfoCache = nullptr;     // the newest of FOwnCaches, or none

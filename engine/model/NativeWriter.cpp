@@ -121,6 +121,7 @@ void TMVFWriter::WriteExtras() {
     }
   }
   const auto& Parameters = Extras->DocParameters();
+  if (Parameters.empty() && !Extras->WritesEmptyParameters()) return;
   MVFWriteStringLine(FStream, Format("%d %d %d %d %d %d %d", {mvsDocProperty, int32_t(Parameters.size()), 0, 0, 0, 0,
                                                               int32_t(mvfxDocParameters)}));
   for (const std::string& P : Parameters) MVFWriteStringLine(FStream, MVFSingleLine(P));

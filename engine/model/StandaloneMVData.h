@@ -18,6 +18,8 @@ public:
   virtual std::vector<std::string>& DocProperties() = 0;
   // The page-parameter lines as stored; empty when the document has no page parameters.
   virtual std::vector<std::string>& DocParameters() = 0;
+  // Whether a document without page-parameter lines still gets their (empty) record.
+  virtual bool WritesEmptyParameters() const { return true; }
 };
 
 class TMVStandaloneData : public TCustomMVData, public IMVFDocumentExtras {

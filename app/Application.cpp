@@ -1,0 +1,65 @@
+#include "app/Application.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "engine/model/CustomMVData.h"
+#include "formats/Startup.h"
+#include "platform/Exception.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/pictures/GraphicFactory.h"
+
+// The form controls documents may hold (buttons, edits, check boxes, combo boxes, memos, OLE
+// containers) are installed where the build has them.
+#if __has_include("engine/layout/FormControl.h")
+#include "engine/layout/FormControl.h"
+#define MVX_APP_FORM_CONTROLS 1
+#endif
+
+namespace mvx::app {
+
+TMvxApplication::TMvxApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+
+bool TMvxApplication::notify(QObject* Receiver, QEvent* Event) {
+  return DeliverReportingFailure([&] { return QApplication::notify(Receiver, Event); });
+}
+
+bool DeliverReportingFailure(const std::function<bool()>& Deliver) {
+  try {
+    return Deliver();
+  } catch (...) {
+    // The event is lost; the program goes on.
+    std::fprintf(stderr, "mvx: %s\n", ExceptionReason(std::current_exception()).c_str());
+    return false;
+  }
+}
+
+std::string ExceptionReason(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& E) {
+    return E.Message();
+  } catch (const std::exception& E) {
+    return E.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName) {
+  return DefaultCreateGraphic(ClassName);
+}
+
+void RegisterApplicationClasses() {
+  mvx::RegisterEngineAndFormats();
+  // GIF and PNG pictures are registered picture classes from the start; HTML export keeps them.
+  RegisterHTMLGraphicClass("TGIFImage");
+  RegisterHTMLGraphicClass("TPNGObject");
+#ifdef MVX_APP_FORM_CONTROLS
+  mvx::InstallFormControls();
+#endif
+  SetCreateGraphicHook(&CreateGraphicOfClass);
+  mvx::SetBeepHook([] { QApplication::beep(); });
+}
+
+}  // namespace mvx::app

@@ -1,0 +1,268 @@
+// TForm1: the main window. It holds the editor and the panels around it (the ribbon on top,
+// the utilities on the right, the options below, the image manager on the left), the menus and
+// the status bar, and the state the whole shell shares: folders, the identity of the document in
+// hand and the mode flags. Its parts are split by concern: creation and settings
+// (MainWindowCreate.cpp), panels, skins and language (MainWindowPanels.cpp), status and
+// commands (MainWindowStatus.cpp), the document's identity and the open and save roads
+// (MainWindowDocument.cpp), the document properties (MainWindowDocProps.cpp).
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/DocProps.h"
+#include "app/shell/Folders.h"
+#include "app/shell/Settings.h"
+#include "engine/edit/MarrowViewEdit.h"
+#include "engine/model/MVStyle.h"
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+class QUrl;
+class QToolBar;
+class QToolButton;
+class TMVPrint;
+class TPrinter;
+class TQtControlHost;
+
+namespace mvx::app {
+
+class TBrowserPanel;
+class TCalculatorDialog;
+class TPanelSplitter;
+class TRollPanel;
+class TRuler;
+class TmvActionsResource;
+
+// The user data of the paragraph conversion that gives the selected paragraphs the ruler's
+// indents.
+inline constexpr int mvscRulerIndents = 100;
+
+// What the program hands the window at creation.
+struct TForm1Options {
+  // The command line after the program's name; the first one names the document to open.
+  std::vector<std::string> Arguments;
+  // The printer the page set-up and printing use (borrowed; none: the system's default, made
+  // when first needed).
+  TPrinter* Printer = nullptr;
+  // Called once, right after the first frame of the document has been painted.
+  std::function<void()> OnFirstDocumentFrame;
+};
+
+class TForm1 : public QMainWindow {
+public:
+  // Runs FormCreate: folders, settings, language. The action pack is borrowed.
+  TForm1(TmvActionsResource& Actions, TForm1Options Options = {});
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // --- The document's identity and state ---
+  void ShowModifiedState(bool Modified);
+  void SetCurrentFileName(const std::string& Name);
+  void ResetDocument();
+  void mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew, int FileFormat,
+                                       const std::string& FileName);
+  // Opens FFileToOpen (asking for a file first when FShowOpenWindow); a failure shows a box
+  // naming the file and the reason and keeps the document. True when a document was loaded.
+  bool Open1Click();
+  // Saves the document (asking for a name when it has none); true only when it was stored.
+  bool Save1Click();
+  void Exit1Click();
+
+  // --- Document properties ---
+  void SaveDocProps();
+  void LoadDocProps();
+
+  // --- Presentation ---
+  void LanguageComboBoxCloseUp();
+  void LocalizeCaptions();
+  void bsSkinComboBox1Change();
+  void Image1Click();
+  void Image2Click();
+  void Image3Click();
+  void Image4Click();
+  void Splitter1Moved();
+  void Splitter2Moved();
+  void Splitter3Moved();
+  void PgControlChange();
+  void UpdateCommandStates();
+  void MarrowViewEdit1CurTextStyleChanged();
+  void MarrowViewEdit1Select();
+  void MarrowViewEdit1Progress(TMVProgressStage Stage, int Percent);
+  // The font boxes: a name not in the list or a size that is no integer beeps and changes
+  // nothing.
+  void cmbFontChange();
+  void cmbFontSizeChange();
+  void btnFontClick(int Tag);
+  void bsSkinSpeedButton1Click();
+  void bsSkinSpeedButton29Click();
+  void RegisterFileTypesClick();
+  void HelpClick();
+
+  // The editor and its style sheet.
+  TMarrowViewEdit MarrowViewEdit1;
+  TMVStyle MVStyle1;
+  TmvActionsResource& Actions() const { return FActions; }
+  TMVPrint& Print() const;
+  TQtControlHost& EditorHost() const { return *FEditorHost; }
+  // Asks the folder of the "Select Folder" button (tests set it; default a folder dialog).
+  std::function<bool(const QString& Start, QString& Folder)> AskFolder;
+  // Opens the help page (tests set it; default the desktop's browser).
+  std::function<void(const QUrl& Page)> OpenHelpPage;
+  // Runs the calculator in place of its modal loop (tests set it): true confirms.
+  std::function<bool(TCalculatorDialog& Calculator)> CalculatorHook;
+
+  // --- Shared state ---
+  std::string FSettingsFolder, FWorkFolder, FDocumentFolder, FExtractFolder, FTempFolder;
+  bool FSettingsUsable = true;
+  std::string FFileToOpen;
+  bool FShowOpenWindow = true;
+  std::string FCurrentFileName;
+  std::string FSavedFileName;
+  std::string FDocumentName;
+  std::string FDocumentPath;
+  std::string FLastOpenFolder;
+  std::string FDocumentPassword;
+  std::string FWatermarkImageFile;
+  bool FDesignMode = false;
+  bool FUpdatingControls = false;
+  bool FSuspendCommandUpdate = false;
+  bool FAskPdfFileName = true;
+  bool FMailMergeAbort = false;
+  QColor FBarColor = QColor(230, 230, 230);
+  // The character set of the form's, hint and menu fonts (the language's).
+  int FFontCharset = 0;
+  // The settings as read at creation and as the controls hold them at close.
+  TShellSettings FSettings;
+  // The page header and footer information (texts, alignments, first-page flags).
+  TDocPropsState FHeaderFooter;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  // Creation (MainWindowCreate.cpp).
+  void CreateWidgets();
+  QWidget* CreateToolBars();
+  QWidget* CreatePropertiesPanel();
+  QWidget* CreateUtilitiesPanel();
+  QWidget* CreateOptionsPanel();
+  QWidget* CreateImageManagerPanel();
+  void CreateStatusBar();
+  void CreateMenus();
+  void ConnectEditor();
+  void PostSelect(bool CaretMoved);
+  void FormCreate();
+  void ReadSettings();
+  void WriteSettings();
+  bool FormCloseQuery();
+  void RestorePlacement();
+  void StorePlacement();
+  // The first show (MainWindowDocument.cpp): the command-line open or New, the printer's page.
+  void FormShow();
+  void TakePrinterPage();
+
+  // Panels (MainWindowPanels.cpp).
+  void SetArrow(QLabel* Arrow, const char* Direction, const QString& Hint);
+  void SetOptionsPanelHeight(int Height);
+  void SetUtilitiesPanelWidth(int Width);
+  void SetImageManagerWidth(int Width);
+  void SetPropertiesPanelHeight(int Height);
+  void SetBarColor(const QColor& Color);
+  bool LayoutTabActive() const;
+
+  // Commands (MainWindowStatus.cpp).
+  void StyleConversion(int32_t StyleNo, int32_t UserData, int32_t& NewStyleNo);
+  void ParaStyleConversion(int32_t StyleNo, int32_t UserData, int32_t& NewStyleNo);
+  void ApplyFontBoxes(bool Name);
+  void ShowError(const std::string& Text);
+  void MarrowViewEdit1Change();
+  void ApplyPageMarginUnits();
+  void ApplyRulerIndents();
+  void RefreshRuler();
+  // The default format's extension (".mvc" for the default "*.mvc").
+  std::string DefaultExtension() const;
+
+  TmvActionsResource& FActions;
+  TForm1Options FOptions;
+  std::unique_ptr<TQtControlHost> FEditorHost;
+  std::unique_ptr<TPrinter> FOwnPrinter;
+  std::unique_ptr<TMVPrint> FPrint;
+  TShellFolders FFolders;
+  bool FShown = false;
+  bool FFirstFrameReported = false;
+  bool FClosing = false;
+  bool FSelectPosted = false;
+  bool FCaretMovePosted = false;
+  int FRulerLeft = 0, FRulerRight = 0, FRulerFirst = 0;  // the indents the ruler was dragged to
+
+public:
+  // --- Components, each named as on the form (tests find them by objectName) ---
+  // Tool bars and their docks.
+  std::vector<QWidget*> FDocks;
+  std::vector<QToolBar*> FToolBars;
+  QToolButton *btnNew = nullptr, *btnOpen = nullptr, *btnSave = nullptr, *btnSaveAs = nullptr,
+              *btnPDF = nullptr, *btnPrint = nullptr, *btnQuickPrint = nullptr,
+              *btnPdfPreview = nullptr;
+  // Panels and their arrows.
+  QWidget *bsSkinPanel1 = nullptr, *bsSkinPanel3 = nullptr, *bsSkinPanel4 = nullptr,
+          *bsSkinPanel5 = nullptr, *bsSkinPanel8 = nullptr;
+  QLabel *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr;
+  TPanelSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr;
+  QTabWidget* PgControl = nullptr;
+  QTabWidget* OptionsPages = nullptr;
+  TRuler* Ruler = nullptr;
+  // Home tab.
+  QComboBox *cmbFont = nullptr, *cmbFontSize = nullptr;
+  QToolButton *btnSuper = nullptr, *btnSub = nullptr, *btnIncIndent = nullptr,
+              *btnDecIndent = nullptr;
+  // Table tab.
+  QCheckBox* cbHRule = nullptr;
+  QSpinBox *spinRuleWidth = nullptr, *spinCellSpace = nullptr, *spinCellPad = nullptr;
+  QToolButton* btnRuleColor = nullptr;
+  // Layout tab.
+  QSpinBox *spinLeft = nullptr, *spinTop = nullptr, *spinRight = nullptr, *spinBottom = nullptr;
+  QComboBox *PageSizeCombo = nullptr, *cbOrientation = nullptr;
+  QLabel* Image5 = nullptr;
+  QLineEdit *edHeader = nullptr, *edFooter = nullptr;
+  QComboBox *cbHeaderAlign = nullptr, *cbFooterAlign = nullptr, *cbHeaderFont = nullptr,
+            *cbFooterFont = nullptr;
+  QCheckBox *cbHOnFirstPage = nullptr, *cbFOnFirstPage = nullptr;
+  QComboBox *HPrintTypeGroup = nullptr, *FPrintTypeGroup = nullptr;
+  // Utilities.
+  TRollPanel *bsSkinExPanel10 = nullptr, *bsSkinExPanel6 = nullptr;
+  TBrowserPanel* BrowserPanel = nullptr;
+  // Options panel.
+  QComboBox *PageModeBox = nullptr, *FontEmbedBox = nullptr, *rgPageLayout = nullptr;
+  QCheckBox *AutoLaunch = nullptr, *AutoSizeTF = nullptr;
+  QLineEdit *Author = nullptr, *Subject = nullptr, *PdfTitle = nullptr, *WaterMarkText = nullptr;
+  QComboBox *LanguageComboBox = nullptr, *bsSkinComboBox1 = nullptr, *DefFormat = nullptr,
+            *DisplayFormat = nullptr;
+  QLineEdit *defSize = nullptr, *defFont = nullptr;
+  QLabel* DefSaveToLabel = nullptr;
+  // Status bar.
+  QLabel *PanelModified = nullptr, *InfoPanel = nullptr, *WordCountPanel = nullptr;
+  QProgressBar* bsSkinGauge1 = nullptr;
+  // The glyph index each status panel shows (the file type, the design mode).
+  int PanelModifiedGlyph = -1;
+  int InfoPanelGlyph = -1;
+};
+
+}  // namespace mvx::app

@@ -1,0 +1,1094 @@
+// The main window's creation: its components in their panels, its menus, the settings read at
+// creation and written at close, and the window's place.
+#include "app/MainWindow.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/PanelWidgets.h"
+#include "app/actions/ActionsResource.h"
+#include "app/ui/BrowserPanel.h"
+#include "app/ui/Languages.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/Ruler.h"
+#include "app/ui/Skins.h"
+#include "engine/layout/PrintComponent.h"
+#include "platform/IniFile.h"
+#include "platform/controls/QtHost.h"
+#include "platform/printing/Printer.h"
+
+namespace mvx::app {
+
+namespace {
+
+// A label that acts on a click: the panels' arrows.
+class TArrowLabel : public QLabel {
+public:
+  TArrowLabel(const char* Name, QWidget* Parent) : QLabel(Parent) {
+    setObjectName(Name);
+    setFixedSize(14, 14);
+    setAlignment(Qt::AlignCenter);
+    setCursor(Qt::PointingHandCursor);
+  }
+  std::function<void()> Clicked;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* Event) override {
+    QLabel::mouseReleaseEvent(Event);
+    if (Clicked)
+      Clicked();
+  }
+};
+
+template <class T> T* Named(T* Widget, const char* Name) {
+  Widget->setObjectName(Name);
+  return Widget;
+}
+
+QLabel* NamedLabel(const char* Name, const QString& Text, QWidget* Parent) {
+  return Named(new QLabel(Text, Parent), Name);
+}
+
+QToolButton* NamedButton(const char* Name, const QString& Text, QWidget* Parent) {
+  auto* Button = Named(new QToolButton(Parent), Name);
+  Button->setText(Text);
+  Button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return Button;
+}
+
+// A button or menu item that carries out Source and follows its enabled and checked state.
+// (The action pack's actions are not placed in the window themselves, so each shortcut belongs
+// to one menu item only.)
+void FollowAction(QToolButton* Button, QAction* Source) {
+  // The action's caption and hint, in the current language, when the action gets new ones (the
+  // window may give the button its own afterwards).
+  auto Caption = std::make_shared<QString>();
+  auto Sync = [Button, Source, Caption] {
+    Button->setEnabled(Source->isEnabled());
+    Button->setCheckable(Source->isCheckable());
+    if (Source->isCheckable())
+      Button->setChecked(Source->isChecked());
+    if (*Caption != Source->text() + '|' + Source->toolTip()) {
+      *Caption = Source->text() + '|' + Source->toolTip();
+      Button->setText(Source->text());
+      Button->setToolTip(Source->toolTip());
+    }
+  };
+  Sync();
+  QObject::connect(Source, &QAction::changed, Button, Sync);
+  QObject::connect(Button, &QToolButton::clicked, Source, [Source] { Source->trigger(); });
+}
+
+void FollowAction(QAction* Item, QAction* Source) {
+  auto Caption = std::make_shared<QString>();
+  auto Sync = [Item, Source, Caption] {
+    Item->setEnabled(Source->isEnabled());
+    Item->setCheckable(Source->isCheckable());
+    if (Source->isCheckable())
+      Item->setChecked(Source->isChecked());
+    Item->setShortcut(Source->shortcut());
+    if (*Caption != Source->text()) {
+      *Caption = Source->text();
+      Item->setText(Source->text());
+    }
+  };
+  Sync();
+  QObject::connect(Source, &QAction::changed, Item, Sync);
+  QObject::connect(Item, &QAction::triggered, Source, [Source] { Source->trigger(); });
+}
+
+QSpinBox* NamedSpin(const char* Name, int Max, QWidget* Parent) {
+  auto* Spin = Named(new QSpinBox(Parent), Name);
+  Spin->setRange(0, Max);
+  return Spin;
+}
+
+QComboBox* NamedList(const char* Name, const QStringList& Items, QWidget* Parent) {
+  auto* Box = Named(new QComboBox(Parent), Name);
+  Box->addItems(Items);
+  return Box;
+}
+
+}  // namespace
+
+TForm1::TForm1(TmvActionsResource& Actions, TForm1Options Options)
+    : FActions(Actions), FOptions(std::move(Options)) {
+  setObjectName("Form1");
+  setWindowTitle("MVX");
+  resize(1000, 700);
+  if (FOptions.Printer == nullptr) {
+    FOwnPrinter = std::make_unique<TMVQtPrinter>();
+    FOptions.Printer = FOwnPrinter.get();
+  }
+  FPrint = std::make_unique<TMVPrint>(*FOptions.Printer);
+  MarrowViewEdit1.SetStyle(&MVStyle1);
+  CreateWidgets();
+  CreateMenus();
+  ConnectEditor();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  // The editor goes before its window; its events point into this window.
+  MarrowViewEdit1.OnChange = nullptr;
+  MarrowViewEdit1.OnSelect = nullptr;
+  MarrowViewEdit1.OnCaretMove = nullptr;
+  MarrowViewEdit1.OnCurTextStyleChanged = nullptr;
+  MarrowViewEdit1.OnProgress = nullptr;
+  FActions.OnDocumentFileChange = nullptr;
+  FActions.SetEditor(nullptr);
+  FEditorHost.reset();
+  RemoveWorkFolder(FFolders);
+}
+
+TMVPrint& TForm1::Print() const {
+  return *FPrint;
+}
+
+// --- Components ----------------------------------------------------------------------------
+
+void TForm1::CreateWidgets() {
+  auto* Central = new QWidget(this);
+  Central->setObjectName("ClientArea");
+  setCentralWidget(Central);
+  auto* Column = new QVBoxLayout(Central);
+  Column->setContentsMargins(0, 0, 0, 0);
+  Column->setSpacing(0);
+  Column->addWidget(CreateToolBars());
+  Column->addWidget(CreatePropertiesPanel());
+
+  auto* Middle = new QWidget(Central);
+  Middle->setObjectName("MiddleArea");
+  auto* Row = new QHBoxLayout(Middle);
+  Row->setContentsMargins(0, 0, 0, 0);
+  Row->setSpacing(0);
+  Row->addWidget(CreateImageManagerPanel());
+  Splitter2 = Named(new TPanelSplitter(bsSkinPanel4, TPanelSplitter::spLeft, Middle), "Splitter2");
+  Splitter2->Moved = [this] { Splitter2Moved(); };
+  Row->addWidget(Splitter2);
+
+  auto* EditorColumn = new QWidget(Middle);
+  auto* EditorLayout = new QVBoxLayout(EditorColumn);
+  EditorLayout->setContentsMargins(0, 0, 0, 0);
+  EditorLayout->setSpacing(0);
+  Ruler = Named(new TRuler(EditorColumn), "Ruler");
+  EditorLayout->addWidget(Ruler);
+  MarrowViewEdit1.SetBounds(0, 0, 600, 400);
+  FEditorHost = std::make_unique<TQtControlHost>(MarrowViewEdit1, EditorColumn);
+  FEditorHost->Widget().setObjectName("MarrowViewEdit1");
+  FEditorHost->Viewport().installEventFilter(this);
+  EditorLayout->addWidget(&FEditorHost->Widget(), 1);
+  Row->addWidget(EditorColumn, 1);
+
+  Splitter1 = Named(new TPanelSplitter(nullptr, TPanelSplitter::spRight, Middle), "Splitter1");
+  Row->addWidget(Splitter1);
+  Row->addWidget(CreateUtilitiesPanel());
+  Splitter1->SetTarget(bsSkinPanel1);
+  Splitter1->Moved = [this] { Splitter1Moved(); };
+  Column->addWidget(Middle, 1);
+
+  Splitter3 = Named(new TPanelSplitter(nullptr, TPanelSplitter::spBottom, Central), "Splitter3");
+  Column->addWidget(Splitter3);
+  Column->addWidget(CreateOptionsPanel());
+  CreateStatusBar();
+}
+
+QWidget* TForm1::CreateToolBars() {
+  // Four docks: the first holds the file and edit bars above the ribbon; the others stand in
+  // the utilities, options and image-manager panels.
+  auto* Dock = Named(new QWidget(this), "dxBarDockControl1");
+  Dock->setAutoFillBackground(true);
+  auto* Row = new QHBoxLayout(Dock);
+  Row->setContentsMargins(0, 0, 0, 0);
+  Row->setSpacing(0);
+  FDocks.push_back(Dock);
+
+  auto* FileBar = Named(new QToolBar(Dock), "dxBarManager1Bar1");
+  btnNew = NamedButton("btnNew", "New", FileBar);
+  btnOpen = NamedButton("btnOpen", "Open", FileBar);
+  btnSave = NamedButton("btnSave", "Save", FileBar);
+  btnSaveAs = NamedButton("btnSaveAs", "Save As", FileBar);
+  btnPDF = NamedButton("btnPDF", "PDF", FileBar);
+  btnPrint = NamedButton("btnPrint", "Print", FileBar);
+  btnQuickPrint = NamedButton("btnQuickPrint", "Quick Print", FileBar);
+  btnPdfPreview = NamedButton("btnPdfPreview", "PDF Preview", FileBar);
+  for (QToolButton* Button :
+       {btnNew, btnOpen, btnSave, btnSaveAs, btnPDF, btnPrint, btnQuickPrint, btnPdfPreview})
+    FileBar->addWidget(Button);
+  connect(btnNew, &QToolButton::clicked, this, [this] { FActions.New(); });
+  connect(btnOpen, &QToolButton::clicked, this, [this] {
+    FShowOpenWindow = true;
+    Open1Click();
+  });
+  connect(btnSave, &QToolButton::clicked, this, [this] { Save1Click(); });
+  connect(btnSaveAs, &QToolButton::clicked, this, [this] { FActions.mvActionSaveAs1->trigger(); });
+  FollowAction(btnPrint, FActions.mvActionPrint1);
+  FollowAction(btnQuickPrint, FActions.mvActionQuickPrint1);
+  // The PDF export and its preview come with their own windows.
+  for (QToolButton* Later : {btnPDF, btnPdfPreview}) {
+    Later->setEnabled(false);
+    Later->setProperty("LaterIssue", true);
+  }
+  Row->addWidget(FileBar);
+  FToolBars.push_back(FileBar);
+
+  auto* EditBar = Named(new QToolBar(Dock), "dxBarManager1Bar2");
+  const std::pair<const char*, QAction*> EditButtons[] = {
+      {"btnUndo", FActions.mvActionUndo1},   {"btnRedo", FActions.mvActionRedo1},
+      {"btnCut", FActions.mvActionCut1},     {"btnCopy", FActions.mvActionCopy1},
+      {"btnPaste", FActions.mvActionPaste1}, {"btnFind", FActions.mvActionFind1}};
+  for (const auto& [Name, Source] : EditButtons) {
+    auto* Button = NamedButton(Name, Source->text(), EditBar);
+    FollowAction(Button, Source);
+    EditBar->addWidget(Button);
+  }
+  Row->addWidget(EditBar);
+  Row->addStretch(1);
+  FToolBars.push_back(EditBar);
+  return Dock;
+}
+
+QWidget* TForm1::CreatePropertiesPanel() {
+  bsSkinPanel3 = Named(new QWidget(this), "bsSkinPanel3");
+  auto* Layout = new QHBoxLayout(bsSkinPanel3);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* Arrow = new TArrowLabel("Image4", bsSkinPanel3);
+  Arrow->Clicked = [this] { Image4Click(); };
+  Image4 = Arrow;
+  Layout->addWidget(Image4, 0, Qt::AlignTop);
+  PgControl = Named(new QTabWidget(bsSkinPanel3), "PgControl");
+  Layout->addWidget(PgControl, 1);
+
+  // Home: fonts, styles, paragraphs.
+  auto* Home = Named(new QWidget(PgControl), "TabHome");
+  auto* HomeGrid = new QGridLayout(Home);
+  auto* FormatDock = Named(new QWidget(Home), "dxBarDockControl2");
+  FormatDock->setAutoFillBackground(true);
+  FDocks.push_back(FormatDock);
+  auto* FormatDockRow = new QHBoxLayout(FormatDock);
+  FormatDockRow->setContentsMargins(0, 0, 0, 0);
+  auto* FormatBar = Named(new QToolBar(FormatDock), "dxBarManager1Bar3");
+  FormatDockRow->addWidget(FormatBar);
+  FToolBars.push_back(FormatBar);
+  HomeGrid->addWidget(NamedLabel("LblFont", "Font", Home), 0, 0);
+  cmbFont = Named(new QComboBox(Home), "cmbFont");
+  cmbFont->setEditable(true);
+  cmbFont->setInsertPolicy(QComboBox::NoInsert);
+  cmbFont->setMinimumWidth(160);
+  cmbFont->addItems(QFontDatabase::families());
+  cmbFont->installEventFilter(this);
+  cmbFont->lineEdit()->installEventFilter(this);
+  HomeGrid->addWidget(cmbFont, 0, 1);
+  cmbFontSize = Named(new QComboBox(Home), "cmbFontSize");
+  cmbFontSize->setEditable(true);
+  cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+  for (int Size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+    cmbFontSize->addItem(QString::number(Size));
+  cmbFontSize->installEventFilter(this);
+  cmbFontSize->lineEdit()->installEventFilter(this);
+  HomeGrid->addWidget(cmbFontSize, 0, 2);
+  connect(cmbFont, &QComboBox::activated, this, [this] { ApplyFontBoxes(true); });
+  connect(cmbFontSize, &QComboBox::activated, this, [this] { ApplyFontBoxes(false); });
+
+  struct TFontButton {
+    const char* Name;
+    const char* Text;
+    int Tag;
+  };
+  for (const TFontButton& B :
+       {TFontButton{"btnFont", "Font...", 0}, TFontButton{"btnFontGrow", "A+", 1},
+        TFontButton{"btnFontShrink", "A-", 2}}) {
+    auto* Button = NamedButton(B.Name, B.Text, FormatBar);
+    Button->setProperty("Tag", B.Tag);
+    connect(Button, &QToolButton::clicked, this, [this, Tag = B.Tag] { btnFontClick(Tag); });
+    FormatBar->addWidget(Button);
+  }
+  const std::pair<const char*, QAction*> FormatButtons[] = {
+      {"btnBold", FActions.mvActionBold1},
+      {"btnItalic", FActions.mvActionItalic1},
+      {"btnUnderline", FActions.mvActionUnderline1},
+      {"btnAlignLeft", FActions.mvActionAlignLeft1},
+      {"btnAlignCenter", FActions.mvActionAlignCenter1},
+      {"btnAlignRight", FActions.mvActionAlignRight1},
+      {"btnJustify", FActions.mvActionJustify1},
+      {"btnBullets", FActions.mvActionBullets1},
+      {"btnNumbering", FActions.mvActionNumbering1}};
+  for (const auto& [Name, Source] : FormatButtons) {
+    auto* Button = NamedButton(Name, Source->text(), FormatBar);
+    FollowAction(Button, Source);
+    FormatBar->addWidget(Button);
+  }
+  btnSuper = NamedButton("btnSuper", "x\u00b2", FormatBar);
+  btnSub = NamedButton("btnSub", "x\u2082", FormatBar);
+  btnIncIndent = NamedButton("btnIncIndent", "Indent +", FormatBar);
+  btnDecIndent = NamedButton("btnDecIndent", "Indent -", FormatBar);
+  btnSuper->setCheckable(true);
+  btnSub->setCheckable(true);
+  for (QToolButton* Button : {btnSuper, btnSub, btnIncIndent, btnDecIndent})
+    FormatBar->addWidget(Button);
+  connect(btnSuper, &QToolButton::clicked, this, [this] {
+    MarrowViewEdit1.ApplyStyleConversion(10);
+    MarrowViewEdit1CurTextStyleChanged();
+  });
+  connect(btnSub, &QToolButton::clicked, this, [this] {
+    MarrowViewEdit1.ApplyStyleConversion(9);
+    MarrowViewEdit1CurTextStyleChanged();
+  });
+  connect(btnIncIndent, &QToolButton::clicked, this,
+          [this] { MarrowViewEdit1.ApplyParaStyleConversion(2); });
+  connect(btnDecIndent, &QToolButton::clicked, this,
+          [this] { MarrowViewEdit1.ApplyParaStyleConversion(3); });
+  HomeGrid->addWidget(FormatDock, 1, 0, 1, 4);
+  HomeGrid->addWidget(NamedLabel("LblParagraph", "Paragraph", Home), 2, 0);
+  HomeGrid->addWidget(NamedLabel("LblStyles", "Styles >", Home), 2, 1);
+  HomeGrid->setColumnStretch(3, 1);
+  PgControl->addTab(Home, "Home");
+
+  // Insert: pictures, links, files, lines, breaks.
+  auto* Insert = Named(new QWidget(PgControl), "TabInsert");
+  auto* InsertGrid = new QGridLayout(Insert);
+  auto* InsertDock = Named(new QWidget(Insert), "dxBarDockControl3");
+  InsertDock->setAutoFillBackground(true);
+  FDocks.push_back(InsertDock);
+  auto* InsertDockRow = new QHBoxLayout(InsertDock);
+  InsertDockRow->setContentsMargins(0, 0, 0, 0);
+  auto* InsertBar = Named(new QToolBar(InsertDock), "dxBarManager1Bar4");
+  InsertDockRow->addWidget(InsertBar);
+  FToolBars.push_back(InsertBar);
+  const std::pair<const char*, QAction*> InsertButtons[] = {
+      {"InsPictureBtn", FActions.mvActionInsertPicture1},
+      {"InsHyperBtn", FActions.mvActionInsertHyperlink1},
+      {"btnInsFile", FActions.mvActionInsertFile1},
+      {"btnInsHLine", FActions.mvActionInsertHLine1},
+      {"btnInsTable", FActions.mvActionInsertTable1}};
+  for (const auto& [Name, Source] : InsertButtons) {
+    auto* Button = NamedButton(Name, Source->text(), InsertBar);
+    FollowAction(Button, Source);
+    InsertBar->addWidget(Button);
+  }
+  auto* PageBreak = NamedButton("btnPageBreak", "Page Break", InsertBar);
+  connect(PageBreak, &QToolButton::clicked, this, [this] { MarrowViewEdit1.InsertPageBreak(); });
+  InsertBar->addWidget(PageBreak);
+  // Fields, bookmarks and the table of contents run when their commands are built; until then
+  // the buttons stand here and only their states change.
+  for (const char* Name : {"btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
+                           "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2"})
+    InsertBar->addWidget(NamedButton(Name, QString(Name).mid(3), InsertBar));
+  InsertGrid->addWidget(InsertDock, 0, 0, 1, 6);
+  InsertGrid->addWidget(NamedLabel("LblHLine", "Horizontal Line", Insert), 1, 0);
+  InsertGrid->addWidget(NamedButton("btnHBreak", "Color", Insert), 1, 1);
+  InsertGrid->addWidget(NamedLabel("lblBreakWidth", "Width:", Insert), 1, 2);
+  InsertGrid->addWidget(NamedButton("btnHOk", "Insert", Insert), 1, 3);
+  InsertGrid->addWidget(NamedLabel("LblBookmark", "Bookmark", Insert), 2, 0);
+  auto* BookmarkName = Named(new QLineEdit(Insert), "edBookmark");
+  InsertGrid->addWidget(BookmarkName, 2, 1);
+  InsertGrid->addWidget(NamedButton("btnAddBookmark", "Add", Insert), 2, 2);
+  InsertGrid->addWidget(NamedButton("btnDeleteBookmark", "Delete", Insert), 2, 3);
+  InsertGrid->addWidget(NamedButton("btnEditBookmark", "Bookmarks", Insert), 2, 4);
+  InsertGrid->setColumnStretch(5, 1);
+  PgControl->addTab(Insert, "Insert");
+
+  // Table: the table-wide commands and the caret table's rule, spacing and padding.
+  auto* Table = Named(new QWidget(PgControl), "TabTable");
+  auto* TableGrid = new QGridLayout(Table);
+  TableGrid->addWidget(NamedLabel("LblTable", "Table", Table), 0, 0);
+  const std::pair<const char*, QAction*> TableButtons[] = {
+      {"btnTableInsert", FActions.mvActionInsertTable1},
+      {"btnTableProperties", FActions.mvActionTableProperties1},
+      {"btnInsertColumn", FActions.mvActionInsertColumn1}};
+  int Column = 1;
+  for (const auto& [Name, Source] : TableButtons) {
+    auto* Button = NamedButton(Name, Source->text(), Table);
+    FollowAction(Button, Source);
+    TableGrid->addWidget(Button, 0, Column++);
+  }
+  for (const char* Name :
+       {"btnTableToText", "btnSplitTable", "btnSortAscending", "btnSortDescending"})
+    TableGrid->addWidget(NamedButton(Name, QString(Name).mid(3), Table), 0, Column++);
+  cbHRule = Named(new QCheckBox("Horizontal Rule", Table), "cbHRule");
+  spinRuleWidth = NamedSpin("spinRuleWidth", 100, Table);
+  btnRuleColor = NamedButton("btnRuleColor", "Color", Table);
+  spinCellSpace = NamedSpin("spinCellSpace", 100, Table);
+  spinCellPad = NamedSpin("spinCellPad", 100, Table);
+  TableGrid->addWidget(cbHRule, 1, 0);
+  TableGrid->addWidget(spinRuleWidth, 1, 1);
+  TableGrid->addWidget(btnRuleColor, 1, 2);
+  TableGrid->addWidget(NamedLabel("LblCellSpace", "Cell Spacing", Table), 1, 3);
+  TableGrid->addWidget(spinCellSpace, 1, 4);
+  TableGrid->addWidget(NamedLabel("LblCellPad", "Cell Padding", Table), 1, 5);
+  TableGrid->addWidget(spinCellPad, 1, 6);
+  TableGrid->setColumnStretch(8, 1);
+  PgControl->addTab(Table, "Table");
+
+  // Layout: margins, page size and orientation, header and footer.
+  auto* Page = Named(new QWidget(PgControl), "TabLayout");
+  auto* PageGrid = new QGridLayout(Page);
+  PageGrid->setVerticalSpacing(2);
+  PageGrid->addWidget(NamedLabel("lblInches", "Margins (inches)", Page), 0, 0, 1, 2);
+  spinLeft = NamedSpin("spinLeft", 500, Page);
+  spinTop = NamedSpin("spinTop", 500, Page);
+  spinRight = NamedSpin("spinRight", 500, Page);
+  spinBottom = NamedSpin("spinBottom", 500, Page);
+  PageGrid->addWidget(NamedLabel("lblLeft", "Left", Page), 1, 0);
+  PageGrid->addWidget(spinLeft, 1, 1);
+  PageGrid->addWidget(NamedLabel("lblTop", "Top", Page), 2, 0);
+  PageGrid->addWidget(spinTop, 2, 1);
+  PageGrid->addWidget(NamedLabel("lblRight", "Right", Page), 3, 0);
+  PageGrid->addWidget(spinRight, 3, 1);
+  PageGrid->addWidget(NamedLabel("lblBottom", "Bottom", Page), 4, 0);
+  PageGrid->addWidget(spinBottom, 4, 1);
+  PageGrid->addWidget(Named(new QCheckBox("Mirror margins", Page), "cbMirror"), 5, 0, 1, 2);
+  PageGrid->addWidget(NamedLabel("LblPageSize", "Page Size", Page), 0, 2);
+  PageSizeCombo = Named(new QComboBox(Page), "PageSizeCombo");
+  PageGrid->addWidget(PageSizeCombo, 1, 2);
+  cbOrientation = NamedList("cbOrientation", {"Portrait", "Landscape"}, Page);
+  PageGrid->addWidget(cbOrientation, 2, 2);
+  Image5 = NamedLabel("Image5", "", Page);
+  Image5->setFixedSize(24, 24);
+  PageGrid->addWidget(Image5, 3, 2);
+  PageGrid->addWidget(NamedLabel("defHeaderLbl", "Header (Default)", Page), 0, 3);
+  edHeader = Named(new QLineEdit(Page), "edHeader");
+  cbHeaderAlign = NamedList("cbHeaderAlign", {"Left", "Right", "Center"}, Page);
+  cbHeaderFont = NamedList("cbHeaderFont", {}, Page);
+  cbHOnFirstPage = Named(new QCheckBox("Print on first page", Page), "cbHOnFirstPage");
+  HPrintTypeGroup = NamedList("HPrintTypeGroup", {"All pages", "Odd pages", "Even pages"}, Page);
+  PageGrid->addWidget(edHeader, 1, 3);
+  PageGrid->addWidget(cbHeaderAlign, 2, 3);
+  PageGrid->addWidget(cbHeaderFont, 3, 3);
+  PageGrid->addWidget(cbHOnFirstPage, 4, 3);
+  PageGrid->addWidget(HPrintTypeGroup, 5, 3);
+  PageGrid->addWidget(NamedLabel("defFooterLbl", "Footer (Default)", Page), 0, 4);
+  edFooter = Named(new QLineEdit(Page), "edFooter");
+  cbFooterAlign = NamedList("cbFooterAlign", {"Left", "Right", "Center"}, Page);
+  cbFooterFont = NamedList("cbFooterFont", {}, Page);
+  cbFOnFirstPage = Named(new QCheckBox("Print on first page", Page), "cbFOnFirstPage");
+  FPrintTypeGroup = NamedList("FPrintTypeGroup", {"All pages", "Odd pages", "Even pages"}, Page);
+  PageGrid->addWidget(edFooter, 1, 4);
+  PageGrid->addWidget(cbFooterAlign, 2, 4);
+  PageGrid->addWidget(cbFooterFont, 3, 4);
+  PageGrid->addWidget(cbFOnFirstPage, 4, 4);
+  PageGrid->addWidget(FPrintTypeGroup, 5, 4);
+  for (QComboBox* Fonts : {cbHeaderFont, cbFooterFont}) {
+    Fonts->setEditable(true);
+    Fonts->setInsertPolicy(QComboBox::NoInsert);
+    Fonts->addItems(QFontDatabase::families());
+  }
+  PageGrid->setColumnStretch(5, 1);
+  PgControl->addTab(Page, "Layout");
+
+  // The header and footer controls and the margins go into the document's property lines.
+  auto Changed = [this] {
+    if (FUpdatingControls)
+      return;
+    FHeaderFooter.HeaderText = edHeader->text().toStdString();
+    FHeaderFooter.FooterText = edFooter->text().toStdString();
+    FHeaderFooter.HeaderAlign = cbHeaderAlign->currentIndex();
+    FHeaderFooter.FooterAlign = cbFooterAlign->currentIndex();
+    FHeaderFooter.HeaderFP = cbHOnFirstPage->isChecked();
+    FHeaderFooter.FooterFP = cbFOnFirstPage->isChecked();
+    const bool Millimetres = DisplayFormat->currentIndex() == 1;
+    auto ToMM = [Millimetres](const QSpinBox* Spin) {
+      // Inches are shown in hundredths.
+      return Millimetres ? Spin->value() : int(std::lround(Spin->value() * 127.0 / 500.0));
+    };
+    FPrint->LeftMarginMM = ToMM(spinLeft);
+    FPrint->TopMarginMM = ToMM(spinTop);
+    FPrint->RightMarginMM = ToMM(spinRight);
+    FPrint->BottomMarginMM = ToMM(spinBottom);
+    SaveDocProps();
+  };
+  for (QLineEdit* Edit : {edHeader, edFooter})
+    connect(Edit, &QLineEdit::textEdited, this, Changed);
+  for (QComboBox* Box :
+       {cbHeaderAlign, cbFooterAlign, cbHeaderFont, cbFooterFont, HPrintTypeGroup, FPrintTypeGroup})
+    connect(Box, &QComboBox::currentIndexChanged, this, Changed);
+  for (QCheckBox* Box : {cbHOnFirstPage, cbFOnFirstPage})
+    connect(Box, &QCheckBox::toggled, this, Changed);
+  for (QSpinBox* Spin : {spinLeft, spinTop, spinRight, spinBottom})
+    connect(Spin, &QSpinBox::valueChanged, this, Changed);
+
+  connect(PgControl, &QTabWidget::currentChanged, this, [this] { PgControlChange(); });
+  return bsSkinPanel3;
+}
+
+QWidget* TForm1::CreateUtilitiesPanel() {
+  bsSkinPanel1 = Named(new QWidget(this), "bsSkinPanel1");
+  auto* Layout = new QVBoxLayout(bsSkinPanel1);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(2);
+  auto* Arrow = new TArrowLabel("Image1", bsSkinPanel1);
+  Arrow->Clicked = [this] { Image1Click(); };
+  Image1 = Arrow;
+  Layout->addWidget(Image1);
+
+  bsSkinExPanel10 = Named(new TRollPanel("Tools", bsSkinPanel1), "bsSkinExPanel10");
+  auto* ToolsDock = Named(new QWidget(&bsSkinExPanel10->Content()), "dxBarDockControl4");
+  ToolsDock->setAutoFillBackground(true);
+  FDocks.push_back(ToolsDock);
+  auto* ToolsDockRow = new QVBoxLayout(ToolsDock);
+  ToolsDockRow->setContentsMargins(0, 0, 0, 0);
+  auto* ToolsBar = Named(new QToolBar(ToolsDock), "dxBarManager1Bar5");
+  ToolsBar->setOrientation(Qt::Vertical);
+  ToolsDockRow->addWidget(ToolsBar);
+  FToolBars.push_back(ToolsBar);
+  auto* Calculator = NamedButton("bsSkinSpeedButton1", "Calculator", ToolsBar);
+  connect(Calculator, &QToolButton::clicked, this, [this] { bsSkinSpeedButton1Click(); });
+  ToolsBar->addWidget(Calculator);
+  // The tool windows each come with their own issue.
+  const std::pair<const char*, const char*> LaterTools[] = {
+      {"bsSkinSpeedButton25", "Scratch Pads"},
+      {"bsSkinSpeedButton26", "Spreadsheet"},
+      {"bsSkinSpeedButton27", "Quick File Converter"},
+      {"btnInitConverter", "Unit Converter"}};
+  for (const auto& [Name, Text] : LaterTools) {
+    auto* Button = NamedButton(Name, Text, ToolsBar);
+    Button->setEnabled(false);
+    Button->setToolTip(QString(Text) + " (not available in this version)");
+    ToolsBar->addWidget(Button);
+  }
+  bsSkinExPanel10->ContentLayout().addWidget(ToolsDock);
+  Layout->addWidget(bsSkinExPanel10);
+
+  bsSkinExPanel6 = Named(new TRollPanel("Browser", bsSkinPanel1), "bsSkinExPanel6");
+  BrowserPanel = Named(new TBrowserPanel(&bsSkinExPanel6->Content()), "BrowserPanel");
+  bsSkinExPanel6->ContentLayout().addWidget(BrowserPanel);
+  connect(BrowserPanel, &TBrowserPanel::FileActivated, this, [this](const QString& Path) {
+    FFileToOpen = Path.toStdString();
+    FShowOpenWindow = false;
+    Open1Click();
+  });
+  Layout->addWidget(bsSkinExPanel6, 1);
+  Layout->addStretch(0);
+  return bsSkinPanel1;
+}
+
+QWidget* TForm1::CreateImageManagerPanel() {
+  bsSkinPanel4 = Named(new QWidget(this), "bsSkinPanel4");
+  auto* Layout = new QVBoxLayout(bsSkinPanel4);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  auto* Arrow = new TArrowLabel("Image3", bsSkinPanel4);
+  Arrow->Clicked = [this] { Image3Click(); };
+  Image3 = Arrow;
+  Layout->addWidget(Image3);
+  bsSkinPanel8 = Named(new QWidget(bsSkinPanel4), "bsSkinPanel8");
+  auto* Content = new QHBoxLayout(bsSkinPanel8);
+  auto* Copy = NamedButton("bsSkinSpeedButton14", "Copy", bsSkinPanel8);
+  auto* Paste = NamedButton("bsSkinSpeedButton15", "Paste", bsSkinPanel8);
+  FollowAction(Copy, FActions.mvActionCopy1);
+  FollowAction(Paste, FActions.mvActionPaste1);
+  Content->addWidget(Copy);
+  Content->addWidget(Paste);
+  Content->addStretch(1);
+  Layout->addWidget(bsSkinPanel8);
+  Layout->addStretch(1);
+  return bsSkinPanel4;
+}
+
+QWidget* TForm1::CreateOptionsPanel() {
+  bsSkinPanel5 = Named(new QWidget(this), "bsSkinPanel5");
+  auto* Layout = new QHBoxLayout(bsSkinPanel5);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  auto* Arrow = new TArrowLabel("Image2", bsSkinPanel5);
+  Arrow->Clicked = [this] { Image2Click(); };
+  Image2 = Arrow;
+  Layout->addWidget(Image2, 0, Qt::AlignTop);
+  OptionsPages = Named(new QTabWidget(bsSkinPanel5), "bsSkinPageControl1");
+  Layout->addWidget(OptionsPages, 1);
+
+  auto* Pdf = Named(new QWidget(OptionsPages), "TabPdfOptions");
+  auto* PdfForm = new QGridLayout(Pdf);
+  PageModeBox = NamedList("PageModeBox", {"Normal", "Thumbnails", "Full Screen"}, Pdf);
+  FontEmbedBox = NamedList(
+      "FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
+  rgPageLayout = NamedList("rgPageLayout", {"Single Page", "Continuous", "Two Column"}, Pdf);
+  AutoLaunch = Named(new QCheckBox("AutoLaunch", Pdf), "AutoLaunch");
+  PdfForm->addWidget(NamedLabel("cxLabel3", "", Pdf), 0, 0);
+  PdfForm->addWidget(NamedLabel("cxLabel4", "", Pdf), 1, 0);
+  PdfForm->addWidget(NamedLabel("cxLabel5", "", Pdf), 2, 0);
+  PdfForm->addWidget(NamedLabel("LblPdfPageSize", "Page Size", Pdf), 0, 1);
+  PdfForm->addWidget(NamedLabel("LblPdfOrientation", "Orientation", Pdf), 1, 1);
+  PdfForm->addWidget(NamedLabel("LblPdfFont", "Font", Pdf), 2, 1);
+  PdfForm->addWidget(FontEmbedBox, 2, 2);
+  PdfForm->addWidget(NamedLabel("LblPdfPageMode", "Page Mode", Pdf), 0, 3);
+  PdfForm->addWidget(PageModeBox, 0, 4);
+  PdfForm->addWidget(NamedLabel("LblPdfLayout", "Layout", Pdf), 1, 3);
+  PdfForm->addWidget(rgPageLayout, 1, 4);
+  PdfForm->addWidget(AutoLaunch, 2, 3);
+  PdfForm->addWidget(Named(new QCheckBox("Activate Hyperlinks", Pdf), "HyperLinkBox"), 0, 5);
+  PdfForm->addWidget(Named(new QCheckBox("Create Hyperlinks", Pdf), "CreateHLBox"), 1, 5);
+  PdfForm->setColumnStretch(6, 1);
+  OptionsPages->addTab(Pdf, "PDF Options");
+
+  auto* Protection = Named(new QWidget(OptionsPages), "TabProtection");
+  auto* ProtectionForm = new QFormLayout(Protection);
+  ProtectionForm->addRow(NamedLabel("bsSkinStdLabel3", "User Password", Protection),
+                         Named(new QLineEdit(Protection), "UserPassword"));
+  ProtectionForm->addRow(NamedLabel("bsSkinStdLabel4", "Owner Password", Protection),
+                         Named(new QLineEdit(Protection), "OwnerPassword"));
+  OptionsPages->addTab(Protection, "Protection");
+
+  auto* UserInfo = Named(new QWidget(OptionsPages), "TabUserInfo");
+  auto* UserForm = new QFormLayout(UserInfo);
+  PdfTitle = Named(new QLineEdit(UserInfo), "Title");
+  Author = Named(new QLineEdit(UserInfo), "Author");
+  Subject = Named(new QLineEdit(UserInfo), "Subject");
+  UserForm->addRow("Title", PdfTitle);
+  UserForm->addRow("Author", Author);
+  UserForm->addRow("Subject", Subject);
+  connect(Subject, &QLineEdit::textEdited, this, [this] {
+    if (!FUpdatingControls)
+      FHeaderFooter.Subject = Subject->text().toStdString();
+  });
+  OptionsPages->addTab(UserInfo, "PDF User Info");
+
+  auto* Settings = Named(new QWidget(OptionsPages), "TabSettings");
+  auto* SettingsGrid = new QGridLayout(Settings);
+  LanguageComboBox = Named(new QComboBox(Settings), "LanguageComboBox");
+  for (const std::string& Name : TLanguageTables::Names())
+    LanguageComboBox->addItem(QString::fromStdString(Name));
+  bsSkinComboBox1 = Named(new QComboBox(Settings), "bsSkinComboBox1");
+  for (const TSkinInfo& Skin : SkinList())
+    bsSkinComboBox1->addItem(Skin.Name);
+  DefFormat = NamedList("DefFormat", {"*.mvd", "*.mvc", "*.rtf", "*.xml"}, Settings);
+  DisplayFormat = NamedList("DisplayFormat", {"Inches", "Millimeters"}, Settings);
+  defFont = Named(new QLineEdit(Settings), "defFont");
+  defSize = Named(new QLineEdit(Settings), "defSize");
+  WaterMarkText = Named(new QLineEdit(Settings), "WaterMarkText");
+  AutoSizeTF = Named(new QCheckBox("AutoSize Text Fields", Settings), "AutoSizeTF");
+  DefSaveToLabel = NamedLabel("DefSaveToLabel", "", Settings);
+  auto* SelectFolder = NamedButton("bsSkinSpeedButton29", "Select Folder", Settings);
+  auto* Register = NamedButton("btnRegisterFileTypes", "Register File Types", Settings);
+  SettingsGrid->addWidget(NamedLabel("bsSkinStdLabel2", "Language", Settings), 0, 0);
+  SettingsGrid->addWidget(LanguageComboBox, 0, 1);
+  SettingsGrid->addWidget(NamedLabel("LblSkin", "Skin", Settings), 1, 0);
+  SettingsGrid->addWidget(bsSkinComboBox1, 1, 1);
+  SettingsGrid->addWidget(NamedLabel("DefFormatLbl", "Save Format (Default)", Settings), 2, 0);
+  SettingsGrid->addWidget(DefFormat, 2, 1);
+  SettingsGrid->addWidget(NamedLabel("LblDisplayFormat", "Display Format", Settings), 0, 2);
+  SettingsGrid->addWidget(DisplayFormat, 0, 3);
+  SettingsGrid->addWidget(NamedLabel("bsSkinStdLabel17", "Font (Default)", Settings), 1, 2);
+  SettingsGrid->addWidget(defFont, 1, 3);
+  SettingsGrid->addWidget(defSize, 1, 4);
+  SettingsGrid->addWidget(NamedLabel("LblWatermark", "Watermark", Settings), 2, 2);
+  SettingsGrid->addWidget(WaterMarkText, 2, 3);
+  SettingsGrid->addWidget(AutoSizeTF, 0, 5);
+  SettingsGrid->addWidget(SelectFolder, 1, 5);
+  SettingsGrid->addWidget(DefSaveToLabel, 1, 6);
+  SettingsGrid->addWidget(Register, 2, 5);
+  SettingsGrid->setColumnStretch(7, 1);
+  connect(LanguageComboBox, &QComboBox::activated, this, [this] { LanguageComboBoxCloseUp(); });
+  connect(bsSkinComboBox1, &QComboBox::currentIndexChanged, this,
+          [this] { bsSkinComboBox1Change(); });
+  connect(DisplayFormat, &QComboBox::currentIndexChanged, this, [this] { ApplyPageMarginUnits(); });
+  connect(SelectFolder, &QToolButton::clicked, this, [this] { bsSkinSpeedButton29Click(); });
+  connect(Register, &QToolButton::clicked, this, [this] { RegisterFileTypesClick(); });
+  OptionsPages->addTab(Settings, "Settings");
+
+  OptionsPages->addTab(Named(new QWidget(OptionsPages), "TabMailMerge"), "Mail Merge");
+
+  Splitter3->Moved = [this] { Splitter3Moved(); };
+  Splitter3->SetTarget(bsSkinPanel5);
+  return bsSkinPanel5;
+}
+
+void TForm1::CreateStatusBar() {
+  auto* Bar = Named(new QStatusBar(this), "bsSkinStatusBar1");
+  setStatusBar(Bar);
+  auto* Glyph = NamedLabel("PanelModifiedGlyph", "", Bar);
+  Glyph->setFixedSize(18, 16);
+  Bar->addWidget(Glyph);
+  PanelModified = NamedLabel("PanelModified", "", Bar);
+  PanelModified->setMinimumWidth(90);
+  InfoPanel = NamedLabel("InfoPanel", "", Bar);
+  InfoPanel->setMinimumWidth(30);
+  bsSkinGauge1 = Named(new QProgressBar(Bar), "bsSkinGauge1");
+  bsSkinGauge1->setRange(0, 100);
+  bsSkinGauge1->setMaximumWidth(160);
+  bsSkinGauge1->hide();
+  WordCountPanel = NamedLabel("WordCountPanel", "", Bar);
+  Bar->addWidget(PanelModified);
+  Bar->addWidget(InfoPanel);
+  Bar->addWidget(bsSkinGauge1);
+  Bar->addWidget(WordCountPanel, 1);
+}
+
+void TForm1::CreateMenus() {
+  auto* Bar = Named(new QMenuBar(this), "MainMenu1");
+  setMenuBar(Bar);
+  auto Menu = [Bar](const char* Name, const char* Caption) {
+    QMenu* M = Bar->addMenu(Caption);
+    M->setObjectName(Name);
+    M->menuAction()->setObjectName(Name);
+    return M;
+  };
+  auto Item = [this](QMenu* M, const char* Name, const char* Caption, QAction* Source,
+                     std::function<void()> Run = {}) {
+    auto* A = new QAction(Caption, this);
+    A->setObjectName(Name);
+    // An item with nothing to run yet belongs to a command of a later version.
+    if (!Source && !Run)
+      A->setEnabled(false);
+    if (Source)
+      FollowAction(A, Source);
+    if (Run)
+      connect(A, &QAction::triggered, this, std::move(Run));
+    M->addAction(A);
+    return A;
+  };
+
+  QMenu* File1 = Menu("File1", "&File");
+  auto* New1 = Item(File1, "New1", "&New", nullptr, [this] { FActions.New(); });
+  New1->setShortcut(FActions.mvActionNew1->shortcut().isEmpty()
+                        ? QKeySequence::New
+                        : FActions.mvActionNew1->shortcut());
+  auto* Open1 = Item(File1, "Open1", "&Open...", nullptr, [this] {
+    FShowOpenWindow = true;
+    Open1Click();
+  });
+  Open1->setShortcut(FActions.mvActionOpen1->shortcut().isEmpty()
+                         ? QKeySequence::Open
+                         : FActions.mvActionOpen1->shortcut());
+  auto* Save1 = Item(File1, "Save1", "&Save", nullptr, [this] { Save1Click(); });
+  Save1->setShortcut(FActions.mvActionSave1->shortcut().isEmpty()
+                         ? QKeySequence::Save
+                         : FActions.mvActionSave1->shortcut());
+  Item(File1, "SaveAs1", "Save &As...", FActions.mvActionSaveAs1);
+  Item(File1, "Import1", "Import", nullptr);
+  File1->addSeparator();
+  Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
+  Item(File1, "PrintPreview1", "Print Pre&view", FActions.mvActionPrintPreview1);
+  Item(File1, "PdfPrintPreview1", "PDF Print Preview", nullptr);
+  Item(File1, "Print1", "&Print...", FActions.mvActionPrint1);
+  File1->addSeparator();
+  auto* Exit1 = Item(File1, "Exit1", "E&xit", nullptr, [this] { Exit1Click(); });
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* Edit1 = Menu("Edit1", "&Edit");
+  Item(Edit1, "Undo1", "&Undo", FActions.mvActionUndo1);
+  Item(Edit1, "Redo1", "&Redo", FActions.mvActionRedo1);
+  Edit1->addSeparator();
+  Item(Edit1, "Cut1", "Cu&t", FActions.mvActionCut1);
+  Item(Edit1, "Copy1", "&Copy", FActions.mvActionCopy1);
+  Item(Edit1, "Paste1", "&Paste", FActions.mvActionPaste1);
+  Item(Edit1, "Delete1", "&Delete", FActions.mvActionDelete1);
+  Item(Edit1, "SelectAll1", "Select &All", FActions.mvActionSelectAll1);
+  Edit1->addSeparator();
+  Item(Edit1, "Find1", "&Find...", FActions.mvActionFind1);
+  Item(Edit1, "Replace1", "R&eplace...", FActions.mvActionReplace1);
+
+  QMenu* Insert1 = Menu("Insert1", "&Insert");
+  Item(Insert1, "Picture1", "&Picture...", FActions.mvActionInsertPicture1);
+  Item(Insert1, "File2", "&File...", FActions.mvActionInsertFile1);
+  Item(Insert1, "HorizontalLine1", "&Horizontal Line", FActions.mvActionInsertHLine1);
+  Item(Insert1, "Hyperlink1", "Hyperlin&k...", FActions.mvActionInsertHyperlink1);
+  Item(Insert1, "InsertPageBreak1", "Insert Page Break", nullptr,
+       [this] { MarrowViewEdit1.InsertPageBreak(); });
+  Item(Insert1, "TableofContents1", "Table of Contents", nullptr);
+
+  QMenu* Format1 = Menu("Format1", "F&ormat");
+  Item(Format1, "Font1", "&Font...", FActions.mvActionFont1);
+  Item(Format1, "Paragraph1", "&Paragraph...", nullptr);
+  Item(Format1, "Bold1", "&Bold", FActions.mvActionBold1);
+  Item(Format1, "Italic1", "&Italic", FActions.mvActionItalic1);
+  Item(Format1, "Underline1", "&Underline", FActions.mvActionUnderline1);
+  Item(Format1, "Border1", "Border", nullptr);
+
+  QMenu* Table1 = Menu("able1", "&Table");
+  Item(Table1, "InsertTable1", "&Insert Table...", FActions.mvActionInsertTable1);
+  Item(Table1, "InsertColumn1", "Insert &Column", FActions.mvActionInsertColumn1);
+  Item(Table1, "TableProperties1", "Table &Properties...", FActions.mvActionTableProperties1);
+  Item(Table1, "SelectTable1", "Select &Table (Cells)", nullptr);
+
+  QMenu* Tools1 = Menu("Tools1", "T&ools");
+  Item(Tools1, "Calculator1", "&Calculator...", nullptr, [this] { bsSkinSpeedButton1Click(); });
+  Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr);
+  Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr);
+  Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
+  Item(Tools1, "UnitConverter1", "Unit Converter", nullptr);
+
+  QMenu* Help1 = Menu("Help1", "&Help");
+  auto* Contents = Item(Help1, "HelpContents1", "&Contents", nullptr, [this] { HelpClick(); });
+  Contents->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TForm1::ConnectEditor() {
+  FActions.SetEditor(&MarrowViewEdit1);
+  FActions.SetDialogParent(this);
+  MarrowViewEdit1.OnChange = [this](TCustomMarrowViewEdit&) { MarrowViewEdit1Change(); };
+  MarrowViewEdit1.OnCurTextStyleChanged = [this](TCustomMarrowViewEdit&) {
+    MarrowViewEdit1CurTextStyleChanged();
+  };
+  // The consequences of a selection change or a caret move (command states, word count, font
+  // boxes) run once the editor has finished the operation that made it: the editor is in the
+  // middle of that operation when it reports it, and the queries they make would disturb it.
+  // A caret move reports a selection change too: selections made with the keyboard move it.
+  MarrowViewEdit1.OnSelect = [this](TCustomMarrowView&) { PostSelect(false); };
+  MarrowViewEdit1.OnCaretMove = [this](TCustomMarrowViewEdit&) { PostSelect(true); };
+  MarrowViewEdit1.OnProgress = [this](TCustomMarrowView&, TMVLongOperation, TMVProgressStage Stage,
+                                      uint8_t Percent) { MarrowViewEdit1Progress(Stage, Percent); };
+  MarrowViewEdit1.OnStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo,
+                                             int32_t UserData, bool, int32_t& NewStyleNo) {
+    StyleConversion(StyleNo, UserData, NewStyleNo);
+  };
+  MarrowViewEdit1.OnParaStyleConversion = [this](TCustomMarrowViewEdit&, int32_t StyleNo,
+                                                 int32_t UserData, bool, int32_t& NewStyleNo) {
+    ParaStyleConversion(StyleNo, UserData, NewStyleNo);
+  };
+  connect(Ruler, &TRuler::IndentsChanged, this, [this](int Left, int Right, int First) {
+    FRulerLeft = Left;
+    FRulerRight = Right;
+    FRulerFirst = First;
+    ApplyRulerIndents();
+  });
+}
+
+void TForm1::PostSelect(bool CaretMoved) {
+  FCaretMovePosted = FCaretMovePosted || CaretMoved;
+  if (FSelectPosted)
+    return;
+  FSelectPosted = true;
+  QTimer::singleShot(0, this, [this] {
+    const bool Moved = FCaretMovePosted;
+    FSelectPosted = false;
+    FCaretMovePosted = false;
+    if (Moved) {
+      FActions.UpdateStates();
+      UpdateCommandStates();
+      RefreshRuler();
+    }
+    MarrowViewEdit1Select();
+  });
+}
+
+// --- FormCreate ------------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  // Step 3: the private state.
+  FDesignMode = false;
+  FMailMergeAbort = false;
+  FSuspendCommandUpdate = false;
+  FAskPdfFileName = true;
+  FShowOpenWindow = true;
+  FLastOpenFolder.clear();
+  FWatermarkImageFile.clear();
+  FFileToOpen.clear();
+  FSavedFileName.clear();
+  FUpdatingControls = true;
+  // Step 5: every road that gives the document a file comes here.
+  FActions.OnDocumentFileChange = [this](TMarrowViewEdit& Editor, bool IsNew, int FileFormat,
+                                         const std::string& FileName) {
+    mvActionSave1DocumentFileChange(Editor, IsNew, FileFormat, FileName);
+  };
+  // Step 6: the folders.
+  std::string Warning;
+  FFolders = SetUpShellFolders(Warning);
+  if (!Warning.empty())
+    std::fprintf(stderr, "mvx: %s\n", Warning.c_str());
+  FTempFolder = FFolders.Temp;
+  FSettingsFolder = FFolders.Settings;
+  FWorkFolder = FFolders.Work;
+  FDocumentFolder = FFolders.Document;
+  FExtractFolder = FFolders.Extract;
+  FSettingsUsable = FFolders.SettingsUsable;
+  // Step 7.
+  FDocumentPassword.clear();
+  // Step 9: the settings.
+  ReadSettings();
+  // Step 10: the new document's name follows the default format.
+  static const char* const Extensions[] = {".mvd", ".mvc", ".rtf", ".xml"};
+  const int Format = DefFormat->currentIndex();
+  FCurrentFileName =
+      std::string("Untitled") + (Format >= 0 && Format < 4 ? Extensions[Format] : ".mvd");
+  FDocumentName = FCurrentFileName;
+  setWindowTitle(QString::fromStdString("MVX - " + FCurrentFileName));
+  // Step 11.
+  FUpdatingControls = false;
+}
+
+void TForm1::ReadSettings() {
+  FSettings = TShellSettings();
+  TFormPlacement Placement;
+  if (FSettingsUsable) {
+    const TMemIniFile Ini(FSettingsFolder + "MVX.ini");
+    ReadShellSettings(Ini, FSettings, int(TLanguageTables::Names().size()));
+    Placement = ReadFormPlacement(Ini);
+  }
+  // 9.1: panels and groups.
+  SetPropertiesPanelHeight(14);
+  PgControl->hide();
+  SetArrow(Image4, "down", "Show Properties Panel");
+  SetUtilitiesPanelWidth(14);
+  SetArrow(Image1, "left", "Show Utilities Panel");
+  SetImageManagerWidth(14);
+  bsSkinPanel8->hide();
+  SetArrow(Image3, "right", "Show Image Manager");
+  if (FSettings.Tabs)
+    Image4Click();
+  if (FSettings.Tools)
+    Image1Click();
+  // The two keys hold the groups' roll states: true is rolled up.
+  bsSkinExPanel10->SetRolledUp(FSettings.ToolItems);
+  bsSkinExPanel6->SetRolledUp(FSettings.Browser);
+  AutoSizeTF->setChecked(FSettings.AutoSize);
+  // 9.2: first pages, the options panel collapsed, the bar colour.
+  OptionsPages->setCurrentIndex(0);
+  {
+    const QSignalBlocker Block(PgControl);
+    PgControl->setCurrentIndex(0);
+  }
+  SetOptionsPanelHeight(14);
+  SetArrow(Image2, "up", "Show Options Panel");
+  FBarColor = QColor(230, 230, 230);
+  // 9.3: skin, language and default format.
+  {
+    const QSignalBlocker Block(bsSkinComboBox1);
+    bsSkinComboBox1->setCurrentIndex(FSettings.ColorScheme);
+  }
+  bsSkinComboBox1Change();
+  LanguageComboBox->setCurrentIndex(FSettings.Language);
+  DefFormat->setCurrentIndex(FSettings.Format);
+  // 9.4: units.
+  {
+    const QSignalBlocker Block(DisplayFormat);
+    DisplayFormat->setCurrentIndex(FSettings.Units != 0 ? 1 : 0);
+  }
+  ApplyPageMarginUnits();
+  // 9.5 - 9.8.
+  FActions.SetStartFolder(FDocumentFolder);
+  defSize->setText(QString::fromStdString(FSettings.DefaultSize));
+  defFont->setText(QString::fromStdString(FSettings.DefaultFont));
+  AutoLaunch->setChecked(FSettings.PdfLaunch);
+  Author->setText(QString::fromStdString(FSettings.PdfAuthor));
+  FWatermarkImageFile = FSettings.WatermarkImage;
+  if (!FWatermarkImageFile.empty() && std::filesystem::exists(FWatermarkImageFile)) {
+    QImageReader Reader(QString::fromStdString(FWatermarkImageFile));
+    if (!Reader.canRead())
+      FWatermarkImageFile.clear();
+  }
+  WaterMarkText->setText(QString::fromStdString(FSettings.WatermarkText));
+  FontEmbedBox->setCurrentIndex(FSettings.PdfEmbedType);
+  rgPageLayout->setCurrentIndex(FSettings.PdfLayout);
+  PageModeBox->setCurrentIndex(FSettings.PdfPageMode);
+  DefSaveToLabel->setText(QString::fromStdString(FSettings.DefaultFolder));
+  // 9.9: the default font in the font boxes.
+  const QString Font = QString::fromStdString(FSettings.DefaultFont);
+  for (QComboBox* Box : {cmbFont, cbHeaderFont, cbFooterFont})
+    Box->setCurrentText(Font);
+  // 9.10: the language.
+  try {
+    LanguageComboBoxCloseUp();
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "mvx: %s\n", E.Message().c_str());
+  }
+  // The window's place, kept on a screen.
+  if (Placement.Valid) {
+    std::vector<TScreenArea> Screens;
+    for (const QScreen* Screen : QGuiApplication::screens()) {
+      const QRect Area = Screen->availableGeometry();
+      Screens.push_back(TScreenArea{Area.x(), Area.y(), Area.width(), Area.height()});
+    }
+    const TFormPlacement OnScreen = PlaceOnScreen(Placement, Screens);
+    setGeometry(OnScreen.X, OnScreen.Y, OnScreen.Width, OnScreen.Height);
+    if (OnScreen.Maximized)
+      setWindowState(windowState() | Qt::WindowMaximized);
+  }
+}
+
+void TForm1::WriteSettings() {
+  FSettings.Tabs = bsSkinPanel3->height() > 14;
+  FSettings.Tools = bsSkinPanel1->width() > 14;
+  FSettings.ToolItems = bsSkinExPanel10->RolledUp();
+  FSettings.Browser = bsSkinExPanel6->RolledUp();
+  FSettings.AutoSize = AutoSizeTF->isChecked();
+  FSettings.ColorScheme = bsSkinComboBox1->currentIndex();
+  FSettings.Language = LanguageComboBox->currentIndex();
+  FSettings.Format = DefFormat->currentIndex();
+  FSettings.Units = DisplayFormat->currentIndex() == 1 ? 1 : 0;
+  FSettings.DefaultSize = defSize->text().toStdString();
+  FSettings.DefaultFont = defFont->text().toStdString();
+  FSettings.WatermarkImage = FWatermarkImageFile;
+  FSettings.WatermarkText = WaterMarkText->text().toStdString();
+  FSettings.DefaultFolder = DefSaveToLabel->text().toStdString();
+  FSettings.PdfLaunch = AutoLaunch->isChecked();
+  FSettings.PdfAuthor = Author->text().toStdString();
+  FSettings.PdfEmbedType = FontEmbedBox->currentIndex();
+  FSettings.PdfLayout = rgPageLayout->currentIndex();
+  FSettings.PdfPageMode = PageModeBox->currentIndex();
+  if (!FSettingsUsable)
+    return;  // the run's one line about it was written at start
+  TFormPlacement Placement;
+  const QRect Normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  Placement.X = Normal.x();
+  Placement.Y = Normal.y();
+  Placement.Width = Normal.width();
+  Placement.Height = Normal.height();
+  Placement.Maximized = isMaximized();
+  Placement.Valid = true;
+  std::string Error;
+  if (!StoreShellSettings(FSettingsFolder + "MVX.ini", FSettings, Placement, Error))
+    std::fprintf(stderr, "mvx: %s\n", Error.c_str());
+}
+
+// --- Closing ---------------------------------------------------------------------------------
+
+bool TForm1::FormCloseQuery() {
+  if (MarrowViewEdit1.Modified()) {
+    QString Text = TLanguageTables::Instance().S(222);
+    Text.replace("%s", QString::fromStdString(FCurrentFileName));
+    const int Answer = SkinMessageBox(this, Text, TLanguageTables::Instance().S(223),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (Answer == QMessageBox::Cancel || Answer == QMessageBox::Abort ||
+        Answer == QMessageBox::NoButton)
+      return false;
+    // Yes closes only when the document was stored: a cancelled or failed save keeps the
+    // window and the document as they are.
+    if ((Answer == QMessageBox::Yes || Answer == QMessageBox::Ok) && !Save1Click())
+      return false;
+  }
+  WriteSettings();
+  return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+  if (FClosing || FormCloseQuery()) {
+    FClosing = true;
+    Event->accept();
+    return;
+  }
+  Event->ignore();
+}
+
+void TForm1::Exit1Click() {
+  close();
+}
+
+}  // namespace mvx::app

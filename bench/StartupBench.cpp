@@ -1,0 +1,184 @@
+// Start-up of the program `mvx`: the time from starting its process to the first frame of the
+// document painted in its window (its --report-first-frame line), on the offscreen platform,
+// for the welcome document and for the generated document of bench_rtf's 900 pages (mixed
+// runs, two lists and a small table a page) as RTF. Each iteration is one process; the
+// program's settings and work folders are in a temporary home of the benchmark's own.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchApplication.h"
+#include "BenchDocuments.h"
+#include "engine/model/ListStyles.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/MVStyle.h"
+#include "engine/model/StandaloneMVData.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "formats/Startup.h"
+#include "formats/rtf/RTFWriter.h"
+
+extern char** environ;
+
+namespace {
+
+void AddTable(TCustomMVData& Data, std::mt19937& Random) {
+  auto Table = std::make_unique<TMVTableItemInfo>(3, 3, &Data);
+  for (int32_t R = 0; R < 3; ++R)
+    for (int32_t C = 0; C < 3; ++C) {
+      TMVTableCellData& Cell = *Table->GetCell(R, C);
+      Cell.Clear();
+      Cell.AddTextNoTag(mvx::bench::RandomWords(Random, 3), 0, 0);
+    }
+  Table->ParaNo = 0;
+  Data.AddItem("", std::move(Table));
+}
+
+// bench_rtf's document: a page is twelve paragraphs of one to three runs, three items of a
+// bulleted and of a numbered list, one table.
+std::string GenerateRtf(int64_t Pages) {
+  mvx::bench::EnsureApplication("bench_startup");
+  mvx::RegisterEngineAndFormats();
+  TMVStyle Style;
+  Style.TextStyles().Items(3)->SetUnicode(true);
+  for (TMVListType Type : {mvlstBullet, mvlstDecimal}) {
+    TMVListLevel& Level = *static_cast<TMVListInfo*>(Style.ListStyles().Add())->Levels().Add();
+    Level.SetListType(Type);
+    Level.SetFormatString(Type == mvlstBullet ? "\xB7" : "%0:s.");
+    Level.SetLeftIndent(24);
+  }
+  TMVStandaloneData Data(&Style);
+  std::mt19937 Random(7);
+  for (int64_t P = 0; P < Pages; ++P) {
+    mvx::bench::AddMixedParagraphs(
+        Data, 12, Random,
+        {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
+    for (int32_t ListNo = 0; ListNo < 2; ++ListNo)
+      for (int32_t I = 0; I < 3; ++I) {
+        Data.SetListMarker(Data.GetItemCount(), ListNo, 0, 1, 0, false);
+        Data.AddTextNoTag(mvx::bench::RandomWords(Random, 8), 0, -1);
+      }
+    AddTable(Data, Random);
+  }
+  TMVMemoryStream Stream;
+  mvx::SaveRTFToStream(Data, Stream, false, {});
+  return Stream.Bytes();
+}
+
+// A temporary home for the program's settings, and the generated document in it.
+struct TBenchHome {
+  std::string Path;
+  std::string LongRtf;
+  TBenchHome() {
+    char Pattern[] = "/tmp/mvx-bench-startup-XXXXXX";
+    Path = mkdtemp(Pattern);
+    LongRtf = Path + "/long.rtf";
+    const std::string Rtf = GenerateRtf(900);
+    if (FILE* Out = std::fopen(LongRtf.c_str(), "wb")) {
+      std::fwrite(Rtf.data(), 1, Rtf.size(), Out);
+      std::fclose(Out);
+    }
+  }
+  ~TBenchHome() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Path, Ignored);
+  }
+};
+
+TBenchHome& Home() {
+  static TBenchHome H;
+  return H;
+}
+
+// Starts the program on Document and waits for its first-frame line: the seconds from the
+// start to the line, and the milliseconds the program reported itself; -1 when it reported
+// nothing.
+double RunOnce(const std::string& Document, double& Reported) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0)
+    return -1;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> Environment = {"QT_QPA_PLATFORM=offscreen", "HOME=" + Home().Path,
+                                          "XDG_CONFIG_HOME=" + Home().Path + "/config",
+                                          "XDG_DATA_HOME=" + Home().Path + "/data"};
+  for (char** E = environ; *E != nullptr; ++E) {
+    const std::string Entry = *E;
+    const std::string Name = Entry.substr(0, Entry.find('='));
+    if (Name != "QT_QPA_PLATFORM" && Name != "HOME" && Name != "XDG_CONFIG_HOME" &&
+        Name != "XDG_DATA_HOME")
+      Environment.push_back(Entry);
+  }
+  std::vector<char*> Env;
+  for (std::string& E : Environment)
+    Env.push_back(E.data());
+  Env.push_back(nullptr);
+  std::string Program = MVX_PROGRAM, Option = "--report-first-frame", File = Document;
+  char* Argv[] = {Program.data(), Option.data(), File.data(), nullptr};
+  const auto Start = std::chrono::steady_clock::now();
+  pid_t Child = 0;
+  const int Spawned = posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv, Env.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  double Seconds = -1;
+  if (Spawned == 0) {
+    std::string Output;
+    char Buffer[256];
+    ssize_t Read = 0;
+    while (Output.find('\n', Output.find("first-frame")) == std::string::npos &&
+           (Read = read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+      Output.append(Buffer, size_t(Read));
+    const size_t At = Output.find("first-frame");
+    if (At != std::string::npos) {
+      Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+      Reported = std::atof(Output.c_str() + At + 12);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+  }
+  close(Pipe[0]);
+  return Seconds;
+}
+
+void Run(benchmark::State& State, const std::string& Document) {
+  double ReportedTotal = 0;
+  for (auto _ : State) {
+    double Reported = 0;
+    const double Seconds = RunOnce(Document, Reported);
+    if (Seconds < 0) {
+      State.SkipWithError("the program reported no first frame");
+      return;
+    }
+    State.SetIterationTime(Seconds);
+    ReportedTotal += Reported;
+  }
+  State.counters["reported_ms"] =
+      benchmark::Counter(ReportedTotal, benchmark::Counter::kAvgIterations);
+}
+
+void StartWelcome(benchmark::State& State) {
+  Run(State, MVX_WELCOME);
+}
+void StartLongRtf(benchmark::State& State) {
+  Run(State, Home().LongRtf);
+}
+
+BENCHMARK(StartWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartLongRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

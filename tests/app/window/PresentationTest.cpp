@@ -1,0 +1,346 @@
+// How the main window presents itself: the interface language's captions, hints and menus and
+// its character set, each skin's tool-bar colour on the screen, and the four panels opened and
+// closed by their arrows and by dragging their splitters.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/PanelWidgets.h"
+#include "app/ui/Skins.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace mvx::test {
+namespace {
+
+using mvx::app::TLanguageTables;
+
+void ChooseLanguage(TWindow& W, const char* Name) {
+  QComboBox* Box = W->LanguageComboBox;
+  Box->setCurrentIndex(Box->findText(QString::fromUtf8(Name)));
+  W->LanguageComboBoxCloseUp();
+}
+
+// What the user reads: menu titles, a menu item, tool tips, a tab.
+struct TShownTexts {
+  std::string FileMenu, OpenItem, ExitItem, OpenHint, SaveHint, InsertTab, TableMenu, Orientation;
+  bool operator==(const TShownTexts&) const = default;
+};
+
+TShownTexts Shown(TWindow& W) {
+  TShownTexts T;
+  T.FileMenu = W.Find<QMenu>("File1")->title().toStdString();
+  T.OpenItem = W.Find<QAction>("Open1")->text().toStdString();
+  T.ExitItem = W.Find<QAction>("Exit1")->text().toStdString();
+  T.OpenHint = W->btnOpen->toolTip().toStdString();
+  T.SaveHint = W->btnSave->toolTip().toStdString();
+  T.InsertTab = W->PgControl->tabText(1).toStdString();
+  T.TableMenu = W.Find<QMenu>("able1")->title().toStdString();
+  T.Orientation = W->cbOrientation->itemText(1).toStdString();
+  return T;
+}
+
+TShownTexts Expected(const char* Language) {
+  TLanguageTables& L = TLanguageTables::Instance();
+  const std::string Current = L.Current();
+  L.Select(Language);
+  auto S = [&L](int N) { return L.S(N).toStdString(); };
+  auto Tip = [&L](int N) { return L.H(N).section('|', 0, 0).toStdString(); };
+  TShownTexts T{S(1),    S(20), S(10), Tip(21),
+                Tip(23), S(6),  S(7),  QString::fromStdString(S(606)).remove('&').toStdString()};
+  L.Select(Current);
+  return T;
+}
+
+TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
+  TWindowHome Home;
+  TWindow W;
+  const TShownTexts English = Shown(W);
+  EXPECT_EQ(English, Expected("English (US)"));
+  EXPECT_EQ(English.FileMenu, "&File");
+  EXPECT_EQ(English.OpenItem, "&Open...");
+  ChooseLanguage(W, "German");
+  const TShownTexts German = Shown(W);
+  EXPECT_EQ(German, Expected("German"));
+  EXPECT_NE(German.FileMenu, English.FileMenu);
+  EXPECT_NE(German.OpenHint, English.OpenHint);
+  EXPECT_EQ(W->FFontCharset, 0);
+  // The menu items and buttons of the action pack's commands take its captions.
+  const std::string GermanUndo = W.Actions->mvActionUndo1->text().toStdString();
+  EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), GermanUndo);
+  EXPECT_EQ(W.Find<QToolButton>("btnUndo")->text().toStdString(), GermanUndo);
+  ChooseLanguage(W, "English (US)");
+  EXPECT_EQ(Shown(W), English);
+  EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), "&Undo");
+  EXPECT_NE(GermanUndo, "&Undo");
+}
+
+TEST(Presentation, EachLanguageSetsItsCharacterSet) {
+  const std::pair<const char*, int> Cases[] = {
+      {"Polish", 238}, {"Czech", 238}, {"Turkish", 162}, {"Lithuanian", 186}, {"English (US)", 0}};
+  TWindowHome Home;
+  TWindow W;
+  for (const auto& [Language, Charset] : Cases) {
+    SCOPED_TRACE(Language);
+    ChooseLanguage(W, Language);
+    EXPECT_EQ(W->FFontCharset, Charset);
+  }
+}
+
+TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
+  TWindowHome Home;
+  TWindow W;
+  EXPECT_EQ(W->bsSkinComboBox1->currentIndex(), 8) << "the first run's skin";
+  for (int Index = 0; Index < int(mvx::app::SkinList().size()); ++Index) {
+    const mvx::app::TSkinInfo& Skin = mvx::app::SkinList()[size_t(Index)];
+    SCOPED_TRACE(Skin.Name);
+    W->bsSkinComboBox1->setCurrentIndex(Index);
+    QApplication::processEvents();
+    EXPECT_EQ(W->FBarColor, Skin.BarColor);
+    for (const char* Name : {"dxBarManager1Bar1", "dxBarManager1Bar2"}) {
+      auto* Bar = W.Find<QToolBar>(Name);
+      ASSERT_NE(Bar, nullptr);
+      const QImage Picture = Bar->grab().toImage();
+      // The bar's empty end, past its buttons.
+      const QColor Pixel = Picture.pixelColor(Picture.width() - 3, Picture.height() / 2);
+      EXPECT_EQ(Pixel.rgb(), Skin.BarColor.rgb()) << Name;
+    }
+  }
+}
+
+// A panel's state: its size across the editor and its arrow's picture and hint.
+struct TPanelState {
+  int Size;
+  std::string Arrow, Hint;
+  bool operator==(const TPanelState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TPanelState& S) {
+  return Out << S.Size << " " << S.Arrow << " \"" << S.Hint << "\"";
+}
+
+TPanelState State(QWidget* Panel, QLabel* Arrow, bool Width) {
+  QApplication::processEvents();
+  return {Width ? Panel->width() : Panel->height(),
+          Arrow->property("Arrow").toString().toStdString(), Arrow->toolTip().toStdString()};
+}
+
+void ClickArrow(QLabel* Arrow) {
+  QTest::mouseClick(Arrow, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+TEST(Presentation, ArrowsOpenAndCloseThePanels) {
+  TWindowHome Home;
+  TWindow W;
+  W->resize(800, 600);
+  QApplication::processEvents();
+  struct TStep {
+    const char* Name;
+    std::function<void(TWindow&)> Act;
+    QWidget* mvx::app::TForm1::*Panel;
+    QLabel* mvx::app::TForm1::*Arrow;
+    bool Width;
+    TPanelState After;
+  };
+  using F = mvx::app::TForm1;
+  auto Click = [](QLabel* F::*Arrow) { return [Arrow](TWindow& W) { ClickArrow((*W).*Arrow); }; };
+  auto Tab = [](int Index) {
+    return [Index](TWindow& W) { W->PgControl->setCurrentIndex(Index); };
+  };
+  const TStep Steps[] = {
+      {"properties collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {14, "down", "Show Properties Panel"}},
+      {"properties opened",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {142, "up", "Hide Properties Panel"}},
+      {"the Layout tab",
+       Tab(3),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {162, "up", "Hide Properties Panel"}},
+      {"properties closed",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {14, "down", "Show Properties Panel"}},
+      {"opened on the Layout tab",
+       Click(&F::Image4),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {159, "up", "Hide Properties Panel"}},
+      {"another tab",
+       Tab(0),
+       &F::bsSkinPanel3,
+       &F::Image4,
+       false,
+       {142, "up", "Hide Properties Panel"}},
+      {"utilities collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"utilities opened",
+       Click(&F::Image1),
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {227, "right", "Hide Utilities Panel"}},
+      {"utilities closed",
+       Click(&F::Image1),
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"options collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
+      {"options opened",
+       Click(&F::Image2),
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {230, "down", "Hide Options Panel"}},
+      {"options closed",
+       Click(&F::Image2),
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
+      {"image manager collapsed at start",
+       [](TWindow&) {},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
+      {"image manager opened",
+       Click(&F::Image3),
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {315, "left", "Hide Image Manager"}},
+      {"image manager closed",
+       Click(&F::Image3),
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Act(W);
+    EXPECT_EQ(State((*W).*Step.Panel, (*W).*Step.Arrow, Step.Width), Step.After);
+  }
+  EXPECT_FALSE(W->bsSkinPanel8->isVisible()) << "a closed image manager hides its content";
+}
+
+TEST(Presentation, OptionsPanelOfALowWindowTakesHalfItsHeight) {
+  TWindowHome Home;
+  TWindow W;
+  W->resize(780, 480);
+  QApplication::processEvents();
+  ClickArrow(W->Image2);
+  EXPECT_EQ(W->bsSkinPanel5->height(), W->height() / 2);
+}
+
+// Drags the splitter by Delta with the mouse as the user does.
+void Drag(QWidget* Splitter, QPoint Delta) {
+  const QPoint Start(Splitter->width() / 2, Splitter->height() / 2);
+  QTest::mousePress(Splitter, Qt::LeftButton, {}, Start);
+  QMouseEvent Move(QEvent::MouseMove, QPointF(Start + Delta),
+                   Splitter->mapToGlobal(QPointF(Start + Delta)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(Splitter, &Move);
+  QTest::mouseRelease(Splitter, Qt::LeftButton, {}, Start + Delta);
+  QApplication::processEvents();
+}
+
+TEST(Presentation, SplitterDragsResizeThePanelsAndSetTheirArrows) {
+  TWindowHome Home;
+  TWindow W;
+  W->resize(800, 600);
+  QApplication::processEvents();
+  using F = mvx::app::TForm1;
+  struct TDrag {
+    const char* Name;
+    mvx::app::TPanelSplitter* F::*Splitter;
+    QPoint Delta;
+    QWidget* F::*Panel;
+    QLabel* F::*Arrow;
+    bool Width;
+    TPanelState After;
+  };
+  const TDrag Drags[] = {
+      {"utilities widened",
+       &F::Splitter1,
+       {-100, 0},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {114, "right", "Hide Utilities Panel"}},
+      {"utilities narrowed to nothing",
+       &F::Splitter1,
+       {300, 0},
+       &F::bsSkinPanel1,
+       &F::Image1,
+       true,
+       {14, "left", "Show Utilities Panel"}},
+      {"image manager widened",
+       &F::Splitter2,
+       {150, 0},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {164, "left", "Hide Image Manager"}},
+      {"image manager narrowed to nothing",
+       &F::Splitter2,
+       {-400, 0},
+       &F::bsSkinPanel4,
+       &F::Image3,
+       true,
+       {14, "right", "Show Image Manager"}},
+      {"options raised",
+       &F::Splitter3,
+       {0, -80},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {94, "down", "Hide Options Panel"}},
+      {"options lowered to nothing",
+       &F::Splitter3,
+       {0, 300},
+       &F::bsSkinPanel5,
+       &F::Image2,
+       false,
+       {14, "up", "Show Options Panel"}},
+  };
+  for (const TDrag& D : Drags) {
+    SCOPED_TRACE(D.Name);
+    Drag((*W).*D.Splitter, D.Delta);
+    EXPECT_EQ(State((*W).*D.Panel, (*W).*D.Arrow, D.Width), D.After);
+  }
+  EXPECT_FALSE(W->bsSkinPanel8->isVisible());
+}
+
+}  // namespace
+}  // namespace mvx::test

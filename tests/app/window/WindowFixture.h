@@ -1,0 +1,183 @@
+// (Private to this suite.) The main window as the program makes it, in folders of the test's
+// own: HOME, XDG_CONFIG_HOME and XDG_DATA_HOME point into a temporary folder for the fixture's
+// life, message boxes are answered by the test, the printer is a fake A4 one and beeps are
+// counted.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/actions/ActionsResource.h"
+#include "app/ui/Languages.h"
+#include "app/ui/MessageBox.h"
+#include "engine/edit/FragmentInsertion.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/FontInfo.h"
+#include "platform/controls/QtHost.h"
+#include "platform/printing/Printer.h"
+#include "tests/support/TestSupport.h"
+
+namespace mvx::test {
+
+// Sets environment variables and puts the old values back when it goes.
+class TScopedEnvironment {
+public:
+  void Set(const char* Name, const std::string& Value) {
+    const char* Old = std::getenv(Name);
+    FSaved.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~TScopedEnvironment() {
+    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It) {
+      if (It->second)
+        ::setenv(It->first.c_str(), It->second->c_str(), 1);
+      else
+        ::unsetenv(It->first.c_str());
+    }
+  }
+
+private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
+
+// A message box the window showed.
+struct TShownBox {
+  std::string Text, Title;
+};
+
+// The folders of one test run: kept while windows come and go, so a second window reads what
+// the first wrote.
+class TWindowHome {
+public:
+  TWindowHome() {
+    Environment.Set("HOME", Home.Path());
+    Environment.Set("XDG_CONFIG_HOME", Home.File("config"));
+    Environment.Set("XDG_DATA_HOME", Home.File("data"));
+    Environment.Set("XDG_DOCUMENTS_DIR", Home.File("Documents"));
+  }
+  std::string SettingsFolder() const { return Home.File("config") + "/MVX/"; }
+  std::string IniFile() const { return SettingsFolder() + "MVX.ini"; }
+
+  TempDir Home;
+  TScopedEnvironment Environment;
+};
+
+// One main window, shown, with its action pack.
+class TWindow {
+public:
+  // The printer is a 96 dpi one with pages of PrinterPage pixels (A4 portrait by default).
+  explicit TWindow(std::vector<std::string> Arguments = {}, bool Show = true,
+                   QSize PrinterPage = QSize(794, 1123))
+      : Printer(96, 96, PrinterPage.width(), PrinterPage.height(), 0, 0) {
+    mvx::app::RegisterApplicationClasses();
+    mvx::SetBeepHook([this] { ++Beeps; });
+    mvx::app::SetMessageBoxAnswer([this](const QString& Text, const QString& Title) {
+      Boxes.push_back({Text.toStdString(), Title.toStdString()});
+      return BoxAnswer;
+    });
+    Actions = std::make_unique<mvx::app::TmvActionsResource>();
+    Actions->AskFileName = [this](const QString&, bool Save, QString& FileName) {
+      ++Asked;
+      if (AnswerFileName.empty())
+        return false;
+      FileName = QString::fromStdString(AnswerFileName);
+      return true;
+    };
+    mvx::app::TForm1Options Options;
+    Options.Arguments = std::move(Arguments);
+    Options.Printer = &Printer;
+    Options.OnFirstDocumentFrame = [this] { ++FirstFrames; };
+    Form = std::make_unique<mvx::app::TForm1>(*Actions, Options);
+    if (Show)
+      ShowWindow();
+  }
+  ~TWindow() {
+    if (Form && Form->isVisible())
+      Close();
+    Form.reset();
+    Actions.reset();
+    mvx::app::SetMessageBoxAnswer(nullptr);
+    mvx::SetBeepHook(nullptr);
+  }
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  void ShowWindow() {
+    Form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QApplication::processEvents();
+  }
+  // Closes the window as the user does; true when it closed.
+  bool Close() {
+    const bool Closed = Form->close();
+    QApplication::processEvents();
+    return Closed;
+  }
+
+  mvx::app::TForm1& operator*() const { return *Form; }
+  mvx::app::TForm1* operator->() const { return Form.get(); }
+  TMarrowViewEdit& Editor() const { return Form->MarrowViewEdit1; }
+  QWidget& Viewport() const { return Form->EditorHost().Viewport(); }
+  template <class T = QWidget> T* Find(const char* Name) const { return Form->findChild<T*>(Name); }
+
+  // Types into the editor as the user does.
+  void Type(const char* Text) {
+    Viewport().setFocus();
+    QTest::keyClicks(&Viewport(), Text);
+    QApplication::processEvents();
+  }
+  // The caret goes to the position as a click puts it there (the editor reports the move).
+  void PlaceCaret(int32_t ItemNo, int32_t Offs) {
+    mvx::PlaceCaret(Editor().EditData(), TMVItemPos{ItemNo, Offs});
+    Editor().EditData().UpdateCaret(true, false, false);
+    QApplication::processEvents();
+  }
+  // Keys pressed in the editor.
+  void Key(Qt::Key Which, Qt::KeyboardModifiers Modifiers = {}) {
+    Viewport().setFocus();
+    QTest::keyClick(&Viewport(), Which, Modifiers);
+    QApplication::processEvents();
+  }
+  // The texts of the document's items joined.
+  std::string Text() const {
+    std::string Joined;
+    TCustomMVData& Data = Editor().EditData();
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+      const int32_t StyleNo = Data.GetItemStyleNo(I);
+      std::string Raw = Data.GetItemTextRaw(I);
+      // Unicode items hold UTF-16LE: the tests' texts are ASCII.
+      if (StyleNo >= 0 && Form->MVStyle1.TextStyles().Items(StyleNo)->Unicode())
+        for (size_t C = 0; C < Raw.size(); C += 2)
+          Joined += Raw[C];
+      else
+        Joined += Raw;
+    }
+    return Joined;
+  }
+
+  TMVFakePrinter Printer;
+  std::unique_ptr<mvx::app::TmvActionsResource> Actions;
+  std::unique_ptr<mvx::app::TForm1> Form;
+  int Beeps = 0;
+  int FirstFrames = 0;
+  int Asked = 0;
+  std::string AnswerFileName;
+  int BoxAnswer = QMessageBox::No;
+  std::vector<TShownBox> Boxes;
+};
+
+inline std::string WelcomeDocument() {
+  return SourceDir() + "/resources/samples/welcome.mvd";
+}
+
+}  // namespace mvx::test
