@@ -3,18 +3,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/model/CustomMVData.h"
+#include "engine/model/CustomMVData.h"  // the beep hook
 #include "formats/Startup.h"
 #include "platform/Exception.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/pictures/GraphicFactory.h"
-
-// The form controls documents may hold (buttons, edits, check boxes, combo boxes, memos, OLE
-// containers) are installed where the build has them.
-#if __has_include("engine/layout/FormControl.h")
-#include "engine/layout/FormControl.h"
-#define MVX_APP_FORM_CONTROLS 1
-#endif
 
 namespace mvx::app {
 
@@ -51,13 +44,9 @@ std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName) {
 }
 
 void RegisterApplicationClasses() {
+  // The engine's classes, GIF and PNG pictures (kept in their own format by HTML export) and
+  // the six form controls documents may hold, before any document is read.
   mvx::RegisterEngineAndFormats();
-  // GIF and PNG pictures are registered picture classes from the start; HTML export keeps them.
-  RegisterHTMLGraphicClass("TGIFImage");
-  RegisterHTMLGraphicClass("TPNGObject");
-#ifdef MVX_APP_FORM_CONTROLS
-  mvx::InstallFormControls();
-#endif
   SetCreateGraphicHook(&CreateGraphicOfClass);
   mvx::SetBeepHook([] { QApplication::beep(); });
 }
