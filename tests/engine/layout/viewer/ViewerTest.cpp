@@ -14,11 +14,13 @@
 
 #include "ViewerTestSupport.h"
 #include "engine/layout/FixedAreaFormattedData.h"
+#include "engine/model/DocParameters.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
 #include "platform/ComponentStream.h"
 #include "platform/ObjectText.h"
 #include "platform/Stream.h"
+#include "platform/StringList.h"
 #include "platform/controls/HeadlessHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -437,6 +439,48 @@ TEST(ViewerLoading, ALayoutBlockAndColourComeBackWithoutFormatting) {
   EXPECT_TRUE(Target.MVData().DrawItems.Empty());
   Target.Format();
   EXPECT_FALSE(Target.MVData().DrawItems.Empty());
+}
+
+// The viewer's document property lines and page setup travel in its native files and come back
+// into the viewer that reads them; a viewer without a page setup writes none and reads none.
+TEST(ViewerLoading, PropertyLinesAndPageSetupComeBackFromANativeFile) {
+  TMVStyle Sheet;
+  PrepareSheet(Sheet);
+  auto WithExtras = [](TMarrowView& View) {
+    View.SetMVFOptions(View.MVFOptions().Include(mvfoSaveDocProperties).Include(mvfoLoadDocProperties));
+  };
+  TMarrowView Source;
+  Source.SetStyle(&Sheet);
+  WithExtras(Source);
+  Source.AddTextNoTag("text", 0, 0);
+  Source.DocProperties().Add("HeaderText=On top");
+  Source.DocProperties().Add("Subject=Lines");
+  TMemoryStream Bare;
+  ASSERT_TRUE(Source.SaveMVFToStream(Bare, false));
+  Source.DocParameters()->LeftMargin = 3;
+  Source.DocParameters()->Orientation = poLandscape;
+  TMemoryStream Stream;
+  ASSERT_TRUE(Source.SaveMVFToStream(Stream, false));
+
+  TMarrowView Target;
+  Target.SetStyle(&Sheet);
+  WithExtras(Target);
+  Stream.SetPosition(0);
+  ASSERT_TRUE(Target.LoadMVFFromStream(Stream));
+  ASSERT_EQ(Target.DocProperties().Count(), 2);
+  EXPECT_EQ(Target.DocProperties().Strings(0), "HeaderText=On top");
+  EXPECT_EQ(Target.DocProperties().Strings(1), "Subject=Lines");
+  ASSERT_TRUE(Target.HasDocParameters());
+  EXPECT_EQ(Target.DocParameters()->LeftMargin, 3);
+  EXPECT_EQ(Target.DocParameters()->Orientation, poLandscape);
+
+  TMarrowView Plain;
+  Plain.SetStyle(&Sheet);
+  WithExtras(Plain);
+  Bare.SetPosition(0);
+  ASSERT_TRUE(Plain.LoadMVFFromStream(Bare));
+  EXPECT_FALSE(Plain.HasDocParameters());
+  EXPECT_EQ(Plain.DocProperties().Count(), 2);
 }
 
 // --- Answers of the viewer data ---
