@@ -255,6 +255,8 @@ int32_t ParaScore(const TParaInfo& S, const TWantedPara& W, bool CompareTabs) {
   Score += GetColorMatchWeight(S.Background().Color(), P.Background().Color(), 10000, 50000);
   if (S.Alignment() == P.Alignment())
     Score += 50000;
+  if (S.BiDiMode() == P.BiDiMode())
+    Score += 50000;
   Score += S.Options().Empty() ? 100000 : -100000;
   for (TMVParaOption Option : {mvpaoKeepLinesTogether, mvpaoKeepWithNext})
     if (S.Options().Contains(Option) == P.Options().Contains(Option))
@@ -302,7 +304,7 @@ bool SameBorder(const TParaInfo& S, const TParaInfo& W) {
 
 bool SameParaStyle(const TParaInfo& S, const TWantedPara& W, bool CompareTabs) {
   const TParaInfo& P = W.Style;
-  return S.Alignment() == P.Alignment() && S.LeftIndent() == P.LeftIndent() && S.RightIndent() == P.RightIndent() &&
+  return S.Alignment() == P.Alignment() && S.BiDiMode() == P.BiDiMode() && S.LeftIndent() == P.LeftIndent() && S.RightIndent() == P.RightIndent() &&
          S.FirstIndent() == P.FirstIndent() && S.SpaceBefore() == P.SpaceBefore() &&
          S.SpaceAfter() == P.SpaceAfter() && S.Background().Color() == P.Background().Color() &&
          S.Options() == P.Options() && SameLineSpacing(S, W) && (!CompareTabs || S.Tabs().IsEqual(P.Tabs())) &&
@@ -477,8 +479,14 @@ namespace {
 void ReadWantedPara(const TMVRTFParaProperties& Para, int32_t PixelsPerInch, TWantedPara& W) {
   auto Px = [&](int32_t Twips) { return int32_t(Round(double(Twips) * PixelsPerInch / 1440.0)); };
   TParaInfo& S = W.Style;
-  S.SetLeftIndent(Px(Para.LeftIndent));
-  S.SetRightIndent(Px(Para.RightIndent));
+  // A right-to-left paragraph starts at the right: its \li is the indent there (as the peers
+  // draw it), while the engine's indents are the sides of the page. Left-to-right is what a
+  // paragraph without a direction reads anyway, so only right-to-left is kept (an explicit
+  // left-to-right paragraph would no longer be justified).
+  const bool RightToLeft = Para.Direction == 2;
+  S.SetBiDiMode(RightToLeft ? mvbdRightToLeft : mvbdUnspecified);
+  S.SetLeftIndent(Px(RightToLeft ? Para.RightIndent : Para.LeftIndent));
+  S.SetRightIndent(Px(RightToLeft ? Para.LeftIndent : Para.RightIndent));
   S.SetFirstIndent(Px(Para.FirstIndent));
   S.SetSpaceBefore(Px(Para.SpaceBefore));
   S.SetSpaceAfter(Px(Para.SpaceAfter));

@@ -101,6 +101,7 @@ constexpr TMVRTFsymbol RawTable[] = {
     {"sl", 240, false, P, ipropLineSpacing, G},
     {"slmult", 1, false, P, ipropLineSpacingMultiple, G},
     {"li", 0, false, P, ipropLeftIndent, G}, {"ri", 0, false, P, ipropRightIndent, G},
+    {"ltrpar", 1, true, P, ipropParaDirection, G}, {"rtlpar", 2, true, P, ipropParaDirection, G},
     {"fi", 0, false, P, ipropFirstIndent, G}, {"ql", 0, true, P, ipropAlignment, G},
     {"qr", 1, true, P, ipropAlignment, G}, {"qc", 2, true, P, ipropAlignment, G},
     {"qj", 3, true, P, ipropAlignment, G}, {"pard", 0, false, P, ipropParaDefault, G},
@@ -272,7 +273,7 @@ constexpr TMVRTFsymbol RawTable[] = {
 };
 
 constexpr size_t EntryCount = sizeof(RawTable) / sizeof(RawTable[0]);
-static_assert(EntryCount == 390, "the keyword table has 390 entries");
+static_assert(EntryCount == 392, "the keyword table has 392 entries");
 
 // Byte order of keywords: std::string_view compares as unsigned chars.
 constexpr std::array<TMVRTFsymbol, EntryCount> SortedTable = [] {

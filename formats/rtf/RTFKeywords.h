@@ -138,9 +138,11 @@ enum TRTFPropertyCode : int32_t {
   ipropCellPaddFL = 184, ipropCellPaddFT = 185, ipropCellPaddFR = 186, ipropCellPaddFB = 187,
   // The size of raised and lowered text (\updnprop, in hundredths of a percent of the size).
   ipropUpDownProportion = 188,
+  // The reading direction of a paragraph (\ltrpar 1, \rtlpar 2, as the engine numbers them).
+  ipropParaDirection = 189,
 };
 
-// The whole table in keyword order (ordinal, case-sensitive): 390 entries.
+// The whole table in keyword order (ordinal, case-sensitive): 392 entries.
 int32_t KeywordCount();
 const TMVRTFsymbol& KeywordAt(int32_t Index);
 

@@ -361,6 +361,7 @@ uint8_t TMVRTFReader::ApplyParaProperty(int32_t Code, int32_t Value) {
     case ipropRightIndent: Para.RightIndent = Value; break;
     case ipropFirstIndent: Para.FirstIndent = Value; break;
     case ipropAlignment: Para.Alignment = uint8_t(Value); break;
+    case ipropParaDirection: Para.Direction = uint8_t(Value); break;
     case ipropParaDefault: Para.Reset(); break;
     case ipropSpaceBefore: Para.SpaceBefore = Value; break;
     case ipropSpaceAfter: Para.SpaceAfter = Value; break;

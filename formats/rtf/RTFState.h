@@ -157,6 +157,7 @@ struct TMVRTFParaProperties {
   int32_t ListTabPos = -1000;  // -1000: none
   int32_t SpaceBefore = 0, SpaceAfter = 0;
   uint8_t Alignment = 0;  // 0 left, 1 right, 2 centre, 3 justify
+  uint8_t Direction = 0;  // 0 not given, 1 left to right, 2 right to left
   std::optional<TMVRTFParaBorder> Border;
   std::optional<TMVRTFMarkerProperties> Marker;
   uint8_t CurBorderSide = 0;

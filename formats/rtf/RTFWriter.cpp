@@ -261,24 +261,16 @@ void WriteTextRun(TWriteContext& Context, int32_t ItemNo, const TCustomMVItemInf
     Context.Out.Put(RTFSingleByteText(Text, CodePage, Context.Tables.CodePage, Duplicate));
 }
 
-bool CurrentParaIsRightToLeft(const TWriteContext& Context) {
-  const TParaInfos& Paras = Context.Style.ParaStyles();
-  return Context.CurrentParaNo >= 0 && Context.CurrentParaNo < Paras.Count() &&
-         Paras.Items(Context.CurrentParaNo)->BiDiMode() == mvbdRightToLeft;
-}
-
+// The paragraph's direction stays as its formatting gave it: a \ltrpar before the item would
+// make a reader that takes a paragraph's formatting at its first item (ours) read a paragraph
+// that starts with a picture left to right.
 void WriteOtherItem(TWriteContext& Context, int32_t ItemNo) {
-  const bool RightToLeft = CurrentParaIsRightToLeft(Context);
-  if (RightToLeft)
-    Context.Out.Put("\\ltrpar");
   std::string Text;
   if (ExportedByHook(Context, ItemNo, Text))
     Context.Out.Put(Text);
   else
     WriteItem(Context, ItemNo);
   Context.CurrentTextStyleNo = -1;
-  if (RightToLeft)
-    Context.Out.Put("\\rtlpar");
 }
 
 void WriteBodyItem(TWriteContext& Context, int32_t ItemNo, const TMVStoreRange& Range) {

@@ -319,12 +319,21 @@ std::string SpacingAndKeeping(const TCustomMVParaInfo& Para) {
   return Out;
 }
 
+// RTF gives a right-to-left paragraph's indents from where it starts: \li is the one at the
+// right and \ri the one at the left, the other way round to the style's sides.
+int32_t StartIndent(const TCustomMVParaInfo& Para) {
+  return Para.BiDiMode() == mvbdRightToLeft ? Para.RightIndent() : Para.LeftIndent();
+}
+int32_t EndIndent(const TCustomMVParaInfo& Para) {
+  return Para.BiDiMode() == mvbdRightToLeft ? Para.LeftIndent() : Para.RightIndent();
+}
+
 // The list level's indents when the paragraph has a marker, else the style's.
 std::string Indents(const TCustomMVParaInfo& Para, const TWriteContext& Context) {
   if (const TMVListLevel* Level = Context.LastListLevel)
     return LevelIndents(*Level, Context.Tables.TwipsPerPixel);
   return "\\fi" + std::to_string(Context.Twips(Para.FirstIndent())) + "\\li" +
-         std::to_string(Context.Twips(Para.LeftIndent()));
+         std::to_string(Context.Twips(StartIndent(Para)));
 }
 
 // Tabs at or before a list level's text start are the marker's.
@@ -335,7 +344,7 @@ int32_t TabThreshold(const TWriteContext& Context) {
 
 std::string AlignmentAndSpaces(const TCustomMVParaInfo& Para, const TWriteContext& Context) {
   std::string Out = std::string("\\q") + AlignmentLetter(Para.Alignment()) + "\\ri" +
-                    std::to_string(Context.Twips(Para.RightIndent())) + "\\sb" +
+                    std::to_string(Context.Twips(EndIndent(Para))) + "\\sb" +
                     std::to_string(Context.Twips(Para.SpaceBefore())) + "\\sa" +
                     std::to_string(Context.Twips(Para.SpaceAfter()));
   if (Para.BiDiMode() == mvbdLeftToRight)

@@ -18,6 +18,7 @@
 #include "engine/model/TextItem.h"
 #include "platform/CodePage.h"
 #include "platform/FailureReason.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/Stream.h"
 #include "platform/pictures/Picture.h"
 #include "tests/formats/rtf/CorpusWords.h"
@@ -515,6 +516,69 @@ TEST_F(RTFImportTest, ClosestAndEqualStyleChoices) {
   EXPECT_EQ(Doc.GetItem(0)->StyleNo, 7);
   EXPECT_EQ(Doc.GetItem(0)->ParaNo, 2);
   EXPECT_EQ(Sheet.ParaStyles().Count(), 3);
+}
+
+// A paragraph's reading direction: \rtlpar makes it right-to-left until \ltrpar or \pard. Its
+// alignment is the side of the page (\ql and no alignment draw at the left, as the peers draw
+// them); its \li is the indent where it starts, at the right. Left-to-right is what a paragraph
+// without a direction reads anyway and is not kept (it would stop justification), nor are the
+// run directions (\rtlch and \ltrch), which the peers give every run in pairs.
+TEST_F(RTFImportTest, ParagraphDirectionAlignmentAndIndents) {
+  struct TCase {
+    const char* Keywords;
+    TMVBiDiMode Direction;
+    TMVAlignment Alignment;
+    int32_t Left, Right;  // pixels at 96 per inch
+  };
+  const TCase Cases[] = {
+      {"\\rtlpar", mvbdRightToLeft, mvaLeft, 0, 0},
+      {"\\rtlpar\\ql", mvbdRightToLeft, mvaLeft, 0, 0},
+      {"\\qr\\rtlpar", mvbdRightToLeft, mvaRight, 0, 0},
+      {"\\rtlpar\\qc", mvbdRightToLeft, mvaCenter, 0, 0},
+      {"\\rtlpar\\qj", mvbdRightToLeft, mvaJustify, 0, 0},
+      {"\\rtlpar\\li1440\\ri720", mvbdRightToLeft, mvaLeft, 48, 96},
+      {"\\li1440\\ri720", mvbdUnspecified, mvaLeft, 96, 48},
+      {"\\ltrpar\\qr", mvbdUnspecified, mvaRight, 0, 0},
+      {"\\rtlpar\\ltrpar", mvbdUnspecified, mvaLeft, 0, 0},
+      {"\\rtlpar\\pard", mvbdUnspecified, mvaLeft, 0, 0},
+      {"\\rtlch", mvbdUnspecified, mvaLeft, 0, 0},
+      {"\\rtlpar\\rtlch\\af1 \\ltrch", mvbdRightToLeft, mvaLeft, 0, 0},
+  };
+  ASSERT_EQ(GetScreenPixelsPerInch(), 96);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Keywords);
+    TMVStyle Sheet;
+    TMVStandaloneData Doc(&Sheet);
+    TMVRTFImportSettings Settings;
+    Settings.SetUnicodeMode(mvruMixed);
+    const std::string Rtf = std::string("{\\rtf1\\pard") + C.Keywords + " \\u1513?\\u1500? x\\par\\pard after\\par}";
+    TMemoryStream Stream;
+    Stream.WriteBuffer(Rtf.data(), int64_t(Rtf.size()));
+    Stream.SetPosition(0);
+    ASSERT_EQ(Settings.ReadRTFStream(Stream, Doc), 0);
+    const int32_t After = Doc.GetItemCount() - 1;
+    ASSERT_TRUE(After > 0 && Doc.GetItem(After)->StartsParagraph());
+    const TParaInfo& Para = *Sheet.ParaStyles().Items(Doc.GetItem(0)->ParaNo);
+    EXPECT_EQ(Para.BiDiMode(), C.Direction);
+    EXPECT_EQ(Para.Alignment(), C.Alignment);
+    EXPECT_EQ(Para.LeftIndent(), C.Left);
+    EXPECT_EQ(Para.RightIndent(), C.Right);
+    EXPECT_EQ(Sheet.TextStyles().Items(Doc.GetItem(0)->StyleNo)->BiDiMode(), mvbdUnspecified);
+    // The next paragraph reads without a direction again.
+    EXPECT_EQ(Sheet.ParaStyles().Items(Doc.GetItem(After)->ParaNo)->BiDiMode(), mvbdUnspecified);
+  }
+}
+
+// With the closest styles, a right-to-left paragraph takes a right-to-left style over an
+// otherwise equal one, and a paragraph without a direction the other.
+TEST_F(RTFImportTest, ClosestParagraphStyleKeepsTheDirection) {
+  TParaInfo* RightToLeft = Sheet.ParaStyles().Add();
+  RightToLeft->SetBiDiMode(mvbdRightToLeft);
+  Settings.SetParaStyleMode(mvrsUseClosest);
+  ASSERT_EQ(Read("{\\rtf1\\rtlpar a\\par\\pard b\\par}"), 0);
+  ASSERT_EQ(Doc.GetItemCount(), 2);
+  EXPECT_EQ(Doc.GetItem(0)->ParaNo, Sheet.ParaStyles().Count() - 1);
+  EXPECT_EQ(Doc.GetItem(1)->ParaNo, 0);
 }
 
 // By default a read keeps what the file says: equal styles, added when missing, and paragraph

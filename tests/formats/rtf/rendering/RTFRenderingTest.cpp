@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/graphics/QtCanvas.h"
 #include "formats/Startup.h"
 #include "formats/rtf/RTFImport.h"
+#include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/controls/HeadlessHost.h"
 #include "platform/controls/QtHost.h"
@@ -285,6 +287,143 @@ TEST(DocumentRendering, ArabicAndHebrewAreDrawnOverTheirMeasuredWidth) {
     First = Last + 1;
   }
   EXPECT_EQ(Lines, 2);
+}
+
+// --- Right-to-left paragraphs ----------------------------------------------------------------
+
+// A flat OpenDocument text of right-to-left paragraphs, each a style name, an alignment and a
+// text: LibreOffice saves it as RTF with \rtlpar and draws that RTF as a PDF.
+struct TRightToLeftParagraph {
+  const char* Name;
+  const char* Alignment;  // the paragraph's fo:text-align
+  const char* Text;
+};
+constexpr TRightToLeftParagraph RightToLeftParagraphs[] = {
+    {"H", "end", "MVX \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
+    {"A", "end", "MVX \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85"},
+    {"S", "start", "MVX \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"},
+};
+
+std::string RightToLeftText() {
+  std::string Styles, Body;
+  for (const TRightToLeftParagraph& P : RightToLeftParagraphs) {
+    Styles += std::string("<style:style style:name=\"") + P.Name +
+              "\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"" + P.Alignment +
+              "\" fo:margin-bottom=\"0.5cm\" style:writing-mode=\"rl-tb\"/></style:style>";
+    Body += std::string("<text:p text:style-name=\"") + P.Name + "\">" + P.Text + "</text:p>";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+         " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+         " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+         " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+         " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+         "<office:automatic-styles>" +
+         Styles + "</office:automatic-styles><office:body><office:text>" + Body +
+         "</office:text></office:body></office:document>";
+}
+
+// The ink of each line of a sheet: its first and last dark columns.
+std::vector<std::pair<int, int>> InkExtents(const QImage& Sheet) {
+  std::vector<std::pair<int, int>> Extents;
+  for (const auto& Rows : InkLines(Sheet))
+    Extents.push_back(InkColumns(Sheet, TRect{0, Rows.first, Sheet.width(), Rows.second}));
+  return Extents;
+}
+
+// LibreOffice's RTF of Hebrew and Arabic paragraphs, printed here on an A4 sheet with the margins
+// LibreOffice gives the page (2 cm), puts each line's ink where LibreOffice's own PDF of that RTF
+// has it: the paragraphs aligned to their end at the right edge, the one aligned to its start at
+// the left (as LibreOffice draws it). The Latin word that starts each paragraph is drawn at its
+// right end, in both.
+TEST(DocumentRendering, RightToLeftParagraphsSitWhereLibreOfficeDrawsThem) {
+  MVX_REQUIRE_TOOL("soffice");
+  MVX_REQUIRE_TOOL("pdftoppm");
+  MVX_REQUIRE_TOOL("pdftotext");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("rtl.fodt"), RightToLeftText());
+  const std::vector<std::string> Soffice = {"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to"};
+  auto Convert = [&](const std::string& Format, const std::string& In, const std::string& OutDir) {
+    std::vector<std::string> Args = Soffice;
+    Args.insert(Args.end(), {Format, "--outdir", OutDir, In});
+    mvx::test::RunTool(Args, {}, 300);
+  };
+  Convert("rtf", Dir.File("rtl.fodt"), Dir.Path());
+  std::filesystem::create_directory(Dir.File("pdf"));
+  Convert("pdf", Dir.File("rtl.rtf"), Dir.File("pdf"));
+  REQUIRE_DOCUMENT(std::string(std::filesystem::exists(Dir.File("pdf/rtl.pdf")) ? "made" : ""));
+  ASSERT_NE(mvx::test::ReadFileBytes(Dir.File("rtl.rtf")).find("\\rtlpar"), std::string::npos);
+  mvx::test::RunTool({"pdftoppm", "-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", Dir.File("pdf/rtl.pdf"),
+                      Dir.File("theirs")});
+  const QImage Theirs = QImage(QString::fromStdString(Dir.File("theirs.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(Theirs.isNull());
+
+  TShown Shown(Dir.File("rtl.rtf"));
+  ASSERT_TRUE(Shown.Loaded);
+  TPrinted Printed(Shown, 96);
+  const std::vector<QImage> Sheets = Printed.Sheets();
+  ASSERT_FALSE(Sheets.empty());
+  ASSERT_EQ(Sheets.front().width(), Theirs.width());
+
+  const auto Ours = InkExtents(Sheets.front());
+  const auto Wanted = InkExtents(Theirs);
+  ASSERT_EQ(Ours.size(), std::size(RightToLeftParagraphs));
+  ASSERT_EQ(Wanted.size(), Ours.size());
+  const int Middle = Theirs.width() / 2;
+  for (size_t L = 0; L < Ours.size(); ++L) {
+    SCOPED_TRACE(RightToLeftParagraphs[L].Name);
+    // The faces differ, and so do the widths; the aligned edge is the same within a few pixels
+    // once the view's own margins inside the page's are taken off.
+    if (std::string(RightToLeftParagraphs[L].Alignment) == "end") {
+      EXPECT_GT(Wanted[L].first, Middle);
+      EXPECT_GT(Ours[L].first, Middle);
+      EXPECT_NEAR(Ours[L].second + Shown.View.RightMargin(), Wanted[L].second, 3);
+    } else {
+      EXPECT_LT(Wanted[L].second, Middle);
+      EXPECT_LT(Ours[L].second, Middle);
+      EXPECT_NEAR(Ours[L].first - Shown.View.LeftMargin(), Wanted[L].first, 3);
+    }
+  }
+
+  // The word order: the Latin word right of the others, in LibreOffice's PDF and on our lines.
+  const auto Words = mvx::test::RunTool({"pdftotext", "-bbox", Dir.File("pdf/rtl.pdf"), "-"});
+  const std::regex Word("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  std::vector<std::vector<std::pair<double, bool>>> TheirLines(1);  // x, whether it is the Latin word
+  for (auto It = std::sregex_iterator(Words.Output.begin(), Words.Output.end(), Word); It != std::sregex_iterator();
+       ++It) {
+    const bool Latin = (*It)[2] == "MVX";
+    TheirLines.back().emplace_back(std::stod((*It)[1]), Latin);
+    if (Latin)
+      TheirLines.emplace_back();
+  }
+  TheirLines.pop_back();
+  ASSERT_EQ(TheirLines.size(), std::size(RightToLeftParagraphs));
+  const TMarrowViewMVData& Data = Shown.View.MVData();
+  for (size_t L = 0; L < TheirLines.size(); ++L) {
+    SCOPED_TRACE(RightToLeftParagraphs[L].Name);
+    for (const auto& [X, Latin] : TheirLines[L])
+      if (!Latin)
+        EXPECT_LT(X, TheirLines[L].back().first);
+    // Ours: the draw items of the paragraph's line, the Latin word's to the right of the others.
+    int32_t LatinLeft = INT32_MIN, OthersRight = INT32_MIN;
+    for (int32_t D = 0, Line = -1; D < Data.DrawItems.Count(); ++D) {
+      const TMVDrawLineInfo& DI = *Data.DrawItems[D];
+      if (DI.StartsScreenLine())
+        ++Line;
+      if (Line != int32_t(L) || Data.GetItemStyleNo(DI.ItemNo) < 0)
+        continue;
+      std::string Text = Data.DrawItems.GetDrawItemText(D, Data);
+      if (Data.GetItem(DI.ItemNo)->IsUnicode())
+        Text = mvx::WideToUtf8(mvx::ItemBytesToWide(Text));
+      if (Text.find("MVX") != std::string::npos)
+        LatinLeft = DI.Left;
+      else if (Text.find_first_not_of(' ') != std::string::npos)
+        OthersRight = std::max(OthersRight, DI.Left + DI.Width);
+    }
+    ASSERT_NE(LatinLeft, INT32_MIN);
+    ASSERT_NE(OthersRight, INT32_MIN);
+    EXPECT_GE(LatinLeft, OthersRight);
+  }
 }
 
 // --- Table cell paddings ---------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // back with the same markers, grid, spans and cell contents.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "WriterFixture.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableStorage.h"
@@ -12,10 +14,12 @@
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeDocument.h"
+#include "engine/model/ParaInfo.h"
 #include "engine/model/StandaloneMVData.h"
 #include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFReader.h"
 #include "platform/Stream.h"
+#include "platform/pictures/Bitmap.h"
 
 namespace {
 
@@ -139,6 +143,65 @@ TEST(RtfWriterRoundTrip, DocumentReadsBackTheSame) {
   Settings.SetParaStyleMode(mvrsUseClosest);
   ASSERT_EQ(ReadInto(D.Rtf(), Target, Settings), 0);
   EXPECT_EQ(NativeOf(Target), NativeOf(D.Doc));
+}
+
+// Right-to-left paragraphs come back right-to-left with their alignments and both indents, one
+// that starts with a picture too, and the paragraph after them without a direction; LibreOffice
+// reads the same paragraphs right-to-left, with the indents on the same sides.
+TEST(RtfWriterRoundTrip, RightToLeftParagraphsKeepTheirDirectionAndIndents) {
+  TWriterDocument D;
+  const auto AddPara = [&](TMVAlignment Alignment, int32_t Left, int32_t Right) {
+    TParaInfo* Para = D.Sheet.ParaStyles().Add();
+    Para->SetBiDiMode(mvbdRightToLeft);
+    Para->SetAlignment(Alignment);
+    Para->SetLeftIndent(Left);
+    Para->SetRightIndent(Right);
+    return D.Sheet.ParaStyles().Count() - 1;
+  };
+  const int32_t Indented = AddPara(mvaLeft, 16, 48);
+  const int32_t AtTheRight = AddPara(mvaRight, 0, 0);
+  D.Para("first words", 0, Indented);
+  D.Para("right words", 0, AtTheRight);
+  mvx::test::AddPictureItem(D.Doc, std::make_unique<TBitmap>(8, 4, pf24bit), AtTheRight);
+  D.Run(" after the picture", 0);
+  D.Para("plain words");
+  const std::string Rtf = D.Rtf();
+  TMVStyle Sheet;
+  TMVStandaloneData Target(&Sheet);
+  TMVRTFImportSettings Settings;
+  ASSERT_EQ(ReadInto(Rtf, Target, Settings), 0);
+  struct TWanted {
+    TMVBiDiMode Direction;
+    TMVAlignment Alignment;
+    int32_t Left, Right;
+  };
+  std::vector<TWanted> Paragraphs;
+  for (int32_t I = 0; I < Target.GetItemCount(); ++I)
+    if (Target.GetItem(I)->StartsParagraph()) {
+      const TParaInfo& P = *Sheet.ParaStyles().Items(Target.GetItem(I)->ParaNo);
+      Paragraphs.push_back({P.BiDiMode(), P.Alignment(), P.LeftIndent(), P.RightIndent()});
+    }
+  ASSERT_EQ(Paragraphs.size(), 4u) << Rtf;
+  const TWanted Wanted[] = {{mvbdRightToLeft, mvaLeft, 16, 48},
+                            {mvbdRightToLeft, mvaRight, 0, 0},
+                            {mvbdRightToLeft, mvaRight, 0, 0},
+                            {mvbdUnspecified, mvaLeft, 0, 0}};
+  for (size_t I = 0; I < Paragraphs.size(); ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(Paragraphs[I].Direction, Wanted[I].Direction);
+    EXPECT_EQ(Paragraphs[I].Alignment, Wanted[I].Alignment);
+    EXPECT_EQ(Paragraphs[I].Left, Wanted[I].Left);
+    EXPECT_EQ(Paragraphs[I].Right, Wanted[I].Right);
+  }
+  std::string Error;
+  const std::string Flat = mvx::rtftest::ConvertWithLibreOffice(Rtf, "fodt", Error);
+  if (Flat.empty())
+    GTEST_SKIP() << Error;
+  // The indented paragraph's style: right-to-left, 0.5 inch where it starts (at the right, which
+  // LibreOffice calls the left margin of such a paragraph, as RTF does) and 1/6 inch at its end.
+  const std::regex Style("<style:paragraph-properties fo:margin-left=\"0\\.5in\" fo:margin-right=\"0\\.1665in\""
+                         "[^>]*style:writing-mode=\"rl-tb\"");
+  EXPECT_TRUE(std::regex_search(Flat, Style)) << Flat;
 }
 
 // The structure of a document: each item's kind and text, each marker's level and numbering, each
