@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,24 +78,33 @@ std::string GenerateRtf(int64_t Pages) {
   return Stream.Bytes();
 }
 
-// A temporary home for the program's settings, and the generated document in it.
+// A temporary home for the program's settings, and the generated documents in it.
 struct TBenchHome {
   std::string Path;
-  std::string LongRtf;
   TBenchHome() {
     char Pattern[] = "/tmp/mvx-bench-startup-XXXXXX";
     Path = mkdtemp(Pattern);
-    LongRtf = Path + "/long.rtf";
-    const std::string Rtf = GenerateRtf(900);
-    if (FILE* Out = std::fopen(LongRtf.c_str(), "wb")) {
-      std::fwrite(Rtf.data(), 1, Rtf.size(), Out);
-      std::fclose(Out);
-    }
   }
   ~TBenchHome() {
     std::error_code Ignored;
     std::filesystem::remove_all(Path, Ignored);
   }
+  // The RTF document of Pages pages, written once.
+  const std::string& Rtf(int64_t Pages) {
+    std::string& Name = FRtf[Pages];
+    if (Name.empty()) {
+      Name = Path + "/long-" + std::to_string(Pages) + ".rtf";
+      const std::string Rtf = GenerateRtf(Pages);
+      if (FILE* Out = std::fopen(Name.c_str(), "wb")) {
+        std::fwrite(Rtf.data(), 1, Rtf.size(), Out);
+        std::fclose(Out);
+      }
+    }
+    return Name;
+  }
+
+private:
+  std::map<int64_t, std::string> FRtf;
 };
 
 TBenchHome& Home() {
@@ -167,6 +177,10 @@ void Run(benchmark::State& State, const std::string& Document) {
     State.SetIterationTime(Seconds);
     ReportedTotal += Reported;
   }
+  std::error_code Error;
+  const auto Size = std::filesystem::file_size(Document, Error);
+  if (!Error)
+    State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Size));
   State.counters["reported_ms"] =
       benchmark::Counter(ReportedTotal, benchmark::Counter::kAvgIterations);
 }
@@ -174,11 +188,12 @@ void Run(benchmark::State& State, const std::string& Document) {
 void StartWelcome(benchmark::State& State) {
   Run(State, MVX_WELCOME);
 }
-void StartLongRtf(benchmark::State& State) {
-  Run(State, Home().LongRtf);
+// The first page of an RTF document of range(0) pages; the rest may follow.
+void StartRtf(benchmark::State& State) {
+  Run(State, Home().Rtf(State.range(0)));
 }
 
 BENCHMARK(StartWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(StartLongRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StartRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(900);
 
 }  // namespace
