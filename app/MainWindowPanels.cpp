@@ -246,6 +246,10 @@ void TForm1::LocalizeCaptions() {
   // The image manager's copy and paste take the hints of the tool bar's copy and paste.
   SetHint(Widget("bsSkinSpeedButton14"), HintOf(Widget("btnCopy")));
   SetHint(Widget("bsSkinSpeedButton15"), HintOf(Widget("btnPaste")));
+  // Our file bar shows words, not glyphs: its buttons read as their menu items.
+  for (auto [Button, MenuItem] : {std::pair{btnNew, "New1"}, std::pair{btnOpen, "Open1"},
+                                  std::pair{btnSave, "Save1"}, std::pair{btnSaveAs, "SaveAs1"}})
+    Button->setText(CaptionOf(MenuItem));
 }
 
 // --- Skins -----------------------------------------------------------------------------------

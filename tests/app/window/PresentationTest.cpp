@@ -75,8 +75,19 @@ TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
   const std::string GermanUndo = W.Actions->mvActionUndo1->text().toStdString();
   EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), GermanUndo);
   EXPECT_EQ(W.Find<QToolButton>("btnUndo")->text().toStdString(), GermanUndo);
+  // The file bar's text buttons read as their menu items, in either language.
+  const std::pair<const char*, const char*> FileButtons[] = {
+      {"btnNew", "New1"}, {"btnOpen", "Open1"}, {"btnSave", "Save1"}, {"btnSaveAs", "SaveAs1"}};
+  auto ExpectFileButtonsAsMenu = [&] {
+    for (const auto& [Button, Item] : FileButtons)
+      EXPECT_EQ(W.Find<QToolButton>(Button)->text().toStdString(),
+                W.Find<QAction>(Item)->text().toStdString())
+          << Button;
+  };
+  ExpectFileButtonsAsMenu();
   ChooseLanguage(W, "English (US)");
   EXPECT_EQ(Shown(W), English);
+  ExpectFileButtonsAsMenu();
   EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), "&Undo");
   EXPECT_NE(GermanUndo, "&Undo");
 }
