@@ -30,13 +30,14 @@ QString Less(QString Text, QChar Removed) {
 }
 
 // The arrow pictures: a small triangle pointing the way a click moves the panel's edge.
-QPixmap ArrowPicture(const QString& Direction) {
+// The arrow in the text colour of the panel it stands on, so that every skin shows it.
+QPixmap ArrowPicture(const QString& Direction, const QColor& Ink) {
   QPixmap Picture(14, 14);
   Picture.fill(Qt::transparent);
   QPainter Painter(&Picture);
   Painter.setRenderHint(QPainter::Antialiasing);
   Painter.setPen(Qt::NoPen);
-  Painter.setBrush(QColor(60, 60, 60));
+  Painter.setBrush(Ink);
   QPolygon Shape;
   if (Direction == "up")
     Shape << QPoint(2, 10) << QPoint(12, 10) << QPoint(7, 4);
@@ -264,6 +265,10 @@ void TForm1::bsSkinComboBox1Change() {
   }
   // For any index (also none): every dock and bar takes the first dock's colour.
   SetBarColor(Bar);
+  // The arrows are drawn again in the new skin's text colour.
+  for (QLabel* Arrow : {Image1, Image2, Image3, Image4})
+    if (Arrow != nullptr && Arrow->property("Arrow").isValid())
+      SetArrow(Arrow, Arrow->property("Arrow").toString().toUtf8().constData(), Arrow->toolTip());
 }
 
 void TForm1::SetBarColor(const QColor& Color) {
@@ -289,7 +294,7 @@ void TForm1::SetBarColor(const QColor& Color) {
 // --- Panels ----------------------------------------------------------------------------------
 
 void TForm1::SetArrow(QLabel* Arrow, const char* Direction, const QString& Hint) {
-  Arrow->setPixmap(ArrowPicture(Direction));
+  Arrow->setPixmap(ArrowPicture(Direction, Arrow->palette().color(QPalette::WindowText)));
   Arrow->setProperty("Arrow", QString(Direction));
   Arrow->setToolTip(Hint);
 }

@@ -3,6 +3,8 @@
 // closed by their arrows and by dragging their splitters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -121,6 +123,14 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
       // The bar's empty end, past its buttons.
       const QColor Pixel = Picture.pixelColor(Picture.width() - 3, Picture.height() / 2);
       EXPECT_EQ(Pixel.rgb(), Skin.BarColor.rgb()) << Name;
+    }
+    // The panels' arrows stand out from the panel they are drawn on.
+    for (const char* Name : {"Image1", "Image2", "Image3", "Image4"}) {
+      auto* Arrow = W.Find<QLabel>(Name);
+      const QImage Picture = Arrow->pixmap().toImage();
+      const QColor Ink = Picture.pixelColor(Picture.width() / 2, Picture.height() / 2);
+      const QColor Ground = Arrow->parentWidget()->palette().color(QPalette::Window);
+      EXPECT_GT(std::abs(Ink.lightness() - Ground.lightness()), 60) << Name;
     }
   }
 }
