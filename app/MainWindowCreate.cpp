@@ -273,6 +273,8 @@ QWidget* TForm1::CreateToolBars() {
   Row->addWidget(EditBar);
   Row->addStretch(1);
   FToolBars.push_back(EditBar);
+  // The edit bar moves below the file bar when the row is too narrow for both.
+  Dock->installEventFilter(this);
   return Dock;
 }
 

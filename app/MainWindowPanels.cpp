@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,6 +252,21 @@ void TForm1::LocalizeCaptions() {
   for (auto [Button, MenuItem] : {std::pair{btnNew, "New1"}, std::pair{btnOpen, "Open1"},
                                   std::pair{btnSave, "Save1"}, std::pair{btnSaveAs, "SaveAs1"}})
     Button->setText(CaptionOf(MenuItem));
+  FitFileBars();
+}
+
+void TForm1::FitFileBars() {
+  if (FDocks.empty() || FToolBars.size() < 2)
+    return;
+  QWidget* Dock = FDocks.front();
+  auto* Row = qobject_cast<QBoxLayout*>(Dock->layout());
+  if (Row == nullptr)
+    return;
+  // Both bars side by side when they fit with all their buttons, else one above the other.
+  const int Needed = FToolBars[0]->sizeHint().width() + FToolBars[1]->sizeHint().width();
+  const auto Direction = Needed > Dock->width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (Row->direction() != Direction)
+    Row->setDirection(Direction);
 }
 
 // --- Skins -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <QAction>
 #include <QComboBox>
@@ -92,6 +93,32 @@ TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
   ExpectFileButtonsAsMenu();
   EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), "&Undo");
   EXPECT_NE(GermanUndo, "&Undo");
+}
+
+TEST(Presentation, FileAndEditBarsShowEveryButtonInAnyLanguage) {
+  // Side by side while both fit, else the edit bar goes below: no button is left out.
+  struct TCase {
+    const char* Language;
+    int Width;
+    bool OneRow;
+  };
+  const TCase Cases[] = {{"English (US)", 1300, true}, {"German", 1300, true},
+                         {"German", 900, false},        {"English (US)", 700, false}};
+  TWindowHome Home;
+  TWindow W;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Language) + " " + std::to_string(C.Width));
+    ChooseLanguage(W, C.Language);
+    W->resize(C.Width, 700);
+    QApplication::processEvents();
+    auto* FileBar = W.Find<QToolBar>("dxBarManager1Bar1");
+    auto* EditBar = W.Find<QToolBar>("dxBarManager1Bar2");
+    EXPECT_EQ(FileBar->y() == EditBar->y(), C.OneRow);
+    for (QToolBar* Bar : {FileBar, EditBar})
+      for (QToolButton* Button : Bar->findChildren<QToolButton*>())
+        if (Button->objectName().startsWith("btn"))
+          EXPECT_TRUE(Button->isVisible()) << Button->objectName().toStdString();
+  }
 }
 
 TEST(Presentation, EachLanguageSetsItsCharacterSet) {
