@@ -3,13 +3,15 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 #include <QTabWidget>
@@ -49,6 +51,19 @@ QPixmap ArrowPicture(const QString& Direction, const QColor& Ink) {
   else
     Shape << QPoint(4, 2) << QPoint(4, 12) << QPoint(10, 7);
   Painter.drawPolygon(Shape);
+  return Picture;
+}
+
+// Two chevrons pointing along the bar.
+QPixmap MorePicture(const QColor& Ink) {
+  QPixmap Picture(12, 12);
+  Picture.fill(Qt::transparent);
+  QPainter Painter(&Picture);
+  Painter.setPen(QPen(Ink, 2));
+  for (int X : {2, 6}) {
+    Painter.drawLine(X, 3, X + 3, 6);
+    Painter.drawLine(X + 3, 6, X, 9);
+  }
   return Picture;
 }
 
@@ -298,11 +313,16 @@ void TForm1::SetBarColor(const QColor& Color) {
     Dock->setPalette(Palette);
     Dock->setStyleSheet(QString("QWidget#%1 { %2 }").arg(Dock->objectName(), Sheet));
   }
+  // The button that offers a bar's buttons beyond its end is drawn to stand out from the bar.
+  const QColor Ink = Color.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
+  const QIcon More(MorePicture(Ink));
   for (QToolBar* Bar : FToolBars) {
     QPalette Palette = Bar->palette();
     Palette.setColor(QPalette::Window, Color);
     Bar->setPalette(Palette);
     Bar->setStyleSheet(QString("QToolBar#%1 { %2 }").arg(Bar->objectName(), Sheet));
+    if (auto* Extension = Bar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+      Extension->setIcon(More);
   }
   FBarColor = Color;
 }

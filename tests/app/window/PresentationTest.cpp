@@ -137,6 +137,7 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
   TWindowHome Home;
   TWindow W;
   EXPECT_EQ(W->bsSkinComboBox1->currentIndex(), 8) << "the first run's skin";
+  W->Image4Click();  // the ribbon open, for its format bar
   for (int Index = 0; Index < int(mvx::app::SkinList().size()); ++Index) {
     const mvx::app::TSkinInfo& Skin = mvx::app::SkinList()[size_t(Index)];
     SCOPED_TRACE(Skin.Name);
@@ -151,6 +152,20 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
       const QColor Pixel = Picture.pixelColor(Picture.width() - 3, Picture.height() / 2);
       EXPECT_EQ(Pixel.rgb(), Skin.BarColor.rgb()) << Name;
     }
+    // The button that offers the buttons beyond a bar's end stands out from the bar.
+    W->resize(600, 700);
+    QApplication::processEvents();
+    auto* Extension = W.Find<QToolBar>("dxBarManager1Bar3")
+                          ->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(Extension, nullptr);
+    ASSERT_TRUE(Extension->isVisible());
+    const QImage More = Extension->grab().toImage();
+    int Standing = 0;
+    for (int Y = 0; Y < More.height(); ++Y)
+      for (int X = 0; X < More.width(); ++X)
+        Standing += std::abs(More.pixelColor(X, Y).lightness() - Skin.BarColor.lightness()) > 60;
+    EXPECT_GT(Standing, 4);
+    W->resize(1000, 700);
     // The panels' arrows stand out from the panel they are drawn on.
     for (const char* Name : {"Image1", "Image2", "Image3", "Image4"}) {
       auto* Arrow = W.Find<QLabel>(Name);
