@@ -633,9 +633,6 @@ QWidget* TForm1::CreateOptionsPanel() {
       "FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
   rgPageLayout = NamedList("rgPageLayout", {"Single Page", "Continuous", "Two Column"}, Pdf);
   AutoLaunch = Named(new QCheckBox("AutoLaunch", Pdf), "AutoLaunch");
-  PdfForm->addWidget(NamedLabel("cxLabel3", "", Pdf), 0, 0);
-  PdfForm->addWidget(NamedLabel("cxLabel4", "", Pdf), 1, 0);
-  PdfForm->addWidget(NamedLabel("cxLabel5", "", Pdf), 2, 0);
   PdfForm->addWidget(NamedLabel("LblPdfPageSize", "Page Size", Pdf), 0, 1);
   PdfForm->addWidget(NamedLabel("LblPdfOrientation", "Orientation", Pdf), 1, 1);
   PdfForm->addWidget(NamedLabel("LblPdfFont", "Font", Pdf), 2, 1);
@@ -663,9 +660,14 @@ QWidget* TForm1::CreateOptionsPanel() {
   PdfTitle = Named(new QLineEdit(UserInfo), "Title");
   Author = Named(new QLineEdit(UserInfo), "Author");
   Subject = Named(new QLineEdit(UserInfo), "Subject");
-  UserForm->addRow("Title", PdfTitle);
-  UserForm->addRow("Author", Author);
-  UserForm->addRow("Subject", Subject);
+  // The keywords reach the file with the PDF export; the box stands here until then.
+  auto* Keywords = Named(new QLineEdit(UserInfo), "Keywords");
+  Keywords->setEnabled(false);
+  Keywords->setProperty("LaterIssue", true);
+  UserForm->addRow(NamedLabel("cxLabel3", "Title:", UserInfo), PdfTitle);
+  UserForm->addRow(NamedLabel("LblAuthor", "Author:", UserInfo), Author);
+  UserForm->addRow(NamedLabel("cxLabel4", "Subject:", UserInfo), Subject);
+  UserForm->addRow(NamedLabel("cxLabel5", "Keywords:", UserInfo), Keywords);
   connect(Subject, &QLineEdit::textEdited, this, [this] {
     if (!FUpdatingControls)
       FHeaderFooter.Subject = Subject->text().toStdString();

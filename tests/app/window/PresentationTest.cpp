@@ -121,6 +121,32 @@ TEST(Presentation, FileAndEditBarsShowEveryButtonInAnyLanguage) {
   }
 }
 
+TEST(Presentation, PdfInfoLabelsStandBesideTheirBoxes) {
+  struct TCase {
+    const char* Label;
+    const char* Box;
+    int Message;
+  };
+  const TCase Cases[] = {
+      {"cxLabel3", "Title", 667}, {"cxLabel4", "Subject", 668}, {"cxLabel5", "Keywords", 669}};
+  TWindowHome Home;
+  TWindow W;
+  W->Image2Click();
+  W->OptionsPages->setCurrentWidget(W.Find<QWidget>("TabUserInfo"));
+  QApplication::processEvents();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Label);
+    auto* Label = W.Find<QLabel>(C.Label);
+    auto* Box = W.Find<QWidget>(C.Box);
+    EXPECT_TRUE(Label->isVisible());
+    EXPECT_EQ(Label->parentWidget(), Box->parentWidget());
+    EXPECT_LT(std::abs(Label->geometry().center().y() - Box->geometry().center().y()),
+              Box->height() / 2);
+    EXPECT_LT(Label->geometry().right(), Box->geometry().left());
+    EXPECT_EQ(Label->text(), TLanguageTables::Instance().S(C.Message));
+  }
+}
+
 TEST(Presentation, EachLanguageSetsItsCharacterSet) {
   const std::pair<const char*, int> Cases[] = {
       {"Polish", 238}, {"Czech", 238}, {"Turkish", 162}, {"Lithuanian", 186}, {"English (US)", 0}};
