@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -144,6 +145,18 @@ TEST(Presentation, PdfInfoLabelsStandBesideTheirBoxes) {
               Box->height() / 2);
     EXPECT_LT(Label->geometry().right(), Box->geometry().left());
     EXPECT_EQ(Label->text(), TLanguageTables::Instance().S(C.Message));
+  }
+}
+
+TEST(Presentation, NoButtonShowsItsInternalName) {
+  // "btnSplitTable" must read "Split Table", not "SplitTable".
+  TWindowHome Home;
+  TWindow W;
+  for (QToolButton* Button : W->findChildren<QToolButton*>()) {
+    const QString Name = Button->objectName();
+    const QString Words = Name.mid(3);
+    if (Name.startsWith("btn") && Words.contains(QRegularExpression("[a-z][A-Z]")))
+      EXPECT_NE(Button->text(), Words) << Name.toStdString();
   }
 }
 
