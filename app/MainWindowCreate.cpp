@@ -403,7 +403,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
   // Fields, bookmarks and the table of contents run when their commands are built; until then
   // the buttons stand here and only their states change.
   const std::pair<const char*, const char*> LaterButtons[] = {
-      {"btnFieldPage", "Page"}, {"btnFieldPages", "Pages"},   {"btnFieldDate", "Date"},
+      {"btnFieldPage", "Page"}, {"btnFieldPages", "Pages"}, {"btnFieldDate", "Date"},
       {"btnFieldTime", "Time"}, {"btnFieldTitle", "Title"}, {"btnInsertTOC", "Table of Contents"}};
   for (const auto& [Name, Text] : LaterButtons)
     InsertBar->addWidget(NamedButton(Name, Text, InsertBar));

@@ -103,8 +103,10 @@ TEST(Presentation, FileAndEditBarsShowEveryButtonInAnyLanguage) {
     int Width;
     bool OneRow;
   };
-  const TCase Cases[] = {{"English (US)", 1300, true}, {"German", 1300, true},
-                         {"German", 900, false},        {"English (US)", 700, false}};
+  const TCase Cases[] = {{"English (US)", 1300, true},
+                         {"German", 1300, true},
+                         {"German", 900, false},
+                         {"English (US)", 700, false}};
   TWindowHome Home;
   TWindow W;
   for (const TCase& C : Cases) {
@@ -194,8 +196,8 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
     // The button that offers the buttons beyond a bar's end stands out from the bar.
     W->resize(600, 700);
     QApplication::processEvents();
-    auto* Extension = W.Find<QToolBar>("dxBarManager1Bar3")
-                          ->findChild<QToolButton*>("qt_toolbar_ext_button");
+    auto* Extension =
+        W.Find<QToolBar>("dxBarManager1Bar3")->findChild<QToolButton*>("qt_toolbar_ext_button");
     ASSERT_NE(Extension, nullptr);
     ASSERT_TRUE(Extension->isVisible());
     const QImage More = Extension->grab().toImage();
