@@ -186,6 +186,7 @@ private:
   void SetImageManagerWidth(int Width);
   void SetPropertiesPanelHeight(int Height);
   void SetBarColor(const QColor& Color);
+  void FitFileBars();
   bool LayoutTabActive() const;
 
   // Commands (MainWindowStatus.cpp).

@@ -273,6 +273,8 @@ QWidget* TForm1::CreateToolBars() {
   Row->addWidget(EditBar);
   Row->addStretch(1);
   FToolBars.push_back(EditBar);
+  // The edit bar moves below the file bar when the row is too narrow for both.
+  Dock->installEventFilter(this);
   return Dock;
 }
 
@@ -400,10 +402,12 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsertBar->addWidget(PageBreak);
   // Fields, bookmarks and the table of contents run when their commands are built; until then
   // the buttons stand here and only their states change.
-  for (const char* Name : {"btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
-                           "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2"})
-    InsertBar->addWidget(NamedButton(Name, QString(Name).mid(3), InsertBar));
-  InsertGrid->addWidget(InsertDock, 0, 0, 1, 6);
+  const std::pair<const char*, const char*> LaterButtons[] = {
+      {"btnFieldPage", "Page"}, {"btnFieldPages", "Pages"}, {"btnFieldDate", "Date"},
+      {"btnFieldTime", "Time"}, {"btnFieldTitle", "Title"}, {"btnInsertTOC", "Table of Contents"}};
+  for (const auto& [Name, Text] : LaterButtons)
+    InsertBar->addWidget(NamedButton(Name, Text, InsertBar));
+  InsertGrid->addWidget(InsertDock, 0, 0, 1, 7);
   InsertGrid->addWidget(NamedLabel("LblHLine", "Horizontal Line", Insert), 1, 0);
   InsertGrid->addWidget(NamedButton("btnHBreak", "Color", Insert), 1, 1);
   InsertGrid->addWidget(NamedLabel("lblBreakWidth", "Width:", Insert), 1, 2);
@@ -414,7 +418,8 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsertGrid->addWidget(NamedButton("btnAddBookmark", "Add", Insert), 2, 2);
   InsertGrid->addWidget(NamedButton("btnDeleteBookmark", "Delete", Insert), 2, 3);
   InsertGrid->addWidget(NamedButton("btnEditBookmark", "Bookmarks", Insert), 2, 4);
-  InsertGrid->setColumnStretch(5, 1);
+  InsertGrid->addWidget(NamedButton("btnInsertTOC2", "Insert Table of Contents", Insert), 2, 5);
+  InsertGrid->setColumnStretch(6, 1);
   PgControl->addTab(Insert, "Insert");
 
   // Table: the table-wide commands and the caret table's rule, spacing and padding.
@@ -431,9 +436,13 @@ QWidget* TForm1::CreatePropertiesPanel() {
     FollowAction(Button, Source);
     TableGrid->addWidget(Button, 0, Column++);
   }
-  for (const char* Name :
-       {"btnTableToText", "btnSplitTable", "btnSortAscending", "btnSortDescending"})
-    TableGrid->addWidget(NamedButton(Name, QString(Name).mid(3), Table), 0, Column++);
+  const std::pair<const char*, const char*> TableCommands[] = {
+      {"btnTableToText", "Table to Text"},
+      {"btnSplitTable", "Split Table"},
+      {"btnSortAscending", "Sort Ascending"},
+      {"btnSortDescending", "Sort Descending"}};
+  for (const auto& [Name, Text] : TableCommands)
+    TableGrid->addWidget(NamedButton(Name, Text, Table), 0, Column++);
   cbHRule = Named(new QCheckBox("Horizontal Rule", Table), "cbHRule");
   spinRuleWidth = NamedSpin("spinRuleWidth", 100, Table);
   btnRuleColor = NamedButton("btnRuleColor", "Color", Table);
@@ -631,9 +640,6 @@ QWidget* TForm1::CreateOptionsPanel() {
       "FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
   rgPageLayout = NamedList("rgPageLayout", {"Single Page", "Continuous", "Two Column"}, Pdf);
   AutoLaunch = Named(new QCheckBox("AutoLaunch", Pdf), "AutoLaunch");
-  PdfForm->addWidget(NamedLabel("cxLabel3", "", Pdf), 0, 0);
-  PdfForm->addWidget(NamedLabel("cxLabel4", "", Pdf), 1, 0);
-  PdfForm->addWidget(NamedLabel("cxLabel5", "", Pdf), 2, 0);
   PdfForm->addWidget(NamedLabel("LblPdfPageSize", "Page Size", Pdf), 0, 1);
   PdfForm->addWidget(NamedLabel("LblPdfOrientation", "Orientation", Pdf), 1, 1);
   PdfForm->addWidget(NamedLabel("LblPdfFont", "Font", Pdf), 2, 1);
@@ -661,9 +667,14 @@ QWidget* TForm1::CreateOptionsPanel() {
   PdfTitle = Named(new QLineEdit(UserInfo), "Title");
   Author = Named(new QLineEdit(UserInfo), "Author");
   Subject = Named(new QLineEdit(UserInfo), "Subject");
-  UserForm->addRow("Title", PdfTitle);
-  UserForm->addRow("Author", Author);
-  UserForm->addRow("Subject", Subject);
+  // The keywords reach the file with the PDF export; the box stands here until then.
+  auto* Keywords = Named(new QLineEdit(UserInfo), "Keywords");
+  Keywords->setEnabled(false);
+  Keywords->setProperty("LaterIssue", true);
+  UserForm->addRow(NamedLabel("cxLabel3", "Title:", UserInfo), PdfTitle);
+  UserForm->addRow(NamedLabel("LblAuthor", "Author:", UserInfo), Author);
+  UserForm->addRow(NamedLabel("cxLabel4", "Subject:", UserInfo), Subject);
+  UserForm->addRow(NamedLabel("cxLabel5", "Keywords:", UserInfo), Keywords);
   connect(Subject, &QLineEdit::textEdited, this, [this] {
     if (!FUpdatingControls)
       FHeaderFooter.Subject = Subject->text().toStdString();

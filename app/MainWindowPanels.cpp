@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 #include <QTabWidget>
@@ -30,13 +33,14 @@ QString Less(QString Text, QChar Removed) {
 }
 
 // The arrow pictures: a small triangle pointing the way a click moves the panel's edge.
-QPixmap ArrowPicture(const QString& Direction) {
+// The arrow in the text colour of the panel it stands on, so that every skin shows it.
+QPixmap ArrowPicture(const QString& Direction, const QColor& Ink) {
   QPixmap Picture(14, 14);
   Picture.fill(Qt::transparent);
   QPainter Painter(&Picture);
   Painter.setRenderHint(QPainter::Antialiasing);
   Painter.setPen(Qt::NoPen);
-  Painter.setBrush(QColor(60, 60, 60));
+  Painter.setBrush(Ink);
   QPolygon Shape;
   if (Direction == "up")
     Shape << QPoint(2, 10) << QPoint(12, 10) << QPoint(7, 4);
@@ -47,6 +51,19 @@ QPixmap ArrowPicture(const QString& Direction) {
   else
     Shape << QPoint(4, 2) << QPoint(4, 12) << QPoint(10, 7);
   Painter.drawPolygon(Shape);
+  return Picture;
+}
+
+// Two chevrons pointing along the bar.
+QPixmap MorePicture(const QColor& Ink) {
+  QPixmap Picture(12, 12);
+  Picture.fill(Qt::transparent);
+  QPainter Painter(&Picture);
+  Painter.setPen(QPen(Ink, 2));
+  for (int X : {2, 6}) {
+    Painter.drawLine(X, 3, X + 3, 6);
+    Painter.drawLine(X + 3, 6, X, 9);
+  }
   return Picture;
 }
 
@@ -246,6 +263,25 @@ void TForm1::LocalizeCaptions() {
   // The image manager's copy and paste take the hints of the tool bar's copy and paste.
   SetHint(Widget("bsSkinSpeedButton14"), HintOf(Widget("btnCopy")));
   SetHint(Widget("bsSkinSpeedButton15"), HintOf(Widget("btnPaste")));
+  // Our file bar shows words, not glyphs: its buttons read as their menu items.
+  for (auto [Button, MenuItem] : {std::pair{btnNew, "New1"}, std::pair{btnOpen, "Open1"},
+                                  std::pair{btnSave, "Save1"}, std::pair{btnSaveAs, "SaveAs1"}})
+    Button->setText(CaptionOf(MenuItem));
+  FitFileBars();
+}
+
+void TForm1::FitFileBars() {
+  if (FDocks.empty() || FToolBars.size() < 2)
+    return;
+  QWidget* Dock = FDocks.front();
+  auto* Row = qobject_cast<QBoxLayout*>(Dock->layout());
+  if (Row == nullptr)
+    return;
+  // Both bars side by side when they fit with all their buttons, else one above the other.
+  const int Needed = FToolBars[0]->sizeHint().width() + FToolBars[1]->sizeHint().width();
+  const auto Direction = Needed > Dock->width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (Row->direction() != Direction)
+    Row->setDirection(Direction);
 }
 
 // --- Skins -----------------------------------------------------------------------------------
@@ -260,6 +296,10 @@ void TForm1::bsSkinComboBox1Change() {
   }
   // For any index (also none): every dock and bar takes the first dock's colour.
   SetBarColor(Bar);
+  // The arrows are drawn again in the new skin's text colour.
+  for (QLabel* Arrow : {Image1, Image2, Image3, Image4})
+    if (Arrow != nullptr && Arrow->property("Arrow").isValid())
+      SetArrow(Arrow, Arrow->property("Arrow").toString().toUtf8().constData(), Arrow->toolTip());
 }
 
 void TForm1::SetBarColor(const QColor& Color) {
@@ -273,11 +313,16 @@ void TForm1::SetBarColor(const QColor& Color) {
     Dock->setPalette(Palette);
     Dock->setStyleSheet(QString("QWidget#%1 { %2 }").arg(Dock->objectName(), Sheet));
   }
+  // The button that offers a bar's buttons beyond its end is drawn to stand out from the bar.
+  const QColor Ink = Color.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
+  const QIcon More(MorePicture(Ink));
   for (QToolBar* Bar : FToolBars) {
     QPalette Palette = Bar->palette();
     Palette.setColor(QPalette::Window, Color);
     Bar->setPalette(Palette);
     Bar->setStyleSheet(QString("QToolBar#%1 { %2 }").arg(Bar->objectName(), Sheet));
+    if (auto* Extension = Bar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+      Extension->setIcon(More);
   }
   FBarColor = Color;
 }
@@ -285,7 +330,7 @@ void TForm1::SetBarColor(const QColor& Color) {
 // --- Panels ----------------------------------------------------------------------------------
 
 void TForm1::SetArrow(QLabel* Arrow, const char* Direction, const QString& Hint) {
-  Arrow->setPixmap(ArrowPicture(Direction));
+  Arrow->setPixmap(ArrowPicture(Direction, Arrow->palette().color(QPalette::WindowText)));
   Arrow->setProperty("Arrow", QString(Direction));
   Arrow->setToolTip(Hint);
 }

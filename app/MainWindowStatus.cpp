@@ -346,6 +346,8 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
       QTimer::singleShot(0, this, [this] { FOptions.OnFirstDocumentFrame(); });
     return false;
   }
+  if (Event->type() == QEvent::Resize && !FDocks.empty() && Watched == FDocks.front())
+    FitFileBars();
   if (Event->type() == QEvent::KeyPress) {
     const auto* Key = static_cast<QKeyEvent*>(Event);
     const bool Enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;

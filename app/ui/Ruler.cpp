@@ -26,6 +26,8 @@ constexpr int BottomTriangleTop = RulerHeight - 13;
 constexpr int BoxTop = RulerHeight - 7;
 
 const QColor MarkerFill(72, 72, 72);
+const QColor BandFill(232, 232, 232);
+const QColor ScaleInk(Qt::black);
 
 }  // namespace
 
@@ -160,9 +162,10 @@ bool TRuler::event(QEvent* Event) {
 void TRuler::paintEvent(QPaintEvent*) {
   QPainter Painter(this);
   Painter.fillRect(rect(), palette().color(QPalette::Window));
-  // The text area in the page's colour, the band of the indents lighter still.
+  // The band is paper whatever the skin: the page's width in light grey, the text area
+  // between the indents white, the scale dark on both.
   const QRect Band(FOrigin, 3, FDocWidth, height() - 6);
-  Painter.fillRect(Band, palette().color(QPalette::Midlight));
+  Painter.fillRect(Band, BandFill);
   Painter.fillRect(QRect(LeftX(), 3, RightX() - LeftX(), height() - 6), Qt::white);
   DrawScale(Painter);
   DrawMarkers(Painter);
@@ -177,7 +180,7 @@ void TRuler::DrawScale(QPainter& Painter) const {
   QFont Font = font();
   Font.setPixelSize(8);
   Painter.setFont(Font);
-  Painter.setPen(palette().color(QPalette::WindowText));
+  Painter.setPen(ScaleInk);
   const int Middle = (ScaleTop + ScaleBottom) / 2;
   for (int Tick = 1;; ++Tick) {
     const int X = FOrigin + static_cast<int>(std::lround(Tick * Step));

@@ -129,7 +129,14 @@ void ApplySkin(QApplication& Application, int Index) {
   if (Index < 0 || Index >= static_cast<int>(SkinList().size()))
     return;
   const TSkinColours& Colours = SkinColours()[Index];
-  Application.setPalette(SkinPalette(Colours));
+  const QPalette Palette = SkinPalette(Colours);
+  Application.setPalette(Palette);
+  // Lists and trees draw their branch arrows in the window text colour, on their own ground:
+  // they take the text colour that was chosen for that ground.
+  QPalette Lists = Palette;
+  Lists.setColor(QPalette::WindowText, Palette.color(QPalette::Text));
+  Lists.setColor(QPalette::ButtonText, Palette.color(QPalette::Text));
+  Application.setPalette(Lists, "QAbstractItemView");
   Application.setStyleSheet(SkinStyleSheet(SkinList()[Index], Colours));
 }
 

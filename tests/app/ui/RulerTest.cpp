@@ -3,6 +3,7 @@
 #include "app/ui/Ruler.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +89,22 @@ TEST_F(RulerTest, ScaleFollowsTheUnits) {
   QImage Millimetres = Grab();
   EXPECT_TRUE(Ticked(Millimetres, HalfCentimetre));
   EXPECT_FALSE(Ticked(Millimetres, HalfInch));
+}
+
+TEST_F(RulerTest, ScaleStaysDarkOnTheLightBandUnderADarkSkin) {
+  // A dark skin gives light window text; the band stays light like the page, so its scale
+  // and markers must not take the window's text colour.
+  QPalette DarkSkin = FRuler.palette();
+  DarkSkin.setColor(QPalette::Window, QColor(95, 95, 95));
+  DarkSkin.setColor(QPalette::WindowText, QColor(235, 235, 235));
+  FRuler.setPalette(DarkSkin);
+  FRuler.SetIndents(0, 0, 0, 400);
+  FRuler.SetUnits(false);
+  const int HalfInch = 10 + static_cast<int>(std::lround(FRuler.logicalDpiX() / 2));
+  const QImage Image = Grab();
+  EXPECT_TRUE(Dark(Image, HalfInch, 9));
+  EXPECT_TRUE(Dark(Image, HalfInch, 13));
+  EXPECT_FALSE(Dark(Image, HalfInch + 3, 9));  // the band between the ticks is light
 }
 
 TEST_F(RulerTest, DraggingAMarkerEmitsTheNewIndentsOnRelease) {

@@ -6,10 +6,13 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPalette>
+#include <QStandardItemModel>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -75,6 +78,30 @@ TEST_F(SkinsTest, SkinsDifferInTheirPalettes) {
   EXPECT_GT(Green.green(), Green.blue());
   // A dark skin writes light text on its windows.
   EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 128);
+}
+
+TEST_F(SkinsTest, TreeBranchArrowsStandOutFromTheListsGround) {
+  // A dark skin's lists keep a light ground: the arrow that opens a folder must not take the
+  // windows' light text colour.
+  for (int Index : {8, 11, 12}) {
+    ApplySkin(*qApp, Index);
+    QStandardItemModel Model;
+    auto* Folder = new QStandardItem("Folder");
+    Folder->appendRow(new QStandardItem("File"));
+    Model.appendRow(Folder);
+    QTreeView Tree;
+    Tree.setModel(&Model);
+    Tree.resize(200, 100);
+    Tree.show();
+    const QImage Image = Tree.viewport()->grab().toImage();
+    const QColor Ground = Tree.palette().color(QPalette::Base);
+    const int Row = Tree.visualRect(Model.index(0, 0)).center().y();
+    int Ink = 0;
+    for (int Y = Row - 5; Y <= Row + 5; ++Y)
+      for (int X = 0; X < Tree.indentation(); ++X)
+        Ink += std::abs(Image.pixelColor(X, Y).lightness() - Ground.lightness()) > 60;
+    EXPECT_GT(Ink, 3) << SkinList()[Index].Name;
+  }
 }
 
 TEST_F(SkinsTest, IndexOutsideTheListAppliesNone) {

@@ -3,11 +3,15 @@
 // closed by their arrows and by dragging their splitters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,10 +79,87 @@ TEST(Presentation, GermanCaptionsHintsAndMenusThenEnglishAgain) {
   const std::string GermanUndo = W.Actions->mvActionUndo1->text().toStdString();
   EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), GermanUndo);
   EXPECT_EQ(W.Find<QToolButton>("btnUndo")->text().toStdString(), GermanUndo);
+  // The file bar's text buttons read as their menu items, in either language.
+  const std::pair<const char*, const char*> FileButtons[] = {
+      {"btnNew", "New1"}, {"btnOpen", "Open1"}, {"btnSave", "Save1"}, {"btnSaveAs", "SaveAs1"}};
+  auto ExpectFileButtonsAsMenu = [&] {
+    for (const auto& [Button, Item] : FileButtons)
+      EXPECT_EQ(W.Find<QToolButton>(Button)->text().toStdString(),
+                W.Find<QAction>(Item)->text().toStdString())
+          << Button;
+  };
+  ExpectFileButtonsAsMenu();
   ChooseLanguage(W, "English (US)");
   EXPECT_EQ(Shown(W), English);
+  ExpectFileButtonsAsMenu();
   EXPECT_EQ(W.Find<QAction>("Undo1")->text().toStdString(), "&Undo");
   EXPECT_NE(GermanUndo, "&Undo");
+}
+
+TEST(Presentation, FileAndEditBarsShowEveryButtonInAnyLanguage) {
+  // Side by side while both fit, else the edit bar goes below: no button is left out.
+  struct TCase {
+    const char* Language;
+    int Width;
+    bool OneRow;
+  };
+  const TCase Cases[] = {{"English (US)", 1300, true},
+                         {"German", 1300, true},
+                         {"German", 900, false},
+                         {"English (US)", 700, false}};
+  TWindowHome Home;
+  TWindow W;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Language) + " " + std::to_string(C.Width));
+    ChooseLanguage(W, C.Language);
+    W->resize(C.Width, 700);
+    QApplication::processEvents();
+    auto* FileBar = W.Find<QToolBar>("dxBarManager1Bar1");
+    auto* EditBar = W.Find<QToolBar>("dxBarManager1Bar2");
+    EXPECT_EQ(FileBar->y() == EditBar->y(), C.OneRow);
+    for (QToolBar* Bar : {FileBar, EditBar})
+      for (QToolButton* Button : Bar->findChildren<QToolButton*>())
+        if (Button->objectName().startsWith("btn"))
+          EXPECT_TRUE(Button->isVisible()) << Button->objectName().toStdString();
+  }
+}
+
+TEST(Presentation, PdfInfoLabelsStandBesideTheirBoxes) {
+  struct TCase {
+    const char* Label;
+    const char* Box;
+    int Message;
+  };
+  const TCase Cases[] = {
+      {"cxLabel3", "Title", 667}, {"cxLabel4", "Subject", 668}, {"cxLabel5", "Keywords", 669}};
+  TWindowHome Home;
+  TWindow W;
+  W->Image2Click();
+  W->OptionsPages->setCurrentWidget(W.Find<QWidget>("TabUserInfo"));
+  QApplication::processEvents();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Label);
+    auto* Label = W.Find<QLabel>(C.Label);
+    auto* Box = W.Find<QWidget>(C.Box);
+    EXPECT_TRUE(Label->isVisible());
+    EXPECT_EQ(Label->parentWidget(), Box->parentWidget());
+    EXPECT_LT(std::abs(Label->geometry().center().y() - Box->geometry().center().y()),
+              Box->height() / 2);
+    EXPECT_LT(Label->geometry().right(), Box->geometry().left());
+    EXPECT_EQ(Label->text(), TLanguageTables::Instance().S(C.Message));
+  }
+}
+
+TEST(Presentation, NoButtonShowsItsInternalName) {
+  // "btnSplitTable" must read "Split Table", not "SplitTable".
+  TWindowHome Home;
+  TWindow W;
+  for (QToolButton* Button : W->findChildren<QToolButton*>()) {
+    const QString Name = Button->objectName();
+    const QString Words = Name.mid(3);
+    if (Name.startsWith("btn") && Words.contains(QRegularExpression("[a-z][A-Z]")))
+      EXPECT_NE(Button->text(), Words) << Name.toStdString();
+  }
 }
 
 TEST(Presentation, EachLanguageSetsItsCharacterSet) {
@@ -97,6 +178,7 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
   TWindowHome Home;
   TWindow W;
   EXPECT_EQ(W->bsSkinComboBox1->currentIndex(), 8) << "the first run's skin";
+  W->Image4Click();  // the ribbon open, for its format bar
   for (int Index = 0; Index < int(mvx::app::SkinList().size()); ++Index) {
     const mvx::app::TSkinInfo& Skin = mvx::app::SkinList()[size_t(Index)];
     SCOPED_TRACE(Skin.Name);
@@ -110,6 +192,28 @@ TEST(Presentation, EachSkinPaintsTheToolBarsInItsColour) {
       // The bar's empty end, past its buttons.
       const QColor Pixel = Picture.pixelColor(Picture.width() - 3, Picture.height() / 2);
       EXPECT_EQ(Pixel.rgb(), Skin.BarColor.rgb()) << Name;
+    }
+    // The button that offers the buttons beyond a bar's end stands out from the bar.
+    W->resize(600, 700);
+    QApplication::processEvents();
+    auto* Extension =
+        W.Find<QToolBar>("dxBarManager1Bar3")->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(Extension, nullptr);
+    ASSERT_TRUE(Extension->isVisible());
+    const QImage More = Extension->grab().toImage();
+    int Standing = 0;
+    for (int Y = 0; Y < More.height(); ++Y)
+      for (int X = 0; X < More.width(); ++X)
+        Standing += std::abs(More.pixelColor(X, Y).lightness() - Skin.BarColor.lightness()) > 60;
+    EXPECT_GT(Standing, 4);
+    W->resize(1000, 700);
+    // The panels' arrows stand out from the panel they are drawn on.
+    for (const char* Name : {"Image1", "Image2", "Image3", "Image4"}) {
+      auto* Arrow = W.Find<QLabel>(Name);
+      const QImage Picture = Arrow->pixmap().toImage();
+      const QColor Ink = Picture.pixelColor(Picture.width() / 2, Picture.height() / 2);
+      const QColor Ground = Arrow->parentWidget()->palette().color(QPalette::Window);
+      EXPECT_GT(std::abs(Ink.lightness() - Ground.lightness()), 60) << Name;
     }
   }
 }
