@@ -6,9 +6,10 @@
 // paragraph keeps its carets left to right.
 #include <gtest/gtest.h>
 
-#include <QColor>
-
+#include <cstdlib>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/layout/FormattedData.h"
@@ -99,11 +100,27 @@ const TMVDrawLineInfo& DrawItemOf(TUserEditor& E, int32_t ItemNo) {
   return *E.Data().DrawItems[DrawNo];
 }
 
-// A Hebrew paragraph without a direction, written the way pandoc writes it and made by pandoc.
-class UndirectedHebrew : public testing::TestWithParam<bool> {
+// The two Hebrew words in a paragraph of its own: right to left by its direction, and without
+// one, written the way pandoc writes it and made by pandoc.
+struct THebrewSource {
+  const char* Name;
+  std::string (*Make)();
+};
+
+std::ostream& operator<<(std::ostream& Out, const THebrewSource& Source) {
+  return Out << Source.Name;
+}
+
+const THebrewSource HebrewSources[] = {
+    {"RightToLeftParagraph", [] { return std::string(HebrewWords); }},
+    {"WrittenAsPandocDoes", [] { return std::string(PandocHebrewWords); }},
+    {"MadeByPandoc", PandocHebrewDocument},
+};
+
+class HebrewParagraph : public testing::TestWithParam<THebrewSource> {
 public:
   void SetUp() override {
-    const std::string Rtf = GetParam() ? PandocHebrewDocument() : std::string(PandocHebrewWords);
+    const std::string Rtf = GetParam().Make();
     if (Rtf.empty())
       GTEST_SKIP() << "pandoc made no RTF";
     E = std::make_unique<TUserEditor>(Rtf);
@@ -129,7 +146,7 @@ public:
   int32_t Middle = 0;  // half-way down the line
 };
 
-TEST_P(UndirectedHebrew, TheCaretWalksTheLineFromItsRightEndLetterByLetter) {
+TEST_P(HebrewParagraph, TheCaretWalksTheLineFromItsRightEndLetterByLetter) {
   // The first word stands right of the second.
   EXPECT_GT(DrawItemOf(*E, First).Left, DrawItemOf(*E, Second).Left);
   E->Click(QPoint(Right - 1, Middle));
@@ -149,7 +166,7 @@ TEST_P(UndirectedHebrew, TheCaretWalksTheLineFromItsRightEndLetterByLetter) {
   EXPECT_EQ(Caret(), std::make_pair(Second, 4));
 }
 
-TEST_P(UndirectedHebrew, AClickAtAWordsEndsGivesItsFirstAndLastBoundary) {
+TEST_P(HebrewParagraph, AClickAtAWordsEndsGivesItsFirstAndLastBoundary) {
   for (int32_t Word : {First, Second}) {
     const TMVDrawLineInfo& D = DrawItemOf(*E, Word);
     const int32_t Left = D.Left - E->Data().GetHScrollPos();
@@ -163,7 +180,7 @@ TEST_P(UndirectedHebrew, AClickAtAWordsEndsGivesItsFirstAndLastBoundary) {
   }
 }
 
-TEST_P(UndirectedHebrew, TheSelectionIsDrawnOverTheSelectedLetters) {
+TEST_P(HebrewParagraph, TheSelectionIsDrawnOverTheSelectedLetters) {
   // The first word's first two letters, from its right end.
   const int32_t From = E->PointOf(First, 1).x(), To = E->PointOf(First, 3).x();
   E->Click(QPoint(Right - 1, Middle));
@@ -191,9 +208,9 @@ TEST_P(UndirectedHebrew, TheSelectionIsDrawnOverTheSelectedLetters) {
   EXPECT_LE(std::abs(Changed.right() + 1 - From), 2) << Changed.right() << " " << From;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, UndirectedHebrew, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& Info) {
-                           return Info.param ? "MadeByPandoc" : "WrittenAsPandocDoes";
+INSTANTIATE_TEST_SUITE_P(Sources, HebrewParagraph, testing::ValuesIn(HebrewSources),
+                         [](const testing::TestParamInfo<THebrewSource>& Info) {
+                           return std::string(Info.param.Name);
                          });
 
 // "Hello ", a Hebrew word and " world" in a paragraph without a direction that starts with Latin.
