@@ -257,12 +257,16 @@ int32_t TCustomMVFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
 
 // --- Caret positions inside a text draw item ---------------------------------------------------
 
-bool TCustomMVFormattedData::DrawsTextInVisualOrder(int32_t DrawNo) const {
-  if (GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) != mvbdUnspecified || TextReadsRightToLeft(DrawNo))
+bool TCustomMVFormattedData::ShowsRightToLeft(int32_t DrawNo) const {
+  if (TextReadsRightToLeft(DrawNo))
     return true;
   const std::u16string Chars = DrawItemChars(DrawNo);
   return std::any_of(Chars.begin(), Chars.end(),
                      [](char16_t C) { return mvx::IsRightToLeftClass(mvx::BidiClassOf(C)); });
+}
+
+bool TCustomMVFormattedData::DrawsTextInVisualOrder(int32_t DrawNo) const {
+  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) != mvbdUnspecified || ShowsRightToLeft(DrawNo);
 }
 
 bool TCustomMVFormattedData::GetVisualCaretPositions(TCanvas& Canvas, int32_t DrawNo,

@@ -449,8 +449,11 @@ public:
   // Whether the characters of text draw item DrawNo are read right to left where they are
   // drawn: by its style's or its paragraph's direction, else as its paragraph starts.
   bool TextReadsRightToLeft(int32_t DrawNo) const;
+  // Whether text draw item DrawNo shows anything right to left: it reads right to left or holds
+  // a right-to-left letter.
+  bool ShowsRightToLeft(int32_t DrawNo) const;
   // Whether the painter draws the characters of text draw item DrawNo in visual order: it has a
-  // reading direction, reads right to left, or holds a right-to-left letter.
+  // reading direction or shows something right to left.
   bool DrawsTextInVisualOrder(int32_t DrawNo) const;
   // The caret x of every boundary of text draw item DrawNo (entry k: before its character
   // k + 1), relative to the start of its text, where the painter puts its characters: in
