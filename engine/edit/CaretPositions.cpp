@@ -20,10 +20,6 @@ bool IsListMarker(const TCustomMVData& Data, int32_t ItemNo) {
   return Data.GetItem(ItemNo)->StyleNo == mvsListMarker;
 }
 
-bool InRightToLeftPara(const TCustomMVData& Data, int32_t ItemNo) {
-  return Data.GetParaBiDiMode(Data.GetItemParaNo(ItemNo)) == mvbdRightToLeft;
-}
-
 }  // namespace
 
 // --- Building the positions -------------------------------------------------------------------
@@ -48,7 +44,7 @@ void TMVEditMVData::ChooseEntry(int32_t Index, int32_t CharOffset, int32_t Hint,
 
 void TMVEditMVData::AddNonTextPositions(int32_t DrawNo, bool Leading, int32_t Hint, bool IsCaretItem) {
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
-  const bool RightToLeft = InRightToLeftPara(*this, D.ItemNo);
+  const bool RightToLeft = LineReadsRightToLeft(DrawNo);
   if (Leading) {
     TMVCharPos& Pos = CaretPositions.Add();
     Pos.DrawItemIndex = DrawNo;
@@ -131,7 +127,7 @@ void TMVEditMVData::MeasureDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, in
 bool TMVEditMVData::MeasureBiDiDrawItemPositions(TCanvas& Canvas, int32_t DrawNo, int32_t Hint, bool IsCaretItem,
                                                  bool Leading) {
   const TMVDrawLineInfo& D = *DrawItems[DrawNo];
-  if (GetItemStyleNo(D.ItemNo) < 0 || D.CharCount <= 0)
+  if (GetItemStyleNo(D.ItemNo) < 0 || D.CharCount <= 0 || !DrawsTextInVisualOrder(DrawNo))
     return false;
   TMVStyle* Style = GetStyle();
   const int32_t StyleNo = GetActualStyleOfItem(*GetItem(D.ItemNo));
@@ -142,7 +138,7 @@ bool TMVEditMVData::MeasureBiDiDrawItemPositions(TCanvas& Canvas, int32_t DrawNo
   PrepareTextForDisplay(Text, *Style->TextStyles().Items(StyleNo), false,
                         GetOptions().Contains(mvoShowSpecialCharacters), false, Shown);
   std::vector<int32_t> Positions;  // Positions[n]: the caret before character n + 1
-  if (!GetBiDiCaretPositions(Canvas, Shown, Positions, GetItemOptions(D.ItemNo), D.Width - D.JustifyExtra))
+  if (!GetVisualCaretPositions(Canvas, DrawNo, Shown, Positions))
     return false;
   const int32_t Count = std::min<int32_t>(int32_t(Positions.size()) - 1, D.CharCount);
   for (int32_t N = Leading ? 0 : 1; N <= Count; ++N) {
@@ -179,8 +175,7 @@ void TMVEditMVData::BuildCaretPositions(int32_t Hint) {
     const bool Leading = DrawNo == First;
     const bool IsCaretItem = DrawNo == CaretDrawItem;
     const int32_t Before = CaretPositions.Count();
-    const bool BiDi = GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) != mvbdUnspecified;
-    if (!BiDi || !MeasureBiDiDrawItemPositions(*Canvas, DrawNo, Hint, IsCaretItem, Leading)) {
+    if (!MeasureBiDiDrawItemPositions(*Canvas, DrawNo, Hint, IsCaretItem, Leading)) {
       CaretPositions.Resize(Before);
       MeasureDrawItemPositions(*Canvas, DrawNo, Hint, IsCaretItem, Leading);
     }

@@ -3,12 +3,15 @@
 // position, the selection bounds in both forms, and the draw item under the mouse.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/layout/FormattedData.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/TextPrimitives.h"
+#include "platform/CodePage.h"
+#include "platform/Unicode.h"
 #include "platform/graphics/Canvas.h"
 
 namespace {
@@ -252,6 +255,77 @@ int32_t TCustomMVFormattedData::FindDrawItemAt(int32_t X, int32_t Y) const {
   return -1;
 }
 
+// --- Caret positions inside a text draw item ---------------------------------------------------
+
+bool TCustomMVFormattedData::ShowsRightToLeft(int32_t DrawNo) const {
+  if (TextReadsRightToLeft(DrawNo))
+    return true;
+  const std::u16string Chars = DrawItemChars(DrawNo);
+  return std::any_of(Chars.begin(), Chars.end(),
+                     [](char16_t C) { return mvx::IsRightToLeftClass(mvx::BidiClassOf(C)); });
+}
+
+bool TCustomMVFormattedData::DrawsTextInVisualOrder(int32_t DrawNo) const {
+  return GetItemBiDiMode(DrawItems[DrawNo]->ItemNo) != mvbdUnspecified || ShowsRightToLeft(DrawNo);
+}
+
+bool TCustomMVFormattedData::GetVisualCaretPositions(TCanvas& Canvas, int32_t DrawNo,
+                                                     const std::string& Shown,
+                                                     std::vector<int32_t>& Positions) const {
+  Positions.clear();
+  const TMVDrawLineInfo& D = *DrawItems[DrawNo];
+  const uint8_t Options = GetItemOptions(D.ItemNo);
+  const bool Unicode = (Options & mvioUnicode) != 0;
+  const size_t N = size_t(ItemTextLength(Shown, Options));
+  const std::u16string Wide =
+      Unicode ? mvx::ItemBytesToWide(Shown)
+              : mvx::AnsiToWide(mvx::CodePageOfCharset(Canvas.Font().Charset()), Shown);
+  // A double-byte code page has no placement per byte to go by.
+  if (N == 0 || Wide.size() != N)
+    return false;
+  if (!DrawsTextInVisualOrder(DrawNo))
+    return false;
+  const bool RightToLeft = TextReadsRightToLeft(DrawNo);
+  // Placed as the painter draws the text: reordered, read in the draw item's direction.
+  const uint32_t Align = Canvas.TextAlign();
+  Canvas.SetTextAlign(RightToLeft ? Align | TA_RTLREADING : Align & ~TA_RTLREADING);
+  TGCPResults Placed;
+  const uint32_t Size = Canvas.GetCharacterPlacement(
+      std::u16string_view(Wide), 0, GCP_DIACRITIC | GCP_LIGATE | GCP_GLYPHSHAPE | GCP_REORDER,
+      Placed);
+  Canvas.SetTextAlign(Align);
+  if (std::abs(int32_t(Size & 0xFFFF) - (D.Width - D.JustifyExtra)) > 1 || (Size >> 16) == 0 ||
+      Placed.Order.size() != N || Placed.Dx.size() != N || Placed.CaretPos.size() != N)
+    return false;
+  // The left edge of every visual slot as placed (where each character's leading edge was
+  // given) and as drawn, where a zero-width character takes no room.
+  std::vector<int32_t> Advance = Placed.Dx;
+  for (size_t K = 0; K < N; ++K) {
+    if (Placed.Order[K] >= N)
+      return false;
+    if (Unicode && IsZeroWidthChar(Wide[K]))
+      Advance[Placed.Order[K]] = 0;
+  }
+  std::vector<int32_t> PlacedLeft(N + 1, 0), SlotLeft(N + 1, 0);
+  for (size_t V = 0; V < N; ++V) {
+    PlacedLeft[V + 1] = PlacedLeft[V] + Placed.Dx[V];
+    SlotLeft[V + 1] = SlotLeft[V] + Advance[V];
+  }
+  // The caret after a character stands at its trailing edge: the left edge of one read right to
+  // left (its leading edge is its right one), one pixel beyond the right edge of one read left
+  // to right, where the plain measuring puts the caret once its edge shift is taken off. The
+  // caret before the first character stands at that character's leading edge.
+  Positions.assign(N + 1, 0);
+  for (size_t K = 0; K < N; ++K) {
+    const size_t V = Placed.Order[K];
+    const bool ReadLeftward = Placed.Dx[V] > 0 && Placed.CaretPos[K] > PlacedLeft[V];
+    Positions[K + 1] = ReadLeftward ? SlotLeft[V] : SlotLeft[V + 1] + 1;
+    if (K == 0)
+      Positions[0] = ReadLeftward ? SlotLeft[V + 1] : SlotLeft[V];
+  }
+  return true;
+}
+
 // --- Caret position of a point ----------------------------------------------------------------
 
 void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& DrawNo, int32_t& Offs,
@@ -284,7 +358,7 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
   // paragraphs. Without Exact, the last draw item in that order that begins at or before X
   // (its left edge, or its right edge when mirrored), else the first.
   const int32_t ParaNo = GetItemParaNo(DrawItems[First]->ItemNo);
-  const bool RightToLeft = GetParaBiDiMode(ParaNo) == mvbdRightToLeft;
+  const bool RightToLeft = LineReadsRightToLeft(First);
   std::vector<int32_t> Visual;
   Visual.reserve(size_t(Last - First + 1));
   for (int32_t I = First; I <= Last; ++I)
@@ -346,13 +420,7 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
                         GetOptions().Contains(mvoShowSpecialCharacters), false, Shown);
   const uint8_t Options = GetItemOptions(D.ItemNo);
   std::vector<int32_t> Boundaries;  // x of boundary k relative to the text start, k = 0..CharCount
-  const TMVBiDiMode BiDi = GetItemBiDiMode(D.ItemNo);
-  if (BiDi != mvbdUnspecified) {
-    std::vector<int32_t> Positions;
-    if (GetBiDiCaretPositions(*Canvas, Shown, Positions, Options, D.Width - D.JustifyExtra))
-      Boundaries = std::move(Positions);
-  }
-  if (Boundaries.empty()) {
+  if (!GetVisualCaretPositions(*Canvas, Hit, Shown, Boundaries)) {
     int32_t Fit = 0;
     std::vector<int32_t> Extents;
     ItemTextExtentEx(*Canvas, Shown, -1, Fit, &Extents, Options);

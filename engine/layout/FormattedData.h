@@ -443,6 +443,25 @@ public:
   // paragraph) and stands in a paragraph that starts right-to-left: it is then drawn with
   // right-to-left reading, as its paragraph is laid out.
   bool ReadsRightToLeftInParagraph(int32_t DrawNo) const;
+  // Whether the line of DrawNo is laid out from the right: its paragraph's direction is
+  // right-to-left or, without one, its paragraph starts right-to-left.
+  bool LineReadsRightToLeft(int32_t DrawNo) const;
+  // Whether the characters of text draw item DrawNo are read right to left where they are
+  // drawn: by its style's or its paragraph's direction, else as its paragraph starts.
+  bool TextReadsRightToLeft(int32_t DrawNo) const;
+  // Whether text draw item DrawNo shows anything right to left: it reads right to left or holds
+  // a right-to-left letter.
+  bool ShowsRightToLeft(int32_t DrawNo) const;
+  // Whether the painter draws the characters of text draw item DrawNo in visual order: it has a
+  // reading direction or shows something right to left.
+  bool DrawsTextInVisualOrder(int32_t DrawNo) const;
+  // The caret x of every boundary of text draw item DrawNo (entry k: before its character
+  // k + 1), relative to the start of its text, where the painter puts its characters: in
+  // visual order, read in the direction TextReadsRightToLeft gives. Canvas holds the draw
+  // item's text style; Shown is its text as displayed. False when DrawsTextInVisualOrder says
+  // no or the placement disagrees with its width: the caller then measures the plain way.
+  bool GetVisualCaretPositions(TCanvas& Canvas, int32_t DrawNo, const std::string& Shown,
+                               std::vector<int32_t>& Positions) const;
   void FinishTab(TMVLineState& State);
   void SetDrawItemWidth(int32_t DrawNo, int32_t NewWidth);
 

@@ -318,6 +318,20 @@ bool TCustomMVFormattedData::ReadsRightToLeftInParagraph(int32_t DrawNo) const {
          ParagraphStartsRightToLeft(DrawNo);
 }
 
+bool TCustomMVFormattedData::LineReadsRightToLeft(int32_t DrawNo) const {
+  const TMVBiDiMode Mode = GetParaBiDiMode(GetItem(DrawItems[DrawNo]->ItemNo)->ParaNo);
+  if (Mode != mvbdUnspecified)
+    return Mode == mvbdRightToLeft;
+  return ParagraphStartsRightToLeft(DrawNo);
+}
+
+bool TCustomMVFormattedData::TextReadsRightToLeft(int32_t DrawNo) const {
+  const TMVBiDiMode Mode = GetItemBiDiMode(DrawItems[DrawNo]->ItemNo);
+  if (Mode != mvbdUnspecified)
+    return Mode == mvbdRightToLeft;
+  return ParagraphStartsRightToLeft(DrawNo);
+}
+
 // The runs of a line are put into visual order by the bidi algorithm over the line's text at
 // the paragraph's level. A paragraph without a reading direction takes it from its first
 // letter that has one; when that reads left to right, only its lines that hold right-to-left
@@ -341,12 +355,9 @@ void TCustomMVFormattedData::ReorderBiDiLine(int32_t LastDrawNo, const TMVFormat
       Line += StyleNo == mvsTab ? u'\t' : u'\uFFFC';
   }
   RunStart.push_back(Line.size());
-  bool RightToLeft = ParaMode == mvbdRightToLeft;
-  if (ParaMode == mvbdUnspecified) {
-    RightToLeft = ParagraphStartsRightToLeft(FirstNo);
-    if (!RightToLeft && !HasRightToLeft(Line))
-      return;
-  }
+  const bool RightToLeft = LineReadsRightToLeft(FirstNo);
+  if (ParaMode == mvbdUnspecified && !RightToLeft && !HasRightToLeft(Line))
+    return;
   std::vector<UBiDiLevel> Levels = RunLevels(Line, RunStart, RightToLeft ? 1 : 0);
   if (Levels.empty())
     return;

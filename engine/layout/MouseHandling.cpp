@@ -706,8 +706,7 @@ void TCustomMVFormattedData::SetDragDropCaretPos(int32_t ItemNo, int32_t Offs) {
   const uint8_t Options = GetItemOptions(ItemNo);
   const int32_t K = std::clamp(DrawOffs, 1, D.CharCount + 1) - 1;  // characters before the caret
   std::vector<int32_t> Positions;
-  if (GetItemBiDiMode(ItemNo) == mvbdRightToLeft &&
-      GetBiDiCaretPositions(*Canvas, Shown, Positions, Options, D.Width - D.JustifyExtra) &&
+  if (ShowsRightToLeft(DrawNo) && GetVisualCaretPositions(*Canvas, DrawNo, Shown, Positions) &&
       size_t(K) < Positions.size()) {
     Info->X = D.Left + D.JustifyExtra + Positions[size_t(K)];
     return;

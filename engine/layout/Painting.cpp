@@ -205,11 +205,13 @@ public:
       const int32_t First = int32_t(From) - D.FirstChar + 1;  // inside the draw item
       const int32_t Count = int32_t(To - From);
       int32_t Left = 0, Right = 0;
-      bool Placed = false;
-      if (GetBiDi(DrawNo) != mvbdUnspecified)
-        Placed = GetBiDiTextRangeX(FRun.Canvas, Shown, First, Count, Item.ItemOptions,
-                                   D.Width - D.JustifyExtra, Left, Right);
-      if (!Placed) {
+      std::vector<int32_t> Positions;
+      const bool Placed = FData.GetVisualCaretPositions(FRun.Canvas, DrawNo, Shown, Positions) &&
+                          size_t(First - 1 + Count) < Positions.size();
+      if (Placed) {
+        Left = std::min(Positions[size_t(First - 1)], Positions[size_t(First - 1 + Count)]);
+        Right = std::max(Positions[size_t(First - 1)], Positions[size_t(First - 1 + Count)]);
+      } else {
         Left = PrefixWidth(Shown, First - 1, Item.ItemOptions);
         Right = PrefixWidth(Shown, First - 1 + Count, Item.ItemOptions);
       }
@@ -397,15 +399,21 @@ private:
     DrawTextPiece(DrawNo, StyleNo, Text, 1, D.CharCount, false, Hover);
     if (!AnySelected)
       return;
-    if (GetBiDi(DrawNo) != mvbdUnspecified) {
+    if (FData.DrawsTextInVisualOrder(DrawNo)) {
+      // The selected characters where the whole text put them, read as it was read.
       TMVTextDrawStates States;
       States.Include(mvtsSelected);
       if (FRun.Focused)
         States.Include(mvtsControlFocused);
       FRun.Style.ApplyStyleColor(FRun.Canvas, StyleNo, States, false, mvcmColor);
-      if (TryDrawBiDiTextRange(D.Left + D.JustifyExtra - FRun.XShift, D.Top - FRun.YShift,
-                               D.Width - D.JustifyExtra, D.Height, Text, FRun.Canvas, First, Last,
-                               Item.ItemOptions, true))
+      const uint32_t Align = FRun.Canvas.TextAlign();
+      FRun.Canvas.SetTextAlign(FData.TextReadsRightToLeft(DrawNo) ? Align | TA_RTLREADING
+                                                                  : Align & ~TA_RTLREADING);
+      const bool Drawn = TryDrawBiDiTextRange(D.Left + D.JustifyExtra - FRun.XShift, D.Top - FRun.YShift,
+                                              D.Width - D.JustifyExtra, D.Height, Text, FRun.Canvas,
+                                              First, Last, Item.ItemOptions, true);
+      FRun.Canvas.SetTextAlign(Align);
+      if (Drawn)
         return;
     }
     DrawTextPiece(DrawNo, StyleNo, Text, First, Last, true, Hover);

@@ -356,8 +356,7 @@ bool TCustomMVFormattedData::GetWordAt(std::string& Word, int32_t X, int32_t Y, 
                           IsWrappedLineEnd(DrawNo), GetOptions().Contains(mvoShowSpecialCharacters), false, Shown);
     const int32_t PointX = X + HS;
     std::vector<int32_t> Positions;
-    if (GetItemBiDiMode(ItemNo) == mvbdRightToLeft &&
-        GetBiDiCaretPositions(*Canvas, Shown, Positions, Options, D.Width - D.JustifyExtra)) {
+    if (ShowsRightToLeft(DrawNo) && GetVisualCaretPositions(*Canvas, DrawNo, Shown, Positions)) {
       int64_t Best = -1;
       for (int32_t I = 0; I < int32_t(Positions.size()); ++I) {
         const int64_t Distance = std::llabs(int64_t(Positions[size_t(I)]) + D.Left + D.JustifyExtra - PointX);
