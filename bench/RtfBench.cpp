@@ -11,7 +11,7 @@
 #include <string>
 
 #include "BenchApplication.h"
-#include "BenchDocuments.h"
+#include "BenchRtfDocument.h"
 #include "engine/model/EngineRegistration.h"
 #include "engine/model/ListStyles.h"
 #include "engine/model/MVMemoryStream.h"
@@ -29,43 +29,12 @@ constexpr int64_t BasePages = 900;
 struct TDoc {
   TMVStyle Style;
   TMVStandaloneData Data{&Style};
-  TDoc() {
-    Style.TextStyles().Items(3)->SetUnicode(true);
-    for (TMVListType Type : {mvlstBullet, mvlstDecimal}) {
-      TMVListLevel& Level = *static_cast<TMVListInfo*>(Style.ListStyles().Add())->Levels().Add();
-      Level.SetListType(Type);
-      Level.SetFormatString(Type == mvlstBullet ? "\xB7" : "%0:s.");
-      Level.SetLeftIndent(24);
-    }
-  }
+  TDoc() { mvx::bench::PrepareListStyles(Style); }
 };
 
-void AddTable(TCustomMVData& Data, std::mt19937& Random) {
-  auto Table = std::make_unique<TMVTableItemInfo>(3, 3, &Data);
-  for (int32_t R = 0; R < 3; ++R)
-    for (int32_t C = 0; C < 3; ++C) {
-      TMVTableCellData& Cell = *Table->GetCell(R, C);
-      Cell.Clear();
-      Cell.AddTextNoTag(mvx::bench::RandomWords(Random, 3), 0, 0);
-    }
-  Table->ParaNo = 0;
-  Data.AddItem("", std::move(Table));
-}
-
-// A page: twelve paragraphs of one to three runs, three list items of each list, one table.
 std::unique_ptr<TDoc> Generate(int64_t Pages) {
   auto Doc = std::make_unique<TDoc>();
-  std::mt19937 Random(7);
-  for (int64_t P = 0; P < Pages; ++P) {
-    mvx::bench::AddMixedParagraphs(Doc->Data, 12, Random,
-                                   {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
-    for (int32_t ListNo = 0; ListNo < 2; ++ListNo)
-      for (int32_t I = 0; I < 3; ++I) {
-        Doc->Data.SetListMarker(Doc->Data.GetItemCount(), ListNo, 0, 1, 0, false);
-        Doc->Data.AddTextNoTag(mvx::bench::RandomWords(Random, 8), 0, -1);
-      }
-    AddTable(Doc->Data, Random);
-  }
+  mvx::bench::AddLongDocumentPages(Doc->Data, Pages);
   return Doc;
 }
 

@@ -21,61 +21,18 @@
 #include <vector>
 
 #include "BenchApplication.h"
-#include "BenchDocuments.h"
-#include "engine/model/ListStyles.h"
-#include "engine/model/MVMemoryStream.h"
-#include "engine/model/MVStyle.h"
-#include "engine/model/StandaloneMVData.h"
-#include "engine/tables/TableCell.h"
-#include "engine/tables/TableItem.h"
+#include "BenchRtfDocument.h"
 #include "formats/Startup.h"
-#include "formats/rtf/RTFWriter.h"
 
 extern char** environ;
 
 namespace {
 
-void AddTable(TCustomMVData& Data, std::mt19937& Random) {
-  auto Table = std::make_unique<TMVTableItemInfo>(3, 3, &Data);
-  for (int32_t R = 0; R < 3; ++R)
-    for (int32_t C = 0; C < 3; ++C) {
-      TMVTableCellData& Cell = *Table->GetCell(R, C);
-      Cell.Clear();
-      Cell.AddTextNoTag(mvx::bench::RandomWords(Random, 3), 0, 0);
-    }
-  Table->ParaNo = 0;
-  Data.AddItem("", std::move(Table));
-}
-
-// bench_rtf's document: a page is twelve paragraphs of one to three runs, three items of a
-// bulleted and of a numbered list, one table.
+// bench_rtf's document, made with the program's own registrations.
 std::string GenerateRtf(int64_t Pages) {
   mvx::bench::EnsureApplication("bench_startup");
   mvx::RegisterEngineAndFormats();
-  TMVStyle Style;
-  Style.TextStyles().Items(3)->SetUnicode(true);
-  for (TMVListType Type : {mvlstBullet, mvlstDecimal}) {
-    TMVListLevel& Level = *static_cast<TMVListInfo*>(Style.ListStyles().Add())->Levels().Add();
-    Level.SetListType(Type);
-    Level.SetFormatString(Type == mvlstBullet ? "\xB7" : "%0:s.");
-    Level.SetLeftIndent(24);
-  }
-  TMVStandaloneData Data(&Style);
-  std::mt19937 Random(7);
-  for (int64_t P = 0; P < Pages; ++P) {
-    mvx::bench::AddMixedParagraphs(
-        Data, 12, Random,
-        {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
-    for (int32_t ListNo = 0; ListNo < 2; ++ListNo)
-      for (int32_t I = 0; I < 3; ++I) {
-        Data.SetListMarker(Data.GetItemCount(), ListNo, 0, 1, 0, false);
-        Data.AddTextNoTag(mvx::bench::RandomWords(Random, 8), 0, -1);
-      }
-    AddTable(Data, Random);
-  }
-  TMVMemoryStream Stream;
-  mvx::SaveRTFToStream(Data, Stream, false, {});
-  return Stream.Bytes();
+  return mvx::bench::LongDocumentRtf(Pages);
 }
 
 // A temporary home for the program's settings, and the generated documents in it.

@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "BenchDocuments.h"
+#include "BenchRtfDocument.h"
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/MarrowViewEdit.h"
 #include "engine/model/ListStyles.h"
@@ -296,50 +297,11 @@ BENCHMARK(Keystroke)
 
 // --- Opening a long RTF document ----------------------------------------------------------------
 
-void AddTable(TCustomMVData& Data, std::mt19937& Random) {
-  auto Table = std::make_unique<TMVTableItemInfo>(3, 3, &Data);
-  for (int32_t R = 0; R < 3; ++R)
-    for (int32_t C = 0; C < 3; ++C) {
-      TMVTableCellData& Cell = *Table->GetCell(R, C);
-      Cell.Clear();
-      Cell.AddTextNoTag(mvx::bench::RandomWords(Random, 3), 0, 0);
-    }
-  Table->ParaNo = 0;
-  Data.AddItem("", std::move(Table));
-}
-
-// A page: twelve paragraphs of one to three runs, three items of a bulleted and of a numbered
-// list, one table.
-std::string GenerateRtf(int64_t Pages) {
-  TMVStyle Style;
-  Style.TextStyles().Items(3)->SetUnicode(true);
-  for (TMVListType Type : {mvlstBullet, mvlstDecimal}) {
-    TMVListLevel& Level = *static_cast<TMVListInfo*>(Style.ListStyles().Add())->Levels().Add();
-    Level.SetListType(Type);
-    Level.SetFormatString(Type == mvlstBullet ? "\xB7" : "%0:s.");
-    Level.SetLeftIndent(24);
-  }
-  TMVStandaloneData Data(&Style);
-  std::mt19937 Random(7);
-  for (int64_t P = 0; P < Pages; ++P) {
-    mvx::bench::AddMixedParagraphs(Data, 12, Random,
-                                   {.MaxItems = 3, .MinWords = 6, .WordRange = 20, .WideTail = u"\u00e9\u0416"});
-    for (int32_t ListNo = 0; ListNo < 2; ++ListNo)
-      for (int32_t I = 0; I < 3; ++I) {
-        Data.SetListMarker(Data.GetItemCount(), ListNo, 0, 1, 0, false);
-        Data.AddTextNoTag(mvx::bench::RandomWords(Random, 8), 0, -1);
-      }
-    AddTable(Data, Random);
-  }
-  TMVMemoryStream Stream;
-  mvx::SaveRTFToStream(Data, Stream, false, {});
-  return Stream.Bytes();
-}
 
 void OpenRtf(benchmark::State& State) {
   EnsureWidgetApplication();
   const int64_t Pages = State.range(0);
-  const std::string Rtf = GenerateRtf(Pages);
+  const std::string Rtf = mvx::bench::LongDocumentRtf(Pages);
   TWidgetEditor View;
   View.Show();
   TMVMemoryStream Stream;
