@@ -18,13 +18,16 @@
 
 namespace {
 
-// Copies From's attributes, text and children below To (whose name stays).
+bool IsBlank(const std::string& Text) { return Text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Copies From's attributes, text and children below To (whose name stays). The line breaks
+// between child elements, which the parser keeps as text, are not copied.
 void CopyTagContent(const TXMLTag& From, TXMLTag& To) {
   for (int32_t I = 0; I < From.Attributes.Count(); ++I) {
     const TXMLAttr& A = *From.Attributes.Items(I);
     To.Attributes.Add(A.Name, A.Value);
   }
-  To.Text = From.Text;
+  To.Text = From.Children.Count() > 0 && IsBlank(From.Text) ? std::string() : From.Text;
   To.TextKind = From.TextKind;
   To.NameCodePage = From.NameCodePage;
   To.TextCodePage = From.TextCodePage;

@@ -18,6 +18,7 @@
 
 #include "engine/model/ItemInfo.h"
 #include "formats/xml/XMLStyles.h"
+#include "formats/xml/XMLTree.h"
 #include "formats/xml/XMLValues.h"
 #include "platform/Color.h"
 #include "platform/Exception.h"
@@ -28,8 +29,6 @@ class TCustomMVData;
 class TCustomMVItemInfo;
 class TMVPrint;
 class TStream;
-class TXMLTag;
-class TXMLTree;
 struct TMVXMLLoadOptions;
 
 // "No root element", "Insertion is allowed only in MarrowViewEdit".
