@@ -156,29 +156,30 @@ void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
   TViewRedirection Redirection(MarrowView, &Target);
   TMVStyle* Style = Target.Style();
   if (Style == nullptr) throw Exception("the editor has no style sheet");
-  if (!Target.BeginInsertion()) return;
-  TInsertionBracket Bracket(Target);
   TMVEditMVData& Data = Target.EditData();
-  int32_t FirstDraw = 0, LastDraw = -1;
-  Data.TakeDrawRange(FirstDraw, LastDraw);
-  const int32_t OldCount = Data.GetItemCount();
-  // Before the caret's item, or after it when the caret stands at its end.
-  int32_t Index = Data.GetCaretItemNo();
-  if (Index < 0)
-    Index = Data.GetItemCount();
-  else if (Data.GetCaretOffset() >= Data.GetItemEndOffset(Index))
-    ++Index;
   TMVXMLLoadOptions Options;
   Options.StyleLoadingMode = InsStyleLoadingMode;
   Options.LoadTagMode = false;
   Options.LoadBackground = InsLoadBackground;
-  Options.View = nullptr;  // the insertion takes no settings of the document
+  Options.View = nullptr;  // the insertion takes no settings of the document itself
   SetLoadEvents(Options);
-  int32_t First = Index, Count = 0;
-  if (!mvx::InsertXMLFromRootAt(Data, *Style, Root, Index, Options, *FImageLists, First, Count))
+  // A file that is refused is refused before the editor's bracket deletes the selection.
+  if (!mvx::CheckXMLInsertion(Data, *Style, Root, InsertionIndex(Data), Options))
+    RaiseFailure("the file could not be read");
+  const TXMLTag* Document = Root.Children.FindTag("document");
+  if (InsLoadBackground && Document != nullptr) {
+    TMarrowView Trial;  // whatever the settings raise leaves the editor alone
+    mvx::MVXMLLoadViewSettings(*Document, Trial);
+  }
+  if (!Target.BeginInsertion()) return;
+  TInsertionBracket Bracket(Target);
+  int32_t FirstDraw = 0, LastDraw = -1;
+  Data.TakeDrawRange(FirstDraw, LastDraw);
+  const int32_t OldCount = Data.GetItemCount();
+  int32_t First = InsertionIndex(Data), Count = 0;
+  if (!mvx::InsertXMLFromRootAt(Data, *Style, Root, First, Options, *FImageLists, First, Count))
     RaiseFailure("the file could not be read");
   TakeMeta(Root);
-  const TXMLTag* Document = Root.Children.FindTag("document");
   if (InsLoadBackground && Document != nullptr) mvx::MVXMLLoadViewSettings(*Document, *Editor);
   if (const TXMLTag* Print = Root.Children.FindTag("print"); InsLoadPrint && Print != nullptr && MVPrint != nullptr)
     mvx::MVXMLLoadPrint(*Print, *MVPrint);
@@ -195,6 +196,13 @@ void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
   Data.ReformatAfterEdit(FullReformat || MergeReformat, FirstDraw, Data.GetItemCount() - OldCount, LastDraw);
   if (!FullReformat && !MergeReformat) Data.UpdateNumberingOfRange(First, Last);
   Data.PlaceCaretAfterEdit(Last, EndOffset);
+}
+
+// Before the caret's item, or after it when the caret stands at its end.
+int32_t TMarrowViewXML::InsertionIndex(TMVEditMVData& Data) {
+  const int32_t ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0) return Data.GetItemCount();
+  return Data.GetCaretOffset() >= Data.GetItemEndOffset(ItemNo) ? ItemNo + 1 : ItemNo;
 }
 
 void TMarrowViewXML::TakeMeta(const TXMLTag& Root) {

@@ -27,6 +27,7 @@ class IMVControl;
 class TCustomMarrowView;
 class TCustomMVData;
 class TCustomMVItemInfo;
+class TMVEditMVData;
 class TMVPrint;
 class TStream;
 struct TMVXMLLoadOptions;
@@ -132,6 +133,7 @@ private:
   void ReadFromStream(TStream& Stream, const std::string& Folder, TReadMode Mode);
   void ReplaceDocument(const TXMLTag& Root);
   void InsertAtCaret(const TXMLTag& Root);
+  static int32_t InsertionIndex(TMVEditMVData& Data);
   void TakeMeta(const TXMLTag& Root);
   void SetLoadEvents(TMVXMLLoadOptions& Options);
   void WriteToStream(TStream& Stream, const std::string& Folder);

@@ -40,23 +40,25 @@ const std::string SameParagraph = "<mvxml><document><text br=\"0\">XYZ</text></d
 TEST(MarrowViewXMLInsert, GoesBeforeTheCaretsItemOrAfterItAtItsEnd) {
   struct TCase {
     const char* Name;
-    int32_t CaretItem, CaretOffset;
+    int32_t CaretItem, CaretOffset, Selected;  // Selected characters from the caret on
     const std::string& Xml;
     std::vector<std::string> Expected;
     int32_t EndItem, EndOffset;  // the caret afterwards
   };
   const TCase Cases[] = {
-      {"inside an item", 0, 2, NewParagraph, {"| XYZ", "| one", "| two"}, 0, 4},
-      {"at an item's start", 1, 1, NewParagraph, {"| one", "| XYZ", "| two"}, 1, 4},
-      {"at an item's end", 0, 4, NewParagraph, {"| one", "| XYZ", "| two"}, 1, 4},
-      {"at the document's end", 1, 4, NewParagraph, {"| one", "| two", "| XYZ"}, 2, 4},
-      {"joining the item before", 0, 4, SameParagraph, {"| oneXYZ", "| two"}, 0, 7},
-      {"joining the last item", 1, 4, SameParagraph, {"| one", "| twoXYZ"}, 1, 7},
+      {"inside an item", 0, 2, 0, NewParagraph, {"| XYZ", "| one", "| two"}, 0, 4},
+      {"at an item's start", 1, 1, 0, NewParagraph, {"| one", "| XYZ", "| two"}, 1, 4},
+      {"at an item's end", 0, 4, 0, NewParagraph, {"| one", "| XYZ", "| two"}, 1, 4},
+      {"at the document's end", 1, 4, 0, NewParagraph, {"| one", "| two", "| XYZ"}, 2, 4},
+      {"joining the item before", 0, 4, 0, SameParagraph, {"| oneXYZ", "| two"}, 0, 7},
+      {"joining the last item", 1, 4, 0, SameParagraph, {"| one", "| twoXYZ"}, 1, 7},
+      {"over a selection to the item's end", 0, 2, 2, NewParagraph, {"| o", "| XYZ", "| two"}, 1, 4},
+      {"over a selection at an item's start", 0, 1, 1, SameParagraph, {"| XYZ", "| ne", "| two"}, 0, 4},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TComponentFixture T;
-    T.F->Select(Case.CaretItem, Case.CaretOffset, 0);
+    T.F->Select(Case.CaretItem, Case.CaretOffset, Case.Selected);
     const std::string Before = NativeForm(T.Data());
     ASSERT_NO_THROW(Insert(T.Component, Case.Xml));
     EXPECT_EQ(Texts(T.Data()), Case.Expected);
@@ -68,6 +70,18 @@ TEST(MarrowViewXMLInsert, GoesBeforeTheCaretsItemOrAfterItAtItsEnd) {
     T.Editor().Redo();
     EXPECT_EQ(Texts(T.Data()), Case.Expected);
   }
+}
+
+// A refused file leaves the selection it would have replaced.
+TEST(MarrowViewXMLInsert, ARefusedFileKeepsTheSelection) {
+  TComponentFixture T;
+  T.F->Select(0, 1, 3);
+  const std::string Before = T.State();
+  EXPECT_THROW(Insert(T.Component, "<mvxml><document><text>&#1114112;</text></document></mvxml>"), Exception);
+  EXPECT_THROW(Insert(T.Component, "<mvxml><style><font color=\"bad\" /><para /></style></mvxml>"), Exception);
+  EXPECT_EQ(T.State(), Before);
+  EXPECT_TRUE(T.Editor().SelectionExists());
+  EXPECT_FALSE(T.Editor().Modified());
 }
 
 // A file of several paragraphs, a table and its own styles goes in as a whole; its styles

@@ -13,6 +13,7 @@
 
 #include "engine/edit/EditMVData.h"
 #include "engine/layout/PrintComponent.h"
+#include "engine/model/ControlItem.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -24,6 +25,7 @@
 #include "platform/printing/Printer.h"
 #include "tests/formats/xmlcomponent/ComponentFixture.h"
 #include "tests/support/CellEditorWindow.h"
+#include "tests/support/TestControl.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::xmlcomptest {
@@ -274,6 +276,49 @@ TEST(MarrowViewXML, LoadsByItsSettings) {
     EXPECT_EQ(Print.LeftMarginMM, Case.LeftMargin);
     EXPECT_EQ(T.Data().GetOptions().Contains(mvoTagsArePChars), Case.StringTags);
   }
+}
+
+// The events reach the component's handlers with the component as sender: controls are
+// written and made by them, and items and elements the format does not know pass through them.
+TEST(MarrowViewXML, RelaysTheEventsWithItselfAsSender) {
+  TComponentFixture Source;
+  auto Own = std::make_unique<TMVRectItemInfo>(&Source.Data());
+  Own->StyleNo = -300;  // a kind the application would register
+  Source.Data().AddItem("", std::move(Own));
+  Source.Data().AddItem("ctl", std::make_unique<TMVControlItemInfo>(
+                                   &Source.Data(), std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline));
+  std::vector<const TMarrowViewXML*> Senders;
+  Source.Component.OnUnknownItem = [&](TMarrowViewXML& Sender, TCustomMVData&, int32_t ItemNo, TCustomMVItemInfo&,
+                                       TXMLTag& Node) {
+    Senders.push_back(&Sender);
+    Node.Name = "mine";
+    Node.Attributes.Add("item", std::to_string(ItemNo));
+  };
+  Source.Component.OnSaveControl = [&](TMarrowViewXML& Sender, IMVControl& Control, std::string& S) {
+    Senders.push_back(&Sender);
+    S = "a control " + std::to_string(Control.Width());
+  };
+  const std::string Xml = SaveXml(Source.Component);
+  EXPECT_TRUE(Contains(Xml, "<mine item=\"2\" />")) << Xml;
+  EXPECT_TRUE(Contains(Xml, "data=\"a control 20\"")) << Xml;
+  EXPECT_EQ(Senders, (std::vector<const TMarrowViewXML*>{&Source.Component, &Source.Component}));
+
+  TComponentFixture Target;
+  std::vector<std::string> Seen;
+  Target.Component.OnUnknownTag = [&](TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData&, int32_t) {
+    EXPECT_EQ(&Sender, &Target.Component);
+    Seen.push_back(Node.Name);
+  };
+  Target.Component.OnLoadControl = [&](TMarrowViewXML& Sender, const std::string& S,
+                                       std::unique_ptr<IMVControl>& Control) {
+    EXPECT_EQ(&Sender, &Target.Component);
+    Seen.push_back(S);
+    Control = std::make_unique<mvx::test::TTestControl>(30, 10);
+  };
+  ASSERT_NO_THROW(FromBytes(Xml, [&](TStream& S) { Target.Component.LoadFromStream(S); }));
+  EXPECT_EQ(Seen, (std::vector<std::string>{"mine", "a control 20"}));
+  ASSERT_EQ(Target.Data().GetItemCount(), 3);
+  EXPECT_EQ(Target.Data().GetItem(2)->StyleNo, mvsComponent);
 }
 
 // What the main window writes (UTF-8 under "mvdxml") is well-formed XML to another reader.
