@@ -18,7 +18,9 @@
 
 namespace {
 
-bool IsBlank(const std::string& Text) { return Text.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool IsBlank(const std::string& Text) {
+  return Text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 // Copies From's attributes, text and children below To (whose name stays). The line breaks
 // between child elements, which the parser keeps as text, are not copied.
@@ -50,20 +52,26 @@ void ClearTag(TXMLTag& Tag) {
 std::string FolderOf(const std::string& FileName) {
   std::error_code Error;
   std::filesystem::path Full = std::filesystem::absolute(FileName, Error);
-  if (Error) Full = FileName;
+  if (Error)
+    Full = FileName;
   std::string Folder = Full.lexically_normal().parent_path().string();
-  if (Folder.empty() || Folder.back() != '/') Folder += '/';
+  if (Folder.empty() || Folder.back() != '/')
+    Folder += '/';
   return Folder;
 }
 
 // Raises Exception with the reason the routines recorded, or Fallback.
-[[noreturn]] void RaiseFailure(const std::string& Fallback) { throw Exception(mvx::FailureReasonOr(Fallback)); }
+[[noreturn]] void RaiseFailure(const std::string& Fallback) {
+  throw Exception(mvx::FailureReasonOr(Fallback));
+}
 
 // Points the component's MarrowView at another viewer until the scope ends, also when it is
 // left by an exception.
 class TViewRedirection {
 public:
-  TViewRedirection(TCustomMarrowView*& View, TCustomMarrowView* To) : FView(View), FSaved(View) { View = To; }
+  TViewRedirection(TCustomMarrowView*& View, TCustomMarrowView* To) : FView(View), FSaved(View) {
+    View = To;
+  }
   ~TViewRedirection() { FView = FSaved; }
   TViewRedirection(const TViewRedirection&) = delete;
   TViewRedirection& operator=(const TViewRedirection&) = delete;
@@ -94,7 +102,9 @@ TMarrowViewXML::TMarrowViewXML()
 
 TMarrowViewXML::~TMarrowViewXML() = default;
 
-const TXMLTag& TMarrowViewXML::Meta() const { return *FMeta; }
+const TXMLTag& TMarrowViewXML::Meta() const {
+  return *FMeta;
+}
 
 // --- Reading ---------------------------------------------------------------------------------
 
@@ -105,7 +115,9 @@ void TMarrowViewXML::LoadFromFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::LoadFromStream(TStream& Stream) { ReadFromStream(Stream, BaseFilePath, rmReplace); }
+void TMarrowViewXML::LoadFromStream(TStream& Stream) {
+  ReadFromStream(Stream, BaseFilePath, rmReplace);
+}
 
 void TMarrowViewXML::InsertFromFile(const std::string& FileName) {
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
@@ -114,15 +126,19 @@ void TMarrowViewXML::InsertFromFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::InsertFromStream(TStream& Stream) { ReadFromStream(Stream, BaseFilePath, rmInsert); }
+void TMarrowViewXML::InsertFromStream(TStream& Stream) {
+  ReadFromStream(Stream, BaseFilePath, rmInsert);
+}
 
 void TMarrowViewXML::ReadFromStream(TStream& Stream, const std::string& Folder, TReadMode Mode) {
   mvx::ClearFailureReason();
   TXMLTree Tree(Encoding);
   Tree.BaseFilePath = Folder;
-  if (!Tree.LoadFromStream(Stream)) RaiseFailure("the XML text is incomplete or malformed");
+  if (!Tree.LoadFromStream(Stream))
+    RaiseFailure("the XML text is incomplete or malformed");
   const TXMLTag* Root = Tree.Children.FindTag(RootElement);
-  if (Root == nullptr) throw EMarrowViewXMLError("No root element");
+  if (Root == nullptr)
+    throw EMarrowViewXMLError("No root element");
   if (Mode == rmReplace)
     ReplaceDocument(*Root);
   else
@@ -130,9 +146,11 @@ void TMarrowViewXML::ReadFromStream(TStream& Stream, const std::string& Folder, 
 }
 
 void TMarrowViewXML::ReplaceDocument(const TXMLTag& Root) {
-  if (MarrowView == nullptr) return;
+  if (MarrowView == nullptr)
+    return;
   TMVStyle* Style = MarrowView->Style();
-  if (Style == nullptr) throw Exception("the viewer has no style sheet");
+  if (Style == nullptr)
+    throw Exception("the viewer has no style sheet");
   TMVXMLLoadOptions Options;
   Options.StyleLoadingMode = StyleLoadingMode;
   Options.LoadTagMode = LoadTagMode;
@@ -148,14 +166,17 @@ void TMarrowViewXML::ReplaceDocument(const TXMLTag& Root) {
 }
 
 void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
-  if (MarrowView == nullptr) return;
+  if (MarrowView == nullptr)
+    return;
   auto* Editor = dynamic_cast<TCustomMarrowViewEdit*>(MarrowView);
-  if (Editor == nullptr) throw EMarrowViewXMLError("Insertion is allowed only in MarrowViewEdit");
+  if (Editor == nullptr)
+    throw EMarrowViewXMLError("Insertion is allowed only in MarrowViewEdit");
   // While a table cell is edited the content goes into that cell.
   TCustomMarrowViewEdit& Target = Editor->GetInnermostEditor();
   TViewRedirection Redirection(MarrowView, &Target);
   TMVStyle* Style = Target.Style();
-  if (Style == nullptr) throw Exception("the editor has no style sheet");
+  if (Style == nullptr)
+    throw Exception("the editor has no style sheet");
   TMVEditMVData& Data = Target.EditData();
   TMVXMLLoadOptions Options;
   Options.StyleLoadingMode = InsStyleLoadingMode;
@@ -171,7 +192,8 @@ void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
     TMarrowView Trial;  // whatever the settings raise leaves the editor alone
     mvx::MVXMLLoadViewSettings(*Document, Trial);
   }
-  if (!Target.BeginInsertion()) return;
+  if (!Target.BeginInsertion())
+    return;
   TInsertionBracket Bracket(Target);
   int32_t FirstDraw = 0, LastDraw = -1;
   Data.TakeDrawRange(FirstDraw, LastDraw);
@@ -180,34 +202,43 @@ void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
   if (!mvx::InsertXMLFromRootAt(Data, *Style, Root, First, Options, *FImageLists, First, Count))
     RaiseFailure("the file could not be read");
   TakeMeta(Root);
-  if (InsLoadBackground && Document != nullptr) mvx::MVXMLLoadViewSettings(*Document, *Editor);
-  if (const TXMLTag* Print = Root.Children.FindTag("print"); InsLoadPrint && Print != nullptr && MVPrint != nullptr)
+  if (InsLoadBackground && Document != nullptr)
+    mvx::MVXMLLoadViewSettings(*Document, *Editor);
+  if (const TXMLTag* Print = Root.Children.FindTag("print");
+      InsLoadPrint && Print != nullptr && MVPrint != nullptr)
     mvx::MVXMLLoadPrint(*Print, *MVPrint);
-  if (Count == 0) return;
+  if (Count == 0)
+    return;
   // One undo step takes the whole insertion back; the block then joins its neighbours.
   bool FullReformat = false;
   TMVUndoInsertItemsInfo* Record = Data.AddUndoInsertItems(First, Count);
   Data.FinishInsertItemsUndo(First, Count, FullReformat, Record);
   int32_t Last = First + Count - 1;
-  int32_t StartOffset = Data.GetItem(First)->StyleNo >= 0 ? 1 : 0, EndOffset = Data.GetItemEndOffset(Last);
+  int32_t StartOffset = Data.GetItem(First)->StyleNo >= 0 ? 1 : 0,
+          EndOffset = Data.GetItemEndOffset(Last);
   bool MergeReformat = false;
   Data.MergeItemsAroundRange(First, Last, StartOffset, EndOffset, MergeReformat);
-  if (Data.GetFormatCanvas() == nullptr) return;
-  Data.ReformatAfterEdit(FullReformat || MergeReformat, FirstDraw, Data.GetItemCount() - OldCount, LastDraw);
-  if (!FullReformat && !MergeReformat) Data.UpdateNumberingOfRange(First, Last);
+  if (Data.GetFormatCanvas() == nullptr)
+    return;
+  Data.ReformatAfterEdit(FullReformat || MergeReformat, FirstDraw, Data.GetItemCount() - OldCount,
+                         LastDraw);
+  if (!FullReformat && !MergeReformat)
+    Data.UpdateNumberingOfRange(First, Last);
   Data.PlaceCaretAfterEdit(Last, EndOffset);
 }
 
 // Before the caret's item, or after it when the caret stands at its end.
 int32_t TMarrowViewXML::InsertionIndex(TMVEditMVData& Data) {
   const int32_t ItemNo = Data.GetCaretItemNo();
-  if (ItemNo < 0) return Data.GetItemCount();
+  if (ItemNo < 0)
+    return Data.GetItemCount();
   return Data.GetCaretOffset() >= Data.GetItemEndOffset(ItemNo) ? ItemNo + 1 : ItemNo;
 }
 
 void TMarrowViewXML::TakeMeta(const TXMLTag& Root) {
   ClearTag(*FMeta);
-  if (const TXMLTag* Meta = Root.Children.FindTag("meta")) CopyTagContent(*Meta, *FMeta);
+  if (const TXMLTag* Meta = Root.Children.FindTag("meta"))
+    CopyTagContent(*Meta, *FMeta);
 }
 
 void TMarrowViewXML::SetLoadEvents(TMVXMLLoadOptions& Options) {
@@ -233,19 +264,23 @@ void TMarrowViewXML::SaveToFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::SaveToStream(TStream& Stream) { WriteToStream(Stream, BaseFilePath); }
+void TMarrowViewXML::SaveToStream(TStream& Stream) {
+  WriteToStream(Stream, BaseFilePath);
+}
 
 void TMarrowViewXML::WriteToStream(TStream& Stream, const std::string& Folder) {
   TXMLTree Tree(Encoding);
   Tree.BaseFilePath = Folder;
   TXMLTag& Root = *Tree.Children.Add(RootElement, &Tree, &Tree);
-  if (MarrowView != nullptr) FillRoot(Root);
+  if (MarrowView != nullptr)
+    FillRoot(Root);
   Tree.SaveToStream(Stream, WantTabs);
 }
 
 void TMarrowViewXML::FillRoot(TXMLTag& Root) {
   TMVStyle* Style = MarrowView->Style();
-  if (Style == nullptr) throw Exception("the viewer has no style sheet");
+  if (Style == nullptr)
+    throw Exception("the viewer has no style sheet");
   if (!FMeta->Text.empty() || FMeta->Children.Count() > 0) {
     TXMLTag& Meta = *Root.Children.Add("meta", &Root, Root.Tree);
     CopyTagContent(*FMeta, Meta);
@@ -273,7 +308,8 @@ void TMarrowViewXML::FillRoot(TXMLTag& Root) {
       return S;
     };
   if (OnUnknownItem)
-    Options.OnUnknownItem = [this](TCustomMVData& Data, int32_t ItemNo, TCustomMVItemInfo& Item, TXMLTag& Node) {
+    Options.OnUnknownItem = [this](TCustomMVData& Data, int32_t ItemNo, TCustomMVItemInfo& Item,
+                                   TXMLTag& Node) {
       OnUnknownItem(*this, Data, ItemNo, Item, Node);
     };
   TCustomMVData& Data = MarrowView->MVData();

@@ -38,17 +38,18 @@ MVX_DECLARE_EXCEPTION(EMarrowViewXMLError, Exception);
 class TMarrowViewXML;
 
 // Makes the control of a control item from its saved text S (Control left empty: no item).
-using TMVXMLComponentLoadControlEvent =
-    std::function<void(TMarrowViewXML& Sender, const std::string& S, std::unique_ptr<IMVControl>& Control)>;
+using TMVXMLComponentLoadControlEvent = std::function<void(
+    TMarrowViewXML& Sender, const std::string& S, std::unique_ptr<IMVControl>& Control)>;
 // Gives the saved text S of Control.
 using TMVXMLComponentSaveControlEvent =
     std::function<void(TMarrowViewXML& Sender, IMVControl& Control, std::string& S)>;
 // Fills Node (its name empty until set) for an item of a kind the writer does not know.
-using TMVXMLComponentUnknownItemEvent = std::function<void(TMarrowViewXML& Sender, TCustomMVData& MVData,
-                                                           int32_t ItemNo, TCustomMVItemInfo& Item, TXMLTag& Node)>;
+using TMVXMLComponentUnknownItemEvent =
+    std::function<void(TMarrowViewXML& Sender, TCustomMVData& MVData, int32_t ItemNo,
+                       TCustomMVItemInfo& Item, TXMLTag& Node)>;
 // Reads an element the reader does not know; may insert an item at ItemNo of MVData.
-using TMVXMLComponentUnknownTagEvent =
-    std::function<void(TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData& MVData, int32_t ItemNo)>;
+using TMVXMLComponentUnknownTagEvent = std::function<void(
+    TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData& MVData, int32_t ItemNo)>;
 
 class TMarrowViewXML {
 public:
@@ -139,7 +140,7 @@ private:
   void WriteToStream(TStream& Stream, const std::string& Folder);
   void FillRoot(TXMLTag& Root);
 
-  std::unique_ptr<TXMLTree> FMetaTree;  // owns the meta element
-  TXMLTag* FMeta = nullptr;             // FMetaTree's only child, named "meta"
+  std::unique_ptr<TXMLTree> FMetaTree;            // owns the meta element
+  TXMLTag* FMeta = nullptr;                       // FMetaTree's only child, named "meta"
   std::unique_ptr<TMVXMLImageLists> FImageLists;  // the lists that loaded bullets refer to
 };

@@ -16,7 +16,8 @@ namespace mvx::xmlcomptest {
 std::string NativeForm(TCustomMVData& Data) {
   const TMVFOptions Saved = Data.GetMVFOptions();
   TMVFOptions Options = Saved;
-  for (TMVFOption O : {mvfoSaveTextStyles, mvfoSaveParaStyles, mvfoSaveBack, mvfoSaveLayout, mvfoSaveDocProperties})
+  for (TMVFOption O : {mvfoSaveTextStyles, mvfoSaveParaStyles, mvfoSaveBack, mvfoSaveLayout,
+                       mvfoSaveDocProperties})
     Options.Exclude(O);
   Data.SetMVFOptions(Options);
   TMVMemoryStream Stream;
@@ -27,7 +28,8 @@ std::string NativeForm(TCustomMVData& Data) {
 
 std::string StyleForm(TMVStyle& Style) {
   std::string Out;
-  for (TCollection* Styles : {static_cast<TCollection*>(&Style.TextStyles()), static_cast<TCollection*>(&Style.ParaStyles())}) {
+  for (TCollection* Styles : {static_cast<TCollection*>(&Style.TextStyles()),
+                              static_cast<TCollection*>(&Style.ParaStyles())}) {
     TMemoryStream Stream;
     WriteCollection(Stream, *Styles);
     Out += Stream.Bytes() + "|";
@@ -40,7 +42,8 @@ std::string TagForm(const TXMLTag& Tag) {
   for (int32_t I = 0; I < Tag.Attributes.Count(); ++I)
     Out += " " + Tag.Attributes.Items(I)->Name + "=" + Tag.Attributes.Items(I)->Value;
   Out += ">" + Tag.Text;
-  for (int32_t I = 0; I < Tag.Children.Count(); ++I) Out += TagForm(*Tag.Children.Items(I));
+  for (int32_t I = 0; I < Tag.Children.Count(); ++I)
+    Out += TagForm(*Tag.Children.Items(I));
   return Out + "</>";
 }
 

@@ -40,7 +40,8 @@ public:
   // The document, its style sheet, the meta element and BaseFilePath as one string.
   std::string State();
 
-  std::unique_ptr<mvx::test::TEditorFixture> F = std::make_unique<mvx::test::TEditorFixture>(320, 200);
+  std::unique_ptr<mvx::test::TEditorFixture> F =
+      std::make_unique<mvx::test::TEditorFixture>(320, 200);
   TMarrowViewXML Component;
 };
 

@@ -52,8 +52,22 @@ TEST(MarrowViewXMLInsert, GoesBeforeTheCaretsItemOrAfterItAtItsEnd) {
       {"at the document's end", 1, 4, 0, NewParagraph, {"| one", "| two", "| XYZ"}, 2, 4},
       {"joining the item before", 0, 4, 0, SameParagraph, {"| oneXYZ", "| two"}, 0, 7},
       {"joining the last item", 1, 4, 0, SameParagraph, {"| one", "| twoXYZ"}, 1, 7},
-      {"over a selection to the item's end", 0, 2, 2, NewParagraph, {"| o", "| XYZ", "| two"}, 1, 4},
-      {"over a selection at an item's start", 0, 1, 1, SameParagraph, {"| XYZ", "| ne", "| two"}, 0, 4},
+      {"over a selection to the item's end",
+       0,
+       2,
+       2,
+       NewParagraph,
+       {"| o", "| XYZ", "| two"},
+       1,
+       4},
+      {"over a selection at an item's start",
+       0,
+       1,
+       1,
+       SameParagraph,
+       {"| XYZ", "| ne", "| two"},
+       0,
+       4},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -77,8 +91,10 @@ TEST(MarrowViewXMLInsert, ARefusedFileKeepsTheSelection) {
   TComponentFixture T;
   T.F->Select(0, 1, 3);
   const std::string Before = T.State();
-  EXPECT_THROW(Insert(T.Component, "<mvxml><document><text>&#1114112;</text></document></mvxml>"), Exception);
-  EXPECT_THROW(Insert(T.Component, "<mvxml><style><font color=\"bad\" /><para /></style></mvxml>"), Exception);
+  EXPECT_THROW(Insert(T.Component, "<mvxml><document><text>&#1114112;</text></document></mvxml>"),
+               Exception);
+  EXPECT_THROW(Insert(T.Component, "<mvxml><style><font color=\"bad\" /><para /></style></mvxml>"),
+               Exception);
   EXPECT_EQ(T.State(), Before);
   EXPECT_TRUE(T.Editor().SelectionExists());
   EXPECT_FALSE(T.Editor().Modified());
@@ -140,7 +156,8 @@ TEST(MarrowViewXMLInsert, GoesIntoTheCellBeingEdited) {
 // Where nothing may be inserted, nothing is: a viewer raises, an editor that takes no change
 // and a component without a viewer leave the document and the meta element alone.
 TEST(MarrowViewXMLInsert, IsRefusedWhereNothingMayGoIn) {
-  const std::string Xml = "<mvxml><meta><a>b</a></meta><document><text>XYZ</text></document></mvxml>";
+  const std::string Xml =
+      "<mvxml><meta><a>b</a></meta><document><text>XYZ</text></document></mvxml>";
   {
     mvx::test::THeadlessViewer Viewer;
     Viewer.View.AddTextNoTag("viewed", 0, 0);

@@ -31,7 +31,9 @@
 namespace mvx::xmlcomptest {
 namespace {
 
-bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+bool Contains(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
 
 // A document of the given content saved by one component and loaded by another into a
 // second editor is the same document in the same styles.
@@ -100,8 +102,10 @@ TEST(MarrowViewXML, FindsTheRootElementInAnyCase) {
   };
   const TCase Cases[] = {
       {"in capitals", "mvxml", "<MVXML><document><text>loaded</text></document></MVXML>"},
-      {"asked for in capitals", "MVDXML", "<mvdxml><document><text>loaded</text></document></mvdxml>"},
-      {"after another element", "mvxml", "<other/><mvxml><document><text>loaded</text></document></mvxml>"},
+      {"asked for in capitals", "MVDXML",
+       "<mvdxml><document><text>loaded</text></document></mvdxml>"},
+      {"after another element", "mvxml",
+       "<other/><mvxml><document><text>loaded</text></document></mvxml>"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -127,25 +131,27 @@ TEST(MarrowViewXML, ARefusedFileLeavesEverythingAsItWas) {
     bool ComponentError;  // EMarrowViewXMLError
   };
   const TCase Cases[] = {
-      {"no root element of that name", "<mvdxml><document><text>x</text></document></mvdxml>", "No root element",
-       true},
+      {"no root element of that name", "<mvdxml><document><text>x</text></document></mvdxml>",
+       "No root element", true},
       {"no element at all", "", "No root element", true},
       {"the root only nested", "<outer><mvxml><document><text>x</text></document></mvxml></outer>",
        "No root element", true},
       {"cut short", Saved.substr(0, Saved.size() / 2), "incomplete or malformed", false},
       {"a colour that does not convert",
-       "<mvxml><style><font color=\"not a colour\" /><para /></style><document><text>x</text></document></mvxml>",
+       "<mvxml><style><font color=\"not a colour\" /><para "
+       "/></style><document><text>x</text></document></mvxml>",
        "'not a colour'", false},
       {"a character reference that names no character",
-       "<mvxml><document><text>&#1114112;</text></document></mvxml>",
-       "incomplete or malformed", false},
+       "<mvxml><document><text>&#1114112;</text></document></mvxml>", "incomplete or malformed",
+       false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TComponentFixture T;
     T.AddBoldStyle();
-    FromBytes("<mvxml><meta><author>kept</author></meta><document><text>before</text></document></mvxml>",
-              [&](TStream& S) { T.Component.LoadFromStream(S); });
+    FromBytes(
+        "<mvxml><meta><author>kept</author></meta><document><text>before</text></document></mvxml>",
+        [&](TStream& S) { T.Component.LoadFromStream(S); });
     T.Component.BaseFilePath = "/kept/";
     const std::string Before = T.State();
     try {
@@ -160,7 +166,8 @@ TEST(MarrowViewXML, ARefusedFileLeavesEverythingAsItWas) {
     }
     EXPECT_EQ(T.State(), Before);
     // Nor is anything inserted.
-    EXPECT_THROW(FromBytes(Case.Xml, [&](TStream& S) { T.Component.InsertFromStream(S); }), Exception);
+    EXPECT_THROW(FromBytes(Case.Xml, [&](TStream& S) { T.Component.InsertFromStream(S); }),
+                 Exception);
     EXPECT_EQ(T.State(), Before);
   }
 }
@@ -192,8 +199,9 @@ TEST(MarrowViewXML, KeepsTheMetaElementOfTheLastFile) {
   EXPECT_EQ(TagForm(Other.Component.Meta()), Meta);
 
   // An insertion takes the meta element over too.
-  FromBytes("<mvxml><meta><title>inserted</title></meta><document><text>y</text></document></mvxml>",
-            [&](TStream& S) { T.Component.InsertFromStream(S); });
+  FromBytes(
+      "<mvxml><meta><title>inserted</title></meta><document><text>y</text></document></mvxml>",
+      [&](TStream& S) { T.Component.InsertFromStream(S); });
   EXPECT_EQ(TagForm(T.Component.Meta()), "<meta><title>inserted</></>");
 
   // A meta element of text alone is kept too.
@@ -218,32 +226,45 @@ TEST(MarrowViewXML, WritesByItsSettings) {
     std::vector<std::string> Present, Absent;
   };
   const TCase Cases[] = {
-      {"the defaults", [](TMarrowViewXML&) {},
+      {"the defaults",
+       [](TMarrowViewXML&) {},
        {"<?xml version=\"1.0\" encoding=\"windows-1250\"?>", "<mvxml>", "<style", "<document"},
        {"<print", "\t<style"}},
       {"no styles", [](TMarrowViewXML& C) { C.SaveStyles = false; }, {"<document"}, {"<style"}},
-      {"print settings without a print component", [](TMarrowViewXML& C) { C.SavePrint = true; }, {}, {"<print"}},
-      {"print settings", [&](TMarrowViewXML& C) {
+      {"print settings without a print component",
+       [](TMarrowViewXML& C) { C.SavePrint = true; },
+       {},
+       {"<print"}},
+      {"print settings",
+       [&](TMarrowViewXML& C) {
          C.SavePrint = true;
          C.MVPrint = &Print;
        },
-       {"<print", "leftmargin="}, {}},
+       {"<print", "leftmargin="},
+       {}},
       {"a print component alone", [&](TMarrowViewXML& C) { C.MVPrint = &Print; }, {}, {"<print"}},
-      {"tabs and another encoding and root", [](TMarrowViewXML& C) {
+      {"tabs and another encoding and root",
+       [](TMarrowViewXML& C) {
          C.WantTabs = true;
          C.Encoding = "UTF-8";
          C.RootElement = "mvdxml";
        },
-       {"encoding=\"UTF-8\"", "<mvdxml>", "\t<style"}, {"<mvxml"}},
-      {"no viewer", [](TMarrowViewXML& C) { C.MarrowView = nullptr; }, {"<mvxml"}, {"<style", "<document"}},
+       {"encoding=\"UTF-8\"", "<mvdxml>", "\t<style"},
+       {"<mvxml"}},
+      {"no viewer",
+       [](TMarrowViewXML& C) { C.MarrowView = nullptr; },
+       {"<mvxml"},
+       {"<style", "<document"}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TComponentFixture T;
     Case.Set(T.Component);
     const std::string Xml = SaveXml(T.Component);
-    for (const std::string& P : Case.Present) EXPECT_TRUE(Contains(Xml, P)) << P << "\n" << Xml;
-    for (const std::string& A : Case.Absent) EXPECT_FALSE(Contains(Xml, A)) << A << "\n" << Xml;
+    for (const std::string& P : Case.Present)
+      EXPECT_TRUE(Contains(Xml, P)) << P << "\n" << Xml;
+    for (const std::string& A : Case.Absent)
+      EXPECT_FALSE(Contains(Xml, A)) << A << "\n" << Xml;
   }
 }
 
@@ -251,8 +272,8 @@ TEST(MarrowViewXML, WritesByItsSettings) {
 // string-tag choice only with LoadTagMode.
 TEST(MarrowViewXML, LoadsByItsSettings) {
   TMVFakePrinter Printer(96, 96, 400, 600, 10, 20);
-  const std::string Xml =
-      "<mvxml><print leftmargin=\"33\"/><document stringtags=\"1\"><text>x</text></document></mvxml>";
+  const std::string Xml = "<mvxml><print leftmargin=\"33\"/><document "
+                          "stringtags=\"1\"><text>x</text></document></mvxml>";
   struct TCase {
     const char* Name;
     bool LoadPrint, LoadTagMode;
@@ -285,16 +306,18 @@ TEST(MarrowViewXML, RelaysTheEventsWithItselfAsSender) {
   auto Own = std::make_unique<TMVRectItemInfo>(&Source.Data());
   Own->StyleNo = -300;  // a kind the application would register
   Source.Data().AddItem("", std::move(Own));
-  Source.Data().AddItem("ctl", std::make_unique<TMVControlItemInfo>(
-                                   &Source.Data(), std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline));
+  Source.Data().AddItem(
+      "ctl", std::make_unique<TMVControlItemInfo>(
+                 &Source.Data(), std::make_unique<mvx::test::TTestControl>(20, 10), mvvaBaseline));
   std::vector<const TMarrowViewXML*> Senders;
-  Source.Component.OnUnknownItem = [&](TMarrowViewXML& Sender, TCustomMVData&, int32_t ItemNo, TCustomMVItemInfo&,
-                                       TXMLTag& Node) {
+  Source.Component.OnUnknownItem = [&](TMarrowViewXML& Sender, TCustomMVData&, int32_t ItemNo,
+                                       TCustomMVItemInfo&, TXMLTag& Node) {
     Senders.push_back(&Sender);
     Node.Name = "mine";
     Node.Attributes.Add("item", std::to_string(ItemNo));
   };
-  Source.Component.OnSaveControl = [&](TMarrowViewXML& Sender, IMVControl& Control, std::string& S) {
+  Source.Component.OnSaveControl = [&](TMarrowViewXML& Sender, IMVControl& Control,
+                                       std::string& S) {
     Senders.push_back(&Sender);
     S = "a control " + std::to_string(Control.Width());
   };
@@ -305,7 +328,8 @@ TEST(MarrowViewXML, RelaysTheEventsWithItselfAsSender) {
 
   TComponentFixture Target;
   std::vector<std::string> Seen;
-  Target.Component.OnUnknownTag = [&](TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData&, int32_t) {
+  Target.Component.OnUnknownTag = [&](TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData&,
+                                      int32_t) {
     EXPECT_EQ(&Sender, &Target.Component);
     Seen.push_back(Node.Name);
   };
@@ -365,11 +389,16 @@ TEST(MarrowViewXML, FileOperationsSetTheBasePathOnlyOnSuccess) {
   mvx::test::WriteFileBytes(Dir.File("sub/wrong.xml"), "<other/>");
   std::filesystem::create_directories(Dir.File("sub/folder.xml"));
   const TCase Cases[] = {
-      {"loading a file that is not there", [&](TMarrowViewXML& C) { C.LoadFromFile(Dir.File("sub/absent.xml")); }},
-      {"loading a file without the root", [&](TMarrowViewXML& C) { C.LoadFromFile(Dir.File("sub/wrong.xml")); }},
-      {"inserting a file without the root", [&](TMarrowViewXML& C) { C.InsertFromFile(Dir.File("sub/wrong.xml")); }},
-      {"saving over a directory", [&](TMarrowViewXML& C) { C.SaveToFile(Dir.File("sub/folder.xml")); }},
-      {"saving into a folder that is not there", [&](TMarrowViewXML& C) { C.SaveToFile(Dir.File("none/doc.xml")); }},
+      {"loading a file that is not there",
+       [&](TMarrowViewXML& C) { C.LoadFromFile(Dir.File("sub/absent.xml")); }},
+      {"loading a file without the root",
+       [&](TMarrowViewXML& C) { C.LoadFromFile(Dir.File("sub/wrong.xml")); }},
+      {"inserting a file without the root",
+       [&](TMarrowViewXML& C) { C.InsertFromFile(Dir.File("sub/wrong.xml")); }},
+      {"saving over a directory",
+       [&](TMarrowViewXML& C) { C.SaveToFile(Dir.File("sub/folder.xml")); }},
+      {"saving into a folder that is not there",
+       [&](TMarrowViewXML& C) { C.SaveToFile(Dir.File("none/doc.xml")); }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -391,52 +420,81 @@ std::string ItemsForm(TCustomMVData& Data) {
   std::string Out;
   for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
     const TCustomMVItemInfo& Item = *Data.GetItem(I);
-    Out += std::to_string(Item.StyleNo) + " " + std::to_string(Item.ParaNo) + (Item.StartsParagraph() ? " P " : " - ") +
-           Data.GetItemTextRaw(I) + "\n";
+    Out += std::to_string(Item.StyleNo) + " " + std::to_string(Item.ParaNo) +
+           (Item.StartsParagraph() ? " P " : " - ") + Data.GetItemTextRaw(I) + "\n";
   }
   return Out;
 }
 
-// Documents made by pandoc's RTF writer, read by the RTF reader, saved through the component
-// and loaded back by it, are the documents that were read, as far as the format's own save and
-// load keep them.
+// The RTF file read by the RTF reader, saved through the component into Folder and loaded back
+// by it, is the document that was read, as far as the format's own save and load keep it.
+// False when the reader refuses the file (its own suites judge that).
+bool TravelsThroughTheComponent(const std::string& RtfFile, const std::string& Folder) {
+  TComponentFixture Source, Target, Direct;
+  Source.Editor().Clear();
+  if (!Source.Editor().LoadRTF(RtfFile))
+    return false;
+  Source.Editor().Format();
+  for (TComponentFixture* T : {&Source, &Target}) {
+    T->Component.Encoding = "UTF-8";
+    T->Component.RootElement = "mvdxml";
+  }
+  const std::string File = Folder + "/" + std::filesystem::path(RtfFile).stem().string() + ".xml";
+  EXPECT_NO_THROW(Source.Component.SaveToFile(File));
+  EXPECT_NO_THROW(Target.Component.LoadFromFile(File));
+  EXPECT_EQ(ItemsForm(Target.Data()), ItemsForm(Source.Data()));
+  // The component adds nothing to and takes nothing from what the format keeps.
+  TMVXMLSaveOptions SaveOptions;
+  SaveOptions.View = &Source.Editor();
+  TMemoryStream Stream;
+  EXPECT_TRUE(mvx::SaveXMLToStream(Source.Data(), Source.F->Sheet, Stream, SaveOptions))
+      << mvx::FailureReason();
+  Stream.SetPosition(0);
+  TMVXMLLoadOptions LoadOptions;
+  LoadOptions.View = &Direct.Editor();
+  TMVXMLImageLists Lists;
+  EXPECT_TRUE(mvx::LoadXMLFromStream(Direct.Data(), Direct.F->Sheet, Stream, LoadOptions, Lists,
+                                     Folder + "/"))
+      << mvx::FailureReason();
+  EXPECT_EQ(NativeForm(Target.Data()), NativeForm(Direct.Data()));
+  EXPECT_EQ(StyleForm(Target.F->Sheet), StyleForm(Direct.F->Sheet));
+  return true;
+}
+
+// Documents of pandoc's RTF writer (the corpus) and of LibreOffice's.
 TEST(MarrowViewXML, RealDocumentsTravelThroughTheFormat) {
   mvx::InstallRTFReader();
   mvx::test::TempDir Dir;
   const std::string Corpus = mvx::test::CorpusDir() + "/rtf-pandoc/";
-  if (!std::filesystem::exists(Corpus)) GTEST_SKIP() << "no corpus at " << Corpus;
+  if (!std::filesystem::exists(Corpus))
+    GTEST_SKIP() << "no corpus at " << Corpus;
   int32_t Files = 0;
   for (const auto& Entry : std::filesystem::directory_iterator(Corpus)) {
-    if (Entry.path().extension() != ".rtf") continue;
+    if (Entry.path().extension() != ".rtf")
+      continue;
     SCOPED_TRACE(Entry.path().filename().string());
-    TComponentFixture Source, Target, Direct;
-    Source.Editor().Clear();
-    if (!Source.Editor().LoadRTF(Entry.path().string())) continue;  // the reader's own suites judge these
-    Source.Editor().Format();
-    for (TComponentFixture* T : {&Source, &Target}) {
-      T->Component.Encoding = "UTF-8";
-      T->Component.RootElement = "mvdxml";
-    }
-    const std::string File = Dir.File(Entry.path().stem().string() + ".xml");
-    ASSERT_NO_THROW(Source.Component.SaveToFile(File));
-    ASSERT_NO_THROW(Target.Component.LoadFromFile(File));
-    EXPECT_EQ(ItemsForm(Target.Data()), ItemsForm(Source.Data()));
-    // The component adds nothing to and takes nothing from what the format keeps.
-    TMVXMLSaveOptions SaveOptions;
-    SaveOptions.View = &Source.Editor();
-    TMemoryStream Stream;
-    ASSERT_TRUE(mvx::SaveXMLToStream(Source.Data(), Source.F->Sheet, Stream, SaveOptions)) << mvx::FailureReason();
-    Stream.SetPosition(0);
-    TMVXMLLoadOptions LoadOptions;
-    LoadOptions.View = &Direct.Editor();
-    TMVXMLImageLists Lists;
-    ASSERT_TRUE(mvx::LoadXMLFromStream(Direct.Data(), Direct.F->Sheet, Stream, LoadOptions, Lists, Dir.Path() + "/"))
-        << mvx::FailureReason();
-    EXPECT_EQ(NativeForm(Target.Data()), NativeForm(Direct.Data()));
-    EXPECT_EQ(StyleForm(Target.F->Sheet), StyleForm(Direct.F->Sheet));
-    ++Files;
+    if (TravelsThroughTheComponent(Entry.path().string(), Dir.Path()))
+      ++Files;
   }
   EXPECT_GT(Files, 5);
+}
+
+TEST(MarrowViewXML, LibreOfficeDocumentsTravelThroughTheFormat) {
+  MVX_REQUIRE_TOOL("soffice");
+  MVX_REQUIRE_TOOL("pandoc");
+  mvx::InstallRTFReader();
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(
+      Dir.File("in.md"),
+      "# A heading\n\nSome *emphasis*, **strong** words and a [link](http://example.com).\n\n"
+      "| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n- two\n");
+  mvx::test::RunTool({"pandoc", Dir.File("in.md"), "-o", Dir.File("in.odt")}, {}, 120);
+  mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf",
+                      "--outdir", Dir.Path(), Dir.File("in.odt")},
+                     {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF";
+  EXPECT_TRUE(TravelsThroughTheComponent(Dir.File("in.rtf"), Dir.Path()));
 }
 
 }  // namespace
