@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "engine/edit/EditMVData.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "platform/Stream.h"
+#include "platform/printing/Printer.h"
 #include "tests/formats/xmlcomponent/ComponentFixture.h"
 #include "tests/support/CellEditorWindow.h"
 #include "tests/support/HeadlessViewer.h"
@@ -126,6 +128,46 @@ TEST(MarrowViewXMLInsert, InsertsADocumentWithItsStylesAsOneStep) {
   EXPECT_EQ(T.F->CaretItemNo(), 5);
   T.Editor().Undo();
   EXPECT_EQ(NativeForm(T.Data()), Before);
+}
+
+// An insertion takes the file's print settings and viewer settings only when asked; a viewer
+// setting that does not convert refuses the file before anything goes in.
+TEST(MarrowViewXMLInsert, TakesPrintAndViewerSettingsOnlyWhenAsked) {
+  TMVFakePrinter Printer(96, 96, 400, 600, 10, 20);
+  const std::string Xml = "<mvxml><print leftmargin=\"33\"/><document "
+                          "leftmargin=\"41\"><text>XYZ</text></document></mvxml>";
+  struct TCase {
+    const char* Name;
+    bool InsLoadPrint, InsLoadBackground;
+    int32_t PrintMargin, ViewMargin;
+  };
+  const TCase Cases[] = {
+      {"the defaults", false, false, 20, 5},
+      {"print settings", true, false, 33, 5},
+      {"viewer settings", false, true, 20, 41},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMVPrint Print(Printer);
+    Print.LeftMarginMM = 20;
+    TComponentFixture T;
+    T.Editor().SetLeftMargin(5);
+    T.Component.MVPrint = &Print;
+    T.Component.InsLoadPrint = Case.InsLoadPrint;
+    T.Component.InsLoadBackground = Case.InsLoadBackground;
+    ASSERT_NO_THROW(Insert(T.Component, Xml));
+    EXPECT_EQ(Print.LeftMarginMM, Case.PrintMargin);
+    EXPECT_EQ(T.Editor().LeftMargin(), Case.ViewMargin);
+    EXPECT_EQ(T.Data().GetItemCount(), 3);
+  }
+  TComponentFixture T;
+  T.Component.InsLoadBackground = true;
+  const std::string Before = T.State();
+  EXPECT_THROW(
+      Insert(T.Component,
+             "<mvxml><document backcolor=\"no colour\"><text>XYZ</text></document></mvxml>"),
+      Exception);
+  EXPECT_EQ(T.State(), Before);
 }
 
 // While a table cell is edited the content goes into that cell; the component points at the

@@ -251,6 +251,16 @@ TEST(MarrowViewXML, WritesByItsSettings) {
        },
        {"encoding=\"UTF-8\"", "<mvdxml>", "\t<style"},
        {"<mvxml"}},
+      {"the item defaults",
+       [](TMarrowViewXML& C) {
+         C.DefaultStyleNo = 1;
+         C.DefaultParaNo = 1;
+         C.DefaultVAlign = mvvaMiddle;
+         C.DefaultBreakColor = clRed;
+         C.DefaultBreakWidth = 3;
+       },
+       {"<default textstyleno=\"1\" parastyleno=\"1\" valign=", "breakcolor=", "breakwidth=\"3\""},
+       {}},
       {"no viewer",
        [](TMarrowViewXML& C) { C.MarrowView = nullptr; },
        {"<mvxml"},
