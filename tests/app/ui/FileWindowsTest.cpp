@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -310,11 +311,13 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
   const Case Cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {-1, 5}};
   TSaveFrm Save;  // one window for all, as the program keeps it
   Save.SetListFolder(Folder);
+  Save.PersonalFolder = Folder + "/personal";
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.DefaultFormat);
     Save.DefaultFormat = [&] { return C.DefaultFormat; };
     Save.ChosenFileName = "/left/from/before.mvd";
     Save.SetFileName("kept.doc");
+    Save.SetTypes({});
     int Position = -1;
     bool Focused = false, PasswordRowShown = false, Empty = false;
     QString Name;
@@ -334,8 +337,11 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
     EXPECT_TRUE(Focused);
     EXPECT_EQ(PasswordRowShown, C.Position == 1);
     EXPECT_TRUE(Empty);
-    EXPECT_EQ(Name, "kept.doc");  // showing changes no name
+    EXPECT_EQ(Name, "kept.doc");  // neither the types nor showing change the name
   }
+  const QList<QUrl> Places = Save.sidebarUrls();
+  EXPECT_TRUE(Places.contains(QUrl::fromLocalFile("/")));
+  EXPECT_TRUE(Places.contains(QUrl::fromLocalFile(QString::fromStdString(Save.PersonalFolder))));
 }
 
 TEST_F(FileWindowsTest, ThePasswordIsShownAndChangesOnlyForTheCompressedPosition) {
