@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(FileWindowsTest, SaveGivesTheNameThePositionsExtension) {
   const QStringList PdfOnly = {"Portable Document Format (*.pdf)"};
   struct Case {
     const char* What;
-    QStringList Types;  // empty: the designed list
+    QStringList Types;  // empty: the window's own list
     int Position;       // chosen in the type list; -1 leaves the shown one
     bool TypeFirst;     // the name is typed before the type is chosen
     bool ByKeys;        // the type is chosen with the arrow keys on the type list
@@ -554,6 +555,32 @@ TEST_F(FileWindowsTest, OpenTakesTheSelectedFileOverATypedName) {
   }
 }
 
+TEST_F(FileWindowsTest, AFileSelectedInAFolderLeftBehindDoesNotWin) {
+  Touch("typed.rtf");
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(File("Sub"))));
+  Touch("Sub/selected.txt");
+  TOpenFrm Open;
+  Open.SetListFolder(File("Sub"));
+  Open.ProgramPath = StandIn();
+  std::string FileToOpen;
+  Open.FileToOpen = &FileToOpen;
+  std::string Left, Entered;
+  const int Result = Run(
+      Open, [&] { return Open.ShowModal(); },
+      [&] {
+        ClickInList(Open, File("Sub/selected.txt"));
+        Left = Open.SelectedItemPath;
+        Open.findChild<QToolButton*>("toParentButton")->click();
+        Entered = Open.ListFolder();
+        TypeName(Open.FileNameEdit, "typed.rtf");
+        QTest::keyClick(Open.FileNameEdit, Qt::Key_Return);
+      });
+  EXPECT_EQ(Left, File("Sub/selected.txt"));
+  EXPECT_EQ(Entered, Folder);
+  EXPECT_EQ(Result, QDialog::Accepted);
+  EXPECT_EQ(FileToOpen, File("typed.rtf"));
+}
+
 TEST_F(FileWindowsTest, AnEmptyNameOpensNothingAndShowingForgetsTheLastUse) {
   Touch("a.rtf");
   TOpenFrm Open;
@@ -616,7 +643,7 @@ TEST_F(FileWindowsTest, EachOpenTypeListsItsFilesInAnyCase) {
   Run(
       Open, [&] { return Open.ShowModal(); },
       [&] {
-        // The designed list shows the standard formats before any type is chosen.
+        // Before any type is chosen the list shows the standard formats.
         Shown.push_back(ShownNames(Open, Cases[0].Shown));
         for (const Case& C : Cases) {
           TypeName(Open.FileNameEdit, "typed");
@@ -657,7 +684,7 @@ TEST_F(FileWindowsTest, OpenInNewWindowStartsTheProgramWithTheFileAsItsOnlyArgum
   EXPECT_EQ(test::ReadFileBytes(Record()), "1\n" + File(Name) + "\n");
 }
 
-TEST(FileWindows, TheWindowsAreOurOwnWithTheDesignedNames) {
+TEST(FileWindows, TheWindowsAreOurOwnAndNameTheirControls) {
   TSaveFrm Save;
   TOpenFrm Open;
   EXPECT_EQ(Save.objectName(), "SaveFrm");
