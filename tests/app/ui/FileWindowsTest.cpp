@@ -319,8 +319,9 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
     Save.ChosenFileName = "/left/from/before.mvd";
     Save.SetFileName("kept.doc");
     Save.SetTypes({});
+    Save.setViewMode(QFileDialog::Detail);  // as the user left it
     int Position = -1;
-    bool Focused = false, PasswordRowShown = false, Empty = false;
+    bool Focused = false, PasswordRowShown = false, Empty = false, ListView = false;
     QString Name;
     Run(
         Save, [&] { return Save.ShowModal(); },
@@ -330,6 +331,7 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
           PasswordRowShown = Save.pwcb->isVisible() && Save.pwedit->isVisible();
           Empty = Save.ChosenFileName.empty();
           Name = Save.FileNameEdit->text();
+          ListView = Save.viewMode() == QFileDialog::List;
           if (C.DefaultFormat == 1) {
             EXPECT_FALSE(Save.grab().isNull());
           }
@@ -338,6 +340,7 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
     EXPECT_TRUE(Focused);
     EXPECT_EQ(PasswordRowShown, C.Position == 1);
     EXPECT_TRUE(Empty);
+    EXPECT_TRUE(ListView);
     EXPECT_EQ(Name, "kept.doc");  // neither the types nor showing change the name
   }
   const QList<QUrl> Places = Save.sidebarUrls();
@@ -607,7 +610,7 @@ TEST_F(FileWindowsTest, AnEmptyNameOpensNothingAndShowingForgetsTheLastUse) {
       Open, [&] { return Open.ShowModal(); },
       [&] {
         Forgotten = Open.SelectedItemPath.empty() && Open.ChosenFileName.empty() &&
-                    !Open.newwin->isChecked();
+                    !Open.newwin->isChecked() && Open.viewMode() == QFileDialog::List;
       });
   EXPECT_TRUE(Forgotten);
 }
