@@ -30,6 +30,7 @@ class TMVPrint;
 class TStream;
 class TXMLTag;
 class TXMLTree;
+struct TMVXMLLoadOptions;
 
 // "No root element", "Insertion is allowed only in MarrowViewEdit".
 MVX_DECLARE_EXCEPTION(EMarrowViewXMLError, Exception);
@@ -128,11 +129,14 @@ public:
 
 private:
   enum TReadMode { rmReplace, rmInsert };
+  // Parses the stream with picture files in Folder, finds the root and replaces or inserts.
   void ReadFromStream(TStream& Stream, const std::string& Folder, TReadMode Mode);
-  void ReplaceDocument(const TXMLTag& Root, const std::string& Folder);
-  void InsertAtCaret(const TXMLTag& Root, const std::string& Folder);
-  void WriteToStream(TStream& Stream, const std::string& Folder);
+  void ReplaceDocument(const TXMLTag& Root);
+  void InsertAtCaret(const TXMLTag& Root);
   void TakeMeta(const TXMLTag& Root);
+  void SetLoadEvents(TMVXMLLoadOptions& Options);
+  void WriteToStream(TStream& Stream, const std::string& Folder);
+  void FillRoot(TXMLTag& Root);
 
   std::unique_ptr<TXMLTree> FMetaTree;  // owns the meta element
   TXMLTag* FMeta = nullptr;             // FMetaTree's only child, named "meta"
