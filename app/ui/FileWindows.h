@@ -11,11 +11,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemModel;
 class QLineEdit;
+class QShowEvent;
 
 namespace mvx::app {
-
-class TFileTypeFilter;
 
 // The Save window. Its type list has eight positions, each with its own meaning and extension:
 // 0 ".mvd", 1 ".mvc" (compressed, may carry a password), 2 ".rtf", 3 ".txt" (single byte),
@@ -71,10 +71,11 @@ private:
   void pwcbClick(bool Checked);
   void ListCurrentChanged(const QString& Path);
   bool PdfOnly() const;
-  void ShowPasswordRow(bool Visible);
+  // The extension Save gives the name at the chosen position.
+  QString ChosenExtension() const;
 
-  TFileTypeFilter* FFilter = nullptr;  // owned by the dialog
-  int FShownPosition = -1;
+  QFileSystemModel* FModel = nullptr;  // the dialog's own list model
+  bool FFilling = false;               // true while the window itself sets the type position
 };
 
 // The Open window. Its type list has ten positions, each a set of masks (0 "Standard Formats",
@@ -115,8 +116,9 @@ private:
   void FormShow();
   void ComboBox1CloseUp(int Position);
   void ListCurrentChanged(const QString& Path);
+  void FolderEntered();
 
-  TFileTypeFilter* FFilter = nullptr;  // owned by the dialog
+  QFileSystemModel* FModel = nullptr;  // the dialog's own list model
 };
 
 }  // namespace mvx::app
