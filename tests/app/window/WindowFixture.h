@@ -145,6 +145,7 @@ public:
     QApplication::processEvents();
     if (AnswerFileName.empty()) {
       Window.reject();
+      Form->activateWindow();
       return Window.result();
     }
     const std::filesystem::path Path(AnswerFileName);
@@ -167,6 +168,9 @@ public:
     QApplication::processEvents();
     if (Window.isVisible())
       Window.reject();
+    // The main window is the active one again, as after a modal window (its shortcuts work).
+    Form->activateWindow();
+    QApplication::processEvents();
     return Window.result();
   }
 
