@@ -116,13 +116,14 @@ void SetPlaces(QFileDialog& Dialog, const std::string& PersonalFolder) {
   Dialog.setSidebarUrls(Places);
 }
 
-// The parts both windows share: our own dialog (never the desktop's), names from the design on
-// the controls the callers and tests reach.
+// The parts both windows share: our own dialog (never the desktop's), and the names callers and
+// tests reach its controls by.
 QFileSystemModel* SetUpDialog(QFileDialog& Dialog, QComboBox*& ComboBox1,
                               QLineEdit*& FileNameEdit) {
   Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // Save asks about an existing file itself; Open reports a missing one itself.
   Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // Any name may be typed: Open reports a missing file itself rather than greying its button.
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setViewMode(QFileDialog::List);
   ComboBox1 = Dialog.findChild<QComboBox*>("fileTypeCombo");
@@ -184,9 +185,15 @@ void TSaveFrm::SetTypes(const QStringList& Texts) {
     const QString Extension = Texts.size() == 1 ? ".pdf" : SaveTypes[Position].Extension;
     Filters << NameFilter(Text, {"*" + Extension});
   }
+  // The dialog gives the name the first filter's extension and lists by it; callers set the
+  // name and the list before or after the types, so both stay as they were.
+  const QString Name = FileNameEdit->text();
+  const QStringList Masks = FModel->nameFilters();
   FFilling = true;
   setNameFilters(Filters);
   FFilling = false;
+  FileNameEdit->setText(Name);
+  FModel->setNameFilters(Masks);
 }
 
 int TSaveFrm::TypePosition() const {

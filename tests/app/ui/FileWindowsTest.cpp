@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +143,7 @@ TEST_F(FileWindowsTest, SaveGivesTheNameThePositionsExtension) {
   const QStringList PdfOnly = {"Portable Document Format (*.pdf)"};
   struct Case {
     const char* What;
-    QStringList Types;  // empty: the designed list
+    QStringList Types;  // empty: the window's own list
     int Position;       // chosen in the type list; -1 leaves the shown one
     bool TypeFirst;     // the name is typed before the type is chosen
     bool ByKeys;        // the type is chosen with the arrow keys on the type list
@@ -310,13 +312,16 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
   const Case Cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {-1, 5}};
   TSaveFrm Save;  // one window for all, as the program keeps it
   Save.SetListFolder(Folder);
+  Save.PersonalFolder = Folder + "/personal";
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.DefaultFormat);
     Save.DefaultFormat = [&] { return C.DefaultFormat; };
     Save.ChosenFileName = "/left/from/before.mvd";
     Save.SetFileName("kept.doc");
+    Save.SetTypes({});
+    Save.setViewMode(QFileDialog::Detail);  // as the user left it
     int Position = -1;
-    bool Focused = false, PasswordRowShown = false, Empty = false;
+    bool Focused = false, PasswordRowShown = false, Empty = false, ListView = false;
     QString Name;
     Run(
         Save, [&] { return Save.ShowModal(); },
@@ -326,6 +331,7 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
           PasswordRowShown = Save.pwcb->isVisible() && Save.pwedit->isVisible();
           Empty = Save.ChosenFileName.empty();
           Name = Save.FileNameEdit->text();
+          ListView = Save.viewMode() == QFileDialog::List;
           if (C.DefaultFormat == 1) {
             EXPECT_FALSE(Save.grab().isNull());
           }
@@ -334,8 +340,12 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
     EXPECT_TRUE(Focused);
     EXPECT_EQ(PasswordRowShown, C.Position == 1);
     EXPECT_TRUE(Empty);
-    EXPECT_EQ(Name, "kept.doc");  // showing changes no name
+    EXPECT_TRUE(ListView);
+    EXPECT_EQ(Name, "kept.doc");  // neither the types nor showing change the name
   }
+  const QList<QUrl> Places = Save.sidebarUrls();
+  EXPECT_TRUE(Places.contains(QUrl::fromLocalFile("/")));
+  EXPECT_TRUE(Places.contains(QUrl::fromLocalFile(QString::fromStdString(Save.PersonalFolder))));
 }
 
 TEST_F(FileWindowsTest, ThePasswordIsShownAndChangesOnlyForTheCompressedPosition) {
@@ -548,6 +558,32 @@ TEST_F(FileWindowsTest, OpenTakesTheSelectedFileOverATypedName) {
   }
 }
 
+TEST_F(FileWindowsTest, AFileSelectedInAFolderLeftBehindDoesNotWin) {
+  Touch("typed.rtf");
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(File("Sub"))));
+  Touch("Sub/selected.txt");
+  TOpenFrm Open;
+  Open.SetListFolder(File("Sub"));
+  Open.ProgramPath = StandIn();
+  std::string FileToOpen;
+  Open.FileToOpen = &FileToOpen;
+  std::string Left, Entered;
+  const int Result = Run(
+      Open, [&] { return Open.ShowModal(); },
+      [&] {
+        ClickInList(Open, File("Sub/selected.txt"));
+        Left = Open.SelectedItemPath;
+        Open.findChild<QToolButton*>("toParentButton")->click();
+        Entered = Open.ListFolder();
+        TypeName(Open.FileNameEdit, "typed.rtf");
+        QTest::keyClick(Open.FileNameEdit, Qt::Key_Return);
+      });
+  EXPECT_EQ(Left, File("Sub/selected.txt"));
+  EXPECT_EQ(Entered, Folder);
+  EXPECT_EQ(Result, QDialog::Accepted);
+  EXPECT_EQ(FileToOpen, File("typed.rtf"));
+}
+
 TEST_F(FileWindowsTest, AnEmptyNameOpensNothingAndShowingForgetsTheLastUse) {
   Touch("a.rtf");
   TOpenFrm Open;
@@ -574,7 +610,7 @@ TEST_F(FileWindowsTest, AnEmptyNameOpensNothingAndShowingForgetsTheLastUse) {
       Open, [&] { return Open.ShowModal(); },
       [&] {
         Forgotten = Open.SelectedItemPath.empty() && Open.ChosenFileName.empty() &&
-                    !Open.newwin->isChecked();
+                    !Open.newwin->isChecked() && Open.viewMode() == QFileDialog::List;
       });
   EXPECT_TRUE(Forgotten);
 }
@@ -610,7 +646,7 @@ TEST_F(FileWindowsTest, EachOpenTypeListsItsFilesInAnyCase) {
   Run(
       Open, [&] { return Open.ShowModal(); },
       [&] {
-        // The designed list shows the standard formats before any type is chosen.
+        // Before any type is chosen the list shows the standard formats.
         Shown.push_back(ShownNames(Open, Cases[0].Shown));
         for (const Case& C : Cases) {
           TypeName(Open.FileNameEdit, "typed");
@@ -651,7 +687,7 @@ TEST_F(FileWindowsTest, OpenInNewWindowStartsTheProgramWithTheFileAsItsOnlyArgum
   EXPECT_EQ(test::ReadFileBytes(Record()), "1\n" + File(Name) + "\n");
 }
 
-TEST(FileWindows, TheWindowsAreOurOwnWithTheDesignedNames) {
+TEST(FileWindows, TheWindowsAreOurOwnAndNameTheirControls) {
   TSaveFrm Save;
   TOpenFrm Open;
   EXPECT_EQ(Save.objectName(), "SaveFrm");
