@@ -192,7 +192,8 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
 TEST(SaveRoads, TheFileButtonsAndMenuItemsCarryTheirTags) {
   TWindowHome Home;
   TWindow W;
-  const std::pair<QToolButton*, int> Buttons[] = {{W->btnNew, 1}, {W->btnSave, 2}, {W->btnSaveAs, 3}};
+  const std::pair<QToolButton*, int> Buttons[] = {
+      {W->btnNew, 1}, {W->btnSave, 2}, {W->btnSaveAs, 3}};
   for (const auto& [Button, Tag] : Buttons)
     EXPECT_EQ(Button->property("Tag").toInt(), Tag) << Button->objectName().toStdString();
   // Save As from the menu and from the button ask for a name; New from the menu empties.
@@ -213,8 +214,8 @@ TEST(SaveRoads, SaveWritesTheFormatOfTheFilesExtension) {
     TReadBack Check;
   };
   const TCase Cases[] = {
-      {"doc.mvd", NativeBack},  {"doc.MVC", CompressedBack}, {"doc.rtf", RTFBack},
-      {"doc.txt", TextBack},    {"doc.xml", XMLBack},        {"doc.pdb", PalmBack},
+      {"doc.mvd", NativeBack}, {"doc.MVC", CompressedBack}, {"doc.rtf", RTFBack},
+      {"doc.txt", TextBack},   {"doc.xml", XMLBack},        {"doc.pdb", PalmBack},
       {"doc.PRC", PalmBack},
   };
   for (const TCase& Case : Cases) {
@@ -258,9 +259,8 @@ TEST(SaveRoads, SaveAsWritesTheTypeOfEachPositionAndTheDocumentTakesTheFile) {
     TReadBack Check;
   };
   const TCase Cases[] = {
-      {"native.mvd", 0, NativeBack}, {"packed.mvc", 1, CompressedBack},
-      {"rich.rtf", 2, RTFBack},      {"plain.txt", 3, TextBack},
-      {"wide.txt", 4, UnicodeTextBack}, {"tree.xml", 5, XMLBack},
+      {"native.mvd", 0, NativeBack}, {"packed.mvc", 1, CompressedBack}, {"rich.rtf", 2, RTFBack},
+      {"plain.txt", 3, TextBack},    {"wide.txt", 4, UnicodeTextBack},  {"tree.xml", 5, XMLBack},
       {"book.pdb", 7, PalmBack},
   };
   for (const TCase& Case : Cases) {
