@@ -143,6 +143,8 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
        [](TWindow& W, TWindowHome&) {
          EXPECT_EQ(W.Text(), "");
          EXPECT_EQ(W->windowTitle().toStdString(), "MVX - Untitled.mvc");
+         EXPECT_EQ(W->FSavedFileName, "");
+         EXPECT_EQ(W->FDocumentPassword, "") << "a new document has no password";
        }},
       {"2 Save writes the document's file", 2, true,
        [](TWindow& W, TWindowHome& Home) {
@@ -181,6 +183,7 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
     TWindowHome Home;
     TWindow W;
     W->FSavedFileName = Home.Home.File("tagged.mvd");
+    W->FDocumentPassword = "pw";
     W.Type("kept");
     W.BoxAnswer = QMessageBox::No;
     EXPECT_EQ(W->btnFileClick(Case.Tag), Case.Outcome);
