@@ -129,6 +129,7 @@ TEST(FormFieldsHTML, APageOfEveryKindWithMarkupInItsTextsIsAcceptedByTidy) {
   // What the browser sees as the texts is what the fields hold.
   EXPECT_EQ(Page.find("\"hi\""), std::string::npos) << "no bare quote inside a value";
   EXPECT_EQ(Page.find("<b>"), std::string::npos) << "no markup from a field's text";
+  EXPECT_EQ(Page.find("& "), std::string::npos) << "no bare ampersand";
 }
 
 TEST(FormFieldsHTML, TextAndRTFShowEachFieldsStateInParentheses) {
