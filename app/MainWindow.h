@@ -42,6 +42,7 @@ class TMVPrint;
 class TPrinter;
 class TQtControlHost;
 class TMarrowViewXML;
+class THunspellChecker;
 class IMVControl;
 
 namespace mvx::app {
@@ -195,6 +196,8 @@ public:
   std::unique_ptr<TSaveFrm> SaveFrm;
   std::unique_ptr<TOpenFrm> OpenFrm;
   std::unique_ptr<TMarrowViewXML> MarrowViewXML1;
+  // The dictionary live spelling checks against (made when live spelling first starts).
+  std::unique_ptr<THunspellChecker> FSpellChecker;
 
   // --- Shared state ---
   std::string FSettingsFolder, FWorkFolder, FDocumentFolder, FExtractFolder, FTempFolder;

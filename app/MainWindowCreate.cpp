@@ -35,6 +35,7 @@
 
 #include "app/PanelWidgets.h"
 #include "app/actions/ActionsResource.h"
+#include "platform/spelling/SpellChecker.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
@@ -160,7 +161,10 @@ TForm1::TForm1(TmvActionsResource& Actions, TForm1Options Options)
 }
 
 TForm1::~TForm1() {
-  // The editor goes before its window; its events point into this window.
+  // The editor goes before its window; its events point into this window, and its spelling
+  // thread into the dictionary.
+  MarrowViewEdit1.StopLiveSpelling();
+  MarrowViewEdit1.OnSpellingCheck = nullptr;
   MarrowViewEdit1.OnChange = nullptr;
   MarrowViewEdit1.OnSelect = nullptr;
   MarrowViewEdit1.OnCaretMove = nullptr;
@@ -280,6 +284,12 @@ QWidget* TForm1::CreateToolBars() {
     FollowAction(Button, Source);
     EditBar->addWidget(Button);
   }
+  // Live spelling runs while this button is down.
+  auto* AutoSpell = NamedButton("btnAutoSpell", "Spelling", EditBar);
+  AutoSpell->setCheckable(true);
+  AutoSpell->setProperty("Tag", 10);
+  connect(AutoSpell, &QToolButton::clicked, this, [this] { btnFileClick(10); });
+  EditBar->addWidget(AutoSpell);
   Row->addWidget(EditBar);
   Row->addStretch(1);
   FToolBars.push_back(EditBar);

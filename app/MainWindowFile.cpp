@@ -34,6 +34,7 @@
 #include "platform/controls/FormControls.h"
 #include "platform/controls/QtHost.h"
 #include "platform/printing/Printer.h"
+#include "platform/spelling/SpellChecker.h"
 
 namespace mvx::app {
 
@@ -205,11 +206,29 @@ bool TForm1::btnFileClick(int Tag) {
     return true;
   case 10:
     if (auto* Button = findChild<QAbstractButton*>("btnAutoSpell")) {
-      if (Button->isChecked())
-        MarrowViewEdit1.StartLiveSpelling();
-      else
+      if (!Button->isChecked()) {
         MarrowViewEdit1.StopLiveSpelling();
-      return true;
+        return true;
+      }
+      if (!MarrowViewEdit1.OnSpellingCheck) {
+        if (!FSpellChecker)
+          FSpellChecker = THunspellChecker::ForLanguage("en_US");
+        if (!FSpellChecker) {
+          Button->setChecked(false);
+          SkinMessageBox(this, "No spelling dictionary (en_US) is installed.", Message(226),
+                         QMessageBox::Ok);
+          return false;
+        }
+        // Words come in the document's single-byte code page; the thread asks, the checker
+        // takes one question at a time.
+        MarrowViewEdit1.OnSpellingCheck = [Checker = FSpellChecker.get(),
+                                           Page = uint32_t(MVStyle1.DefCodePage())](const std::string& Word,
+                                                                          int32_t) {
+          return !Checker->IsCorrect(Word, Page);
+        };
+      }
+      MarrowViewEdit1.StartLiveSpelling();
+      return MarrowViewEdit1.LiveSpellingRunning();
     }
     return false;
   default:

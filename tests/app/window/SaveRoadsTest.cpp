@@ -209,6 +209,21 @@ TEST(SaveRoads, TheFileButtonsAndMenuItemsCarryTheirTags) {
   EXPECT_EQ(W.Text(), "");
 }
 
+TEST(SaveRoads, TheSpellingButtonStartsAndStopsLiveSpelling) {
+  TWindowHome Home;
+  TWindow W;
+  auto* Button = W->findChild<QToolButton*>("btnAutoSpell");
+  ASSERT_NE(Button, nullptr);
+  EXPECT_EQ(Button->property("Tag").toInt(), 10);
+  EXPECT_FALSE(W->MarrowViewEdit1.LiveSpellingRunning());
+  QTest::mouseClick(Button, Qt::LeftButton);
+  EXPECT_TRUE(Button->isChecked());
+  EXPECT_TRUE(W->MarrowViewEdit1.LiveSpellingRunning());
+  QTest::mouseClick(Button, Qt::LeftButton);
+  EXPECT_FALSE(Button->isChecked());
+  EXPECT_FALSE(W->MarrowViewEdit1.LiveSpellingRunning());
+}
+
 // --- Save by extension -------------------------------------------------------------------
 
 TEST(SaveRoads, SaveWritesTheFormatOfTheFilesExtension) {
