@@ -169,6 +169,9 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
 // --- The open and save roads -----------------------------------------------------------------
 
 bool TForm1::Open1Click() {
+  // Another document takes the editor's place: a modified one may be saved first.
+  if (!AskSaveChanges())
+    return false;
   if (FShowOpenWindow) {
     OpenFrm->PersonalFolder = FDocumentFolder;
     std::string Folder = FLastOpenFolder.empty() ? FDocumentFolder : FLastOpenFolder;

@@ -128,6 +128,9 @@ QFileSystemModel* SetUpDialog(QFileDialog& Dialog, QComboBox*& ComboBox1,
   Dialog.setViewMode(QFileDialog::List);
   ComboBox1 = Dialog.findChild<QComboBox*>("fileTypeCombo");
   ComboBox1->setObjectName("ComboBox1");
+  // A long list of masks must not make the window wider than the main window it sits on.
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox1->setMinimumContentsLength(30);
   FileNameEdit = Dialog.findChild<QLineEdit*>("fileNameEdit");
   SetPlaces(Dialog, {});
   return Dialog.findChild<QFileSystemModel*>();

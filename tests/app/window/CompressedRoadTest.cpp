@@ -48,10 +48,22 @@ void WriteProtected(const std::string& File, const char* Text, const std::string
   ASSERT_TRUE(mvx::IsMCLFileProtected(File));
 }
 
+// Opening over a modified document asks first whether to save it (the fixture answers No);
+// that question is not one of the open road's messages and is taken off the list.
 bool Open(TWindow& W, const std::string& File) {
+  const bool Modified = W.Editor().Modified();
+  const size_t Shown = W.Boxes.size();
   W->FFileToOpen = File;
   W->FShowOpenWindow = false;
-  return W->Open1Click();
+  const bool Opened = W->Open1Click();
+  if (Modified) {
+    EXPECT_GT(W.Boxes.size(), Shown) << "no save prompt for the modified document";
+    if (W.Boxes.size() > Shown) {
+      EXPECT_EQ(W.Boxes[Shown].Text.rfind("Save changes to", 0), 0u) << W.Boxes[Shown].Text;
+      W.Boxes.erase(W.Boxes.begin() + std::ptrdiff_t(Shown));
+    }
+  }
+  return Opened;
 }
 
 // The document and identity a refused open must leave as they were.

@@ -160,13 +160,40 @@ TEST(MainWindow, AFileThatCannotBeOpenedIsNamedWithTheReasonAndTheDocumentStays)
   testing::internal::CaptureStderr();
   EXPECT_FALSE(W->Open1Click());
   const std::string Errors = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(W.Boxes.size(), 1u);
-  EXPECT_NE(W.Boxes[0].Text.find(Bad), std::string::npos) << W.Boxes[0].Text;
-  EXPECT_EQ(W.Boxes[0].Title, "Error");
+  // The modified document's save prompt (answered No), then the failure.
+  ASSERT_EQ(W.Boxes.size(), 2u);
+  EXPECT_EQ(W.Boxes[0].Text, "Save changes to Untitled.mvc?");
+  EXPECT_NE(W.Boxes[1].Text.find(Bad), std::string::npos) << W.Boxes[1].Text;
+  EXPECT_EQ(W.Boxes[1].Title, "Error");
   EXPECT_NE(Errors.find("mvx: " + Bad), std::string::npos) << Errors;
   EXPECT_EQ(W.Text(), "kept");
   EXPECT_EQ(W->windowTitle().toStdString(), "MVX - Untitled.mvc");
   W.BoxAnswer = QMessageBox::No;
+}
+
+TEST(MainWindow, OpeningOverAModifiedDocumentAsksFirstAndCancelKeepsIt) {
+  TWindowHome Home;
+  const std::string Other = Home.Home.File("other.mvd");
+  {
+    TWindow Writer;
+    Writer.Type("other text");
+    ASSERT_TRUE(Writer->Actions().SaveTo(Other));
+  }
+  TWindow W;
+  W.Type("kept");
+  W.BoxAnswer = QMessageBox::Cancel;
+  W->FFileToOpen = Other;
+  W->FShowOpenWindow = false;
+  EXPECT_FALSE(W->Open1Click());
+  ASSERT_EQ(W.Boxes.size(), 1u);
+  EXPECT_EQ(W.Boxes[0].Text, "Save changes to Untitled.mvc?");
+  EXPECT_EQ(W.Text(), "kept");
+  EXPECT_TRUE(W.Editor().Modified());
+  // No lets the document go.
+  W.BoxAnswer = QMessageBox::No;
+  EXPECT_TRUE(W->Open1Click());
+  EXPECT_EQ(W.Text(), "other text");
+  EXPECT_EQ(W->windowTitle().toStdString(), "MVX - other.mvd");
 }
 
 TEST(MainWindow, MenusHoldTheCommandsWithTheirShortcutKeys) {
