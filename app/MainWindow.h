@@ -3,8 +3,10 @@
 // the status bar, and the state the whole shell shares: folders, the identity of the document in
 // hand and the mode flags. Its parts are split by concern: creation and settings
 // (MainWindowCreate.cpp), panels, skins and language (MainWindowPanels.cpp), status and
-// commands (MainWindowStatus.cpp), the document's identity and the open and save roads
-// (MainWindowDocument.cpp), the document properties (MainWindowDocProps.cpp).
+// commands (MainWindowStatus.cpp), the document's identity and the open road
+// (MainWindowDocument.cpp), New, Save, Save As, the compressed and Palm roads and what the
+// writers ask of the window (MainWindowFile.cpp), the document properties
+// (MainWindowDocProps.cpp).
 #pragma once
 
 #include <QColor>
@@ -23,6 +25,7 @@
 #include "engine/model/MVStyle.h"
 
 class QAbstractButton;
+class QFileDialog;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -38,10 +41,14 @@ class QToolButton;
 class TMVPrint;
 class TPrinter;
 class TQtControlHost;
+class TMarrowViewXML;
+class IMVControl;
 
 namespace mvx::app {
 
 class TBrowserPanel;
+class TOpenFrm;
+class TSaveFrm;
 class TCalculatorDialog;
 class TPanelSplitter;
 class TRollPanel;
@@ -51,6 +58,21 @@ class TmvActionsResource;
 // The user data of the paragraph conversion that gives the selected paragraphs the ruler's
 // indents.
 inline constexpr int mvscRulerIndents = 100;
+
+// The operations of the compressed road.
+enum TMVAFileOperation : int { mvafoOpen = 0, mvafoSave = 1, mvafoExport = 2, mvafoInsert = 3 };
+
+// The Save window's type positions.
+enum TSaveType : int {
+  stNative = 0,
+  stCompressed = 1,
+  stRTF = 2,
+  stText = 3,
+  stTextW = 4,
+  stXML = 5,
+  stPDF = 6,
+  stPalm = 7
+};
 
 // What the program hands the window at creation.
 struct TForm1Options {
@@ -77,12 +99,48 @@ public:
   void ResetDocument();
   void mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew, int FileFormat,
                                        const std::string& FileName);
-  // Opens FFileToOpen (asking for a file first when FShowOpenWindow); a failure shows a box
-  // naming the file and the reason and keeps the document. True when a document was loaded.
+  // Opens FFileToOpen (asking for a file in the Open window first when FShowOpenWindow); a
+  // failure shows a box naming the file and the reason and keeps the document. True when a
+  // document was loaded.
   bool Open1Click();
-  // Saves the document (asking for a name when it has none); true only when it was stored.
-  bool Save1Click();
+  // The File buttons' and menu items' command by Tag: 0 open, 1 New, 2 Save, 3 Save As, 4 print,
+  // 5 quick print, 7 insert file, 8 horizontal line, 9 page break, 10 live spelling; the others
+  // do nothing. The command's outcome (false also for a cancelled one).
+  bool btnFileClick(int Tag);
+  bool New1Click() { return btnFileClick(1); }
+  bool Save1Click() { return btnFileClick(2); }
+  bool SaveAs1Click() { return btnFileClick(3); }
+  // A new document, after the save prompt; false when the prompt kept the document.
+  bool NewDocument();
+  // Saves the document by its file's extension (asking for a name when it has none or the
+  // extension is no format the program writes); true only when it was stored. A failure shows
+  // a box with the file and the reason, writes one line to standard error and keeps the
+  // document modified and its identity.
+  bool SaveDocument();
+  // Save As through the Save window; true only when the document was stored. The PDF position
+  // is an export: it never changes the document's identity or modified state.
+  bool SaveAsDocument();
+  // The save prompt of a modified document: true when the document may go (No, or Yes and the
+  // document was stored), false to keep it (Cancel, or a save that was cancelled or failed).
+  bool AskSaveChanges();
   void Exit1Click();
+
+  // --- The compressed road ---
+  // Open, insert at the caret or save (FileName gets ".mvc") a compressed document. Open and
+  // insert read the whole container first and change the document only when it read; the
+  // password asked for a protected file becomes FDocumentPassword only then. A cancelled
+  // password prompt (Cancelled set) and a wrong password or a file that is no container are
+  // each reported with a box here, so callers show nothing more. Save writes through a
+  // temporary file renamed over the target. True when the operation was done.
+  bool MVAControlPanel1CustomFileOperation(int Operation, const std::string& FileName,
+                                           bool& Cancelled);
+  // The document as a Palm DOC e-book (single-byte text, lines of 80), with the gauge.
+  bool SavePalmDoc(const std::string& FileName);
+  // What the HTML, text and RTF writers put for an embedded control.
+  void MarrowViewEdit1SaveComponentToFile(const std::string& Path, IMVControl& Control,
+                                          TMVSaveFormat SaveFormat, std::string& OutStr);
+  // The document's page size and margins in RTF (area mv_rtfs_Doc only).
+  void MarrowViewEdit1SaveRTFExtra(TMVRTFSaveArea Area, std::string& RTFCode);
 
   // --- Document properties ---
   void SaveDocProps();
@@ -126,6 +184,17 @@ public:
   std::function<void(const QUrl& Page)> OpenHelpPage;
   // Runs the calculator in place of its modal loop (tests set it): true confirms.
   std::function<bool(TCalculatorDialog& Calculator)> CalculatorHook;
+  // Asks the password of a protected compressed file: false when cancelled (tests set it;
+  // default a password dialog).
+  std::function<bool(std::string& Password)> AskPassword;
+  // Runs the Save or Open window prepared by the caller in place of its ShowModal (tests set
+  // it); answers the dialog's result.
+  std::function<int(QFileDialog& Window)> RunFileWindow;
+
+  // The Save and Open windows, made once and kept, and the XML document component.
+  std::unique_ptr<TSaveFrm> SaveFrm;
+  std::unique_ptr<TOpenFrm> OpenFrm;
+  std::unique_ptr<TMarrowViewXML> MarrowViewXML1;
 
   // --- Shared state ---
   std::string FSettingsFolder, FWorkFolder, FDocumentFolder, FExtractFolder, FTempFolder;
@@ -145,6 +214,8 @@ public:
   bool FAskPdfFileName = true;
   bool FMailMergeAbort = false;
   QColor FBarColor = QColor(230, 230, 230);
+  // The form controls written to HTML so far, by kind (the PDF export sets them back to 0).
+  int FCheckBoxCount = 0, FTextFieldCount = 0, FComboBoxCount = 0, FMemoCount = 0;
   // The character set of the form's, hint and menu fonts (the language's).
   int FFontCharset = 0;
   // The settings as read at creation and as the controls hold them at close.
@@ -200,6 +271,16 @@ private:
   void RefreshRuler();
   // The default format's extension (".mvc" for the default "*.mvc").
   std::string DefaultExtension() const;
+
+  // Saving (MainWindowFile.cpp).
+  void CreateFileComponents();
+  // Writes the document in the format of the Save window's type position.
+  bool WriteDocument(const std::string& FileName, int Position);
+  // The box and the standard-error line of a save that failed.
+  void ReportSaveFailure(const std::string& FileName);
+  int RunWindow(QFileDialog& Window);
+  // The document was last stored as UTF-16 text: Save keeps writing it so.
+  bool FSavedAsUnicodeText = false;
 
   TmvActionsResource& FActions;
   TForm1Options FOptions;

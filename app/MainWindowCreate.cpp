@@ -36,11 +36,13 @@
 #include "app/PanelWidgets.h"
 #include "app/actions/ActionsResource.h"
 #include "app/ui/BrowserPanel.h"
+#include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/Ruler.h"
 #include "app/ui/Skins.h"
 #include "engine/layout/PrintComponent.h"
+#include "formats/xml/component/MarrowViewXML.h"
 #include "platform/IniFile.h"
 #include "platform/controls/QtHost.h"
 #include "platform/printing/Printer.h"
@@ -153,6 +155,7 @@ TForm1::TForm1(TmvActionsResource& Actions, TForm1Options Options)
   CreateWidgets();
   CreateMenus();
   ConnectEditor();
+  CreateFileComponents();
   FormCreate();
 }
 
@@ -163,7 +166,11 @@ TForm1::~TForm1() {
   MarrowViewEdit1.OnCaretMove = nullptr;
   MarrowViewEdit1.OnCurTextStyleChanged = nullptr;
   MarrowViewEdit1.OnProgress = nullptr;
+  MarrowViewEdit1.OnSaveComponentToFile = nullptr;
+  MarrowViewEdit1.OnSaveRTFExtra = nullptr;
+  MarrowViewXML1.reset();
   FActions.OnDocumentFileChange = nullptr;
+  FActions.CustomFileOperation = nullptr;
   FActions.SetEditor(nullptr);
   FEditorHost.reset();
   RemoveWorkFolder(FFolders);
@@ -243,13 +250,15 @@ QWidget* TForm1::CreateToolBars() {
   for (QToolButton* Button :
        {btnNew, btnOpen, btnSave, btnSaveAs, btnPDF, btnPrint, btnQuickPrint, btnPdfPreview})
     FileBar->addWidget(Button);
-  connect(btnNew, &QToolButton::clicked, this, [this] { FActions.New(); });
+  // New, Save and Save As run by their Tag.
+  for (auto [Button, Tag] : {std::pair{btnNew, 1}, std::pair{btnSave, 2}, std::pair{btnSaveAs, 3}}) {
+    Button->setProperty("Tag", Tag);
+    connect(Button, &QToolButton::clicked, this, [this, Tag = Tag] { btnFileClick(Tag); });
+  }
   connect(btnOpen, &QToolButton::clicked, this, [this] {
     FShowOpenWindow = true;
     Open1Click();
   });
-  connect(btnSave, &QToolButton::clicked, this, [this] { Save1Click(); });
-  connect(btnSaveAs, &QToolButton::clicked, this, [this] { FActions.mvActionSaveAs1->trigger(); });
   FollowAction(btnPrint, FActions.mvActionPrint1);
   FollowAction(btnQuickPrint, FActions.mvActionQuickPrint1);
   // The PDF export and its preview come with their own windows.
@@ -777,7 +786,7 @@ void TForm1::CreateMenus() {
   };
 
   QMenu* File1 = Menu("File1", "&File");
-  auto* New1 = Item(File1, "New1", "&New", nullptr, [this] { FActions.New(); });
+  auto* New1 = Item(File1, "New1", "&New", nullptr, [this] { New1Click(); });
   New1->setShortcut(FActions.mvActionNew1->shortcut().isEmpty()
                         ? QKeySequence::New
                         : FActions.mvActionNew1->shortcut());
@@ -792,7 +801,7 @@ void TForm1::CreateMenus() {
   Save1->setShortcut(FActions.mvActionSave1->shortcut().isEmpty()
                          ? QKeySequence::Save
                          : FActions.mvActionSave1->shortcut());
-  Item(File1, "SaveAs1", "Save &As...", FActions.mvActionSaveAs1);
+  Item(File1, "SaveAs1", "Save &As...", nullptr, [this] { SaveAs1Click(); });
   Item(File1, "Import1", "Import", nullptr);
   File1->addSeparator();
   Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
@@ -1072,19 +1081,10 @@ void TForm1::WriteSettings() {
 // --- Closing ---------------------------------------------------------------------------------
 
 bool TForm1::FormCloseQuery() {
-  if (MarrowViewEdit1.Modified()) {
-    QString Text = TLanguageTables::Instance().S(222);
-    Text.replace("%s", QString::fromStdString(FCurrentFileName));
-    const int Answer = SkinMessageBox(this, Text, TLanguageTables::Instance().S(223),
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (Answer == QMessageBox::Cancel || Answer == QMessageBox::Abort ||
-        Answer == QMessageBox::NoButton)
-      return false;
-    // Yes closes only when the document was stored: a cancelled or failed save keeps the
-    // window and the document as they are.
-    if ((Answer == QMessageBox::Yes || Answer == QMessageBox::Ok) && !Save1Click())
-      return false;
-  }
+  // Yes closes only when the document was stored: a cancelled or failed save keeps the window
+  // and the document as they are.
+  if (!AskSaveChanges())
+    return false;
   WriteSettings();
   return true;
 }

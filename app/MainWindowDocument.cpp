@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/actions/ActionsResource.h"
+#include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/Ruler.h"
 #include "engine/model/FontInfo.h"
@@ -126,6 +127,7 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
                                              const std::string& FileName) {
   // Step 1.
   FSavedFileName = FileName;
+  FSavedAsUnicodeText = false;
   // Steps 2 and 3: the name shown.
   const std::string Name =
       IsNew ? "Untitled" + DefaultExtension() : std::filesystem::path(FileName).filename().string();
@@ -168,27 +170,24 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
 
 bool TForm1::Open1Click() {
   if (FShowOpenWindow) {
-    QString Chosen;
-    if (!FActions.AskFileName ||
-        !FActions.AskFileName("MVX Document (*.mvd);;Rich Text (*.rtf)", false, Chosen))
+    OpenFrm->PersonalFolder = FDocumentFolder;
+    std::string Folder = FLastOpenFolder.empty() ? FDocumentFolder : FLastOpenFolder;
+    while (Folder.size() > 1 && Folder.back() == '/')
+      Folder.pop_back();
+    OpenFrm->SetListFolder(Folder);
+    // The window sets FFileToOpen when the user chose a file.
+    FFileToOpen.clear();
+    if (RunWindow(*OpenFrm) != QDialog::Accepted || FFileToOpen.empty())
       return false;
-    FFileToOpen = Chosen.toStdString();
   }
   FShowOpenWindow = true;
   const std::string File = FFileToOpen;
   // The action pack reports a failure itself: a box naming the file and the reason, and the
-  // same on standard error.
+  // same on standard error (the compressed road its own boxes).
   if (!FActions.Open(File))
     return false;
   FLastOpenFolder = std::filesystem::path(File).parent_path().string() + "/";
   return true;
-}
-
-bool TForm1::Save1Click() {
-  SaveDocProps();
-  // A failure is reported by the action pack (a box and standard error); a cancelled name
-  // reports nothing.
-  return FActions.Save();
 }
 
 // --- The first show --------------------------------------------------------------------------

@@ -138,6 +138,10 @@ void TmvActionsResource::FireFileChange(bool IsNew) {
     OnDocumentFileChange(*FEditor, IsNew, FFileFormat, FFileName);
 }
 
+QString TmvActionsResource::WithCustomFilter(const QString& Filter) const {
+  return CustomFileOperation && !CustomFilter.isEmpty() ? Filter + ";;" + CustomFilter : Filter;
+}
+
 bool TmvActionsResource::AskName(const QString& Filter, bool Save, std::string& FileName) {
   QString Chosen;
   if (!AskFileName || !AskFileName(Filter, Save, Chosen) || Chosen.isEmpty())
@@ -175,6 +179,18 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     return false;
   TMarrowViewEdit& E = *FEditor;
   const std::string Ext = LowerExtension(FileName);
+  if (Ext == ".mvc" && CustomFileOperation) {
+    // The operation reports its own failures and keeps the document then.
+    bool Cancelled = false;
+    if (!CustomFileOperation(0, FileName, Cancelled))
+      return false;
+    E.ClearUndo();
+    E.SetModified(false);
+    FFileName = fs::absolute(FileName).string();
+    FFileFormat = mvffCustom;
+    FireFileChange(false);
+    return true;
+  }
   if (Ext != ".mvd" && Ext != ".rtf") {
     ReportFileError(FileName, "this kind of file cannot be opened (only .mvd and .rtf)", false);
     return false;
@@ -233,9 +249,22 @@ bool TmvActionsResource::SaveAs() {
   if (FEditor == nullptr)
     return false;
   std::string Name;
-  if (!AskName(QStringLiteral("Marrowlet Documents (*.mvd)"), true, Name))
+  if (!AskName(WithCustomFilter(QStringLiteral("Marrowlet Documents (*.mvd)")), true, Name))
     return false;
   const std::string Ext = LowerExtension(Name);
+  if (Ext == ".mvc" && CustomFileOperation) {
+    bool Cancelled = false;
+    mvx::ClearFailureReason();
+    if (!CustomFileOperation(1, Name, Cancelled)) {
+      ReportFileError(Name, mvx::FailureReasonOr("the file cannot be written"), true);
+      return false;
+    }
+    FEditor->SetModified(false);
+    FFileName = fs::absolute(Name).string();
+    FFileFormat = mvffCustom;
+    FireFileChange(false);
+    return true;
+  }
   if (Ext.empty())
     Name += ".mvd";
   else if (Ext != ".mvd") {
@@ -470,7 +499,8 @@ bool TmvActionsResource::InsertPictureCommand() {
 
 bool TmvActionsResource::InsertFileCommand() {
   std::string Name;
-  return AskName(QStringLiteral("Marrowlet Documents (*.mvd);;RTF Files (*.rtf);;Text Files (*.txt)"), false, Name) &&
+  return AskName(WithCustomFilter(QStringLiteral("Marrowlet Documents (*.mvd);;RTF Files (*.rtf);;Text Files (*.txt)")),
+                 false, Name) &&
          InsertFile(Name);
 }
 

@@ -130,7 +130,8 @@ TmvActionsResource::TmvActionsResource(QObject* Parent) : QObject(Parent) {
   Run(mvActionNew1, [this] { return New(); });
   Run(mvActionOpen1, [this] {
     std::string Name;
-    return AskName(QStringLiteral("Marrowlet Documents (*.mvd);;RTF Files (*.rtf)"), false, Name) && Open(Name);
+    return AskName(WithCustomFilter(QStringLiteral("Marrowlet Documents (*.mvd);;RTF Files (*.rtf)")), false, Name) &&
+           Open(Name);
   });
   Run(mvActionSave1, [this] { return Save(); });
   Run(mvActionSaveAs1, [this] { return SaveAs(); });
@@ -464,6 +465,11 @@ bool TmvActionsResource::InsertFile(const std::string& FileName) {
     return false;
   mvx::ClearFailureReason();
   const std::string Ext = LowerExtension(FileName);
+  if (Ext == ".mvc" && CustomFileOperation) {
+    // The operation reports its own failures.
+    bool Cancelled = false;
+    return CustomFileOperation(3, FileName, Cancelled);
+  }
   bool Done = false;
   if (Ext == ".mvd")
     Done = FEditor->InsertMVFFromFile(FileName);

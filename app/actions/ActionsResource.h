@@ -24,7 +24,7 @@ class TPrinter;
 namespace mvx::app {
 
 // The file formats of the file commands.
-enum TmvFileFormat : int { mvffNative = 0, mvffRTF = 1, mvffUnknown = -1 };
+enum TmvFileFormat : int { mvffNative = 0, mvffRTF = 1, mvffCustom = 2, mvffUnknown = -1 };
 
 // The page margins of printing, in millimetres.
 struct TmvPageMargins {
@@ -71,12 +71,14 @@ public:
   // --- File commands; true when they did their work ---
   // The document emptied, without a file.
   bool New();
-  // .mvd by the native reader, .rtf by the RTF reader; a file that cannot be read is reported
-  // (OnFileError) and the document stays as it was.
+  // .mvd by the native reader, .rtf by the RTF reader, .mvc through CustomFileOperation; a file
+  // that cannot be read is reported (OnFileError, or the custom operation's own report) and the
+  // document stays as it was.
   bool Open(const std::string& FileName);
   // Into the document's file (none, or not a native one: as Save As). False (the document still
   // modified) when the file could not be written (reported) or no name was given.
   bool Save();
+  // A native file, or a compressed one through CustomFileOperation.
   bool SaveAs();
   // The native format written to a temporary file beside FileName, renamed over it.
   bool SaveTo(const std::string& FileName);
@@ -107,7 +109,8 @@ public:
   bool InsertTable(int Rows, int Cols);
   // Text in a hyperlink style with Target as its tag.
   bool InsertHyperlink(const std::string& Text, const std::string& Target);
-  // A native, RTF or text file's content at the caret.
+  // A native, RTF or text file's content at the caret (a compressed one through
+  // CustomFileOperation).
   bool InsertFile(const std::string& FileName);
   bool InsertHorizontalLine();
   // A column to the right of the cell being edited.
@@ -137,9 +140,16 @@ public:
   // Asks the file name of an open (Save false) or a save; false: cancelled. Set to a file dialog
   // in the start folder; empty: nothing is asked (the commands that need a name do nothing).
   std::function<bool(const QString& Filter, bool Save, QString& FileName)> AskFileName;
-  // The compressed format's reading (Operation 0) and writing (1); a placeholder: the file
-  // commands do not call it until the compressed format is built.
-  std::function<bool(int Operation)> CustomFileOperation;
+  // The compressed (.mvc) format, which the window supplies: Operation 0 opens FileName into
+  // the editor, 1 saves the editor's document into it, 3 inserts it at the caret. True when
+  // done. A false answer of an open or insert has been reported by the operation itself (and
+  // Cancelled tells that the user gave up); a failed save is reported by the pack. Unset: .mvc
+  // files are refused.
+  std::function<bool(int Operation, const std::string& FileName, bool& Cancelled)>
+      CustomFileOperation;
+  // The file dialogs' filter of the custom format, e.g. "Compressed Marrowlet Document
+  // (*.mvc)"; offered by Open, Save As and Insert File while CustomFileOperation is set.
+  QString CustomFilter;
   // A failure of a file command (open, save, insert file or picture, print): the file and the
   // reason, already written to standard error as "mvx: file: reason". Default: a message box
   // titled by message 226, its text message 227 (229 for a save), the file and the reason.
@@ -197,6 +207,8 @@ private:
   void FireFileChange(bool IsNew);
   void ReportFileError(const std::string& FileName, const std::string& Reason, bool Saving);
   bool AskName(const QString& Filter, bool Save, std::string& FileName);
+  // Filter with the custom format's filter added while that format is supplied.
+  QString WithCustomFilter(const QString& Filter) const;
   // The file dialog AskFileName starts with, in the start folder.
   bool FileDialog(const QString& Filter, bool Save, QString& FileName);
   // The commands behind the actions that ask first.

@@ -325,7 +325,16 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
   try {
     TXMLTree Tree("");
     const TXMLTag* Root = ParseRoot(Stream, BaseFilePath, Tree);
-    if (Root == nullptr) return false;
+    return Root != nullptr && LoadXMLFromRoot(Data, Style, *Root, Options, ImageLists);
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+    return false;
+  }
+}
+
+bool LoadXMLFromRoot(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, const TMVXMLLoadOptions& Options,
+                     TMVXMLImageLists& ImageLists) {
+  try {
     TMVStyle ScratchStyle;
     CopyStyleSheet(Style, ScratchStyle);
     ScratchStyle.SetDefCodePage(TMVCodePage(Style.DefCodePage()));
@@ -333,10 +342,10 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     Scratch.SetOptions(Data.GetOptions());
     Scratch.SetMVFOptions(Data.GetMVFOptions());
     TMVXMLImageLists ScratchLists;
-    MVXMLLoadDocument(Scratch, ScratchStyle, *Root, Options, ScratchLists);
+    MVXMLLoadDocument(Scratch, ScratchStyle, Root, Options, ScratchLists);
     // Everything was read: the target takes it over, the viewer's settings first (a colour
     // among them that does not convert still leaves the document as it was).
-    const TXMLTag* Document = Root->Children.FindTag("document");
+    const TXMLTag* Document = Root.Children.FindTag("document");
     if (Document != nullptr && Options.LoadBackground && Options.View != nullptr)
       MVXMLLoadViewSettings(*Document, *Options.View);
     CopyStyleSheet(ScratchStyle, Style);
@@ -346,7 +355,7 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
     Data.MoveItemsFrom(&Scratch);
     ReanchorNotes(Data);
     for (auto& List : ScratchLists.Lists) ImageLists.Lists.push_back(std::move(List));
-    if (const TXMLTag* Print = Root->Children.FindTag("print"); Print != nullptr && Options.Print != nullptr)
+    if (const TXMLTag* Print = Root.Children.FindTag("print"); Print != nullptr && Options.Print != nullptr)
       MVXMLLoadPrint(*Print, *Options.Print);
     if (Options.View != nullptr) Options.View->Format();
     return true;
@@ -366,7 +375,21 @@ bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream
     }
     TXMLTree Tree("");
     const TXMLTag* Root = ParseRoot(Stream, BaseFilePath, Tree);
-    if (Root == nullptr) return false;
+    return Root != nullptr && InsertXMLFromRootAt(Data, Style, *Root, Index, Options, ImageLists, FirstItem, ItemCount);
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+    return false;
+  }
+}
+
+bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, int32_t Index,
+                         const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
+                         int32_t& ItemCount) {
+  try {
+    if (Index < 0 || Index > Data.GetItemCount()) {
+      RecordFailureReason("the insertion point is outside the document");
+      return false;
+    }
     {
       // A trial run on copies: whatever it raises leaves Data and Style alone.
       TMVStyle ScratchStyle;
@@ -378,10 +401,11 @@ bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream
       // A line stands for the items before the insertion point (a "check" first refers to it).
       if (Index > 0) Scratch.AddTextNoTag("", 0, 0);
       int32_t ScratchIndex = Scratch.GetItemCount(), ScratchCount = 0;
-      InsertDocument(Scratch, ScratchStyle, *Root, Options, ScratchLists, ScratchIndex, ScratchCount);
+      InsertDocument(Scratch, ScratchStyle, Root, Options, ScratchLists, ScratchIndex, ScratchCount);
     }
     FirstItem = Index;
-    InsertDocument(Data, Style, *Root, Options, ImageLists, Index, ItemCount);
+    ItemCount = 0;
+    InsertDocument(Data, Style, Root, Options, ImageLists, Index, ItemCount);
     return true;
   } catch (const Exception& E) {
     RecordFailureReason(E.Message());

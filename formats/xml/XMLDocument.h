@@ -82,6 +82,10 @@ bool LoadXMLFromStream(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, co
                        TMVXMLImageLists& ImageLists, const std::string& BaseFilePath = std::string());
 bool LoadXMLFromFile(TCustomMVData& Data, TMVStyle& Style, const std::string& FileName,
                      const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists);
+// The same from a root element already parsed (whatever its name), for callers that choose the
+// root themselves; picture files are looked for in the root's tree's BaseFilePath.
+bool LoadXMLFromRoot(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, const TMVXMLLoadOptions& Options,
+                     TMVXMLImageLists& ImageLists);
 // Inserts the stream's items at Index of Data (0..item count), joining the styles by the
 // loading mode (an editor passes its insertion mode). The stream is read into a scratch copy
 // first, so a refused stream changes nothing; otherwise it is read again into Data. On
@@ -90,5 +94,9 @@ bool LoadXMLFromFile(TCustomMVData& Data, TMVStyle& Style, const std::string& Fi
 bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, int32_t Index,
                            const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
                            int32_t& ItemCount, const std::string& BaseFilePath = std::string());
+// The same from a root element already parsed.
+bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, int32_t Index,
+                         const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
+                         int32_t& ItemCount);
 
 }  // namespace mvx

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QSize>
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/actions/ActionsResource.h"
+#include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
 #include "engine/edit/FragmentInsertion.h"
@@ -98,6 +102,7 @@ public:
     Options.Printer = &Printer;
     Options.OnFirstDocumentFrame = [this] { ++FirstFrames; };
     Form = std::make_unique<mvx::app::TForm1>(*Actions, Options);
+    Form->RunFileWindow = [this](QFileDialog& Window) { return AnswerFileWindow(Window); };
     if (Show)
       ShowWindow();
   }
@@ -129,6 +134,38 @@ public:
   TMarrowViewEdit& Editor() const { return Form->MarrowViewEdit1; }
   QWidget& Viewport() const { return Form->EditorHost().Viewport(); }
   template <class T = QWidget> T* Find(const char* Name) const { return Form->findChild<T*>(Name); }
+
+  // The Save and Open windows answered with AnswerFileName as the user gives it: shown, the
+  // folder opened, the type of the name's extension chosen (Save), the name typed, then Save or
+  // Open; Cancel when AnswerFileName is empty. Counted in Asked.
+  int AnswerFileWindow(QFileDialog& Window) {
+    ++Asked;
+    Window.show();
+    QApplication::processEvents();
+    if (AnswerFileName.empty()) {
+      Window.reject();
+      return Window.result();
+    }
+    const std::filesystem::path Path(AnswerFileName);
+    if (auto* Save = dynamic_cast<mvx::app::TSaveFrm*>(&Window)) {
+      static const char* const Extensions[] = {".mvd", ".mvc", ".rtf", ".txt",
+                                               "",     ".xml", ".pdf", ".pdb"};
+      for (int Position = 0; Position < 8; ++Position)
+        if (Path.extension() == Extensions[Position])
+          Save->ComboBox1->setCurrentIndex(Position);
+      Save->SetListFolder(Path.parent_path().string());
+      Save->FileNameEdit->setText(QString::fromStdString(Path.filename().string()));
+      Save->accept();
+    } else if (auto* Open = dynamic_cast<mvx::app::TOpenFrm*>(&Window)) {
+      Open->SetListFolder(Path.parent_path().string());
+      Open->FileNameEdit->setText(QString::fromStdString(Path.filename().string()));
+      Open->accept();
+    }
+    QApplication::processEvents();
+    if (Window.isVisible())
+      Window.reject();
+    return Window.result();
+  }
 
   // Types into the editor as the user does.
   void Type(const char* Text) {
