@@ -178,12 +178,12 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
   for (const TFormat& Format : Formats) {
     SCOPED_TRACE(Format.Name);
     TempDir Scratch;
-    TWindow W({Fixture});
+    TRealWindow W({Fixture});
     ASSERT_EQ(W->windowTitle().toStdString(), "MVX - fixture.rtf");
     const std::string File = W->FDocumentFolder + Format.FileName;
     std::filesystem::remove(File);
     const std::string Reference = NativeDump(W, Scratch);
-    ASSERT_TRUE(SaveAsThroughTheWindow(W, {"", Format.Position, Format.FileName, std::nullopt}));
+    ASSERT_TRUE(SaveAsThroughTheWindow(W, {"", Format.Position, Format.FileName}));
     EXPECT_TRUE(W.Boxes.empty()) << W.Boxes.front().Text;
     ExpectSavedAs(W, File);
     ExpectFile(Format, File, FixtureWords(), Reference, true, Scratch);

@@ -70,6 +70,21 @@ private:
   bool FLeftOpen = false;
 };
 
+// The main window with its real Save and Open windows: the window suite's fixture answers them
+// in place of their modal loops, these tests drive them while they run. Prepare runs before the
+// first show, which opens the command line's document.
+class TRealWindow : public TWindow {
+public:
+  explicit TRealWindow(std::vector<std::string> Arguments = {},
+                       const std::function<void(TWindow&)>& Prepare = {})
+      : TWindow(std::move(Arguments), false) {
+    Form->RunFileWindow = nullptr;
+    if (Prepare)
+      Prepare(*this);
+    ShowWindow();
+  }
+};
+
 // The type list of a file window set to Position with the keyboard, as the user picks it.
 inline void ChooseType(QComboBox* Types, int Position) {
   Types->setFocus();
@@ -95,25 +110,34 @@ inline void PressEnter(QLineEdit* Edit) {
   QApplication::processEvents();
 }
 
-// The Save window's steps for one file: the folder shown, the type chosen, optionally the
-// password ticked and typed, the name typed, Enter.
+// The Save window's steps for one file: the folder shown, the type chosen, the password box
+// set, the name typed, Enter.
 struct TSaveChoice {
   std::string Folder;  // empty: the folder the window shows
   int Position = 0;
   std::string Name;
-  std::optional<std::string> Password;  // ticks "Password?" and types this
+  // None: "Password?" as the window shows it; empty: un-ticked; else ticked and this typed over
+  // the edit's text.
+  std::optional<std::string> Password = std::nullopt;
 };
+
+inline void ClickCheckBox(QCheckBox* Box) {
+  QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+  QApplication::processEvents();
+}
 
 inline void FillSaveWindow(mvx::app::TSaveFrm& Frm, const TSaveChoice& Choice) {
   if (!Choice.Folder.empty())
     Frm.SetListFolder(Choice.Folder);
   ChooseType(Frm.ComboBox1, Choice.Position);
   if (Choice.Password) {
-    if (!Frm.pwcb->isChecked())
-      QTest::mouseClick(Frm.pwcb, Qt::LeftButton, {}, QPoint(4, Frm.pwcb->height() / 2));
-    Frm.pwedit->setFocus();
-    QTest::keyClick(Frm.pwedit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Frm.pwedit, QString::fromStdString(*Choice.Password));
+    if (Frm.pwcb->isChecked() != !Choice.Password->empty())
+      ClickCheckBox(Frm.pwcb);
+    if (!Choice.Password->empty()) {
+      Frm.pwedit->setFocus();
+      QTest::keyClick(Frm.pwedit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(Frm.pwedit, QString::fromStdString(*Choice.Password));
+    }
   }
   TypeFileName(Frm.FileNameEdit, Choice.Name);
   PressEnter(Frm.FileNameEdit);
