@@ -130,8 +130,9 @@ TEST(PasswordRoad, ATickedPasswordProtectsTheFileThatOpensAndSavesWithIt) {
         ASSERT_EQ(Plain.ExitCode, 0) << "no password any more: " << Plain.Errors;
         EXPECT_EQ(Words(DumpText(Plain.Output)), (std::vector<std::string>{"Neue", "Geheime", "Notiz"}));
       }
-      if (Target != File)
+      if (Target != File) {
         EXPECT_EQ(ReadFileBytes(File), Protected) << "Save As leaves the opened file";
+      }
       std::filesystem::remove(W->FDocumentFolder + "copy.mvc");
     }
   }
