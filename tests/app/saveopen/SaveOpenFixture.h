@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -95,11 +96,26 @@ inline void ChooseType(QComboBox* Types, int Position) {
   QApplication::processEvents();
 }
 
-// Name typed over the file-name edit's text; no Enter.
-inline void TypeFileName(QLineEdit* Edit, const std::string& Name) {
+// Text typed into a line edit over what it holds, a key a character (characters that no key of
+// the test's keyboard gives come as the text of a key event, as an input method sends them).
+inline void TypeOver(QLineEdit* Edit, const std::string& Text) {
   Edit->setFocus();
   QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(Edit, QString::fromStdString(Name));
+  for (const QChar C : QString::fromStdString(Text)) {
+    if (C.unicode() < 0x80) {
+      QTest::keyClicks(Edit, QString(C));
+    } else {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QApplication::sendEvent(Edit, &Press);
+      QApplication::sendEvent(Edit, &Release);
+    }
+  }
+}
+
+// Name typed over the file-name edit's text; no Enter.
+inline void TypeFileName(QLineEdit* Edit, const std::string& Name) {
+  TypeOver(Edit, Name);
   QApplication::processEvents();
   // The completion list the edit may offer is left aside, as a click elsewhere does.
   if (QCompleter* Completer = Edit->completer(); Completer && Completer->popup()->isVisible())
@@ -135,9 +151,7 @@ inline void FillSaveWindow(mvx::app::TSaveFrm& Frm, const TSaveChoice& Choice) {
     if (Frm.pwcb->isChecked() != !Choice.Password->empty())
       ClickCheckBox(Frm.pwcb);
     if (!Choice.Password->empty()) {
-      Frm.pwedit->setFocus();
-      QTest::keyClick(Frm.pwedit, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(Frm.pwedit, QString::fromStdString(*Choice.Password));
+      TypeOver(Frm.pwedit, *Choice.Password);
     }
   }
   TypeFileName(Frm.FileNameEdit, Choice.Name);
