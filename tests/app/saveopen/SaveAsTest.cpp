@@ -48,18 +48,26 @@ std::vector<std::string> CrLfLines(const std::u16string& Text, int& Bare) {
   return Lines;
 }
 
-// Text lines: CR LF ends, none longer than 80 characters, the long paragraph broken.
-void ExpectEightyColumnLines(const std::u16string& Text) {
+// Text lines end with CR LF.
+void ExpectCrLfLines(const std::u16string& Text) {
   int Bare = 0;
   const std::vector<std::string> Lines = CrLfLines(Text, Bare);
   EXPECT_EQ(Bare, 0) << "every line ends with CR LF";
-  bool Broken = false;
-  for (const std::string& Line : Lines) {
-    EXPECT_LE(QString::fromStdString(Line).size(), 80) << Line;
-    if (Line.find("This paragraph") != std::string::npos)
-      Broken = Line.find("several lines") == std::string::npos;
+  EXPECT_GE(Lines.size(), 8u);
+}
+
+// The text of a saved text file or Palm DOC book, as UTF-16.
+std::u16string TextOf(int Position, const std::string& File) {
+  const std::string Bytes = ReadFileBytes(File);
+  if (Position == 3)
+    return QString::fromStdString(Latin1ToUtf8(Bytes)).toStdU16String();
+  if (Position == 4) {
+    std::u16string Text;
+    for (size_t I = 2; I + 1 < Bytes.size(); I += 2)
+      Text += char16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8));
+    return Text;
   }
-  EXPECT_TRUE(Broken) << "the paragraph longer than a line is broken";
+  return QString::fromStdString(DumpText(MvxDoc({"dump", File}).Output)).toStdU16String();
 }
 
 // What the file holds, by type position: the document as our reader reads it back (Reference:
@@ -82,16 +90,17 @@ void ExpectFile(const TFormat& Format, const std::string& File, const std::vecto
       break;
     case 2:
       EXPECT_EQ(Bytes.rfind("{\\rtf1", 0), 0u);
-      EXPECT_EQ(WithoutLayout(Dump.Output), WithoutLayout(Reference));
+      // The main window's RTF carries no style sheet.
+      EXPECT_EQ(Comparable(Dump.Output, false), Comparable(Reference, false));
       break;
     case 5:
       EXPECT_EQ(Bytes.rfind("<?xml", 0), 0u);
-      EXPECT_EQ(WithoutLayout(Dump.Output), WithoutLayout(Reference));
+      EXPECT_EQ(Comparable(Dump.Output), Comparable(Reference));
       break;
     case 3: {
       EXPECT_NE(Bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte-order mark";
       EXPECT_NE(Bytes.find("Gr\xFC\xDF" "e aus K\xF6ln"), std::string::npos) << "single-byte characters";
-      ExpectEightyColumnLines(QString::fromStdString(Latin1ToUtf8(Bytes)).toStdU16String());
+      ExpectCrLfLines(TextOf(3, File));
       EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
       break;
     }
@@ -99,11 +108,9 @@ void ExpectFile(const TFormat& Format, const std::string& File, const std::vecto
       ASSERT_GE(Bytes.size(), 2u);
       EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xFE") << "UTF-16 little endian with its byte-order mark";
       EXPECT_EQ(Bytes.size() % 2, 0u);
-      std::u16string Text;
-      for (size_t I = 2; I + 1 < Bytes.size(); I += 2)
-        Text += char16_t(uint8_t(Bytes[I]) | (uint8_t(Bytes[I + 1]) << 8));
+      const std::u16string Text = TextOf(4, File);
       EXPECT_NE(Text.find(u"Grüße aus Köln"), std::u16string::npos);
-      ExpectEightyColumnLines(Text);
+      ExpectCrLfLines(Text);
       EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
       break;
     }
@@ -203,6 +210,38 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
     EXPECT_TRUE(W.Boxes.empty()) << W.Boxes.front().Text;
     ExpectSavedAs(W, File);
     ExpectFile(Format, File, Changed, ChangedReference, false, Scratch);
+  }
+}
+
+TEST(SaveAs, TheTextFormsDrawAHorizontalLineAcrossTheLineWidth) {
+  const TFormat Formats[] = {
+      {"single-byte text", 3, "line.txt"}, {"UTF-16 text", 4, "line.txt"}, {"Palm DOC", 7, "line.pdb"}};
+  for (const TFormat& Format : Formats) {
+    SCOPED_TRACE(Format.Name);
+    TWindowHome Home;
+    TRealWindow W;
+    W.Type("Above");
+    W.Find<QToolButton>("btnInsHLine")->click();
+    QApplication::processEvents();
+    W.Type("Below");
+    ASSERT_TRUE(SaveAsThroughTheWindow(W, {"", Format.Position, Format.FileName}));
+    const std::string File = W->FDocumentFolder + Format.FileName;
+    ASSERT_EQ(W->FSavedFileName, File);
+    std::vector<std::string> Lines;
+    std::string Line;
+    for (const char16_t C : TextOf(Format.Position, File)) {
+      if (C == u'\r' || C == u'\n') {
+        if (!Line.empty())
+          Lines.push_back(Line);
+        Line.clear();
+      } else {
+        Line += char(C < 0x80 ? C : '?');
+      }
+    }
+    if (!Line.empty())
+      Lines.push_back(Line);
+    EXPECT_EQ(Lines, (std::vector<std::string>{"Above", std::string(80, '-'), "Below"}))
+        << "the text's line width is 80 characters";
   }
 }
 

@@ -238,12 +238,27 @@ inline std::string DumpText(const std::string& Dump) {
 }
 
 // A dump without its "layout" line: formats that carry no editor layout read back without one.
-inline std::string WithoutLayout(const std::string& Dump) {
+// With Paragraphs false, also without the paragraph styles: a file without a style sheet gives
+// its paragraphs their look, not their style's name.
+inline std::string Comparable(const std::string& Dump, bool Paragraphs = true) {
   std::istringstream In(Dump);
   std::string Kept;
-  for (std::string Line; std::getline(In, Line);)
-    if (Line.rfind("layout ", 0) != 0)
-      Kept += Line + "\n";
+  bool InParagraphStyles = false;
+  for (std::string Line; std::getline(In, Line);) {
+    if (Line.rfind("layout ", 0) == 0)
+      continue;
+    if (!Paragraphs) {
+      if (Line.rfind("paragraph styles ", 0) == 0)
+        InParagraphStyles = true;
+      else if (Line.rfind("  ", 0) != 0)
+        InParagraphStyles = false;
+      if (InParagraphStyles)
+        continue;
+      if (const size_t At = Line.find(" para="); At != std::string::npos)
+        Line.erase(At, Line.find(' ', At + 1) - At);
+    }
+    Kept += Line + "\n";
+  }
   return Kept;
 }
 
