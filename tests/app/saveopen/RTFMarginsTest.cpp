@@ -81,7 +81,13 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     const std::string Flat = Scratch.File("margins.fodt");
     ASSERT_TRUE(std::filesystem::exists(Flat)) << Run.Output << Run.Errors;
     const std::string Xml = ReadFileBytes(Flat);
-    const size_t Page = Xml.find("<style:page-layout-properties");
+    // The page layout of the standard master page.
+    std::smatch Master;
+    ASSERT_TRUE(std::regex_search(
+        Xml, Master, std::regex("<style:master-page style:name=\"Standard\" style:page-layout-name=\"([^\"]+)\"")));
+    const size_t Layout = Xml.find("<style:page-layout style:name=\"" + Master[1].str() + "\"");
+    ASSERT_NE(Layout, std::string::npos);
+    const size_t Page = Xml.find("<style:page-layout-properties", Layout);
     ASSERT_NE(Page, std::string::npos);
     const std::string Properties = Xml.substr(Page, Xml.find('>', Page) - Page);
     const double Twip = 25.4 / 1440;
