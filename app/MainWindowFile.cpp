@@ -341,8 +341,11 @@ bool TForm1::MVAControlPanel1CustomFileOperation(int Operation, const std::strin
       if (!MarrowViewEdit1.SaveMVFToStream(Document, false))
         return false;
       Document.SetPosition(0);
-      TMCLFileStream Container(fs::path(FileName).replace_extension(".mvc").string(), 0xFFFF,
-                               FDocumentPassword, 3, 0);
+      // A name whose extension is ".mvc" in any case is kept: it is the file being saved.
+      const std::string Target = UpperExtension(FileName) == ".MVC"
+                                     ? FileName
+                                     : fs::path(FileName).replace_extension(".mvc").string();
+      TMCLFileStream Container(Target, 0xFFFF, FDocumentPassword, 3, 0);
       Container.LoadFromStream(Document);
       Container.Commit();
       return true;

@@ -11,11 +11,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemModel;
 class QLineEdit;
+class QShowEvent;
 
 namespace mvx::app {
-
-class TFileTypeFilter;
 
 // The Save window. Its type list has eight positions, each with its own meaning and extension:
 // 0 ".mvd", 1 ".mvc" (compressed, may carry a password), 2 ".rtf", 3 ".txt" (single byte),
@@ -28,7 +28,8 @@ public:
   explicit TSaveFrm(QWidget* Parent = nullptr);
 
   // Refills the type list with one entry per position; a text replaces the shown text, the
-  // position keeps its meaning. Texts beyond the eighth are ignored.
+  // position keeps its meaning and its extension, which the entry shows in place of a mask list
+  // the text ends with. Texts beyond the eighth are ignored; none restores the window's own.
   void SetTypes(const QStringList& Texts);
   // The chosen type position (ComboBox1's current index).
   int TypePosition() const;
@@ -39,7 +40,9 @@ public:
   void SetListFilter(const std::string& Mask);
   // The file-name edit's text.
   void SetFileName(const std::string& Name);
-  // Shows the window modally; QDialog::Accepted when a file was chosen, else Rejected.
+  // Shows the window modally; QDialog::Accepted when a file was chosen, else Rejected. Showing
+  // empties ChosenFileName, takes the position from DefaultFormat (or lists PDF files in the
+  // PDF-only mode) and shows a non-empty *DocumentPassword ticked in the password row.
   int ShowModal();
 
   // The full path chosen by Save; empty when the window closed without a choice.
@@ -71,10 +74,11 @@ private:
   void pwcbClick(bool Checked);
   void ListCurrentChanged(const QString& Path);
   bool PdfOnly() const;
-  void ShowPasswordRow(bool Visible);
+  // The extension Save gives the name at the chosen position.
+  QString ChosenExtension() const;
 
-  TFileTypeFilter* FFilter = nullptr;  // owned by the dialog
-  int FShownPosition = -1;
+  QFileSystemModel* FModel = nullptr;  // the dialog's own list model
+  bool FFilling = false;               // true while the window itself sets the type position
 };
 
 // The Open window. Its type list has ten positions, each a set of masks (0 "Standard Formats",
@@ -92,12 +96,16 @@ public:
   // "Open in new Window" started another instance.
   int ShowModal();
 
+  // The full path of the file to open; empty when the window closed without one.
   std::string ChosenFileName;
+  // The full path of the item last made current in the list; entering another folder forgets it.
   std::string SelectedItemPath;
+  // The folder offered as the "Personal" place; callers set it before showing.
   std::string PersonalFolder;
   // The main window's file to open (borrowed; may be unset).
   std::string* FileToOpen = nullptr;
-  // The program "Open in new Window" starts, with the file as its only argument.
+  // The program "Open in new Window" starts, with the file as its only argument; this program
+  // unless set otherwise.
   QString ProgramPath;
 
   QComboBox* ComboBox1 = nullptr;
@@ -115,8 +123,9 @@ private:
   void FormShow();
   void ComboBox1CloseUp(int Position);
   void ListCurrentChanged(const QString& Path);
+  void FolderEntered();
 
-  TFileTypeFilter* FFilter = nullptr;  // owned by the dialog
+  QFileSystemModel* FModel = nullptr;  // the dialog's own list model
 };
 
 }  // namespace mvx::app

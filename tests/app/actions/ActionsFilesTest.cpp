@@ -8,6 +8,7 @@
 #include <QFileDialog>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/app/actions/ActionsFixture.h"
 #include "platform/StringList.h"
@@ -268,6 +269,84 @@ TEST_F(ActionsFilesTest, RealFilesOpenAndComeBackFromTheNativeFormat) {
     EXPECT_EQ(Actions.FileFormat(), mvx::app::mvffNative);
   }
   EXPECT_GE(Opened, 14);
+}
+
+// Compressed files go to the operation the window supplies; the pack adopts the file only when
+// the operation did its work, and adds no message of its own to a refused open or insert.
+TEST_F(ActionsFilesTest, CompressedFilesGoThroughTheCustomOperation) {
+  using R = mvx::app::TmvActionsResource;
+  struct TCase {
+    const char* Name;
+    std::function<bool(R& A, const std::string& File)> Run;
+    int Operation;
+    bool Succeeds;
+    bool Adopted;         // the pack takes the file as the document's
+    size_t Boxes;         // the pack's own messages
+  };
+  auto OpenIt = [](R& A, const std::string& F) { return A.Open(F); };
+  auto InsertIt = [](R& A, const std::string& F) { return A.InsertFile(F); };
+  const TCase Cases[] = {
+      {"open done", OpenIt, 0, true, true, 0},
+      {"open refused", OpenIt, 0, false, false, 0},
+      {"insert done", InsertIt, 3, true, false, 0},
+      {"insert refused", InsertIt, 3, false, false, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Changes.clear();
+    Boxes.clear();
+    Load({"kept"});
+    std::vector<std::pair<int, std::string>> Calls;
+    Actions.CustomFileOperation = [&](int Operation, const std::string& FileName, bool& Cancelled) {
+      Calls.push_back({Operation, FileName});
+      Cancelled = false;
+      return Case.Succeeds;
+    };
+    const std::string File = Dir.File(std::string(Case.Name).substr(0, 4) + ".MVC");
+    const std::string Before = Actions.FileName();
+    EXPECT_EQ(Case.Run(Actions, File), Case.Succeeds);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].first, Case.Operation);
+    EXPECT_EQ(Calls[0].second, File);
+    EXPECT_EQ(Boxes.size(), Case.Boxes);
+    EXPECT_EQ(Changes.size(), Case.Adopted ? 1u : 0u);
+    EXPECT_EQ(Actions.FileName(), Case.Adopted ? File : Before);
+    if (Case.Adopted)
+      EXPECT_EQ(Actions.FileFormat(), mvx::app::mvffCustom);
+  }
+}
+
+TEST_F(ActionsFilesTest, SaveAsOfACompressedNameSavesThroughTheCustomOperation) {
+  Actions.CustomFilter = "Compressed Marrowlet Document (*.mvc)";
+  for (bool Succeeds : {true, false}) {
+    SCOPED_TRACE(Succeeds ? "stored" : "failed");
+    Changes.clear();
+    Boxes.clear();
+    Load({"words"});
+    F.Editor.SetModified(true);
+    int Saves = 0;
+    Actions.CustomFileOperation = [&](int Operation, const std::string&, bool&) {
+      EXPECT_EQ(Operation, 1);
+      ++Saves;
+      return Succeeds;
+    };
+    Answer({Dir.File("packed.mvc")});
+    Trigger(Actions.mvActionSaveAs1);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].first.find("Compressed Marrowlet Document (*.mvc)"), std::string::npos);
+    EXPECT_EQ(Saves, 1);
+    EXPECT_EQ(Actions.LastSucceeded(), Succeeds);
+    EXPECT_EQ(F.Editor.Modified(), !Succeeds);
+    EXPECT_EQ(Changes.size(), Succeeds ? 1u : 0u);
+    EXPECT_EQ(Boxes.size(), Succeeds ? 0u : 1u) << "a failed save is the pack's to report";
+  }
+}
+
+TEST_F(ActionsFilesTest, WithoutTheCustomOperationCompressedFilesAreRefused) {
+  Load({"kept"});
+  EXPECT_FALSE(Actions.Open(Dir.File("doc.mvc")));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Changes.empty());
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ public:
   template <class T = QWidget> T* Find(const char* Name) const { return Form->findChild<T*>(Name); }
 
   // The Save and Open windows answered with AnswerFileName as the user gives it: shown, the
-  // folder opened, the type of the name's extension chosen (Save), the name typed, then Save or
+  // folder opened, the type of the name's extension (or AnswerType) chosen (Save), the name
+  // typed, then Save or
   // Open; Cancel when AnswerFileName is empty. Counted in Asked.
   int AnswerFileWindow(QFileDialog& Window) {
     ++Asked;
@@ -144,6 +145,7 @@ public:
     QApplication::processEvents();
     if (AnswerFileName.empty()) {
       Window.reject();
+      Form->activateWindow();
       return Window.result();
     }
     const std::filesystem::path Path(AnswerFileName);
@@ -153,6 +155,8 @@ public:
       for (int Position = 0; Position < 8; ++Position)
         if (Path.extension() == Extensions[Position])
           Save->ComboBox1->setCurrentIndex(Position);
+      if (AnswerType >= 0)
+        Save->ComboBox1->setCurrentIndex(AnswerType);
       Save->SetListFolder(Path.parent_path().string());
       Save->FileNameEdit->setText(QString::fromStdString(Path.filename().string()));
       Save->accept();
@@ -164,6 +168,9 @@ public:
     QApplication::processEvents();
     if (Window.isVisible())
       Window.reject();
+    // The main window is the active one again, as after a modal window (its shortcuts work).
+    Form->activateWindow();
+    QApplication::processEvents();
     return Window.result();
   }
 
@@ -209,6 +216,8 @@ public:
   int FirstFrames = 0;
   int Asked = 0;
   std::string AnswerFileName;
+  // The Save window's type position chosen for AnswerFileName; -1: by its extension.
+  int AnswerType = -1;
   int BoxAnswer = QMessageBox::No;
   std::vector<TShownBox> Boxes;
 };
