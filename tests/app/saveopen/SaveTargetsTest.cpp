@@ -112,36 +112,60 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
       const std::string Password = W->FDocumentPassword;
 
       const std::vector<std::string> Beside = Entries(std::filesystem::path(Kept).parent_path());
-      W.Boxes.clear();
-      TWhenShown<QDialog> NoWindow;
-      testing::internal::CaptureStderr();
-      W->btnSave->click();
-      QApplication::processEvents();
-      const std::string Errors = testing::internal::GetCapturedStderr();
 
-      EXPECT_EQ(NoWindow.Shown(), 0);
-      ASSERT_EQ(W.Boxes.size(), 1u);
-      EXPECT_EQ(W.Boxes[0].Title, "Error");
-      EXPECT_NE(W.Boxes[0].Text.find(File), std::string::npos) << W.Boxes[0].Text;
-      EXPECT_NE(W.Boxes[0].Text.find(Obstacle.Reason), std::string::npos) << W.Boxes[0].Text;
-      const std::string Said = Lines(Errors, "mvx: ");
-      EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Errors;
-      EXPECT_EQ(Said.rfind("mvx: " + File + ": ", 0), 0u) << Said;
-      EXPECT_NE(Said.find(Obstacle.Reason), std::string::npos) << Said;
-      if (KeptIsFolder) {
-        EXPECT_TRUE(std::filesystem::is_directory(Kept));
-        EXPECT_EQ(ReadFileBytes(Kept + "/inside"), "kept");
-      } else {
-        EXPECT_EQ(ReadFileBytes(Kept), KeptBytes) << "the old file byte for byte";
+      // A save that fails: one box naming the file and the reason, one line on standard error,
+      // the old file as it was, the document as it was, still modified, under its name.
+      const auto ExpectRefused = [&](const std::string& Target, size_t Boxes) {
+        ASSERT_EQ(W.Boxes.size(), Boxes);
+        EXPECT_EQ(W.Boxes.back().Title, "Error");
+        EXPECT_NE(W.Boxes.back().Text.find(Target), std::string::npos) << W.Boxes.back().Text;
+        EXPECT_NE(W.Boxes.back().Text.find(Obstacle.Reason), std::string::npos) << W.Boxes.back().Text;
+        const std::string Said = Lines(testing::internal::GetCapturedStderr(), "mvx: ");
+        EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+        EXPECT_EQ(Said.rfind("mvx: " + Target + ": ", 0), 0u) << Said;
+        EXPECT_NE(Said.find(Obstacle.Reason), std::string::npos) << Said;
+        if (KeptIsFolder) {
+          EXPECT_TRUE(std::filesystem::is_directory(Kept));
+          EXPECT_EQ(ReadFileBytes(Kept + "/inside"), "kept");
+        } else {
+          EXPECT_EQ(ReadFileBytes(Kept), KeptBytes) << "the old file byte for byte";
+        }
+        EXPECT_EQ(W.Text(), Text);
+        EXPECT_TRUE(W.Editor().Modified());
+        EXPECT_EQ(W->PanelModified->text().toStdString(), "Modified");
+        EXPECT_EQ(W->FSavedFileName, File);
+        EXPECT_EQ(W->windowTitle().toStdString(), Caption);
+        EXPECT_EQ(W->FCurrentFileName, Name);
+        EXPECT_EQ(W->FDocumentPassword, Password);
+        EXPECT_EQ(Entries(std::filesystem::path(Kept).parent_path()), Beside) << "nothing of the failed save is left";
+      };
+      {
+        SCOPED_TRACE("Save");
+        W.Boxes.clear();
+        TWhenShown<QDialog> NoWindow;
+        testing::internal::CaptureStderr();
+        W->btnSave->click();
+        QApplication::processEvents();
+        EXPECT_EQ(NoWindow.Shown(), 0);
+        ExpectRefused(File, 1);
       }
-      EXPECT_EQ(W.Text(), Text);
-      EXPECT_TRUE(W.Editor().Modified());
-      EXPECT_EQ(W->PanelModified->text().toStdString(), "Modified");
-      EXPECT_EQ(W->FSavedFileName, File);
-      EXPECT_EQ(W->windowTitle().toStdString(), Caption);
-      EXPECT_EQ(W->FCurrentFileName, Name);
-      EXPECT_EQ(W->FDocumentPassword, Password);
-      EXPECT_EQ(Entries(std::filesystem::path(Kept).parent_path()), Beside) << "nothing of the failed save is left";
+      // Save As where the folder still is: onto the folder in the file's place (agreeing to
+      // replace it), or to a new name; for the compressed document with a new password.
+      if (std::filesystem::is_directory(Folder)) {
+        SCOPED_TRACE("Save As");
+        const bool Replace = KeptIsFolder;
+        const std::string Other = Replace ? Format.FileName : std::string("other") + std::filesystem::path(File).extension().string();
+        W.Boxes.clear();
+        W.BoxAnswer = QMessageBox::Ok;
+        testing::internal::CaptureStderr();
+        const bool Shown = SaveAsThroughTheWindow(
+            W, {Folder, Format.Position, Other, Format.Position == 1 ? std::optional<std::string>("neu") : std::nullopt});
+        EXPECT_TRUE(Shown);
+        ExpectRefused(Folder + "/" + Other, Replace ? 2 : 1);
+        if (Replace) {
+          EXPECT_EQ(W.Boxes.front().Text, "That file exists! Do you want to replace it?");
+        }
+      }
       W.BoxAnswer = QMessageBox::No;
     }
   }
