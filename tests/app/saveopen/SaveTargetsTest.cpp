@@ -174,8 +174,8 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
 TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
   const uid_t Owner = 1234;
   const gid_t Group = 1235;
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "only root may give a file another owner: the owner was not checked";
+  // Only root may give a file another owner; others check the link and the mode.
+  const bool OtherOwner = ::geteuid() == 0;
   TWindowHome Home;
   const std::string Fixture = Home.Home.File("fixture.rtf");
   WriteFileBytes(Fixture, FixtureRTF());
@@ -188,7 +188,9 @@ TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
       TRealWindow W({Fixture});
       ASSERT_TRUE(SaveAsThroughTheWindow(W, {Base.File("real"), Format.Position, Format.FileName}));
       ASSERT_EQ(::chmod(Real.c_str(), 0640), 0);
-      ASSERT_EQ(::chown(Real.c_str(), Owner, Group), 0);
+      if (OtherOwner) {
+        ASSERT_EQ(::chown(Real.c_str(), Owner, Group), 0);
+      }
       const std::string Target = Link ? Base.File(Format.FileName) : Real;
       const std::string LinkText = std::string("real/") + Format.FileName;
       if (Link)
@@ -203,8 +205,10 @@ TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
         ASSERT_EQ(::lstat(Real.c_str(), &St), 0);
         EXPECT_TRUE(S_ISREG(St.st_mode));
         EXPECT_EQ(St.st_mode & 07777, 0640u);
-        EXPECT_EQ(St.st_uid, Owner);
-        EXPECT_EQ(St.st_gid, Group);
+        if (OtherOwner) {
+          EXPECT_EQ(St.st_uid, Owner);
+          EXPECT_EQ(St.st_gid, Group);
+        }
         std::vector<std::string> Args{"dump", Real};
         if (Format.Position == 3)
           Args.insert(Args.end(), {"--codepage", "1252"});
@@ -235,6 +239,8 @@ TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
       W.BoxAnswer = QMessageBox::No;
     }
   }
+  if (!OtherOwner)
+    GTEST_SKIP() << "not root: links and modes were checked, owners were not";
 }
 
 }  // namespace
