@@ -33,6 +33,7 @@
 #include "platform/Stream.h"
 #include "platform/controls/FormControls.h"
 #include "platform/controls/QtHost.h"
+#include "platform/printing/Printer.h"
 
 namespace mvx::app {
 
@@ -500,8 +501,15 @@ void TForm1::MarrowViewEdit1SaveRTFExtra(TMVRTFSaveArea Area, std::string& RTFCo
   const TMVPrint& P = Print();
   const int Left = Twips(P.LeftMarginMM), Top = Twips(P.TopMarginMM),
             Right = Twips(P.RightMarginMM), Bottom = Twips(P.BottomMarginMM);
-  // The paper holds the margins and the editor's narrowest text, 15 twips a pixel.
-  const int Paper = Left + Right + 15 * std::max(0, int(MarrowViewEdit1.MinTextWidth()));
+  // The paper holds the margins and the editor's narrowest text, 15 twips a pixel; an editor
+  // that sets no narrowest text (0) gives the printer's paper.
+  int Paper = Left + Right + 15 * std::max(0, int(MarrowViewEdit1.MinTextWidth()));
+  if (MarrowViewEdit1.MinTextWidth() <= 0) {
+    const TDeviceCaps Caps = FOptions.Printer->DeviceCaps();
+    const int Width = Caps.PhysicalWidth > 0 ? Caps.PhysicalWidth : Caps.Width;
+    if (Width > 0 && Caps.PixelsPerInchX > 0)
+      Paper = std::max(Paper, int(std::lround(Width * 1440.0 / Caps.PixelsPerInchX)));
+  }
   char Code[160];
   std::snprintf(Code, sizeof Code, "\\paperw%d\\margl%d\\margt%d\\margr%d\\margb%d", Paper, Left,
                 Top, Right, Bottom);
