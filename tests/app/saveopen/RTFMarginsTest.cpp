@@ -65,8 +65,10 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     EXPECT_EQ(std::stoi(Match[3]), Case.TopTw);
     EXPECT_EQ(std::stoi(Match[4]), Case.RightTw);
     EXPECT_EQ(std::stoi(Match[5]), Case.BottomTw);
-    EXPECT_EQ(std::stoi(Match[1]), Case.LeftTw + Case.RightTw + 15 * W.Editor().MinTextWidth())
-        << "the paper: both margins and the text's least width at 15 twips a pixel";
+    // The editor sets no narrowest text: the paper is the printer's, 794 pixels at 96 dpi.
+    ASSERT_EQ(W.Editor().MinTextWidth(), 0);
+    const int PaperTw = 794 * 15;
+    EXPECT_EQ(std::stoi(Match[1]), PaperTw) << "the printer's A4 paper";
     size_t Sets = 0;
     for (size_t At = Rtf.find("\\margl"); At != std::string::npos; At = Rtf.find("\\margl", At + 1))
       ++Sets;
@@ -95,6 +97,8 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-top"), Case.TopTw * Twip, 0.05) << Properties;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-right"), Case.RightTw * Twip, 0.05) << Properties;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-bottom"), Case.BottomTw * Twip, 0.05) << Properties;
+    // LibreOffice takes the paper size nearest to the width (A4, 210 mm).
+    EXPECT_NEAR(Millimetres(Properties, "fo:page-width"), PaperTw * Twip, 0.1) << Properties;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-left"), Case.Left, 0.05);
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-bottom"), Case.Bottom, 0.05);
   }
