@@ -21,7 +21,8 @@ ToolResult DumpWith(const std::string& File, const std::optional<std::string>& P
 }
 
 // The file opens with Password only, and holds Words.
-void ExpectProtected(const std::string& File, const std::string& Password, const std::vector<std::string>& Expected) {
+void ExpectProtected(const std::string& File, const std::string& Password,
+                     const std::vector<std::string>& Expected) {
   SCOPED_TRACE(File);
   const ToolResult With = DumpWith(File, Password);
   ASSERT_EQ(With.ExitCode, 0) << With.Errors;
@@ -52,7 +53,7 @@ TEST(PasswordRoad, ATickedPasswordProtectsTheFileThatOpensAndSavesWithIt) {
   };
   struct TSave {
     const char* Name;
-    int Tag;  // 2 Save, 3 Save As
+    int Tag;                              // 2 Save, 3 Save As
     std::optional<std::string> Password;  // what Save As does with "Password?"
     bool StaysProtected;
   };
@@ -74,7 +75,8 @@ TEST(PasswordRoad, ATickedPasswordProtectsTheFileThatOpensAndSavesWithIt) {
           return true;
         };
       };
-      TRealWindow W(Open.CommandLine ? std::vector<std::string>{File} : std::vector<std::string>{}, Prepare);
+      TRealWindow W(Open.CommandLine ? std::vector<std::string>{File} : std::vector<std::string>{},
+                    Prepare);
       if (!Open.CommandLine) {
         TWhenShown<mvx::app::TOpenFrm> OpenWindow([&](mvx::app::TOpenFrm& Frm) {
           Frm.SetListFolder(std::filesystem::path(File).parent_path().string());
@@ -128,7 +130,8 @@ TEST(PasswordRoad, ATickedPasswordProtectsTheFileThatOpensAndSavesWithIt) {
         EXPECT_EQ(W->FDocumentPassword, "");
         const ToolResult Plain = DumpWith(Target, std::nullopt);
         ASSERT_EQ(Plain.ExitCode, 0) << "no password any more: " << Plain.Errors;
-        EXPECT_EQ(Words(DumpText(Plain.Output)), (std::vector<std::string>{"Neue", "Geheime", "Notiz"}));
+        EXPECT_EQ(Words(DumpText(Plain.Output)),
+                  (std::vector<std::string>{"Neue", "Geheime", "Notiz"}));
       }
       if (Target != File) {
         EXPECT_EQ(ReadFileBytes(File), Protected) << "Save As leaves the opened file";

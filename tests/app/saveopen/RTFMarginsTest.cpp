@@ -23,7 +23,10 @@ double Millimetres(const std::string& Xml, const std::string& Attribute) {
     return std::nan("");
   const double Value = std::stod(Match[1]);
   const std::string Unit = Match[2];
-  return Unit == "cm" ? Value * 10 : Unit == "mm" ? Value : Unit == "in" ? Value * 25.4 : Value * 25.4 / 72;
+  return Unit == "cm"   ? Value * 10
+         : Unit == "mm" ? Value
+         : Unit == "in" ? Value * 25.4
+                        : Value * 25.4 / 72;
 }
 
 TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
@@ -37,8 +40,8 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
       {12, 15, 18, 30, 680, 850, 1020, 1701, false},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::to_string(Case.Left) + "," + std::to_string(Case.Top) + "," + std::to_string(Case.Right) + "," +
-                 std::to_string(Case.Bottom) + " mm");
+    SCOPED_TRACE(std::to_string(Case.Left) + "," + std::to_string(Case.Top) + "," +
+                 std::to_string(Case.Right) + "," + std::to_string(Case.Bottom) + " mm");
     TWindowHome Home;
     TRealWindow W;
     if (!Case.NewDocument) {
@@ -59,7 +62,8 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     const std::string Rtf = ReadFileBytes(File);
 
     std::smatch Match;
-    ASSERT_TRUE(std::regex_search(Rtf, Match, std::regex(R"(\\paperw(\d+)\\margl(\d+)\\margt(\d+)\\margr(\d+)\\margb(\d+))")))
+    ASSERT_TRUE(std::regex_search(
+        Rtf, Match, std::regex(R"(\\paperw(\d+)\\margl(\d+)\\margt(\d+)\\margr(\d+)\\margb(\d+))")))
         << Rtf.substr(0, 400);
     EXPECT_EQ(std::stoi(Match[2]), Case.LeftTw);
     EXPECT_EQ(std::stoi(Match[3]), Case.TopTw);
@@ -78,15 +82,17 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
       continue;
     TempDir Scratch;
     // LibreOffice keeps its profile in HOME, which must be writable.
-    const ToolResult Run = RunTool(
-        {"env", "HOME=" + Scratch.Path(), "soffice", "--headless", "--convert-to", "fodt", "--outdir", Scratch.Path(), File});
+    const ToolResult Run = RunTool({"env", "HOME=" + Scratch.Path(), "soffice", "--headless",
+                                    "--convert-to", "fodt", "--outdir", Scratch.Path(), File});
     const std::string Flat = Scratch.File("margins.fodt");
     ASSERT_TRUE(std::filesystem::exists(Flat)) << Run.Output << Run.Errors;
     const std::string Xml = ReadFileBytes(Flat);
     // The page layout of the standard master page.
     std::smatch Master;
     ASSERT_TRUE(std::regex_search(
-        Xml, Master, std::regex("<style:master-page style:name=\"Standard\" style:page-layout-name=\"([^\"]+)\"")));
+        Xml, Master,
+        std::regex(
+            "<style:master-page style:name=\"Standard\" style:page-layout-name=\"([^\"]+)\"")));
     const size_t Layout = Xml.find("<style:page-layout style:name=\"" + Master[1].str() + "\"");
     ASSERT_NE(Layout, std::string::npos);
     const size_t Page = Xml.find("<style:page-layout-properties", Layout);
@@ -95,8 +101,10 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     const double Twip = 25.4 / 1440;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-left"), Case.LeftTw * Twip, 0.05) << Properties;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-top"), Case.TopTw * Twip, 0.05) << Properties;
-    EXPECT_NEAR(Millimetres(Properties, "fo:margin-right"), Case.RightTw * Twip, 0.05) << Properties;
-    EXPECT_NEAR(Millimetres(Properties, "fo:margin-bottom"), Case.BottomTw * Twip, 0.05) << Properties;
+    EXPECT_NEAR(Millimetres(Properties, "fo:margin-right"), Case.RightTw * Twip, 0.05)
+        << Properties;
+    EXPECT_NEAR(Millimetres(Properties, "fo:margin-bottom"), Case.BottomTw * Twip, 0.05)
+        << Properties;
     // LibreOffice takes the paper size nearest to the width (A4, 210 mm).
     EXPECT_NEAR(Millimetres(Properties, "fo:page-width"), PaperTw * Twip, 0.1) << Properties;
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-left"), Case.Left, 0.05);

@@ -73,8 +73,9 @@ std::u16string TextOf(int Position, const std::string& File) {
 // What the file holds, by type position: the document as our reader reads it back (Reference:
 // the dump of a native save), the bytes of the text forms, and, with Peers, what other programs
 // read.
-void ExpectFile(const TFormat& Format, const std::string& File, const std::vector<std::string>& ExpectedWords,
-                const std::string& Reference, bool Peers, const TempDir& Scratch) {
+void ExpectFile(const TFormat& Format, const std::string& File,
+                const std::vector<std::string>& ExpectedWords, const std::string& Reference,
+                bool Peers, const TempDir& Scratch) {
   SCOPED_TRACE(File);
   ASSERT_TRUE(std::filesystem::is_regular_file(File));
   const std::string Bytes = ReadFileBytes(File);
@@ -84,89 +85,97 @@ void ExpectFile(const TFormat& Format, const std::string& File, const std::vecto
   const ToolResult Dump = MvxDoc(DumpArgs);
   ASSERT_EQ(Dump.ExitCode, 0) << Dump.Errors;
   switch (Format.Position) {
-    case 0:
-    case 1:
-      EXPECT_EQ(Dump.Output, Reference);
-      break;
-    case 2:
-      EXPECT_EQ(Bytes.rfind("{\\rtf1", 0), 0u);
-      // The main window's RTF carries no style sheet.
-      EXPECT_EQ(Comparable(Dump.Output, false), Comparable(Reference, false));
-      break;
-    case 5:
-      EXPECT_EQ(Bytes.rfind("<?xml", 0), 0u);
-      EXPECT_EQ(Comparable(Dump.Output), Comparable(Reference));
-      break;
-    case 3: {
-      EXPECT_NE(Bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte-order mark";
-      EXPECT_NE(Bytes.find("Gr\xFC\xDF" "e aus K\xF6ln"), std::string::npos) << "single-byte characters";
-      ExpectCrLfLines(TextOf(3, File));
-      EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
-      break;
-    }
-    case 4: {
-      ASSERT_GE(Bytes.size(), 2u);
-      EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xFE") << "UTF-16 little endian with its byte-order mark";
-      EXPECT_EQ(Bytes.size() % 2, 0u);
-      const std::u16string Text = TextOf(4, File);
-      EXPECT_NE(Text.find(u"Grüße aus Köln"), std::u16string::npos);
-      ExpectCrLfLines(Text);
-      EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
-      break;
-    }
-    case 7:
-      ASSERT_GE(Bytes.size(), 78u);
-      EXPECT_EQ(Bytes.substr(60, 8), "TEXtREAd") << "a Palm DOC book";
-      EXPECT_EQ(Bytes.rfind(std::filesystem::path(File).stem().string(), 0), 0u) << "the book is named after the file";
-      EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
-      break;
+  case 0:
+  case 1:
+    EXPECT_EQ(Dump.Output, Reference);
+    break;
+  case 2:
+    EXPECT_EQ(Bytes.rfind("{\\rtf1", 0), 0u);
+    // The main window's RTF carries no style sheet.
+    EXPECT_EQ(Comparable(Dump.Output, false), Comparable(Reference, false));
+    break;
+  case 5:
+    EXPECT_EQ(Bytes.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(Comparable(Dump.Output), Comparable(Reference));
+    break;
+  case 3: {
+    EXPECT_NE(Bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte-order mark";
+    EXPECT_NE(Bytes.find("Gr\xFC\xDF"
+                         "e aus K\xF6ln"),
+              std::string::npos)
+        << "single-byte characters";
+    ExpectCrLfLines(TextOf(3, File));
+    EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
+    break;
+  }
+  case 4: {
+    ASSERT_GE(Bytes.size(), 2u);
+    EXPECT_EQ(Bytes.substr(0, 2), "\xFF\xFE") << "UTF-16 little endian with its byte-order mark";
+    EXPECT_EQ(Bytes.size() % 2, 0u);
+    const std::u16string Text = TextOf(4, File);
+    EXPECT_NE(Text.find(u"Grüße aus Köln"), std::u16string::npos);
+    ExpectCrLfLines(Text);
+    EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
+    break;
+  }
+  case 7:
+    ASSERT_GE(Bytes.size(), 78u);
+    EXPECT_EQ(Bytes.substr(60, 8), "TEXtREAd") << "a Palm DOC book";
+    EXPECT_EQ(Bytes.rfind(std::filesystem::path(File).stem().string(), 0), 0u)
+        << "the book is named after the file";
+    EXPECT_EQ(Words(DumpText(Dump.Output)), ExpectedWords);
+    break;
   }
   if (!Peers)
     return;
   switch (Format.Position) {
-    case 2: {
-      if (!FindTool("soffice").empty()) {
-        // LibreOffice keeps its profile in HOME, which must be writable.
-        const ToolResult Run = RunTool({"env", "HOME=" + Scratch.Path(), "soffice", "--headless", "--convert-to",
-                                        "txt:Text (encoded):UTF8", "--outdir", Scratch.Path(), File});
-        const std::string Text = Scratch.File(std::filesystem::path(File).stem().string() + ".txt");
-        ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
-        EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words LibreOffice reads";
-      }
-      if (!FindTool("pandoc").empty()) {
-        const ToolResult Run = RunTool({"pandoc", "-f", "rtf", "-t", "plain", File});
-        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
-        EXPECT_EQ(Words(Run.Output), ExpectedWords) << "the words pandoc reads";
-      }
-      break;
+  case 2: {
+    if (!FindTool("soffice").empty()) {
+      // LibreOffice keeps its profile in HOME, which must be writable.
+      const ToolResult Run =
+          RunTool({"env", "HOME=" + Scratch.Path(), "soffice", "--headless", "--convert-to",
+                   "txt:Text (encoded):UTF8", "--outdir", Scratch.Path(), File});
+      const std::string Text = Scratch.File(std::filesystem::path(File).stem().string() + ".txt");
+      ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
+      EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words LibreOffice reads";
     }
-    case 5:
-      if (!FindTool("xmllint").empty()) {
-        const ToolResult Run = RunTool({"xmllint", "--noout", File});
-        EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
-        EXPECT_EQ(Run.Errors, "");
-      }
-      break;
-    case 7: {
-      if (!FindTool("ebook-convert").empty()) {
-        const std::string Text = Scratch.File("calibre.txt");
-        const ToolResult Run = RunTool({"env", "HOME=" + Scratch.Path(), "ebook-convert", File, Text}, {}, 180);
-        ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
-        EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words calibre reads";
-      }
-      if (!FindTool("txt2pdbdoc").empty()) {
-        const std::string Text = Scratch.File("txt2pdbdoc.txt");
-        const ToolResult Run = RunTool({"txt2pdbdoc", "-d", File, Text});
-        ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
-        EXPECT_EQ(Words(Latin1ToUtf8(ReadFileBytes(Text))), ExpectedWords) << "the words txt2pdbdoc reads";
-      }
-      break;
+    if (!FindTool("pandoc").empty()) {
+      const ToolResult Run = RunTool({"pandoc", "-f", "rtf", "-t", "plain", File});
+      ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
+      EXPECT_EQ(Words(Run.Output), ExpectedWords) << "the words pandoc reads";
     }
+    break;
+  }
+  case 5:
+    if (!FindTool("xmllint").empty()) {
+      const ToolResult Run = RunTool({"xmllint", "--noout", File});
+      EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+      EXPECT_EQ(Run.Errors, "");
+    }
+    break;
+  case 7: {
+    if (!FindTool("ebook-convert").empty()) {
+      const std::string Text = Scratch.File("calibre.txt");
+      const ToolResult Run =
+          RunTool({"env", "HOME=" + Scratch.Path(), "ebook-convert", File, Text}, {}, 180);
+      ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
+      EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words calibre reads";
+    }
+    if (!FindTool("txt2pdbdoc").empty()) {
+      const std::string Text = Scratch.File("txt2pdbdoc.txt");
+      const ToolResult Run = RunTool({"txt2pdbdoc", "-d", File, Text});
+      ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
+      EXPECT_EQ(Words(Latin1ToUtf8(ReadFileBytes(Text))), ExpectedWords)
+          << "the words txt2pdbdoc reads";
+    }
+    break;
+  }
   }
 }
 
 void ExpectSavedAs(TWindow& W, const std::string& File) {
-  EXPECT_EQ(W->windowTitle().toStdString(), "MVX - " + std::filesystem::path(File).filename().string());
+  EXPECT_EQ(W->windowTitle().toStdString(),
+            "MVX - " + std::filesystem::path(File).filename().string());
   EXPECT_EQ(W->FSavedFileName, File);
   EXPECT_EQ(W->FCurrentFileName, std::filesystem::path(File).filename().string());
   EXPECT_FALSE(W.Editor().Modified());
@@ -175,7 +184,7 @@ void ExpectSavedAs(TWindow& W, const std::string& File) {
 
 TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
   const TFormat Formats[] = {
-      {"native", 0, "doc.mvd"},           {"compressed", 1, "doc.mvc"}, {"RTF", 2, "doc.rtf"},
+      {"native", 0, "Grüße an alle.mvd"}, {"compressed", 1, "doc.mvc"},  {"RTF", 2, "doc.rtf"},
       {"single-byte text", 3, "doc.txt"}, {"UTF-16 text", 4, "doc.txt"}, {"XML", 5, "doc.xml"},
       {"Palm DOC", 7, "book.pdb"},
   };
@@ -214,8 +223,9 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
 }
 
 TEST(SaveAs, TheTextFormsDrawAHorizontalLineAcrossTheLineWidth) {
-  const TFormat Formats[] = {
-      {"single-byte text", 3, "line.txt"}, {"UTF-16 text", 4, "line.txt"}, {"Palm DOC", 7, "line.pdb"}};
+  const TFormat Formats[] = {{"single-byte text", 3, "line.txt"},
+                             {"UTF-16 text", 4, "line.txt"},
+                             {"Palm DOC", 7, "line.pdb"}};
   for (const TFormat& Format : Formats) {
     SCOPED_TRACE(Format.Name);
     TWindowHome Home;

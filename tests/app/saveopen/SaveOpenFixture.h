@@ -37,8 +37,7 @@ namespace mvx::test {
 // Does what the user does in a modal window of class TFrm as soon as it shows, from inside its
 // modal loop. A window the steps leave open is cancelled, and one that never comes leaves
 // Shown() at 0: a fault fails the test instead of hanging it.
-template <class TFrm>
-class TWhenShown {
+template <class TFrm> class TWhenShown {
 public:
   explicit TWhenShown(std::function<void(TFrm&)> Steps = {}) : FSteps(std::move(Steps)) {
     FTimer.setInterval(10);
@@ -160,7 +159,8 @@ inline void FillSaveWindow(mvx::app::TSaveFrm& Frm, const TSaveChoice& Choice) {
 
 // Save As through the Save As button and the real Save window; true when the window came.
 inline bool SaveAsThroughTheWindow(TWindow& W, const TSaveChoice& Choice) {
-  TWhenShown<mvx::app::TSaveFrm> Steps([&](mvx::app::TSaveFrm& Frm) { FillSaveWindow(Frm, Choice); });
+  TWhenShown<mvx::app::TSaveFrm> Steps(
+      [&](mvx::app::TSaveFrm& Frm) { FillSaveWindow(Frm, Choice); });
   W->btnSaveAs->click();
   QApplication::processEvents();
   EXPECT_FALSE(Steps.LeftOpen()) << "the Save window stayed open for " << Choice.Name;
@@ -170,11 +170,14 @@ inline bool SaveAsThroughTheWindow(TWindow& W, const TSaveChoice& Choice) {
 // The fixture document: a heading in a style of its own, a paragraph with non-ASCII text and
 // character styles, a paragraph longer than a text line, a table and a closing paragraph.
 inline const char* FixtureRTF() {
-  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}\n"
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New "
+         "Roman;}}\n"
          "{\\stylesheet{\\s0\\f0\\fs20 Normal;}{\\s1\\f0\\fs32\\b heading 1;}}\n"
          "{\\pard\\s1\\f0\\fs32\\b Greetings\\par}\n"
-         "{\\pard\\s0\\f0\\fs20 Gr\\'fc\\'dfe aus K\\'f6ln, with a {\\b bold} word and an {\\i italic} one.\\par}\n"
-         "{\\pard\\s0\\f1\\fs24 This paragraph is long enough to wrap at eighty columns when it is written "
+         "{\\pard\\s0\\f0\\fs20 Gr\\'fc\\'dfe aus K\\'f6ln, with a {\\b bold} word and an {\\i "
+         "italic} one.\\par}\n"
+         "{\\pard\\s0\\f1\\fs24 This paragraph is long enough to wrap at eighty columns when it is "
+         "written "
          "as text, so that the text writer breaks it into several lines.\\par}\n"
          "\\trowd\\cellx2000\\cellx4000\n\\pard\\intbl Alpha\\cell Beta\\cell\\row\n"
          "\\trowd\\cellx2000\\cellx4000\n\\pard\\intbl Gamma\\cell Delta\\cell\\row\n"
@@ -183,11 +186,12 @@ inline const char* FixtureRTF() {
 
 // The fixture's words in their order (UTF-8).
 inline std::vector<std::string> FixtureWords() {
-  return {"Greetings", "Grüße", "aus",   "Köln",  "with",    "a",       "bold",    "word",  "and",   "an",
-          "italic",    "one",   "This",  "paragraph", "is",   "long",    "enough",  "to",    "wrap",  "at",
-          "eighty",    "columns", "when", "it",   "is",      "written", "as",      "text",  "so",    "that",
-          "the",       "text",  "writer", "breaks", "it",    "into",    "several", "lines", "Alpha", "Beta",
-          "Gamma",     "Delta", "The",   "end"};
+  return {"Greetings", "Grüße",   "aus",    "Köln", "with",    "a",         "bold",  "word",
+          "and",       "an",      "italic", "one",  "This",    "paragraph", "is",    "long",
+          "enough",    "to",      "wrap",   "at",   "eighty",  "columns",   "when",  "it",
+          "is",        "written", "as",     "text", "so",      "that",      "the",   "text",
+          "writer",    "breaks",  "it",     "into", "several", "lines",     "Alpha", "Beta",
+          "Gamma",     "Delta",   "The",    "end"};
 }
 
 // The words of a text: runs of letters and digits, any non-ASCII character counting as a letter

@@ -15,9 +15,12 @@ enum class TSave { Stores, Cancelled, Fails };
 
 const char* Describe(TSave Save) {
   switch (Save) {
-    case TSave::Stores: return "the save stores";
-    case TSave::Cancelled: return "its Save As is cancelled";
-    case TSave::Fails: return "the save fails";
+  case TSave::Stores:
+    return "the save stores";
+  case TSave::Cancelled:
+    return "its Save As is cancelled";
+  case TSave::Fails:
+    return "the save fails";
   }
   return "";
 }
@@ -30,7 +33,8 @@ TEST(SavePrompt, OnlyNoOrAStoredSaveLetsTheDocumentGo) {
   for (const bool Closing : {false, true})
     for (const int Answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
       for (const TSave Save : {TSave::Stores, TSave::Cancelled, TSave::Fails}) {
-        SCOPED_TRACE(std::string(Closing ? "close" : "New") + " × " + Describe(Answer) + " × " + Describe(Save));
+        SCOPED_TRACE(std::string(Closing ? "close" : "New") + " × " + Describe(Answer) + " × " +
+                     Describe(Save));
         TWindowHome Home;
         TRealWindow W;
         const std::string Folder = W->FDocumentFolder;
@@ -67,7 +71,8 @@ TEST(SavePrompt, OnlyNoOrAStoredSaveLetsTheDocumentGo) {
         QApplication::processEvents();
         const std::string Errors = testing::internal::GetCapturedStderr();
 
-        const bool Goes = Answer == QMessageBox::No || (Answer == QMessageBox::Yes && Save == TSave::Stores);
+        const bool Goes =
+            Answer == QMessageBox::No || (Answer == QMessageBox::Yes && Save == TSave::Stores);
         const bool Saving = Answer == QMessageBox::Yes;
         ASSERT_GE(W.Boxes.size(), 1u);
         EXPECT_EQ(W.Boxes[0].Text, "Save changes to " + Name + "?");

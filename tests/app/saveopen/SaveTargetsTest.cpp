@@ -20,7 +20,7 @@ struct TFormat {
 };
 
 const TFormat Formats[] = {
-    {"native", 0, "doc.mvd"},           {"compressed", 1, "doc.mvc"}, {"RTF", 2, "doc.rtf"},
+    {"native", 0, "doc.mvd"},           {"compressed", 1, "doc.mvc"},  {"RTF", 2, "doc.rtf"},
     {"single-byte text", 3, "doc.txt"}, {"UTF-16 text", 4, "doc.txt"}, {"XML", 5, "doc.xml"},
     {"Palm DOC", 7, "doc.pdb"},
 };
@@ -33,7 +33,9 @@ struct TObstacle {
   bool OwnFileSystem;  // Folder is a small file system of its own
   const char* Reason;  // what the user is told, in part
   // Returns the path that must keep its bytes (or, when it is a folder, stay one).
-  std::function<std::string(const std::string& Folder, const std::string& File, TSmallFileSystem* Disk)> Break;
+  std::function<std::string(const std::string& Folder, const std::string& File,
+                            TSmallFileSystem* Disk)>
+      Break;
 };
 
 std::string Lines(const std::string& Errors, const std::string& Start) {
@@ -92,8 +94,8 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
       if (Obstacle.OwnFileSystem) {
         Disk.emplace(Folder);
         if (!Disk->Mounted())
-          GTEST_SKIP() << "no small file system could be mounted on " << Folder << " (" << Disk->Error()
-                       << "): the read-only and full cases were not checked";
+          GTEST_SKIP() << "no small file system could be mounted on " << Folder << " ("
+                       << Disk->Error() << "): the read-only and full cases were not checked";
       } else {
         std::filesystem::create_directories(Folder);
       }
@@ -119,7 +121,8 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
         ASSERT_EQ(W.Boxes.size(), Boxes);
         EXPECT_EQ(W.Boxes.back().Title, "Error");
         EXPECT_NE(W.Boxes.back().Text.find(Target), std::string::npos) << W.Boxes.back().Text;
-        EXPECT_NE(W.Boxes.back().Text.find(Obstacle.Reason), std::string::npos) << W.Boxes.back().Text;
+        EXPECT_NE(W.Boxes.back().Text.find(Obstacle.Reason), std::string::npos)
+            << W.Boxes.back().Text;
         const std::string Said = Lines(testing::internal::GetCapturedStderr(), "mvx: ");
         EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
         EXPECT_EQ(Said.rfind("mvx: " + Target + ": ", 0), 0u) << Said;
@@ -137,7 +140,8 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
         EXPECT_EQ(W->windowTitle().toStdString(), Caption);
         EXPECT_EQ(W->FCurrentFileName, Name);
         EXPECT_EQ(W->FDocumentPassword, Password);
-        EXPECT_EQ(Entries(std::filesystem::path(Kept).parent_path()), Beside) << "nothing of the failed save is left";
+        EXPECT_EQ(Entries(std::filesystem::path(Kept).parent_path()), Beside)
+            << "nothing of the failed save is left";
       };
       {
         SCOPED_TRACE("Save");
@@ -154,12 +158,15 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
       if (std::filesystem::is_directory(Folder)) {
         SCOPED_TRACE("Save As");
         const bool Replace = KeptIsFolder;
-        const std::string Other = Replace ? Format.FileName : std::string("other") + std::filesystem::path(File).extension().string();
+        const std::string Other =
+            Replace ? Format.FileName
+                    : std::string("other") + std::filesystem::path(File).extension().string();
         W.Boxes.clear();
         W.BoxAnswer = QMessageBox::Ok;
         testing::internal::CaptureStderr();
         const bool Shown = SaveAsThroughTheWindow(
-            W, {Folder, Format.Position, Other, Format.Position == 1 ? std::optional<std::string>("neu") : std::nullopt});
+            W, {Folder, Format.Position, Other,
+                Format.Position == 1 ? std::optional<std::string>("neu") : std::nullopt});
         EXPECT_TRUE(Shown);
         ExpectRefused(Folder + "/" + Other, Replace ? 2 : 1);
         if (Replace) {
@@ -213,8 +220,10 @@ TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
         if (Format.Position == 3)
           Args.insert(Args.end(), {"--codepage", "1252"});
         const ToolResult Dump = MvxDoc(Args);
-        EXPECT_NE(Dump.Output.find(Word), std::string::npos) << "the file linked to has the content" << Dump.Errors;
-        EXPECT_EQ(Entries(Base.File("real")), std::vector<std::string>{Format.FileName}) << "no temporary file";
+        EXPECT_NE(Dump.Output.find(Word), std::string::npos)
+            << "the file linked to has the content" << Dump.Errors;
+        EXPECT_EQ(Entries(Base.File("real")), std::vector<std::string>{Format.FileName})
+            << "no temporary file";
       };
 
       // Save As onto the existing name, agreeing to replace it.
@@ -222,7 +231,8 @@ TEST(SaveTargets, ALinkStaysALinkAndTheFileKeepsItsModeAndOwner) {
       W.Type("Erste ");
       W.Boxes.clear();
       W.BoxAnswer = QMessageBox::Ok;
-      ASSERT_TRUE(SaveAsThroughTheWindow(W, {Link ? Base.Path() : Base.File("real"), Format.Position, Format.FileName}));
+      ASSERT_TRUE(SaveAsThroughTheWindow(
+          W, {Link ? Base.Path() : Base.File("real"), Format.Position, Format.FileName}));
       ASSERT_EQ(W.Boxes.size(), 1u);
       EXPECT_EQ(W.Boxes[0].Text, "That file exists! Do you want to replace it?");
       EXPECT_EQ(W->FSavedFileName, Target);
