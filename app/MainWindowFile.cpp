@@ -232,6 +232,9 @@ bool TForm1::NewDocument() {
   // The action pack empties the editor and its undo, and gives the document its new identity.
   FActions.New();
   ShowModifiedState(false);
+  // Headers and footers print on all pages.
+  HPrintTypeGroup->setCurrentIndex(0);
+  FPrintTypeGroup->setCurrentIndex(0);
   return true;
 }
 

@@ -382,6 +382,27 @@ bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream
   }
 }
 
+bool CheckXMLInsertion(const TCustomMVData& Data, const TMVStyle& Style, const TXMLTag& Root, int32_t Index,
+                       const TMVXMLLoadOptions& Options) {
+  try {
+    // A trial run on copies: whatever it raises leaves Data and Style alone.
+    TMVStyle ScratchStyle;
+    CopyStyleSheet(Style, ScratchStyle);
+    TMVStandaloneData Scratch(&ScratchStyle);
+    Scratch.SetOptions(Data.GetOptions());
+    Scratch.SetMVFOptions(Data.GetMVFOptions());
+    TMVXMLImageLists ScratchLists;
+    // A line stands for the items before the insertion point (a "check" first refers to it).
+    if (Index > 0) Scratch.AddTextNoTag("", 0, 0);
+    int32_t ScratchIndex = Scratch.GetItemCount(), ScratchCount = 0;
+    InsertDocument(Scratch, ScratchStyle, Root, Options, ScratchLists, ScratchIndex, ScratchCount);
+    return true;
+  } catch (const Exception& E) {
+    RecordFailureReason(E.Message());
+    return false;
+  }
+}
+
 bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, int32_t Index,
                          const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
                          int32_t& ItemCount) {
@@ -390,19 +411,7 @@ bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Ro
       RecordFailureReason("the insertion point is outside the document");
       return false;
     }
-    {
-      // A trial run on copies: whatever it raises leaves Data and Style alone.
-      TMVStyle ScratchStyle;
-      CopyStyleSheet(Style, ScratchStyle);
-      TMVStandaloneData Scratch(&ScratchStyle);
-      Scratch.SetOptions(Data.GetOptions());
-      Scratch.SetMVFOptions(Data.GetMVFOptions());
-      TMVXMLImageLists ScratchLists;
-      // A line stands for the items before the insertion point (a "check" first refers to it).
-      if (Index > 0) Scratch.AddTextNoTag("", 0, 0);
-      int32_t ScratchIndex = Scratch.GetItemCount(), ScratchCount = 0;
-      InsertDocument(Scratch, ScratchStyle, Root, Options, ScratchLists, ScratchIndex, ScratchCount);
-    }
+    if (!CheckXMLInsertion(Data, Style, Root, Index, Options)) return false;
     FirstItem = Index;
     ItemCount = 0;
     InsertDocument(Data, Style, Root, Options, ImageLists, Index, ItemCount);

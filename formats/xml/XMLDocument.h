@@ -94,6 +94,11 @@ bool LoadXMLFromRoot(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, 
 bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream, int32_t Index,
                            const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
                            int32_t& ItemCount, const std::string& BaseFilePath = std::string());
+// Whether Root would insert at Index of Data without a failure, tried on copies (Data and Style
+// stay as they are); false with the reason recorded. For callers that must know before they
+// change anything else.
+bool CheckXMLInsertion(const TCustomMVData& Data, const TMVStyle& Style, const TXMLTag& Root, int32_t Index,
+                       const TMVXMLLoadOptions& Options);
 // The same from a root element already parsed.
 bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, int32_t Index,
                          const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,

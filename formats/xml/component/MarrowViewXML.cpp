@@ -18,13 +18,18 @@
 
 namespace {
 
-// Copies From's attributes, text and children below To (whose name stays).
+bool IsBlank(const std::string& Text) {
+  return Text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Copies From's attributes, text and children below To (whose name stays). The line breaks
+// between child elements, which the parser keeps as text, are not copied.
 void CopyTagContent(const TXMLTag& From, TXMLTag& To) {
   for (int32_t I = 0; I < From.Attributes.Count(); ++I) {
     const TXMLAttr& A = *From.Attributes.Items(I);
     To.Attributes.Add(A.Name, A.Value);
   }
-  To.Text = From.Text;
+  To.Text = From.Children.Count() > 0 && IsBlank(From.Text) ? std::string() : From.Text;
   To.TextKind = From.TextKind;
   To.NameCodePage = From.NameCodePage;
   To.TextCodePage = From.TextCodePage;
@@ -47,20 +52,26 @@ void ClearTag(TXMLTag& Tag) {
 std::string FolderOf(const std::string& FileName) {
   std::error_code Error;
   std::filesystem::path Full = std::filesystem::absolute(FileName, Error);
-  if (Error) Full = FileName;
+  if (Error)
+    Full = FileName;
   std::string Folder = Full.lexically_normal().parent_path().string();
-  if (Folder.empty() || Folder.back() != '/') Folder += '/';
+  if (Folder.empty() || Folder.back() != '/')
+    Folder += '/';
   return Folder;
 }
 
 // Raises Exception with the reason the routines recorded, or Fallback.
-[[noreturn]] void RaiseFailure(const std::string& Fallback) { throw Exception(mvx::FailureReasonOr(Fallback)); }
+[[noreturn]] void RaiseFailure(const std::string& Fallback) {
+  throw Exception(mvx::FailureReasonOr(Fallback));
+}
 
 // Points the component's MarrowView at another viewer until the scope ends, also when it is
 // left by an exception.
 class TViewRedirection {
 public:
-  TViewRedirection(TCustomMarrowView*& View, TCustomMarrowView* To) : FView(View), FSaved(View) { View = To; }
+  TViewRedirection(TCustomMarrowView*& View, TCustomMarrowView* To) : FView(View), FSaved(View) {
+    View = To;
+  }
   ~TViewRedirection() { FView = FSaved; }
   TViewRedirection(const TViewRedirection&) = delete;
   TViewRedirection& operator=(const TViewRedirection&) = delete;
@@ -91,7 +102,9 @@ TMarrowViewXML::TMarrowViewXML()
 
 TMarrowViewXML::~TMarrowViewXML() = default;
 
-const TXMLTag& TMarrowViewXML::Meta() const { return *FMeta; }
+const TXMLTag& TMarrowViewXML::Meta() const {
+  return *FMeta;
+}
 
 // --- Reading ---------------------------------------------------------------------------------
 
@@ -102,7 +115,9 @@ void TMarrowViewXML::LoadFromFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::LoadFromStream(TStream& Stream) { ReadFromStream(Stream, BaseFilePath, rmReplace); }
+void TMarrowViewXML::LoadFromStream(TStream& Stream) {
+  ReadFromStream(Stream, BaseFilePath, rmReplace);
+}
 
 void TMarrowViewXML::InsertFromFile(const std::string& FileName) {
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
@@ -111,15 +126,19 @@ void TMarrowViewXML::InsertFromFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::InsertFromStream(TStream& Stream) { ReadFromStream(Stream, BaseFilePath, rmInsert); }
+void TMarrowViewXML::InsertFromStream(TStream& Stream) {
+  ReadFromStream(Stream, BaseFilePath, rmInsert);
+}
 
 void TMarrowViewXML::ReadFromStream(TStream& Stream, const std::string& Folder, TReadMode Mode) {
   mvx::ClearFailureReason();
   TXMLTree Tree(Encoding);
   Tree.BaseFilePath = Folder;
-  if (!Tree.LoadFromStream(Stream)) RaiseFailure("the XML text is incomplete or malformed");
+  if (!Tree.LoadFromStream(Stream))
+    RaiseFailure("the XML text is incomplete or malformed");
   const TXMLTag* Root = Tree.Children.FindTag(RootElement);
-  if (Root == nullptr) throw EMarrowViewXMLError("No root element");
+  if (Root == nullptr)
+    throw EMarrowViewXMLError("No root element");
   if (Mode == rmReplace)
     ReplaceDocument(*Root);
   else
@@ -127,9 +146,11 @@ void TMarrowViewXML::ReadFromStream(TStream& Stream, const std::string& Folder, 
 }
 
 void TMarrowViewXML::ReplaceDocument(const TXMLTag& Root) {
-  if (MarrowView == nullptr) return;
+  if (MarrowView == nullptr)
+    return;
   TMVStyle* Style = MarrowView->Style();
-  if (Style == nullptr) throw Exception("the viewer has no style sheet");
+  if (Style == nullptr)
+    throw Exception("the viewer has no style sheet");
   TMVXMLLoadOptions Options;
   Options.StyleLoadingMode = StyleLoadingMode;
   Options.LoadTagMode = LoadTagMode;
@@ -145,58 +166,79 @@ void TMarrowViewXML::ReplaceDocument(const TXMLTag& Root) {
 }
 
 void TMarrowViewXML::InsertAtCaret(const TXMLTag& Root) {
-  if (MarrowView == nullptr) return;
+  if (MarrowView == nullptr)
+    return;
   auto* Editor = dynamic_cast<TCustomMarrowViewEdit*>(MarrowView);
-  if (Editor == nullptr) throw EMarrowViewXMLError("Insertion is allowed only in MarrowViewEdit");
+  if (Editor == nullptr)
+    throw EMarrowViewXMLError("Insertion is allowed only in MarrowViewEdit");
   // While a table cell is edited the content goes into that cell.
   TCustomMarrowViewEdit& Target = Editor->GetInnermostEditor();
   TViewRedirection Redirection(MarrowView, &Target);
   TMVStyle* Style = Target.Style();
-  if (Style == nullptr) throw Exception("the editor has no style sheet");
-  if (!Target.BeginInsertion()) return;
-  TInsertionBracket Bracket(Target);
+  if (Style == nullptr)
+    throw Exception("the editor has no style sheet");
   TMVEditMVData& Data = Target.EditData();
-  int32_t FirstDraw = 0, LastDraw = -1;
-  Data.TakeDrawRange(FirstDraw, LastDraw);
-  const int32_t OldCount = Data.GetItemCount();
-  // Before the caret's item, or after it when the caret stands at its end.
-  int32_t Index = Data.GetCaretItemNo();
-  if (Index < 0)
-    Index = Data.GetItemCount();
-  else if (Data.GetCaretOffset() >= Data.GetItemEndOffset(Index))
-    ++Index;
   TMVXMLLoadOptions Options;
   Options.StyleLoadingMode = InsStyleLoadingMode;
   Options.LoadTagMode = false;
   Options.LoadBackground = InsLoadBackground;
-  Options.View = nullptr;  // the insertion takes no settings of the document
+  Options.View = nullptr;  // the insertion takes no settings of the document itself
   SetLoadEvents(Options);
-  int32_t First = Index, Count = 0;
-  if (!mvx::InsertXMLFromRootAt(Data, *Style, Root, Index, Options, *FImageLists, First, Count))
+  // A file that is refused is refused before the editor's bracket deletes the selection.
+  if (!mvx::CheckXMLInsertion(Data, *Style, Root, InsertionIndex(Data), Options))
+    RaiseFailure("the file could not be read");
+  const TXMLTag* Document = Root.Children.FindTag("document");
+  if (InsLoadBackground && Document != nullptr) {
+    TMarrowView Trial;  // whatever the settings raise leaves the editor alone
+    mvx::MVXMLLoadViewSettings(*Document, Trial);
+  }
+  if (!Target.BeginInsertion())
+    return;
+  TInsertionBracket Bracket(Target);
+  int32_t FirstDraw = 0, LastDraw = -1;
+  Data.TakeDrawRange(FirstDraw, LastDraw);
+  const int32_t OldCount = Data.GetItemCount();
+  int32_t First = InsertionIndex(Data), Count = 0;
+  if (!mvx::InsertXMLFromRootAt(Data, *Style, Root, First, Options, *FImageLists, First, Count))
     RaiseFailure("the file could not be read");
   TakeMeta(Root);
-  const TXMLTag* Document = Root.Children.FindTag("document");
-  if (InsLoadBackground && Document != nullptr) mvx::MVXMLLoadViewSettings(*Document, *Editor);
-  if (const TXMLTag* Print = Root.Children.FindTag("print"); InsLoadPrint && Print != nullptr && MVPrint != nullptr)
+  if (InsLoadBackground && Document != nullptr)
+    mvx::MVXMLLoadViewSettings(*Document, *Editor);
+  if (const TXMLTag* Print = Root.Children.FindTag("print");
+      InsLoadPrint && Print != nullptr && MVPrint != nullptr)
     mvx::MVXMLLoadPrint(*Print, *MVPrint);
-  if (Count == 0) return;
+  if (Count == 0)
+    return;
   // One undo step takes the whole insertion back; the block then joins its neighbours.
   bool FullReformat = false;
   TMVUndoInsertItemsInfo* Record = Data.AddUndoInsertItems(First, Count);
   Data.FinishInsertItemsUndo(First, Count, FullReformat, Record);
   int32_t Last = First + Count - 1;
-  int32_t StartOffset = Data.GetItem(First)->StyleNo >= 0 ? 1 : 0, EndOffset = Data.GetItemEndOffset(Last);
+  int32_t StartOffset = Data.GetItem(First)->StyleNo >= 0 ? 1 : 0,
+          EndOffset = Data.GetItemEndOffset(Last);
   bool MergeReformat = false;
   Data.MergeItemsAroundRange(First, Last, StartOffset, EndOffset, MergeReformat);
-  if (Data.GetFormatCanvas() == nullptr) return;
-  Data.ReformatAfterEdit(FullReformat || MergeReformat, FirstDraw, Data.GetItemCount() - OldCount, LastDraw);
-  if (!FullReformat && !MergeReformat) Data.UpdateNumberingOfRange(First, Last);
+  if (Data.GetFormatCanvas() == nullptr)
+    return;
+  Data.ReformatAfterEdit(FullReformat || MergeReformat, FirstDraw, Data.GetItemCount() - OldCount,
+                         LastDraw);
+  if (!FullReformat && !MergeReformat)
+    Data.UpdateNumberingOfRange(First, Last);
   Data.PlaceCaretAfterEdit(Last, EndOffset);
+}
+
+// Before the caret's item, or after it when the caret stands at its end.
+int32_t TMarrowViewXML::InsertionIndex(TMVEditMVData& Data) {
+  const int32_t ItemNo = Data.GetCaretItemNo();
+  if (ItemNo < 0)
+    return Data.GetItemCount();
+  return Data.GetCaretOffset() >= Data.GetItemEndOffset(ItemNo) ? ItemNo + 1 : ItemNo;
 }
 
 void TMarrowViewXML::TakeMeta(const TXMLTag& Root) {
   ClearTag(*FMeta);
-  if (const TXMLTag* Meta = Root.Children.FindTag("meta")) CopyTagContent(*Meta, *FMeta);
+  if (const TXMLTag* Meta = Root.Children.FindTag("meta"))
+    CopyTagContent(*Meta, *FMeta);
 }
 
 void TMarrowViewXML::SetLoadEvents(TMVXMLLoadOptions& Options) {
@@ -222,19 +264,23 @@ void TMarrowViewXML::SaveToFile(const std::string& FileName) {
   BaseFilePath = Folder;
 }
 
-void TMarrowViewXML::SaveToStream(TStream& Stream) { WriteToStream(Stream, BaseFilePath); }
+void TMarrowViewXML::SaveToStream(TStream& Stream) {
+  WriteToStream(Stream, BaseFilePath);
+}
 
 void TMarrowViewXML::WriteToStream(TStream& Stream, const std::string& Folder) {
   TXMLTree Tree(Encoding);
   Tree.BaseFilePath = Folder;
   TXMLTag& Root = *Tree.Children.Add(RootElement, &Tree, &Tree);
-  if (MarrowView != nullptr) FillRoot(Root);
+  if (MarrowView != nullptr)
+    FillRoot(Root);
   Tree.SaveToStream(Stream, WantTabs);
 }
 
 void TMarrowViewXML::FillRoot(TXMLTag& Root) {
   TMVStyle* Style = MarrowView->Style();
-  if (Style == nullptr) throw Exception("the viewer has no style sheet");
+  if (Style == nullptr)
+    throw Exception("the viewer has no style sheet");
   if (!FMeta->Text.empty() || FMeta->Children.Count() > 0) {
     TXMLTag& Meta = *Root.Children.Add("meta", &Root, Root.Tree);
     CopyTagContent(*FMeta, Meta);
@@ -262,7 +308,8 @@ void TMarrowViewXML::FillRoot(TXMLTag& Root) {
       return S;
     };
   if (OnUnknownItem)
-    Options.OnUnknownItem = [this](TCustomMVData& Data, int32_t ItemNo, TCustomMVItemInfo& Item, TXMLTag& Node) {
+    Options.OnUnknownItem = [this](TCustomMVData& Data, int32_t ItemNo, TCustomMVItemInfo& Item,
+                                   TXMLTag& Node) {
       OnUnknownItem(*this, Data, ItemNo, Item, Node);
     };
   TCustomMVData& Data = MarrowView->MVData();

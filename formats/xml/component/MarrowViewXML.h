@@ -18,6 +18,7 @@
 
 #include "engine/model/ItemInfo.h"
 #include "formats/xml/XMLStyles.h"
+#include "formats/xml/XMLTree.h"
 #include "formats/xml/XMLValues.h"
 #include "platform/Color.h"
 #include "platform/Exception.h"
@@ -26,10 +27,9 @@ class IMVControl;
 class TCustomMarrowView;
 class TCustomMVData;
 class TCustomMVItemInfo;
+class TMVEditMVData;
 class TMVPrint;
 class TStream;
-class TXMLTag;
-class TXMLTree;
 struct TMVXMLLoadOptions;
 
 // "No root element", "Insertion is allowed only in MarrowViewEdit".
@@ -38,17 +38,18 @@ MVX_DECLARE_EXCEPTION(EMarrowViewXMLError, Exception);
 class TMarrowViewXML;
 
 // Makes the control of a control item from its saved text S (Control left empty: no item).
-using TMVXMLComponentLoadControlEvent =
-    std::function<void(TMarrowViewXML& Sender, const std::string& S, std::unique_ptr<IMVControl>& Control)>;
+using TMVXMLComponentLoadControlEvent = std::function<void(
+    TMarrowViewXML& Sender, const std::string& S, std::unique_ptr<IMVControl>& Control)>;
 // Gives the saved text S of Control.
 using TMVXMLComponentSaveControlEvent =
     std::function<void(TMarrowViewXML& Sender, IMVControl& Control, std::string& S)>;
 // Fills Node (its name empty until set) for an item of a kind the writer does not know.
-using TMVXMLComponentUnknownItemEvent = std::function<void(TMarrowViewXML& Sender, TCustomMVData& MVData,
-                                                           int32_t ItemNo, TCustomMVItemInfo& Item, TXMLTag& Node)>;
+using TMVXMLComponentUnknownItemEvent =
+    std::function<void(TMarrowViewXML& Sender, TCustomMVData& MVData, int32_t ItemNo,
+                       TCustomMVItemInfo& Item, TXMLTag& Node)>;
 // Reads an element the reader does not know; may insert an item at ItemNo of MVData.
-using TMVXMLComponentUnknownTagEvent =
-    std::function<void(TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData& MVData, int32_t ItemNo)>;
+using TMVXMLComponentUnknownTagEvent = std::function<void(
+    TMarrowViewXML& Sender, const TXMLTag& Node, TCustomMVData& MVData, int32_t ItemNo)>;
 
 class TMarrowViewXML {
 public:
@@ -133,12 +134,13 @@ private:
   void ReadFromStream(TStream& Stream, const std::string& Folder, TReadMode Mode);
   void ReplaceDocument(const TXMLTag& Root);
   void InsertAtCaret(const TXMLTag& Root);
+  static int32_t InsertionIndex(TMVEditMVData& Data);
   void TakeMeta(const TXMLTag& Root);
   void SetLoadEvents(TMVXMLLoadOptions& Options);
   void WriteToStream(TStream& Stream, const std::string& Folder);
   void FillRoot(TXMLTag& Root);
 
-  std::unique_ptr<TXMLTree> FMetaTree;  // owns the meta element
-  TXMLTag* FMeta = nullptr;             // FMetaTree's only child, named "meta"
+  std::unique_ptr<TXMLTree> FMetaTree;            // owns the meta element
+  TXMLTag* FMeta = nullptr;                       // FMetaTree's only child, named "meta"
   std::unique_ptr<TMVXMLImageLists> FImageLists;  // the lists that loaded bullets refer to
 };

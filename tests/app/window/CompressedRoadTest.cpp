@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QToolButton>
 
 #include <filesystem>
 #include <functional>
@@ -275,6 +276,41 @@ TEST(CompressedRoad, TheSaveWindowsPasswordBoxDecidesTheProtection) {
     ASSERT_TRUE(Open(Again, File));
     EXPECT_EQ(Again.Text(), "words");
   }
+}
+
+TEST(CompressedRoad, TheCommandLineAndTheOpenWindowOpenCompressedFiles) {
+  TWindowHome Home;
+  const std::string File = Home.Home.File("Inbox/locked.mvc");
+  fs::create_directories(Home.Home.File("Inbox"));
+  WriteProtected(File, "from afar", "key");
+  {
+    TWindow W({File}, false);
+    TPrompt Prompt(W);
+    Prompt.Answer = "key";
+    W.ShowWindow();
+    EXPECT_EQ(Prompt.Asked, 1);
+    EXPECT_EQ(W.Text(), "from afar");
+    EXPECT_EQ(W->windowTitle().toStdString(), "MVX - locked.mvc");
+    EXPECT_EQ(W->FDocumentPassword, "key");
+  }
+  TWindow W;
+  TPrompt Prompt(W);
+  Prompt.Answer = "key";
+  std::string Folder, Personal;
+  W->RunFileWindow = [&, Answer = W->RunFileWindow](QFileDialog& Window) {
+    auto& Open = dynamic_cast<mvx::app::TOpenFrm&>(Window);
+    Folder = Open.ListFolder();
+    Personal = Open.PersonalFolder;
+    return Answer(Window);
+  };
+  W.AnswerFileName = File;
+  W->btnOpen->click();
+  EXPECT_EQ(W.Text(), "from afar");
+  EXPECT_EQ(Personal, W->FDocumentFolder);
+  EXPECT_EQ(Folder + "/", W->FDocumentFolder) << "the first open starts in the document folder";
+  EXPECT_EQ(W->FLastOpenFolder, Home.Home.File("Inbox/"));
+  W->btnOpen->click();
+  EXPECT_EQ(Folder, Home.Home.File("Inbox")) << "then in the last one's";
 }
 
 }  // namespace

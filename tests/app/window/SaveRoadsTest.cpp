@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -112,6 +113,10 @@ const TReadBack XMLBack = [](TWindow& W, const std::string& File) {
   const std::string Bytes = ReadFileBytes(File);
   EXPECT_EQ(Bytes.substr(0, 5), "<?xml");
   EXPECT_NE(Bytes.find("<mvdxml"), std::string::npos) << "the root element";
+  if (!FindTool("xmllint").empty()) {
+    const ToolResult Lint = RunTool({"xmllint", "--noout", File});
+    EXPECT_EQ(Lint.ExitCode, 0) << Lint.Errors;
+  }
   W.Editor().Clear();
   W->MarrowViewXML1->LoadFromFile(File);
   EXPECT_EQ(W.Text(), Words + Last);
@@ -444,22 +449,36 @@ TEST(SaveRoads, AFailedSaveAsKeepsTheOldIdentity) {
   W.BoxAnswer = QMessageBox::No;
 }
 
-TEST(SaveRoads, ASavedLinkStaysALinkAndTheFileKeepsItsMode) {
-  TWindowHome Home;
-  TWindow W;
-  const std::string Real = Home.Home.File("real.rtf");
-  const std::string Link = Home.Home.File("link.rtf");
-  WriteFileBytes(Real, "old");
-  ::chmod(Real.c_str(), 0640);
-  fs::create_symlink(Real, Link);
-  W->FSavedFileName = Link;
-  W.Type("text");
-  ASSERT_TRUE(W->SaveDocument());
-  EXPECT_TRUE(fs::is_symlink(Link));
-  EXPECT_EQ(ReadFileBytes(Real).substr(0, 5), "{\\rtf");
-  struct stat Info {};
-  ASSERT_EQ(::stat(Real.c_str(), &Info), 0);
-  EXPECT_EQ(Info.st_mode & 07777, 0640u);
+TEST(SaveRoads, EveryWriterKeepsALinkItsTargetsModeAndOwner) {
+  for (const char* Extension : {".mvd", ".mvc", ".rtf", ".txt", ".xml", ".pdb"}) {
+    SCOPED_TRACE(Extension);
+    TWindowHome Home;
+    TWindow W;
+    const std::string Real = Home.Home.File(std::string("real") + Extension);
+    const std::string Link = Home.Home.File(std::string("link") + Extension);
+    WriteFileBytes(Real, "old");
+    ::chmod(Real.c_str(), 0640);
+    // Another owner where the tests may give one (as root).
+    const bool OtherOwner = ::geteuid() == 0 && ::chown(Real.c_str(), 4321, 4321) == 0;
+    fs::create_symlink(Real, Link);
+    W->FSavedFileName = Link;
+    W.Type("text");
+    ASSERT_TRUE(W->SaveDocument());
+    EXPECT_TRUE(fs::is_symlink(Link));
+    EXPECT_NE(ReadFileBytes(Real), "old");
+    struct stat Info {};
+    ASSERT_EQ(::stat(Real.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    if (OtherOwner) {
+      EXPECT_EQ(Info.st_uid, 4321u);
+      EXPECT_EQ(Info.st_gid, 4321u);
+    }
+    // Nothing is left beside the file.
+    size_t Files = 0;
+    for (const auto& Entry : fs::directory_iterator(Home.Home.Path()))
+      Files += Entry.is_regular_file() || Entry.is_symlink();
+    EXPECT_EQ(Files, 2u);
+  }
 }
 
 }  // namespace
