@@ -39,6 +39,7 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
       {19, 19, 19, 25, 1077, 1077, 1077, 1417, true},
       {12, 15, 18, 30, 680, 850, 1020, 1701, false},
   };
+  bool NoOffice = false;
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(std::to_string(Case.Left) + "," + std::to_string(Case.Top) + "," +
                  std::to_string(Case.Right) + "," + std::to_string(Case.Bottom) + " mm");
@@ -78,8 +79,10 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
       ++Sets;
     EXPECT_EQ(Sets, 1u) << "one set of margins";
 
-    if (FindTool("soffice").empty())
+    if (FindTool("soffice").empty()) {
+      NoOffice = true;
       continue;
+    }
     TempDir Scratch;
     // LibreOffice keeps its profile in HOME, which must be writable.
     const ToolResult Run = RunTool({"env", "HOME=" + Scratch.Path(), "soffice", "--headless",
@@ -110,6 +113,8 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-left"), Case.Left, 0.05);
     EXPECT_NEAR(Millimetres(Properties, "fo:margin-bottom"), Case.Bottom, 0.05);
   }
+  if (NoOffice)
+    GTEST_SKIP() << "'soffice' is not installed: what LibreOffice reads was not checked";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <set>
+
 #include "tests/app/saveopen/SaveOpenFixture.h"
 
 namespace mvx::test {
@@ -70,12 +72,21 @@ std::u16string TextOf(int Position, const std::string& File) {
   return QString::fromStdString(DumpText(MvxDoc({"dump", File}).Output)).toStdU16String();
 }
 
+// Whether a program is installed; the ones that are not are gathered in Missing, so that the
+// test says which checks it left out.
+bool Have(const char* Tool, std::set<std::string>* Missing) {
+  if (!FindTool(Tool).empty())
+    return true;
+  Missing->insert(Tool);
+  return false;
+}
+
 // What the file holds, by type position: the document as our reader reads it back (Reference:
-// the dump of a native save), the bytes of the text forms, and, with Peers, what other programs
-// read.
+// the dump of a native save), the bytes of the text forms, and, unless Peers is null, what other
+// programs read (those not installed go into *Peers).
 void ExpectFile(const TFormat& Format, const std::string& File,
                 const std::vector<std::string>& ExpectedWords, const std::string& Reference,
-                bool Peers, const TempDir& Scratch) {
+                std::set<std::string>* Peers, const TempDir& Scratch) {
   SCOPED_TRACE(File);
   ASSERT_TRUE(std::filesystem::is_regular_file(File));
   const std::string Bytes = ReadFileBytes(File);
@@ -130,7 +141,7 @@ void ExpectFile(const TFormat& Format, const std::string& File,
     return;
   switch (Format.Position) {
   case 2: {
-    if (!FindTool("soffice").empty()) {
+    if (Have("soffice", Peers)) {
       // LibreOffice keeps its profile in HOME, which must be writable.
       const ToolResult Run =
           RunTool({"env", "HOME=" + Scratch.Path(), "soffice", "--headless", "--convert-to",
@@ -139,7 +150,7 @@ void ExpectFile(const TFormat& Format, const std::string& File,
       ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
       EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words LibreOffice reads";
     }
-    if (!FindTool("pandoc").empty()) {
+    if (Have("pandoc", Peers)) {
       const ToolResult Run = RunTool({"pandoc", "-f", "rtf", "-t", "plain", File});
       ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
       EXPECT_EQ(Words(Run.Output), ExpectedWords) << "the words pandoc reads";
@@ -147,21 +158,21 @@ void ExpectFile(const TFormat& Format, const std::string& File,
     break;
   }
   case 5:
-    if (!FindTool("xmllint").empty()) {
+    if (Have("xmllint", Peers)) {
       const ToolResult Run = RunTool({"xmllint", "--noout", File});
       EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
       EXPECT_EQ(Run.Errors, "");
     }
     break;
   case 7: {
-    if (!FindTool("ebook-convert").empty()) {
+    if (Have("ebook-convert", Peers)) {
       const std::string Text = Scratch.File("calibre.txt");
       const ToolResult Run =
           RunTool({"env", "HOME=" + Scratch.Path(), "ebook-convert", File, Text}, {}, 180);
       ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
       EXPECT_EQ(Words(ReadFileBytes(Text)), ExpectedWords) << "the words calibre reads";
     }
-    if (!FindTool("txt2pdbdoc").empty()) {
+    if (Have("txt2pdbdoc", Peers)) {
       const std::string Text = Scratch.File("txt2pdbdoc.txt");
       const ToolResult Run = RunTool({"txt2pdbdoc", "-d", File, Text});
       ASSERT_TRUE(std::filesystem::exists(Text)) << Run.Output << Run.Errors;
@@ -191,6 +202,7 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
   TWindowHome Home;
   const std::string Fixture = Home.Home.File("fixture.rtf");
   WriteFileBytes(Fixture, FixtureRTF());
+  std::set<std::string> Missing;
   for (const TFormat& Format : Formats) {
     SCOPED_TRACE(Format.Name);
     TempDir Scratch;
@@ -202,7 +214,7 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
     ASSERT_TRUE(SaveAsThroughTheWindow(W, {"", Format.Position, Format.FileName}));
     EXPECT_TRUE(W.Boxes.empty()) << W.Boxes.front().Text;
     ExpectSavedAs(W, File);
-    ExpectFile(Format, File, FixtureWords(), Reference, true, Scratch);
+    ExpectFile(Format, File, FixtureWords(), Reference, &Missing, Scratch);
 
     // Changed and saved with the Save button: no window, the same format.
     W.PlaceCaret(0, 1);
@@ -218,7 +230,13 @@ TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {
     EXPECT_EQ(NoWindow.Shown(), 0) << "Save asks for nothing";
     EXPECT_TRUE(W.Boxes.empty()) << W.Boxes.front().Text;
     ExpectSavedAs(W, File);
-    ExpectFile(Format, File, Changed, ChangedReference, false, Scratch);
+    ExpectFile(Format, File, Changed, ChangedReference, nullptr, Scratch);
+  }
+  if (!Missing.empty()) {
+    std::string Names;
+    for (const std::string& Name : Missing)
+      Names += " " + Name;
+    GTEST_SKIP() << "not installed, their checks left out:" << Names;
   }
 }
 
