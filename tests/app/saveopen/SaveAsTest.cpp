@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <set>
@@ -191,6 +192,7 @@ void ExpectSavedAs(TWindow& W, const std::string& File) {
   EXPECT_EQ(W->FCurrentFileName, std::filesystem::path(File).filename().string());
   EXPECT_FALSE(W.Editor().Modified());
   EXPECT_EQ(W->PanelModified->text().toStdString(), "");
+  EXPECT_FALSE(W->bsSkinGauge1->isVisible()) << "the gauge is hidden after the save";
 }
 
 TEST(SaveAs, EveryTypePositionWritesItsFormatAndALaterSaveWritesItAgain) {

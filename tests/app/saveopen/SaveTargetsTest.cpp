@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -140,6 +141,7 @@ TEST(SaveTargets, AFileThatCannotBeWrittenIsReportedAndTheDocumentKept) {
         EXPECT_EQ(W->windowTitle().toStdString(), Caption);
         EXPECT_EQ(W->FCurrentFileName, Name);
         EXPECT_EQ(W->FDocumentPassword, Password);
+        EXPECT_FALSE(W->bsSkinGauge1->isVisible()) << "the gauge is hidden after a failed save";
         EXPECT_EQ(Entries(std::filesystem::path(Kept).parent_path()), Beside)
             << "nothing of the failed save is left";
       };
