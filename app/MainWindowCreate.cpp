@@ -251,7 +251,8 @@ QWidget* TForm1::CreateToolBars() {
        {btnNew, btnOpen, btnSave, btnSaveAs, btnPDF, btnPrint, btnQuickPrint, btnPdfPreview})
     FileBar->addWidget(Button);
   // New, Save and Save As run by their Tag.
-  for (auto [Button, Tag] : {std::pair{btnNew, 1}, std::pair{btnSave, 2}, std::pair{btnSaveAs, 3}}) {
+  for (auto [Button, Tag] :
+       {std::pair{btnNew, 1}, std::pair{btnSave, 2}, std::pair{btnSaveAs, 3}}) {
     Button->setProperty("Tag", Tag);
     connect(Button, &QToolButton::clicked, this, [this, Tag = Tag] { btnFileClick(Tag); });
   }

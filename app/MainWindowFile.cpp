@@ -82,10 +82,18 @@ std::string EscapeHTML(std::u16string_view Text) {
       ++I;
     }
     switch (C) {
-    case '&': Out += "&amp;"; break;
-    case '<': Out += "&lt;"; break;
-    case '>': Out += "&gt;"; break;
-    case '"': Out += "&quot;"; break;
+    case '&':
+      Out += "&amp;";
+      break;
+    case '<':
+      Out += "&lt;";
+      break;
+    case '>':
+      Out += "&gt;";
+      break;
+    case '"':
+      Out += "&quot;";
+      break;
     default:
       if (C < 0x80)
         Out += char(C);
@@ -135,8 +143,8 @@ void TForm1::CreateFileComponents() {
   MarrowViewXML1->MVPrint = &Print();
   AskPassword = [this](std::string& Password) {
     bool Confirmed = false;
-    const QString Typed = QInputDialog::getText(this, "Enter Password", "Password:",
-                                                QLineEdit::Password, QString(), &Confirmed);
+    const QString Typed = QInputDialog::getText(
+        this, "Enter Password", "Password:", QLineEdit::Password, QString(), &Confirmed);
     if (!Confirmed)
       return false;
     Password = Typed.toStdString();

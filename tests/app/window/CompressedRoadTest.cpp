@@ -108,8 +108,8 @@ TEST(CompressedRoad, ARefusedOpenKeepsDocumentIdentityAndPasswordWithOneMessage)
   const TCase Cases[] = {
       {"a wrong password", [](const std::string& F) { WriteProtected(F, "inside", "right"); },
        "wrong", 1, InvalidMessage},
-      {"a cancelled prompt", [](const std::string& F) { WriteProtected(F, "inside", "right"); },
-       "", 1, CancelledMessage},
+      {"a cancelled prompt", [](const std::string& F) { WriteProtected(F, "inside", "right"); }, "",
+       1, CancelledMessage},
       {"a damaged container",
        [](const std::string& F) {
          std::string Bytes(200, '\x55');

@@ -66,7 +66,9 @@ TEST(FormFieldsHTML, EachKindIsWrittenAsItsFormElement) {
        "<INPUT type=\"text\" name=\"textfield1\" value=\"say &quot;hi&quot; &lt;b&gt; &amp; "
        "more\">"},
       {"a memo of a 75-character line",
-       [] { return Memo({std::u16string(75, u'x'), u"short & <sweet>"}); },
+       [] {
+         return Memo({std::u16string(75, u'x'), u"short & <sweet>"});
+       },
        "<textarea name=\"textbox1\" cols=\"75\" rows=\"1\" wrap=\"VIRTUAL\">"},
       {"an empty memo", [] { return Memo({}); },
        "<textarea name=\"textbox1\" cols=\"60\" rows=\"1\" wrap=\"VIRTUAL\"></textarea>"},
@@ -74,7 +76,10 @@ TEST(FormFieldsHTML, EachKindIsWrittenAsItsFormElement) {
        "<input type=\"checkbox\" name=\"checkbox1\" value=\"checkbox\" checked>"},
       {"a clear check box", [] { return Check(false); },
        "<input type=\"checkbox\" name=\"checkbox1\" value=\"checkbox\">"},
-      {"a combo box", [] { return Combo({u"one", u"a < b & \"c\""}, u"one"); },
+      {"a combo box",
+       [] {
+         return Combo({u"one", u"a < b & \"c\""}, u"one");
+       },
        "<select name=\"select1\">\r\n<option>one</option>\r\n<option>a &lt; b &amp; "
        "&quot;c&quot;</option>\r\n</select>"},
   };
@@ -124,6 +129,7 @@ TEST(FormFieldsHTML, APageOfEveryKindWithMarkupInItsTextsIsAcceptedByTidy) {
   // What the browser sees as the texts is what the fields hold.
   EXPECT_EQ(Page.find("\"hi\""), std::string::npos) << "no bare quote inside a value";
   EXPECT_EQ(Page.find("<b>"), std::string::npos) << "no markup from a field's text";
+  EXPECT_EQ(Page.find("& "), std::string::npos) << "no bare ampersand";
 }
 
 TEST(FormFieldsHTML, TextAndRTFShowEachFieldsStateInParentheses) {
@@ -136,9 +142,12 @@ TEST(FormFieldsHTML, TextAndRTFShowEachFieldsStateInParentheses) {
   const TCase Cases[] = {
       {"a ticked check box", [] { return Check(true); }, "x (True)", "x (True)"},
       {"a clear check box", [] { return Check(false); }, "x (False)", "x (False)"},
-      {"an edit field", [] { return Edit(u"a {b} \\c"); }, "x (a {b} \\c)",
-       "x (a \\{b\\} \\\\c)"},
-      {"a combo box", [] { return Combo({u"one", u"two"}, u"two"); }, "x (two)", "x (two)"},
+      {"an edit field", [] { return Edit(u"a {b} \\c"); }, "x (a {b} \\c)", "x (a \\{b\\} \\\\c)"},
+      {"a combo box",
+       [] {
+         return Combo({u"one", u"two"}, u"two");
+       },
+       "x (two)", "x (two)"},
       {"a button", [] { return std::make_unique<TButton>(); }, "x (TButton)", "x (TButton)"},
   };
   for (const TCase& Case : Cases) {
@@ -182,13 +191,15 @@ TEST(FormFieldsHTML, RTFMarginsAreTheMillimetresInTwips) {
     ASSERT_TRUE(W.Editor().SaveRTF(File, false));
     const std::string Bytes = ReadFileBytes(File);
     std::smatch Found;
-    ASSERT_TRUE(std::regex_search(Bytes, Found, std::regex(R"(\\paperw(\d+)(\\margl\d+\\margt\d+\\margr\d+\\margb\d+))")))
+    ASSERT_TRUE(std::regex_search(
+        Bytes, Found, std::regex(R"(\\paperw(\d+)(\\margl\d+\\margt\d+\\margr\d+\\margb\d+))")))
         << Bytes.substr(0, 400);
     EXPECT_EQ(Found[2].str(), Case.Code);
     const int Left = std::stoi(Found[2].str().substr(6));
     const int Right = std::stoi(Found[2].str().substr(Found[2].str().find("margr") + 5));
     if (Case.TextWidth > 0)
-      EXPECT_EQ(std::stoi(Found[1].str()), Left + Right + Case.TextWidth * 15) << "15 twips a pixel";
+      EXPECT_EQ(std::stoi(Found[1].str()), Left + Right + Case.TextWidth * 15)
+          << "15 twips a pixel";
     else
       EXPECT_EQ(std::stoi(Found[1].str()), 794 * 15) << "the printer's paper, 96 pixels an inch";
   }
@@ -214,15 +225,17 @@ TEST(FormFieldsHTML, LibreOfficeReadsTheRTFMargins) {
     GTEST_SKIP() << "soffice made no flat text: " << Office.Output << Office.Errors;
   const std::string Flat = ReadFileBytes(Home.Home.File("page.fodt"));
   std::smatch Page;
-  ASSERT_TRUE(std::regex_search(Flat, Page, std::regex("<style:page-layout-properties[^>]*fo:page-width[^>]*>")));
+  ASSERT_TRUE(std::regex_search(
+      Flat, Page, std::regex("<style:page-layout-properties[^>]*fo:page-width[^>]*>")));
   const std::string Properties = Page.str();
   const std::pair<const char*, double> Margins[] = {
       {"left", 19}, {"top", 19}, {"right", 19}, {"bottom", 25}};
   for (const auto& [Side, Millimetres] : Margins) {
     SCOPED_TRACE(Side);
     std::smatch Value;
-    ASSERT_TRUE(std::regex_search(Properties, Value,
-                                  std::regex(std::string("fo:margin-") + Side + "=\"([0-9.]+)(in|cm|mm)\"")))
+    ASSERT_TRUE(std::regex_search(
+        Properties, Value,
+        std::regex(std::string("fo:margin-") + Side + "=\"([0-9.]+)(in|cm|mm)\"")))
         << Properties;
     const double Number = std::stod(Value[1].str());
     const double Read = Value[2] == "in" ? Number * 25.4 : Value[2] == "cm" ? Number * 10 : Number;

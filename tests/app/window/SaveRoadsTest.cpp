@@ -143,6 +143,8 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
        [](TWindow& W, TWindowHome&) {
          EXPECT_EQ(W.Text(), "");
          EXPECT_EQ(W->windowTitle().toStdString(), "MVX - Untitled.mvc");
+         EXPECT_EQ(W->FSavedFileName, "");
+         EXPECT_EQ(W->FDocumentPassword, "") << "a new document has no password";
        }},
       {"2 Save writes the document's file", 2, true,
        [](TWindow& W, TWindowHome& Home) {
@@ -181,6 +183,7 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
     TWindowHome Home;
     TWindow W;
     W->FSavedFileName = Home.Home.File("tagged.mvd");
+    W->FDocumentPassword = "pw";
     W.Type("kept");
     W.BoxAnswer = QMessageBox::No;
     EXPECT_EQ(W->btnFileClick(Case.Tag), Case.Outcome);
@@ -192,7 +195,8 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
 TEST(SaveRoads, TheFileButtonsAndMenuItemsCarryTheirTags) {
   TWindowHome Home;
   TWindow W;
-  const std::pair<QToolButton*, int> Buttons[] = {{W->btnNew, 1}, {W->btnSave, 2}, {W->btnSaveAs, 3}};
+  const std::pair<QToolButton*, int> Buttons[] = {
+      {W->btnNew, 1}, {W->btnSave, 2}, {W->btnSaveAs, 3}};
   for (const auto& [Button, Tag] : Buttons)
     EXPECT_EQ(Button->property("Tag").toInt(), Tag) << Button->objectName().toStdString();
   // Save As from the menu and from the button ask for a name; New from the menu empties.
@@ -213,8 +217,8 @@ TEST(SaveRoads, SaveWritesTheFormatOfTheFilesExtension) {
     TReadBack Check;
   };
   const TCase Cases[] = {
-      {"doc.mvd", NativeBack},  {"doc.MVC", CompressedBack}, {"doc.rtf", RTFBack},
-      {"doc.txt", TextBack},    {"doc.xml", XMLBack},        {"doc.pdb", PalmBack},
+      {"doc.mvd", NativeBack}, {"doc.MVC", CompressedBack}, {"doc.rtf", RTFBack},
+      {"doc.txt", TextBack},   {"doc.xml", XMLBack},        {"doc.pdb", PalmBack},
       {"doc.PRC", PalmBack},
   };
   for (const TCase& Case : Cases) {
@@ -258,9 +262,8 @@ TEST(SaveRoads, SaveAsWritesTheTypeOfEachPositionAndTheDocumentTakesTheFile) {
     TReadBack Check;
   };
   const TCase Cases[] = {
-      {"native.mvd", 0, NativeBack}, {"packed.mvc", 1, CompressedBack},
-      {"rich.rtf", 2, RTFBack},      {"plain.txt", 3, TextBack},
-      {"wide.txt", 4, UnicodeTextBack}, {"tree.xml", 5, XMLBack},
+      {"native.mvd", 0, NativeBack}, {"packed.mvc", 1, CompressedBack}, {"rich.rtf", 2, RTFBack},
+      {"plain.txt", 3, TextBack},    {"wide.txt", 4, UnicodeTextBack},  {"tree.xml", 5, XMLBack},
       {"book.pdb", 7, PalmBack},
   };
   for (const TCase& Case : Cases) {
