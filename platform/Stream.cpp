@@ -371,11 +371,16 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count) {
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   FLastError = 0;
-  return TransferAll(Count, [&](int64_t Done, size_t Left) {
+  const int64_t Written = TransferAll(Count, [&](int64_t Done, size_t Left) {
     const ssize_t N = ::write(FHandle, static_cast<const char*>(Buffer) + Done, Left);
     FLastError = N < 0 ? errno : 0;
     return N;
   });
+  // A caller that sees only the short count and raises its own message still leaves the
+  // system's reason (a full device, a read-only one) for the user.
+  if (Written < Count && FLastError != 0)
+    mvx::RecordFailureReason(mvx::SystemErrorText(FLastError));
+  return Written;
 }
 
 void TFileStream::RaiseReadError() {

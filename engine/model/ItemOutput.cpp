@@ -245,8 +245,9 @@ std::string GetBreakRTF(const TMVBreakItemInfo& Item, int32_t NestingLevel, int3
          Prefix;
 }
 
-std::string GetBreakText(const TMVBreakItemInfo& Item) {
-  return std::string(std::max<size_t>(Item.LineWidth, 1), Item.LineWidth < 2 ? '-' : '=');
+std::string GetBreakText(const TMVBreakItemInfo& Item, int32_t TextLineWidth) {
+  // Across the text's line width; a thin line is drawn with "-", a thicker one with "=".
+  return std::string(size_t(std::max<int32_t>(TextLineWidth, 1)), Item.LineWidth < 2 ? '-' : '=');
 }
 
 // --- HTML ------------------------------------------------------------------------------------

@@ -76,7 +76,8 @@ void WriteRTFImageListPicture(TStream& Stream, const TCustomImageList* Images, i
 // The horizontal line's paragraph with its bottom border.
 std::string GetBreakRTF(const TMVBreakItemInfo& Item, int32_t NestingLevel, int32_t ColorIndex,
                         double TwipsPerPixel);
-std::string GetBreakText(const TMVBreakItemInfo& Item);
+// The horizontal line in plain text: a row as long as the text's line width (at least one).
+std::string GetBreakText(const TMVBreakItemInfo& Item, int32_t TextLineWidth);
 
 // --- HTML ------------------------------------------------------------------------------------
 // One image already saved during an HTML export.

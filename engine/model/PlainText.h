@@ -58,7 +58,7 @@ struct TMVTextRange {
 
 // The document, or Range of it, as text with CR LF before every item that starts a line (none
 // after the last). Non-text items give their text form (list markers their marker text, breaks
-// a row of "-" or "=", labels and notes their text); with TextOnly only the items that are
+// a row of "-" or "=" across LineWidth, labels and notes their text); with TextOnly only the items that are
 // always in text do. When a range starts inside a numbered line, the line's marker text comes
 // first. Single-byte output converts UTF-16 items with the style sheet's default code page;
 // UTF-16 output converts single-byte text items with their text style's code page and the text

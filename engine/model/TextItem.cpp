@@ -96,8 +96,9 @@ void TMVBreakItemInfo::AssignProperties(const TCustomMVItemInfo& Source) {
   TMVFullLineItemInfo::AssignProperties(Source);
 }
 
-std::string TMVBreakItemInfo::AsText(int32_t, const std::string&, bool, bool, const TMVStyle*) const {
-  return GetBreakText(*this);
+std::string TMVBreakItemInfo::AsText(int32_t LineWidth, const std::string&, bool, bool,
+                                     const TMVStyle*) const {
+  return GetBreakText(*this, LineWidth);
 }
 
 TColor TMVBreakItemInfo::GetActualColor(const IMVStyleSheet* Style) const {

@@ -90,8 +90,10 @@ TEST(RTFPicture, BinaryData) {
 TEST(ItemText, HorizontalLineAndTab) {
   TMVBreakItemInfo Thin(nullptr, 1, 0, clNone);
   TMVBreakItemInfo Thick(nullptr, 3, 0, clRed);
-  EXPECT_EQ(GetBreakText(Thin), "-");
-  EXPECT_EQ(GetBreakText(Thick), "===");
+  // As long as the text's lines; the line's thickness picks the character.
+  EXPECT_EQ(GetBreakText(Thin, 80), std::string(80, '-'));
+  EXPECT_EQ(GetBreakText(Thick, 3), "===");
+  EXPECT_EQ(GetBreakText(Thick, 0), "=") << "at least one character";
   EXPECT_EQ(GetBreakRTF(Thick, 0, 1, 15.0), "\\pard\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard");
   EXPECT_EQ(GetBreakRTF(Thick, 1, 1, 15.0),
             "\\pard\\intbl\\itap1\\plain\\fs6\\brdrb\\brdrs\\brdrw45\\brdrcf1\\par\\pard\\intbl\\itap1");

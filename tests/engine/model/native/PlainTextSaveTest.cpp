@@ -49,6 +49,10 @@ struct TextDoc {
 
 std::string Wide(const std::u16string& Text) { return WideToItemBytes(Text); }
 
+// The horizontal line of the fixture (two pixels thick) across lines of 80.
+const std::string Line(80, '=');
+const std::u16string WideLine(80, u'=');
+
 struct SaveCase {
   const char* Name;
   std::optional<TMVTextRange> Range;
@@ -62,11 +66,11 @@ struct SaveCase {
 
 TEST(PlainTextSave, NonTextItemsRangesAndEncodings) {
   const SaveCase Cases[] = {
-      {"whole, single-byte", std::nullopt, false, false, false, "1. abL\r\n==\r\nc\xCF"},
-      {"whole, UTF-16 with mark", std::nullopt, false, true, true, "\xFF\xFE"s + Wide(u"1. abL\r\n==\r\nc\u041F")},
+      {"whole, single-byte", std::nullopt, false, false, false, "1. abL\r\n" + Line + "\r\nc\xCF"},
+      {"whole, UTF-16 with mark", std::nullopt, false, true, true, "\xFF\xFE"s + Wide(u"1. abL\r\n" + WideLine + u"\r\nc\u041F")},
       {"text only keeps labels and line ends", std::nullopt, true, false, false, "abL\r\n\r\nc\xCF"},
       {"text only, UTF-16", std::nullopt, true, true, false, Wide(u"abL\r\n\r\nc\u041F")},
-      {"range inside a numbered line", TMVTextRange{1, 1, 4, 1}, false, false, false, "1. bL\r\n==\r\nc"},
+      {"range inside a numbered line", TMVTextRange{1, 1, 4, 1}, false, false, false, "1. bL\r\n" + Line + "\r\nc"},
       {"range inside a numbered line, text only", TMVTextRange{1, 1, 2, 1}, true, false, false, "1. bL"},
       {"range from the marker writes it once", TMVTextRange{0, 0, 1, 1}, false, false, false, "1. a"},
       {"range after the marker", TMVTextRange{0, 1, 1, 2}, false, true, false, Wide(u"1. ab")},
@@ -90,7 +94,7 @@ TEST(PlainTextSave, ConvenienceFormWritesEveryItem) {
   TextDoc D;
   TMemoryStream Out;
   ASSERT_TRUE(SaveTextToStream(D.Data, Out, false, false));
-  EXPECT_EQ(Out.Bytes(), "1. abL\r\n==\r\nc\xCF");
+  EXPECT_EQ(Out.Bytes(), "1. abL\r\n" + Line + "\r\nc\xCF");
 }
 
 // Sequences and notes are always text: their numbers survive TextOnly.
