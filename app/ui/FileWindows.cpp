@@ -255,6 +255,9 @@ void TSaveFrm::FormShow() {
     FFilling = false;
     SetListFilter(std::string("*") + SaveTypes[size_t(Position)].Extension);
   }
+  // The name shown carries the extension the chosen type will give it.
+  if (const QString Name = FileNameEdit->text(); !Name.isEmpty())
+    FileNameEdit->setText(ChangeExtension(Name, ChosenExtension()));
   const bool Compressed = !PdfOnly() && TypePosition() == CompressedPosition;
   pwcb->setVisible(Compressed);
   pwedit->setVisible(Compressed);

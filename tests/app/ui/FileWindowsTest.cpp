@@ -308,8 +308,13 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
   struct Case {
     int DefaultFormat;  // 0 .mvd, 1 .mvc, 2 .rtf, 3 .xml, -1 none
     int Position;
+    const char* Name;  // the name shown: the typed one with the type's extension
   };
-  const Case Cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {-1, 5}};
+  const Case Cases[] = {{0, 0, "kept.mvd"},
+                        {1, 1, "kept.mvc"},
+                        {2, 2, "kept.rtf"},
+                        {3, 5, "kept.xml"},
+                        {-1, 5, "kept.xml"}};
   TSaveFrm Save;  // one window for all, as the program keeps it
   Save.SetListFolder(Folder);
   Save.PersonalFolder = Folder + "/personal";
@@ -341,7 +346,7 @@ TEST_F(FileWindowsTest, ShowingTheSaveWindowTakesTheDefaultFormatAndFocusesTheNa
     EXPECT_EQ(PasswordRowShown, C.Position == 1);
     EXPECT_TRUE(Empty);
     EXPECT_TRUE(ListView);
-    EXPECT_EQ(Name, "kept.doc");  // neither the types nor showing change the name
+    EXPECT_EQ(Name, C.Name);
   }
   const QList<QUrl> Places = Save.sidebarUrls();
   EXPECT_TRUE(Places.contains(QUrl::fromLocalFile("/")));
