@@ -419,7 +419,13 @@ void TOpenFrm::accept() {
   if (newwin->isChecked()) {
     // Another instance opens the file from its command line: the file is the only argument,
     // passed as it is (no shell).
-    QProcess::startDetached(ProgramPath, {Chosen});
+    if (!QProcess::startDetached(ProgramPath, {Chosen})) {
+      // Nothing opens then: the user hears why and may open it here instead.
+      SkinMessageBox(this, "The program cannot be started:\n" + ProgramPath,
+                     TLanguageTables::Instance().S(226), QMessageBox::Ok, QMessageBox::Warning);
+      ChosenFileName.clear();
+      return;
+    }
     ChosenFileName.clear();
     if (FileToOpen)
       FileToOpen->clear();

@@ -692,6 +692,29 @@ TEST_F(FileWindowsTest, OpenInNewWindowStartsTheProgramWithTheFileAsItsOnlyArgum
   EXPECT_EQ(test::ReadFileBytes(Record()), "1\n" + File(Name) + "\n");
 }
 
+TEST_F(FileWindowsTest, AProgramThatCannotStartIsReportedAndTheWindowStays) {
+  Touch("a.rtf");
+  TOpenFrm Open;
+  Open.SetListFolder(Folder);
+  Open.ProgramPath = QString::fromStdString(File("no-such-program"));
+  std::string FileToOpen = "before";
+  Open.FileToOpen = &FileToOpen;
+  bool StillOpen = false;
+  Run(
+      Open, [&] { return Open.ShowModal(); },
+      [&] {
+        Open.newwin->setChecked(true);
+        ClickInList(Open, File("a.rtf"));
+        QTest::keyClick(Open.FileNameEdit, Qt::Key_Return);
+        StillOpen = Open.isVisible();
+      });
+  EXPECT_TRUE(StillOpen);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("cannot be started"), std::string::npos) << Messages[0];
+  EXPECT_EQ(Open.ChosenFileName, "");
+  EXPECT_EQ(FileToOpen, "before");
+}
+
 TEST(FileWindows, TheWindowsAreOurOwnAndNameTheirControls) {
   TSaveFrm Save;
   TOpenFrm Open;
