@@ -221,11 +221,9 @@ bool TForm1::btnFileClick(int Tag) {
         }
         // Words come in the document's single-byte code page; the thread asks, the checker
         // takes one question at a time.
-        MarrowViewEdit1.OnSpellingCheck = [Checker = FSpellChecker.get(),
-                                           Page = uint32_t(MVStyle1.DefCodePage())](const std::string& Word,
-                                                                          int32_t) {
-          return !Checker->IsCorrect(Word, Page);
-        };
+        MarrowViewEdit1.OnSpellingCheck =
+            [Checker = FSpellChecker.get(), Page = uint32_t(MVStyle1.DefCodePage())](
+                const std::string& Word, int32_t) { return !Checker->IsCorrect(Word, Page); };
       }
       MarrowViewEdit1.StartLiveSpelling();
       return MarrowViewEdit1.LiveSpellingRunning();
@@ -408,17 +406,9 @@ bool TForm1::MVAControlPanel1CustomFileOperation(int Operation, const std::strin
       Read = MarrowViewEdit1.InsertMVFFromStream(Document);
     } else {
       // Read on its own first, so that a document that does not read leaves this one.
-      TMVStyle Sheet;
-      Sheet.SetTextStyles(MVStyle1.TextStyles());
-      Sheet.SetParaStyles(MVStyle1.ParaStyles());
-      Sheet.SetListStyles(MVStyle1.ListStyles());
-      TMarrowViewEdit Probe;
-      Probe.SetStyle(&Sheet);
-      Probe.SetMVFTextStylesReadMode(MarrowViewEdit1.MVFTextStylesReadMode());
-      Probe.SetMVFParaStylesReadMode(MarrowViewEdit1.MVFParaStylesReadMode());
-      Probe.SetOptions(MarrowViewEdit1.Options());
-      Probe.SetMVFOptions(MarrowViewEdit1.MVFOptions());
-      Read = Probe.LoadMVFFromStream(Document);
+      Read = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
+        return Probe.LoadMVFFromStream(Document);
+      });
       if (Read) {
         Document.SetPosition(0);
         ResetDocument();

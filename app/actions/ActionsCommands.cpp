@@ -53,14 +53,18 @@ namespace fs = std::filesystem;
 
 std::string LowerExtension(const std::string& FileName) {
   std::string Ext = fs::path(FileName).extension().string();
-  std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return char(std::tolower(C)); });
+  std::transform(Ext.begin(), Ext.end(), Ext.begin(),
+                 [](unsigned char C) { return char(std::tolower(C)); });
   return Ext;
 }
 
 // Message Number of the language (the English one where the language has none).
-QString Message(int Number) { return TLanguageTables::Instance().S(Number); }
+QString Message(int Number) {
+  return TLanguageTables::Instance().S(Number);
+}
 
-QSpinBox* AddSpin(QFormLayout& Form, const char* Name, const QString& Label, int Min, int Max, int Value) {
+QSpinBox* AddSpin(QFormLayout& Form, const char* Name, const QString& Label, int Min, int Max,
+                  int Value) {
   auto* Spin = new QSpinBox;
   Spin->setObjectName(Name);
   Spin->setRange(Min, Max);
@@ -69,7 +73,8 @@ QSpinBox* AddSpin(QFormLayout& Form, const char* Name, const QString& Label, int
   return Spin;
 }
 
-QLineEdit* AddEdit(QFormLayout& Form, const char* Name, const QString& Label, const QString& Value) {
+QLineEdit* AddEdit(QFormLayout& Form, const char* Name, const QString& Label,
+                   const QString& Value) {
   auto* Edit = new QLineEdit(Value);
   Edit->setObjectName(Name);
   Form.addRow(Label, Edit);
@@ -95,6 +100,22 @@ struct TFormDialog {
 
 // Whether FileName reads into an editor of its own set up as Editor is, on a copy of its sheet.
 bool ReadsAlone(TMarrowViewEdit& Editor, const std::string& FileName, bool Native) {
+  try {
+    return ReadsInScratchEditor(Editor, [&](TMarrowViewEdit& Probe) {
+      return Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
+    });
+  } catch (const Exception& Error) {
+    mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadsInScratchEditor(const TMarrowViewEdit& Editor,
+                          const std::function<bool(TMarrowViewEdit& Probe)>& Read) {
   TMVStyle Sheet;
   if (const TMVStyle* Own = Editor.Style()) {
     Sheet.SetTextStyles(Own->TextStyles());
@@ -108,21 +129,13 @@ bool ReadsAlone(TMarrowViewEdit& Editor, const std::string& FileName, bool Nativ
   Probe.SetOptions(Editor.Options());
   Probe.SetMVFOptions(Editor.MVFOptions());
   Probe.SetRTFOptions(Editor.RTFOptions());
-  try {
-    return Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
-  return false;
+  return Read(Probe);
 }
-
-}  // namespace
 
 // --- Reports ---
 
-void TmvActionsResource::ReportFileError(const std::string& FileName, const std::string& Reason, bool Saving) {
+void TmvActionsResource::ReportFileError(const std::string& FileName, const std::string& Reason,
+                                         bool Saving) {
   std::cerr << "mvx: " << FileName << ": " << Reason << "\n";
   if (OnFileError) {
     OnFileError(FileName, Reason, Saving);
@@ -152,8 +165,10 @@ bool TmvActionsResource::AskName(const QString& Filter, bool Save, std::string& 
 
 bool TmvActionsResource::FileDialog(const QString& Filter, bool Save, QString& FileName) {
   const QString Folder = QString::fromStdString(FStartFolder);
-  FileName = Save ? QFileDialog::getSaveFileName(FDialogParent, Message(24).remove('&').remove("..."), Folder, Filter)
-                  : QFileDialog::getOpenFileName(FDialogParent, Message(20).remove('&').remove("..."), Folder, Filter);
+  FileName = Save ? QFileDialog::getSaveFileName(
+                        FDialogParent, Message(24).remove('&').remove("..."), Folder, Filter)
+                  : QFileDialog::getOpenFileName(
+                        FDialogParent, Message(20).remove('&').remove("..."), Folder, Filter);
   return !FileName.isEmpty();
 }
 
@@ -199,8 +214,8 @@ bool TmvActionsResource::Open(const std::string& FileName) {
   // A document that holds something is kept when the file cannot be read: the file is read
   // once on its own first. An empty one (a new window's) needs no such try.
   const bool Empty = !E.Modified() && E.DocProperties().Count() == 0 &&
-                     (E.GetItemCount() == 0 ||
-                      (E.GetItemCount() == 1 && E.GetItemStyle(0) >= 0 && E.GetItemText(0).empty()));
+                     (E.GetItemCount() == 0 || (E.GetItemCount() == 1 && E.GetItemStyle(0) >= 0 &&
+                                                E.GetItemText(0).empty()));
   mvx::ClearFailureReason();
   if (!Empty && !ReadsAlone(E, FileName, Native)) {
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
@@ -278,7 +293,8 @@ bool TmvActionsResource::SaveTo(const std::string& FileName) {
   if (FEditor == nullptr)
     return false;
   const fs::path Target = fs::absolute(FileName);
-  const std::string Pattern = (Target.parent_path() / ("." + Target.filename().string() + ".XXXXXX")).string();
+  const std::string Pattern =
+      (Target.parent_path() / ("." + Target.filename().string() + ".XXXXXX")).string();
   std::vector<char> Temp(Pattern.begin(), Pattern.end());
   Temp.push_back('\0');
   const int Fd = mkstemp(Temp.data());
@@ -362,8 +378,9 @@ int TmvActionsResource::PrintDocument(bool ShowDialog) {
   const int Pages = Print.GetPagesCount();
   if (Pages == 0)
     return 0;
-  const std::string Title =
-      !FJobTitle.empty() ? FJobTitle : FFileName.empty() ? std::string("Untitled") : fs::path(FFileName).filename().string();
+  const std::string Title = !FJobTitle.empty()  ? FJobTitle
+                            : FFileName.empty() ? std::string("Untitled")
+                                                : fs::path(FFileName).filename().string();
   try {
     Print.Print(Title, Device.Copies(), Device.Collate());
   } catch (const Exception& Error) {
@@ -445,7 +462,8 @@ bool TmvActionsResource::FontDialog() {
     Info.SetFontName(Name);
     Info.SetSize(Size);
     TFontStyles Styles = Info.Style();
-    for (auto [Flag, On] : {std::pair{fsBold, Bold}, std::pair{fsItalic, Italic}, std::pair{fsUnderline, Underline}})
+    for (auto [Flag, On] :
+         {std::pair{fsBold, Bold}, std::pair{fsItalic, Italic}, std::pair{fsUnderline, Underline}})
       if (On)
         Styles.Include(Flag);
       else
@@ -499,7 +517,8 @@ bool TmvActionsResource::InsertPictureCommand() {
 
 bool TmvActionsResource::InsertFileCommand() {
   std::string Name;
-  return AskName(WithCustomFilter(QStringLiteral("Marrowlet Documents (*.mvd);;RTF Files (*.rtf);;Text Files (*.txt)")),
+  return AskName(WithCustomFilter(QStringLiteral(
+                     "Marrowlet Documents (*.mvd);;RTF Files (*.rtf);;Text Files (*.txt)")),
                  false, Name) &&
          InsertFile(Name);
 }
@@ -513,8 +532,10 @@ bool TmvActionsResource::InsertTableDialog() {
 
 bool TmvActionsResource::InsertHyperlinkDialog() {
   TFormDialog D(FDialogParent, "InsertHyperlinkDialog", Message(62).remove('&').remove("..."));
-  QLineEdit* Text = AddEdit(*D.Form, "LinkText", QStringLiteral("Text:"), QString::fromStdString(FEditor->GetSelText()));
-  QLineEdit* Target = AddEdit(*D.Form, "LinkTarget", QStringLiteral("Target:"), QStringLiteral("https://"));
+  QLineEdit* Text = AddEdit(*D.Form, "LinkText", QStringLiteral("Text:"),
+                            QString::fromStdString(FEditor->GetSelText()));
+  QLineEdit* Target =
+      AddEdit(*D.Form, "LinkTarget", QStringLiteral("Target:"), QStringLiteral("https://"));
   return D.Run() && InsertHyperlink(Text->text().toStdString(), Target->text().toStdString());
 }
 
@@ -542,8 +563,10 @@ bool TmvActionsResource::ItemPropertiesDialog() {
     Inner.GetItemExtraIntProperty(ItemNo, mvepImageWidth, Width);
     Inner.GetItemExtraIntProperty(ItemNo, mvepImageHeight, Height);
     TFormDialog D(FDialogParent, "PicturePropertiesDialog", QStringLiteral("Picture"));
-    QSpinBox* W = AddSpin(*D.Form, "PictureWidth", QStringLiteral("Width (0: the picture's own):"), 0, 10000, Width);
-    QSpinBox* H = AddSpin(*D.Form, "PictureHeight", QStringLiteral("Height (0: the picture's own):"), 0, 10000, Height);
+    QSpinBox* W = AddSpin(*D.Form, "PictureWidth", QStringLiteral("Width (0: the picture's own):"),
+                          0, 10000, Width);
+    QSpinBox* H = AddSpin(*D.Form, "PictureHeight",
+                          QStringLiteral("Height (0: the picture's own):"), 0, 10000, Height);
     if (!D.Run())
       return false;
     E.SetCurrentItemExtraIntProperty(mvepImageWidth, W->value(), false);
@@ -560,13 +583,15 @@ bool TmvActionsResource::TablePropertiesDialog() {
   if (Table == nullptr || !MayEdit())
     return false;
   TFormDialog D(FDialogParent, "TablePropertiesDialog", Message(747).remove('&').remove("..."));
-  QSpinBox* Border = AddSpin(*D.Form, "BorderWidth", QStringLiteral("Border width:"), 0, 20, Table->BorderWidth());
-  QSpinBox* CellBorder =
-      AddSpin(*D.Form, "CellBorderWidth", QStringLiteral("Cell border width:"), 0, 20, Table->CellBorderWidth());
+  QSpinBox* Border =
+      AddSpin(*D.Form, "BorderWidth", QStringLiteral("Border width:"), 0, 20, Table->BorderWidth());
+  QSpinBox* CellBorder = AddSpin(*D.Form, "CellBorderWidth", QStringLiteral("Cell border width:"),
+                                 0, 20, Table->CellBorderWidth());
   QSpinBox* Padding = AddSpin(*D.Form, "CellPadding", Message(413), 0, 100, Table->CellPadding());
   QSpinBox* Spacing = AddSpin(*D.Form, "CellSpacing", Message(414), 0, 100,
                               (Table->CellHSpacing() + Table->CellVSpacing()) / 2);
-  return D.Run() && SetTableProperties(Border->value(), CellBorder->value(), Padding->value(), Spacing->value());
+  return D.Run() && SetTableProperties(Border->value(), CellBorder->value(), Padding->value(),
+                                       Spacing->value());
 }
 
 // --- Searching ---
@@ -582,7 +607,9 @@ bool TmvActionsResource::FindDialog(bool Replacing) {
   const QString Start = FEditor->SelectionExists() ? QString::fromStdString(FEditor->GetSelText())
                                                    : QString::fromStdString(FLastFind);
   QLineEdit* What = AddEdit(*Form, "FindText", QStringLiteral("Find:"), Start);
-  QLineEdit* With = Replacing ? AddEdit(*Form, "ReplaceText", QStringLiteral("Replace with:"), QString()) : nullptr;
+  QLineEdit* With = Replacing
+                        ? AddEdit(*Form, "ReplaceText", QStringLiteral("Replace with:"), QString())
+                        : nullptr;
   auto* MatchCase = new QCheckBox(QStringLiteral("Match case"));
   auto* WholeWords = new QCheckBox(QStringLiteral("Whole words"));
   MatchCase->setObjectName("MatchCase");
@@ -599,31 +626,36 @@ bool TmvActionsResource::FindDialog(bool Replacing) {
   };
   bool Done = false;
   auto NotFound = [&] {
-    SkinMessageBox(&Dialog, "\"" + What->text() + "\" was not found.", Dialog.windowTitle(), QMessageBox::Ok);
+    SkinMessageBox(&Dialog, "\"" + What->text() + "\" was not found.", Dialog.windowTitle(),
+                   QMessageBox::Ok);
   };
-  QObject::connect(AddButton("FindNext", QStringLiteral("Find Next")), &QPushButton::clicked, &Dialog, [&] {
-    if (FindNext(What->text().toStdString(), MatchCase->isChecked(), WholeWords->isChecked()))
-      Done = true;
-    else
-      NotFound();
-  });
+  QObject::connect(
+      AddButton("FindNext", QStringLiteral("Find Next")), &QPushButton::clicked, &Dialog, [&] {
+        if (FindNext(What->text().toStdString(), MatchCase->isChecked(), WholeWords->isChecked()))
+          Done = true;
+        else
+          NotFound();
+      });
   if (Replacing) {
-    QObject::connect(AddButton("ReplaceOne", QStringLiteral("Replace")), &QPushButton::clicked, &Dialog, [&] {
-      Replace(What->text().toStdString(), With->text().toStdString(), MatchCase->isChecked(),
-              WholeWords->isChecked(), false);
-      Done = true;
-      UpdateStates();
-    });
-    QObject::connect(AddButton("ReplaceAll", QStringLiteral("Replace All")), &QPushButton::clicked, &Dialog, [&] {
-      if (Replace(What->text().toStdString(), With->text().toStdString(), MatchCase->isChecked(),
-                  WholeWords->isChecked(), true) > 0)
-        Done = true;
-      else
-        NotFound();
-      UpdateStates();
-    });
+    QObject::connect(AddButton("ReplaceOne", QStringLiteral("Replace")), &QPushButton::clicked,
+                     &Dialog, [&] {
+                       Replace(What->text().toStdString(), With->text().toStdString(),
+                               MatchCase->isChecked(), WholeWords->isChecked(), false);
+                       Done = true;
+                       UpdateStates();
+                     });
+    QObject::connect(AddButton("ReplaceAll", QStringLiteral("Replace All")), &QPushButton::clicked,
+                     &Dialog, [&] {
+                       if (Replace(What->text().toStdString(), With->text().toStdString(),
+                                   MatchCase->isChecked(), WholeWords->isChecked(), true) > 0)
+                         Done = true;
+                       else
+                         NotFound();
+                       UpdateStates();
+                     });
   }
-  QObject::connect(AddButton("CloseButton", Message(210)), &QPushButton::clicked, &Dialog, &QDialog::reject);
+  QObject::connect(AddButton("CloseButton", Message(210)), &QPushButton::clicked, &Dialog,
+                   &QDialog::reject);
   Dialog.exec();
   return Done;
 }

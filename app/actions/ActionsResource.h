@@ -34,6 +34,11 @@ struct TmvPageMargins {
 
 class TmvActionsResource;
 
+// Runs Read on an editor of its own set up as Editor is (reading modes and options) over a copy
+// of its style sheet, so that a file can be tried before it replaces Editor's document.
+bool ReadsInScratchEditor(const TMarrowViewEdit& Editor,
+                          const std::function<bool(TMarrowViewEdit& Probe)>& Read);
+
 // One action's message numbers: its caption, and its hint (the part before "|" the tooltip,
 // the part after it the status text).
 struct TmvActionTexts {
@@ -125,7 +130,8 @@ public:
   bool FindNext(const std::string& Text, bool MatchCase, bool WholeWords);
   // Replaces the selection when it is Text, then finds the next one; with All every occurrence
   // from the start. The number of replacements.
-  int Replace(const std::string& Text, const std::string& With, bool MatchCase, bool WholeWords, bool All);
+  int Replace(const std::string& Text, const std::string& With, bool MatchCase, bool WholeWords,
+              bool All);
 
   // --- Printing ---
   const TmvPageMargins& Margins() const { return FMargins; }
@@ -135,7 +141,8 @@ public:
   int PrintDocument(bool ShowDialog);
 
   // Fired by New, Open, Save and Save As once they succeeded.
-  std::function<void(TMarrowViewEdit& Editor, bool IsNew, int FileFormat, const std::string& FileName)>
+  std::function<void(TMarrowViewEdit& Editor, bool IsNew, int FileFormat,
+                     const std::string& FileName)>
       OnDocumentFileChange;
   // Asks the file name of an open (Save false) or a save; false: cancelled. Set to a file dialog
   // in the start folder; empty: nothing is asked (the commands that need a name do nothing).
@@ -153,7 +160,8 @@ public:
   // A failure of a file command (open, save, insert file or picture, print): the file and the
   // reason, already written to standard error as "mvx: file: reason". Default: a message box
   // titled by message 226, its text message 227 (229 for a save), the file and the reason.
-  std::function<void(const std::string& FileName, const std::string& Reason, bool Saving)> OnFileError;
+  std::function<void(const std::string& FileName, const std::string& Reason, bool Saving)>
+      OnFileError;
 
   // --- The actions ---
   QAction* mvActionNew1 = nullptr;
