@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "app/actions/ActionsResource.h"
+#include "app/shell/FileNames.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/Ruler.h"
@@ -30,13 +31,6 @@
 namespace mvx::app {
 
 namespace {
-
-std::string UpperExtension(const std::string& Name) {
-  std::string Extension = std::filesystem::path(Name).extension().string();
-  std::transform(Extension.begin(), Extension.end(), Extension.begin(),
-                 [](unsigned char C) { return char(std::toupper(C)); });
-  return Extension;
-}
 
 const char* const DefaultExtensions[] = {".mvd", ".mvc", ".rtf", ".xml"};
 

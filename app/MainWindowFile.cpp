@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "app/actions/ActionsResource.h"
+#include "app/shell/FileNames.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
@@ -44,13 +45,6 @@ namespace fs = std::filesystem;
 
 QString Message(int Number) {
   return TLanguageTables::Instance().S(Number);
-}
-
-std::string UpperExtension(const std::string& Name) {
-  std::string Extension = fs::path(Name).extension().string();
-  std::transform(Extension.begin(), Extension.end(), Extension.begin(),
-                 [](unsigned char C) { return char(std::toupper(C)); });
-  return Extension;
 }
 
 // The Save window's position that writes a file of this extension; -1 for none.
@@ -170,10 +164,8 @@ void TForm1::CreateFileComponents() {
 int TForm1::RunWindow(QFileDialog& Window) {
   if (RunFileWindow)
     return RunFileWindow(Window);
-  if (auto* Save = dynamic_cast<TSaveFrm*>(&Window))
-    return Save->ShowModal();
-  if (auto* Open = dynamic_cast<TOpenFrm*>(&Window))
-    return Open->ShowModal();
+  if (auto* Own = dynamic_cast<TFileWindow*>(&Window))
+    return Own->ShowModal();
   return Window.exec();
 }
 

@@ -27,6 +27,7 @@
 #include <system_error>
 
 #include "app/actions/ActionsResource.h"
+#include "app/shell/FileNames.h"
 #include "app/actions/StyleConversions.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
@@ -50,13 +51,6 @@ namespace mvx::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string LowerExtension(const std::string& FileName) {
-  std::string Ext = fs::path(FileName).extension().string();
-  std::transform(Ext.begin(), Ext.end(), Ext.begin(),
-                 [](unsigned char C) { return char(std::tolower(C)); });
-  return Ext;
-}
 
 // Message Number of the language (the English one where the language has none).
 QString Message(int Number) {

@@ -1,4 +1,5 @@
 #include "app/actions/ActionsResource.h"
+#include "app/shell/FileNames.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -71,12 +72,6 @@ const std::vector<TmvActionTexts> Texts = {
     {&R::mvActionFind1, "mvActionFind1", 751, 752},
     {&R::mvActionReplace1, "mvActionReplace1", 753, 754},
 };
-
-std::string LowerExtension(const std::string& FileName) {
-  std::string Ext = std::filesystem::path(FileName).extension().string();
-  std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char C) { return char(std::tolower(C)); });
-  return Ext;
-}
 
 // The part of a hint before "|" (the tooltip) and after it (the status text).
 void SetHint(QAction& Action, const QString& Hint) {

@@ -116,25 +116,6 @@ void SetPlaces(QFileDialog& Dialog, const std::string& PersonalFolder) {
   Dialog.setSidebarUrls(Places);
 }
 
-// The parts both windows share: our own dialog (never the desktop's), and the names callers and
-// tests reach its controls by.
-QFileSystemModel* SetUpDialog(QFileDialog& Dialog, QComboBox*& ComboBox1,
-                              QLineEdit*& FileNameEdit) {
-  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  // Save asks about an existing file itself; Open reports a missing one itself.
-  Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  // Any name may be typed: Open reports a missing file itself rather than greying its button.
-  Dialog.setFileMode(QFileDialog::AnyFile);
-  Dialog.setViewMode(QFileDialog::List);
-  ComboBox1 = Dialog.findChild<QComboBox*>("fileTypeCombo");
-  ComboBox1->setObjectName("ComboBox1");
-  // A long list of masks must not make the window wider than the main window it sits on.
-  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  ComboBox1->setMinimumContentsLength(30);
-  FileNameEdit = Dialog.findChild<QLineEdit*>("fileNameEdit");
-  SetPlaces(Dialog, {});
-  return Dialog.findChild<QFileSystemModel*>();
-}
 
 void AddRow(QFileDialog& Dialog, QWidget* Left, QWidget* Right) {
   auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout());
@@ -146,18 +127,51 @@ void AddRow(QFileDialog& Dialog, QWidget* Left, QWidget* Right) {
 
 }  // namespace
 
+// --- Both windows ---
+
+TFileWindow::TFileWindow(QWidget* Parent, QFileDialog::AcceptMode Mode, const TCaptions& Captions)
+    : QFileDialog(Parent) {
+  setObjectName(Captions.Name);
+  setAcceptMode(Mode);
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  // Save asks about an existing file itself; Open reports a missing one itself.
+  setOption(QFileDialog::DontConfirmOverwrite, true);
+  // Any name may be typed: Open reports a missing file itself rather than greying its button.
+  setFileMode(QFileDialog::AnyFile);
+  setViewMode(QFileDialog::List);
+  ComboBox1 = findChild<QComboBox*>("fileTypeCombo");
+  ComboBox1->setObjectName("ComboBox1");
+  // A long list of masks must not make the window wider than the main window it sits on.
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox1->setMinimumContentsLength(30);
+  FileNameEdit = findChild<QLineEdit*>("fileNameEdit");
+  SetPlaces(*this, {});
+  FModel = findChild<QFileSystemModel*>();
+  setWindowTitle(Captions.Title);
+  setLabelText(QFileDialog::LookIn, Captions.LookIn);
+  setLabelText(QFileDialog::FileName, "File name:");
+  setLabelText(QFileDialog::FileType, Captions.FileType);
+  setLabelText(QFileDialog::Accept, Captions.Accept);
+  setLabelText(QFileDialog::Reject, "Cancel");
+}
+
+void TFileWindow::SetListFolder(const std::string& Folder) {
+  setDirectory(QString::fromStdString(Folder));
+}
+
+std::string TFileWindow::ListFolder() const {
+  return directory().absolutePath().toStdString();
+}
+
+int TFileWindow::ShowModal() {
+  return exec();
+}
+
 // --- The Save window ---
 
-TSaveFrm::TSaveFrm(QWidget* Parent) : QFileDialog(Parent) {
-  setObjectName("SaveFrm");
-  setAcceptMode(QFileDialog::AcceptSave);
-  FModel = SetUpDialog(*this, ComboBox1, FileNameEdit);
-  setWindowTitle("Save as ...");
-  setLabelText(QFileDialog::LookIn, "Save in:");
-  setLabelText(QFileDialog::FileName, "File name:");
-  setLabelText(QFileDialog::FileType, "Save as type:");
-  setLabelText(QFileDialog::Accept, "Save");
-  setLabelText(QFileDialog::Reject, "Cancel");
+TSaveFrm::TSaveFrm(QWidget* Parent)
+    : TFileWindow(Parent, QFileDialog::AcceptSave,
+                  {"SaveFrm", "Save as ...", "Save in:", "Save as type:", "Save"}) {
 
   pwcb = new QCheckBox("Password?", this);
   pwcb->setObjectName("pwcb");
@@ -203,14 +217,6 @@ int TSaveFrm::TypePosition() const {
   return ComboBox1->currentIndex();
 }
 
-void TSaveFrm::SetListFolder(const std::string& Folder) {
-  setDirectory(QString::fromStdString(Folder));
-}
-
-std::string TSaveFrm::ListFolder() const {
-  return directory().absolutePath().toStdString();
-}
-
 void TSaveFrm::SetListFilter(const std::string& Mask) {
   // The model matches names in any case on every file system.
   FModel->setNameFilters(SplitMasks(QString::fromStdString(Mask)));
@@ -218,10 +224,6 @@ void TSaveFrm::SetListFilter(const std::string& Mask) {
 
 void TSaveFrm::SetFileName(const std::string& Name) {
   FileNameEdit->setText(QString::fromStdString(Name));
-}
-
-int TSaveFrm::ShowModal() {
-  return exec();
 }
 
 void TSaveFrm::showEvent(QShowEvent* Event) {
@@ -327,16 +329,9 @@ void TSaveFrm::accept() {
 
 // --- The Open window ---
 
-TOpenFrm::TOpenFrm(QWidget* Parent) : QFileDialog(Parent) {
-  setObjectName("OpenFrm");
-  setAcceptMode(QFileDialog::AcceptOpen);
-  FModel = SetUpDialog(*this, ComboBox1, FileNameEdit);
-  setWindowTitle("Open File ...");
-  setLabelText(QFileDialog::LookIn, "Open from:");
-  setLabelText(QFileDialog::FileName, "File name:");
-  setLabelText(QFileDialog::FileType, "File type:");
-  setLabelText(QFileDialog::Accept, "Open");
-  setLabelText(QFileDialog::Reject, "Cancel");
+TOpenFrm::TOpenFrm(QWidget* Parent)
+    : TFileWindow(Parent, QFileDialog::AcceptOpen,
+                  {"OpenFrm", "Open File ...", "Open from:", "File type:", "Open"}) {
   ProgramPath = QCoreApplication::applicationFilePath();
 
   newwin = new QCheckBox("Open in new Window", this);
@@ -351,18 +346,6 @@ TOpenFrm::TOpenFrm(QWidget* Parent) : QFileDialog(Parent) {
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TOpenFrm::ComboBox1CloseUp);
   connect(this, &QFileDialog::currentChanged, this, &TOpenFrm::ListCurrentChanged);
   connect(this, &QFileDialog::directoryEntered, this, &TOpenFrm::FolderEntered);
-}
-
-void TOpenFrm::SetListFolder(const std::string& Folder) {
-  setDirectory(QString::fromStdString(Folder));
-}
-
-std::string TOpenFrm::ListFolder() const {
-  return directory().absolutePath().toStdString();
-}
-
-int TOpenFrm::ShowModal() {
-  return exec();
 }
 
 void TOpenFrm::showEvent(QShowEvent* Event) {
