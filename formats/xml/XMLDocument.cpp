@@ -375,7 +375,8 @@ bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream
     }
     TXMLTree Tree("");
     const TXMLTag* Root = ParseRoot(Stream, BaseFilePath, Tree);
-    return Root != nullptr && InsertXMLFromRootAt(Data, Style, *Root, Index, Options, ImageLists, FirstItem, ItemCount);
+    return Root != nullptr && CheckXMLInsertion(Data, Style, *Root, Index, Options) &&
+           InsertXMLFromRootAt(Data, Style, *Root, Index, Options, ImageLists, FirstItem, ItemCount);
   } catch (const Exception& E) {
     RecordFailureReason(E.Message());
     return false;
@@ -411,7 +412,6 @@ bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Ro
       RecordFailureReason("the insertion point is outside the document");
       return false;
     }
-    if (!CheckXMLInsertion(Data, Style, Root, Index, Options)) return false;
     FirstItem = Index;
     ItemCount = 0;
     InsertDocument(Data, Style, Root, Options, ImageLists, Index, ItemCount);

@@ -99,7 +99,8 @@ bool InsertXMLFromStreamAt(TCustomMVData& Data, TMVStyle& Style, TStream& Stream
 // change anything else.
 bool CheckXMLInsertion(const TCustomMVData& Data, const TMVStyle& Style, const TXMLTag& Root, int32_t Index,
                        const TMVXMLLoadOptions& Options);
-// The same from a root element already parsed.
+// The same from a root element already parsed, without the trial run: callers try Root with
+// CheckXMLInsertion first (a failure then leaves what was inserted so far).
 bool InsertXMLFromRootAt(TCustomMVData& Data, TMVStyle& Style, const TXMLTag& Root, int32_t Index,
                          const TMVXMLLoadOptions& Options, TMVXMLImageLists& ImageLists, int32_t& FirstItem,
                          int32_t& ItemCount);
