@@ -35,7 +35,6 @@
 
 #include "app/PanelWidgets.h"
 #include "app/actions/ActionsResource.h"
-#include "platform/spelling/SpellChecker.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
@@ -47,6 +46,7 @@
 #include "platform/IniFile.h"
 #include "platform/controls/QtHost.h"
 #include "platform/printing/Printer.h"
+#include "platform/spelling/SpellChecker.h"
 
 namespace mvx::app {
 

@@ -515,8 +515,9 @@ void TForm1::MarrowViewEdit1SaveRTFExtra(TMVRTFSaveArea Area, std::string& RTFCo
             Right = Twips(P.RightMarginMM), Bottom = Twips(P.BottomMarginMM);
   // The paper holds the margins and the editor's narrowest text, 15 twips a pixel; an editor
   // that sets no narrowest text (0) gives the printer's paper.
-  int Paper = Left + Right + 15 * std::max(0, int(MarrowViewEdit1.MinTextWidth()));
-  if (MarrowViewEdit1.MinTextWidth() <= 0) {
+  const int TextWidth = int(MarrowViewEdit1.MinTextWidth());
+  int Paper = Left + Right + 15 * std::max(0, TextWidth);
+  if (TextWidth <= 0) {
     const TDeviceCaps Caps = FOptions.Printer->DeviceCaps();
     const int Width = Caps.PhysicalWidth > 0 ? Caps.PhysicalWidth : Caps.Width;
     if (Width > 0 && Caps.PixelsPerInchX > 0)
