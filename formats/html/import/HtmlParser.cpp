@@ -181,7 +181,7 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = ++P;
         const size_t Quote = FText.find('"', P);
         P = Quote == std::string::npos ? Size : Quote;
-        Attribute.append(FText, ValueStart, P - ValueStart);
+        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
         if (P < Size)
           ++P;
         if (P < Size && FText[P] == ' ')
@@ -190,7 +190,7 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = P;
         while (P < Size && !IsSpace(FText[P]) && FText[P] != '>')
           ++P;
-        Attribute.append(FText, ValueStart, P - ValueStart);
+        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
       }
       Attributes.push_back(std::move(Attribute));
     }
@@ -286,19 +286,51 @@ void THtmlParser::AppendEntity(std::string_view Name) {
     TokenData += ';';
     return;
   }
+  AppendCharacter(TokenData, Code);
+}
+
+void THtmlParser::AppendCharacter(std::string& Out, uint32_t Code) const {
   // The table's bytes are code page 1252, whose upper half here is Latin-1 as in Unicode.
   if (Encoding == HtmlEncodingUTF8) {
-    AppendUtf8(TokenData, Code);
+    AppendUtf8(Out, Code);
     return;
   }
   if (Code < 0x80 || (Code < 0x100 && ResolveCodePage(CodePage) == 1252)) {
-    TokenData += char(Code);
+    Out += char(Code);
     return;
   }
   const char16_t Wide[1] = {char16_t(Code)};
   // A character the page lacks comes back as "?".
   const AnsiString Bytes = WideToAnsi(CodePage, std::u16string_view(Wide, 1));
-  TokenData += Bytes.empty() ? std::string("?") : std::string(Bytes);
+  Out += Bytes.empty() ? std::string("?") : std::string(Bytes);
+}
+
+std::string THtmlParser::DecodeAttributeValue(std::string_view Value) const {
+  std::string Result;
+  Result.reserve(Value.size());
+  for (size_t I = 0; I < Value.size(); ++I) {
+    if (Value[I] != '&') {
+      Result += Value[I];
+      continue;
+    }
+    // Names are at most six characters and numbers five digits after "#".
+    const size_t Semicolon = Value.substr(I + 1, 7).find(';');
+    if (Semicolon == std::string_view::npos) {
+      Result += '&';
+      continue;
+    }
+    const std::string_view Name = Value.substr(I + 1, Semicolon);
+    uint32_t Code = FindEntity(Name);
+    if (Code == 0 && !Name.empty() && Name[0] == '#')
+      Code = NumericReference(Name.substr(1));
+    if (Code == 0) {
+      Result += '&';
+      continue;
+    }
+    AppendCharacter(Result, Code);
+    I += Semicolon + 1;
+  }
+  return Result;
 }
 
 // --- Value helpers ----------------------------------------------------------------------------

@@ -54,7 +54,9 @@ public:
   THtmlTokenKind TokenKind = htmltkText;
   std::string TokenData;
   // The last tag's attributes as "name=value", or "name" alone for an attribute without a value;
-  // empty after a comment or text.
+  // empty after a comment or text. A value's complete references (a name of the table or a
+  // decimal number, then ";") are decoded as in text; any other "&" stays as written, so a link
+  // keeps its query.
   std::vector<std::string> Attributes;
   // When true, runs of white space in text become one space (the importer clears it in "pre").
   bool CollapseSpaces = true;
@@ -71,6 +73,8 @@ private:
   void ReadTag();
   void ReadText();
   void AppendEntity(std::string_view Name);
+  void AppendCharacter(std::string& Out, uint32_t Code) const;
+  std::string DecodeAttributeValue(std::string_view Value) const;
 
   std::string FText;
   size_t FPosition = 0;

@@ -69,6 +69,9 @@ TEST(HtmlParser, SplitsPagesIntoTokens) {
       // Single quotes are part of the value; double quotes are dropped.
       {"<a href='x.html'>", "tag:a [href='x.html']"},
       {"<img alt=\"a b\" src = pic.png>", "tag:img [alt=a b|src=pic.png]"},
+      // Complete references in values are decoded; any other ampersand stays as written.
+      {"<a href=\"x?a=1&amp;b=2&c=3&bogus;&#x41;&amp\">", "tag:a [href=x?a=1&b=2&c=3&bogus;&#x41;&amp]"},
+      {"<img alt=caf&eacute;&#8364;&#0;>", "tag:img [alt=caf\xE9\x80&#0;]"},
       // An unterminated quoted value and an unterminated tag run to the end.
       {"<a href=\"abc", "tag:a [href=abc]"},
       {"<a href", "tag:a [href]"},
