@@ -1,9 +1,10 @@
-// Tokenizes the input as an HTML page and reads its style elements (and the whole input) as style
-// sheets into a viewer. A first byte below 0x10 picks the mode (bit 0 UTF-8, bit 1 "pre" text,
-// bits 2-3 the code page: 1252, 1251, 932, 65001) and the rest is the page; otherwise the whole
-// input is the page, read as UTF-8 when it names "utf-8" anywhere (so the seeds are plain pages). Every token must move the read
-// position on, a line number must count only the line feeds read, valid UTF-8 must stay valid
-// in UTF-8 mode, and every class the reader maps must name a style of the sheet. Only the first
+// Tokenizes the input as an HTML page and reads its style elements (and the whole input) as
+// style sheets into a viewer. A first byte below 0x10 picks the mode (bit 0 UTF-8, bit 1 "pre"
+// text, bits 2-3 the code page: 1252, 1251, 932, 65001) and the rest is the page; otherwise the
+// whole input is the page, read as UTF-8 when it names "utf-8" anywhere (so the seeds are plain
+// pages). Every token must move the read position on, in the cleaned text and in the input (whose
+// end it ends at); the line number must count only the line feeds of text; valid UTF-8 must stay
+// valid in UTF-8 mode; every class the reader maps must name a style of the sheet. Only the first
 // 64 KiB are read.
 #include <QGuiApplication>
 #include <algorithm>
@@ -112,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   bool InStyle = false;
   while (!Parser.AtEnd()) {
     const size_t Before = Parser.Position();
+    const size_t SourceBefore = Parser.SourcePosition();
     Parser.NextToken();
     Check(Parser.Position() > Before && Parser.Position() <= Parser.Text().size());
+    Check(Parser.SourcePosition() > SourceBefore && Parser.SourcePosition() <= Page.size());
     const std::string_view Consumed(Parser.Text().data() + Before, Parser.Position() - Before);
     switch (Parser.TokenKind) {
       case mvx::htmltkText:
@@ -141,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     if (InStyle)
       mvx::ReadStyleSheet(Target, Parser.TokenData, View);
   }
+  Check(Parser.SourcePosition() == Page.size());
   mvx::ReadStyleSheet(Target, Page, View);
   CheckMaps(Target, Sheet);
   return 0;

@@ -44,33 +44,38 @@ size_t FindWordIgnoringCase(std::string_view Text, size_t From, std::string_view
 // The text without its script elements ("<script" in any case up to the next "/script>" in any
 // case, or to the end) and then without "</br>" (written so; capitals stay). Each removal works
 // on the text the previous one left, so a break that only closes up once a script is gone is
-// removed as well.
-std::string CleanHTML(std::string_view Text) {
-  std::string WithoutScripts;
-  WithoutScripts.reserve(Text.size());
+// removed as well. Each pass records where it removed text (see THtmlRemovals).
+std::string RemoveScripts(std::string_view Text, THtmlRemovals& Removals) {
+  std::string Result;
+  Result.reserve(Text.size());
   size_t From = 0;
   while (From < Text.size()) {
     const size_t Open = FindWordIgnoringCase(Text, From, "<script");
     if (Open == std::string_view::npos) {
-      WithoutScripts.append(Text.substr(From));
+      Result.append(Text.substr(From));
       break;
     }
-    WithoutScripts.append(Text.substr(From, Open - From));
+    Result.append(Text.substr(From, Open - From));
     const size_t Close = FindWordIgnoringCase(Text, Open + 7, "/script>");
-    if (Close == std::string_view::npos)
-      break;
-    From = Close + 8;
+    const size_t End = Close == std::string_view::npos ? Text.size() : Close + 8;
+    Removals.Add(Result.size(), End - Open);
+    From = End;
   }
+  return Result;
+}
+
+std::string RemoveClosingBreaks(std::string_view Text, THtmlRemovals& Removals) {
   std::string Result;
-  Result.reserve(WithoutScripts.size());
-  From = 0;
-  while (From < WithoutScripts.size()) {
-    const size_t Break = WithoutScripts.find("</br>", From);
-    if (Break == std::string::npos) {
-      Result.append(WithoutScripts, From, std::string::npos);
+  Result.reserve(Text.size());
+  size_t From = 0;
+  while (From < Text.size()) {
+    const size_t Break = Text.find("</br>", From);
+    if (Break == std::string_view::npos) {
+      Result.append(Text.substr(From));
       break;
     }
-    Result.append(WithoutScripts, From, Break - From);
+    Result.append(Text.substr(From, Break - From));
+    Removals.Add(Result.size(), 5);
     From = Break + 5;
   }
   return Result;
@@ -118,7 +123,23 @@ uint32_t NumericReference(std::string_view Digits) {
 // --- The tokenizer ----------------------------------------------------------------------------
 
 THtmlParser::THtmlParser(std::string_view Text, int32_t Encoding, uint32_t CodePage)
-    : Encoding(Encoding), CodePage(CodePage), FText(CleanHTML(Text)) {}
+    : Encoding(Encoding), CodePage(CodePage) {
+  const std::string WithoutScripts = RemoveScripts(Text, FScripts);
+  FText = RemoveClosingBreaks(WithoutScripts, FBreaks);
+}
+
+void THtmlRemovals::Add(size_t At, size_t Length) {
+  FRemovedBefore.emplace_back(At, (FRemovedBefore.empty() ? 0 : FRemovedBefore.back().second) + Length);
+}
+
+size_t THtmlRemovals::Source(size_t Position) const {
+  // The last removal at or before Position.
+  const auto After = std::upper_bound(FRemovedBefore.begin(), FRemovedBefore.end(), Position,
+                                      [](size_t P, const auto& R) { return P < R.first; });
+  return After == FRemovedBefore.begin() ? Position : Position + std::prev(After)->second;
+}
+
+size_t THtmlParser::SourcePosition() const { return FScripts.Source(FBreaks.Source(FPosition)); }
 
 void THtmlParser::NextToken() {
   TokenData.clear();

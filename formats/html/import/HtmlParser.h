@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/model/ParaInfo.h"
@@ -29,6 +30,19 @@ struct TCTableEntry {
 // The 100 rows of the entity table: nbsp, quot, amp, lt, gt and the Latin-1 names 161 to 255.
 extern const TCTableEntry HtmlEntityTable[100];
 
+// Where cleaning removed text: for each removal, the position in the text it left and the number
+// of characters removed up to there, so that positions can be taken back to the text given.
+class THtmlRemovals {
+public:
+  void Add(size_t At, size_t Length);
+  // The position in the text before this cleaning step of Position in the text after it; text
+  // removed right at Position counts as passed.
+  size_t Source(size_t Position) const;
+
+private:
+  std::vector<std::pair<size_t, size_t>> FRemovedBefore;
+};
+
 // A forgiving tokenizer over single-byte text (a code page, or UTF-8 bytes). The constructor
 // keeps a cleaned copy of the text: every script element ("<script" in any case up to the next
 // "/script>" in any case, or to the end) and every "</br>" are removed. Each NextToken reads one
@@ -46,6 +60,9 @@ public:
   bool AtEnd() const { return FPosition >= FText.size(); }
   // Characters of the cleaned text consumed so far.
   size_t Position() const { return FPosition; }
+  // The same position in the text given to the constructor (removed script elements and closing
+  // breaks before it counted), for comparing with offsets into that text.
+  size_t SourcePosition() const;
   // The cleaned text.
   const std::string& Text() const { return FText; }
 
@@ -78,6 +95,8 @@ private:
 
   std::string FText;
   size_t FPosition = 0;
+  THtmlRemovals FScripts;
+  THtmlRemovals FBreaks;
 };
 
 // The value of attribute Name (compared ignoring case) in a list of the tokenizer's attributes;

@@ -195,14 +195,19 @@ TEST(HtmlParser, CountsLineFeedsOfTextOnly) {
 }
 
 TEST(HtmlParser, PositionCountsTheCleanedText) {
+  // The source position counts the removed text as well: "<script>x</script>" (18 characters)
+  // and "</br>" (5), each as passed once the position reaches it.
   THtmlParser Parser("<p>a<script>x</script>b</br><i>");
   Parser.NextToken();
   EXPECT_EQ(Parser.Position(), 3u);
+  EXPECT_EQ(Parser.SourcePosition(), 3u);
   Parser.NextToken();
   EXPECT_EQ(Parser.TokenData, "ab");
   EXPECT_EQ(Parser.Position(), 5u);
+  EXPECT_EQ(Parser.SourcePosition(), 28u);
   Parser.NextToken();
   EXPECT_EQ(Parser.Position(), 8u);
+  EXPECT_EQ(Parser.SourcePosition(), 31u);
   EXPECT_TRUE(Parser.AtEnd());
   // Reading at the end gives empty text.
   Parser.NextToken();
