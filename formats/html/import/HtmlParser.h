@@ -49,8 +49,8 @@ private:
 // comment, text run or tag and never fails; every step is linear in the text it consumes.
 class THtmlParser {
 public:
-  // Encoding: HtmlEncodingANSI or HtmlEncodingUTF8; CodePage: the page numeric entities are
-  // converted to in ANSI mode.
+  // Encoding: HtmlEncodingANSI or HtmlEncodingUTF8; CodePage: the page that entities (names of
+  // the table as well as numbers) are converted to in ANSI mode, "?" for a character it lacks.
   explicit THtmlParser(std::string_view Text, int32_t Encoding = HtmlEncodingANSI,
                        uint32_t CodePage = 1252);
 
