@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -108,13 +110,15 @@ protected:
 private:
   struct TRun;
 
-  void StartDecrypt();
+  // The steps of a run, in the order they come.
   void StartImages();
   void StartHtml();
-  void ProgramEnded();
-  void Finished();
+  void StartProgram(const QString& Tool, const QStringList& Arguments);
+  void ProgramEnded(int ExitCode, QProcess::ExitStatus Status);
+  void Finished(const QString& ErrorLine);
+  // Ends the run: Message, Detail and the PDF's path in the message box; closes the window on
+  // the main window's road.
   void Failed(const QString& Message, const QString& Detail);
-  void EndRun();
 
   std::string FOutputRoot;
   std::string FOutputFolder;
