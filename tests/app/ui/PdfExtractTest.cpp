@@ -307,8 +307,8 @@ TEST_F(PdfExtractTest, FileRoadLeavesTheWordsAndPicturesInThePdfsFolder) {
       {"LibreOffice", Pdfs->LibreOffice, nullptr, true, 2},
       {"our writer", Pdfs->Ours, nullptr, true, 1},
       {"without a modal loop", Pdfs->LibreOffice, nullptr, false, 2},
-      // A name that would read as an option on a command line.
-      {"a name beginning with -", Pdfs->LibreOffice, "-dash.pdf", true, 2},
+      // Names that would read as options: pdfimages takes "-q" for its quiet option.
+      {"a name beginning with -", Pdfs->LibreOffice, "-q.pdf", true, 2},
       {"a name with blanks and a second dot", Pdfs->LibreOffice, "two words.v2.pdf", true, 2},
   };
   for (const TCase& Case : Cases) {
