@@ -131,11 +131,11 @@ TfrmExtract::TfrmExtract(const std::string& ExtractFolder, QWidget* Parent) : QD
   // Beside "PDF File" in the manual mode; the compact mode hides the button.
   PdfLabel->move(106, 4);
   LabelInfo = Make(new QLabel(QStringLiteral("<Paused>"), this), "LabelInfo", 106, 22, 306, 16);
-  Label2 = Make(new QLabel(QStringLiteral("User Password (if any)"), this), "Label2", 8, 48, 150,
-                22);
+  Label2 =
+      Make(new QLabel(QStringLiteral("User Password (if any)"), this), "Label2", 8, 48, 150, 22);
   UserPass = Make(new QLineEdit(this), "UserPass", 160, 48, 252, 22);
-  Label3 = Make(new QLabel(QStringLiteral("Owner Password (if any)"), this), "Label3", 8, 76, 150,
-                22);
+  Label3 =
+      Make(new QLabel(QStringLiteral("Owner Password (if any)"), this), "Label3", 8, 76, 150, 22);
   OwnerPass = Make(new QLineEdit(this), "OwnerPass", 160, 76, 252, 22);
   UserPass->setEchoMode(QLineEdit::Password);
   OwnerPass->setEchoMode(QLineEdit::Password);
@@ -176,9 +176,13 @@ TfrmExtract::TfrmExtract(const std::string& ExtractFolder, QWidget* Parent) : QD
 
 TfrmExtract::~TfrmExtract() = default;  // the run (if any) ends with it
 
-void TfrmExtract::SetFileName(const std::string& FileName) { FFileName = FileName; }
+void TfrmExtract::SetFileName(const std::string& FileName) {
+  FFileName = FileName;
+}
 
-int TfrmExtract::ShowModal() { return exec(); }
+int TfrmExtract::ShowModal() {
+  return exec();
+}
 
 void TfrmExtract::RunWithoutModalLoop() {
   bool Ended = false;
@@ -193,7 +197,9 @@ void TfrmExtract::RunWithoutModalLoop() {
   disconnect(Connection);
 }
 
-bool TfrmExtract::Running() const { return FRun != nullptr; }
+bool TfrmExtract::Running() const {
+  return FRun != nullptr;
+}
 
 void TfrmExtract::SetOpenDialogAnswer(std::function<QString()> Answer) {
   OpenDialogHook() = std::move(Answer);
@@ -328,9 +334,8 @@ void TfrmExtract::ExecuteBtnClick() {
   QByteArray Template = QFile::encodeName(QDir::tempPath() + QStringLiteral("/mvx-pdf-XXXXXX"));
   if (::mkdtemp(Template.data()) == nullptr) {
     const QString Reason = QString::fromLocal8Bit(std::strerror(errno));
-    Failed(QString::fromLatin1(ProblemText),
-           QStringLiteral("No temporary folder in ") + QDir::tempPath() + QStringLiteral(": ") +
-               Reason);
+    Failed(QString::fromLatin1(ProblemText), QStringLiteral("No temporary folder in ") +
+                                                 QDir::tempPath() + QStringLiteral(": ") + Reason);
     return;
   }
   Run.Folder = QFile::decodeName(Template);
@@ -368,18 +373,17 @@ void TfrmExtract::ExecuteBtnClick() {
   }
   Run.Input = Run.Folder + QStringLiteral("/decrypted.pdf");
   Run.Step = TRun::TStep::Decrypt;
-  StartProgram(QStringLiteral("qpdf"),
-               {QStringLiteral("--password-file=") + PasswordFile, QStringLiteral("--decrypt"),
-                Run.Pdf, Run.Input});
+  StartProgram(QStringLiteral("qpdf"), {QStringLiteral("--password-file=") + PasswordFile,
+                                        QStringLiteral("--decrypt"), Run.Pdf, Run.Input});
 }
 
 void TfrmExtract::StartImages() {
   // Step 5: the pictures; JPEG data as .jpg, the rest as .ppm.
   FRun->Step = TRun::TStep::Images;
   FResultFile = FOutputFolder + FRun->Stem.toStdString();
-  StartProgram(QStringLiteral("pdfimages"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                             QStringLiteral("-j"), FRun->Input,
-                                             BareArgument(FRun->Stem)});
+  StartProgram(QStringLiteral("pdfimages"),
+               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-j"), FRun->Input,
+                BareArgument(FRun->Stem)});
 }
 
 void TfrmExtract::StartHtml() {
@@ -452,10 +456,10 @@ void TfrmExtract::ProgramEnded(int ExitCode, QProcess::ExitStatus Status) {
     Failed(Problem, !ErrorLine.isEmpty() ? ErrorLine : Run.Tool + QStringLiteral(" crashed"));
     return;
   }
-  const QString ExitLine = !ErrorLine.isEmpty()
-                               ? ErrorLine
-                               : Run.Tool + QStringLiteral(" ended with exit code ") +
-                                     QString::number(ExitCode);
+  const QString ExitLine =
+      !ErrorLine.isEmpty()
+          ? ErrorLine
+          : Run.Tool + QStringLiteral(" ended with exit code ") + QString::number(ExitCode);
   switch (Run.Step) {
   case TRun::TStep::Decrypt:
     // 3: done with warnings.
@@ -497,8 +501,7 @@ void TfrmExtract::Finished(const QString& ErrorLine) {
     const QString Target = Output + Name;
     QFile::remove(Target);
     if (!QFile::rename(Work.filePath(Name), Target)) {
-      Failed(QString::fromLatin1(ProblemText),
-             QStringLiteral("Cannot write ") + Target);
+      Failed(QString::fromLatin1(ProblemText), QStringLiteral("Cannot write ") + Target);
       return;
     }
   }

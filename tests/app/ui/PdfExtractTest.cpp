@@ -105,8 +105,8 @@ std::vector<std::string> PictureSources(const std::string& Page) {
 std::string EntryNames(const std::string& Folder) {
   std::string Names;
   for (const QString& Name :
-       QDir(QString::fromStdString(Folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                      QDir::Hidden | QDir::System))
+       QDir(QString::fromStdString(Folder))
+           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
     Names += Name.toStdString() + " ";
   return Names;
 }
@@ -142,12 +142,11 @@ protected:
     }
 
     // LibreOffice's PDF of a web page with a page break.
-    test::WriteFileBytes(
-        Dir.File("lo.html"),
-        "<html><body><p>Alpha bravo charlie delta.</p>"
-        "<p><img src=\"blue.jpg\" width=\"50\" height=\"40\"></p>"
-        "<p style=\"page-break-before: always\">Echo foxtrot golf hotel.</p>"
-        "<p><img src=\"red.png\" width=\"40\" height=\"30\"></p></body></html>");
+    test::WriteFileBytes(Dir.File("lo.html"),
+                         "<html><body><p>Alpha bravo charlie delta.</p>"
+                         "<p><img src=\"blue.jpg\" width=\"50\" height=\"40\"></p>"
+                         "<p style=\"page-break-before: always\">Echo foxtrot golf hotel.</p>"
+                         "<p><img src=\"red.png\" width=\"40\" height=\"30\"></p></body></html>");
     // soffice keeps its profile in HOME, which must be writable.
     test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
                    "pdf:writer_web_pdf_Export", "--outdir", Dir.Path(), Dir.File("lo.html")},
@@ -340,10 +339,9 @@ TEST_F(PdfExtractTest, FileRoadLeavesTheWordsAndPicturesInThePdfsFolder) {
     EXPECT_EQ(Form.height(), 176);
     EXPECT_EQ(Form.Label1->y(), 45);
     EXPECT_EQ(Form.Label4->y(), 93);
-    for (QWidget* Hidden : {static_cast<QWidget*>(Form.LoadBtn),
-                            static_cast<QWidget*>(Form.ExecuteBtn),
-                            static_cast<QWidget*>(Form.UserPass),
-                            static_cast<QWidget*>(Form.OwnerPass)})
+    for (QWidget* Hidden :
+         {static_cast<QWidget*>(Form.LoadBtn), static_cast<QWidget*>(Form.ExecuteBtn),
+          static_cast<QWidget*>(Form.UserPass), static_cast<QWidget*>(Form.OwnerPass)})
       EXPECT_TRUE(Hidden->isHidden()) << Hidden->objectName().toStdString();
     EXPECT_TRUE(Form.FileName().empty());
   }
@@ -406,7 +404,11 @@ TEST_F(PdfExtractTest, FailuresSayWhatWentWrongAndGiveNothing) {
       {"truncated", Pdfs->Truncated, {}, 300, Problem, "Error"},
       // The open road passes no passwords.
       {"protected", Pdfs->Protected, {}, 300, Problem, "Incorrect password"},
-      {"pdftohtml missing", Pdfs->LibreOffice, {{"pdftohtml", ""}}, 300, Problem,
+      {"pdftohtml missing",
+       Pdfs->LibreOffice,
+       {{"pdftohtml", ""}},
+       300,
+       Problem,
        "pdftohtml: program not found"},
       {"pdftohtml fails",
        Pdfs->LibreOffice,
@@ -414,15 +416,30 @@ TEST_F(PdfExtractTest, FailuresSayWhatWentWrongAndGiveNothing) {
        300,
        Problem,
        "Stand-in Error: it broke"},
-      {"pdftohtml crashes", Pdfs->LibreOffice, {{"pdftohtml", "kill -SEGV $$"}}, 300, Problem,
+      {"pdftohtml crashes",
+       Pdfs->LibreOffice,
+       {{"pdftohtml", "kill -SEGV $$"}},
+       300,
+       Problem,
        "pdftohtml crashed"},
-      {"pdftohtml runs too long", Pdfs->LibreOffice, {{"pdftohtml", "exec /bin/sleep 60"}}, 1,
-       Problem, "pdftohtml did not end within 1 seconds"},
-      {"pdfimages runs too long", Pdfs->LibreOffice, {{"pdfimages", "exec /bin/sleep 60"}}, 1,
-       Problem, "pdfimages did not end within 1 seconds"},
-      {"no HTML after a clean run", Pdfs->LibreOffice,
-       {{"pdftohtml", "echo 'Stand-in warning' >&2; exit 0"}}, 300,
-       "No text extracted from this PDF file.", "Stand-in warning"},
+      {"pdftohtml runs too long",
+       Pdfs->LibreOffice,
+       {{"pdftohtml", "exec /bin/sleep 60"}},
+       1,
+       Problem,
+       "pdftohtml did not end within 1 seconds"},
+      {"pdfimages runs too long",
+       Pdfs->LibreOffice,
+       {{"pdfimages", "exec /bin/sleep 60"}},
+       1,
+       Problem,
+       "pdfimages did not end within 1 seconds"},
+      {"no HTML after a clean run",
+       Pdfs->LibreOffice,
+       {{"pdftohtml", "echo 'Stand-in warning' >&2; exit 0"}},
+       300,
+       "No text extracted from this PDF file.",
+       "Stand-in warning"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
