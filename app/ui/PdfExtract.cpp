@@ -127,9 +127,8 @@ TfrmExtract::TfrmExtract(const std::string& ExtractFolder, QWidget* Parent) : QD
     return Widget;
   };
   LoadBtn = Make(new QPushButton(QStringLiteral("PDF File"), this), "LoadBtn", 8, 8, 90, 26);
-  PdfLabel = Make(new QLabel(QStringLiteral("<none selected>"), this), "PdfLabel", 8, 8, 404, 16);
-  // Beside "PDF File" in the manual mode; the compact mode hides the button.
-  PdfLabel->move(106, 4);
+  // Beside "PDF File"; the compact mode hides the button and moves the labels left.
+  PdfLabel = Make(new QLabel(QStringLiteral("<none selected>"), this), "PdfLabel", 106, 4, 306, 16);
   LabelInfo = Make(new QLabel(QStringLiteral("<Paused>"), this), "LabelInfo", 106, 22, 306, 16);
   Label2 =
       Make(new QLabel(QStringLiteral("User Password (if any)"), this), "Label2", 8, 48, 150, 22);
