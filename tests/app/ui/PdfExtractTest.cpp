@@ -424,7 +424,8 @@ TEST_F(PdfExtractTest, FailuresSayWhatWentWrongAndGiveNothing) {
        "pdftohtml crashed"},
       {"pdftohtml runs too long",
        Pdfs->LibreOffice,
-       {{"pdftohtml", "exec /bin/sleep 60"}},
+       // pdfimages stands in too, so that only the sleeper can reach the one second.
+       {{"pdfimages", "exit 0"}, {"pdftohtml", "exec /bin/sleep 60"}},
        1,
        Problem,
        "pdftohtml did not end within 1 seconds"},
