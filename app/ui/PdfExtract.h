@@ -48,11 +48,12 @@ public:
   const std::string& FileName() const { return FFileName; }
 
   // Shows the window modally; with a file name set, the extraction runs at once and the window
-  // closes itself when it ends. Returns the dialog result.
+  // closes itself when it ends: QDialog::Accepted when the HTML file came out, else Rejected.
   int ShowModal();
 
   // Runs the window's road for a set file name without a modal loop: activation, the extraction
-  // and its end, waiting in a local event loop. Without a file name it only activates.
+  // and its end, waiting in a local event loop (a failure's message box still shows, unless
+  // SetMessageBoxAnswer answers it). Without a file name it only activates.
   void RunWithoutModalLoop();
 
   const std::string& OutputRoot() const { return FOutputRoot; }
