@@ -562,9 +562,10 @@ TEST_F(PdfExtractTest, ExitDuringARunEndsTheProgram) {
   TfrmExtract::SetOpenDialogAnswer([] { return QString::fromStdString(Pdfs->LibreOffice); });
   QTest::mouseClick(Form.LoadBtn, Qt::LeftButton);
   QTest::mouseClick(Form.ExecuteBtn, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Pids); }, 60000));
-  // The window answers while the program runs.
-  EXPECT_EQ(Form.LabelInfo->text(), "<Working>");
+  // The window answers while the program runs: the start reaches its label.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return fs::exists(Pids) && Form.LabelInfo->text() == "<Working>"; }, 60000))
+      << Form.LabelInfo->text().toStdString();
   EXPECT_TRUE(Form.Running());
   QTest::mouseClick(Form.BitBtn3, Qt::LeftButton);
   EXPECT_FALSE(Form.isVisible());
