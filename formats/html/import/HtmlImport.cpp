@@ -19,6 +19,33 @@ std::string Lowered(std::string Text) {
 
 }  // namespace
 
+namespace mvx::htmlimport {
+
+bool ReadInteger(std::string_view Text, int32_t& Value) {
+  size_t I = 0;
+  bool Negative = false;
+  if (I < Text.size() && (Text[I] == '-' || Text[I] == '+'))
+    Negative = Text[I++] == '-';
+  if (I == Text.size())
+    return false;
+  int64_t Result = 0;
+  for (; I < Text.size(); ++I) {
+    if (Text[I] < '0' || Text[I] > '9')
+      return false;
+    Result = Result * 10 + (Text[I] - '0');
+    if (Result > int64_t(INT32_MAX) + 1)
+      return false;
+  }
+  if (Negative)
+    Result = -Result;
+  if (Result < INT32_MIN || Result > INT32_MAX)
+    return false;
+  Value = int32_t(Result);
+  return true;
+}
+
+}  // namespace mvx::htmlimport
+
 TMvHtmlImporter::TRun::TRun(TMvHtmlImporter& Owner, std::string_view Text)
     : Owner(Owner), View(*Owner.MarrowView), StyleSheet(Owner.MarrowView->Style()) {
   UTF8 = Owner.Encoding == mvhtmleUTF8;
@@ -77,17 +104,16 @@ const std::map<std::string, TMvHtmlImporter::TRun::TTagHandler, std::less<>>& TM
 
 void TMvHtmlImporter::TRun::Run() {
   StartImport();
-  Parser = std::make_unique<mvx::THtmlParser>(std::string(Source), UTF8 ? 1 : 0, Sheet().DefCodePage());
+  Parser = std::make_unique<mvx::THtmlParser>(Source, UTF8 ? mvx::HtmlEncodingUTF8 : mvx::HtmlEncodingANSI,
+                                              Sheet().DefCodePage());
   Parser->LastEndedWithSpace = true;
   LastLineNo = Parser->LineNo;
   // Step 8.
   while (!Parser->AtEnd()) {
-    TrackFragment();
     Parser->NextToken();
     HandleToken();
     NewLineHandling();
   }
-  TrackFragment();
   // Step 9: tables left open close as "/table" closes them.
   Flush();
   while (CurrentTable() != nullptr)
@@ -139,9 +165,24 @@ void TMvHtmlImporter::TRun::StartImport() {
   Containers.push_back(std::move(Document));
 }
 
+int32_t TMvHtmlImporter::TRun::MappedTextStyle(int32_t Number) const {
+  if (Number < 0 || size_t(Number) >= TextStyleMap.size())
+    return -1;
+  return TextStyleMap[size_t(Number)];
+}
+
+int32_t TMvHtmlImporter::TRun::MappedParaStyle(int32_t Number, std::string& Alignment) const {
+  if (Number < 0 || size_t(Number) >= ParaStyleMap.size())
+    return -1;
+  Alignment = ParaStyleMap[size_t(Number)].Alignment;
+  return ParaStyleMap[size_t(Number)].ParaNo;
+}
+
 void TMvHtmlImporter::TRun::HandleToken() {
   switch (Parser->TokenKind) {
   case mvx::htmltkComment:
+    if (HandleFragmentMark(Parser->TokenData))
+      return;
     if (Owner.OnComment)
       Owner.OnComment(Owner, Parser->TokenData);
     return;

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/model/ItemInfo.h"
+#include "engine/model/ListStyles.h"
 #include "engine/model/ParaInfo.h"
 #include "formats/html/import/HtmlParser.h"
 #include "formats/html/import/MvHtmlImporter.h"
@@ -31,6 +33,31 @@ inline constexpr int32_t MaxTableDepth = 64;
 // Spans beyond these are cut to them.
 inline constexpr int32_t MaxColSpan = 1000;
 inline constexpr int32_t MaxRowSpan = 65534;
+
+// ASCII letters compared without regard to case.
+inline bool SameAscii(std::string_view A, std::string_view B) {
+  if (A.size() != B.size())
+    return false;
+  for (size_t I = 0; I < A.size(); ++I) {
+    char X = A[I], Y = B[I];
+    if (X >= 'A' && X <= 'Z')
+      X = char(X - 'A' + 'a');
+    if (Y >= 'A' && Y <= 'Z')
+      Y = char(Y - 'A' + 'a');
+    if (X != Y)
+      return false;
+  }
+  return true;
+}
+
+// A whole decimal integer (sign allowed) that fits; false otherwise, Value unchanged.
+bool ReadInteger(std::string_view Text, int32_t& Value);
+
+// The comments a clipboard import puts at the bounds of the fragment.
+extern const std::string_view FragmentStartMark;
+extern const std::string_view FragmentEndMark;
+
+using THtmlAttributes = std::vector<std::string>;
 
 enum TContainerKind { ckDocument = 0, ckTable = 1, ckRow = 2, ckCell = 3 };
 enum TListKind { lkUnordered = 0, lkOrdered = 1 };
@@ -72,6 +99,8 @@ struct TContainer {
   int32_t ParaStyle = 0;
   int32_t ListStyle = -1;
   int32_t VAlign = 1;  // 0 top, 1 middle, 2 bottom
+  // A "valign" of this cell, its row or its table gave VAlign.
+  bool VAlignGiven = false;
   TColor Color = clNone;
   // The list item waiting for its first text.
   int32_t PendingMarkerType = 0;
@@ -185,10 +214,17 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   std::unique_ptr<TGraphic> LoadPicture(const std::string& Src) override;
 
   // --- Clipboard fragment (HtmlImportClipboard.cpp) ---
-  void TrackFragment();
+  // True for a mark of the fragment (handled here).
+  bool HandleFragmentMark(std::string_view Comment);
+
+  // The style of a class number of the style sheet; -1 when none is mapped.
+  int32_t MappedTextStyle(int32_t Number) const;
+  int32_t MappedParaStyle(int32_t Number, std::string& Alignment) const;
 
   TMvHtmlImporter& Owner;
   TCustomMarrowView& View;
+  std::string_view Source;
+  int32_t BaseStyle = 0;
   TMVStyle* StyleSheet = nullptr;
   std::unique_ptr<mvx::THtmlParser> Parser;
   std::vector<std::unique_ptr<TContainer>> Containers;

@@ -3,6 +3,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
+#include "engine/tables/TableItem.h"
 
 using namespace mvx::htmlimport;
 
@@ -43,7 +44,7 @@ bool LevelShows(const TMVListLevel& Level, int32_t MarkerType) {
   }
 }
 
-int32_t StartAttribute(const mvx::THtmlAttributes& Attributes, int32_t Default) {
+int32_t StartAttribute(const THtmlAttributes& Attributes, int32_t Default) {
   int32_t Value = Default;
   if (!ReadInteger(mvx::GetHTMLAttr(Attributes, "start"), Value))
     return Default;

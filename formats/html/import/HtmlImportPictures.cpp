@@ -14,6 +14,7 @@
 #include "engine/model/DocumentEvents.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/MVStyle.h"
+#include "engine/tables/TableItem.h"
 #include "engine/model/PictureItem.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
@@ -39,7 +40,7 @@ std::string_view Trimmed(std::string_view Text) {
 }
 
 bool StartsNoCase(std::string_view Text, std::string_view Prefix) {
-  return Text.size() >= Prefix.size() && mvx::AnsiSameText(Text.substr(0, Prefix.size()), Prefix);
+  return Text.size() >= Prefix.size() && SameAscii(Text.substr(0, Prefix.size()), Prefix);
 }
 
 std::string WithoutLineBreaks(std::string Text) {
@@ -228,7 +229,7 @@ std::unique_ptr<TGraphic> LoadHTMLDataPicture(std::string_view Src) {
   const std::string_view Header = Src.substr(5, Comma - 5);
   bool Base64 = false;
   for (size_t I = 0; I + 7 <= Header.size(); ++I)
-    if (mvx::AnsiSameText(Header.substr(I, 7), ";base64"))
+    if (SameAscii(Header.substr(I, 7), ";base64"))
       Base64 = true;
   if (!Base64)
     return nullptr;
@@ -375,7 +376,7 @@ int32_t PlainNumber(const std::string& Text) {
 int32_t ShownSize(std::string Text, int32_t Own) {
   const size_t Px = [&Text] {
     for (size_t I = 0; I + 2 <= Text.size(); ++I)
-      if (mvx::AnsiSameText(std::string_view(Text).substr(I, 2), "px"))
+      if (SameAscii(std::string_view(Text).substr(I, 2), "px"))
         return I;
     return std::string::npos;
   }();

@@ -13,7 +13,7 @@ using namespace mvx::htmlimport;
 
 namespace {
 
-int32_t IntAttribute(const mvx::THtmlAttributes& Attributes, std::string_view Name, int32_t Default) {
+int32_t IntAttribute(const THtmlAttributes& Attributes, std::string_view Name, int32_t Default) {
   int32_t Value = Default;
   const std::string Text = mvx::GetHTMLAttr(Attributes, Name);
   if (Text.empty() || !ReadInteger(Text, Value))
@@ -22,7 +22,7 @@ int32_t IntAttribute(const mvx::THtmlAttributes& Attributes, std::string_view Na
 }
 
 // A "width": with "%" the percentage (default 100) as a negative value, else pixels (default 0).
-int32_t WidthAttribute(const mvx::THtmlAttributes& Attributes, std::string_view Name) {
+int32_t WidthAttribute(const THtmlAttributes& Attributes, std::string_view Name) {
   const std::string Text = mvx::GetHTMLAttr(Attributes, Name);
   if (Text.empty())
     return 0;
@@ -39,18 +39,18 @@ int32_t WidthAttribute(const mvx::THtmlAttributes& Attributes, std::string_view 
 }
 
 // A "valign" value: 0 top, 1 middle, 2 bottom; -1 for anything else.
-int32_t VAlignAttribute(const mvx::THtmlAttributes& Attributes) {
+int32_t VAlignAttribute(const THtmlAttributes& Attributes) {
   const std::string Text = mvx::GetHTMLAttr(Attributes, "valign");
-  if (mvx::AnsiSameText(Text, "top"))
+  if (SameAscii(Text, "top"))
     return 0;
-  if (mvx::AnsiSameText(Text, "middle"))
+  if (SameAscii(Text, "middle"))
     return 1;
-  if (mvx::AnsiSameText(Text, "bottom"))
+  if (SameAscii(Text, "bottom"))
     return 2;
   return -1;
 }
 
-TColor ColorAttribute(const mvx::THtmlAttributes& Attributes, std::string_view Name, TColor Default) {
+TColor ColorAttribute(const THtmlAttributes& Attributes, std::string_view Name, TColor Default) {
   const std::string Text = mvx::GetHTMLAttr(Attributes, Name);
   return Text.empty() ? Default : mvx::HTMLColorToColor(Text);
 }

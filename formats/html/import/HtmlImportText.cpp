@@ -4,6 +4,7 @@
 #include "engine/layout/MarrowView.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/MVStyle.h"
+#include "engine/tables/TableItem.h"
 #include "platform/CodePage.h"
 
 using namespace mvx::htmlimport;
