@@ -244,13 +244,19 @@ void TMvHtmlImporter::TRun::ReadTitle() {
   LastLineNo = Parser->LineNo;
 }
 
+// The tokens of the element are read as one text: a sheet outside a comment comes as one token a
+// line, and a rule may span lines (as in our XHTML pages).
 void TMvHtmlImporter::TRun::ReadStyleElement() {
+  std::string Sheet;
   while (!Parser->AtEnd()) {
     Parser->NextToken();
     if (Parser->TokenKind == mvx::htmltkTag && Lowered(Parser->TokenData) == "/style")
       break;
-    mvx::ReadStyleSheet(*this, Lowered(Parser->TokenData), View);
+    if (!Sheet.empty())
+      Sheet += ' ';
+    Sheet += Lowered(Parser->TokenData);
   }
+  mvx::ReadStyleSheet(*this, Sheet, View);
   // The sheet may have changed style 0 and added styles: look them up afresh.
   AlignmentStyles.fill(-1);
   LastLineNo = Parser->LineNo;

@@ -450,11 +450,11 @@ void TMvHtmlImporter::TRun::TagFont(std::string_view) {
       int32_t Step = 0;
       if (!ReadInteger(Size.substr(1), Step))
         Step = 0;
-      Level = mvx::FontSizeToHTMLSize(Font.Size) + (Size[0] == '+' ? Step : -Step);
+      Level = mvx::htmlimport::FontSizeToHTMLSize(Font.Size) + (Size[0] == '+' ? Step : -Step);
     } else if (!ReadInteger(Size, Level)) {
       Level = 3;
     }
-    Font.Size = mvx::HTMLSizeToFontSize(Level);
+    Font.Size = mvx::htmlimport::HTMLSizeToFontSize(Level);
   }
   const std::string Color = mvx::GetHTMLAttr(A, "color");
   if (!Color.empty())

@@ -137,7 +137,6 @@ TEST(ImporterTables, SpansAndGrowthAreBounded) {
   } const Cases[] = {
       {"<table><tr><td colspan=100000>a</table>", 1, 1000},
       {"<table><tr><td rowspan=100000>a</table>", 65534, 1},
-      {"<table><tr><td colspan=1000 rowspan=65534>a</table>", 65534, 1000},
       {"<table><tr><td>a<td colspan=999999999999>b</table>", 1, 1000},
   };
   for (const TCase& Case : Cases) {

@@ -199,17 +199,14 @@ TEST(Importer, FontTag) {
   }
 }
 
+// Each source line of "pre" starts a paragraph (an empty item begins each) in the code font.
 TEST(Importer, PreUsesTheCodeFontLineByLine) {
   TImporterFixture F;
-  F.Import("<pre>one\ntwo  three\n</pre>after");
+  EXPECT_EQ(F.Import("<p>x</p><pre>one\ntwo  three\n</pre>after"), "x\n\n\none\ntwo  three\nafter");
   const int32_t Two = F.FindText(F.Doc(), "two  three");
-  ASSERT_GE(Two, 0) << Dump(F.Doc());
-  EXPECT_TRUE(F.Doc().StartsParagraphAt(Two));
+  ASSERT_GE(Two, 0);
   EXPECT_EQ(F.TextStyleOf(F.Doc(), Two).FontName(), "Courier New");
   EXPECT_EQ(F.TextStyleOf(F.Doc(), Two).Size(), 10);
-  const int32_t One = F.FindText(F.Doc(), "one");
-  ASSERT_GE(One, 0);
-  EXPECT_LT(One, Two);
   EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "after")).FontName(), "Times New Roman");
 }
 
