@@ -149,7 +149,7 @@ void TMvHtmlImporter::TRun::StartImport() {
   Base.SetSize(Owner.DefaultFontSize);
   Base.SetColor(Owner.DefaultColor);
   Base.SetUnicode(BaseUnicode);
-  BaseStyle = Base.Index();
+  BaseStyle = Sheet().TextStyles().Count() - 1;
   CurrentStyle = BaseStyle;
   LoadWorkingFont(BaseStyle);
   TextStyleMap.push_back(BaseStyle);
@@ -257,8 +257,10 @@ void TMvHtmlImporter::TRun::ReadStyleElement() {
     Sheet += Lowered(Parser->TokenData);
   }
   mvx::ReadStyleSheet(*this, Sheet, View);
-  // The sheet may have changed style 0 and added styles: look them up afresh.
-  AlignmentStyles.fill(-1);
+  StylesChanged();
+  // The sheet may have changed the base style.
+  if (CurrentStyle == BaseStyle)
+    LoadWorkingFont(BaseStyle);
   LastLineNo = Parser->LineNo;
 }
 
@@ -279,6 +281,7 @@ void TMvHtmlImporter::TRun::TagBody(std::string_view) {
   const std::string Text = mvx::GetHTMLAttr(A, "text");
   if (!Text.empty()) {
     Sheet().TextStyles().Items(BaseStyle)->SetColor(mvx::HTMLColorToColor(Text));
+    StylesChanged();
     if (CurrentStyle == BaseStyle)
       Font.Color = mvx::HTMLColorToColor(Text);
   }

@@ -154,6 +154,8 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void RecomputeParaStyle();
   TMVAlignment CurrentAlignment() const;
   int32_t FindTextStyle();
+  // The style sheet changed styles in place: forget what was looked up.
+  void StylesChanged();
   void PushTextStyle();
   void FindStyleAgain();
   void RestoreTextStyle();
@@ -188,7 +190,7 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void OpenList(mvx::htmlimport::TListKind Kind, int32_t MarkerType);
   void AddListMarker();
   int32_t ListLevelFor(int32_t MarkerType, int32_t Depth);
-  void SetUpLevel(TMVListLevel& Level, int32_t MarkerType, int32_t LevelNumber) const;
+  void SetUpLevel(TMVListLevel& Level, int32_t LevelIndex, int32_t MarkerType, int32_t LevelNumber) const;
 
   // --- Tables (HtmlImportTables.cpp) ---
   void TagTable(std::string_view Tag);
