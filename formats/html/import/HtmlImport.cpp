@@ -57,9 +57,9 @@ TMvHtmlImporter::TRun::TRun(TMvHtmlImporter& Owner, std::string_view Text)
 
 TMvHtmlImporter::TRun::~TRun() = default;
 
-const std::map<std::string, TMvHtmlImporter::TRun::TTagHandler, std::less<>>& TMvHtmlImporter::TRun::Handlers() {
-  static const std::map<std::string, TTagHandler, std::less<>> Table = [] {
-    std::map<std::string, TTagHandler, std::less<>> T;
+const std::unordered_map<std::string_view, TMvHtmlImporter::TRun::TTagHandler>& TMvHtmlImporter::TRun::Handlers() {
+  static const std::unordered_map<std::string_view, TTagHandler> Table = [] {
+    std::unordered_map<std::string_view, TTagHandler> T;
     const auto Add = [&T](std::initializer_list<const char*> Names, TTagHandler Handler) {
       for (const char* Name : Names)
         T.emplace(Name, Handler);
@@ -328,6 +328,10 @@ bool TMvHtmlImporter::GetFragmentRange(TCustomMVData*& MVData, int32_t& FirstIte
   return true;
 }
 
+// An absolute path ("/...") and a place in the page ("#name") are not relative to the page's
+// folder either.
 std::string TMvHtmlImporter::MakeLinkPath(const std::string& Path) const {
-  return Path.find(':') == std::string::npos ? BasePath + Path : Path;
+  if (Path.find(':') != std::string::npos || (!Path.empty() && (Path[0] == '/' || Path[0] == '#')))
+    return Path;
+  return BasePath + Path;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
@@ -256,5 +257,5 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   int32_t IndexedStyles = 0;
   std::array<int32_t, 4> AlignmentStyles{-1, -1, -1, -1};
 
-  static const std::map<std::string, TTagHandler, std::less<>>& Handlers();
+  static const std::unordered_map<std::string_view, TTagHandler>& Handlers();
 };

@@ -457,7 +457,9 @@ TEST(Importer, MakeLinkPath) {
   Importer.BasePath = "/pages/";
   EXPECT_EQ(Importer.MakeLinkPath("a.html"), "/pages/a.html");
   EXPECT_EQ(Importer.MakeLinkPath("http://x/a.html"), "http://x/a.html");
-  EXPECT_EQ(Importer.MakeLinkPath("#top"), "/pages/#top");
+  EXPECT_EQ(Importer.MakeLinkPath("#top"), "#top");
+  EXPECT_EQ(Importer.MakeLinkPath("/abs/b.html"), "/abs/b.html");
+  EXPECT_EQ(Importer.MakeLinkPath("sub/c.html#x"), "/pages/sub/c.html#x");
 }
 
 TEST(ImporterLinks, CheckpointNamesInUTF8) {
