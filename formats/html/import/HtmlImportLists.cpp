@@ -196,7 +196,8 @@ int32_t TMvHtmlImporter::TRun::ListLevelFor(int32_t MarkerType, int32_t Depth) {
 void TMvHtmlImporter::TRun::AddListMarker() {
   TContainer& C = Top();
   C.MarkerPending = false;
-  if (Data() == nullptr)
+  // With levels by depth, an item outside every list has none.
+  if (Data() == nullptr || (Owner.EnforceListLevels && C.Lists.empty()))
     return;
   if (C.ListStyle < 0 || C.ListStyle >= Sheet().ListStyles().Count()) {
     Sheet().ListStyles().Add()->SetStandard(false);

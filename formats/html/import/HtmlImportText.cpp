@@ -81,10 +81,9 @@ void TMvHtmlImporter::TRun::Flush() {
 // 3. One piece without line breaks.
 void TMvHtmlImporter::TRun::AddPiece(std::string Piece) {
   TContainer& C = Top();
-  if (C.MarkerPending) {
+  // The pending list item's marker (AddListMarker makes its paragraph the one started).
+  if (C.MarkerPending)
     AddListMarker();
-    StartedParagraph = C.ParaStyle;
-  }
   if (IsBlank(Piece)) {
     PendingText = std::move(Piece);
     return;

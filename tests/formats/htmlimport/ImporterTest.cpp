@@ -274,6 +274,16 @@ TEST(ImporterLists, WithoutEnforcedLevelsLevelsAreFoundByLook) {
   EXPECT_EQ(List.Levels().GetItem(1)->MarkerIndent(), 48);
 }
 
+TEST(ImporterLists, ItemsOutsideListsMakeNoListStyle) {
+  TImporterFixture F;
+  EXPECT_EQ(F.Import("<li>a<li value=3>b"), "a\nb");
+  EXPECT_EQ(F.Sheet().ListStyles().Count(), 0);
+  TImporterFixture Loose;
+  Loose.Importer.EnforceListLevels = false;
+  EXPECT_EQ(Loose.Import("<li>a<li value=3>b"), "[*0:0]a\n[*0:3]b");
+  EXPECT_EQ(Loose.Sheet().ListStyles().Count(), 1);
+}
+
 TEST(ImporterLists, DefinitionListsHaveNoMarkers) {
   TImporterFixture F;
   F.Import("<dl><dt>term<dd>meaning</dl>");
