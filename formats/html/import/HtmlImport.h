@@ -205,6 +205,7 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void CloseTable();
   bool AddTableRow(TMVTableItemInfo& Table);
   bool AddTableColumn(TMVTableItemInfo& Table);
+  void SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan);
 
   // --- Pictures, links and checkpoints (HtmlImportPictures.cpp) ---
   void TagImg(std::string_view Tag);
