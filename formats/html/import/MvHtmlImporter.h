@@ -104,7 +104,8 @@ public:
   std::unique_ptr<TGraphic> LoadHTMLPicture(const std::string& Src, int32_t Width, int32_t Height);
   // A bitmap copy of Graphic (assigned, else painted at the graphic's size); none for none.
   static std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* Graphic);
-  // BasePath followed by Path, unless Path contains ":".
+  // BasePath followed by Path, unless Path contains ":", is absolute ("/...") or names a place
+  // in the page ("#name").
   std::string MakeLinkPath(const std::string& Path) const;
 
   // The state of one import (folder-private, HtmlImport.h).
@@ -116,9 +117,8 @@ private:
   TCustomMVData* FFragmentData = nullptr;
   int32_t FFragmentFirst = -1;
   int32_t FFragmentLast = -1;
-  // Fragment bounds (byte positions of the text being imported) during a clipboard import.
-  int64_t FFragmentStart = -1;
-  int64_t FFragmentEnd = -1;
+  // Set while a clipboard block is imported: its text carries the fragment's marks.
+  bool FMarkedFragment = false;
 };
 
 namespace mvx {
