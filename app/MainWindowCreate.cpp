@@ -157,6 +157,7 @@ TForm1::TForm1(TmvActionsResource& Actions, TForm1Options Options)
   CreateMenus();
   ConnectEditor();
   CreateFileComponents();
+  CreateOpenComponents();
   FormCreate();
 }
 
@@ -172,6 +173,7 @@ TForm1::~TForm1() {
   MarrowViewEdit1.OnProgress = nullptr;
   MarrowViewEdit1.OnSaveComponentToFile = nullptr;
   MarrowViewEdit1.OnSaveRTFExtra = nullptr;
+  MarrowViewEdit1.OnDropFiles = nullptr;
   MarrowViewXML1.reset();
   FActions.OnDocumentFileChange = nullptr;
   FActions.CustomFileOperation = nullptr;
@@ -610,11 +612,8 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   bsSkinExPanel6 = Named(new TRollPanel("Browser", bsSkinPanel1), "bsSkinExPanel6");
   BrowserPanel = Named(new TBrowserPanel(&bsSkinExPanel6->Content()), "BrowserPanel");
   bsSkinExPanel6->ContentLayout().addWidget(BrowserPanel);
-  connect(BrowserPanel, &TBrowserPanel::FileActivated, this, [this](const QString& Path) {
-    FFileToOpen = Path.toStdString();
-    FShowOpenWindow = false;
-    Open1Click();
-  });
+  connect(BrowserPanel, &TBrowserPanel::FileActivated, this,
+          [this](const QString& Path) { JamShellList1DblClick(Path.toStdString()); });
   Layout->addWidget(bsSkinExPanel6, 1);
   Layout->addStretch(0);
   return bsSkinPanel1;
