@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -47,7 +48,6 @@ class THunspellChecker;
 class IMVControl;
 class TGraphic;
 class TMvHtmlImporter;
-class QStringList;
 
 namespace mvx::app {
 

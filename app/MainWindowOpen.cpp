@@ -4,6 +4,8 @@
 // and the browser panel's double click.
 #include "app/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -552,19 +554,18 @@ bool TForm1::OpenHTML(const std::string& File) {
 }
 
 bool TForm1::OpenPDF(const std::string& File) {
-  frmExtract = std::make_unique<TfrmExtract>(this);
+  frmExtract = std::make_unique<TfrmExtract>(FExtractFolder, this);
   struct TForget {
     std::unique_ptr<TfrmExtract>& Window;
     ~TForget() { Window.reset(); }
   } Forget{frmExtract};
   frmExtract->TimeLimitSeconds = FSettings.PdfToolTimeLimit;
-  frmExtract->ResultFile.clear();
   frmExtract->SetFileName(File);
   if (RunExtractWindow)
     RunExtractWindow(*frmExtract);
   else
     frmExtract->ShowModal();
-  const std::string Result = frmExtract->ResultFile;
+  const std::string Result = frmExtract->ResultFile();
   std::error_code Failure;
   // No result: the extractor has said why.
   if (Result.empty() || !fs::is_regular_file(Result, Failure))

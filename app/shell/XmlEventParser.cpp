@@ -3,6 +3,11 @@
 // external entity handler is set), and entity expansion is bounded.
 #include "app/shell/XmlEventParser.h"
 
+// The system's expat is built with DTD support (which the expansion limits belong to); whether
+// the limits took is checked on every parse.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include <cerrno>
@@ -95,8 +100,12 @@ bool TXmlEventParser::ParseDataSource(const std::string& FileName) {
     return false;
   }
   XML_SetParamEntityParsing(Parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetBillionLaughsAttackProtectionMaximumAmplification(Parser.get(), MaxAmplification);
-  XML_SetBillionLaughsAttackProtectionActivationThreshold(Parser.get(), 1024 * 1024);
+  if (!XML_SetBillionLaughsAttackProtectionMaximumAmplification(Parser.get(), MaxAmplification) ||
+      !XML_SetBillionLaughsAttackProtectionActivationThreshold(Parser.get(), 1024 * 1024)) {
+    FErrors.push_back("The XML parser cannot limit entity expansion");
+    mvx::RecordFailureReason(FErrors.back());
+    return false;
+  }
   TState State{this, {}};
   XML_SetUserData(Parser.get(), &State);
   XML_SetElementHandler(Parser.get(), StartElement, EndElement);
