@@ -38,19 +38,25 @@ bool IsBlank(char C) {
   return C == ' ' || C == '\t' || C == '\r' || C == '\n';
 }
 
+// Each run of white space one blank; text that is only white space gives nothing.
 std::string Collapse(std::string_view Text) {
   std::string Out;
-  bool Blank = false;
+  bool Blank = false, Any = false;
   for (char C : Text) {
     if (IsBlank(C)) {
-      Blank = !Out.empty();
+      Blank = true;
       continue;
     }
     if (Blank)
       Out += ' ';
     Blank = false;
+    Any = true;
     Out += C;
   }
+  if (!Any)
+    return std::string();
+  if (Blank)
+    Out += ' ';
   return Out;
 }
 

@@ -17,8 +17,8 @@ public:
   std::function<void(const std::string& Name)> OnStartElement;
   std::function<void(const std::string& Name)> OnEndElement;
   std::function<void(const std::string& Text)> OnCharData;
-  // Character data with its white space collapsed (each run one blank, none at either end);
-  // data that is only white space is not reported.
+  // Character data with its white space collapsed (each run one blank); data that is only
+  // white space is not reported.
   bool NormalizeData = false;
 
   // Parses the file, reading it in pieces. False when it cannot be read or is not
