@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,11 +48,12 @@ public:
   const std::string& FileName() const { return FFileName; }
 
   // Shows the window modally; with a file name set, the extraction runs at once and the window
-  // closes itself when it ends. Returns the dialog result.
+  // closes itself when it ends: QDialog::Accepted when the HTML file came out, else Rejected.
   int ShowModal();
 
   // Runs the window's road for a set file name without a modal loop: activation, the extraction
-  // and its end, waiting in a local event loop. Without a file name it only activates.
+  // and its end, waiting in a local event loop (a failure's message box still shows, unless
+  // SetMessageBoxAnswer answers it). Without a file name it only activates.
   void RunWithoutModalLoop();
 
   const std::string& OutputRoot() const { return FOutputRoot; }
@@ -108,13 +111,15 @@ protected:
 private:
   struct TRun;
 
-  void StartDecrypt();
+  // The steps of a run, in the order they come.
   void StartImages();
   void StartHtml();
-  void ProgramEnded();
-  void Finished();
+  void StartProgram(const QString& Tool, const QStringList& Arguments);
+  void ProgramEnded(int ExitCode, QProcess::ExitStatus Status);
+  void Finished(const QString& ErrorLine);
+  // Ends the run: Message, Detail and the PDF's path in the message box; closes the window on
+  // the main window's road.
   void Failed(const QString& Message, const QString& Detail);
-  void EndRun();
 
   std::string FOutputRoot;
   std::string FOutputFolder;
