@@ -150,6 +150,9 @@ struct TRoad {
   // The name the document goes by when it is not the file's.
   const char* Current;
   const char* Tool = nullptr;  // an outside program the road needs
+  // The browser panel's list of document types has the extension (else the file goes to the
+  // desktop's program for it).
+  bool Browsed = true;
 };
 
 const TRoad Roads[] = {
@@ -166,9 +169,9 @@ const TRoad Roads[] = {
     {"spaced.xml", "xml words", false, "Untitled.mvc"},
     // Pages keep the caption and get no save target.
     {"page.Htm", "html words", false, "Untitled.mvd"},
-    {"page.shtml", "html words", false, "Untitled.mvd"},
-    {"page.mhtml", "html words", false, "Untitled.mvd"},
-    {"doc.PDFX", "pdf words", false, "Untitled.mvd", "pdftohtml"},
+    {"page.shtml", "html words", false, "Untitled.mvd", nullptr, false},
+    {"page.mhtml", "html words", false, "Untitled.mvd", nullptr, false},
+    {"doc.PDFX", "pdf words", false, "Untitled.mvd", "pdftohtml", false},
 };
 
 TIdentity Expected(const TRoad& Road, const std::string& TitleBefore) {
@@ -193,8 +196,13 @@ std::string Squeezed(std::string Text) {
 // The entry points that open a file as the document.
 enum TEntry { eOpenWindow, eCommandLine, eBrowser };
 
-void SetUpWindow(TWindow& W) {
+// The extractor runs without its modal loop; what would go to the desktop is recorded.
+void SetUpWindow(TWindow& W, std::vector<QStringList>& Started) {
   W->RunExtractWindow = [](mvx::app::TfrmExtract& Extract) { Extract.RunWithoutModalLoop(); };
+  W->StartDetached = [&Started](const QString& Program, const QStringList& Arguments) {
+    Started.push_back(QStringList{Program} + Arguments);
+    return true;
+  };
 }
 
 bool OpenBy(TEntry Entry, TWindow& W, const std::string& File) {
@@ -244,24 +252,32 @@ TEST(OpenRoads, EachFileTypeOpensByItsRoadFromEachEntryPoint) {
       const std::string File = Made.File(Road.Name);
       const std::string Before = ReadFileBytes(File);
       std::unique_ptr<TWindow> W;
+      std::vector<QStringList> Started;
       std::string TitleBefore;
       if (Entry == eCommandLine) {
         W = std::make_unique<TWindow>(std::vector<std::string>{File}, false);
-        SetUpWindow(*W);
+        SetUpWindow(*W, Started);
         W->ShowWindow();
         TitleBefore = "MVX - Untitled.mvc";
       } else {
         W = std::make_unique<TWindow>();
-        SetUpWindow(*W);
+        SetUpWindow(*W, Started);
         TitleBefore = (*W)->windowTitle().toStdString();
         if (Entry == eBrowser && !(*W)->bsSkinExPanel6->isVisible()) {
           (*W)->Image1Click();
           (*W)->bsSkinExPanel6->SetRolledUp(false);
         }
-        EXPECT_TRUE(OpenBy(Entry, *W, File));
+        EXPECT_EQ(OpenBy(Entry, *W, File), Entry != eBrowser || Road.Browsed);
       }
       TIdentity Now(*W);
       Now.Text = Squeezed(Now.Text);
+      if (Entry == eBrowser && !Road.Browsed) {
+        EXPECT_EQ(Now, TIdentity("", TitleBefore, "", "Untitled.mvc", false));
+        ASSERT_EQ(Started.size(), 1u);
+        EXPECT_EQ(Started[0], (QStringList{"xdg-open", QString::fromStdString(File)}));
+        continue;
+      }
+      EXPECT_TRUE(Started.empty());
       EXPECT_EQ(Now, Expected(Road, TitleBefore));
       EXPECT_EQ((*W)->FDocumentPath, File);
       EXPECT_TRUE(W->Boxes.empty()) << W->Boxes.front().Text;
