@@ -26,7 +26,9 @@
 #include "app/ui/PdfExtract.h"
 #include "engine/model/ItemInfo.h"
 #include "formats/palm/DocFile.h"
+#include "formats/rtf/RTFImport.h"
 #include "formats/xml/component/MarrowViewXML.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/PNGObject.h"
@@ -129,6 +131,8 @@ public:
       auto Book = TDocFile::CreateNew(File(Name), true, "doc");
       Book->SaveText(AnsiString("palm words"));
     }
+    auto Book = TDocFile::CreateNew(File("page.pdb"), true, "page");
+    Book->SaveText(AnsiString("<html><body><p>palm page</p></body></html>"));
     for (const char* Name : {"doc.wpd", "doc.odt", "doc.xls"})
       WriteFileBytes(File(Name), "not read");
   }
@@ -136,6 +140,8 @@ public:
   TempDir Dir;
 };
 
+// Made on first use; call it before the test makes its own window (the maker's window answers
+// the message boxes while it lives, and stops answering when it goes).
 const TRoadFiles& Files() {
   static const TRoadFiles Made;
   return Made;
@@ -162,6 +168,7 @@ const TRoad Roads[] = {
     {"ours.xml", "xml words", true, nullptr},
     {"doc.pdb", "palm words", true, nullptr},
     {"doc.prc", "palm words", true, nullptr},
+    {"page.pdb", "palm page", true, nullptr},
     {"notes.pdf.txt", "text words", true, nullptr},
     {"wide.txt", "wide words", true, nullptr},
     // A converted document is new and unnamed (named by the default format, compressed).
@@ -292,12 +299,13 @@ TEST(OpenRoads, TypesNotReadYetSaySoAndKeepTheDocument) {
       {"doc.wpd", "Opening WordPerfect documents is not available yet."},
       {"doc.odt", "Opening OpenDocument and Office Open XML documents is not available yet."},
       {"doc.xls", "Opening spreadsheets is not available yet."}};
+  const TRoadFiles& Made = Files();
   for (const auto& [Name, Text] : Said) {
     SCOPED_TRACE(Name);
     TWindow W;
     W.Type("kept");
     W.BoxAnswer = QMessageBox::No;
-    W->FFileToOpen = Files().File(Name);
+    W->FFileToOpen = Made.File(Name);
     W->FShowOpenWindow = false;
     EXPECT_FALSE(W->Open1Click());
     ASSERT_EQ(W.Boxes.size(), 2u);  // the save prompt, then the message
@@ -358,6 +366,43 @@ TEST(OpenRoads, ADroppedFileIsInsertedByItsExtension) {
     EXPECT_TRUE(W.Boxes.empty());
     W.Editor().Undo();
     EXPECT_EQ(W.Text(), "kept ");
+  }
+}
+
+// When the editor reads RTF as Unicode only, a dropped page comes in as Unicode text too.
+TEST(OpenRoads, ADroppedPageIsUnicodeWhenTheEditorWantsOnlyUnicode) {
+  TempDir Dir;
+  // A page without a charset: single-byte text in the style sheet's code page.
+  WriteFileBytes(Dir.File("page.htm"),
+                 "<html><body><p>caf\xE9 <b>cr\xE8me</b></p></body></html>");
+  for (bool OnlyUnicode : {false, true}) {
+    SCOPED_TRACE(OnlyUnicode);
+    TWindow W;
+    auto* Settings =
+        dynamic_cast<TMVRTFImportSettings*>(W.Editor().RTFReadProperties());
+    ASSERT_NE(Settings, nullptr);
+    Settings->SetUnicodeMode(OnlyUnicode ? mvruOnlyUnicode : mvruMixed);
+    TMVDropFileAction Action = mvdfInsert;
+    bool DoDefault = true;
+    W->MarrowViewEdit1DropFiles({Dir.File("page.htm")}, Action, DoDefault);
+    EXPECT_FALSE(DoDefault);
+    TCustomMVData& Data = W.Editor().EditData();
+    std::u16string Text;
+    bool AllUnicode = true;
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+      const int32_t StyleNo = Data.GetItemStyleNo(I);
+      if (StyleNo < 0)
+        continue;
+      const TFontInfo& Font = *W->MVStyle1.TextStyles().Items(StyleNo);
+      const std::string Raw = Data.GetItemTextRaw(I);
+      if (Raw.empty())
+        continue;
+      AllUnicode = AllUnicode && Font.Unicode();
+      Text += Font.Unicode() ? ItemBytesToWide(Raw)
+                             : mvx::AnsiToWide(W->MVStyle1.DefCodePage(), Raw);
+    }
+    EXPECT_EQ(Text, u"caf\u00E9 cr\u00E8me");
+    EXPECT_EQ(AllUnicode, OnlyUnicode);
   }
 }
 
@@ -608,6 +653,7 @@ TEST(OpenRoads, TheExtractorsTimeLimitIsASetting) {
       {"[PDF]\r\nToolTimeLimit=0\r\n", 300},
       {"[PDF]\r\nToolTimeLimit=soon\r\n", 300},
   };
+  const std::string Pdf = Files().File("doc.PDFX");
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Ini);
     TWindowHome Home;
@@ -618,7 +664,7 @@ TEST(OpenRoads, TheExtractorsTimeLimitIsASetting) {
     W->RunExtractWindow = [&](mvx::app::TfrmExtract& Extract) {
       Given = Extract.TimeLimitSeconds;
     };
-    W->FFileToOpen = Files().File("doc.PDFX");
+    W->FFileToOpen = Pdf;
     W->FShowOpenWindow = false;
     EXPECT_FALSE(W->Open1Click());
     EXPECT_EQ(Given, Case.Seconds);
