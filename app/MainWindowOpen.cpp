@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "app/PanelWidgets.h"
@@ -116,8 +116,7 @@ void ReplaceOwnAnchors(std::string& Page, const std::string& File) {
   std::string Out;
   Out.reserve(Page.size());
   size_t From = 0;
-  for (size_t At = Folded.find(Needle); At != std::string::npos;
-       At = Folded.find(Needle, From)) {
+  for (size_t At = Folded.find(Needle); At != std::string::npos; At = Folded.find(Needle, From)) {
     Out.append(Page, From, At - From);
     Out += '#';
     From = At + Needle.size();
@@ -187,8 +186,8 @@ void TForm1::CreateOpenComponents() {
 void TForm1::ReportLoadFailure(const std::string& File) {
   const std::string Reason = mvx::FailureReasonOr("the file cannot be read");
   std::cerr << "mvx: " << File << ": " << Reason << "\n";
-  const QString Text = Message(227) + "\n\n" + QString::fromStdString(File) + ":\n" +
-                       QString::fromStdString(Reason);
+  const QString Text =
+      Message(227) + "\n\n" + QString::fromStdString(File) + ":\n" + QString::fromStdString(Reason);
   SkinMessageBox(this, Text, Message(226), QMessageBox::Ok, QMessageBox::Critical);
 }
 
@@ -197,9 +196,9 @@ bool TForm1::LoadThroughScratch(const std::string& File,
                                 bool Quiet) {
   mvx::ClearFailureReason();
   TMemoryStream Document;
-  bool Read_ = false;
+  bool Done = false;
   try {
-    Read_ = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
+    Done = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
       if (!Read(Probe))
         return false;
       return Probe.SaveMVFToStream(Document, false);
@@ -209,7 +208,7 @@ bool TForm1::LoadThroughScratch(const std::string& File,
   } catch (const std::exception& Error) {
     mvx::RecordFailureReason(Error.what());
   }
-  if (!Read_) {
+  if (!Done) {
     if (!Quiet)
       ReportLoadFailure(File);
     return false;
@@ -510,9 +509,8 @@ bool TForm1::OpenXML(const std::string& File) {
     ReportLoadFailure(File);
     return false;
   }
-  const bool Read = LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) {
-    return Probe.LoadRTF(WorkFile);
-  });
+  const bool Read =
+      LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) { return Probe.LoadRTF(WorkFile); });
   std::error_code Ignored;
   fs::remove(WorkFile, Ignored);
   if (!Read)
@@ -693,8 +691,8 @@ void TForm1::MvHtmlImporter1ImageRequired2(const std::string& Src, int Width, in
 
 // --- The file drop -----------------------------------------------------------------------
 
-void TForm1::MarrowViewEdit1DropFiles(const std::vector<std::string>& Files,
-                                      TMVDropFileAction&, bool& DoDefault) {
+void TForm1::MarrowViewEdit1DropFiles(const std::vector<std::string>& Files, TMVDropFileAction&,
+                                      bool& DoDefault) {
   if (Files.empty())
     return;
   const std::string& File = Files.front();

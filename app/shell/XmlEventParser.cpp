@@ -127,10 +127,10 @@ bool TXmlEventParser::ParseDataSource(const std::string& FileName) {
     }
     const bool Last = Read < sizeof Buffer;
     if (XML_Parse(Parser.get(), Buffer, int(Read), Last) == XML_STATUS_ERROR) {
-      const std::string Message =
-          "Line " + std::to_string(XML_GetCurrentLineNumber(Parser.get())) + ", column " +
-          std::to_string(XML_GetCurrentColumnNumber(Parser.get()) + 1) + ": " +
-          XML_ErrorString(XML_GetErrorCode(Parser.get()));
+      const std::string Message = "Line " + std::to_string(XML_GetCurrentLineNumber(Parser.get())) +
+                                  ", column " +
+                                  std::to_string(XML_GetCurrentColumnNumber(Parser.get()) + 1) +
+                                  ": " + XML_ErrorString(XML_GetErrorCode(Parser.get()));
       mvx::RecordFailureReason(Message);
       FErrors.push_back(Message);
       return false;

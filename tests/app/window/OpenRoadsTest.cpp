@@ -61,13 +61,11 @@ void PrintTo(const TIdentity& I, std::ostream* Out) {
 std::string MinimalPDF(const std::string& Text) {
   const std::string Content = "BT /F1 24 Tf 72 720 Td (" + Text + ") Tj ET";
   const std::vector<std::string> Objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
       ">> /Contents 5 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content +
-          "\nendstream"};
+      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
   std::string Pdf = "%PDF-1.4\n";
   std::vector<size_t> Offsets;
   for (size_t I = 0; I < Objects.size(); ++I) {
@@ -124,8 +122,8 @@ public:
       WriteFileBytes(File(Name), Page);
     WriteFileBytes(File("notes.pdf.txt"), "text words\r\n");
     WriteFileBytes(File("code.h"), "header words\n");
-    WriteFileBytes(File("wide.txt"), std::string("\xFF\xFE", 2) +
-                                         std::string("w\0i\0d\0e\0 \0w\0o\0r\0d\0s\0", 20));
+    WriteFileBytes(File("wide.txt"),
+                   std::string("\xFF\xFE", 2) + std::string("w\0i\0d\0e\0 \0w\0o\0r\0d\0s\0", 20));
     WriteFileBytes(File("doc.PDFX"), MinimalPDF("pdf words"));
     for (const char* Name : {"doc.pdb", "doc.prc"}) {
       auto Book = TDocFile::CreateNew(File(Name), true, "doc");
@@ -373,13 +371,11 @@ TEST(OpenRoads, ADroppedFileIsInsertedByItsExtension) {
 TEST(OpenRoads, ADroppedPageIsUnicodeWhenTheEditorWantsOnlyUnicode) {
   TempDir Dir;
   // A page without a charset: single-byte text in the style sheet's code page.
-  WriteFileBytes(Dir.File("page.htm"),
-                 "<html><body><p>caf\xE9 <b>cr\xE8me</b></p></body></html>");
+  WriteFileBytes(Dir.File("page.htm"), "<html><body><p>caf\xE9 <b>cr\xE8me</b></p></body></html>");
   for (bool OnlyUnicode : {false, true}) {
     SCOPED_TRACE(OnlyUnicode);
     TWindow W;
-    auto* Settings =
-        dynamic_cast<TMVRTFImportSettings*>(W.Editor().RTFReadProperties());
+    auto* Settings = dynamic_cast<TMVRTFImportSettings*>(W.Editor().RTFReadProperties());
     ASSERT_NE(Settings, nullptr);
     Settings->SetUnicodeMode(OnlyUnicode ? mvruOnlyUnicode : mvruMixed);
     TMVDropFileAction Action = mvdfInsert;
@@ -398,8 +394,8 @@ TEST(OpenRoads, ADroppedPageIsUnicodeWhenTheEditorWantsOnlyUnicode) {
       if (Raw.empty())
         continue;
       AllUnicode = AllUnicode && Font.Unicode();
-      Text += Font.Unicode() ? ItemBytesToWide(Raw)
-                             : mvx::AnsiToWide(W->MVStyle1.DefCodePage(), Raw);
+      Text +=
+          Font.Unicode() ? ItemBytesToWide(Raw) : mvx::AnsiToWide(W->MVStyle1.DefCodePage(), Raw);
     }
     EXPECT_EQ(Text, u"caf\u00E9 cr\u00E8me");
     EXPECT_EQ(AllUnicode, OnlyUnicode);
@@ -510,8 +506,8 @@ TEST(OpenRoads, LinksIntoThePageItselfBecomeLocalAnchors) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Links);
-    WriteFileBytes(Dir.File("a.htm"), std::string("<html><body><p>") + Case.Links +
-                                          "</p></body></html>");
+    WriteFileBytes(Dir.File("a.htm"),
+                   std::string("<html><body><p>") + Case.Links + "</p></body></html>");
     TWindow W;
     W->FFileToOpen = Dir.File("a.htm");
     W->FShowOpenWindow = false;
@@ -600,8 +596,8 @@ TEST(OpenRoads, TheBrowserPanelOpensDocumentsAndHandsOtherFilesOn) {
   WriteFileBytes(Dir.File("shot.png"), "png");
   struct TCase {
     std::string File;
-    const char* Text;       // the document then
-    bool Started;           // given to the desktop
+    const char* Text;  // the document then
+    bool Started;      // given to the desktop
   };
   const TCase Cases[] = {
       {Files().File("code.h"), "header words", false},
@@ -661,9 +657,7 @@ TEST(OpenRoads, TheExtractorsTimeLimitIsASetting) {
     WriteFileBytes(Home.IniFile(), Case.Ini);
     TWindow W;
     int Given = -1;
-    W->RunExtractWindow = [&](mvx::app::TfrmExtract& Extract) {
-      Given = Extract.TimeLimitSeconds;
-    };
+    W->RunExtractWindow = [&](mvx::app::TfrmExtract& Extract) { Given = Extract.TimeLimitSeconds; };
     W->FFileToOpen = Pdf;
     W->FShowOpenWindow = false;
     EXPECT_FALSE(W->Open1Click());

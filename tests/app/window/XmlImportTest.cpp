@@ -162,8 +162,7 @@ TEST(RichMemo, ItsRTFHoldsTheTypedRunsAndParagraphs) {
     Text = mvx::WideToUtf8(Font.Unicode() ? ItemBytesToWide(Text)
                                           : mvx::AnsiToWide(W->MVStyle1.DefCodePage(), Text));
     Seen.push_back({Text, Font.Style().Contains(fsBold), Font.Style().Contains(fsItalic),
-                    Font.Style().Contains(fsUnderline), Font.Size(), Font.FontName(),
-                    Font.Color(),
+                    Font.Style().Contains(fsUnderline), Font.Size(), Font.FontName(), Font.Color(),
                     W->MVStyle1.ParaStyles().Items(Data.GetItemParaNo(I))->Alignment()});
   }
   const std::vector<TSeen> Expected = {
@@ -209,8 +208,14 @@ TEST(RichMemo, TheParserEventsTypeIntoTheMemo) {
       {"starts", {{'<', "b"}, {'<', "I"}, {'<', "u"}, {'t', "x"}}, {"x"}, true, true, true},
       {"prefixed starts do nothing", {{'<', "w:b"}, {'<', "text:p"}}, {""}, false, false, false},
       {"paragraph ends",
-       {{'t', "a"}, {'>', "w:p"}, {'t', "b"}, {'>', "w:br"}, {'>', "w:pPr"}, {'>', "w:framePr"},
-        {'>', "text:p"}, {'>', "P"}},
+       {{'t', "a"},
+        {'>', "w:p"},
+        {'t', "b"},
+        {'>', "w:br"},
+        {'>', "w:pPr"},
+        {'>', "w:framePr"},
+        {'>', "text:p"},
+        {'>', "P"}},
        {"a", "b", "", "", ""},
        false,
        false,
