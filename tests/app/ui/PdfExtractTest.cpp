@@ -374,6 +374,23 @@ TEST_F(PdfExtractTest, ARunEmptiesThePdfsFolderButNeverTheRoot) {
     ExpectTextOf(Pdfs->LibreOffice, Form.ResultFile());
   }
   EXPECT_TRUE(fs::exists(Root + "keep.txt"));
+
+  // Names whose stem is "." or "..": as folder names they are the root or its parent, and
+  // neither may be emptied.
+  const fs::path Parent = fs::path(Root).parent_path().parent_path();
+  test::WriteFileBytes((Parent / "beside.txt").string(), "beside the root");
+  for (const char* Name : {"..pdf", "...pdf"}) {
+    SCOPED_TRACE(Name);
+    const std::string Pdf = (Parent / "pdfs" / Name).string();
+    fs::create_directories(Parent / "pdfs");
+    fs::copy_file(Pdfs->LibreOffice, Pdf, fs::copy_options::overwrite_existing);
+    TfrmExtract Form(Root);
+    RunFileRoad(Form, Pdf);
+    EXPECT_EQ(Form.OutputFolder(), Root);
+    ExpectTextOf(Pdf, Form.ResultFile());
+  }
+  EXPECT_TRUE(fs::exists(Root + "keep.txt"));
+  EXPECT_TRUE(fs::exists(Parent / "beside.txt"));
   EXPECT_TRUE(Messages.empty());
 }
 
@@ -562,9 +579,10 @@ TEST_F(PdfExtractTest, ExitDuringARunEndsTheProgram) {
   TfrmExtract::SetOpenDialogAnswer([] { return QString::fromStdString(Pdfs->LibreOffice); });
   QTest::mouseClick(Form.LoadBtn, Qt::LeftButton);
   QTest::mouseClick(Form.ExecuteBtn, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(Pids); }, 60000));
-  // The window answers while the program runs.
-  EXPECT_EQ(Form.LabelInfo->text(), "<Working>");
+  // The window answers while the program runs: the start reaches its label.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return fs::exists(Pids) && Form.LabelInfo->text() == "<Working>"; }, 60000))
+      << Form.LabelInfo->text().toStdString();
   EXPECT_TRUE(Form.Running());
   QTest::mouseClick(Form.BitBtn3, Qt::LeftButton);
   EXPECT_FALSE(Form.isVisible());
