@@ -24,12 +24,14 @@
 #include "app/PanelWidgets.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PdfExtract.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/ItemInfo.h"
 #include "formats/palm/DocFile.h"
 #include "formats/rtf/RTFImport.h"
 #include "formats/xml/component/MarrowViewXML.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/StringList.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/PNGObject.h"
 
@@ -429,6 +431,7 @@ TEST(OpenRoads, ABadFileOfEachRoadIsReportedAndLeavesTheDocument) {
       {"folder.xml", "", true},
       {"folder.htm", "", true},
       {"folder.pdb", "", true},
+      {"bad.pdf", "this is no PDF"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -440,6 +443,7 @@ TEST(OpenRoads, ABadFileOfEachRoadIsReportedAndLeavesTheDocument) {
     const std::string Own = Dir.File("own.mvd");
     WriteFileBytes(Own, Good);
     TWindow W;
+    W->RunExtractWindow = [](mvx::app::TfrmExtract& Extract) { Extract.RunWithoutModalLoop(); };
     W->FFileToOpen = Own;
     W->FShowOpenWindow = false;
     ASSERT_TRUE(W->Open1Click());
@@ -451,11 +455,12 @@ TEST(OpenRoads, ABadFileOfEachRoadIsReportedAndLeavesTheDocument) {
     W->FShowOpenWindow = false;
     EXPECT_FALSE(W->Open1Click());
     EXPECT_EQ(TIdentity(W), Before);
-    // The save prompt and the report (the compressed road gives its own message).
+    // The save prompt and one report (the compressed road and the extractor give their own).
     ASSERT_EQ(W.Boxes.size(), 2u);
     const TShownBox& Box = W.Boxes[1];
     EXPECT_EQ(Box.Title, "Error");
-    if (std::string(Case.Name) != "cut.mvc") {
+    const std::string Name = Case.Name;
+    if (Name != "cut.mvc" && Name != "bad.pdf") {
       EXPECT_EQ(Box.Text.rfind("Error loading file.", 0), 0u) << Box.Text;
       EXPECT_NE(Box.Text.find(Bad + ":\n"), std::string::npos) << Box.Text;
       EXPECT_GT(Box.Text.size(), Box.Text.find(Bad + ":\n") + Bad.size() + 2) << "no reason";
@@ -465,6 +470,52 @@ TEST(OpenRoads, ABadFileOfEachRoadIsReportedAndLeavesTheDocument) {
     if (!Case.Folder)
       EXPECT_EQ(ReadFileBytes(Bad), Case.Bytes);
     EXPECT_NE(ReadFileBytes(Own), Good);
+  }
+}
+
+// The page geometry a converted document carries: margins in whole millimetres through the
+// screen's pixels, and the text width when the page width and both side margins are there.
+TEST(OpenRoads, ImportedPageGeometryGivesMarginsAndTextWidth) {
+  struct TCase {
+    std::vector<std::string> Lines;
+    int Left, Top, Right, Bottom;  // millimetres afterwards
+    int TextWidth;                 // pixels; -1: left as it was
+  };
+  const TCase Cases[] = {
+      {{"PageWidthMM=210", "LeftMarginMM=20", "RightMarginMM=20", "TopMarginMM=10",
+        "BottomMarginMM=30"},
+       20,
+       10,
+       20,
+       30,
+       806 - 77 - 77},
+      {{"PageWidthMM=0", "LeftMarginMM=20", "RightMarginMM=20"}, 20, 19, 20, 25, -1},
+      {{"PageWidthMM=210", "LeftMarginMM=20"}, 20, 19, 19, 25, -1},
+      {{"PageWidthMM=210", "LeftMarginMM=2.5", "RightMarginMM=", "TopMarginMM=x"},
+       19,
+       19,
+       19,
+       25,
+       -1},
+      {{"pagewidthmm=100", "leftmarginmm=5", "rightmarginmm=5"}, 5, 19, 5, 25, 384 - 19 - 19},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Lines.front());
+    TWindow W;
+    ASSERT_EQ(W->EditorHost().Viewport().logicalDpiX(), 96);
+    W->LoadDocProps();
+    const int WidthBefore = int(W.Editor().MaxTextWidth());
+    for (const std::string& Line : Case.Lines)
+      W.Editor().DocProperties().Add(Line);
+    W->ApplyImportedPageGeometry();
+    const TMVPrint& Print = W->Print();
+    EXPECT_EQ(Print.LeftMarginMM, Case.Left);
+    EXPECT_EQ(Print.TopMarginMM, Case.Top);
+    EXPECT_EQ(Print.RightMarginMM, Case.Right);
+    EXPECT_EQ(Print.BottomMarginMM, Case.Bottom);
+    EXPECT_EQ(int(W.Editor().MaxTextWidth()), Case.TextWidth < 0 ? WidthBefore : Case.TextWidth);
+    if (Case.TextWidth >= 0)
+      EXPECT_EQ(int(W.Editor().MinTextWidth()), Case.TextWidth);
   }
 }
 
