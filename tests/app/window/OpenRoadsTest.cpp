@@ -473,6 +473,35 @@ TEST(OpenRoads, ABadFileOfEachRoadIsReportedAndLeavesTheDocument) {
   }
 }
 
+// A plain e-book gets its own page (print margins 13, 25, 13, 13 mm, stored in its
+// properties; editor margins of 5 pixels) and its addresses become links.
+TEST(OpenRoads, AnEBookGetsItsPageAndItsLinks) {
+  TempDir Dir;
+  TDocFile::CreateNew(Dir.File("book.pdb"), true, "book")
+      ->SaveText(AnsiString("read www.example.com or mail me@example.org today"));
+  TWindow W;
+  W->FFileToOpen = Dir.File("book.pdb");
+  W->FShowOpenWindow = false;
+  ASSERT_TRUE(W->Open1Click());
+  std::vector<std::string> Links;
+  TCustomMVData& Data = W.Editor().EditData();
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    const int32_t StyleNo = Data.GetItemStyleNo(I);
+    if (StyleNo >= 0 && W->MVStyle1.TextStyles().Items(StyleNo)->Jump())
+      Links.push_back(Data.GetItemTextRaw(I) + " " + std::get<std::string>(Data.GetItemTag(I)));
+  }
+  EXPECT_EQ(Links, (std::vector<std::string>{"www.example.com www.example.com",
+                                             "me@example.org mailto:me@example.org"}));
+  EXPECT_EQ(W->Print().TopMarginMM, 13);
+  EXPECT_EQ(W->Print().BottomMarginMM, 25);
+  EXPECT_EQ(W->Print().LeftMarginMM, 13);
+  EXPECT_EQ(W->Print().RightMarginMM, 13);
+  EXPECT_EQ(W.Editor().DocProperties().Values("TopMarginMM"), "13");
+  EXPECT_EQ(W.Editor().TopMargin(), 5);
+  EXPECT_EQ(W.Editor().BottomMargin(), 5);
+  EXPECT_FALSE(W.Editor().Modified());
+}
+
 // The page geometry a converted document carries: margins in whole millimetres through the
 // screen's pixels, and the text width when the page width and both side margins are there.
 TEST(OpenRoads, ImportedPageGeometryGivesMarginsAndTextWidth) {
