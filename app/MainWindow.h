@@ -331,11 +331,10 @@ private:
   void CreateOpenComponents();
   // Read runs on a scratch editor set up as the editor, over a copy of its style sheet; when it
   // succeeds the result replaces the editor's document (through the native format) and the
-  // editor is not modified. Otherwise the box of a failed load names File and the reason
-  // (unless Quiet), and nothing changed.
+  // editor is not modified. Otherwise the box of a failed load names File and the reason, and
+  // nothing changed.
   bool LoadThroughScratch(const std::string& File,
-                          const std::function<bool(TMarrowViewEdit& Probe)>& Read,
-                          bool Quiet = false);
+                          const std::function<bool(TMarrowViewEdit& Probe)>& Read);
   void ReportLoadFailure(const std::string& File);
   // The roads; each answers whether the editor got the file's document.
   bool OpenPalmDoc(const std::string& File);

@@ -192,8 +192,7 @@ void TForm1::ReportLoadFailure(const std::string& File) {
 }
 
 bool TForm1::LoadThroughScratch(const std::string& File,
-                                const std::function<bool(TMarrowViewEdit& Probe)>& Read,
-                                bool Quiet) {
+                                const std::function<bool(TMarrowViewEdit& Probe)>& Read) {
   mvx::ClearFailureReason();
   TMemoryStream Document;
   bool Done = false;
@@ -209,8 +208,7 @@ bool TForm1::LoadThroughScratch(const std::string& File,
     mvx::RecordFailureReason(Error.what());
   }
   if (!Done) {
-    if (!Quiet)
-      ReportLoadFailure(File);
+    ReportLoadFailure(File);
     return false;
   }
   // The document read: it takes the editor's place.
@@ -232,8 +230,7 @@ bool TForm1::LoadThroughScratch(const std::string& File,
     MarrowViewEdit1.Clear();
     MarrowViewEdit1.Format();
     mvActionSave1DocumentFileChange(MarrowViewEdit1, true, 0, "");
-    if (!Quiet)
-      ReportLoadFailure(File);
+    ReportLoadFailure(File);
     return false;
   }
   return true;
