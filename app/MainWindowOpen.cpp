@@ -36,7 +36,6 @@
 #include "engine/edit/UrlDetection.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/FontInfo.h"
-#include "engine/model/ItemInfo.h"
 #include "engine/model/Normalize.h"
 #include "engine/model/PlainText.h"
 #include "formats/html/import/MvHtmlImporter.h"
@@ -530,17 +529,7 @@ void TForm1::ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std
   Importer.BasePath = fs::absolute(Page).parent_path().string() + "/";
   Importer.Encoding = mvx::HTMLDeclaresUTF8(Bytes) ? mvhtmleUTF8 : mvhtmleANSI;
   Importer.ImportHTMLText(Bytes);
-  // The importer puts the page's folder before every link without a colon, anchors of the
-  // page itself too: those stay anchors ("#name", a bookmark of the document).
-  TCustomMVData& Data = Probe.EditData();
-  const std::string Local = Importer.BasePath + "#";
-  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
-    const TMVTag Tag = Data.GetItemTag(I);
-    if (const auto* Target = std::get_if<std::string>(&Tag);
-        Target != nullptr && Target->compare(0, Local.size(), Local) == 0)
-      Data.SetItemTag(I, TMVTag(Target->substr(Importer.BasePath.size())));
-  }
-  NormalizeDocumentData(Data);
+  NormalizeDocumentData(Probe.EditData());
 }
 
 bool TForm1::OpenHTML(const std::string& File) {
