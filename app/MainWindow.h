@@ -3,15 +3,17 @@
 // the status bar, and the state the whole shell shares: folders, the identity of the document in
 // hand and the mode flags. Its parts are split by concern: creation and settings
 // (MainWindowCreate.cpp), panels, skins and language (MainWindowPanels.cpp), status and
-// commands (MainWindowStatus.cpp), the document's identity and the open road
-// (MainWindowDocument.cpp), New, Save, Save As, the compressed and Palm roads and what the
-// writers ask of the window (MainWindowFile.cpp), the document properties
-// (MainWindowDocProps.cpp).
+// commands (MainWindowStatus.cpp), the document's identity (MainWindowDocument.cpp), the open
+// roads by file type, the drop and the browser panel's double click (MainWindowOpen.cpp), the
+// generic XML import's parser events (MainWindowXmlImport.cpp), New, Save, Save As, the
+// compressed and Palm roads and what the writers ask of the window (MainWindowFile.cpp), the
+// document properties (MainWindowDocProps.cpp).
 #pragma once
 
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -44,6 +46,8 @@ class TQtControlHost;
 class TMarrowViewXML;
 class THunspellChecker;
 class IMVControl;
+class TGraphic;
+class TMvHtmlImporter;
 
 namespace mvx::app {
 
@@ -55,6 +59,9 @@ class TPanelSplitter;
 class TRollPanel;
 class TRuler;
 class TmvActionsResource;
+class TRichMemo;
+class TXmlEventParser;
+class TfrmExtract;
 
 // The user data of the paragraph conversion that gives the selected paragraphs the ruler's
 // indents.
@@ -100,10 +107,30 @@ public:
   void ResetDocument();
   void mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew, int FileFormat,
                                        const std::string& FileName);
-  // Opens FFileToOpen (asking for a file in the Open window first when FShowOpenWindow); a
-  // failure shows a box naming the file and the reason and keeps the document. True when a
-  // document was loaded.
+  // Opens FFileToOpen (asking for a file in the Open window first when FShowOpenWindow) by the
+  // road of its extension. Every road reads the file into a document of its own first and
+  // replaces the editor's only when it read: a failure shows a box naming the file and the
+  // reason and keeps the document, its identity and its modified state. True when a document
+  // was loaded.
   bool Open1Click();
+  // The page width and margins a converted document's property lines carry become the print
+  // margins and the editor's text width.
+  void ApplyImportedPageGeometry();
+  // The HTML importer's picture request: a picture file of the page's folder (or below) or a
+  // data: URL, else a white placeholder of the requested size with a red "?!".
+  void MvHtmlImporter1ImageRequired2(const std::string& Src, int Width, int Height,
+                                     std::unique_ptr<TGraphic>& Img);
+  // The editor's file drop: a compressed document or an HTML page inserted at the caret as one
+  // undoable insertion (DoDefault false); any other file is left to the editor.
+  void MarrowViewEdit1DropFiles(const std::vector<std::string>& Files,
+                                TMVDropFileAction& FileAction, bool& DoDefault);
+  // A file double-clicked in the browser panel: a document type opens, another non-picture
+  // file goes to the desktop's program for it, a picture to the image manager.
+  void JamShellList1DblClick(const std::string& File);
+  // The generic XML road's parser events: they type into RMemo.
+  void ParserStartOOoElement(const std::string& Name);
+  void ParserEndWordElement(const std::string& Name);
+  void ParserOOoCharData(const std::string& Text);
   // The File buttons' and menu items' command by Tag: 0 open, 1 New, 2 Save, 3 Save As, 4 print,
   // 5 quick print, 7 insert file, 8 horizontal line, 9 page break, 10 live spelling; the others
   // do nothing. The command's outcome (false also for a cancelled one).
@@ -191,6 +218,11 @@ public:
   // Runs the Save or Open window prepared by the caller in place of its ShowModal (tests set
   // it); answers the dialog's result.
   std::function<int(QFileDialog& Window)> RunFileWindow;
+  // Starts a program with its arguments, not waiting for it (tests set it; default
+  // QProcess::startDetached). False when it could not be started.
+  std::function<bool(const QString& Program, const QStringList& Arguments)> StartDetached;
+  // Runs the PDF text extractor window in place of its ShowModal (tests set it).
+  std::function<void(TfrmExtract& Window)> RunExtractWindow;
 
   // The Save and Open windows, made once and kept, and the XML document component.
   std::unique_ptr<TSaveFrm> SaveFrm;
@@ -198,6 +230,16 @@ public:
   std::unique_ptr<TMarrowViewXML> MarrowViewXML1;
   // The dictionary live spelling checks against (made when live spelling first starts).
   std::unique_ptr<THunspellChecker> FSpellChecker;
+  // The HTML importer of the HTML, PDF and Palm roads and of drops.
+  std::unique_ptr<TMvHtmlImporter> MvHtmlImporter1;
+  // The hidden memo and the event parser of the generic XML road.
+  std::unique_ptr<TRichMemo> RMemo;
+  std::unique_ptr<TXmlEventParser> Parser;
+  // The PDF text extractor while a PDF opens.
+  std::unique_ptr<TfrmExtract> frmExtract;
+  // The file being opened, the whole path (during and after the open): relative picture names
+  // of an HTML page resolve against its folder.
+  std::string FOpenFileName;
 
   // --- Shared state ---
   std::string FSettingsFolder, FWorkFolder, FDocumentFolder, FExtractFolder, FTempFolder;
@@ -284,6 +326,29 @@ private:
   int RunWindow(QFileDialog& Window);
   // The document was last stored as UTF-16 text: Save keeps writing it so.
   bool FSavedAsUnicodeText = false;
+
+  // Opening (MainWindowOpen.cpp).
+  void CreateOpenComponents();
+  // Read runs on a scratch editor set up as the editor, over a copy of its style sheet; when it
+  // succeeds the result replaces the editor's document (through the native format) and the
+  // editor is not modified. Otherwise the box of a failed load names File and the reason, and
+  // nothing changed.
+  bool LoadThroughScratch(const std::string& File,
+                          const std::function<bool(TMarrowViewEdit& Probe)>& Read);
+  void ReportLoadFailure(const std::string& File);
+  // The roads; each answers whether the editor got the file's document.
+  bool OpenPalmDoc(const std::string& File);
+  bool OpenNative(const std::string& File, bool Rtf);
+  bool OpenCompressed(const std::string& File);
+  bool OpenXML(const std::string& File);
+  bool OpenHTML(const std::string& File);
+  bool OpenPDF(const std::string& File);
+  bool OpenText(const std::string& File);
+  // Imports the page Bytes (of file Page) into Probe with the importer.
+  void ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std::string Bytes);
+  // The typing state of the parser events: pending colour and size, inside a picture.
+  std::string FPendingColor, FPendingSize;
+  bool FInsidePicture = false;
 
   TmvActionsResource& FActions;
   TForm1Options FOptions;

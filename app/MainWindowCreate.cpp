@@ -35,13 +35,17 @@
 
 #include "app/PanelWidgets.h"
 #include "app/actions/ActionsResource.h"
+#include "app/shell/XmlEventParser.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/PdfExtract.h"
+#include "app/ui/RichMemo.h"
 #include "app/ui/Ruler.h"
 #include "app/ui/Skins.h"
 #include "engine/layout/PrintComponent.h"
+#include "formats/html/import/MvHtmlImporter.h"
 #include "formats/xml/component/MarrowViewXML.h"
 #include "platform/IniFile.h"
 #include "platform/controls/QtHost.h"
@@ -157,6 +161,7 @@ TForm1::TForm1(TmvActionsResource& Actions, TForm1Options Options)
   CreateMenus();
   ConnectEditor();
   CreateFileComponents();
+  CreateOpenComponents();
   FormCreate();
 }
 
@@ -172,6 +177,7 @@ TForm1::~TForm1() {
   MarrowViewEdit1.OnProgress = nullptr;
   MarrowViewEdit1.OnSaveComponentToFile = nullptr;
   MarrowViewEdit1.OnSaveRTFExtra = nullptr;
+  MarrowViewEdit1.OnDropFiles = nullptr;
   MarrowViewXML1.reset();
   FActions.OnDocumentFileChange = nullptr;
   FActions.CustomFileOperation = nullptr;
@@ -610,11 +616,8 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   bsSkinExPanel6 = Named(new TRollPanel("Browser", bsSkinPanel1), "bsSkinExPanel6");
   BrowserPanel = Named(new TBrowserPanel(&bsSkinExPanel6->Content()), "BrowserPanel");
   bsSkinExPanel6->ContentLayout().addWidget(BrowserPanel);
-  connect(BrowserPanel, &TBrowserPanel::FileActivated, this, [this](const QString& Path) {
-    FFileToOpen = Path.toStdString();
-    FShowOpenWindow = false;
-    Open1Click();
-  });
+  connect(BrowserPanel, &TBrowserPanel::FileActivated, this,
+          [this](const QString& Path) { JamShellList1DblClick(Path.toStdString()); });
   Layout->addWidget(bsSkinExPanel6, 1);
   Layout->addStretch(0);
   return bsSkinPanel1;

@@ -1,5 +1,5 @@
 // The document in hand: its identity (file names, caption), its modified state in the status
-// bar, the first show's open or New, and the open and save roads' reports.
+// bar, and the first show's open or New.
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -158,33 +158,6 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
   ShowModifiedState(false);
   MarrowViewEdit1CurTextStyleChanged();
   (void)FileFormat;
-}
-
-// --- The open and save roads -----------------------------------------------------------------
-
-bool TForm1::Open1Click() {
-  // Another document takes the editor's place: a modified one may be saved first.
-  if (!AskSaveChanges())
-    return false;
-  if (FShowOpenWindow) {
-    OpenFrm->PersonalFolder = FDocumentFolder;
-    std::string Folder = FLastOpenFolder.empty() ? FDocumentFolder : FLastOpenFolder;
-    while (Folder.size() > 1 && Folder.back() == '/')
-      Folder.pop_back();
-    OpenFrm->SetListFolder(Folder);
-    // The window sets FFileToOpen when the user chose a file.
-    FFileToOpen.clear();
-    if (RunWindow(*OpenFrm) != QDialog::Accepted || FFileToOpen.empty())
-      return false;
-  }
-  FShowOpenWindow = true;
-  const std::string File = FFileToOpen;
-  // The action pack reports a failure itself: a box naming the file and the reason, and the
-  // same on standard error (the compressed road its own boxes).
-  if (!FActions.Open(File))
-    return false;
-  FLastOpenFolder = std::filesystem::path(File).parent_path().string() + "/";
-  return true;
 }
 
 // --- The first show --------------------------------------------------------------------------

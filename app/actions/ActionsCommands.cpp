@@ -40,6 +40,7 @@
 #include "engine/tables/TableItem.h"
 #include "platform/Exception.h"
 #include "platform/FailureReason.h"
+#include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "platform/controls/QtHost.h"
 #include "platform/graphics/Font.h"
@@ -91,20 +92,6 @@ struct TFormDialog {
   QDialog Dialog;
   QFormLayout* Form = new QFormLayout;
 };
-
-// Whether FileName reads into an editor of its own set up as Editor is, on a copy of its sheet.
-bool ReadsAlone(TMarrowViewEdit& Editor, const std::string& FileName, bool Native) {
-  try {
-    return ReadsInScratchEditor(Editor, [&](TMarrowViewEdit& Probe) {
-      return Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName);
-    });
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -205,41 +192,55 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     return false;
   }
   const bool Native = Ext == ".mvd";
-  // A document that holds something is kept when the file cannot be read: the file is read
-  // once on its own first. An empty one (a new window's) needs no such try.
-  const bool Empty = !E.Modified() && E.DocProperties().Count() == 0 &&
-                     (E.GetItemCount() == 0 || (E.GetItemCount() == 1 && E.GetItemStyle(0) >= 0 &&
-                                                E.GetItemText(0).empty()));
+  // The file is read into a document of its own first; only a document that read replaces
+  // this one, so a file that cannot be read leaves the document, its file and its modified
+  // state as they were.
   mvx::ClearFailureReason();
-  if (!Empty && !ReadsAlone(E, FileName, Native)) {
+  TMemoryStream Document;
+  bool Read = false;
+  try {
+    Read = ReadsInScratchEditor(E, [&](TMarrowViewEdit& Probe) {
+      if (!(Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName)))
+        return false;
+      return Probe.SaveMVFToStream(Document, false);
+    });
+  } catch (const Exception& Error) {
+    mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  if (!Read) {
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;
   }
-  mvx::ClearFailureReason();
   E.Clear();
   E.DocProperties().Clear();
+  Document.SetPosition(0);
   bool Loaded = false;
   try {
-    Loaded = Native ? E.LoadMVF(FileName) : E.LoadRTF(FileName);
+    Loaded = E.LoadMVFFromStream(Document);
   } catch (const Exception& Error) {
     mvx::RecordFailureReason(Error.Message());
   } catch (const std::exception& Error) {
     mvx::RecordFailureReason(Error.what());
   }
   if (!Loaded) {
-    // What the failed read left goes; the document is empty, as it was or as a new one.
+    // The old document is gone: an empty new one without a file takes its place, so that no
+    // save writes it over either file.
     E.Clear();
     E.DocProperties().Clear();
+    FFileName.clear();
+    FFileFormat = mvffNative;
   }
   E.ClearUndo();
   E.Format();
   E.ScrollTo(0);
+  E.SetModified(false);
   if (!Loaded) {
-    E.SetModified(!Empty);
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
+    FireFileChange(true);
     return false;
   }
-  E.SetModified(false);
   FFileName = fs::absolute(FileName).string();
   FFileFormat = Native ? mvffNative : mvffRTF;
   FireFileChange(false);

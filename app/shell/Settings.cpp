@@ -63,6 +63,9 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
   // page mode at all.
   S.PdfPageMode = ReadListIndex(Ini, SPdf, "PageMode", PageModeCount, S.PdfPageMode);
   S.DefaultFolder = Ini.ReadString(SOptions, "DefaultFolder", S.DefaultFolder);
+  const int TimeLimit = Ini.ReadInteger(SPdf, "ToolTimeLimit", S.PdfToolTimeLimit);
+  if (TimeLimit >= 1)
+    S.PdfToolTimeLimit = TimeLimit;
 }
 
 void WriteShellSettings(TCustomIniFile& Ini, const TShellSettings& S) {

@@ -32,6 +32,9 @@ struct TShellSettings {
   int PdfEmbedType = 2;  // "Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"
   int PdfLayout = 1;     // "Single Page", "Continuous", "Two Column"
   int PdfPageMode = 0;   // "Normal", "Thumbnails", "Full Screen"
+  // The seconds each outside program of the PDF text extractor may run (read only: a user who
+  // needs more time adds the key; a value below 1 keeps the default).
+  int PdfToolTimeLimit = 300;
 
   bool operator==(const TShellSettings&) const = default;
 };
