@@ -198,6 +198,13 @@ void TMvHtmlImporter::TRun::HandleToken() {
 }
 
 void TMvHtmlImporter::TRun::HandleTag(const std::string& Tag) {
+  // The elements read whole end where they open when written "<title/>" (XHTML pages of office
+  // suites write an empty title so): reading on to their closing tag would swallow the page.
+  if (Parser->SelfClosing && (Tag == "title" || Tag == "style" || Tag == "noembed")) {
+    if (Tag == "title")
+      Owner.Title.clear();
+    return;
+  }
   if (Tag == "title") {
     ReadTitle();
     return;
@@ -254,7 +261,9 @@ void TMvHtmlImporter::TRun::ReadStyleElement() {
       break;
     if (!Sheet.empty())
       Sheet += ' ';
-    Sheet += Lowered(Parser->TokenData);
+    // As written: the reader compares names and keywords in any case, and font names and
+    // picture files keep theirs.
+    Sheet += Parser->TokenData;
   }
   mvx::ReadStyleSheet(*this, Sheet, View);
   StylesChanged();

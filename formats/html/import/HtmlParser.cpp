@@ -144,6 +144,7 @@ size_t THtmlParser::SourcePosition() const { return FScripts.Source(FBreaks.Sour
 void THtmlParser::NextToken() {
   TokenData.clear();
   Attributes.clear();
+  SelfClosing = false;
   if (AtEnd()) {
     TokenKind = htmltkText;
     return;
@@ -218,8 +219,10 @@ void THtmlParser::ReadTag() {
   }
   if (P < Size && FText[P] == '/')
     ++P;
-  if (P < Size && FText[P] == '>')
+  if (P < Size && FText[P] == '>') {
+    SelfClosing = FText[P - 1] == '/';
     ++P;
+  }
   FPosition = P;
 }
 

@@ -75,6 +75,8 @@ public:
   // decimal number, then ";") are decoded as in text; any other "&" stays as written, so a link
   // keeps its query.
   std::vector<std::string> Attributes;
+  // True when the last tag ended with "/>" (an XHTML element closed where it opens).
+  bool SelfClosing = false;
   // When true, runs of white space in text become one space (the importer clears it in "pre").
   bool CollapseSpaces = true;
   // True when the last non-empty text ended with a space; a text starting with white space then

@@ -37,6 +37,7 @@ const TDumpCase DumpCases[] = {
     {"checkpoint for the next item", "<a name=here></a>x", "{here}x"},
     {"title is not text", "<title>Page</title>x", "x"},
     {"noembed is skipped", "<noembed>no</noembed>yes", "yes"},
+    {"self-closed elements read whole end at once", "<title xml:lang=\"en\"/><style/><noembed/>x", "x"},
     {"style is not text", "<style>p { color: red }</style>x", "x"},
     {"lone space starts no paragraph", "<p>a</p> <p>b</p>", "a\n\nb\n"},
     {"unordered items", "<ul><li>a<li>b</ul>", "[*0:1]a\n[*0:2]b"},
