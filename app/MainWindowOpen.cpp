@@ -194,18 +194,11 @@ bool TForm1::LoadThroughScratch(const std::string& File,
                                 const std::function<bool(TMarrowViewEdit& Probe)>& Read) {
   mvx::ClearFailureReason();
   TMemoryStream Document;
-  bool Done = false;
-  try {
-    Done = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
-      if (!Read(Probe))
-        return false;
-      return Probe.SaveMVFToStream(Document, false);
-    });
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
+  const bool Done = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
+    if (!Read(Probe))
+      return false;
+    return Probe.SaveMVFToStream(Document, false);
+  });
   if (!Done) {
     ReportLoadFailure(File);
     return false;
@@ -328,16 +321,9 @@ bool TForm1::OpenNative(const std::string& File, bool Rtf) {
   // The file is tried on its own first, so that one that does not read leaves the document and
   // its name as they were.
   mvx::ClearFailureReason();
-  bool Reads = false;
-  try {
-    Reads = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
-      return Rtf ? Probe.LoadRTF(File) : Probe.LoadMVF(File);
-    });
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
+  const bool Reads = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
+    return Rtf ? Probe.LoadRTF(File) : Probe.LoadMVF(File);
+  });
   if (!Reads) {
     ReportLoadFailure(File);
     return false;
@@ -697,27 +683,20 @@ void TForm1::MarrowViewEdit1DropFiles(const std::vector<std::string>& Files, TMV
   const std::string PreviousOpenFileName = FOpenFileName;
   FOpenFileName = File;
   TMemoryStream Fragment;
-  bool Read = false;
   mvx::ClearFailureReason();
-  try {
-    Read = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
-      std::string Bytes;
-      if (!ReadWholeFile(File, Bytes))
-        return false;
-      ImportHTMLInto(Probe, File, std::move(Bytes));
-      if (OnlyUnicode) {
-        // The native reader converts each item's text to the style it reads into.
-        TFontInfos& Styles = Probe.Style()->TextStyles();
-        for (int32_t I = 0; I < Styles.Count(); ++I)
-          Styles.Items(I)->SetUnicode(true);
-      }
-      return Probe.SaveMVFToStream(Fragment, false);
-    });
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
+  const bool Read = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
+    std::string Bytes;
+    if (!ReadWholeFile(File, Bytes))
+      return false;
+    ImportHTMLInto(Probe, File, std::move(Bytes));
+    if (OnlyUnicode) {
+      // The native reader converts each item's text to the style it reads into.
+      TFontInfos& Styles = Probe.Style()->TextStyles();
+      for (int32_t I = 0; I < Styles.Count(); ++I)
+        Styles.Items(I)->SetUnicode(true);
+    }
+    return Probe.SaveMVFToStream(Fragment, false);
+  });
   FOpenFileName = PreviousOpenFileName;
   if (!Read) {
     ReportLoadFailure(File);

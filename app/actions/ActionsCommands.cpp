@@ -110,7 +110,14 @@ bool ReadsInScratchEditor(const TMarrowViewEdit& Editor,
   Probe.SetOptions(Editor.Options());
   Probe.SetMVFOptions(Editor.MVFOptions());
   Probe.SetRTFOptions(Editor.RTFOptions());
-  return Read(Probe);
+  try {
+    return Read(Probe);
+  } catch (const Exception& Error) {
+    mvx::RecordFailureReason(Error.Message());
+  } catch (const std::exception& Error) {
+    mvx::RecordFailureReason(Error.what());
+  }
+  return false;
 }
 
 // --- Reports ---
@@ -197,18 +204,11 @@ bool TmvActionsResource::Open(const std::string& FileName) {
   // state as they were.
   mvx::ClearFailureReason();
   TMemoryStream Document;
-  bool Read = false;
-  try {
-    Read = ReadsInScratchEditor(E, [&](TMarrowViewEdit& Probe) {
-      if (!(Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName)))
-        return false;
-      return Probe.SaveMVFToStream(Document, false);
-    });
-  } catch (const Exception& Error) {
-    mvx::RecordFailureReason(Error.Message());
-  } catch (const std::exception& Error) {
-    mvx::RecordFailureReason(Error.what());
-  }
+  const bool Read = ReadsInScratchEditor(E, [&](TMarrowViewEdit& Probe) {
+    if (!(Native ? Probe.LoadMVF(FileName) : Probe.LoadRTF(FileName)))
+      return false;
+    return Probe.SaveMVFToStream(Document, false);
+  });
   if (!Read) {
     ReportFileError(FileName, mvx::FailureReasonOr("the file cannot be read"), false);
     return false;

@@ -35,7 +35,8 @@ struct TmvPageMargins {
 class TmvActionsResource;
 
 // Runs Read on an editor of its own set up as Editor is (reading modes and options) over a copy
-// of its style sheet, so that a file can be tried before it replaces Editor's document.
+// of its style sheet, so that a file can be tried before it replaces Editor's document. An
+// exception on the way answers false with its message recorded as the failure reason.
 bool ReadsInScratchEditor(const TMarrowViewEdit& Editor,
                           const std::function<bool(TMarrowViewEdit& Probe)>& Read);
 

@@ -54,6 +54,9 @@ inline bool SameAscii(std::string_view A, std::string_view B) {
 // A whole decimal integer (sign allowed) that fits; false otherwise, Value unchanged.
 bool ReadInteger(std::string_view Text, int32_t& Value);
 
+// Text with every "%" and two hexadecimal digits replaced by the byte they give.
+std::string PercentDecoded(std::string_view Text);
+
 // The comments a clipboard import puts at the bounds of the fragment.
 extern const std::string_view FragmentStartMark;
 extern const std::string_view FragmentEndMark;

@@ -47,29 +47,6 @@ std::optional<int64_t> HeaderNumber(std::string_view Data, std::string_view Key)
   return Negative ? -Value : Value;
 }
 
-int HexValue(char Ch) {
-  if (Ch >= '0' && Ch <= '9')
-    return Ch - '0';
-  if (Ch >= 'a' && Ch <= 'f')
-    return Ch - 'a' + 10;
-  if (Ch >= 'A' && Ch <= 'F')
-    return Ch - 'A' + 10;
-  return -1;
-}
-
-std::string FileURLPath(std::string_view Text) {
-  std::string Result;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '%' && I + 2 < Text.size() && HexValue(Text[I + 1]) >= 0 && HexValue(Text[I + 2]) >= 0) {
-      Result.push_back(char(HexValue(Text[I + 1]) * 16 + HexValue(Text[I + 2])));
-      I += 2;
-      continue;
-    }
-    Result.push_back(Text[I]);
-  }
-  return Result;
-}
-
 bool IsSpace(char Ch) { return Ch == ' ' || Ch == '\t' || Ch == '\r' || Ch == '\n' || Ch == '\f'; }
 
 std::string LowerAscii(std::string_view Text) {
@@ -116,7 +93,7 @@ void TMvHtmlImporter::ImportCFHTML(std::string_view Data) {
     Line = Line.substr(0, Line.find_first_of("\r\n"));
     std::string Path(Line);
     if (Path.compare(0, 7, "file://") == 0)
-      Path = FileURLPath(std::string_view(Path).substr(7));
+      Path = PercentDecoded(std::string_view(Path).substr(7));
     const size_t Last = Path.find_last_of("/:\\");
     if (Last != std::string::npos)
       BasePath = Path.substr(0, Last + 1);

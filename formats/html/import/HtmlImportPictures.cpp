@@ -48,34 +48,6 @@ std::string WithoutLineBreaks(std::string Text) {
   return Text;
 }
 
-int HexDigit(char Ch) {
-  if (Ch >= '0' && Ch <= '9')
-    return Ch - '0';
-  if (Ch >= 'a' && Ch <= 'f')
-    return Ch - 'a' + 10;
-  if (Ch >= 'A' && Ch <= 'F')
-    return Ch - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecoded(std::string_view Text) {
-  std::string Result;
-  Result.reserve(Text.size());
-  for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '%' && I + 2 < Text.size()) {
-      const int High = HexDigit(Text[I + 1]);
-      const int Low = HexDigit(Text[I + 2]);
-      if (High >= 0 && Low >= 0) {
-        Result.push_back(char(High * 16 + Low));
-        I += 2;
-        continue;
-      }
-    }
-    Result.push_back(Text[I]);
-  }
-  return Result;
-}
-
 // The picture classes a data: URL may hold, by their signature.
 std::string DataPictureClass(std::string_view Bytes) {
   const auto Starts = [&Bytes](std::string_view Signature) { return Bytes.substr(0, Signature.size()) == Signature; };
@@ -425,3 +397,39 @@ void TMvHtmlImporter::TRun::TagImg(std::string_view) {
   Target.SetItemExtraStrProperty(ItemNo, mvespAlt, mvx::GetHTMLAttr(A, "alt"));
   Target.SetItemExtraStrProperty(ItemNo, mvespImageFileName, FileName);
 }
+
+namespace mvx::htmlimport {
+
+namespace {
+
+int HexDigit(char Ch) {
+  if (Ch >= '0' && Ch <= '9')
+    return Ch - '0';
+  if (Ch >= 'a' && Ch <= 'f')
+    return Ch - 'a' + 10;
+  if (Ch >= 'A' && Ch <= 'F')
+    return Ch - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string PercentDecoded(std::string_view Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '%' && I + 2 < Text.size()) {
+      const int High = HexDigit(Text[I + 1]);
+      const int Low = HexDigit(Text[I + 2]);
+      if (High >= 0 && Low >= 0) {
+        Result.push_back(char(High * 16 + Low));
+        I += 2;
+        continue;
+      }
+    }
+    Result.push_back(Text[I]);
+  }
+  return Result;
+}
+
+}  // namespace mvx::htmlimport
