@@ -226,6 +226,9 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
 
   // The style of a class number of the style sheet; -1 when none is mapped.
   int32_t MappedTextStyle(int32_t Number) const;
+  // The text style a class of our CSS writer ("mvts" and a number) names; -1 for any other
+  // class and for a number that maps to no style.
+  int32_t ClassTextStyle(const std::string& Class) const;
   int32_t MappedParaStyle(int32_t Number, std::string& Alignment) const;
 
   TMvHtmlImporter& Owner;

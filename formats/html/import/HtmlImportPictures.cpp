@@ -304,8 +304,15 @@ void TMvHtmlImporter::TRun::TagA(std::string_view) {
     LinkPending = true;
     LinkDepth = Top().TextStyles.size();
     Top().TextStyles.push_back({CurrentStyle, Font});
-    Font.Color = LinkColor;
-    Font.Style.Bits = uint8_t(Font.Style.Bits | Owner.DefaultLinkStyle.Bits);
+    // Our CSS writer gives a link the class of its text style ("a.mvtsN"): the link takes that
+    // style as a span would; other links the link colour and style.
+    const int32_t StyleNo = ClassTextStyle(mvx::GetHTMLAttr(A, "class"));
+    if (StyleNo >= 0) {
+      LoadWorkingFont(StyleNo);
+    } else {
+      Font.Color = LinkColor;
+      Font.Style.Bits = uint8_t(Font.Style.Bits | Owner.DefaultLinkStyle.Bits);
+    }
     PushTextStyle();
     return;
   }

@@ -436,11 +436,10 @@ void TMvHtmlImporter::TRun::TagEndSupSub(std::string_view) {
   Flush();
   TContainer& C = Top();
   Font.VShift = 0;
+  // The size the opening tag found comes back; a closing tag without one leaves the size.
   if (!C.TextStyles.empty()) {
     Font.Size = C.TextStyles.back().Font.Size;
     C.TextStyles.pop_back();
-  } else {
-    Font.Size *= 2;
   }
   FindStyleAgain();
 }
@@ -478,13 +477,17 @@ void TMvHtmlImporter::TRun::TagRestore(std::string_view) {
 }
 
 // A class "mvts" and a number: the text style of that style-sheet rule.
+int32_t TMvHtmlImporter::TRun::ClassTextStyle(const std::string& Class) const {
+  if (Class.size() < 5 || !StartsWithNoCase(Class, "mvts"))
+    return -1;
+  const int32_t StyleNo = MappedTextStyle(ClassNumber(Class));
+  return StyleNo >= 0 && StyleNo < Sheet().TextStyles().Count() ? StyleNo : -1;
+}
+
 void TMvHtmlImporter::TRun::TagSpan(std::string_view) {
   Flush();
-  const std::string Class = mvx::GetHTMLAttr(Parser->Attributes, "class");
-  if (Class.size() < 5 || !StartsWithNoCase(Class, "mvts"))
-    return;
-  const int32_t StyleNo = MappedTextStyle(ClassNumber(Class));
-  if (StyleNo < 0 || StyleNo >= Sheet().TextStyles().Count())
+  const int32_t StyleNo = ClassTextStyle(mvx::GetHTMLAttr(Parser->Attributes, "class"));
+  if (StyleNo < 0)
     return;
   Top().TextStyles.push_back({CurrentStyle, Font});
   LoadWorkingFont(StyleNo);

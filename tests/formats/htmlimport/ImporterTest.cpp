@@ -177,6 +177,17 @@ TEST(Importer, SupAndSubRestoreTheSize) {
   }
 }
 
+// Closing tags without an opening one have no size to give back: the size stays (doubling it
+// each time would overflow).
+TEST(Importer, ClosingSupWithoutOpeningKeepsTheSize) {
+  TImporterFixture F;
+  std::string Page = "<p>a";
+  for (int I = 0; I < 40; ++I)
+    Page += "</sup></sub>";
+  F.Import(Page + "b</p>");
+  EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "b")).Size(), 12);
+}
+
 TEST(Importer, FontTag) {
   struct TCase {
     const char* Attributes;
@@ -333,6 +344,25 @@ TEST(ImporterLinks, BodyLinkColourAndNestedStyles) {
   EXPECT_EQ(Bold.Color(), TColor(0x00FF00));
   EXPECT_TRUE(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), " plain")).Jump());
   EXPECT_EQ(F.Doc().GetItem(F.FindText(F.Doc(), " after"))->StyleNo, 0);
+}
+
+// Our CSS writer writes a link as "<a class=mvtsN href=...>" with the rule "a.mvtsN, span.mvtsN":
+// the link takes that style, not the link colour at the size around it.
+TEST(ImporterLinks, ClassOfOurWriterGivesTheLinkItsStyle) {
+  TImporterFixture F;
+  F.Import("<style><!-- body, table { font-size: 10pt } a.mvts1, span.mvts1 { font-size: 14pt; color: #008000 }"
+           " --></style><body>x <a class=mvts1 href=\"http://a.b/\">link</a> <a class=mvts9 href=y>other</a>");
+  ASSERT_GE(F.FindText(F.Doc(), "link"), 0) << Dump(F.Doc());
+  ASSERT_GE(F.FindText(F.Doc(), " other"), 0) << Dump(F.Doc());
+  const TFontInfo& Link = F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "link"));
+  EXPECT_TRUE(Link.Jump());
+  EXPECT_EQ(Link.Size(), 14);
+  EXPECT_EQ(Link.Color(), TColor(0x008000));
+  // A class that maps to no style: the link colour and style at the size around it.
+  const TFontInfo& Other = F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), " other"));
+  EXPECT_TRUE(Other.Jump());
+  EXPECT_EQ(Other.Size(), 10);
+  EXPECT_EQ(Other.Color(), TColor(0xFF0000));
 }
 
 // --- Encodings ---
