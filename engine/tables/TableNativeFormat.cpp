@@ -210,6 +210,16 @@ void TMVTableSW::WriteRowCells(TWriter& Writer, int32_t Row, bool Body, bool Fir
 TMVTableCellData* TMVTableSW::CellWrittenAt(int32_t Row, int32_t Col, bool Body, bool FirstBodyRow, int32_t& MainRow,
                                             int32_t& MainCol) const {
   const TMVTableStreamSaveInfo& I = Info();
+  // A covered slot is written only at the first row or column of the written rectangle (below):
+  // the others are passed over without looking for their main cell, which costs a walk over the
+  // cell's area, so that a large merged cell is written in time linear in its slots.
+  const TMVTableRow* Line = Row >= 0 && Row < FTable.TableRows->Count() ? FTable.TableRows->GetRow(Row) : nullptr;
+  if (Line != nullptr && Col >= 0 && Col < Line->SlotCount() && Line->GetCell(Col) == nullptr) {
+    if (!Body)
+      return nullptr;
+    if (I.SavePart != nullptr ? !FirstBodyRow : Row > I.SaveStartRow && Col > I.SaveStartCol)
+      return nullptr;
+  }
   TMVTableCellData* Cell = FTable.TableRows->GetMainCell(Row, Col, MainRow, MainCol);
   if (Cell == nullptr)
     return nullptr;

@@ -4,6 +4,7 @@
 // the selected cells written on their own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -663,3 +664,23 @@ TEST_F(NativeTables, TheSelectedCellsOfATableAreWrittenAsATableOfTheirOwn) {
 }
 
 }  // namespace
+
+// A merged cell is written once, and its covered slots are passed over without a search each
+// (which would cost the cell's area per slot: minutes for this one).
+TEST_F(NativeTables, ALargeMergedCellIsWrittenInLinearTime) {
+  const int32_t Size = 300;
+  TMVTableItemInfo& Table = AddTable(Source, Size, Size + 1);
+  Table.TableRows->DoMerge(0, 0, Size, Size, false, nullptr);
+  SetText(*Table.TableRows->GetRow(0)->GetCell(0), "merged");
+  const auto Start = std::chrono::steady_clock::now();
+  const std::string Bytes = Save(Source);
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20));
+  ASSERT_TRUE(Load(Loaded, Bytes)) << mvx::FailureReason();
+  TMVTableItemInfo* Copy = TableAt(Loaded, 0);
+  ASSERT_NE(Copy, nullptr);
+  ASSERT_NE(Copy->TableRows->GetRow(0)->GetCell(0), nullptr);
+  EXPECT_EQ(Copy->TableRows->GetRow(0)->GetCell(0)->RowSpan, Size);
+  EXPECT_EQ(Copy->TableRows->GetRow(0)->GetCell(0)->ColSpan, Size);
+  EXPECT_EQ(Text(*Copy->TableRows->GetRow(0)->GetCell(0)), "merged");
+  EXPECT_NE(Copy->TableRows->GetRow(Size - 1)->GetCell(Size), nullptr);
+}
