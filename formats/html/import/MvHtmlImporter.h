@@ -116,9 +116,8 @@ private:
   TCustomMVData* FFragmentData = nullptr;
   int32_t FFragmentFirst = -1;
   int32_t FFragmentLast = -1;
-  // Fragment bounds (byte positions of the text being imported) during a clipboard import.
-  int64_t FFragmentStart = -1;
-  int64_t FFragmentEnd = -1;
+  // Set while a clipboard block is imported: its text carries the fragment's marks.
+  bool FMarkedFragment = false;
 };
 
 namespace mvx {

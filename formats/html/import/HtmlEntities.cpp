@@ -1,0 +1,7 @@
+#include "formats/html/import/HtmlParser.h"
+
+namespace mvx {
+
+const TCTableEntry HtmlEntityTable[100] = {};
+
+}  // namespace mvx
