@@ -87,10 +87,14 @@ TColor HTMLColorToColor(std::string_view Text);
 int32_t HTMLListTypeCode(std::string_view Text, int32_t Default);
 // The "align" attribute (any case): left, right, center, justify; Default otherwise.
 TMVAlignment HTMLAlignToAlignment(const std::vector<std::string>& Attributes, TMVAlignment Default);
-// Font-size levels 1 to 7 are 8, 10, 12, 14, 16, 18 and 20 points; levels outside are clamped.
+// The font-size levels of "font size" as the importer reads them (the writers keep their own
+// mapping, mvx::FontSizeToHTMLSize of engine/model/HTMLSupport.h, hence the namespace).
+namespace htmlimport {
+// Levels 1 to 7 are 8, 10, 12, 14, 16, 18 and 20 points; levels outside are clamped.
 int32_t HTMLSizeToFontSize(int32_t Level);
 // The smallest level from 1 to 6 whose size is at least Size, else 7.
 int32_t FontSizeToHTMLSize(int32_t Size);
+}  // namespace htmlimport
 // The value of property Name in a CSS declaration text. Name is found as a plain substring (the
 // first occurrence wins, so "color" also finds the end of "background-color"); the value is read
 // from at most the next 100 characters: spaces and colons skipped, then a quoted value to the
