@@ -41,13 +41,17 @@ void CopyStyleSheet(const IMVStyleSheet* From, TMVStyle& To) {
   To.SetListStyles(Sheet->ListStyles());
 }
 
-// The hidden viewer the importer fills, on a sheet of its own; options as Like's.
+// The hidden viewer the importer fills, on a sheet of its own; options as Like's, but what it
+// hands on carries the styles the importer made.
 class THiddenViewer {
 public:
   THiddenViewer(const TCustomMVData& Like, TMVStyle& Sheet) {
     FViewer.SetStyle(&Sheet);
     FViewer.SetOptions(Like.GetOptions());
-    FViewer.SetMVFOptions(Like.GetMVFOptions());
+    TMVFOptions Options = Like.GetMVFOptions();
+    Options.Include(mvfoSaveTextStyles);
+    Options.Include(mvfoSaveParaStyles);
+    FViewer.SetMVFOptions(Options);
     FImporter.MarrowView = &FViewer;
   }
   TMvHtmlImporter& Importer() { return FImporter; }
@@ -68,7 +72,7 @@ bool AppendItems(TCustomMVData& Source, int32_t First, int32_t Last, TCustomMVDa
   Range.StartOffs = Source.GetItem(First)->StyleNo >= 0 ? 1 : 0;
   Range.EndOffs = Source.GetItemEndOffset(Last);
   TMVMemoryStream Stream;
-  if (!SaveMVFRangeToStream(Source, Stream, mvrkSelection, Range, clNone, nullptr, nullptr))
+  if (!SaveMVFSelection(Source, Stream, Range, clNone, nullptr))
     return false;
   Stream.SetPosition(0);
   TColor Color = clNone;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "PageFacts.h"
+#include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/PictureItem.h"
 #include "engine/model/StandaloneMVData.h"
@@ -61,7 +62,37 @@ struct TPage {
   std::string Name;
   std::string Path;     // empty when the page could not be made
   std::string Problem;  // why not
+  // Our writers write a heading as a paragraph in a bold, large style, not as a heading
+  // element: the converter finds no heading there, and in the document it is a paragraph like
+  // any other.
+  bool HeadingElements = true;
 };
+
+// The words of a document's paragraphs (not of its cells), each with the size of its text and
+// whether it is bold and italic: how our writers' pages must read back.
+struct TRun {
+  std::string Text;
+  int32_t Size = 0;
+  bool Bold = false, Italic = false;
+  bool operator==(const TRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TRun& Run) {
+  return Out << "\"" << Run.Text << "\" " << Run.Size << (Run.Bold ? " bold" : "") << (Run.Italic ? " italic" : "");
+}
+
+std::vector<TRun> RunsOf(const TCustomMVData& Document, const TMVStyle& Sheet) {
+  std::vector<TRun> Runs;
+  for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+    const TCustomMVItemInfo& Item = *Document.GetItem(I);
+    if (Item.StyleNo < 0)
+      continue;
+    const TFontInfo& Font = *Sheet.TextStyles().Items(Item.StyleNo);
+    for (const std::string& Word : WordsOf(WideToAnsi(65001, Document.GetItemTextW(I))))
+      Runs.push_back({Word, Font.Size(), Font.Style().Contains(fsBold), Font.Style().Contains(fsItalic)});
+  }
+  return Runs;
+}
 
 std::string Plain(const std::string& Page) {
   return RunTool({"pandoc", "-f", "html", "-t", "plain", "--wrap=none", Page}).Output;
@@ -92,6 +123,7 @@ public:
 
   TempDir Dir;
   std::vector<TPage> Pages;
+  std::vector<TRun> SourceRuns;  // of the document our writers wrote
 
 private:
   TPage Made(const std::string& Name, const std::string& Path, const ToolResult& Run) {
@@ -144,6 +176,7 @@ private:
     Document.SetOptions(TMVOptions{mvoTagsArePChars});
     if (LoadRTFFromFile(Document, Rtf) != 0)
       return;
+    SourceRuns = RunsOf(Document, Sheet);
     const struct {
       const char* Name;
       const char* File;
@@ -158,9 +191,9 @@ private:
     for (const auto& Writer : Writers) {
       const std::string Path = Dir.File(Writer.File);
       if (SaveHTMLToFile(Document, Path, "Peers", Writer.Options, Writer.Classic))
-        Pages.push_back({Writer.Name, Path, ""});
+        Pages.push_back({Writer.Name, Path, "", false});
       else
-        Pages.push_back({Writer.Name, "", "the writer failed"});
+        Pages.push_back({Writer.Name, "", "the writer failed", false});
     }
   }
 };
@@ -213,7 +246,10 @@ struct TKnownDifference {
   const char* Reason;
 };
 const TKnownDifference KnownDifferences[] = {
-    {"", "", ""},
+    // The suite writes a sub-list as a list directly inside its parent list ("<ul><ul><li>"),
+    // not inside an item; the importer takes the nesting as the level, as the suite meant, and
+    // the converter puts such items on the level of the parent.
+    {"office suite", "lists", "list levels follow the nesting of the list elements"},
 };
 
 bool Known(const std::string& Page, const std::string& Fact) {
@@ -240,7 +276,7 @@ TEST(HTMLPeers, PagesImportAsTheConverterReadsThem) {
     ASSERT_FALSE(Theirs.Words.empty());
     if (!Known(Page.Name, "words"))
       EXPECT_EQ(WordDifference(Mine.Words, Theirs.Words), "");
-    if (!Known(Page.Name, "headings"))
+    if (Page.HeadingElements && !Known(Page.Name, "headings"))
       EXPECT_EQ(Mine.Headings, Theirs.Headings) << "ours: " << Listed(Mine.Headings) << "\ntheirs: "
                                                 << Listed(Theirs.Headings);
     if (!Known(Page.Name, "lists"))
@@ -251,6 +287,28 @@ TEST(HTMLPeers, PagesImportAsTheConverterReadsThem) {
                                             << Listed(Theirs.Tables);
     if (!Known(Page.Name, "links"))
       EXPECT_EQ(Mine.Links, Theirs.Links) << "ours: " << Listed(Mine.Links) << "\ntheirs: " << Listed(Theirs.Links);
+  }
+}
+
+// Our writers' pages read back with the text styles of the document they were written from:
+// the CSS pages with every size, the classic pages (whose font sizes are one of seven HTML
+// sizes) with bold and italic.
+TEST(HTMLPeers, OurPagesKeepTheirTextStyles) {
+  MVX_REQUIRE_TOOL("pandoc");
+  const TPages& Pages = SharedPages();
+  ASSERT_FALSE(Pages.SourceRuns.empty());
+  for (const TPage& Page : Pages.Pages) {
+    if (Page.HeadingElements)
+      continue;
+    SCOPED_TRACE(Page.Name);
+    ASSERT_FALSE(Page.Path.empty()) << Page.Problem;
+    const TImported Ours = Import(Page.Path);
+    std::vector<TRun> Expected = Pages.SourceRuns, Read = RunsOf(*Ours.Document, *Ours.Sheet);
+    if (Page.Name.find("classic") != std::string::npos)
+      for (std::vector<TRun>* Runs : {&Expected, &Read})
+        for (TRun& Run : *Runs)
+          Run.Size = 0;
+    EXPECT_EQ(Read, Expected);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
 #include <sstream>
 
 #include "engine/model/CustomMVData.h"
@@ -19,11 +20,6 @@
 namespace mvx::test {
 
 namespace {
-
-bool IsWordByte(char C) {
-  const auto Byte = static_cast<unsigned char>(C);
-  return Byte >= 0x80 || (Byte >= '0' && Byte <= '9') || (Byte >= 'a' && Byte <= 'z') || (Byte >= 'A' && Byte <= 'Z');
-}
 
 std::string Joined(const std::vector<std::string>& Words) {
   std::string Text;
@@ -246,21 +242,24 @@ private:
 
 std::vector<std::string> WordsOf(std::string_view Text) {
   std::vector<std::string> Words;
-  for (size_t I = 0; I < Text.size();) {
-    if (!IsWordByte(Text[I])) {
-      ++I;
+  const QString Decoded = QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+  QString Word;
+  bool Digits = true;
+  auto End = [&] {
+    if (!Word.isEmpty() && !Digits)
+      Words.push_back(Word.toLower().toStdString());
+    Word.clear();
+    Digits = true;
+  };
+  for (const QChar Char : Decoded) {
+    if (!Char.isLetterOrNumber()) {
+      End();
       continue;
     }
-    std::string Word;
-    bool Digits = true;
-    for (; I < Text.size() && IsWordByte(Text[I]); ++I) {
-      char C = Text[I];
-      Digits = Digits && C >= '0' && C <= '9';
-      Word.push_back(C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C);
-    }
-    if (!Digits)
-      Words.push_back(Word);
+    Word += Char;
+    Digits = Digits && Char.isDigit();
   }
+  End();
   return Words;
 }
 

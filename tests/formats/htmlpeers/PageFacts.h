@@ -42,8 +42,8 @@ struct TPageFacts {
   std::vector<std::string> Links;
 };
 
-// The words of Text: runs of letters and digits (every byte of a UTF-8 sequence counting as a
-// letter), in lower case; runs of digits only are left out (list numbers are no text in a
+// The words of Text (UTF-8): runs of letters and digits, in lower case; runs of digits only are
+// left out (list numbers are no text in a
 // document, and a converter's plain text writes them).
 std::vector<std::string> WordsOf(std::string_view Text);
 
