@@ -91,8 +91,8 @@ public:
   int32_t EMCanPaste(uint32_t Format) const;
 
   // The native format, else RTF, else HTML (each passed over when it reads nothing), else the
-  // fallback. Answers
-  // whether the document changed; an exception on the way beeps and answers false.
+  // fallback. Answers whether the document changed; an exception on the way beeps and answers
+  // false.
   bool Paste();
   // UTF-16 text (or single-byte text when the current style is not Unicode and both are
   // there), else single-byte text, else picture files, else a picture.
