@@ -44,33 +44,38 @@ size_t FindWordIgnoringCase(std::string_view Text, size_t From, std::string_view
 // The text without its script elements ("<script" in any case up to the next "/script>" in any
 // case, or to the end) and then without "</br>" (written so; capitals stay). Each removal works
 // on the text the previous one left, so a break that only closes up once a script is gone is
-// removed as well.
-std::string CleanHTML(std::string_view Text) {
-  std::string WithoutScripts;
-  WithoutScripts.reserve(Text.size());
+// removed as well. Each pass records where it removed text (see THtmlRemovals).
+std::string RemoveScripts(std::string_view Text, THtmlRemovals& Removals) {
+  std::string Result;
+  Result.reserve(Text.size());
   size_t From = 0;
   while (From < Text.size()) {
     const size_t Open = FindWordIgnoringCase(Text, From, "<script");
     if (Open == std::string_view::npos) {
-      WithoutScripts.append(Text.substr(From));
+      Result.append(Text.substr(From));
       break;
     }
-    WithoutScripts.append(Text.substr(From, Open - From));
+    Result.append(Text.substr(From, Open - From));
     const size_t Close = FindWordIgnoringCase(Text, Open + 7, "/script>");
-    if (Close == std::string_view::npos)
-      break;
-    From = Close + 8;
+    const size_t End = Close == std::string_view::npos ? Text.size() : Close + 8;
+    Removals.Add(Result.size(), End - Open);
+    From = End;
   }
+  return Result;
+}
+
+std::string RemoveClosingBreaks(std::string_view Text, THtmlRemovals& Removals) {
   std::string Result;
-  Result.reserve(WithoutScripts.size());
-  From = 0;
-  while (From < WithoutScripts.size()) {
-    const size_t Break = WithoutScripts.find("</br>", From);
-    if (Break == std::string::npos) {
-      Result.append(WithoutScripts, From, std::string::npos);
+  Result.reserve(Text.size());
+  size_t From = 0;
+  while (From < Text.size()) {
+    const size_t Break = Text.find("</br>", From);
+    if (Break == std::string_view::npos) {
+      Result.append(Text.substr(From));
       break;
     }
-    Result.append(WithoutScripts, From, Break - From);
+    Result.append(Text.substr(From, Break - From));
+    Removals.Add(Result.size(), 5);
     From = Break + 5;
   }
   return Result;
@@ -118,7 +123,23 @@ uint32_t NumericReference(std::string_view Digits) {
 // --- The tokenizer ----------------------------------------------------------------------------
 
 THtmlParser::THtmlParser(std::string_view Text, int32_t Encoding, uint32_t CodePage)
-    : Encoding(Encoding), CodePage(CodePage), FText(CleanHTML(Text)) {}
+    : Encoding(Encoding), CodePage(CodePage) {
+  const std::string WithoutScripts = RemoveScripts(Text, FScripts);
+  FText = RemoveClosingBreaks(WithoutScripts, FBreaks);
+}
+
+void THtmlRemovals::Add(size_t At, size_t Length) {
+  FRemovedBefore.emplace_back(At, (FRemovedBefore.empty() ? 0 : FRemovedBefore.back().second) + Length);
+}
+
+size_t THtmlRemovals::Source(size_t Position) const {
+  // The last removal at or before Position.
+  const auto After = std::upper_bound(FRemovedBefore.begin(), FRemovedBefore.end(), Position,
+                                      [](size_t P, const auto& R) { return P < R.first; });
+  return After == FRemovedBefore.begin() ? Position : Position + std::prev(After)->second;
+}
+
+size_t THtmlParser::SourcePosition() const { return FScripts.Source(FBreaks.Source(FPosition)); }
 
 void THtmlParser::NextToken() {
   TokenData.clear();
@@ -181,7 +202,7 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = ++P;
         const size_t Quote = FText.find('"', P);
         P = Quote == std::string::npos ? Size : Quote;
-        Attribute.append(FText, ValueStart, P - ValueStart);
+        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
         if (P < Size)
           ++P;
         if (P < Size && FText[P] == ' ')
@@ -190,7 +211,7 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = P;
         while (P < Size && !IsSpace(FText[P]) && FText[P] != '>')
           ++P;
-        Attribute.append(FText, ValueStart, P - ValueStart);
+        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
       }
       Attributes.push_back(std::move(Attribute));
     }
@@ -286,19 +307,51 @@ void THtmlParser::AppendEntity(std::string_view Name) {
     TokenData += ';';
     return;
   }
+  AppendCharacter(TokenData, Code);
+}
+
+void THtmlParser::AppendCharacter(std::string& Out, uint32_t Code) const {
   // The table's bytes are code page 1252, whose upper half here is Latin-1 as in Unicode.
   if (Encoding == HtmlEncodingUTF8) {
-    AppendUtf8(TokenData, Code);
+    AppendUtf8(Out, Code);
     return;
   }
   if (Code < 0x80 || (Code < 0x100 && ResolveCodePage(CodePage) == 1252)) {
-    TokenData += char(Code);
+    Out += char(Code);
     return;
   }
   const char16_t Wide[1] = {char16_t(Code)};
   // A character the page lacks comes back as "?".
   const AnsiString Bytes = WideToAnsi(CodePage, std::u16string_view(Wide, 1));
-  TokenData += Bytes.empty() ? std::string("?") : std::string(Bytes);
+  Out += Bytes.empty() ? std::string("?") : std::string(Bytes);
+}
+
+std::string THtmlParser::DecodeAttributeValue(std::string_view Value) const {
+  std::string Result;
+  Result.reserve(Value.size());
+  for (size_t I = 0; I < Value.size(); ++I) {
+    if (Value[I] != '&') {
+      Result += Value[I];
+      continue;
+    }
+    // Names are at most six characters and numbers five digits after "#".
+    const size_t Semicolon = Value.substr(I + 1, 7).find(';');
+    if (Semicolon == std::string_view::npos) {
+      Result += '&';
+      continue;
+    }
+    const std::string_view Name = Value.substr(I + 1, Semicolon);
+    uint32_t Code = FindEntity(Name);
+    if (Code == 0 && !Name.empty() && Name[0] == '#')
+      Code = NumericReference(Name.substr(1));
+    if (Code == 0) {
+      Result += '&';
+      continue;
+    }
+    AppendCharacter(Result, Code);
+    I += Semicolon + 1;
+  }
+  return Result;
 }
 
 // --- Value helpers ----------------------------------------------------------------------------

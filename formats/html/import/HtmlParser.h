@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/model/ParaInfo.h"
@@ -29,14 +30,27 @@ struct TCTableEntry {
 // The 100 rows of the entity table: nbsp, quot, amp, lt, gt and the Latin-1 names 161 to 255.
 extern const TCTableEntry HtmlEntityTable[100];
 
+// Where cleaning removed text: for each removal, the position in the text it left and the number
+// of characters removed up to there, so that positions can be taken back to the text given.
+class THtmlRemovals {
+public:
+  void Add(size_t At, size_t Length);
+  // The position in the text before this cleaning step of Position in the text after it; text
+  // removed right at Position counts as passed.
+  size_t Source(size_t Position) const;
+
+private:
+  std::vector<std::pair<size_t, size_t>> FRemovedBefore;
+};
+
 // A forgiving tokenizer over single-byte text (a code page, or UTF-8 bytes). The constructor
 // keeps a cleaned copy of the text: every script element ("<script" in any case up to the next
 // "/script>" in any case, or to the end) and every "</br>" are removed. Each NextToken reads one
 // comment, text run or tag and never fails; every step is linear in the text it consumes.
 class THtmlParser {
 public:
-  // Encoding: HtmlEncodingANSI or HtmlEncodingUTF8; CodePage: the page numeric entities are
-  // converted to in ANSI mode.
+  // Encoding: HtmlEncodingANSI or HtmlEncodingUTF8; CodePage: the page that entities (names of
+  // the table as well as numbers) are converted to in ANSI mode, "?" for a character it lacks.
   explicit THtmlParser(std::string_view Text, int32_t Encoding = HtmlEncodingANSI,
                        uint32_t CodePage = 1252);
 
@@ -46,6 +60,9 @@ public:
   bool AtEnd() const { return FPosition >= FText.size(); }
   // Characters of the cleaned text consumed so far.
   size_t Position() const { return FPosition; }
+  // The same position in the text given to the constructor (removed script elements and closing
+  // breaks before it counted), for comparing with offsets into that text.
+  size_t SourcePosition() const;
   // The cleaned text.
   const std::string& Text() const { return FText; }
 
@@ -54,7 +71,9 @@ public:
   THtmlTokenKind TokenKind = htmltkText;
   std::string TokenData;
   // The last tag's attributes as "name=value", or "name" alone for an attribute without a value;
-  // empty after a comment or text.
+  // empty after a comment or text. A value's complete references (a name of the table or a
+  // decimal number, then ";") are decoded as in text; any other "&" stays as written, so a link
+  // keeps its query.
   std::vector<std::string> Attributes;
   // When true, runs of white space in text become one space (the importer clears it in "pre").
   bool CollapseSpaces = true;
@@ -71,9 +90,13 @@ private:
   void ReadTag();
   void ReadText();
   void AppendEntity(std::string_view Name);
+  void AppendCharacter(std::string& Out, uint32_t Code) const;
+  std::string DecodeAttributeValue(std::string_view Value) const;
 
   std::string FText;
   size_t FPosition = 0;
+  THtmlRemovals FScripts;
+  THtmlRemovals FBreaks;
 };
 
 // The value of attribute Name (compared ignoring case) in a list of the tokenizer's attributes;

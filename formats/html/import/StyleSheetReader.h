@@ -43,9 +43,14 @@ public:
 // The largest class number the reader maps; rules with larger numbers are read as unnumbered.
 inline constexpr int32_t MaxStyleSheetClass = 65535;
 
-// Applies the rules of CSSText (lower-cased by the caller) to Viewer's style sheet, margins and
-// background, and records the classes in Target. Never fails on malformed text: unknown rules are
-// passed over, values that do not read take defaults.
+// Applies the rules of CSSText to Viewer's style sheet (text style 0 and paragraph style 0, new
+// styles for the classes), margins and background, and records the classes in Target. Selectors,
+// property names and keywords are compared in any case; font names and picture addresses keep the
+// case they are written in, so pass the text as the page has it. A property a rule does not set
+// keeps its value. Several calls add to the same maps: pass the whole text of a style element at
+// once, since a rule whose braces are not in the text of its selector reads as empty. Never fails
+// on malformed text: other rules, comments and at-rules ("@media") are passed over, values that do
+// not read take defaults.
 void ReadStyleSheet(THtmlStyleSheetTarget& Target, std::string_view CSSText, TCustomMarrowView& Viewer);
 
 }  // namespace mvx

@@ -69,6 +69,9 @@ TEST(HtmlParser, SplitsPagesIntoTokens) {
       // Single quotes are part of the value; double quotes are dropped.
       {"<a href='x.html'>", "tag:a [href='x.html']"},
       {"<img alt=\"a b\" src = pic.png>", "tag:img [alt=a b|src=pic.png]"},
+      // Complete references in values are decoded; any other ampersand stays as written.
+      {"<a href=\"x?a=1&amp;b=2&c=3&bogus;&#x41;&amp\">", "tag:a [href=x?a=1&b=2&c=3&bogus;&#x41;&amp]"},
+      {"<img alt=caf&eacute;&#8364;&#0;>", "tag:img [alt=caf\xE9\x80&#0;]"},
       // An unterminated quoted value and an unterminated tag run to the end.
       {"<a href=\"abc", "tag:a [href=abc]"},
       {"<a href", "tag:a [href]"},
@@ -192,14 +195,19 @@ TEST(HtmlParser, CountsLineFeedsOfTextOnly) {
 }
 
 TEST(HtmlParser, PositionCountsTheCleanedText) {
+  // The source position counts the removed text as well: "<script>x</script>" (18 characters)
+  // and "</br>" (5), each as passed once the position reaches it.
   THtmlParser Parser("<p>a<script>x</script>b</br><i>");
   Parser.NextToken();
   EXPECT_EQ(Parser.Position(), 3u);
+  EXPECT_EQ(Parser.SourcePosition(), 3u);
   Parser.NextToken();
   EXPECT_EQ(Parser.TokenData, "ab");
   EXPECT_EQ(Parser.Position(), 5u);
+  EXPECT_EQ(Parser.SourcePosition(), 28u);
   Parser.NextToken();
   EXPECT_EQ(Parser.Position(), 8u);
+  EXPECT_EQ(Parser.SourcePosition(), 31u);
   EXPECT_TRUE(Parser.AtEnd());
   // Reading at the end gives empty text.
   Parser.NextToken();

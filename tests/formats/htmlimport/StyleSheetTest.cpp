@@ -267,7 +267,7 @@ TEST(StyleSheetReader, MalformedSheetsAreLinear) {
   EXPECT_EQ(F.Target.TextStyleMap.size(), 2u);
 }
 
-// --- Our CSS writer's pages -------------------------------------------------------------------
+// --- Pages ------------------------------------------------------------------------------------
 
 // The text of the page's style element as the importer collects it: every token up to "/style".
 std::string StyleElementOf(const std::string& Page) {
@@ -286,6 +286,34 @@ std::string StyleElementOf(const std::string& Page) {
   }
   return CSS;
 }
+
+TEST(StyleSheetReader, OtherWritersSheetsLeaveTheStylesAlone) {
+  // Pages of pandoc (rules for html, body with "margin: 0 auto", media rules for print with a
+  // body rule) and of LibreOffice (page and p rules): only the body margins are read.
+  const std::pair<const char*, int32_t> Pages[] = {
+      {"htmlimport/fuzz/pandoc-standalone.html", 0},
+      {"htmlimport/fuzz/libreoffice-writer.html", 5},
+  };
+  for (const auto& [File, Margin] : Pages) {
+    SCOPED_TRACE(File);
+    TReaderFixture F;
+    const TColor Background = F.Sheet().Color();
+    const std::string CSS = StyleElementOf(mvx::test::ReadFileBytes(mvx::test::DataPath(File)));
+    ASSERT_FALSE(CSS.empty());
+    F.Read(CSS);
+    EXPECT_EQ(F.Text(0).FontName(), "Times New Roman");
+    EXPECT_EQ(F.Text(0).Size(), 12);
+    EXPECT_EQ(F.Text(0).Color(), clBlack);
+    EXPECT_EQ(F.Sheet().Color(), Background);
+    EXPECT_EQ(F.Sheet().TextStyles().Count(), 1);
+    EXPECT_EQ(F.Sheet().ParaStyles().Count(), 1);
+    EXPECT_EQ(F.Para(0).SpaceAfter(), 0);
+    EXPECT_EQ(F.Fixture.View.LeftMargin(), Margin);
+    EXPECT_EQ(F.Fixture.View.TopMargin(), Margin);
+  }
+}
+
+// --- Our CSS writer's pages -------------------------------------------------------------------
 
 // A sheet with text styles of every kind the writer has a selector for (a link style 0 among
 // them in one case) and paragraph styles with alignments, margins and borders.
