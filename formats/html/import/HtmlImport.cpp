@@ -57,9 +57,9 @@ TMvHtmlImporter::TRun::TRun(TMvHtmlImporter& Owner, std::string_view Text)
 
 TMvHtmlImporter::TRun::~TRun() = default;
 
-const std::map<std::string, TMvHtmlImporter::TRun::TTagHandler, std::less<>>& TMvHtmlImporter::TRun::Handlers() {
-  static const std::map<std::string, TTagHandler, std::less<>> Table = [] {
-    std::map<std::string, TTagHandler, std::less<>> T;
+const std::unordered_map<std::string_view, TMvHtmlImporter::TRun::TTagHandler>& TMvHtmlImporter::TRun::Handlers() {
+  static const std::unordered_map<std::string_view, TTagHandler> Table = [] {
+    std::unordered_map<std::string_view, TTagHandler> T;
     const auto Add = [&T](std::initializer_list<const char*> Names, TTagHandler Handler) {
       for (const char* Name : Names)
         T.emplace(Name, Handler);
@@ -149,7 +149,7 @@ void TMvHtmlImporter::TRun::StartImport() {
   Base.SetSize(Owner.DefaultFontSize);
   Base.SetColor(Owner.DefaultColor);
   Base.SetUnicode(BaseUnicode);
-  BaseStyle = Base.Index();
+  BaseStyle = Sheet().TextStyles().Count() - 1;
   CurrentStyle = BaseStyle;
   LoadWorkingFont(BaseStyle);
   TextStyleMap.push_back(BaseStyle);
@@ -244,15 +244,23 @@ void TMvHtmlImporter::TRun::ReadTitle() {
   LastLineNo = Parser->LineNo;
 }
 
+// The tokens of the element are read as one text: a sheet outside a comment comes as one token a
+// line, and a rule may span lines (as in our XHTML pages).
 void TMvHtmlImporter::TRun::ReadStyleElement() {
+  std::string Sheet;
   while (!Parser->AtEnd()) {
     Parser->NextToken();
     if (Parser->TokenKind == mvx::htmltkTag && Lowered(Parser->TokenData) == "/style")
       break;
-    mvx::ReadStyleSheet(*this, Lowered(Parser->TokenData), View);
+    if (!Sheet.empty())
+      Sheet += ' ';
+    Sheet += Lowered(Parser->TokenData);
   }
-  // The sheet may have changed style 0 and added styles: look them up afresh.
-  AlignmentStyles.fill(-1);
+  mvx::ReadStyleSheet(*this, Sheet, View);
+  StylesChanged();
+  // The sheet may have changed the base style.
+  if (CurrentStyle == BaseStyle)
+    LoadWorkingFont(BaseStyle);
   LastLineNo = Parser->LineNo;
 }
 
@@ -273,6 +281,7 @@ void TMvHtmlImporter::TRun::TagBody(std::string_view) {
   const std::string Text = mvx::GetHTMLAttr(A, "text");
   if (!Text.empty()) {
     Sheet().TextStyles().Items(BaseStyle)->SetColor(mvx::HTMLColorToColor(Text));
+    StylesChanged();
     if (CurrentStyle == BaseStyle)
       Font.Color = mvx::HTMLColorToColor(Text);
   }
@@ -319,6 +328,10 @@ bool TMvHtmlImporter::GetFragmentRange(TCustomMVData*& MVData, int32_t& FirstIte
   return true;
 }
 
+// An absolute path ("/...") and a place in the page ("#name") are not relative to the page's
+// folder either.
 std::string TMvHtmlImporter::MakeLinkPath(const std::string& Path) const {
-  return Path.find(':') == std::string::npos ? BasePath + Path : Path;
+  if (Path.find(':') != std::string::npos || (!Path.empty() && (Path[0] == '/' || Path[0] == '#')))
+    return Path;
+  return BasePath + Path;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/model/ItemInfo.h"
@@ -154,6 +155,8 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void RecomputeParaStyle();
   TMVAlignment CurrentAlignment() const;
   int32_t FindTextStyle();
+  // The style sheet changed styles in place: forget what was looked up.
+  void StylesChanged();
   void PushTextStyle();
   void FindStyleAgain();
   void RestoreTextStyle();
@@ -188,7 +191,7 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void OpenList(mvx::htmlimport::TListKind Kind, int32_t MarkerType);
   void AddListMarker();
   int32_t ListLevelFor(int32_t MarkerType, int32_t Depth);
-  void SetUpLevel(TMVListLevel& Level, int32_t MarkerType, int32_t LevelNumber) const;
+  void SetUpLevel(TMVListLevel& Level, int32_t LevelIndex, int32_t MarkerType, int32_t LevelNumber) const;
 
   // --- Tables (HtmlImportTables.cpp) ---
   void TagTable(std::string_view Tag);
@@ -202,6 +205,7 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void CloseTable();
   bool AddTableRow(TMVTableItemInfo& Table);
   bool AddTableColumn(TMVTableItemInfo& Table);
+  void SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan);
 
   // --- Pictures, links and checkpoints (HtmlImportPictures.cpp) ---
   void TagImg(std::string_view Tag);
@@ -254,5 +258,5 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   int32_t IndexedStyles = 0;
   std::array<int32_t, 4> AlignmentStyles{-1, -1, -1, -1};
 
-  static const std::map<std::string, TTagHandler, std::less<>>& Handlers();
+  static const std::unordered_map<std::string_view, TTagHandler>& Handlers();
 };

@@ -54,11 +54,12 @@ int32_t StartAttribute(const THtmlAttributes& Attributes, int32_t Default) {
 }  // namespace
 
 // Level number n (index + 1) of a list in MarkerType's look.
-void TMvHtmlImporter::TRun::SetUpLevel(TMVListLevel& Level, int32_t MarkerType, int32_t LevelNumber) const {
+void TMvHtmlImporter::TRun::SetUpLevel(TMVListLevel& Level, int32_t LevelIndex, int32_t MarkerType,
+                                       int32_t LevelNumber) const {
   Level.SetFirstIndent(0);
   Level.SetMarkerIndent(LevelNumber * IndentStep);
   Level.SetLeftIndent(LevelNumber * IndentStep + IndentStep);
-  Level.SetFormatString("%" + std::to_string(Level.Index()) + ":s.");
+  Level.SetFormatString("%" + std::to_string(LevelIndex) + ":s.");
   Level.Font().SetSize(Owner.DefaultFontSize);
   const auto Bullet = [&Level](const char* FontName, uint8_t Charset, const char* Character) {
     Level.SetListType(mvlstBullet);
@@ -107,13 +108,13 @@ void TMvHtmlImporter::TRun::OpenList(TListKind Kind, int32_t MarkerType) {
     // A list that opens with none open starts a list style of its own; every opening adds a
     // level to it.
     if (C.ListStyle < 0 || C.ListStyle >= Sheet().ListStyles().Count()) {
-      TMVListInfo& Style = *Sheet().ListStyles().Add();
-      Style.SetStandard(false);
-      C.ListStyle = Style.Index();
+      Sheet().ListStyles().Add()->SetStandard(false);
+      C.ListStyle = Sheet().ListStyles().Count() - 1;
     }
     TMVListInfo& Style = *Sheet().ListStyles().GetItem(C.ListStyle);
     TMVListLevel& Level = *Style.Levels().Add();
-    SetUpLevel(Level, MarkerType, Level.Index() + 1);
+    const int32_t LevelIndex = Style.Levels().Count() - 1;
+    SetUpLevel(Level, LevelIndex, MarkerType, LevelIndex + 1);
   } else if (C.ListStyle < 0 && Sheet().ListStyles().Count() > 0) {
     C.ListStyle = 0;
   }
@@ -187,19 +188,20 @@ int32_t TMvHtmlImporter::TRun::ListLevelFor(int32_t MarkerType, int32_t Depth) {
       return I;
   }
   TMVListLevel& Level = *Style.Levels().Add();
-  SetUpLevel(Level, MarkerType, Depth);
-  return Level.Index();
+  const int32_t LevelIndex = Style.Levels().Count() - 1;
+  SetUpLevel(Level, LevelIndex, MarkerType, Depth);
+  return LevelIndex;
 }
 
 void TMvHtmlImporter::TRun::AddListMarker() {
   TContainer& C = Top();
   C.MarkerPending = false;
-  if (Data() == nullptr)
+  // With levels by depth, an item outside every list has none.
+  if (Data() == nullptr || (Owner.EnforceListLevels && C.Lists.empty()))
     return;
   if (C.ListStyle < 0 || C.ListStyle >= Sheet().ListStyles().Count()) {
-    TMVListInfo& Style = *Sheet().ListStyles().Add();
-    Style.SetStandard(false);
-    C.ListStyle = Style.Index();
+    Sheet().ListStyles().Add()->SetStandard(false);
+    C.ListStyle = Sheet().ListStyles().Count() - 1;
   }
   const int32_t Level = ListLevelFor(C.PendingMarkerType, int32_t(C.Lists.size()));
   if (Level < 0)

@@ -261,25 +261,91 @@ void TMvHtmlImporter::TRun::TagCell(std::string_view Tag) {
     Cell->SetBackgroundImageFileName(Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Background)
                                                                                    : Background);
   }
-  // Spans grow the table to hold them, within the slot limit.
-  int32_t RowSpan = std::clamp(IntAttribute(A, "rowspan", 1), 1, MaxRowSpan);
-  int32_t ColSpan = std::clamp(IntAttribute(A, "colspan", 1), 1, MaxColSpan);
-  if (RowSpan > 1 || ColSpan > 1) {
-    while (Table.GetRowCount() < T.Row + RowSpan && AddTableRow(Table)) {
-    }
-    while (Table.GetColCount() < T.Col + ColSpan && AddTableColumn(Table)) {
-    }
-    RowSpan = std::min(RowSpan, Table.GetRowCount() - T.Row);
-    ColSpan = std::min(ColSpan, Table.GetColCount() - T.Col);
-    if (RowSpan > 1 || ColSpan > 1)
-      Table.MergeCells(T.Row, T.Col, ColSpan, RowSpan, true);
-  }
+  const int32_t RowSpan = std::clamp(IntAttribute(A, "rowspan", 1), 1, MaxRowSpan);
+  const int32_t ColSpan = std::clamp(IntAttribute(A, "colspan", 1), 1, MaxColSpan);
+  if (RowSpan > 1 || ColSpan > 1)
+    SpanCell(Table, T.Row, T.Col, RowSpan, ColSpan);
   const std::string BorderColor = mvx::GetHTMLAttr(A, "bordercolor");
   if (!BorderColor.empty())
     Cell->SetBorderColor(mvx::HTMLColorToColor(BorderColor));
   Cell->SetColor(C.Color);
   Cell->SetBestWidth(WidthAttribute(A, "width"));
   Cell->SetBestHeight(std::clamp(IntAttribute(A, "height", 0), 0, 1000000));
+}
+
+namespace {
+
+// Whether the slots of the rectangle that the grid already has are free to be covered: cells
+// of their own (no merged cell reaches in), without content but for the main cell.
+bool FreeToCover(const TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan) {
+  const int32_t Rows = std::min(Row + RowSpan, Table.GetRowCount());
+  const int32_t Cols = std::min(Col + ColSpan, Table.GetColCount());
+  for (int32_t R = Row; R < Rows; ++R)
+    for (int32_t C = Col; C < Cols; ++C) {
+      if (R == Row && C == Col)
+        continue;
+      const TMVTableCellData* Cell = Table.GetCell(R, C);
+      if (Cell == nullptr || Cell->ColSpan != 1 || Cell->RowSpan != 1 || Cell->HasContent(false))
+        return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// The cell at (Row, Col) spans the rectangle: the table grows to hold it, rows first, within the
+// slot limit (the span is cut to what fits). The slots it covers are made empty as the table
+// grows, so that a large span costs no cells it would only free again.
+void TMvHtmlImporter::TRun::SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan,
+                                     int32_t ColSpan) {
+  const int32_t OldRows = Table.GetRowCount();
+  const int32_t OldCols = Table.GetColCount();
+  int32_t Rows = std::max<int32_t>(OldRows, Row + RowSpan);
+  if (Rows > OldRows && !MayGrow(Table, Rows, OldCols))
+    Rows = int32_t(std::max<int64_t>(OldRows, mvx::MaxTableSlots / std::max(OldCols, 1)));
+  int32_t Cols = std::max<int32_t>(OldCols, Col + ColSpan);
+  if (!MayGrow(Table, Rows, Cols))
+    Cols = int32_t(std::max<int64_t>(OldCols, mvx::MaxTableSlots / std::max(Rows, 1)));
+  RowSpan = std::min(RowSpan, Rows - Row);
+  ColSpan = std::min(ColSpan, Cols - Col);
+  if (!FreeToCover(Table, Row, Col, RowSpan, ColSpan)) {
+    // Merged cells reach in: the table grows by whole cells and the engine merges what it can.
+    while (Table.GetRowCount() < Rows && AddTableRow(Table)) {
+    }
+    while (Table.GetColCount() < Cols && AddTableColumn(Table)) {
+    }
+    if (RowSpan > 1 || ColSpan > 1)
+      Table.MergeCells(Row, Col, ColSpan, RowSpan, true);
+    return;
+  }
+  const auto Covered = [&](int32_t R, int32_t C) {
+    return R >= Row && R < Row + RowSpan && C >= Col && C < Col + ColSpan && !(R == Row && C == Col);
+  };
+  TMVTableRows& Grid = *Table.TableRows;
+  for (int32_t R = 0; R < OldRows; ++R) {
+    TMVTableRow& Slots = *Grid.GetRow(R);
+    for (int32_t C = OldCols; C < Cols; ++C)
+      if (Covered(R, C))
+        Slots.InsertEmptySlot(Slots.SlotCount());
+      else
+        Slots.AddCell();
+  }
+  for (int32_t R = OldRows; R < Rows; ++R) {
+    TMVTableRow& Slots = *Grid.AddRow(0);
+    for (int32_t C = 0; C < Cols; ++C)
+      if (Covered(R, C))
+        Slots.InsertEmptySlot(Slots.SlotCount());
+      else
+        Slots.AddCell();
+  }
+  for (int32_t R = Row; R < std::min(Row + RowSpan, OldRows); ++R)
+    for (int32_t C = Col; C < std::min(Col + ColSpan, OldCols); ++C)
+      if (Covered(R, C))
+        Grid.GetRow(R)->SetCell(C, nullptr);
+  TMVTableCellData& Main = *Table.GetCell(Row, Col);
+  Main.ColSpan = ColSpan;
+  Main.RowSpan = RowSpan;
+  Table.MarkChanged();
 }
 
 void TMvHtmlImporter::TRun::TagEndCell(std::string_view) {

@@ -81,10 +81,9 @@ void TMvHtmlImporter::TRun::Flush() {
 // 3. One piece without line breaks.
 void TMvHtmlImporter::TRun::AddPiece(std::string Piece) {
   TContainer& C = Top();
-  if (C.MarkerPending) {
+  // The pending list item's marker (AddListMarker makes its paragraph the one started).
+  if (C.MarkerPending)
     AddListMarker();
-    StartedParagraph = C.ParaStyle;
-  }
   if (IsBlank(Piece)) {
     PendingText = std::move(Piece);
     return;
@@ -156,7 +155,7 @@ int32_t TMvHtmlImporter::TRun::ParaStyleForAlignment(TMVAlignment Alignment) {
     Style.Assign(Styles.Items(0));
     Style.SetAlignment(Alignment);
     Style.SetStandard(false);
-    Found = Style.Index();
+    Found = Styles.Count() - 1;
   }
   Cached = Found;
   return Found;
@@ -199,8 +198,13 @@ int32_t TMvHtmlImporter::TRun::FindTextStyle() {
     StyleIndex.emplace(KeyOf(*Styles.Items(IndexedStyles)), IndexedStyles);
   const TStyleKey Wanted(Font.Size, Font.Color, LinkPending, Font.Name, Font.Style.Bits, Font.VShift, BaseUnicode);
   const auto Found = StyleIndex.find(Wanted);
-  if (Found != StyleIndex.end() && Found->second < Styles.Count() && KeyOf(*Styles.Items(Found->second)) == Wanted)
-    return Found->second;
+  if (Found != StyleIndex.end()) {
+    if (Found->second < Styles.Count() && KeyOf(*Styles.Items(Found->second)) == Wanted)
+      return Found->second;
+    // A style changed since it was indexed: index them all again.
+    StylesChanged();
+    return FindTextStyle();
+  }
   TFontInfo& Style = *Styles.Add();
   Style.SetFontName(Font.Name);
   Style.SetSize(Font.Size);
@@ -210,7 +214,13 @@ int32_t TMvHtmlImporter::TRun::FindTextStyle() {
   Style.SetJump(LinkPending);
   Style.SetUnicode(BaseUnicode);
   Style.SetStandard(false);
-  return Style.Index();
+  return Styles.Count() - 1;
+}
+
+void TMvHtmlImporter::TRun::StylesChanged() {
+  StyleIndex.clear();
+  IndexedStyles = 0;
+  AlignmentStyles.fill(-1);
 }
 
 void TMvHtmlImporter::TRun::LoadWorkingFont(int32_t StyleNo) {
@@ -450,11 +460,11 @@ void TMvHtmlImporter::TRun::TagFont(std::string_view) {
       int32_t Step = 0;
       if (!ReadInteger(Size.substr(1), Step))
         Step = 0;
-      Level = mvx::FontSizeToHTMLSize(Font.Size) + (Size[0] == '+' ? Step : -Step);
+      Level = mvx::htmlimport::FontSizeToHTMLSize(Font.Size) + (Size[0] == '+' ? Step : -Step);
     } else if (!ReadInteger(Size, Level)) {
       Level = 3;
     }
-    Font.Size = mvx::HTMLSizeToFontSize(Level);
+    Font.Size = mvx::htmlimport::HTMLSizeToFontSize(Level);
   }
   const std::string Color = mvx::GetHTMLAttr(A, "color");
   if (!Color.empty())

@@ -104,7 +104,8 @@ public:
   std::unique_ptr<TGraphic> LoadHTMLPicture(const std::string& Src, int32_t Width, int32_t Height);
   // A bitmap copy of Graphic (assigned, else painted at the graphic's size); none for none.
   static std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* Graphic);
-  // BasePath followed by Path, unless Path contains ":".
+  // BasePath followed by Path, unless Path contains ":", is absolute ("/...") or names a place
+  // in the page ("#name").
   std::string MakeLinkPath(const std::string& Path) const;
 
   // The state of one import (folder-private, HtmlImport.h).

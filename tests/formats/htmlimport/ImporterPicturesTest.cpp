@@ -7,8 +7,11 @@
 #include <QImage>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/layout/MarrowView.h"
 #include "engine/model/CustomMVData.h"
+#include "engine/model/DocumentEvents.h"
 #include "engine/model/PictureItem.h"
 #include "engine/tables/TableItem.h"
 #include "platform/pictures/Bitmap.h"
@@ -192,6 +195,35 @@ TEST(ImporterPictures, LinkAroundAPictureMakesAHyperlinkPicture) {
   F.Importer.BasePath = Folders.Page();
   EXPECT_EQ(F.Import("<a href=\"next.html\"><img src=pic.png>text</a>"),
             "[img->" + Folders.Page() + "next.html]text");
+}
+
+// Without string tags (or without automatic links) the viewer's hyperlink reading decides.
+TEST(ImporterPictures, HyperlinkReadingOfTheViewer) {
+  TPictureFolders Folders;
+  for (const bool StringTags : {false, true}) {
+    TImporterFixture F;
+    F.Importer.BasePath = Folders.Page();
+    F.Importer.Options.Exclude(mvhtmloAutoHyperlinks);
+    TMVOptions Options = F.Viewer.View.Options();
+    if (!StringTags)
+      Options.Exclude(mvoTagsArePChars);
+    F.Viewer.View.SetOptions(Options);
+    std::vector<std::string> Targets;
+    F.Viewer.View.OnReadHyperlink = [&](TCustomMarrowView&, const std::string& Target, const std::string&,
+                                        TMVLoadFormat Format, int32_t& StyleNo, TMVTag& Tag, std::string&) {
+      EXPECT_EQ(Format, mvlfHTML);
+      Targets.push_back(Target);
+      if (StyleNo == mvsPicture)
+        StyleNo = mvsHotPicture;
+      Tag = int32_t(7);
+    };
+    F.Import("<a href=\"http://x/\"><img src=pic.png>text</a>");
+    EXPECT_EQ(Targets, (std::vector<std::string>{"http://x/", "http://x/"}));
+    ASSERT_EQ(F.Doc().GetItemCount(), 2);
+    EXPECT_EQ(F.Doc().GetItem(0)->StyleNo, mvsHotPicture);
+    EXPECT_EQ(std::get<int32_t>(F.Doc().GetItemTag(0)), 7);
+    EXPECT_TRUE(F.TextStyleOf(F.Doc(), 1).Jump());
+  }
 }
 
 TEST(ImporterPictures, Backgrounds) {

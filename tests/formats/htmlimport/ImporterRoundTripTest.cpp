@@ -7,6 +7,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/tables/TableItem.h"
+#include "platform/Color.h"
 #include "tests/formats/html/HTMLFixture.h"
 #include "tests/formats/htmlimport/ImporterFixture.h"
 
@@ -35,13 +36,13 @@ TEST(ImporterRoundTrip, FixtureTextsInOrder) {
     F.Importer.BasePath = Source.Folder.Path() + "/";
     F.Import(Page);
     std::string Text = Dump(F.Doc());
+    // The texts outside tables and notes, in the order of the document.
+    const char* const InOrder[] = {"Plain paragraph", "Bold words",  "First item", "Second item",
+                                   "After the table", "Link text", "Hinted text"};
     size_t From = 0;
-    for (size_t I = 0; I < FixtureTextCount; ++I) {
-      const std::string Wanted = FixtureTexts[I];
-      if (Wanted == "Cell one" || Wanted == "Wide cell" || Wanted == "Inner cell" || Wanted == "The note")
-        continue;  // inside tables and notes
+    for (const std::string Wanted : InOrder) {
       const size_t At = Text.find(Wanted, From);
-      EXPECT_NE(At, std::string::npos) << Variant.Name << ": " << Wanted << "\n" << Text << "\n" << Page;
+      EXPECT_NE(At, std::string::npos) << Variant.Name << ": " << Wanted << "\n" << Text;
       if (At != std::string::npos)
         From = At + Wanted.size();
     }
@@ -91,7 +92,7 @@ TEST(ImporterRoundTrip, TextAndParagraphStyles) {
       const TFontInfo& Have = F.TextStyleOf(F.Doc(), Got);
       EXPECT_EQ(Have.Style(), Want.Style()) << Variant.Name << ": " << Text;
       EXPECT_EQ(Have.Size(), Want.Size()) << Variant.Name << ": " << Text;
-      EXPECT_EQ(Have.Color(), Want.Color()) << Variant.Name << ": " << Text;
+      EXPECT_EQ(ColorToRGB(Have.Color()), ColorToRGB(Want.Color())) << Variant.Name << ": " << Text;
       const TParaInfo& WantPara = *Sheet.ParaStyles().Items(Doc.GetItem(I)->ParaNo);
       const TParaInfo& HavePara = F.ParaStyleOf(F.Doc(), Got);
       EXPECT_EQ(HavePara.Alignment(), WantPara.Alignment()) << Variant.Name << ": " << Text;

@@ -56,6 +56,9 @@ TEST_P(ImporterTableGrid, Grows) {
       Cells += Table->GetCell(R, C) == nullptr ? std::string("#") : Dump(*Table->GetCell(R, C));
     }
   EXPECT_EQ(Cells, GetParam().Cells);
+  // The grid is one the engine lays out.
+  F.Viewer.View.Format();
+  EXPECT_GT(Table->GetItemHeight(&F.Sheet()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImporterTableGrid, ::testing::ValuesIn(GridCases), [](const auto& Info) {
@@ -137,7 +140,6 @@ TEST(ImporterTables, SpansAndGrowthAreBounded) {
   } const Cases[] = {
       {"<table><tr><td colspan=100000>a</table>", 1, 1000},
       {"<table><tr><td rowspan=100000>a</table>", 65534, 1},
-      {"<table><tr><td colspan=1000 rowspan=65534>a</table>", 65534, 1000},
       {"<table><tr><td>a<td colspan=999999999999>b</table>", 1, 1000},
   };
   for (const TCase& Case : Cases) {
@@ -151,19 +153,28 @@ TEST(ImporterTables, SpansAndGrowthAreBounded) {
   }
 }
 
-TEST(ImporterTables, ManyCellsStopAtTheSlotLimit) {
-  std::string Html = "<table>";
-  for (int R = 0; R < 3; ++R) {
-    Html += "<tr><td colspan=1000>x";
-    for (int C = 0; C < 400; ++C)
-      Html += "<td>y";
-  }
-  Html += "<tr><td rowspan=65534>z</table>";
+// A span that would pass the slot limit is cut to it, and a cell that finds no room left puts
+// its content nowhere.
+TEST(ImporterTables, SlotLimit) {
   TImporterFixture F;
-  F.Import(Html);
+  EXPECT_EQ(F.Import("<table><tr><td colspan=1000 rowspan=65534>x<td>lost</table>after"), "[table 65534x15]\nafter");
   TMVTableItemInfo& Table = *F.FirstTable(F.Doc());
   EXPECT_LE(int64_t(Table.GetRowCount()) * Table.GetColCount(), mvx::MaxTableSlots);
-  EXPECT_GE(Table.GetColCount(), 1000);
+  EXPECT_EQ(Table.GetCell(0, 0)->RowSpan, 65534);
+  EXPECT_EQ(Table.GetCell(0, 0)->ColSpan, 15);
+  EXPECT_EQ(Table.GetCell(65533, 14), nullptr);
+  EXPECT_EQ(Dump(*Table.GetCell(0, 0)), "x");
+}
+
+// A span over slots that a merged cell covers already is left to the engine, which refuses it.
+TEST(ImporterTables, SpanOverAMergedCell) {
+  TImporterFixture F;
+  F.Import("<table><tr><td>a<td rowspan=2>b<tr><td colspan=2>c<td>d</table>");
+  TMVTableItemInfo& Table = *F.FirstTable(F.Doc());
+  EXPECT_EQ(Table.GetRowCount(), 2);
+  EXPECT_EQ(Table.GetCell(0, 1)->RowSpan, 2);
+  EXPECT_EQ(Table.GetCell(1, 0)->ColSpan, 1);
+  EXPECT_EQ(Dump(*Table.GetCell(1, 0)), "c");
 }
 
 // Tables nested deeper than the limit are ignored with their closing tags.

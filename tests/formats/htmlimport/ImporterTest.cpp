@@ -7,6 +7,9 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/ListStyles.h"
+#include "engine/tables/TableItem.h"
+#include "platform/Color.h"
+#include "platform/pictures/Bitmap.h"
 #include "tests/formats/htmlimport/ImporterFixture.h"
 
 namespace mvx::test {
@@ -199,17 +202,14 @@ TEST(Importer, FontTag) {
   }
 }
 
+// Each source line of "pre" starts a paragraph (an empty item begins each) in the code font.
 TEST(Importer, PreUsesTheCodeFontLineByLine) {
   TImporterFixture F;
-  F.Import("<pre>one\ntwo  three\n</pre>after");
+  EXPECT_EQ(F.Import("<p>x</p><pre>one\ntwo  three\n</pre>after"), "x\n\n\none\ntwo  three\nafter");
   const int32_t Two = F.FindText(F.Doc(), "two  three");
-  ASSERT_GE(Two, 0) << Dump(F.Doc());
-  EXPECT_TRUE(F.Doc().StartsParagraphAt(Two));
+  ASSERT_GE(Two, 0);
   EXPECT_EQ(F.TextStyleOf(F.Doc(), Two).FontName(), "Courier New");
   EXPECT_EQ(F.TextStyleOf(F.Doc(), Two).Size(), 10);
-  const int32_t One = F.FindText(F.Doc(), "one");
-  ASSERT_GE(One, 0);
-  EXPECT_LT(One, Two);
   EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "after")).FontName(), "Times New Roman");
 }
 
@@ -272,6 +272,16 @@ TEST(ImporterLists, WithoutEnforcedLevelsLevelsAreFoundByLook) {
   ASSERT_EQ(List.Levels().Count(), 2);
   EXPECT_EQ(List.Levels().GetItem(0)->MarkerIndent(), 24);
   EXPECT_EQ(List.Levels().GetItem(1)->MarkerIndent(), 48);
+}
+
+TEST(ImporterLists, ItemsOutsideListsMakeNoListStyle) {
+  TImporterFixture F;
+  EXPECT_EQ(F.Import("<li>a<li value=3>b"), "a\nb");
+  EXPECT_EQ(F.Sheet().ListStyles().Count(), 0);
+  TImporterFixture Loose;
+  Loose.Importer.EnforceListLevels = false;
+  EXPECT_EQ(Loose.Import("<li>a<li value=3>b"), "[*0:0]a\n[*0:3]b");
+  EXPECT_EQ(Loose.Sheet().ListStyles().Count(), 1);
 }
 
 TEST(ImporterLists, DefinitionListsHaveNoMarkers) {
@@ -381,6 +391,93 @@ TEST(Importer, KeepsTheDocumentWithoutClearDocument) {
   F.Importer.ClearDocument = false;
   F.Import("<p>second</p>");
   EXPECT_EQ(Dump(F.Doc()), "first\n\nsecond\n");
+}
+
+}  // namespace
+}  // namespace mvx::test
+
+namespace mvx::test {
+namespace {
+
+// Classes of our CSS writer name styles by the number in their selector.
+TEST(ImporterClasses, LookUpByTheSelectorsNumber) {
+  const std::string Sheet =
+      "<style><!-- span.mvts0 { color: #ff0000 } span.mvts2 { font-weight: bold }"
+      " .mvps0 { text-align: right } .mvps3 { text-align: center } --></style>";
+  struct TCase {
+    const char* Body;
+    TColor Color;
+    bool Bold;
+    TMVAlignment Alignment;
+  } const Cases[] = {
+      {"<p class=mvps0><span class=mvts0>x</span></p>", TColor(0x0000FF), false, mvaRight},
+      {"<p><span class=mvts0>x</span></p>", TColor(0x0000FF), false, mvaLeft},
+      {"<p class=mvps3><span class=mvts2>x</span></p>", clWindowText, true, mvaCenter},
+      {"<p class=MVPS3><span class=MVTS2>x</span></p>", clWindowText, true, mvaLeft},
+      {"<p class=mvps1><span class=mvts1>x</span></p>", clWindowText, false, mvaLeft},
+      {"<p class=mvps99999999999><span class=mvts-1>x</span></p>", clWindowText, false, mvaLeft},
+  };
+  for (const TCase& Case : Cases) {
+    TImporterFixture F;
+    F.Import(Sheet + Case.Body);
+    const int32_t X = F.FindText(F.Doc(), "x");
+    ASSERT_GE(X, 0) << Case.Body;
+    EXPECT_EQ(ColorToRGB(F.TextStyleOf(F.Doc(), X).Color()), ColorToRGB(Case.Color)) << Case.Body;
+    EXPECT_EQ(F.TextStyleOf(F.Doc(), X).Style().Contains(fsBold), Case.Bold) << Case.Body;
+    EXPECT_EQ(F.ParaStyleOf(F.Doc(), X).Alignment(), Case.Alignment) << Case.Body;
+  }
+}
+
+// A span's style and its vertical shift come back at its end; a container gives back the style
+// it found.
+TEST(ImporterClasses, StylesComeBackAtTheirEnds) {
+  TImporterFixture F;
+  F.Import("<style><!-- span.mvts1 { font-style: italic } --></style>"
+           "<sup>a<span class=mvts1>b</span>c</sup>d<b>e<table><tr><td>f</table>g</b>h");
+  EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "c")).VShift(), 45);
+  EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "b")).Style(), TFontStyles{fsItalic});
+  EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "d")).VShift(), 0);
+  EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "g")).Style(), TFontStyles{fsBold});
+  EXPECT_TRUE(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "h")).Style().Empty());
+  TCustomMVData& Cell = *F.FirstTable(F.Doc())->GetCell(0, 0);
+  EXPECT_TRUE(F.TextStyleOf(Cell, 0).Style().Empty());
+}
+
+TEST(Importer, NewLineHandlerReplacesThePreLines) {
+  TImporterFixture F;
+  int32_t Lines = 0;
+  F.Importer.OnNewLine = [&](TMvHtmlImporter&) { ++Lines; };
+  EXPECT_EQ(F.Import("a\nb\n<pre>c\nd</pre>"), "a b c\nd");
+  EXPECT_EQ(Lines, 3);
+}
+
+TEST(Importer, NothingWithoutAViewer) {
+  TMvHtmlImporter Importer;
+  Importer.ImportHTMLText("<p>x</p>");
+  Importer.ImportCFHTML("Version:0.9\r\nStartHTML:0\r\nEndHTML:0\r\nStartFragment:0\r\nEndFragment:0\r\n");
+  TCustomMVData* Data = nullptr;
+  int32_t First = 0, Last = 0;
+  EXPECT_FALSE(Importer.GetFragmentRange(Data, First, Last));
+  EXPECT_EQ(Importer.LoadHTMLPicture("", 0, 0), nullptr);
+  EXPECT_EQ(TMvHtmlImporter::GraphicToBitmap(nullptr), nullptr);
+}
+
+TEST(Importer, MakeLinkPath) {
+  TMvHtmlImporter Importer;
+  Importer.BasePath = "/pages/";
+  EXPECT_EQ(Importer.MakeLinkPath("a.html"), "/pages/a.html");
+  EXPECT_EQ(Importer.MakeLinkPath("http://x/a.html"), "http://x/a.html");
+  EXPECT_EQ(Importer.MakeLinkPath("#top"), "#top");
+  EXPECT_EQ(Importer.MakeLinkPath("/abs/b.html"), "/abs/b.html");
+  EXPECT_EQ(Importer.MakeLinkPath("sub/c.html#x"), "/pages/sub/c.html#x");
+}
+
+TEST(ImporterLinks, CheckpointNamesInUTF8) {
+  TImporterFixture F;
+  F.Importer.Encoding = mvhtmleUTF8;
+  F.Import("<a name=\"caf\xC3\xA9\"></a>x");
+  ASSERT_NE(F.Doc().GetItem(0)->Checkpoint, nullptr);
+  EXPECT_EQ(F.Doc().GetItem(0)->Checkpoint->Name, "caf\xE9");
 }
 
 }  // namespace
