@@ -271,8 +271,8 @@ TEST(HTMLPeers, PagesImportAsTheConverterReadsThem) {
     }
     const TImported Ours = Import(Page.Path);
     ASSERT_TRUE(Ours.Read);
-    const TPageFacts Mine = FactsOfDocument(*Ours.Document, *Ours.Sheet, Ours.Folder);
-    const TPageFacts Theirs = FactsOfJSON(Json(Page.Path), Plain(Page.Path));
+    const TPageFacts Mine = FactsOfDocument(*Ours.Document, *Ours.Sheet);
+    const TPageFacts Theirs = FactsOfJSON(Json(Page.Path), Plain(Page.Path), Ours.Folder);
     ASSERT_FALSE(Theirs.Words.empty());
     if (!Known(Page.Name, "words"))
       EXPECT_EQ(WordDifference(Mine.Words, Theirs.Words), "");

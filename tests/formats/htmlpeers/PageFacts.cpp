@@ -32,7 +32,7 @@ std::string Joined(const std::vector<std::string>& Words) {
 
 class TDocumentWalk {
 public:
-  TDocumentWalk(const TMVStyle& Style, const std::string& BasePath) : FStyle(Style), FBasePath(BasePath) {}
+  explicit TDocumentWalk(const TMVStyle& Style) : FStyle(Style) {}
 
   void Walk(TCustomMVData& Data, bool TopLevel) {
     std::string Paragraph;
@@ -123,12 +123,10 @@ private:
     FLinkTarget = *Target;
     if (Continues)
       return;
-    Facts.Links.push_back(!FBasePath.empty() && Target->rfind(FBasePath, 0) == 0 ? Target->substr(FBasePath.size())
-                                                                                 : *Target);
+    Facts.Links.push_back(*Target);
   }
 
   const TMVStyle& FStyle;
-  std::string FBasePath;
   const TCustomMVData* FLinkData = nullptr;
   int32_t FLinkItemNo = -1;
   std::string FLinkTarget;
@@ -138,6 +136,8 @@ private:
 
 class TJSONWalk {
 public:
+  explicit TJSONWalk(const std::string& BasePath) : FBasePath(BasePath) {}
+
   void Blocks(const QJsonValue& Value) {
     for (const QJsonValue& Block : Value.toArray())
       Element(Block);
@@ -228,13 +228,17 @@ private:
       Table(Content.toArray());
     } else if (Kind == "Link") {
       const QJsonArray Parts = Content.toArray();
-      Facts.Links.push_back(Parts[2].toArray()[0].toString().toStdString());
+      const std::string Target = Parts[2].toArray()[0].toString().toStdString();
+      const bool Relative = Target.find(':') == std::string::npos && !Target.empty() && Target[0] != '/' &&
+                            Target[0] != '#';
+      Facts.Links.push_back(Relative ? FBasePath + Target : Target);
       Element(Parts[1]);
     } else {
       Element(Content);
     }
   }
 
+  std::string FBasePath;
   int32_t FDepth = 0;
 };
 
@@ -263,14 +267,14 @@ std::vector<std::string> WordsOf(std::string_view Text) {
   return Words;
 }
 
-TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style, const std::string& BasePath) {
-  TDocumentWalk Walk(Style, BasePath);
+TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style) {
+  TDocumentWalk Walk(Style);
   Walk.Walk(Document, true);
   return Walk.Facts;
 }
 
-TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText) {
-  TJSONWalk Walk;
+TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText, const std::string& BasePath) {
+  TJSONWalk Walk(BasePath);
   const QJsonDocument Tree = QJsonDocument::fromJson(QByteArray::fromStdString(Json));
   Walk.Blocks(Tree.object()["blocks"]);
   Walk.Facts.Words = WordsOf(PlainText);

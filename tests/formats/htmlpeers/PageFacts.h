@@ -47,12 +47,13 @@ struct TPageFacts {
 // document, and a converter's plain text writes them).
 std::vector<std::string> WordsOf(std::string_view Text);
 
-// The facts of an imported document; BasePath is taken off the front of link targets that
-// begin with it. Headings are paragraphs of the document (not of cells) all in bold text of
-// 20, 18, 16 or 14 points (levels 1 to 4).
-TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style, const std::string& BasePath);
+// The facts of an imported document. Headings are paragraphs of the document (not of cells) all
+// in bold text of 20, 18, 16 or 14 points (levels 1 to 4).
+TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style);
 // The facts of a converter's JSON document tree; words come from its plain text, given apart.
-TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText);
+// A relative link target (no ":", not beginning with "/" or "#") is taken in the page's folder
+// BasePath, as a document's link to it leads there.
+TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText, const std::string& BasePath);
 
 // The first place where two word lists part, with a few words on each side; "" when equal.
 std::string WordDifference(const std::vector<std::string>& Ours, const std::vector<std::string>& Theirs);
