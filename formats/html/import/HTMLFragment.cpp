@@ -122,15 +122,10 @@ bool ReadHTMLPage(std::string_view Page, TCustomMVData& Document, const std::str
   const TPageText Text = PageText(Page);
   Importer.Encoding = Text.Encoding;
   Importer.ImportHTMLText(Text.Text);
-  TCustomMVData& Data = Hidden.Data();
-  if (Data.GetItemCount() == 0)
-    return true;
-  TMVMemoryStream Stream;
-  if (!SaveMVFToStream(Data, Stream, false, clNone, nullptr, nullptr))
-    return false;
-  Stream.SetPosition(0);
-  TColor Color = clNone;
-  return LoadMVFFromStream(Document, Stream, Color, nullptr, nullptr);
+  // The items move as they are: the sheet is the document's already, and a round trip through
+  // the native format would cost what that format costs for deep tables and large merged cells.
+  Document.MoveItemsFrom(&Hidden.Data());
+  return true;
 }
 
 }  // namespace mvx
