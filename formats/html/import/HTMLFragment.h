@@ -20,7 +20,8 @@ bool ReadHTMLIntoFragment(std::string_view Block, TCustomMVData& Fragment, const
 // Replaces Document's content and text, paragraph and list styles with the page Page: text in
 // UTF-8 when the page says so (mvx::HTMLDeclaresUTF8) or is UTF-16 with a byte-order mark,
 // otherwise in the sheet's code page; BasePath is the page's folder with its trailing "/".
-// False when the document could not take the result.
+// The imported items move into Document as they are (no round trip through the native format).
+// False when Document has no style sheet of its own to import into.
 bool ReadHTMLPage(std::string_view Page, TCustomMVData& Document, const std::string& BasePath);
 
 }  // namespace mvx

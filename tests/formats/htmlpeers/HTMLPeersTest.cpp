@@ -374,6 +374,19 @@ TEST(HTMLPeers, TheToolReadsPages) {
   const ToolResult FromHtml = RunTool({MVX_DOC_PATH, "dump", Page->Path});
   const ToolResult FromNative = RunTool({MVX_DOC_PATH, "dump", Native});
   EXPECT_EQ(FromNative.Output, FromHtml.Output);
+  // Thirty tables inside each other read at once: the page is not handed on through the native
+  // format, whose size doubles with each level.
+  std::string Nested;
+  for (int Level = 0; Level < 30; ++Level)
+    Nested += "<table><tr><td>";
+  Nested += "deepest";
+  for (int Level = 0; Level < 30; ++Level)
+    Nested += "</td></tr></table>";
+  const std::string NestedPage = SharedPages().Dir.File("nested.html");
+  WriteFileBytes(NestedPage, Nested);
+  const ToolResult Deep = RunTool({MVX_DOC_PATH, "dump", NestedPage}, {}, 60);
+  ASSERT_EQ(Deep.ExitCode, 0) << Deep.Errors;
+  EXPECT_NE(Deep.Output.find("kind=TMVTableItemInfo"), std::string::npos) << Deep.Output;
   // A file that is not there says so.
   const ToolResult Missing = RunTool({MVX_DOC_PATH, "dump", SharedPages().Dir.File("missing.html")});
   EXPECT_EQ(Missing.ExitCode, 1);
