@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/edit/Paste.h"
 #include "engine/edit/ViewerServices.h"
 #include "engine/layout/FormControl.h"
 #include "engine/model/CustomMVData.h"
@@ -9,6 +10,7 @@
 #include "engine/model/ItemNativeData.h"
 #include "engine/tables/TableItem.h"
 #include "formats/html/HTMLWriter.h"
+#include "formats/html/import/HTMLFragment.h"
 #include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFWriter.h"
 #include "platform/ClassRegistry.h"
@@ -44,6 +46,7 @@ void RegisterEngineAndFormats() {
     InstallRTFReader();
     InstallRTFWriter();
     InstallHTMLWriters();
+    SetHTMLFragmentReader(ReadHTMLIntoFragment);
   });
 }
 

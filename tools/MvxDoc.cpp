@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -22,6 +23,7 @@
 #include "engine/model/TextItem.h"
 #include "formats/Startup.h"
 #include "formats/html/HTMLWriter.h"
+#include "formats/html/import/HTMLFragment.h"
 #include "formats/mvc/MCLStream.h"
 #include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFReader.h"
@@ -59,8 +61,10 @@ void PrintUsage() {
       "  .xml        the engine's XML document format\n"
       "  .pdf        output only: the document paginated for the page setup it carries (A4\n"
       "              with the default margins when it has none)\n"
-      "  .html, .htm output only: a page in UTF-8 with a style sheet; --classic-html for the\n"
-      "              page with font tags\n"
+      "  .html, .htm a page; read in UTF-8 when it says so (a byte-order mark or a meta\n"
+      "              charset), otherwise in the code page of its styles, pictures only from\n"
+      "              its folder and below; written in UTF-8 with a style sheet, --classic-html\n"
+      "              for the page with font tags\n"
       "Text is written as UTF-8.");
 }
 
@@ -136,19 +140,19 @@ std::string Extension(const std::string& Name) {
 }
 
 const char* const UnknownTypeReason =
-    "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf and .xml)";
+    "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html and .htm)";
 const char* const UnknownOutputReason =
     "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html and .htm)";
-
-bool KnownType(const std::string& Name) {
-  const std::string Ext = Extension(Name);
-  return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc" || Ext == "rtf" ||
-         Ext == "xml";
-}
 
 bool IsHTML(const std::string& Name) {
   const std::string Ext = Extension(Name);
   return Ext == "html" || Ext == "htm";
+}
+
+bool KnownType(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc" || Ext == "rtf" ||
+         Ext == "xml" || IsHTML(Name);
 }
 
 bool MeasuresText(const std::string& Name) {
@@ -156,9 +160,7 @@ bool MeasuresText(const std::string& Name) {
   return Ext == "pdf" || Ext == "rtf" || IsHTML(Name);
 }
 
-bool KnownOutputType(const std::string& Name) {
-  return KnownType(Name) || Extension(Name) == "pdf" || IsHTML(Name);
-}
+bool KnownOutputType(const std::string& Name) { return KnownType(Name) || Extension(Name) == "pdf"; }
 
 // What is said when a load or save failed without a reason of its own.
 std::string FallbackReason(const std::string& Name, bool Loading) {
@@ -166,6 +168,7 @@ std::string FallbackReason(const std::string& Name, bool Loading) {
   if (!Loading) return "cannot be written";
   if (Ext == "mvd" || Ext == "mvc") return "not a valid native document";
   if (Ext == "pdb" || Ext == "prc") return "not a valid Palm DOC book";
+  if (IsHTML(Name)) return "not a readable page";
   return "not valid text";
 }
 
@@ -335,6 +338,11 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     // The image lists the document's bullets refer to live as long as the program.
     static TMVXMLImageLists ImageLists;
     return mvx::LoadXMLFromFile(Data, *Data.Style(), Name, TMVXMLLoadOptions{}, ImageLists);
+  }
+  if (IsHTML(Name)) {
+    // Relative pictures and links are the page's folder's.
+    const std::string Folder = std::filesystem::absolute(Name).parent_path().string() + "/";
+    return mvx::ReadHTMLPage(mvx::ReadFile(Name), Data, Folder);
   }
   if (Ext == "pdb" || Ext == "prc") {
     TDocFile Book(Name);

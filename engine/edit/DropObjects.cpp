@@ -357,6 +357,12 @@ bool TMVEditorDragDrop::ReadDropped(const TFormatDragData& Data, uint32_t Format
     return Accepts(mvddRTF, ClipboardFormatRTF()) &&
            mvx::ReadRTFFragment(mvx::GetDroppedStream(Data, ClipboardFormatRTF()), Fragment, std::string());
   };
+  // Dropped HTML is a page (or a clipboard block, when it carries the header); it is rich text
+  // as RTF is, and taken with it.
+  auto Html = [&] {
+    return mvx::HasHTMLFragmentReader() && Accepts(mvddRTF, ClipboardFormatHTML()) &&
+           mvx::ReadHTMLFragment(Data.GetData(ClipboardFormatHTML()), Fragment, std::string());
+  };
   auto Url = [&] {
     std::string Target;
     if (!AcceptDragDropFormats.Contains(mvddURL) || !mvx::GetDroppedString(Data, ClipboardFormatURL(), Target) ||
@@ -435,7 +441,7 @@ bool TMVEditorDragDrop::ReadDropped(const TFormatDragData& Data, uint32_t Format
     return Any && Fragment.GetItemCount() > 0;
   };
   if (Format == 0)
-    return Native() || RTF() || Url() || Text() || Bitmap() || Metafile() || Files();
+    return Native() || RTF() || Html() || Url() || Text() || Bitmap() || Metafile() || Files();
   if (Format == CF_TEXT)
     return Ansi();
   if (Format == CF_UNICODETEXT)
@@ -484,6 +490,8 @@ bool TMVEditorDragDrop::AcceptsFormat(uint32_t Format) const {
     return A.Contains(mvddMVF);
   if (Format == ClipboardFormatRTF())
     return A.Contains(mvddRTF);
+  if (Format == ClipboardFormatHTML())
+    return A.Contains(mvddRTF) && mvx::HasHTMLFragmentReader();
   if (Format == ClipboardFormatURL())
     return A.Contains(mvddURL);
   return false;

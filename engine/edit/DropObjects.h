@@ -113,7 +113,8 @@ public:
   uint32_t DropAt(const TFormatDragData& Data, bool CtrlDown, mvx::TMVItemPos At, uint32_t Allowed);
 
   // Whether a dropped format (by number, or by MIME type as the control's drag events give it)
-  // is one AcceptDragDropFormats admits.
+  // is one AcceptDragDropFormats admits. "HTML Format" ("text/html") counts as rich text with
+  // mvddRTF, and only while an HTML reader is installed.
   bool AcceptsFormat(uint32_t Format) const;
   bool AcceptsMimeFormat(const std::string& MimeType) const;
   // The format a drop of this editor's own drag reads: the first AcceptDragDropFormats admits

@@ -27,6 +27,11 @@ TRTFFragmentReader& RTFReader() {
   return Reader;
 }
 
+TMVHTMLFragmentReader& HTMLReader() {
+  static TMVHTMLFragmentReader Reader;  // built on first use, never at load time
+  return Reader;
+}
+
 // A memory stream holding Bytes, at position 0.
 void Fill(TMemoryStream& Stream, std::string_view Bytes) {
   if (!Bytes.empty())
@@ -113,6 +118,8 @@ void DefaultPlaceableInch(std::string& Bytes) {
 
 void SetRTFFragmentReader(TRTFFragmentReader Reader) { RTFReader() = std::move(Reader); }
 bool HasRTFFragmentReader() { return static_cast<bool>(RTFReader()); }
+void SetHTMLFragmentReader(TMVHTMLFragmentReader Reader) { HTMLReader() = std::move(Reader); }
+bool HasHTMLFragmentReader() { return static_cast<bool>(HTMLReader()); }
 
 uint32_t ClipboardFormatPNG() { return TClipboardFormatRegistry::Instance().Register("PNG"); }
 uint32_t ClipboardFormatJPEG() { return TClipboardFormatRegistry::Instance().Register("JFIF"); }
@@ -160,6 +167,19 @@ bool ReadRTFFragment(std::string_view Block, TCustomMVData& Fragment, const std:
     return Failed(Fragment);
   }
   return true;
+}
+
+bool ReadHTMLFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath) {
+  const TMVHTMLFragmentReader& Reader = HTMLReader();
+  if (!Reader || Block.empty())
+    return false;
+  try {
+    if (!Reader(Block, Fragment, BasePath))
+      return Failed(Fragment);
+  } catch (...) {
+    return Failed(Fragment);
+  }
+  return Fragment.GetItemCount() > 0;
 }
 
 bool ReadTextFragment(std::string_view Block, TCustomMVData& Fragment, int32_t StyleNo, int32_t ParaNo) {
@@ -275,7 +295,7 @@ bool TMVClipboardPaste::CanPaste() const {
   for (const uint32_t Format : {CF_TEXT, CF_UNICODETEXT, CF_BITMAP, CF_METAFILEPICT, CF_HDROP})
     if (Clipboard.HasFormat(Format))
       return true;
-  return CanPasteRTF() || CanPasteMVF() || Clipboard.HasFormat(mvx::ClipboardFormatPNG()) ||
+  return CanPasteRTF() || CanPasteMVF() || CanPasteHTML() || Clipboard.HasFormat(mvx::ClipboardFormatPNG()) ||
          Clipboard.HasFormat(mvx::ClipboardFormatJPEG());
 }
 
@@ -305,6 +325,10 @@ bool TMVClipboardPaste::CanPasteMVF() const { return mvx::Clipboard().HasFormat(
 
 bool TMVClipboardPaste::CanPasteRTF() const { return mvx::Clipboard().HasFormat(ClipboardFormatRTF()); }
 
+bool TMVClipboardPaste::CanPasteHTML() const {
+  return mvx::HasHTMLFragmentReader() && mvx::Clipboard().HasFormat(ClipboardFormatHTML());
+}
+
 bool TMVClipboardPaste::CurrentStyleIsUnicode() const {
   const IMVStyleSheet* Style = FData.GetMVStyle();
   return Style != nullptr && FData.CurrentTextStyle >= 0 && FData.CurrentTextStyle < Style->StyleCount(mvskText) &&
@@ -327,6 +351,8 @@ bool TMVClipboardPaste::Paste() {
     if (CanPasteMVF())
       return PasteMVF();
     if (CanPasteRTF() && PasteRTF())
+      return true;
+    if (CanPasteHTML() && PasteHTML())
       return true;
     return PasteFallback();
   } catch (...) {
@@ -370,6 +396,16 @@ bool TMVClipboardPaste::PasteRTF() {
     return false;
   auto Fragment = mvx::MakeFragment(FData);
   if (!mvx::ReadRTFFragment(mvx::Clipboard().GetBlock(ClipboardFormatRTF()), *Fragment, GetClipboardHTMLBasePath()))
+    return false;
+  return InsertFragment(*Fragment);
+}
+
+bool TMVClipboardPaste::PasteHTML() {
+  if (!Allowed() || !CanPasteHTML())
+    return false;
+  auto Fragment = mvx::MakeFragment(FData);
+  // The block's own "SourceURL:" line gives the reader its base path.
+  if (!mvx::ReadHTMLFragment(mvx::Clipboard().GetBlock(ClipboardFormatHTML()), *Fragment, std::string()))
     return false;
   return InsertFragment(*Fragment);
 }

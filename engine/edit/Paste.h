@@ -1,7 +1,7 @@
 // Pasting and cutting with the clipboard in an editable document, and the readers that turn
 // the blocks of the clipboard (and of dropped data) into a fragment to insert: the native
-// format with its length prefix, RTF through the reader the formats library installs, single-
-// byte and UTF-16 text, pictures and lists of files.
+// format with its length prefix, RTF and HTML through the readers the formats library installs,
+// single-byte and UTF-16 text, pictures and lists of files.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,16 @@ using TRTFFragmentReader = std::function<bool(TStream& Stream, TCustomMVData& Fr
 void SetRTFFragmentReader(TRTFFragmentReader Reader);
 bool HasRTFFragmentReader();
 
+// Reads HTML from Block into Fragment (an empty document on the editor's style sheet): the
+// clipboard's "HTML Format" block (it begins with "Version:") by its header and fragment, any
+// other block as a page; relative pictures and links are taken from BasePath. True when
+// Fragment then holds something. The formats library installs it; without one nothing reads
+// HTML, and neither paste nor drop offers it.
+using TMVHTMLFragmentReader =
+    std::function<bool(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath)>;
+void SetHTMLFragmentReader(TMVHTMLFragmentReader Reader);
+bool HasHTMLFragmentReader();
+
 // The clipboard formats of pictures other programs place as files: "PNG" and "JFIF".
 uint32_t ClipboardFormatPNG();
 uint32_t ClipboardFormatJPEG();
@@ -37,6 +47,7 @@ std::unique_ptr<TMVStandaloneData> MakeFragment(TMVEditMVData& Data);
 // are ignored; N larger than the bytes that follow is refused.
 bool ReadNativeFragment(std::string_view Block, TCustomMVData& Fragment);
 bool ReadRTFFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath);
+bool ReadHTMLFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath);
 // Text up to its first zero (byte, or UTF-16 unit), in text style StyleNo and paragraph style
 // ParaNo; line ends become paragraphs. A block of odd length or without text reads nothing.
 bool ReadTextFragment(std::string_view Block, TCustomMVData& Fragment, int32_t StyleNo, int32_t ParaNo);
@@ -72,13 +83,16 @@ public:
   bool CanPaste() const;
   bool CanPasteMVF() const;
   bool CanPasteRTF() const;
+  // "HTML Format" on the clipboard and an HTML reader installed.
+  bool CanPasteHTML() const;
   // The answer to EM_CANPASTE: 0 for read-only data; for Format 0 CanPaste; for the standard
   // formats 1, 2, 3, 13 and 15 (the low word) whether the clipboard holds it; for the RTF and
   // native formats CanPasteRTF and CanPasteMVF; 0 for any other.
   int32_t EMCanPaste(uint32_t Format) const;
 
-  // The native format, else RTF (text when the RTF reads nothing), else the fallback. Answers
-  // whether the document changed; an exception on the way beeps and answers false.
+  // The native format, else RTF, else HTML (each passed over when it reads nothing), else the
+  // fallback. Answers whether the document changed; an exception on the way beeps and answers
+  // false.
   bool Paste();
   // UTF-16 text (or single-byte text when the current style is not Unicode and both are
   // there), else single-byte text, else picture files, else a picture.
@@ -86,6 +100,8 @@ public:
   bool PasteMVF();
   // Whether the document changed (RTF that reads but holds nothing changes nothing).
   bool PasteRTF();
+  // The clipboard's "HTML Format" block through the installed reader; the same answer.
+  bool PasteHTML();
   bool PasteText();
   bool PasteUnicodeText();
   // A bitmap, or a PNG or JPEG picture, named by the clipboard's text with TextAsName.

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <cctype>
+#include <cstdio>
 #include <new>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
@@ -117,9 +119,135 @@ bool TMemoryClipboard::DoSetBlock(uint32_t Format, std::string_view Bytes) {
   return true;
 }
 
+// --- The HTML block ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view HTMLVersionKey = "Version:";
+
+char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; }
+
+// The first place of Needle (lower case) in Text at From or after, in any case; npos for none.
+size_t FindNoCase(std::string_view Text, std::string_view Needle, size_t From = 0) {
+  if (Needle.size() > Text.size())
+    return std::string_view::npos;
+  for (size_t I = From; I + Needle.size() <= Text.size(); ++I) {
+    size_t J = 0;
+    while (J < Needle.size() && LowerAscii(Text[I + J]) == Needle[J])
+      ++J;
+    if (J == Needle.size())
+      return I;
+  }
+  return std::string_view::npos;
+}
+
+// The page as UTF-8: UTF-16 with a byte-order mark converted, a UTF-8 byte-order mark dropped.
+std::string PageAsUTF8(std::string_view Page) {
+  const auto Starts = [&](std::string_view Mark) { return Page.substr(0, Mark.size()) == Mark; };
+  if (Starts("\xEF\xBB\xBF"))
+    return std::string(Page.substr(3));
+  const bool Little = Starts("\xFF\xFE"), Big = Starts("\xFE\xFF");
+  if (!Little && !Big)
+    return std::string(Page);
+  std::u16string Units;
+  Units.reserve(Page.size() / 2);
+  for (size_t I = 2; I + 1 < Page.size(); I += 2) {
+    const uint16_t First = uint8_t(Page[I]), Second = uint8_t(Page[I + 1]);
+    Units.push_back(char16_t(Little ? First | Second << 8 : First << 8 | Second));
+  }
+  const QByteArray Bytes = QString::fromUtf16(Units.data(), qsizetype(Units.size())).toUtf8();
+  return std::string(Bytes.constData(), size_t(Bytes.size()));
+}
+
+// The bounds of the fragment in a page: between the two markers, else the body's content,
+// else the whole.
+std::pair<size_t, size_t> FragmentOfPage(std::string_view Page) {
+  static constexpr std::string_view StartMarker = "<!--startfragment-->";
+  static constexpr std::string_view EndMarker = "<!--endfragment-->";
+  const size_t Start = FindNoCase(Page, StartMarker);
+  if (Start != std::string_view::npos) {
+    const size_t End = FindNoCase(Page, EndMarker, Start + StartMarker.size());
+    if (End != std::string_view::npos)
+      return {Start + StartMarker.size(), End};
+  }
+  for (size_t Body = FindNoCase(Page, "<body"); Body != std::string_view::npos;
+       Body = FindNoCase(Page, "<body", Body + 1)) {
+    const size_t After = Body + 5;
+    if (After < Page.size() && Page[After] != '>' && Page[After] != '/' &&
+        !std::isspace(static_cast<unsigned char>(Page[After])))
+      continue;  // another element whose name begins with "body"
+    const size_t Open = Page.find('>', After);
+    if (Open == std::string_view::npos)
+      break;
+    const size_t Close = FindNoCase(Page, "</body", Open + 1);
+    return {Open + 1, Close == std::string_view::npos ? Page.size() : Close};
+  }
+  return {0, Page.size()};
+}
+
+// The signed decimal number after Key in the header; none without the key or digits.
+std::optional<int64_t> HeaderNumber(std::string_view Block, std::string_view Key) {
+  const size_t Found = Block.find(Key);
+  if (Found == std::string_view::npos)
+    return std::nullopt;
+  size_t At = Found + Key.size();
+  const bool Negative = At < Block.size() && Block[At] == '-';
+  if (Negative || (At < Block.size() && Block[At] == '+'))
+    ++At;
+  int64_t Value = 0;
+  size_t Digits = 0;
+  for (; At < Block.size() && Block[At] >= '0' && Block[At] <= '9'; ++At, ++Digits) {
+    if (Digits == 18)
+      return std::nullopt;  // no block is that long
+    Value = Value * 10 + (Block[At] - '0');
+  }
+  if (Digits == 0)
+    return std::nullopt;
+  return Negative ? -Value : Value;
+}
+
+}  // namespace
+
+std::string mvx::CFHTMLFromPage(std::string_view Page) {
+  if (Page.substr(0, HTMLVersionKey.size()) == HTMLVersionKey)
+    return std::string(Page);
+  const std::string Html = PageAsUTF8(Page);
+  const auto [FragmentStart, FragmentEnd] = FragmentOfPage(Html);
+  static constexpr const char* HeaderFormat =
+      "Version:0.9\r\nStartHTML:%010lld\r\nEndHTML:%010lld\r\nStartFragment:%010lld\r\nEndFragment:%010lld\r\n";
+  const int HeaderSize = std::snprintf(nullptr, 0, HeaderFormat, 0LL, 0LL, 0LL, 0LL);
+  const long long Base = HeaderSize;
+  std::string Block(size_t(HeaderSize) + 1, '\0');
+  std::snprintf(Block.data(), Block.size(), HeaderFormat, Base, Base + (long long)Html.size(),
+                Base + (long long)FragmentStart, Base + (long long)FragmentEnd);
+  Block.resize(size_t(HeaderSize));
+  Block += Html;
+  return Block;
+}
+
+std::string mvx::PageOfCFHTML(std::string_view Block) {
+  if (Block.substr(0, HTMLVersionKey.size()) != HTMLVersionKey)
+    return std::string(Block);
+  std::optional<int64_t> StartHTML = HeaderNumber(Block, "StartHTML:"), EndHTML = HeaderNumber(Block, "EndHTML:");
+  const std::optional<int64_t> StartFragment = HeaderNumber(Block, "StartFragment:"),
+                               EndFragment = HeaderNumber(Block, "EndFragment:");
+  if (!StartHTML || !EndHTML || !StartFragment || !EndFragment)
+    return std::string(Block);
+  if (*StartHTML < 0)
+    StartHTML = StartFragment;
+  if (*EndHTML < 0)
+    EndHTML = EndFragment;
+  if (!(0 <= *StartHTML && *StartHTML <= *StartFragment && *StartFragment <= *EndFragment &&
+        *EndFragment <= *EndHTML && *EndHTML <= int64_t(Block.size())))
+    return std::string(Block);
+  return std::string(Block.substr(size_t(*StartHTML), size_t(*EndHTML - *StartHTML)));
+}
+
 // --- TQtClipboard ----------------------------------------------------------------------------
 
 namespace {
+
+constexpr const char* HTMLMimeType = "text/html";
 
 std::string MimeTypeOfName(const std::string& Name) {
   if (Name.empty())
@@ -228,7 +356,10 @@ std::string TQtClipboard::GetBlock(uint32_t Format) const {
     Block.append(2, '\0');
     return Block;
   }
-  return Data->data(MimeType).toStdString();
+  const QByteArray Held = Data->data(MimeType);
+  if (Type == HTMLMimeType)
+    return mvx::CFHTMLFromPage(std::string_view(Held.constData(), size_t(Held.size())));
+  return std::string(Held.constData(), size_t(Held.size()));
 }
 
 bool TQtClipboard::DoOpen() {
@@ -259,6 +390,11 @@ bool TQtClipboard::DoSetBlock(uint32_t Format, std::string_view Bytes) {
   const std::string Type = MimeTypeOf(Format);
   if (Type.empty() || !FPending)
     return false;
+  if (Type == HTMLMimeType) {
+    const std::string Page = mvx::PageOfCFHTML(Bytes);
+    FPending->setData(QString::fromStdString(Type), QByteArray(Page.data(), qsizetype(Page.size())));
+    return true;
+  }
   FPending->setData(QString::fromStdString(Type),
                     QByteArray(Bytes.data(), qsizetype(Bytes.size())));
   // What other programs read.

@@ -36,6 +36,19 @@ namespace mvx {
 // unknown number.
 std::string ClipboardMimeType(uint32_t Format, const std::function<std::string(uint32_t)>& NameOfFormat);
 
+// The desktop's "text/html" holds a page as it is (UTF-8, or UTF-16 with a byte-order mark);
+// the clipboard's "HTML Format" is a block with a header of byte offsets ("Version:",
+// "StartHTML:", "EndHTML:", "StartFragment:", "EndFragment:") before UTF-8 HTML.
+// CFHTMLFromPage wraps a page into such a block: the page converted to UTF-8 is the context,
+// and the fragment is what lies between "<!--StartFragment-->" and "<!--EndFragment-->" when
+// both are there, else the body element's content, else the whole page. A page that already
+// begins with "Version:" is returned as it is.
+std::string CFHTMLFromPage(std::string_view Page);
+// The HTML of an "HTML Format" block: its context, StartHTML to EndHTML (a negative StartHTML
+// or EndHTML standing for StartFragment or EndFragment). A block whose header does not read, or
+// whose offsets do not lie in order inside it, is returned as it is.
+std::string PageOfCFHTML(std::string_view Block);
+
 inline constexpr const char* SCannotOpenClipboard = "Cannot open clipboard";
 inline constexpr const char* SUnsupportedClipboardFormat = "Unsupported clipboard format";
 }  // namespace mvx
@@ -110,7 +123,9 @@ protected:
 // while the clipboard is open are collected and handed over together at the last Close; until
 // then the desktop keeps what it had, and formats not cleared are carried over. Each format
 // goes under MimeTypeOf; besides, UTF-16 text (or else single-byte text, in the system code
-// page) is also offered as plain text and a bitmap as an image, for other programs.
+// page) is also offered as plain text and a bitmap as an image, for other programs. "HTML
+// Format" goes to "text/html" without its header (mvx::PageOfCFHTML), as other programs place
+// it there, and reads back with one (mvx::CFHTMLFromPage).
 class TQtClipboard : public TClipboard {
 public:
   // NameOfFormat gives the registered name of a format from 0xC000 up ("" for an unknown one).

@@ -125,6 +125,7 @@ const std::vector<FailureCase>& FailureCases() {
       {{"dump", "@/a.mvc", "--password"}, 2, "mvx-doc: --password: no password on standard input\n"},
       // Files the system refuses.
       {{"dump", "@/missing.mvd"}, 1, "mvx-doc: @/missing.mvd: No such file or directory\n"},
+      {{"dump", "@/missing.HTM"}, 1, "mvx-doc: @/missing.HTM: No such file or directory\n"},
       {{"convert", "@/a.txt", "@/locked.txt"}, 1, "mvx-doc: @/locked.txt: Permission denied\n"},
       {{"convert", "@/a.txt", "@/nowhere/b.txt"}, 1, "mvx-doc: @/nowhere/b.txt: No such file or directory\n"},
       {{"convert", "@/a.txt", "@/folder.txt"}, 1, "mvx-doc: @/folder.txt: Is a directory\n"},
@@ -132,7 +133,8 @@ const std::vector<FailureCase>& FailureCases() {
        "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html "
        "and .htm)\n"},
       {{"convert", "@/b.pdf", "@/c.txt"}, 1,
-       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf and .xml)\n"},
+       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html and "
+       ".htm)\n"},
       // Files whose contents are wrong.
       {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
