@@ -37,7 +37,8 @@ std::string CSSWriterPage(int64_t Pages) {
   for (int64_t P = 0; P < Pages; ++P) {
     mvx::bench::AddLongDocumentPages(Data, 1);
     Data.AddText("see " + RandomWords(Random, 2), 0, 0, int32_t(0));
-    Data.AddText("the link", 4, -1, TMVTag(std::string("http://example.org/page") + std::to_string(P)));
+    Data.AddText("the link", 4, -1,
+                 TMVTag(std::string("http://example.org/page") + std::to_string(P)));
   }
   TMVMemoryStream Stream;
   TMVHTMLSaveParams Params;
@@ -52,15 +53,19 @@ std::string CSSWriterPage(int64_t Pages) {
 std::string ConverterPage(int64_t Sections) {
   std::mt19937 Random(5);
   std::string Page =
-      "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"\" xml:lang=\"\">\n<head>\n"
+      "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"\" "
+      "xml:lang=\"\">\n<head>\n"
       "  <meta charset=\"utf-8\" />\n  <meta name=\"generator\" content=\"converter\" />\n"
-      "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0, user-scalable=yes\" />\n"
+      "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0, "
+      "user-scalable=yes\" />\n"
       "  <title>Bench</title>\n  <style>\n    html { color: #1a1a1a; background-color: #fdfdfd; }\n"
-      "    body { margin: 0 auto; max-width: 36em; }\n    code{white-space: pre-wrap;}\n  </style>\n</head>\n"
+      "    body { margin: 0 auto; max-width: 36em; }\n    code{white-space: pre-wrap;}\n  "
+      "</style>\n</head>\n"
       "<body>\n<header id=\"title-block-header\">\n<h1 class=\"title\">Bench</h1>\n</header>\n";
   for (int64_t S = 0; S < Sections; ++S) {
     const std::string Id = "section-" + std::to_string(S);
-    Page += "<section id=\"" + Id + "\" class=\"level2\">\n<h2>" + RandomWords(Random, 3) + "</h2>\n";
+    Page +=
+        "<section id=\"" + Id + "\" class=\"level2\">\n<h2>" + RandomWords(Random, 3) + "</h2>\n";
     for (int P = 0; P < 3; ++P)
       Page += "<p>" + RandomWords(Random, 12) + "<em>" + RandomWords(Random, 2) + "</em> " +
               "<a href=\"https://example.org/" + Id + "\">" + RandomWords(Random, 2) + "</a>" +
@@ -71,11 +76,11 @@ std::string ConverterPage(int64_t Sections) {
     Page += "</ul>\n<ol type=\"1\">\n";
     for (int I = 0; I < 3; ++I)
       Page += "<li>" + RandomWords(Random, 5) + "</li>\n";
-    Page += "</ol>\n<table>\n<thead>\n<tr class=\"header\">\n<th>" + RandomWords(Random, 1) + "</th>\n<th>" +
-            RandomWords(Random, 1) + "</th>\n</tr>\n</thead>\n<tbody>\n";
+    Page += "</ol>\n<table>\n<thead>\n<tr class=\"header\">\n<th>" + RandomWords(Random, 1) +
+            "</th>\n<th>" + RandomWords(Random, 1) + "</th>\n</tr>\n</thead>\n<tbody>\n";
     for (int R = 0; R < 3; ++R)
-      Page += std::string("<tr class=\"") + (R % 2 == 0 ? "odd" : "even") + "\">\n<td>" + RandomWords(Random, 2) +
-              "</td>\n<td>" + RandomWords(Random, 2) + "</td>\n</tr>\n";
+      Page += std::string("<tr class=\"") + (R % 2 == 0 ? "odd" : "even") + "\">\n<td>" +
+              RandomWords(Random, 2) + "</td>\n<td>" + RandomWords(Random, 2) + "</td>\n</tr>\n";
     Page += "</tbody>\n</table>\n</section>\n";
   }
   return Page + "</body>\n</html>\n";
@@ -87,7 +92,8 @@ std::string LongScriptPage(int64_t Characters) {
   std::string Script;
   while (int64_t(Script.size()) < Characters)
     Script += "if (a < b && s != \"</p>\") { x = '<b>'; }\n";
-  return "<html><body><p>before</p><script type=\"text/javascript\">" + Script + "</script><p>after</p></body></html>";
+  return "<html><body><p>before</p><script type=\"text/javascript\">" + Script +
+         "</script><p>after</p></body></html>";
 }
 
 // Depth elements nested inside each other (divs, spans and bold in turn), each with a word,
@@ -168,17 +174,57 @@ void Import(benchmark::State& State, TShape Shape, int64_t Unit) {
   State.counters["items"] = double(Items);
 }
 
-void ImportCSSWriterPage(benchmark::State& State) { Import(State, CSSWriter, BasePages); }
-void ImportConverterPage(benchmark::State& State) { Import(State, Converter, 1000); }
-void ImportLongScript(benchmark::State& State) { Import(State, LongScript, 100000); }
-void ImportDeepNesting(benchmark::State& State) { Import(State, Deep, 1000); }
-void ImportManyRows(benchmark::State& State) { Import(State, ManyRows, 6250); }
+void ImportCSSWriterPage(benchmark::State& State) {
+  Import(State, CSSWriter, BasePages);
+}
+void ImportConverterPage(benchmark::State& State) {
+  Import(State, Converter, 1000);
+}
+void ImportLongScript(benchmark::State& State) {
+  Import(State, LongScript, 100000);
+}
+void ImportDeepNesting(benchmark::State& State) {
+  Import(State, Deep, 1000);
+}
+void ImportManyRows(benchmark::State& State) {
+  Import(State, ManyRows, 6250);
+}
 
 }  // namespace
 
-BENCHMARK(ImportCSSWriterPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(ImportConverterPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(ImportLongScript)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(ImportDeepNesting)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(ImportCSSWriterPage)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(ImportConverterPage)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(ImportLongScript)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(ImportDeepNesting)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
 // 100,000 rows at 16x.
-BENCHMARK(ImportManyRows)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(ImportManyRows)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);

@@ -25,7 +25,8 @@ namespace {
 constexpr size_t MaxInput = 65536;
 
 void Check(bool Condition) {
-  if (!Condition) std::abort();
+  if (!Condition)
+    std::abort();
 }
 
 // Whether Text is well-formed UTF-8 (no surrogates, no overlong forms).
@@ -75,7 +76,8 @@ void StartApplication() {
 }
 
 void CheckMaps(const TTarget& Target, const TMVStyle& Sheet) {
-  Check(Target.TextStyleMap.size() <= size_t(mvx::MaxStyleSheetClass) + 1 + size_t(Sheet.TextStyles().Count()));
+  Check(Target.TextStyleMap.size() <=
+        size_t(mvx::MaxStyleSheetClass) + 1 + size_t(Sheet.TextStyles().Count()));
   for (const int32_t StyleNo : Target.TextStyleMap)
     Check(StyleNo >= -1 && StyleNo < Sheet.TextStyles().Count());
   for (const mvx::TMVParas& Para : Target.ParaStyleMap)
@@ -119,26 +121,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     Check(Parser.SourcePosition() > SourceBefore && Parser.SourcePosition() <= Page.size());
     const std::string_view Consumed(Parser.Text().data() + Before, Parser.Position() - Before);
     switch (Parser.TokenKind) {
-      case mvx::htmltkText:
-        Check(Parser.Attributes.empty());
-        LineFeeds += size_t(std::count(Consumed.begin(), Consumed.end(), '\n'));
-        if (CheckUtf8)
-          Check(IsUtf8(Parser.TokenData));
-        break;
-      case mvx::htmltkComment:
-        Check(Parser.Attributes.empty() && Parser.TokenData == Consumed);
-        break;
-      case mvx::htmltkTag:
-        InStyle = Parser.TokenData == "style" || (InStyle && Parser.TokenData != "/style");
-        for (const std::string& Attribute : Parser.Attributes) {
-          const std::string Value = Attribute.substr(std::min(Attribute.find('='), Attribute.size()));
-          mvx::HTMLColorToColor(Value);
-          mvx::HTMLListTypeCode(Value, 0);
-          Check(mvx::GetCSSValue(Value, "color").size() <= 100);
-        }
-        mvx::GetHTMLAttr(Parser.Attributes, "style");
-        mvx::HTMLAlignToAlignment(Parser.Attributes, mvaLeft);
-        continue;
+    case mvx::htmltkText:
+      Check(Parser.Attributes.empty());
+      LineFeeds += size_t(std::count(Consumed.begin(), Consumed.end(), '\n'));
+      if (CheckUtf8)
+        Check(IsUtf8(Parser.TokenData));
+      break;
+    case mvx::htmltkComment:
+      Check(Parser.Attributes.empty() && Parser.TokenData == Consumed);
+      break;
+    case mvx::htmltkTag:
+      InStyle = Parser.TokenData == "style" || (InStyle && Parser.TokenData != "/style");
+      for (const std::string& Attribute : Parser.Attributes) {
+        const std::string Value = Attribute.substr(std::min(Attribute.find('='), Attribute.size()));
+        mvx::HTMLColorToColor(Value);
+        mvx::HTMLListTypeCode(Value, 0);
+        Check(mvx::GetCSSValue(Value, "color").size() <= 100);
+      }
+      mvx::GetHTMLAttr(Parser.Attributes, "style");
+      mvx::HTMLAlignToAlignment(Parser.Attributes, mvaLeft);
+      continue;
     }
     Check(Parser.LineNo == int32_t(1 + LineFeeds));
     if (InStyle)

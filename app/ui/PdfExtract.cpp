@@ -120,8 +120,7 @@ TfrmExtract::TfrmExtract(const std::string& ExtractFolder, QWidget* Parent) : QD
   // No caption buttons: the window ends by "Exit" or by itself.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-  const auto Make = [](auto* Widget, const char* Name, int Left, int Top, int Width,
-                           int Height) {
+  const auto Make = [](auto* Widget, const char* Name, int Left, int Top, int Width, int Height) {
     Widget->setObjectName(QLatin1String(Name));
     Widget->setGeometry(Left, Top, Width, Height);
     return Widget;

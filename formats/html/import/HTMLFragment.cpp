@@ -76,12 +76,14 @@ bool AppendItems(TCustomMVData& Source, int32_t First, int32_t Last, TCustomMVDa
     return false;
   Stream.SetPosition(0);
   TColor Color = clNone;
-  return InsertMVFFromStreamAt(Target, Stream, Target.GetItemCount(), false, nullptr, nullptr, Color);
+  return InsertMVFFromStreamAt(Target, Stream, Target.GetItemCount(), false, nullptr, nullptr,
+                               Color);
 }
 
 }  // namespace
 
-bool ReadHTMLIntoFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath) {
+bool ReadHTMLIntoFragment(std::string_view Block, TCustomMVData& Fragment,
+                          const std::string& BasePath) {
   TMVStyle Sheet;
   CopyStyleSheet(Fragment.GetMVStyle(), Sheet);
   THiddenViewer Hidden(Fragment, Sheet);

@@ -15,7 +15,8 @@ namespace mvx {
 // "HTML Format": only its fragment comes over, and a header that does not read gives nothing.
 // Any other block is a page, read as ReadHTMLPage reads it. Relative pictures are read from
 // BasePath and below only (none with an empty BasePath). True when Fragment got any item.
-bool ReadHTMLIntoFragment(std::string_view Block, TCustomMVData& Fragment, const std::string& BasePath);
+bool ReadHTMLIntoFragment(std::string_view Block, TCustomMVData& Fragment,
+                          const std::string& BasePath);
 
 // Replaces Document's content and text, paragraph and list styles with the page Page: text in
 // UTF-8 when the page says so (mvx::HTMLDeclaresUTF8) or is UTF-16 with a byte-order mark,

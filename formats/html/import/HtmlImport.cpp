@@ -57,7 +57,8 @@ TMvHtmlImporter::TRun::TRun(TMvHtmlImporter& Owner, std::string_view Text)
 
 TMvHtmlImporter::TRun::~TRun() = default;
 
-const std::unordered_map<std::string_view, TMvHtmlImporter::TRun::TTagHandler>& TMvHtmlImporter::TRun::Handlers() {
+const std::unordered_map<std::string_view, TMvHtmlImporter::TRun::TTagHandler>&
+TMvHtmlImporter::TRun::Handlers() {
   static const std::unordered_map<std::string_view, TTagHandler> Table = [] {
     std::unordered_map<std::string_view, TTagHandler> T;
     const auto Add = [&T](std::initializer_list<const char*> Names, TTagHandler Handler) {
@@ -104,8 +105,8 @@ const std::unordered_map<std::string_view, TMvHtmlImporter::TRun::TTagHandler>& 
 
 void TMvHtmlImporter::TRun::Run() {
   StartImport();
-  Parser = std::make_unique<mvx::THtmlParser>(Source, UTF8 ? mvx::HtmlEncodingUTF8 : mvx::HtmlEncodingANSI,
-                                              Sheet().DefCodePage());
+  Parser = std::make_unique<mvx::THtmlParser>(
+      Source, UTF8 ? mvx::HtmlEncodingUTF8 : mvx::HtmlEncodingANSI, Sheet().DefCodePage());
   Parser->LastEndedWithSpace = true;
   LastLineNo = Parser->LineNo;
   // Step 8.
@@ -137,7 +138,8 @@ void TMvHtmlImporter::TRun::StartImport() {
   LinkColor = Owner.DefaultLinkCol;
   StartedParagraph = -1;
   // Step 4. Text added from UTF-8 keeps every character only in a Unicode style.
-  BaseUnicode = (Sheet().TextStyles().Count() > 0 && Sheet().TextStyles().Items(0)->Unicode()) || UTF8;
+  BaseUnicode =
+      (Sheet().TextStyles().Count() > 0 && Sheet().TextStyles().Items(0)->Unicode()) || UTF8;
   if (Owner.ClearDocument) {
     Sheet().TextStyles().Clear();
     Sheet().ListStyles().Clear();
@@ -325,7 +327,8 @@ void TMvHtmlImporter::ImportHTMLText(std::string_view Text) {
   Run.Run();
 }
 
-bool TMvHtmlImporter::GetFragmentRange(TCustomMVData*& MVData, int32_t& FirstItemNo, int32_t& LastItemNo) const {
+bool TMvHtmlImporter::GetFragmentRange(TCustomMVData*& MVData, int32_t& FirstItemNo,
+                                       int32_t& LastItemNo) const {
   if (FFragmentData == nullptr)
     return false;
   MVData = FFragmentData;

@@ -194,7 +194,8 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void OpenList(mvx::htmlimport::TListKind Kind, int32_t MarkerType);
   void AddListMarker();
   int32_t ListLevelFor(int32_t MarkerType, int32_t Depth);
-  void SetUpLevel(TMVListLevel& Level, int32_t LevelIndex, int32_t MarkerType, int32_t LevelNumber) const;
+  void SetUpLevel(TMVListLevel& Level, int32_t LevelIndex, int32_t MarkerType,
+                  int32_t LevelNumber) const;
 
   // --- Tables (HtmlImportTables.cpp) ---
   void TagTable(std::string_view Tag);
@@ -208,7 +209,8 @@ struct TMvHtmlImporter::TRun : public mvx::THtmlStyleSheetTarget {
   void CloseTable();
   bool AddTableRow(TMVTableItemInfo& Table);
   bool AddTableColumn(TMVTableItemInfo& Table);
-  void SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan);
+  void SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan,
+                int32_t ColSpan);
 
   // --- Pictures, links and checkpoints (HtmlImportPictures.cpp) ---
   void TagImg(std::string_view Tag);

@@ -47,7 +47,9 @@ std::optional<int64_t> HeaderNumber(std::string_view Data, std::string_view Key)
   return Negative ? -Value : Value;
 }
 
-bool IsSpace(char Ch) { return Ch == ' ' || Ch == '\t' || Ch == '\r' || Ch == '\n' || Ch == '\f'; }
+bool IsSpace(char Ch) {
+  return Ch == ' ' || Ch == '\t' || Ch == '\r' || Ch == '\n' || Ch == '\f';
+}
 
 std::string LowerAscii(std::string_view Text) {
   std::string Result(Text);
@@ -132,7 +134,8 @@ bool TMvHtmlImporter::TRun::HandleFragmentMark(std::string_view Comment) {
       while (Holder > 0 && Containers[Holder]->Data == nullptr)
         --Holder;
       Owner.FFragmentData = Containers[Holder]->Data;
-      Owner.FFragmentFirst = Owner.FFragmentData != nullptr ? Owner.FFragmentData->GetItemCount() : -1;
+      Owner.FFragmentFirst =
+          Owner.FFragmentData != nullptr ? Owner.FFragmentData->GetItemCount() : -1;
     }
     return true;
   }
@@ -166,10 +169,13 @@ bool HTMLDeclaresUTF8(std::string_view Page) {
   if (End == std::string::npos)
     End = Lower.find("</head");
   const std::string_view Head = std::string_view(Lower).substr(0, End);
-  for (size_t At = Head.find("<meta"); At != std::string_view::npos; At = Head.find("<meta", At + 5)) {
+  for (size_t At = Head.find("<meta"); At != std::string_view::npos;
+       At = Head.find("<meta", At + 5)) {
     const size_t Close = Head.find('>', At);
-    const std::string_view Tag = Head.substr(At, Close == std::string_view::npos ? std::string_view::npos : Close - At);
-    for (size_t C = Tag.find("charset"); C != std::string_view::npos; C = Tag.find("charset", C + 7)) {
+    const std::string_view Tag =
+        Head.substr(At, Close == std::string_view::npos ? std::string_view::npos : Close - At);
+    for (size_t C = Tag.find("charset"); C != std::string_view::npos;
+         C = Tag.find("charset", C + 7)) {
       size_t I = C + 7;
       while (I < Tag.size() && IsSpace(Tag[I]))
         ++I;

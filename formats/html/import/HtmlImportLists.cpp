@@ -123,7 +123,8 @@ void TMvHtmlImporter::TRun::OpenList(TListKind Kind, int32_t MarkerType) {
 
 void TMvHtmlImporter::TRun::TagOrderedList(std::string_view) {
   Flush();
-  OpenList(lkOrdered, mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), MarkerDecimal));
+  OpenList(lkOrdered,
+           mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), MarkerDecimal));
 }
 
 // "ul" by depth (disc, circle, square), "dl" and "dd" without a marker; "type" overrides.
@@ -134,7 +135,8 @@ void TMvHtmlImporter::TRun::TagUnorderedList(std::string_view Tag) {
     const size_t Depth = Top().Lists.size();
     Default = Depth == 0 ? MarkerDisc : Depth == 1 ? MarkerCircle : MarkerSquare;
   }
-  OpenList(lkUnordered, mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), Default));
+  OpenList(lkUnordered,
+           mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), Default));
 }
 
 // Closing a list of a kind removes, from the top, every level down to and including the last
@@ -160,8 +162,10 @@ void TMvHtmlImporter::TRun::TagListItem(std::string_view Tag) {
   int32_t Value = 0;
   if (!ReadInteger(mvx::GetHTMLAttr(Parser->Attributes, "value"), Value) || Value < 1)
     Value = 0;
-  const int32_t Default = C.Lists.empty() ? (Tag == "li" ? MarkerDisc : MarkerNone) : C.Lists.back().MarkerType;
-  C.PendingMarkerType = mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), Default);
+  const int32_t Default =
+      C.Lists.empty() ? (Tag == "li" ? MarkerDisc : MarkerNone) : C.Lists.back().MarkerType;
+  C.PendingMarkerType =
+      mvx::HTMLListTypeCode(mvx::GetHTMLAttr(Parser->Attributes, "type"), Default);
   if (C.Lists.empty()) {
     C.PendingNumber = Value;
   } else {

@@ -50,7 +50,9 @@ std::string WithoutLineBreaks(std::string Text) {
 
 // The picture classes a data: URL may hold, by their signature.
 std::string DataPictureClass(std::string_view Bytes) {
-  const auto Starts = [&Bytes](std::string_view Signature) { return Bytes.substr(0, Signature.size()) == Signature; };
+  const auto Starts = [&Bytes](std::string_view Signature) {
+    return Bytes.substr(0, Signature.size()) == Signature;
+  };
   if (Starts("\x89PNG\r\n\x1A\n"))
     return "TPNGObject";
   if (Starts("\xFF\xD8\xFF"))
@@ -169,7 +171,8 @@ std::string HTMLPicturePath(const std::string& PageFolder, const std::string& Sr
   if (Name.empty() || Name.find('\0') != std::string::npos)
     return "";
   std::error_code Error;
-  const std::filesystem::path Root = std::filesystem::weakly_canonical(std::filesystem::absolute(PageFolder, Error), Error);
+  const std::filesystem::path Root =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(PageFolder, Error), Error);
   if (Error || Root.empty())
     return "";
   const std::filesystem::path Wanted(Name);
@@ -222,7 +225,8 @@ std::unique_ptr<TGraphic> LoadHTMLDataPicture(std::string_view Src) {
 
 // --- The picture loader and the bitmap copy ------------------------------------------------------
 
-std::unique_ptr<TGraphic> TMvHtmlImporter::LoadHTMLPicture(const std::string& Src, int32_t Width, int32_t Height) {
+std::unique_ptr<TGraphic> TMvHtmlImporter::LoadHTMLPicture(const std::string& Src, int32_t Width,
+                                                           int32_t Height) {
   if (Src.empty())
     return nullptr;
   std::unique_ptr<TGraphic> Img;
@@ -271,7 +275,8 @@ std::unique_ptr<TGraphic> TMvHtmlImporter::TRun::LoadPicture(const std::string& 
   return Owner.LoadHTMLPicture(Src, 0, 0);
 }
 
-// --- Links -----------------------------------------------------------------------------------------
+// --- Links
+// -----------------------------------------------------------------------------------------
 
 std::string TMvHtmlImporter::TRun::LinkTarget() const {
   std::string Target = WithoutLineBreaks(PendingLink);
@@ -375,12 +380,14 @@ void TMvHtmlImporter::TRun::TagImg(std::string_view) {
   const std::string Src = mvx::GetHTMLAttr(A, "src");
   const std::string WidthText = mvx::GetHTMLAttr(A, "width");
   const std::string HeightText = mvx::GetHTMLAttr(A, "height");
-  std::unique_ptr<TGraphic> Picture = Owner.LoadHTMLPicture(Src, PlainNumber(WidthText), PlainNumber(HeightText));
+  std::unique_ptr<TGraphic> Picture =
+      Owner.LoadHTMLPicture(Src, PlainNumber(WidthText), PlainNumber(HeightText));
   if (!Picture || Data() == nullptr)
     return;
   const int32_t Width = ShownSize(WidthText, Picture->Width());
   const int32_t Height = ShownSize(HeightText, Picture->Height());
-  const std::string FileName = Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Src) : Src;
+  const std::string FileName =
+      Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Src) : Src;
   std::string Name = Owner.Options.Contains(mvhtmloImgSrcToImageName) ? FileName : "";
   int32_t StyleNo = mvsPicture;
   TMVTag Tag = int32_t(0);

@@ -125,7 +125,8 @@ void TMvHtmlImporter::TRun::TagTable(std::string_view) {
   const std::string BorderColor = mvx::GetHTMLAttr(A, "bordercolor");
   const std::string CSSBorderColor = mvx::GetCSSValue(StyleAttr, "border-color");
   if (!BorderColor.empty() || !CSSBorderColor.empty()) {
-    Table->SetBorderColor(mvx::HTMLColorToColor(BorderColor.empty() ? CSSBorderColor : BorderColor));
+    Table->SetBorderColor(
+        mvx::HTMLColorToColor(BorderColor.empty() ? CSSBorderColor : BorderColor));
     Table->SetBorderStyle(mvtbColor);
     Table->SetCellBorderStyle(mvtbColor);
   } else {
@@ -145,8 +146,8 @@ void TMvHtmlImporter::TRun::TagTable(std::string_view) {
       Table->AdoptBackgroundImage(std::move(Picture));
       Table->SetBackgroundStyle(mvbsTiled);
     }
-    Table->SetBackgroundImageFileName(Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Background)
-                                                                                    : Background);
+    Table->SetBackgroundImageFileName(
+        Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Background) : Background);
   }
   Table->SetBestWidth(WidthAttribute(A, "width"));
   const int32_t ParaStyle = ParaStyleForAlignment(mvx::HTMLAlignToAlignment(A, CurrentAlignment()));
@@ -258,8 +259,8 @@ void TMvHtmlImporter::TRun::TagCell(std::string_view Tag) {
       Cell->SetBackgroundImage(Picture.get());
       Cell->SetBackgroundStyle(mvbsTiled);
     }
-    Cell->SetBackgroundImageFileName(Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Background)
-                                                                                   : Background);
+    Cell->SetBackgroundImageFileName(
+        Owner.Options.Contains(mvhtmloBasePathLinks) ? Owner.MakeLinkPath(Background) : Background);
   }
   const int32_t RowSpan = std::clamp(IntAttribute(A, "rowspan", 1), 1, MaxRowSpan);
   const int32_t ColSpan = std::clamp(IntAttribute(A, "colspan", 1), 1, MaxColSpan);
@@ -277,7 +278,8 @@ namespace {
 
 // Whether the slots of the rectangle that the grid already has are free to be covered: cells
 // of their own (no merged cell reaches in), without content but for the main cell.
-bool FreeToCover(const TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan, int32_t ColSpan) {
+bool FreeToCover(const TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan,
+                 int32_t ColSpan) {
   const int32_t Rows = std::min(Row + RowSpan, Table.GetRowCount());
   const int32_t Cols = std::min(Col + ColSpan, Table.GetColCount());
   for (int32_t R = Row; R < Rows; ++R)
@@ -296,8 +298,8 @@ bool FreeToCover(const TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_
 // The cell at (Row, Col) spans the rectangle: the table grows to hold it, rows first, within the
 // slot limit (the span is cut to what fits). The slots it covers are made empty as the table
 // grows, so that a large span costs no cells it would only free again.
-void TMvHtmlImporter::TRun::SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col, int32_t RowSpan,
-                                     int32_t ColSpan) {
+void TMvHtmlImporter::TRun::SpanCell(TMVTableItemInfo& Table, int32_t Row, int32_t Col,
+                                     int32_t RowSpan, int32_t ColSpan) {
   const int32_t OldRows = Table.GetRowCount();
   const int32_t OldCols = Table.GetColCount();
   int32_t Rows = std::max<int32_t>(OldRows, Row + RowSpan);
@@ -319,7 +321,8 @@ void TMvHtmlImporter::TRun::SpanCell(TMVTableItemInfo& Table, int32_t Row, int32
     return;
   }
   const auto Covered = [&](int32_t R, int32_t C) {
-    return R >= Row && R < Row + RowSpan && C >= Col && C < Col + ColSpan && !(R == Row && C == Col);
+    return R >= Row && R < Row + RowSpan && C >= Col && C < Col + ColSpan &&
+           !(R == Row && C == Col);
   };
   TMVTableRows& Grid = *Table.TableRows;
   for (int32_t R = 0; R < OldRows; ++R) {

@@ -180,23 +180,30 @@ void TMvHtmlImporter::TRun::PopAlignment() {
 void TMvHtmlImporter::TRun::RecomputeParaStyle() {
   TContainer& C = Top();
   const int32_t Style = C.ParaStyles.back();
-  C.ParaStyle = Style >= 0 && Style < Sheet().ParaStyles().Count() ? Style : ParaStyleForAlignment(C.Alignments.back());
+  C.ParaStyle = Style >= 0 && Style < Sheet().ParaStyles().Count()
+                    ? Style
+                    : ParaStyleForAlignment(C.Alignments.back());
 }
 
-TMVAlignment TMvHtmlImporter::TRun::CurrentAlignment() const { return Containers.back()->Alignments.back(); }
+TMVAlignment TMvHtmlImporter::TRun::CurrentAlignment() const {
+  return Containers.back()->Alignments.back();
+}
 
-// --- Text styles ----------------------------------------------------------------------------------
+// --- Text styles
+// ----------------------------------------------------------------------------------
 
 // The first text style with the working font's size, colour, name and style, the link state and
 // the vertical shift (and the base style's Unicode flag); else a new non-standard one.
 int32_t TMvHtmlImporter::TRun::FindTextStyle() {
   TFontInfos& Styles = Sheet().TextStyles();
   const auto KeyOf = [](const TFontInfo& S) {
-    return TStyleKey(S.Size(), S.Color(), S.Jump(), S.FontName(), S.Style().Bits, S.VShift(), S.Unicode());
+    return TStyleKey(S.Size(), S.Color(), S.Jump(), S.FontName(), S.Style().Bits, S.VShift(),
+                     S.Unicode());
   };
   for (; IndexedStyles < Styles.Count(); ++IndexedStyles)
     StyleIndex.emplace(KeyOf(*Styles.Items(IndexedStyles)), IndexedStyles);
-  const TStyleKey Wanted(Font.Size, Font.Color, LinkPending, Font.Name, Font.Style.Bits, Font.VShift, BaseUnicode);
+  const TStyleKey Wanted(Font.Size, Font.Color, LinkPending, Font.Name, Font.Style.Bits,
+                         Font.VShift, BaseUnicode);
   const auto Found = StyleIndex.find(Wanted);
   if (Found != StyleIndex.end()) {
     if (Found->second < Styles.Count() && KeyOf(*Styles.Items(Found->second)) == Wanted)
@@ -288,7 +295,8 @@ std::unique_ptr<TMvHtmlImporter::TRun::TContainer> TMvHtmlImporter::TRun::PopCon
   return C;
 }
 
-// --- Block tags -----------------------------------------------------------------------------------
+// --- Block tags
+// -----------------------------------------------------------------------------------
 
 void TMvHtmlImporter::TRun::TagP(std::string_view) {
   Parser->LastEndedWithSpace = true;
@@ -389,7 +397,8 @@ void TMvHtmlImporter::TRun::TagHr(std::string_view) {
   StartedParagraph = -1;
 }
 
-// --- Formatting tags --------------------------------------------------------------------------------
+// --- Formatting tags
+// --------------------------------------------------------------------------------
 
 namespace {
 
@@ -494,7 +503,9 @@ void TMvHtmlImporter::TRun::TagSpan(std::string_view) {
   CurrentStyle = StyleNo;
 }
 
-void TMvHtmlImporter::TRun::TagBlockquote(std::string_view) { Flush(); }
+void TMvHtmlImporter::TRun::TagBlockquote(std::string_view) {
+  Flush();
+}
 
 void TMvHtmlImporter::TRun::TagPre(std::string_view) {
   Flush();

@@ -11,9 +11,13 @@ namespace mvx {
 
 namespace {
 
-bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+bool IsSpace(char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r';
+}
 
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C; }
+char LowerAscii(char C) {
+  return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
+}
 
 bool SameTextAscii(std::string_view A, std::string_view B) {
   if (A.size() != B.size())
@@ -129,7 +133,8 @@ THtmlParser::THtmlParser(std::string_view Text, int32_t Encoding, uint32_t CodeP
 }
 
 void THtmlRemovals::Add(size_t At, size_t Length) {
-  FRemovedBefore.emplace_back(At, (FRemovedBefore.empty() ? 0 : FRemovedBefore.back().second) + Length);
+  FRemovedBefore.emplace_back(At,
+                              (FRemovedBefore.empty() ? 0 : FRemovedBefore.back().second) + Length);
 }
 
 size_t THtmlRemovals::Source(size_t Position) const {
@@ -139,7 +144,9 @@ size_t THtmlRemovals::Source(size_t Position) const {
   return After == FRemovedBefore.begin() ? Position : Position + std::prev(After)->second;
 }
 
-size_t THtmlParser::SourcePosition() const { return FScripts.Source(FBreaks.Source(FPosition)); }
+size_t THtmlParser::SourcePosition() const {
+  return FScripts.Source(FBreaks.Source(FPosition));
+}
 
 void THtmlParser::NextToken() {
   TokenData.clear();
@@ -203,7 +210,8 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = ++P;
         const size_t Quote = FText.find('"', P);
         P = Quote == std::string::npos ? Size : Quote;
-        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
+        Attribute +=
+            DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
         if (P < Size)
           ++P;
         if (P < Size && FText[P] == ' ')
@@ -212,7 +220,8 @@ void THtmlParser::ReadTag() {
         const size_t ValueStart = P;
         while (P < Size && !IsSpace(FText[P]) && FText[P] != '>')
           ++P;
-        Attribute += DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
+        Attribute +=
+            DecodeAttributeValue(std::string_view(FText).substr(ValueStart, P - ValueStart));
       }
       Attributes.push_back(std::move(Attribute));
     }
@@ -269,8 +278,7 @@ void THtmlParser::ReadText() {
     I = HasSemicolon ? NameEnd + 1 : NameEnd;
   }
 
-  if (CollapseSpaces && LastEndedWithSpace && !Run.empty() && IsSpace(Run[0]) &&
-      !TokenData.empty())
+  if (CollapseSpaces && LastEndedWithSpace && !Run.empty() && IsSpace(Run[0]) && !TokenData.empty())
     TokenData.erase(0, 1);
   if (!TokenData.empty())
     LastEndedWithSpace = TokenData.back() == ' ';
@@ -376,10 +384,10 @@ TColor HTMLColorToColor(std::string_view Text) {
     uint32_t Rgb;  // as written in HTML: 0xRRGGBB
   };
   static constexpr TNamedColor Names[] = {
-      {"white", 0xFFFFFF}, {"black", 0x000000},  {"red", 0xFF0000},    {"green", 0x008000},
-      {"blue", 0x0000FF},  {"aqua", 0x00FFFF},   {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
-      {"lime", 0x00FF00},  {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
-      {"purple", 0x800080}, {"silver", 0xC0C0C0}, {"teal", 0x008080},  {"yellow", 0xFFFF00},
+      {"white", 0xFFFFFF},  {"black", 0x000000},  {"red", 0xFF0000},     {"green", 0x008000},
+      {"blue", 0x0000FF},   {"aqua", 0x00FFFF},   {"fuchsia", 0xFF00FF}, {"gray", 0x808080},
+      {"lime", 0x00FF00},   {"maroon", 0x800000}, {"navy", 0x000080},    {"olive", 0x808000},
+      {"purple", 0x800080}, {"silver", 0xC0C0C0}, {"teal", 0x008080},    {"yellow", 0xFFFF00},
   };
   while (!Text.empty() && IsSpace(Text.front()))
     Text.remove_prefix(1);
@@ -399,7 +407,8 @@ TColor HTMLColorToColor(std::string_view Text) {
     uint32_t Value = 0;
     const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, 16);
     // A number that does not read (or is longer than 32 bits) gives black.
-    if (!Text.empty() && Text.size() <= 8 && Error == std::errc() && End == Text.data() + Text.size())
+    if (!Text.empty() && Text.size() <= 8 && Error == std::errc() &&
+        End == Text.data() + Text.size())
       Rgb = Value;
   }
   return TColor(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF));
@@ -419,7 +428,8 @@ int32_t HTMLListTypeCode(std::string_view Text, int32_t Default) {
   return Default;
 }
 
-TMVAlignment HTMLAlignToAlignment(const std::vector<std::string>& Attributes, TMVAlignment Default) {
+TMVAlignment HTMLAlignToAlignment(const std::vector<std::string>& Attributes,
+                                  TMVAlignment Default) {
   const std::string Align = GetHTMLAttr(Attributes, "align");
   if (SameTextAscii(Align, "left"))
     return mvaLeft;

@@ -33,12 +33,14 @@ using TMVHTMLOptions = TSet<TMVHTMLOption>;
 enum TMVHTMLEncoding { mvhtmleANSI, mvhtmleUTF8 };
 
 // A comment outside "style", its delimiters included.
-using TMVHTMLCommentEvent = std::function<void(TMvHtmlImporter& Sender, const std::string& Comment)>;
+using TMVHTMLCommentEvent =
+    std::function<void(TMvHtmlImporter& Sender, const std::string& Comment)>;
 using TMVHTMLNotifyEvent = std::function<void(TMvHtmlImporter& Sender)>;
 // The first chance to supply a picture: Src as written, the tag's width and height (0 when
 // absent); a picture put into Img belongs to the importer.
-using TMVHTMLImageRequiredEvent = std::function<void(TMvHtmlImporter& Sender, const std::string& Src, int32_t Width,
-                                                     int32_t Height, std::unique_ptr<TGraphic>& Img)>;
+using TMVHTMLImageRequiredEvent =
+    std::function<void(TMvHtmlImporter& Sender, const std::string& Src, int32_t Width,
+                       int32_t Height, std::unique_ptr<TGraphic>& Img)>;
 
 class TMvHtmlImporter {
 public:

@@ -24,7 +24,9 @@ namespace {
 constexpr int32_t MaxLength = 10000;
 constexpr int32_t MaxFontSize = 1000;
 
-bool IsCSSSpace(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f'; }
+bool IsCSSSpace(char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f';
+}
 
 std::string_view Trim(std::string_view Text) {
   while (!Text.empty() && IsCSSSpace(Text.front()))
@@ -130,16 +132,20 @@ TMargins ReadMargins(std::string_view Value) {
     size_t End = 0;
     while (End < Value.size() && !IsCSSSpace(Value[End]))
       ++End;
-    Numbers[Count++] = std::clamp(ReadNumberBefore(Value.substr(0, End), "px").value_or(0),
-                                  -MaxLength, MaxLength);
+    Numbers[Count++] =
+        std::clamp(ReadNumberBefore(Value.substr(0, End), "px").value_or(0), -MaxLength, MaxLength);
     Value = Trim(Value.substr(End));
   }
   switch (Count) {
-    case 0:
-    case 1: return {Numbers[0], Numbers[0], Numbers[0], Numbers[0]};
-    case 2: return {Numbers[0], Numbers[1], Numbers[0], Numbers[1]};
-    case 3: return {Numbers[0], Numbers[1], Numbers[2], Numbers[1]};
-    default: return {Numbers[0], Numbers[1], Numbers[2], Numbers[3]};
+  case 0:
+  case 1:
+    return {Numbers[0], Numbers[0], Numbers[0], Numbers[0]};
+  case 2:
+    return {Numbers[0], Numbers[1], Numbers[0], Numbers[1]};
+  case 3:
+    return {Numbers[0], Numbers[1], Numbers[2], Numbers[1]};
+  default:
+    return {Numbers[0], Numbers[1], Numbers[2], Numbers[3]};
   }
 }
 
@@ -285,7 +291,8 @@ void ApplyBackgroundImage(THtmlStyleSheetTarget& Target, const TDeclarations& D,
   Viewer.SetBackgroundStyle(Placement);
 }
 
-void ApplyBodyRule(THtmlStyleSheetTarget& Target, const TDeclarations& D, TCustomMarrowView& Viewer) {
+void ApplyBodyRule(THtmlStyleSheetTarget& Target, const TDeclarations& D,
+                   TCustomMarrowView& Viewer) {
   TMVStyle& Sheet = *Viewer.Style();
   ApplyTextStyle(D, *Sheet.TextStyles().Items(0), false);
   if (const auto V = D.Value("background-color")) {
@@ -399,7 +406,9 @@ public:
   }
 
 private:
-  bool StartsWith(std::string_view Prefix) const { return FLower.substr(FPos, Prefix.size()) == Prefix; }
+  bool StartsWith(std::string_view Prefix) const {
+    return FLower.substr(FPos, Prefix.size()) == Prefix;
+  }
 
   void SkipSpacesAndComments() {
     for (;;) {
@@ -436,14 +445,16 @@ private:
   // empty, and only its selector word is passed over.
   TDeclarations TakeDeclarations() {
     const size_t Open = NextOf('{', FPos, FOpenSearch);
-    const size_t Close = Open == std::string_view::npos ? Open : NextOf('}', Open + 1, FCloseSearch);
+    const size_t Close =
+        Open == std::string_view::npos ? Open : NextOf('}', Open + 1, FCloseSearch);
     if (Close == std::string_view::npos) {
       while (FPos < FLower.size() && !IsCSSSpace(FLower[FPos]))
         ++FPos;
       return TDeclarations({}, {});
     }
     FPos = Close + 1;
-    return TDeclarations(FText.substr(Open + 1, Close - Open - 1), FLower.substr(Open + 1, Close - Open - 1));
+    return TDeclarations(FText.substr(Open + 1, Close - Open - 1),
+                         FLower.substr(Open + 1, Close - Open - 1));
   }
 
   // The first C at or after From. Searches only move forward, so the answer of the last search
@@ -512,7 +523,8 @@ private:
 
 }  // namespace
 
-void ReadStyleSheet(THtmlStyleSheetTarget& Target, std::string_view CSSText, TCustomMarrowView& Viewer) {
+void ReadStyleSheet(THtmlStyleSheetTarget& Target, std::string_view CSSText,
+                    TCustomMarrowView& Viewer) {
   TStyleSheetReader(Target, CSSText, Viewer).Read();
 }
 

@@ -51,6 +51,7 @@ inline constexpr int32_t MaxStyleSheetClass = 65535;
 // once, since a rule whose braces are not in the text of its selector reads as empty. Never fails
 // on malformed text: other rules, comments and at-rules ("@media") are passed over, values that do
 // not read take defaults.
-void ReadStyleSheet(THtmlStyleSheetTarget& Target, std::string_view CSSText, TCustomMarrowView& Viewer);
+void ReadStyleSheet(THtmlStyleSheetTarget& Target, std::string_view CSSText,
+                    TCustomMarrowView& Viewer);
 
 }  // namespace mvx

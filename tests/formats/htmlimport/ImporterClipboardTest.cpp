@@ -20,7 +20,8 @@ std::string Block(const std::string& Before, const std::string& Fragment, const 
   const auto Header = [&](long StartHTML, long EndHTML, long StartFragment, long EndFragment) {
     char Text[200];
     std::snprintf(Text, sizeof Text,
-                  "Version:0.9\r\nStartHTML:%010ld\r\nEndHTML:%010ld\r\nStartFragment:%010ld\r\nEndFragment:%010ld\r\n",
+                  "Version:0.9\r\nStartHTML:%010ld\r\nEndHTML:%010ld\r\nStartFragment:%"
+                  "010ld\r\nEndFragment:%010ld\r\n",
                   StartHTML, EndHTML, StartFragment, EndFragment);
     std::string Result = Text;
     if (!SourceURL.empty())
@@ -31,14 +32,15 @@ std::string Block(const std::string& Before, const std::string& Fragment, const 
   const long StartFragment = long(HeaderSize + Before.size());
   const long EndFragment = StartFragment + long(Fragment.size());
   const long EndHTML = EndFragment + long(After.size());
-  return Header(NoHTMLBounds ? -1 : long(HeaderSize), NoHTMLBounds ? -1 : EndHTML, StartFragment, EndFragment) +
+  return Header(NoHTMLBounds ? -1 : long(HeaderSize), NoHTMLBounds ? -1 : EndHTML, StartFragment,
+                EndFragment) +
          Before + Fragment + After;
 }
 
 TEST(ImporterClipboard, ImportsTheContextAndMarksTheFragment) {
   TImporterFixture F;
-  F.Importer.ImportCFHTML(
-      Block("<html><body><p>before</p><!--StartFragment-->", "<p>one</p><p>two</p>", "<!--EndFragment--><p>after</p>"));
+  F.Importer.ImportCFHTML(Block("<html><body><p>before</p><!--StartFragment-->",
+                                "<p>one</p><p>two</p>", "<!--EndFragment--><p>after</p>"));
   EXPECT_EQ(Dump(F.Doc()), "before\n\none\n\ntwo\n\nafter\n");
   TCustomMVData* Data = nullptr;
   int32_t First = -1, Last = -1;
@@ -91,8 +93,10 @@ TEST(ImporterClipboard, BadHeadersImportNothing) {
       "",
       "<p>no header</p>",
       "version:0.9\r\n" + Good.substr(13),
-      Good.substr(0, Good.find("StartFragment")) + "StartFragmen:0000000000" + Good.substr(Good.find("StartFragment") + 24),
-      WithHeader("EndHTML:", std::to_string(Size + 1) + std::string(10 - std::to_string(Size + 1).size(), ' ')),
+      Good.substr(0, Good.find("StartFragment")) + "StartFragmen:0000000000" +
+          Good.substr(Good.find("StartFragment") + 24),
+      WithHeader("EndHTML:",
+                 std::to_string(Size + 1) + std::string(10 - std::to_string(Size + 1).size(), ' ')),
       WithHeader("StartFragment:", "0000000001"),
       WithHeader("EndFragment:", "0000000002"),
       WithHeader("EndFragment:", "9999999999"),
@@ -131,7 +135,8 @@ TEST(ImporterClipboard, SourceURLGivesTheBasePath) {
     TImporterFixture F;
     F.Importer.ImportCFHTML(Block("", "<a href=next.html>n</a>", "", false, Case.URL));
     EXPECT_EQ(F.Importer.BasePath, Case.BasePath);
-    EXPECT_EQ(std::get<std::string>(F.Doc().GetItemTag(0)), std::string(Case.BasePath) + "next.html");
+    EXPECT_EQ(std::get<std::string>(F.Doc().GetItemTag(0)),
+              std::string(Case.BasePath) + "next.html");
   }
 }
 

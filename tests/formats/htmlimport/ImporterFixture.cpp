@@ -21,7 +21,9 @@ std::string TImporterFixture::Import(std::string_view Html) {
   return Dump(Doc());
 }
 
-TCustomMVData& TImporterFixture::Doc() const { return Viewer.View.MVData(); }
+TCustomMVData& TImporterFixture::Doc() const {
+  return Viewer.View.MVData();
+}
 
 const TFontInfo& TImporterFixture::TextStyleOf(const TCustomMVData& Data, int32_t ItemNo) const {
   return *Viewer.Sheet.TextStyles().Items(Data.GetItem(ItemNo)->StyleNo);
@@ -72,7 +74,10 @@ std::string Dump(const TCustomMVData& Data) {
       break;
     case mvsHotPicture: {
       const TMVTag Tag = Data.GetItemTag(I);
-      Out += "[img->" + (std::holds_alternative<std::string>(Tag) ? std::get<std::string>(Tag) : std::string()) + "]";
+      Out +=
+          "[img->" +
+          (std::holds_alternative<std::string>(Tag) ? std::get<std::string>(Tag) : std::string()) +
+          "]";
       break;
     }
     case mvsBreak:
@@ -80,7 +85,8 @@ std::string Dump(const TCustomMVData& Data) {
       break;
     case mvsTable: {
       const auto& Table = static_cast<const TMVTableItemInfo&>(Item);
-      Out += "[table " + std::to_string(Table.GetRowCount()) + "x" + std::to_string(Table.GetColCount()) + "]";
+      Out += "[table " + std::to_string(Table.GetRowCount()) + "x" +
+             std::to_string(Table.GetColCount()) + "]";
       break;
     }
     default:

@@ -127,14 +127,15 @@ TEST(ImporterPictures, PicturePath) {
       {Page, "link.png", ""},
   };
   for (const TCase& Case : Cases)
-    EXPECT_EQ(mvx::HTMLPicturePath(Case.Folder, Case.Src), Case.Path) << Case.Folder << " " << Case.Src;
+    EXPECT_EQ(mvx::HTMLPicturePath(Case.Folder, Case.Src), Case.Path)
+        << Case.Folder << " " << Case.Src;
 }
 
 TEST(ImporterPictures, DataPictureIsBounded) {
   EXPECT_TRUE(IsOurPicture(mvx::LoadHTMLDataPicture(DataURL("image/png", PngBytes())).get()));
-  EXPECT_TRUE(IsOurPicture(mvx::LoadHTMLDataPicture("  DATA:image/png;BASE64," +
-                                                    DataURL("", PngBytes()).substr(13))
-                               .get()));
+  EXPECT_TRUE(IsOurPicture(
+      mvx::LoadHTMLDataPicture("  DATA:image/png;BASE64," + DataURL("", PngBytes()).substr(13))
+          .get()));
   // 17 MB of a PNG signature followed by zeros.
   std::string Huge = PngBytes().substr(0, 8);
   Huge.resize(17u * 1024 * 1024, '\0');
@@ -179,14 +180,15 @@ TEST(ImporterPictures, SizesNamesAndAlternativeText) {
 TEST(ImporterPictures, HandlerComesFirst) {
   TImporterFixture F;
   std::string Asked;
-  F.Importer.OnImageRequired2 = [&](TMvHtmlImporter&, const std::string& Src, int32_t Width, int32_t Height,
-                                    std::unique_ptr<TGraphic>& Img) {
+  F.Importer.OnImageRequired2 = [&](TMvHtmlImporter&, const std::string& Src, int32_t Width,
+                                    int32_t Height, std::unique_ptr<TGraphic>& Img) {
     Asked = Src + " " + std::to_string(Width) + "x" + std::to_string(Height);
     Img = mvx::LoadHTMLDataPicture(DataURL("image/png", PngBytes()));
   };
   F.Import("<img src=\"http://example.com/a.png\" width=3 height=4px>");
   EXPECT_EQ(Asked, "http://example.com/a.png 3x0");
-  EXPECT_TRUE(IsOurPicture(static_cast<const TMVGraphicItemInfo*>(F.Doc().GetItem(0))->Graphic.get()));
+  EXPECT_TRUE(
+      IsOurPicture(static_cast<const TMVGraphicItemInfo*>(F.Doc().GetItem(0))->Graphic.get()));
 }
 
 TEST(ImporterPictures, LinkAroundAPictureMakesAHyperlinkPicture) {
@@ -209,8 +211,9 @@ TEST(ImporterPictures, HyperlinkReadingOfTheViewer) {
       Options.Exclude(mvoTagsArePChars);
     F.Viewer.View.SetOptions(Options);
     std::vector<std::string> Targets;
-    F.Viewer.View.OnReadHyperlink = [&](TCustomMarrowView&, const std::string& Target, const std::string&,
-                                        TMVLoadFormat Format, int32_t& StyleNo, TMVTag& Tag, std::string&) {
+    F.Viewer.View.OnReadHyperlink = [&](TCustomMarrowView&, const std::string& Target,
+                                        const std::string&, TMVLoadFormat Format, int32_t& StyleNo,
+                                        TMVTag& Tag, std::string&) {
       EXPECT_EQ(Format, mvlfHTML);
       Targets.push_back(Target);
       if (StyleNo == mvsPicture)

@@ -37,8 +37,8 @@ TEST(ImporterRoundTrip, FixtureTextsInOrder) {
     F.Import(Page);
     std::string Text = Dump(F.Doc());
     // The texts outside tables and notes, in the order of the document.
-    const char* const InOrder[] = {"Plain paragraph", "Bold words",  "First item", "Second item",
-                                   "After the table", "Link text", "Hinted text"};
+    const char* const InOrder[] = {"Plain paragraph", "Bold words", "First item", "Second item",
+                                   "After the table", "Link text",  "Hinted text"};
     size_t From = 0;
     for (const std::string Wanted : InOrder) {
       const size_t At = Text.find(Wanted, From);
@@ -98,7 +98,8 @@ TEST(ImporterRoundTrip, TextAndParagraphStyles) {
       EXPECT_EQ(HavePara.Alignment(), WantPara.Alignment()) << Variant.Name << ": " << Text;
       EXPECT_EQ(HavePara.SpaceBefore(), WantPara.SpaceBefore()) << Variant.Name << ": " << Text;
       EXPECT_EQ(HavePara.LeftIndent(), WantPara.LeftIndent()) << Variant.Name << ": " << Text;
-      EXPECT_EQ(F.Doc().StartsParagraphAt(Got), Doc.StartsParagraphAt(I)) << Variant.Name << ": " << Text;
+      EXPECT_EQ(F.Doc().StartsParagraphAt(Got), Doc.StartsParagraphAt(I))
+          << Variant.Name << ": " << Text;
     }
   }
 }

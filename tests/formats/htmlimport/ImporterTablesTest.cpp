@@ -29,9 +29,10 @@ struct TGridCase {
 
 const TGridCase GridCases[] = {
     {"second row wider", "<table><tr><td>a<td>b<tr><td>c<td>d<td>e</table>", 2, 3, "a|b||c|d|e"},
-    {"colspan moves the next cell", "<table><tr><td colspan=2>a<td>b<tr><td>c<td>d<td>e</table>", 2, 3,
-     "a|#|b|c|d|e"},
-    {"rowspan skips the covered slot", "<table><tr><td rowspan=2>a<td>b<tr><td>c</table>", 2, 2, "a|b|#|c"},
+    {"colspan moves the next cell", "<table><tr><td colspan=2>a<td>b<tr><td>c<td>d<td>e</table>", 2,
+     3, "a|#|b|c|d|e"},
+    {"rowspan skips the covered slot", "<table><tr><td rowspan=2>a<td>b<tr><td>c</table>", 2, 2,
+     "a|b|#|c"},
     {"cell without row", "<table><td>a<td>b</table>", 1, 2, "a|b"},
     {"closing tags optional", "<table><tr><td>a<tr><td>b", 2, 1, "a|b"},
     {"span below 1 counts as 1", "<table><tr><td colspan=0 rowspan=-3>a<td>b</table>", 1, 2, "a|b"},
@@ -61,13 +62,14 @@ TEST_P(ImporterTableGrid, Grows) {
   EXPECT_GT(Table->GetItemHeight(&F.Sheet()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImporterTableGrid, ::testing::ValuesIn(GridCases), [](const auto& Info) {
-  std::string Name = Info.param.Name;
-  for (char& Ch : Name)
-    if (!isalnum(uint8_t(Ch)))
-      Ch = '_';
-  return Name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ImporterTableGrid, ::testing::ValuesIn(GridCases),
+                         [](const auto& Info) {
+                           std::string Name = Info.param.Name;
+                           for (char& Ch : Name)
+                             if (!isalnum(uint8_t(Ch)))
+                               Ch = '_';
+                           return Name;
+                         });
 
 TEST(ImporterTables, HeaderCellsAreBold) {
   TImporterFixture F;
@@ -82,7 +84,8 @@ TEST(ImporterTables, HeaderCellsAreBold) {
 // A cell without a colour takes the row's, which takes the table's.
 TEST(ImporterTables, ColoursAreInherited) {
   TImporterFixture F;
-  F.Import("<table bgcolor=#0000FF><tr><td>a<td bgcolor=red>b</tr><tr bgcolor=#00FF00><td>c</table>");
+  F.Import(
+      "<table bgcolor=#0000FF><tr><td>a<td bgcolor=red>b</tr><tr bgcolor=#00FF00><td>c</table>");
   TMVTableItemInfo& Table = *F.FirstTable(F.Doc());
   EXPECT_EQ(Table.Color(), TColor(0xFF0000));
   EXPECT_EQ(Table.GetCell(0, 0)->Color(), TColor(0xFF0000));
@@ -123,7 +126,8 @@ TEST(ImporterTables, Attributes) {
 
 TEST(ImporterTables, NestedTableGoesIntoTheCell) {
   TImporterFixture F;
-  EXPECT_EQ(F.Import("<table><tr><td>a<table><tr><td>inner</table>b<td>c</table>d"), "[table 1x2]\nd");
+  EXPECT_EQ(F.Import("<table><tr><td>a<table><tr><td>inner</table>b<td>c</table>d"),
+            "[table 1x2]\nd");
   TMVTableItemInfo& Outer = *F.FirstTable(F.Doc());
   EXPECT_EQ(Dump(*Outer.GetCell(0, 0)), "a\n[table 1x1]\nb");
   TMVTableItemInfo& Inner = *F.FirstTable(*Outer.GetCell(0, 0));
@@ -157,7 +161,8 @@ TEST(ImporterTables, SpansAndGrowthAreBounded) {
 // its content nowhere.
 TEST(ImporterTables, SlotLimit) {
   TImporterFixture F;
-  EXPECT_EQ(F.Import("<table><tr><td colspan=1000 rowspan=65534>x<td>lost</table>after"), "[table 65534x15]\nafter");
+  EXPECT_EQ(F.Import("<table><tr><td colspan=1000 rowspan=65534>x<td>lost</table>after"),
+            "[table 65534x15]\nafter");
   TMVTableItemInfo& Table = *F.FirstTable(F.Doc());
   EXPECT_LE(int64_t(Table.GetRowCount()) * Table.GetColCount(), mvx::MaxTableSlots);
   EXPECT_EQ(Table.GetCell(0, 0)->RowSpan, 65534);

@@ -37,13 +37,15 @@ const TDumpCase DumpCases[] = {
     {"checkpoint for the next item", "<a name=here></a>x", "{here}x"},
     {"title is not text", "<title>Page</title>x", "x"},
     {"noembed is skipped", "<noembed>no</noembed>yes", "yes"},
-    {"self-closed elements read whole end at once", "<title xml:lang=\"en\"/><style/><noembed/>x", "x"},
+    {"self-closed elements read whole end at once", "<title xml:lang=\"en\"/><style/><noembed/>x",
+     "x"},
     {"style is not text", "<style>p { color: red }</style>x", "x"},
     {"lone space starts no paragraph", "<p>a</p> <p>b</p>", "a\n\nb\n"},
     {"unordered items", "<ul><li>a<li>b</ul>", "[*0:1]a\n[*0:2]b"},
     {"ordered with start and value", "<ol start=5><li>a<li>b<li value=10>c<li>d</ol>",
      "[*0:5]a\n[*0:6]b\n[*0:10]c\n[*0:11]d"},
-    {"nested levels", "<ul><li>a<ul><li>b<ol><li>c</ol></ul><li>d</ul>", "[*0:1]a\n[*1:1]b\n[*2:1]c\n[*0:2]d"},
+    {"nested levels", "<ul><li>a<ul><li>b<ol><li>c</ol></ul><li>d</ul>",
+     "[*0:1]a\n[*1:1]b\n[*2:1]c\n[*0:2]d"},
     {"item outside a list has no marker", "<li>a", "a"},
     {"table is one item", "x<table><tr><td>a<td>b<tr><td>c</table>y", "x\n[table 2x2]\ny"},
     {"text outside cells is dropped", "<table>lost<tr>lost<td>kept</table>", "[table 1x1]"},
@@ -57,14 +59,13 @@ TEST_P(ImporterDump, BuildsTheParagraphs) {
   EXPECT_EQ(F.Import(GetParam().Html), GetParam().Dump);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ImporterDump, ::testing::ValuesIn(DumpCases),
-                         [](const auto& Info) {
-                           std::string Name = Info.param.Name;
-                           for (char& Ch : Name)
-                             if (!isalnum(uint8_t(Ch)))
-                               Ch = '_';
-                           return Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ImporterDump, ::testing::ValuesIn(DumpCases), [](const auto& Info) {
+  std::string Name = Info.param.Name;
+  for (char& Ch : Name)
+    if (!isalnum(uint8_t(Ch)))
+      Ch = '_';
+  return Name;
+});
 
 TEST(Importer, EmptyTextLeavesOneStyleOfEachKind) {
   TImporterFixture F;
@@ -81,7 +82,9 @@ TEST(Importer, EmptyTextLeavesOneStyleOfEachKind) {
 TEST(Importer, TitleAndCommentsReachTheirOwners) {
   TImporterFixture F;
   std::vector<std::string> Comments;
-  F.Importer.OnComment = [&](TMvHtmlImporter&, const std::string& Comment) { Comments.push_back(Comment); };
+  F.Importer.OnComment = [&](TMvHtmlImporter&, const std::string& Comment) {
+    Comments.push_back(Comment);
+  };
   F.Import("<title>The page</title><!-- one -->x<style><!-- p {} --></style>");
   EXPECT_EQ(F.Importer.Title, "The page");
   EXPECT_EQ(Comments, std::vector<std::string>{"<!-- one -->"});
@@ -125,30 +128,37 @@ TEST(Importer, HeadingsKeepTheBlocksAlignment) {
 
 TEST(Importer, AlignmentsMakeParagraphStylesOnce) {
   TImporterFixture F;
-  F.Import("<p align=center>a</p><p align=right>b</p><p align=center>c</p><p align=justify>d</p><p>e</p>");
+  F.Import("<p align=center>a</p><p align=right>b</p><p align=center>c</p><p "
+           "align=justify>d</p><p>e</p>");
   const struct {
     const char* Text;
     TMVAlignment Alignment;
-  } Expected[] = {{"a", mvaCenter}, {"b", mvaRight}, {"c", mvaCenter}, {"d", mvaJustify}, {"e", mvaLeft}};
+  } Expected[] = {
+      {"a", mvaCenter}, {"b", mvaRight}, {"c", mvaCenter}, {"d", mvaJustify}, {"e", mvaLeft}};
   for (const auto& E : Expected)
-    EXPECT_EQ(F.ParaStyleOf(F.Doc(), F.FindText(F.Doc(), E.Text)).Alignment(), E.Alignment) << E.Text;
+    EXPECT_EQ(F.ParaStyleOf(F.Doc(), F.FindText(F.Doc(), E.Text)).Alignment(), E.Alignment)
+        << E.Text;
   EXPECT_EQ(F.Sheet().ParaStyles().Count(), 4);
-  EXPECT_EQ(F.Doc().GetItem(F.FindText(F.Doc(), "a"))->ParaNo, F.Doc().GetItem(F.FindText(F.Doc(), "c"))->ParaNo);
+  EXPECT_EQ(F.Doc().GetItem(F.FindText(F.Doc(), "a"))->ParaNo,
+            F.Doc().GetItem(F.FindText(F.Doc(), "c"))->ParaNo);
 }
 
 TEST(Importer, FormattingTags) {
   struct TCase {
     const char* Tag;
     TFontStyle Style;
-  } const Cases[] = {{"b", fsBold},        {"strong", fsBold},      {"i", fsItalic}, {"em", fsItalic},
-                     {"u", fsUnderline},   {"strike", fsStrikeOut}, {"s", fsStrikeOut}, {"del", fsStrikeOut}};
+  } const Cases[] = {{"b", fsBold},      {"strong", fsBold},  {"i", fsItalic},
+                     {"em", fsItalic},   {"u", fsUnderline},  {"strike", fsStrikeOut},
+                     {"s", fsStrikeOut}, {"del", fsStrikeOut}};
   for (const TCase& Case : Cases) {
     TImporterFixture F;
     const std::string Tag = Case.Tag;
     F.Import("a<" + Tag + ">b</" + Tag + ">c");
-    EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "b")).Style(), TFontStyles{Case.Style}) << Tag;
+    EXPECT_EQ(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "b")).Style(), TFontStyles{Case.Style})
+        << Tag;
     EXPECT_TRUE(F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "c")).Style().Empty()) << Tag;
-    EXPECT_EQ(F.Doc().GetItem(F.FindText(F.Doc(), "a"))->StyleNo, F.Doc().GetItem(F.FindText(F.Doc(), "c"))->StyleNo)
+    EXPECT_EQ(F.Doc().GetItem(F.FindText(F.Doc(), "a"))->StyleNo,
+              F.Doc().GetItem(F.FindText(F.Doc(), "c"))->StyleNo)
         << Tag;
   }
 }
@@ -161,7 +171,10 @@ TEST(Importer, SupAndSubRestoreTheSize) {
     int32_t Size;
     int32_t Halved;
     int32_t VShift;
-  } const Cases[] = {{"sup", 11, 6, 45}, {"sup", 12, 6, 45}, {"sub", 13, 6, -25}, {"sub", 9, 4, -25},
+  } const Cases[] = {{"sup", 11, 6, 45},
+                     {"sup", 12, 6, 45},
+                     {"sub", 13, 6, -25},
+                     {"sub", 9, 4, -25},
                      {"sup", 15, 8, 45}};
   for (const TCase& Case : Cases) {
     TImporterFixture F;
@@ -238,7 +251,8 @@ TEST(ImporterLists, NestedBulletsByDepth) {
     const char* Marker;
     int32_t MarkerIndent;
     int32_t LeftIndent;
-  } Expected[] = {{"Symbol", "\xB7", 24, 48}, {"Courier New", "o", 48, 72}, {"Wingdings", "\xA7", 72, 96}};
+  } Expected[] = {
+      {"Symbol", "\xB7", 24, 48}, {"Courier New", "o", 48, 72}, {"Wingdings", "\xA7", 72, 96}};
   for (int32_t I = 0; I < 3; ++I) {
     TMVListLevel& Level = *List.Levels().GetItem(I);
     EXPECT_EQ(Level.ListType(), mvlstBullet) << I;
@@ -256,7 +270,7 @@ TEST(ImporterLists, TypesOfOrderedLevels) {
     const char* Html;
     TMVListType Type;
   } const Cases[] = {
-      {"<ol><li>x</ol>", mvlstDecimal},        {"<ol type=a><li>x</ol>", mvlstLowerAlpha},
+      {"<ol><li>x</ol>", mvlstDecimal},           {"<ol type=a><li>x</ol>", mvlstLowerAlpha},
       {"<ol type=A><li>x</ol>", mvlstUpperAlpha}, {"<ol type=i><li>x</ol>", mvlstLowerRoman},
       {"<ol type=I><li>x</ol>", mvlstUpperRoman}, {"<ul type=square><li>x</ul>", mvlstBullet},
   };
@@ -350,8 +364,10 @@ TEST(ImporterLinks, BodyLinkColourAndNestedStyles) {
 // the link takes that style, not the link colour at the size around it.
 TEST(ImporterLinks, ClassOfOurWriterGivesTheLinkItsStyle) {
   TImporterFixture F;
-  F.Import("<style><!-- body, table { font-size: 10pt } a.mvts1, span.mvts1 { font-size: 14pt; color: #008000 }"
-           " --></style><body>x <a class=mvts1 href=\"http://a.b/\">link</a> <a class=mvts9 href=y>other</a>");
+  F.Import("<style><!-- body, table { font-size: 10pt } a.mvts1, span.mvts1 { font-size: 14pt; "
+           "color: #008000 }"
+           " --></style><body>x <a class=mvts1 href=\"http://a.b/\">link</a> <a class=mvts9 "
+           "href=y>other</a>");
   ASSERT_GE(F.FindText(F.Doc(), "link"), 0) << Dump(F.Doc());
   ASSERT_GE(F.FindText(F.Doc(), " other"), 0) << Dump(F.Doc());
   const TFontInfo& Link = F.TextStyleOf(F.Doc(), F.FindText(F.Doc(), "link"));
@@ -386,7 +402,8 @@ TEST(ImporterEncoding, UTF8AndANSI) {
     F.Import(Case.Html);
     ASSERT_GE(F.Doc().GetItemCount(), 1) << Case.Name;
     EXPECT_EQ(ItemText(F.Doc(), 0), Case.Text) << Case.Name;
-    EXPECT_EQ(F.Sheet().TextStyles().Items(0)->Unicode(), Case.Encoding == mvhtmleUTF8) << Case.Name;
+    EXPECT_EQ(F.Sheet().TextStyles().Items(0)->Unicode(), Case.Encoding == mvhtmleUTF8)
+        << Case.Name;
   }
 }
 
@@ -398,7 +415,8 @@ TEST(ImporterEncoding, DeclaresUTF8) {
       {"\xEF\xBB\xBF<html>", true},
       {"<html><head><meta charset=\"utf-8\"></head>", true},
       {"<HTML><HEAD><META CHARSET=UTF-8>", true},
-      {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/></head>", true},
+      {"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/></head>",
+       true},
       {"<head><meta http-equiv=Content-Type content='text/html;charset=utf8'>", true},
       {"<head><meta charset=\"windows-1252\"></head>", false},
       {"<head><title>charset=utf-8</title></head>", false},
@@ -485,7 +503,8 @@ TEST(Importer, NewLineHandlerReplacesThePreLines) {
 TEST(Importer, NothingWithoutAViewer) {
   TMvHtmlImporter Importer;
   Importer.ImportHTMLText("<p>x</p>");
-  Importer.ImportCFHTML("Version:0.9\r\nStartHTML:0\r\nEndHTML:0\r\nStartFragment:0\r\nEndFragment:0\r\n");
+  Importer.ImportCFHTML(
+      "Version:0.9\r\nStartHTML:0\r\nEndHTML:0\r\nStartFragment:0\r\nEndFragment:0\r\n");
   TCustomMVData* Data = nullptr;
   int32_t First = 0, Last = 0;
   EXPECT_FALSE(Importer.GetFragmentRange(Data, First, Last));

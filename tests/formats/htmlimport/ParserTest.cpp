@@ -21,9 +21,15 @@ std::vector<std::string> Tokens(std::string_view Text, bool LastEndedWithSpace =
     Parser.NextToken();
     std::string Token;
     switch (Parser.TokenKind) {
-      case mvx::htmltkComment: Token = "comment:"; break;
-      case mvx::htmltkText: Token = "text:"; break;
-      case mvx::htmltkTag: Token = "tag:"; break;
+    case mvx::htmltkComment:
+      Token = "comment:";
+      break;
+    case mvx::htmltkText:
+      Token = "text:";
+      break;
+    case mvx::htmltkTag:
+      Token = "tag:";
+      break;
     }
     Token += Parser.TokenData;
     if (Parser.TokenKind == mvx::htmltkTag && !Parser.Attributes.empty()) {
@@ -70,7 +76,8 @@ TEST(HtmlParser, SplitsPagesIntoTokens) {
       {"<a href='x.html'>", "tag:a [href='x.html']"},
       {"<img alt=\"a b\" src = pic.png>", "tag:img [alt=a b|src=pic.png]"},
       // Complete references in values are decoded; any other ampersand stays as written.
-      {"<a href=\"x?a=1&amp;b=2&c=3&bogus;&#x41;&amp\">", "tag:a [href=x?a=1&b=2&c=3&bogus;&#x41;&amp]"},
+      {"<a href=\"x?a=1&amp;b=2&c=3&bogus;&#x41;&amp\">",
+       "tag:a [href=x?a=1&b=2&c=3&bogus;&#x41;&amp]"},
       {"<img alt=caf&eacute;&#8364;&#0;>", "tag:img [alt=caf\xE9\x80&#0;]"},
       // An unterminated quoted value and an unterminated tag run to the end.
       {"<a href=\"abc", "tag:a [href=abc]"},
@@ -110,12 +117,12 @@ TEST(HtmlParser, DecodesEntities) {
       {"&ucirc;&szlig;&times;&yuml;", 0, 1252, "\xFB\xDF\xD7\xFF"},
       {"a&nbsp;b", 0, 1252, "a b"},  // a plain space, not 160
       {"&amp;&lt;b&gt;&quot;", 0, 1252, "&<b>\""},
-      {"&#8364;", 0, 1252, "\x80"},        // the euro sign in the page
-      {"&#1046;", 0, 1252, "?"},           // missing from the page
-      {"&#1046;", 0, 1251, "\xC6"},        // present in another page
-      {"&Ucirc;", 0, 1251, "U"},           // a Latin-1 name converts to the page as well
+      {"&#8364;", 0, 1252, "\x80"},  // the euro sign in the page
+      {"&#1046;", 0, 1252, "?"},     // missing from the page
+      {"&#1046;", 0, 1251, "\xC6"},  // present in another page
+      {"&Ucirc;", 0, 1251, "U"},     // a Latin-1 name converts to the page as well
       {"&#65;&#0;&#65536;&#-5;&#;", 0, 1252, "A"},
-      {"a&#x41;b", 0, 1252, "ab"},         // hexadecimal gives nothing
+      {"a&#x41;b", 0, 1252, "ab"},  // hexadecimal gives nothing
       {"AT&T rules", 0, 1252, "AT&T rules;"},
       {"&UCIRC; &bogus;", 0, 1252, "&UCIRC; &bogus;"},
       {"&Ucirc;&nbsp;", 1, 1252, "\xC3\x9B "},
@@ -228,7 +235,7 @@ TEST(HtmlParser, FindsAttributesIgnoringCase) {
 
 TEST(HtmlValues, Alignments) {
   const std::pair<const char*, TMVAlignment> Cases[] = {
-      {"left", mvaLeft},     {"RIGHT", mvaRight}, {"Center", mvaCenter},
+      {"left", mvaLeft},       {"RIGHT", mvaRight},  {"Center", mvaCenter},
       {"justify", mvaJustify}, {"middle", mvaRight}, {"", mvaRight},
   };
   for (const auto& [Value, Expected] : Cases) {
@@ -240,11 +247,11 @@ TEST(HtmlValues, Alignments) {
 
 TEST(HtmlValues, Colours) {
   const std::pair<const char*, TColor> Cases[] = {
-      {"silver", 0xC0C0C0},   {"#C0C0C0", 0xC0C0C0},  {"SILVER", 0xC0C0C0},
-      {"Red", 0x0000FF},      {"#ff0000", 0x0000FF},  {"ff0000", 0x0000FF},
-      {"green", 0x008000},    {"lime", 0x00FF00},     {"navy", 0x800000},
-      {"#123456", 0x563412},  {"fuchsia", 0xFF00FF},  {"teal", 0x808000},
-      {"#zz0000", 0x000000},  {"", 0x000000},         {"#", 0x000000},
+      {"silver", 0xC0C0C0},     {"#C0C0C0", 0xC0C0C0},    {"SILVER", 0xC0C0C0},
+      {"Red", 0x0000FF},        {"#ff0000", 0x0000FF},    {"ff0000", 0x0000FF},
+      {"green", 0x008000},      {"lime", 0x00FF00},       {"navy", 0x800000},
+      {"#123456", 0x563412},    {"fuchsia", 0xFF00FF},    {"teal", 0x808000},
+      {"#zz0000", 0x000000},    {"", 0x000000},           {"#", 0x000000},
       {"rgb(1,2,3)", 0x000000}, {"#123456789", 0x000000}, {" #0000ff ", 0xFF0000},
   };
   for (const auto& [Text, Expected] : Cases) {
@@ -255,7 +262,7 @@ TEST(HtmlValues, Colours) {
 
 TEST(HtmlValues, ListTypes) {
   const std::pair<const char*, int32_t> Cases[] = {
-      {"disc", 1}, {"Circle", 2}, {"SQUARE", 3}, {"1", 4}, {"a", 5},
+      {"disc", 1}, {"Circle", 2}, {"SQUARE", 3}, {"1", 4},  {"a", 5},
       {"A", 6},    {"i", 7},      {"I", 8},      {"x", 99}, {"", 99},
   };
   for (const auto& [Text, Expected] : Cases) {
@@ -268,7 +275,7 @@ TEST(HtmlValues, FontSizeLevels) {
   const std::pair<int32_t, int32_t> Levels[] = {{-3, 8}, {0, 8}, {1, 8}, {3, 12}, {7, 20}, {9, 20}};
   for (const auto& [Level, Size] : Levels)
     EXPECT_EQ(mvx::htmlimport::HTMLSizeToFontSize(Level), Size) << Level;
-  const std::pair<int32_t, int32_t> Sizes[] = {{1, 1}, {8, 1}, {9, 2}, {12, 3}, {13, 4},
+  const std::pair<int32_t, int32_t> Sizes[] = {{1, 1},  {8, 1},  {9, 2},  {12, 3}, {13, 4},
                                                {18, 6}, {19, 7}, {20, 7}, {72, 7}};
   for (const auto& [Size, Level] : Sizes)
     EXPECT_EQ(mvx::htmlimport::FontSizeToHTMLSize(Size), Level) << Size;
@@ -294,8 +301,12 @@ TEST(HtmlValues, CSSValues) {
       {"color:", "color", ""},
       {"margin: 1px", "padding", ""},
       // Only the 100 characters after the name are examined.
-      {"x: 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789abc",
-       "x", "01234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567"},
+      {"x: "
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "123456789abc",
+       "x",
+       "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "1234567"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Style);

@@ -95,8 +95,8 @@ TEST(StyleSheetReader, FontSizesAndPropertiesARuleLeavesOut) {
     TColor Color;
   };
   const TCase Cases[] = {
-      {"body { font-size: 15 }", 15, clBlack},        // the whole value without "pt"
-      {"body { font-size: large }", 10, clBlack},     // a size that does not read
+      {"body { font-size: 15 }", 15, clBlack},     // the whole value without "pt"
+      {"body { font-size: large }", 10, clBlack},  // a size that does not read
       {"body { font-size: 9pt; color: navy }", 9, clNavy},
       // A rule keeps what it does not name; "color" is not found inside "background-color".
       {"body { margin: 0 }", 12, clBlack},
@@ -217,7 +217,8 @@ TEST(StyleSheetReader, BackgroundPictureAndItsPlacement) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Placement);
     TReaderFixture F;
-    F.Read(std::string("body { background-image: url(\"Pics/Back.PNG\"); ") + Case.Placement + " }");
+    F.Read(std::string("body { background-image: url(\"Pics/Back.PNG\"); ") + Case.Placement +
+           " }");
     EXPECT_EQ(F.Target.Asked, std::vector<std::string>{"Pics/Back.PNG"});
     EXPECT_TRUE(F.Target.BackgroundSet);
     ASSERT_NE(F.Fixture.View.BackgroundBitmap(), nullptr);
@@ -236,7 +237,8 @@ TEST(StyleSheetReader, PassesOverOtherRulesCommentsAndMedia) {
   TReaderFixture F;
   F.Read("<!--\n/* body { color: #ff0000 } */\nhr { color: #00ff00 }\n"
          "@media print { body { font-size: 30pt; } .mvps5 { } }\n@import url(x.css);\n"
-         "span.smallcaps { font-weight: bold }\nspan.mvts1{color:#0000ff}span.mvts2{color:#ff0000}\n-->");
+         "span.smallcaps { font-weight: bold "
+         "}\nspan.mvts1{color:#0000ff}span.mvts2{color:#ff0000}\n-->");
   EXPECT_EQ(F.Text(0).Color(), clBlack);
   EXPECT_EQ(F.Text(0).Size(), 12);
   EXPECT_EQ(F.Target.ParaStyleMap.size(), 1u);
@@ -320,7 +322,8 @@ TEST(StyleSheetReader, OtherWritersSheetsLeaveTheStylesAlone) {
 void FillSheet(TMVStyle& Sheet, bool LinkStyle0) {
   TFontInfos& Text = Sheet.TextStyles();
   Text.Clear();
-  auto AddText = [&](const char* Font, int32_t Size, TColor Color, TFontStyles Styles) -> TFontInfo& {
+  auto AddText = [&](const char* Font, int32_t Size, TColor Color,
+                     TFontStyles Styles) -> TFontInfo& {
     TFontInfo& S = *Text.Add();
     S.SetFontName(Font);
     S.SetSize(Size);
@@ -378,7 +381,8 @@ TEST(StyleSheetReader, ReadsThePagesOfOurCSSWriter) {
         Source.View.AddTextNoTag("text", StyleNo, StyleNo == 0 ? ParaNo : -1);
     Source.View.Format();
     mvx::test::TempDir Folder;
-    ASSERT_TRUE(Source.View.SaveHTMLEx(Folder.File("page.html"), "", "img", "", "", "", Case.Options));
+    ASSERT_TRUE(
+        Source.View.SaveHTMLEx(Folder.File("page.html"), "", "img", "", "", "", Case.Options));
     const std::string Page = mvx::test::ReadFileBytes(Folder.File("page.html"));
 
     TReaderFixture F;
@@ -387,7 +391,8 @@ TEST(StyleSheetReader, ReadsThePagesOfOurCSSWriter) {
     for (int32_t N = 0; N < Written.Count(); ++N) {
       SCOPED_TRACE("text style " + std::to_string(N));
       const TFontInfo& Original = *Written.Items(N);
-      const TFontInfo* Read = N == 0 && F.Target.TextStyleMap[0] == 0 ? &F.Text(0) : F.TextClass(size_t(N));
+      const TFontInfo* Read =
+          N == 0 && F.Target.TextStyleMap[0] == 0 ? &F.Text(0) : F.TextClass(size_t(N));
       ASSERT_NE(Read, nullptr) << Page;
       EXPECT_EQ(Read->FontName(), Original.FontName());
       EXPECT_EQ(Read->Size(), Original.Size());

@@ -23,7 +23,8 @@ namespace {
 class TInstalledDesktopClipboard {
 public:
   TInstalledDesktopClipboard()
-      : Clipboard([](uint32_t Format) { return TClipboardFormatRegistry::Instance().NameOf(Format); }),
+      : Clipboard(
+            [](uint32_t Format) { return TClipboardFormatRegistry::Instance().NameOf(Format); }),
         FPrevious(mvx::InstallClipboard(&Clipboard)) {
     QGuiApplication::clipboard()->clear();
   }
@@ -67,19 +68,22 @@ TEST(ClipboardHTML, APageReadsAsABlockAroundItsFragment) {
   } Cases[] = {
       {"markers", "<html><body>a<!--StartFragment--><b>x</b><!--EndFragment-->b</body></html>",
        "<html><body>a<!--StartFragment--><b>x</b><!--EndFragment-->b</body></html>", "<b>x</b>"},
-      {"markers in another case", "<!--startfragment-->x<!--ENDFRAGMENT-->", "<!--startfragment-->x<!--ENDFRAGMENT-->",
-       "x"},
+      {"markers in another case", "<!--startfragment-->x<!--ENDFRAGMENT-->",
+       "<!--startfragment-->x<!--ENDFRAGMENT-->", "x"},
       {"an end marker only: the body", "<body class=\"c\">y<!--EndFragment--></BODY>",
        "<body class=\"c\">y<!--EndFragment--></BODY>", "y<!--EndFragment-->"},
       {"the body", "<html><head><style>p{}</style></head><BODY>\n<p>z</p>\n</body></html>",
        "<html><head><style>p{}</style></head><BODY>\n<p>z</p>\n</body></html>", "\n<p>z</p>\n"},
       {"a body never closed", "<body>open", "<body>open", "open"},
-      {"an element named like body is not it", "<bodyx>w</bodyx>", "<bodyx>w</bodyx>", "<bodyx>w</bodyx>"},
+      {"an element named like body is not it", "<bodyx>w</bodyx>", "<bodyx>w</bodyx>",
+       "<bodyx>w</bodyx>"},
       {"no body: the whole", "<b>whole</b>", "<b>whole</b>", "<b>whole</b>"},
-      {"UTF-8 byte-order mark dropped", "\xEF\xBB\xBF<i>\xC3\xA9</i>", "<i>\xC3\xA9</i>", "<i>\xC3\xA9</i>"},
+      {"UTF-8 byte-order mark dropped", "\xEF\xBB\xBF<i>\xC3\xA9</i>", "<i>\xC3\xA9</i>",
+       "<i>\xC3\xA9</i>"},
       {"UTF-16 little-endian", Utf16(u"<b>\u00e9\u20ac</b>", false), "<b>\xC3\xA9\xE2\x82\xAC</b>",
        "<b>\xC3\xA9\xE2\x82\xAC</b>"},
-      {"UTF-16 big-endian", Utf16(u"<body>\u0416</body>", true), "<body>\xD0\x96</body>", "\xD0\x96"},
+      {"UTF-16 big-endian", Utf16(u"<body>\u0416</body>", true), "<body>\xD0\x96</body>",
+       "\xD0\x96"},
       {"empty", "", "", ""},
   };
   for (const auto& Case : Cases) {
@@ -87,10 +91,12 @@ TEST(ClipboardHTML, APageReadsAsABlockAroundItsFragment) {
     const std::string Block = mvx::CFHTMLFromPage(Case.Page);
     ASSERT_EQ(Block.rfind("Version:0.9\r\n", 0), 0u) << Block;
     const long StartHTML = Offset(Block, "StartHTML:"), EndHTML = Offset(Block, "EndHTML:");
-    const long StartFragment = Offset(Block, "StartFragment:"), EndFragment = Offset(Block, "EndFragment:");
+    const long StartFragment = Offset(Block, "StartFragment:"),
+               EndFragment = Offset(Block, "EndFragment:");
     ASSERT_EQ(EndHTML, long(Block.size()));
     EXPECT_EQ(Block.substr(size_t(StartHTML)), Case.Html);
-    EXPECT_EQ(Block.substr(size_t(StartFragment), size_t(EndFragment - StartFragment)), Case.Fragment);
+    EXPECT_EQ(Block.substr(size_t(StartFragment), size_t(EndFragment - StartFragment)),
+              Case.Fragment);
     EXPECT_EQ(mvx::PageOfCFHTML(Block), Case.Html);
   }
   // A block stays as it is.
@@ -109,12 +115,15 @@ TEST(ClipboardHTML, ABlockGoesToOtherProgramsWithoutItsHeader) {
   } Cases[] = {
       {"our block", Good, Html},
       {"-1 stands for the fragment's bounds",
-       Header("StartHTML:-1\r\nEndHTML:-1\r\nStartFragment:0000000092\r\nEndFragment:0000000096\r\n") + "<p>frag</p>",
+       Header(
+           "StartHTML:-1\r\nEndHTML:-1\r\nStartFragment:0000000092\r\nEndFragment:0000000096\r\n") +
+           "<p>frag</p>",
        "frag"},
       {"bounds out of order: as it is",
        Header("StartHTML:90\r\nEndHTML:80\r\nStartFragment:85\r\nEndFragment:86\r\n") + "<p>x</p>",
        Header("StartHTML:90\r\nEndHTML:80\r\nStartFragment:85\r\nEndFragment:86\r\n") + "<p>x</p>"},
-      {"past the end: as it is", Header("StartHTML:1\r\nEndHTML:999\r\nStartFragment:2\r\nEndFragment:3\r\n"),
+      {"past the end: as it is",
+       Header("StartHTML:1\r\nEndHTML:999\r\nStartFragment:2\r\nEndFragment:3\r\n"),
        Header("StartHTML:1\r\nEndHTML:999\r\nStartFragment:2\r\nEndFragment:3\r\n")},
       {"a key missing: as it is", Header("StartHTML:1\r\nEndHTML:2\r\nStartFragment:1\r\n"),
        Header("StartHTML:1\r\nEndHTML:2\r\nStartFragment:1\r\n")},
@@ -144,12 +153,14 @@ TEST(ClipboardHTML, AnotherProgramsHTMLPastesIntoTheEditor) {
     const char* BoldWord;
   } Cases[] = {
       {"a browser's fragment",
-       "<html><body>outside<!--StartFragment-->inside <b>bold</b><!--EndFragment-->after</body></html>",
+       "<html><body>outside<!--StartFragment-->inside "
+       "<b>bold</b><!--EndFragment-->after</body></html>",
        "start inside bold", "bold"},
-      {"a page's body", "<meta charset=\"utf-8\"><title>t</title><body><p>caf\xC3\xA9 <b>strong</b></p></body>",
+      {"a page's body",
+       "<meta charset=\"utf-8\"><title>t</title><body><p>caf\xC3\xA9 <b>strong</b></p></body>",
        "start caf\xC3\xA9 strong", "strong"},
-      {"UTF-16 with a byte-order mark", Utf16(u"<body><b>wide</b> \u20ac</body>", false), "start wide \xE2\x82\xAC",
-       "wide"},
+      {"UTF-16 with a byte-order mark", Utf16(u"<body><b>wide</b> \u20ac</body>", false),
+       "start wide \xE2\x82\xAC", "wide"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -78,7 +78,8 @@ struct TRun {
 };
 
 std::ostream& operator<<(std::ostream& Out, const TRun& Run) {
-  return Out << "\"" << Run.Text << "\" " << Run.Size << (Run.Bold ? " bold" : "") << (Run.Italic ? " italic" : "");
+  return Out << "\"" << Run.Text << "\" " << Run.Size << (Run.Bold ? " bold" : "")
+             << (Run.Italic ? " italic" : "");
 }
 
 std::vector<TRun> RunsOf(const TCustomMVData& Document, const TMVStyle& Sheet) {
@@ -89,7 +90,8 @@ std::vector<TRun> RunsOf(const TCustomMVData& Document, const TMVStyle& Sheet) {
       continue;
     const TFontInfo& Font = *Sheet.TextStyles().Items(Item.StyleNo);
     for (const std::string& Word : WordsOf(WideToAnsi(65001, Document.GetItemTextW(I))))
-      Runs.push_back({Word, Font.Size(), Font.Style().Contains(fsBold), Font.Style().Contains(fsItalic)});
+      Runs.push_back(
+          {Word, Font.Size(), Font.Style().Contains(fsBold), Font.Style().Contains(fsItalic)});
   }
   return Runs;
 }
@@ -98,7 +100,9 @@ std::string Plain(const std::string& Page) {
   return RunTool({"pandoc", "-f", "html", "-t", "plain", "--wrap=none", Page}).Output;
 }
 
-std::string Json(const std::string& Page) { return RunTool({"pandoc", "-f", "html", "-t", "json", Page}).Output; }
+std::string Json(const std::string& Page) {
+  return RunTool({"pandoc", "-f", "html", "-t", "json", Page}).Output;
+}
 
 // The pages, made once for the suite in one folder.
 class TPages {
@@ -137,14 +141,15 @@ private:
       return;
     const std::string Html = Dir.File("pandoc.html");
     Pages.push_back(Made("converter HTML5", Html,
-                         RunTool({"pandoc", "-s", "-t", "html5", "--metadata", "title=Peers", "-o", Html,
-                                  Dir.File("in.md")})));
+                         RunTool({"pandoc", "-s", "-t", "html5", "--metadata", "title=Peers", "-o",
+                                  Html, Dir.File("in.md")})));
     // Its pictures inside the page: "--self-contained" in this version, "--embed-resources
     // --standalone" in later ones.
     const std::string Data = Dir.File("pandoc-data.html");
     const std::string Version = RunTool({"pandoc", "--version"}).Output;
     const bool Old = std::regex_search(Version, std::regex("^pandoc 2\\.(1[0-8]|[0-9])\\b"));
-    std::vector<std::string> Args{"pandoc", "-s", "-t", "html5", "--metadata", "title=Picture",
+    std::vector<std::string> Args{"pandoc",          "-s",         "-t",
+                                  "html5",           "--metadata", "title=Picture",
                                   "--resource-path", Dir.Path()};
     if (Old)
       Args.push_back("--self-contained");
@@ -159,9 +164,10 @@ private:
       return;
     RunTool({"pandoc", "-o", Dir.File("office.odt"), Dir.File("in.md")});
     // soffice keeps its profile in HOME, which must be writable.
-    const ToolResult Run = RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "html",
-                                    "--outdir", Dir.Path(), Dir.File("office.odt")},
-                                   {}, 300);
+    const ToolResult Run =
+        RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "html",
+                 "--outdir", Dir.Path(), Dir.File("office.odt")},
+                {}, 300);
     Pages.push_back(Made("office suite", Dir.File("office.html"), Run));
   }
 
@@ -219,8 +225,7 @@ TImported Import(const std::string& Path) {
   return Result;
 }
 
-template <class T>
-std::string Listed(const std::vector<T>& Items) {
+template <class T> std::string Listed(const std::vector<T>& Items) {
   std::ostringstream Out;
   for (const T& Item : Items)
     Out << Item << "; ";
@@ -277,16 +282,17 @@ TEST(HTMLPeers, PagesImportAsTheConverterReadsThem) {
     if (!Known(Page.Name, "words"))
       EXPECT_EQ(WordDifference(Mine.Words, Theirs.Words), "");
     if (Page.HeadingElements && !Known(Page.Name, "headings"))
-      EXPECT_EQ(Mine.Headings, Theirs.Headings) << "ours: " << Listed(Mine.Headings) << "\ntheirs: "
-                                                << Listed(Theirs.Headings);
+      EXPECT_EQ(Mine.Headings, Theirs.Headings)
+          << "ours: " << Listed(Mine.Headings) << "\ntheirs: " << Listed(Theirs.Headings);
     if (!Known(Page.Name, "lists"))
-      EXPECT_EQ(Mine.ListItems, Theirs.ListItems) << "ours: " << Listed(Mine.ListItems) << "\ntheirs: "
-                                                  << Listed(Theirs.ListItems);
+      EXPECT_EQ(Mine.ListItems, Theirs.ListItems)
+          << "ours: " << Listed(Mine.ListItems) << "\ntheirs: " << Listed(Theirs.ListItems);
     if (!Known(Page.Name, "tables"))
-      EXPECT_EQ(Mine.Tables, Theirs.Tables) << "ours: " << Listed(Mine.Tables) << "\ntheirs: "
-                                            << Listed(Theirs.Tables);
+      EXPECT_EQ(Mine.Tables, Theirs.Tables)
+          << "ours: " << Listed(Mine.Tables) << "\ntheirs: " << Listed(Theirs.Tables);
     if (!Known(Page.Name, "links"))
-      EXPECT_EQ(Mine.Links, Theirs.Links) << "ours: " << Listed(Mine.Links) << "\ntheirs: " << Listed(Theirs.Links);
+      EXPECT_EQ(Mine.Links, Theirs.Links)
+          << "ours: " << Listed(Mine.Links) << "\ntheirs: " << Listed(Theirs.Links);
   }
 }
 
@@ -388,7 +394,8 @@ TEST(HTMLPeers, TheToolReadsPages) {
   ASSERT_EQ(Deep.ExitCode, 0) << Deep.Errors;
   EXPECT_NE(Deep.Output.find("kind=TMVTableItemInfo"), std::string::npos) << Deep.Output;
   // A file that is not there says so.
-  const ToolResult Missing = RunTool({MVX_DOC_PATH, "dump", SharedPages().Dir.File("missing.html")});
+  const ToolResult Missing =
+      RunTool({MVX_DOC_PATH, "dump", SharedPages().Dir.File("missing.html")});
   EXPECT_EQ(Missing.ExitCode, 1);
   EXPECT_NE(Missing.Errors.find("missing.html"), std::string::npos) << Missing.Errors;
 }

@@ -66,7 +66,8 @@ public:
       const TFontInfo& Font = *FStyle.TextStyles().Items(Item.StyleNo);
       if (!WordsOf(Text).empty()) {
         const int32_t Size = Font.Size();
-        const bool Heading = Font.Style().Contains(fsBold) && (Size == 20 || Size == 18 || Size == 16 || Size == 14) &&
+        const bool Heading = Font.Style().Contains(fsBold) &&
+                             (Size == 20 || Size == 18 || Size == 16 || Size == 14) &&
                              (HeadingSize == 0 || HeadingSize == Size);
         AllHeading = AllHeading && Heading;
         HeadingSize = Size;
@@ -117,7 +118,8 @@ private:
     const std::string* Target = std::get_if<std::string>(&Tag);
     if (Target == nullptr || Target->empty())
       return;
-    const bool Continues = &Data == FLinkData && ItemNo == FLinkItemNo + 1 && *Target == FLinkTarget;
+    const bool Continues =
+        &Data == FLinkData && ItemNo == FLinkItemNo + 1 && *Target == FLinkTarget;
     FLinkData = &Data;
     FLinkItemNo = ItemNo;
     FLinkTarget = *Target;
@@ -221,16 +223,17 @@ private:
     } else if (Kind == "OrderedList") {
       const QJsonArray Parts = Content.toArray();
       const QJsonArray Attributes = Parts[0].toArray();
-      Items(Parts[1].toArray(), Attributes[1].toObject()["t"].toString() == "Decimal" ||
-                                    Attributes[1].toObject()["t"].toString() == "DefaultStyle",
+      Items(Parts[1].toArray(),
+            Attributes[1].toObject()["t"].toString() == "Decimal" ||
+                Attributes[1].toObject()["t"].toString() == "DefaultStyle",
             Attributes[0].toInt());
     } else if (Kind == "Table") {
       Table(Content.toArray());
     } else if (Kind == "Link") {
       const QJsonArray Parts = Content.toArray();
       const std::string Target = Parts[2].toArray()[0].toString().toStdString();
-      const bool Relative = Target.find(':') == std::string::npos && !Target.empty() && Target[0] != '/' &&
-                            Target[0] != '#';
+      const bool Relative = Target.find(':') == std::string::npos && !Target.empty() &&
+                            Target[0] != '/' && Target[0] != '#';
       Facts.Links.push_back(Relative ? FBasePath + Target : Target);
       Element(Parts[1]);
     } else {
@@ -273,7 +276,8 @@ TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style) {
   return Walk.Facts;
 }
 
-TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText, const std::string& BasePath) {
+TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText,
+                       const std::string& BasePath) {
   TJSONWalk Walk(BasePath);
   const QJsonDocument Tree = QJsonDocument::fromJson(QByteArray::fromStdString(Json));
   Walk.Blocks(Tree.object()["blocks"]);
@@ -281,7 +285,8 @@ TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText, co
   return Walk.Facts;
 }
 
-std::string WordDifference(const std::vector<std::string>& Ours, const std::vector<std::string>& Theirs) {
+std::string WordDifference(const std::vector<std::string>& Ours,
+                           const std::vector<std::string>& Theirs) {
   size_t At = 0;
   while (At < Ours.size() && At < Theirs.size() && Ours[At] == Theirs[At])
     ++At;
@@ -293,7 +298,8 @@ std::string WordDifference(const std::vector<std::string>& Ours, const std::vect
       Text += (I == At ? "[" : "") + Words[I] + (I == At ? "] " : " ");
     return Text;
   };
-  return "word " + std::to_string(At) + ": ours \"" + Around(Ours) + "\" theirs \"" + Around(Theirs) + "\"";
+  return "word " + std::to_string(At) + ": ours \"" + Around(Ours) + "\" theirs \"" +
+         Around(Theirs) + "\"";
 }
 
 std::ostream& operator<<(std::ostream& Out, const THeadingFact& Fact) {

@@ -53,10 +53,12 @@ TPageFacts FactsOfDocument(TCustomMVData& Document, const TMVStyle& Style);
 // The facts of a converter's JSON document tree; words come from its plain text, given apart.
 // A relative link target (no ":", not beginning with "/" or "#") is taken in the page's folder
 // BasePath, as a document's link to it leads there.
-TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText, const std::string& BasePath);
+TPageFacts FactsOfJSON(const std::string& Json, const std::string& PlainText,
+                       const std::string& BasePath);
 
 // The first place where two word lists part, with a few words on each side; "" when equal.
-std::string WordDifference(const std::vector<std::string>& Ours, const std::vector<std::string>& Theirs);
+std::string WordDifference(const std::vector<std::string>& Ours,
+                           const std::vector<std::string>& Theirs);
 
 std::ostream& operator<<(std::ostream& Out, const THeadingFact& Fact);
 std::ostream& operator<<(std::ostream& Out, const TListItemFact& Fact);

@@ -33,15 +33,16 @@ protected:
   }
   void TearDown() override { mvx::SetHTMLFragmentReader(nullptr); }
   void InstallReader() {
-    mvx::SetHTMLFragmentReader([this](std::string_view Block, TCustomMVData& Fragment, const std::string&) {
-      Blocks.emplace_back(Block);
-      const size_t Open = Block.find("<b>"), Close = Block.find("</b>");
-      if (Open == std::string_view::npos || Close == std::string_view::npos || Close < Open)
-        return false;
-      auto Item = std::make_unique<TMVTextItemInfo>(&Fragment);
-      Fragment.AddItem(std::string(Block.substr(Open + 3, Close - Open - 3)), std::move(Item));
-      return true;
-    });
+    mvx::SetHTMLFragmentReader(
+        [this](std::string_view Block, TCustomMVData& Fragment, const std::string&) {
+          Blocks.emplace_back(Block);
+          const size_t Open = Block.find("<b>"), Close = Block.find("</b>");
+          if (Open == std::string_view::npos || Close == std::string_view::npos || Close < Open)
+            return false;
+          auto Item = std::make_unique<TMVTextItemInfo>(&Fragment);
+          Fragment.AddItem(std::string(Block.substr(Open + 3, Close - Open - 3)), std::move(Item));
+          return true;
+        });
   }
 
   std::vector<std::string> Blocks;
@@ -63,7 +64,8 @@ TEST_F(HTMLReaderTest, PasteTakesHTMLAfterNativeAndRTFAndBeforeText) {
       {"native first", true, false, Html, true, "Hello N world", 0},
       {"RTF before HTML", false, true, Html, true, "Hello rtf world", 0},
       {"HTML before text", false, false, Html, true, "Hello html world", 1},
-      {"HTML the reader refuses: text", false, false, "Version:0.9\r\n<i>x</i>", true, "Hello text world", 1},
+      {"HTML the reader refuses: text", false, false, "Version:0.9\r\n<i>x</i>", true,
+       "Hello text world", 1},
       {"no reader: text", false, false, Html, false, "Hello text world", 0},
   };
   for (const auto& Case : Cases) {
@@ -116,7 +118,8 @@ TEST_F(HTMLReaderTest, DropsOfHTML) {
   } Cases[] = {
       {"every format", mvx::AllDragDropFormats(), true, true, "alpha |dropped |beta"},
       {"rich text only", TMVDragDropFormats{mvddRTF}, true, true, "alpha |dropped |beta"},
-      {"text only: the text", TMVDragDropFormats{mvddUnicodeText}, true, false, "alpha |plain |beta"},
+      {"text only: the text", TMVDragDropFormats{mvddUnicodeText}, true, false,
+       "alpha |plain |beta"},
       {"no reader: the text", mvx::AllDragDropFormats(), false, false, "alpha |plain |beta"},
   };
   for (const auto& Case : Cases) {
@@ -136,8 +139,9 @@ TEST_F(HTMLReaderTest, DropsOfHTML) {
     const TMVMimeDragData Data(Control);
     EXPECT_EQ(Target.DropAt(Data, false, {0, 7}, DRAG_EFFECT_COPY), DRAG_EFFECT_COPY);
     EXPECT_EQ(D.Dump(), Case.After);
-    EXPECT_EQ(Blocks, Case.Accepted ? std::vector<std::string>{"<html><body><b>dropped </b></body></html>"}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(Blocks, Case.Accepted
+                          ? std::vector<std::string>{"<html><body><b>dropped </b></body></html>"}
+                          : std::vector<std::string>{});
     InstallReader();
   }
 }
