@@ -318,20 +318,14 @@ bool TForm1::Open1Click() {
 // --- The roads ---------------------------------------------------------------------------
 
 bool TForm1::OpenNative(const std::string& File, bool Rtf) {
-  // The file is tried on its own first, so that one that does not read leaves the document and
-  // its name as they were.
-  mvx::ClearFailureReason();
-  const bool Reads = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
-    return Rtf ? Probe.LoadRTF(File) : Probe.LoadMVF(File);
-  });
-  if (!Reads) {
-    ReportLoadFailure(File);
+  // Read once, into a document of its own; a file that does not read leaves the document and
+  // its name as they were. The action pack then names the document after the file.
+  if (!LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) {
+        return Rtf ? Probe.LoadRTF(File) : Probe.LoadMVF(File);
+      }))
     return false;
-  }
-  // The action pack loads it into the emptied editor and names the document.
-  ResetDocument();
-  if (!FActions.Open(File))
-    return false;
+  MarrowViewEdit1.ScrollTo(0);
+  FActions.AdoptFile(File, Rtf ? mvffRTF : mvffNative);
   if (Rtf) {
     ApplyImportedPageGeometry();
     NormalizeDocumentData(MarrowViewEdit1.EditData());

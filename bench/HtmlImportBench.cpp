@@ -190,41 +190,16 @@ void ImportManyRows(benchmark::State& State) {
   Import(State, ManyRows, 6250);
 }
 
+// Three sizes each, timed in milliseconds and fitted to linear growth.
+void Sizes(benchmark::internal::Benchmark* Bench) {
+  Bench->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+}
+
 }  // namespace
 
-BENCHMARK(ImportCSSWriterPage)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Complexity(benchmark::oN);
-BENCHMARK(ImportConverterPage)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Complexity(benchmark::oN);
-BENCHMARK(ImportLongScript)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Complexity(benchmark::oN);
-BENCHMARK(ImportDeepNesting)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Complexity(benchmark::oN);
+BENCHMARK(ImportCSSWriterPage)->Apply(Sizes);
+BENCHMARK(ImportConverterPage)->Apply(Sizes);
+BENCHMARK(ImportLongScript)->Apply(Sizes);
+BENCHMARK(ImportDeepNesting)->Apply(Sizes);
 // 100,000 rows at 16x.
-BENCHMARK(ImportManyRows)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Complexity(benchmark::oN);
+BENCHMARK(ImportManyRows)->Apply(Sizes);

@@ -241,10 +241,14 @@ bool TmvActionsResource::Open(const std::string& FileName) {
     FireFileChange(true);
     return false;
   }
-  FFileName = fs::absolute(FileName).string();
-  FFileFormat = Native ? mvffNative : mvffRTF;
-  FireFileChange(false);
+  AdoptFile(FileName, Native ? mvffNative : mvffRTF);
   return true;
+}
+
+void TmvActionsResource::AdoptFile(const std::string& FileName, int FileFormat) {
+  FFileName = fs::absolute(FileName).string();
+  FFileFormat = FileFormat;
+  FireFileChange(false);
 }
 
 bool TmvActionsResource::Save() {

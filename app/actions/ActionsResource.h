@@ -81,6 +81,9 @@ public:
   // that cannot be read is reported (OnFileError, or the custom operation's own report) and the
   // document stays as it was.
   bool Open(const std::string& FileName);
+  // The editor's document was read from FileName (native or RTF) by the caller: it becomes the
+  // document's file, as after Open.
+  void AdoptFile(const std::string& FileName, int FileFormat);
   // Into the document's file (none, or not a native one: as Save As). False (the document still
   // modified) when the file could not be written (reported) or no name was given.
   bool Save();

@@ -6,6 +6,7 @@
 #include "formats/html/import/HtmlImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "engine/model/MVStyle.h"
 #include "engine/tables/TableItem.h"
 #include "engine/model/PictureItem.h"
+#include "engine/model/TextPrimitives.h"
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "platform/graphics/Canvas.h"
@@ -414,32 +416,15 @@ void TMvHtmlImporter::TRun::TagImg(std::string_view) {
 
 namespace mvx::htmlimport {
 
-namespace {
-
-int HexDigit(char Ch) {
-  if (Ch >= '0' && Ch <= '9')
-    return Ch - '0';
-  if (Ch >= 'a' && Ch <= 'f')
-    return Ch - 'a' + 10;
-  if (Ch >= 'A' && Ch <= 'F')
-    return Ch - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string PercentDecoded(std::string_view Text) {
   std::string Result;
   Result.reserve(Text.size());
   for (size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == '%' && I + 2 < Text.size()) {
-      const int High = HexDigit(Text[I + 1]);
-      const int Low = HexDigit(Text[I + 2]);
-      if (High >= 0 && Low >= 0) {
-        Result.push_back(char(High * 16 + Low));
-        I += 2;
-        continue;
-      }
+    if (Text[I] == '%' && I + 2 < Text.size() && std::isxdigit(uint8_t(Text[I + 1])) &&
+        std::isxdigit(uint8_t(Text[I + 2]))) {
+      Result.push_back(char(::HexDigitValue(Text[I + 1]) * 16 + ::HexDigitValue(Text[I + 2])));
+      I += 2;
+      continue;
     }
     Result.push_back(Text[I]);
   }
