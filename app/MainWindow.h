@@ -346,6 +346,8 @@ private:
   bool OpenText(const std::string& File);
   // Imports the page Bytes (of file Page) into Probe with the importer.
   void ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std::string Bytes);
+  // The same for the page file Page; false (the reason recorded) when it cannot be read.
+  bool ImportHTMLFile(TMarrowViewEdit& Probe, const std::string& Page);
   // The typing state of the parser events: pending colour and size, inside a picture.
   std::string FPendingColor, FPendingSize;
   bool FInsidePicture = false;

@@ -512,14 +512,17 @@ void TForm1::ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std
   NormalizeDocumentData(Probe.EditData());
 }
 
+bool TForm1::ImportHTMLFile(TMarrowViewEdit& Probe, const std::string& Page) {
+  std::string Bytes;
+  if (!ReadWholeFile(Page, Bytes))
+    return false;
+  ImportHTMLInto(Probe, Page, std::move(Bytes));
+  return true;
+}
+
 bool TForm1::OpenHTML(const std::string& File) {
-  const bool Read = LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) {
-    std::string Bytes;
-    if (!ReadWholeFile(File, Bytes))
-      return false;
-    ImportHTMLInto(Probe, File, std::move(Bytes));
-    return true;
-  });
+  const bool Read =
+      LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) { return ImportHTMLFile(Probe, File); });
   if (!Read)
     return false;
   ApplyImportedPageGeometry();
@@ -547,13 +550,8 @@ bool TForm1::OpenPDF(const std::string& File) {
     return false;
   // The page's pictures lie beside it in the extractor's folder.
   FOpenFileName = Result;
-  const bool Read = LoadThroughScratch(Result, [&](TMarrowViewEdit& Probe) {
-    std::string Bytes;
-    if (!ReadWholeFile(Result, Bytes))
-      return false;
-    ImportHTMLInto(Probe, Result, std::move(Bytes));
-    return true;
-  });
+  const bool Read = LoadThroughScratch(
+      Result, [&](TMarrowViewEdit& Probe) { return ImportHTMLFile(Probe, Result); });
   FOpenFileName = File;
   if (!Read)
     return false;
@@ -679,10 +677,8 @@ void TForm1::MarrowViewEdit1DropFiles(const std::vector<std::string>& Files, TMV
   TMemoryStream Fragment;
   mvx::ClearFailureReason();
   const bool Read = ReadsInScratchEditor(MarrowViewEdit1, [&](TMarrowViewEdit& Probe) {
-    std::string Bytes;
-    if (!ReadWholeFile(File, Bytes))
+    if (!ImportHTMLFile(Probe, File))
       return false;
-    ImportHTMLInto(Probe, File, std::move(Bytes));
     if (OnlyUnicode) {
       // The native reader converts each item's text to the style it reads into.
       TFontInfos& Styles = Probe.Style()->TextStyles();
