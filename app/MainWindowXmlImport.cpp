@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "app/ui/RichMemo.h"
+#include "app/import/RichMemo.h"
 
 namespace mvx::app {
 

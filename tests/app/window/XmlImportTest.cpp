@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "app/shell/XmlEventParser.h"
-#include "app/ui/RichMemo.h"
+#include "app/import/XmlEventParser.h"
+#include "app/import/RichMemo.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/ParaInfo.h"

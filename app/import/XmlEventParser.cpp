@@ -1,7 +1,7 @@
 // The event parser over expat. A DOCTYPE's internal subset is read as XML requires, but the
 // parser never loads a DTD or an external entity (parameter-entity parsing is off and no
 // external entity handler is set), and entity expansion is bounded.
-#include "app/shell/XmlEventParser.h"
+#include "app/import/XmlEventParser.h"
 
 // The system's expat is built with DTD support (which the expansion limits belong to); whether
 // the limits took is checked on every parse.

@@ -1,5 +1,5 @@
 // The hidden memo's paragraphs, and their RTF through a document of their own.
-#include "app/ui/RichMemo.h"
+#include "app/import/RichMemo.h"
 
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
