@@ -61,6 +61,7 @@ class TRuler;
 class TmvActionsResource;
 class TRichMemo;
 class TXmlEventParser;
+class TXmlTyping;
 class TfrmExtract;
 
 // The user data of the paragraph conversion that gives the selected paragraphs the ruler's
@@ -131,6 +132,21 @@ public:
   void ParserStartOOoElement(const std::string& Name);
   void ParserEndWordElement(const std::string& Name);
   void ParserOOoCharData(const std::string& Text);
+  // --- The OpenDocument and Office Open XML package road ---
+  // The parser events of the package imports (the typing object's), and the placing of the
+  // pictures in the editor.
+  void ParserEndOOoElement(const std::string& Name);
+  void ParserOOoAttribute(const std::string& Name, const std::string& Value);
+  void ParserStartWordElement(const std::string& Name);
+  void ParserWordAttribute(const std::string& Name, const std::string& Value);
+  void ParserWordCharData(const std::string& Text);
+  void ReplaceMarkersWithPicture(const std::string& Marker, const std::string& File);
+  void InsertPackagePictures(const std::string& Folder);
+  // The package road of Open1Click: a new, unnamed document, or a message and the document in
+  // hand kept.
+  bool OpenPackage(const std::string& File);
+  // The typing state of the XML and package imports; it types into RMemo.
+  std::unique_ptr<TXmlTyping> Typing;
   // The File buttons' and menu items' command by Tag: 0 open, 1 New, 2 Save, 3 Save As, 4 print,
   // 5 quick print, 7 insert file, 8 horizontal line, 9 page break, 10 live spelling; the others
   // do nothing. The command's outcome (false also for a cancelled one).
@@ -348,9 +364,6 @@ private:
   void ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std::string Bytes);
   // The same for the page file Page; false (the reason recorded) when it cannot be read.
   bool ImportHTMLFile(TMarrowViewEdit& Probe, const std::string& Page);
-  // The typing state of the parser events: pending colour and size, inside a picture.
-  std::string FPendingColor, FPendingSize;
-  bool FInsidePicture = false;
 
   TmvActionsResource& FActions;
   TForm1Options FOptions;

@@ -42,6 +42,7 @@
 #include "app/ui/MessageBox.h"
 #include "app/ui/PdfExtract.h"
 #include "app/import/RichMemo.h"
+#include "app/import/XmlTyping.h"
 #include "app/ui/Ruler.h"
 #include "app/ui/Skins.h"
 #include "engine/layout/PrintComponent.h"

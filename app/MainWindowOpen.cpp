@@ -1,5 +1,6 @@
 // Opening a document by the type of its file: the Open command and its roads (native,
-// compressed, RTF, text, XML, HTML, PDF, Palm DOC; messages for the types that come later), the
+// compressed, RTF, text, XML, OpenDocument and Office Open XML packages, HTML, PDF, Palm DOC;
+// messages for the types that come later), the
 // page geometry of converted documents, the HTML importer's pictures, the editor's file drop
 // and the browser panel's double click.
 #include "app/MainWindow.h"
@@ -32,7 +33,9 @@
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/PdfExtract.h"
+#include "app/import/PackageImport.h"
 #include "app/import/RichMemo.h"
+#include "app/import/XmlTyping.h"
 #include "engine/edit/UrlDetection.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/FontInfo.h"
@@ -154,6 +157,14 @@ bool InList(const std::string& Extension, const char* List) {
   return !Extension.empty() && std::string_view(List).find(Extension) != std::string_view::npos;
 }
 
+// A number of points, 10 when Text is none.
+int SizeOrTen(const std::string& Text) {
+  int Size = 10;
+  const char* End = Text.data() + Text.size();
+  auto [Stop, Error] = std::from_chars(Text.data(), End, Size);
+  return Text.empty() || Error != std::errc() || Stop != End || Size <= 0 ? 10 : Size;
+}
+
 }  // namespace
 
 // --- Components --------------------------------------------------------------------------
@@ -170,6 +181,7 @@ void TForm1::CreateOpenComponents() {
   };
   RMemo = std::make_unique<TRichMemo>();
   Parser = std::make_unique<TXmlEventParser>();
+  Typing = std::make_unique<TXmlTyping>(*RMemo);
   StartDetached = [](const QString& Program, const QStringList& Arguments) {
     return QProcess::startDetached(Program, Arguments);
   };
@@ -282,7 +294,7 @@ bool TForm1::Open1Click() {
       Opened = OpenXML(File);
     else if (Ext == ".SXW" || Ext == ".STW" || Ext == ".ODT" || Ext == ".ODM" || Ext == ".OTT" ||
              Ext == ".DOCX" || Ext == ".DOTX")
-      NotYet("OpenDocument and Office Open XML documents");
+      Opened = OpenPackage(File);
     else if (Ext == ".XLS")
       NotYet("spreadsheets");
     else if (Ext.find("HTM") != std::string::npos)
@@ -453,24 +465,8 @@ bool TForm1::OpenXML(const std::string& File) {
     return true;
   }
   // Any other XML: its text typed into the memo, which goes to the editor as RTF.
-  RMemo->Clear();
-  RMemo->SelAttributes = TRichMemo::TAttributes{};
-  RMemo->SelAttributes.FontName = defFont->text().toStdString();
-  {
-    const std::string SizeText = defSize->text().toStdString();
-    int Size = 10;
-    const char* End = SizeText.data() + SizeText.size();
-    auto [Stop, Error] = std::from_chars(SizeText.data(), End, Size);
-    RMemo->SelAttributes.Size = SizeText.empty() || Error != std::errc() || Stop != End ? 10 : Size;
-  }
-  RMemo->SetAlignment(TRichMemo::taLeft);
-  FPendingColor.clear();
-  FPendingSize.clear();
-  FInsidePicture = false;
-  Parser->NormalizeData = true;
-  Parser->OnStartElement = [this](const std::string& Name) { ParserStartOOoElement(Name); };
-  Parser->OnEndElement = [this](const std::string& Name) { ParserEndWordElement(Name); };
-  Parser->OnCharData = [this](const std::string& Text) { ParserOOoCharData(Text); };
+  Typing->Reset(defFont->text().toStdString(), SizeOrTen(defSize->text().toStdString()));
+  Typing->BindGenericXml(*Parser);
   mvx::ClearFailureReason();
   if (!Parser->ParseDataSource(File)) {
     // A file that is not well-formed keeps the document: the box gives the parser's message.
@@ -492,6 +488,33 @@ bool TForm1::OpenXML(const std::string& File) {
   if (!Read)
     return false;
   ApplyImportedPageGeometry();
+  // A converted document has no file of its own.
+  mvActionSave1DocumentFileChange(MarrowViewEdit1, true, 0, "");
+  return true;
+}
+
+bool TForm1::OpenPackage(const std::string& File) {
+  // No archive or no main part: the one message of the road, and the document stays.
+  mvx::ClearFailureReason();
+  if (ProbePackage(File) == pirNoPackage) {
+    std::cerr << "mvx: " << File << ": " << mvx::FailureReasonOr("it is no package") << "\n";
+    SkinMessageBox(this, "Unable to load document. May be locked by another application!",
+                   Message(226), QMessageBox::Ok);
+    return false;
+  }
+  TPackageImportOptions Options;
+  Options.WorkFolder = FWorkFolder;
+  Options.FontName = defFont->text().toStdString();
+  Options.Size = SizeOrTen(defSize->text().toStdString());
+  const bool Read = LoadThroughScratch(File, [&](TMarrowViewEdit& Probe) {
+    return ImportPackage(File, Options, Probe) == pirImported;
+  });
+  DeleteFilesInFolder(FWorkFolder);
+  if (!Read)
+    return false;
+  ApplyImportedPageGeometry();
+  MarrowViewEdit1.Format();
+  MarrowViewEdit1.ScrollTo(0);
   // A converted document has no file of its own.
   mvActionSave1DocumentFileChange(MarrowViewEdit1, true, 0, "");
   return true;

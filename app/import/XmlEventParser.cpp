@@ -69,11 +69,15 @@ void FlushData(TState& State) {
     State.Owner->OnCharData(Text);
 }
 
-void XMLCALL StartElement(void* Data, const XML_Char* Name, const XML_Char**) {
+void XMLCALL StartElement(void* Data, const XML_Char* Name, const XML_Char** Attributes) {
   auto& State = *static_cast<TState*>(Data);
   FlushData(State);
   if (State.Owner->OnStartElement)
     State.Owner->OnStartElement(Name);
+  // expat hands the attributes as name, value pairs in the order written.
+  if (State.Owner->OnAttribute)
+    for (const XML_Char** Pair = Attributes; Pair[0] != nullptr; Pair += 2)
+      State.Owner->OnAttribute(Pair[0], Pair[1]);
 }
 
 void XMLCALL EndElement(void* Data, const XML_Char* Name) {
@@ -93,12 +97,36 @@ bool TXmlEventParser::ParseDataSource(const std::string& FileName) {
   FErrors.clear();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> File(std::fopen(FileName.c_str(), "rb"),
                                                        &std::fclose);
-  if (!File) {
+  auto ReadFailed = [&] {
     const std::string Reason = mvx::SystemErrorText(errno);
     mvx::RecordFailureReason(Reason);
     FErrors.push_back(FileName + ": " + Reason);
     return false;
-  }
+  };
+  if (!File)
+    return ReadFailed();
+  std::vector<char> Buffer(64 * 1024);
+  return Parse([&](std::string_view& Piece) {
+    const size_t Read = std::fread(Buffer.data(), 1, Buffer.size(), File.get());
+    if (Read == 0 && std::ferror(File.get()))
+      return ReadFailed();
+    Piece = std::string_view(Buffer.data(), Read);
+    return true;
+  });
+}
+
+bool TXmlEventParser::ParseBuffer(std::string_view Xml) {
+  FErrors.clear();
+  // expat takes int lengths: the text goes in pieces.
+  constexpr size_t PieceSize = 1 << 20;
+  return Parse([&](std::string_view& Piece) {
+    Piece = Xml.substr(0, PieceSize);
+    Xml.remove_prefix(Piece.size());
+    return true;
+  });
+}
+
+bool TXmlEventParser::Parse(const std::function<bool(std::string_view& Piece)>& Next) {
   // Without a namespace separator names arrive as written, prefixes included.
   std::unique_ptr<XML_ParserStruct, TParserDeleter> Parser(XML_ParserCreate(nullptr));
   if (!Parser) {
@@ -116,17 +144,12 @@ bool TXmlEventParser::ParseDataSource(const std::string& FileName) {
   XML_SetUserData(Parser.get(), &State);
   XML_SetElementHandler(Parser.get(), StartElement, EndElement);
   XML_SetCharacterDataHandler(Parser.get(), CharData);
-  char Buffer[64 * 1024];
   for (;;) {
-    const size_t Read = std::fread(Buffer, 1, sizeof Buffer, File.get());
-    if (Read == 0 && std::ferror(File.get())) {
-      const std::string Reason = mvx::SystemErrorText(errno);
-      mvx::RecordFailureReason(Reason);
-      FErrors.push_back(FileName + ": " + Reason);
+    std::string_view Piece;
+    if (!Next(Piece))
       return false;
-    }
-    const bool Last = Read < sizeof Buffer;
-    if (XML_Parse(Parser.get(), Buffer, int(Read), Last) == XML_STATUS_ERROR) {
+    const bool Last = Piece.empty();
+    if (XML_Parse(Parser.get(), Piece.data(), int(Piece.size()), Last) == XML_STATUS_ERROR) {
       const std::string Message = "Line " + std::to_string(XML_GetCurrentLineNumber(Parser.get())) +
                                   ", column " +
                                   std::to_string(XML_GetCurrentColumnNumber(Parser.get()) + 1) +
