@@ -20,7 +20,10 @@
 #include "engine/model/CustomMVData.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/ItemInfo.h"
+#include "engine/model/ItemRegistry.h"
 #include "engine/model/Normalize.h"
+#include "engine/model/PictureItem.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FailureReason.h"
@@ -117,6 +120,80 @@ std::unique_ptr<TGraphic> LoadPicture(const std::string& File) {
   } catch (const std::exception&) {
   }
   return nullptr;
+}
+
+// Where Marker occurs in Text from From on, any case of its letters a-z; npos when nowhere.
+size_t FindFolded(const WideString& Text, const WideString& Marker, size_t From) {
+  auto Fold = [](char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - u'a' + u'A') : C; };
+  if (Marker.empty() || Text.size() < Marker.size())
+    return WideString::npos;
+  for (size_t At = From; At + Marker.size() <= Text.size(); ++At) {
+    size_t I = 0;
+    while (I < Marker.size() && Fold(Text[At + I]) == Fold(Marker[I]))
+      ++I;
+    if (I == Marker.size())
+      return At;
+  }
+  return WideString::npos;
+}
+
+// Every occurrence of Marker in the document's text items replaced by a copy of Picture (made
+// through the factory), or by nothing without one. The items change directly: the editor
+// need not be formatted, and an import keeps no undo of its own making.
+void ReplaceInItems(TMVEditMVData& Data, const WideString& Marker, const TGraphic* Picture) {
+  bool Full = false;
+  for (int32_t I = 0; I < Data.GetItemCount(); ++I) {
+    TCustomMVItemInfo& Item = *Data.GetItem(I);
+    if (Item.StyleNo < 0)
+      continue;
+    const WideString Text = Data.GetItemTextW(I);
+    const size_t At = FindFolded(Text, Marker, 0);
+    if (At == WideString::npos)
+      continue;
+    const bool Unicode = Item.IsUnicode();
+    const uint32_t CodePage = Data.GetStyleCodePage(Item.StyleNo);
+    auto Bytes = [&](const WideString& Piece) {
+      return Unicode ? WideToItemBytes(Piece) : WideToAnsi(CodePage, Piece);
+    };
+    const WideString Before = Text.substr(0, At), After = Text.substr(At + Marker.size());
+    const uint8_t Options = Item.ItemOptions;
+    std::unique_ptr<TGraphic> Copy;
+    if (Picture != nullptr && (Copy = CreateGraphic(Picture->ClassName())))
+      Copy->Assign(Picture);
+    if (!Copy) {
+      // The marker goes; the item is looked at again for a further one.
+      Data.UndoableChangeText(I, Bytes(Before + After));
+      --I;
+      continue;
+    }
+    // Before, the picture, After: the first of them takes the item's place in its paragraph,
+    // the others follow on its line.
+    auto Graphic = std::make_unique<TMVGraphicItemInfo>(&Data, std::move(Copy), mvvaBaseline);
+    Graphic->ParaNo = Item.ParaNo;
+    const uint8_t Follows = mvioSameAsPrev;
+    int32_t Place = I;
+    if (!Before.empty()) {
+      Data.UndoableChangeText(I, Bytes(Before));
+      Place = I + 1;
+      Graphic->ItemOptions = Follows;
+      if (!After.empty()) {
+        std::unique_ptr<TCustomMVItemInfo> Rest = CloneItemInfo(Item, &Data, false);
+        Rest->ItemOptions = uint8_t((Options & mvioUnicode) | Follows);
+        Data.UndoableInsertItem(I + 1, Bytes(After), Full, false, std::move(Rest));
+      }
+    } else {
+      Graphic->ItemOptions = uint8_t(Options & ~mvioUnicode);
+      if (After.empty()) {
+        Data.UndoableDeleteItem(I, Full);
+      } else {
+        Data.UndoableChangeText(I, Bytes(After));
+        Data.GetItem(I)->ItemOptions = uint8_t((Options & mvioUnicode) | Follows);
+      }
+    }
+    Data.UndoableInsertItem(Place, "", Full, false, std::move(Graphic));
+    // The text after the picture is looked at next.
+    I = Place;
+  }
 }
 
 TPackageImportResult ImportArchive(TPackageArchive& Archive, TPackageKind Kind,
@@ -254,32 +331,11 @@ TPackageImportResult ImportPackageBytes(std::string_view Bytes, TPackageKind Kin
 
 void ReplaceMarkersWithPicture(TCustomMarrowViewEdit& Editor, const std::string& Marker,
                                const std::string& File) {
-  if (Marker.empty())
-    return;
-  Editor.Format();
-  TMVEditMVData& Data = Editor.EditData();
-  if (Data.GetItemCount() == 0)
-    return;
-  // The search starts at the document's beginning.
-  const int32_t Start = Data.GetItemStyleNo(0) >= 0 ? 1 : 0;
-  Editor.SetSelectionBounds(0, Start, 0, Start);
   const std::unique_ptr<TGraphic> Picture = LoadPicture(File);
-  const std::string Needle = SearchBytes(Marker);
-  // Each round removes one marker; a document that refuses the change stops the rounds.
-  for (int32_t Round = 0; Round < Data.GetItemCount() + 1; ++Round) {
-    if (!Data.SearchText(true, false, false, false, true, Needle))
-      break;
-    Editor.DeleteSelection();
-    if (Editor.SelectionExists())
-      break;
-    if (!Picture)
-      continue;
-    std::unique_ptr<TGraphic> Copy = CreateGraphic(Picture->ClassName());
-    if (!Copy)
-      continue;
-    Copy->Assign(Picture.get());
-    Editor.InsertPicture("", std::move(Copy), mvvaBaseline);
-  }
+  Editor.BeginUpdate();
+  ReplaceInItems(Editor.EditData(), Utf8ToWide(Marker), Picture.get());
+  Editor.EndUpdate();
+  Editor.Format();
 }
 
 void InsertPackagePictures(TCustomMarrowViewEdit& Editor, const std::string& Folder) {
@@ -293,22 +349,10 @@ void InsertPackagePictures(TCustomMarrowViewEdit& Editor, const std::string& Fol
   for (const std::string& Name : Names)
     ReplaceMarkersWithPicture(Editor, Folder + Name + "-", Folder + Name);
   // What is left of markers whose picture is missing: their file name stays.
-  Editor.Format();
   Editor.BeginUpdate();
-  TMVEditMVData& Data = Editor.EditData();
-  const std::string Needle = SearchBytes(Folder);
-  if (Data.GetItemCount() > 0) {
-    const int32_t Start = Data.GetItemStyleNo(0) >= 0 ? 1 : 0;
-    Editor.SetSelectionBounds(0, Start, 0, Start);
-    for (int32_t Round = 0; Round < Data.GetItemCount() + 1; ++Round) {
-      if (!Data.SearchText(true, false, false, false, true, Needle))
-        break;
-      Editor.DeleteSelection();
-      if (Editor.SelectionExists())
-        break;
-    }
-  }
+  ReplaceInItems(Editor.EditData(), Utf8ToWide(Folder), nullptr);
   Editor.EndUpdate();
+  Editor.Format();
 }
 
 // --- The document tool -------------------------------------------------------------------
