@@ -78,6 +78,7 @@ TPackageArchive::~TPackageArchive() {
 bool TPackageArchive::Adopt(zip_t* Zip) {
   const zip_int64_t Count = zip_get_num_entries(Zip, 0);
   if (Count < 0 || Count > MaxEntries) {
+    FRefused = true;
     mvx::RecordFailureReason("the package has more than " + std::to_string(MaxEntries) +
                              " entries");
     zip_discard(Zip);
@@ -88,6 +89,7 @@ bool TPackageArchive::Adopt(zip_t* Zip) {
 }
 
 bool TPackageArchive::Open(const std::string& File) {
+  FRefused = false;
   if (FZip != nullptr) {
     zip_discard(FZip);
     FZip = nullptr;
@@ -107,6 +109,7 @@ bool TPackageArchive::Open(const std::string& File) {
 }
 
 bool TPackageArchive::OpenBuffer(std::string_view Bytes) {
+  FRefused = false;
   if (FZip != nullptr) {
     zip_discard(FZip);
     FZip = nullptr;

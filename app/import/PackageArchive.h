@@ -34,6 +34,8 @@ public:
   // The same for an archive in memory; Bytes must outlive the archive.
   bool OpenBuffer(std::string_view Bytes);
   bool IsOpen() const { return FZip != nullptr; }
+  // The last Open found a ZIP archive but refused it (too many entries).
+  bool Refused() const { return FRefused; }
 
   // Whether an entry of exactly this name exists.
   bool Contains(const std::string& Name) const;
@@ -54,6 +56,7 @@ private:
   bool Adopt(struct zip* Zip);
   TReadResult ReadIndex(int64_t Index, int64_t Limit, std::string& Bytes) const;
   struct zip* FZip = nullptr;
+  bool FRefused = false;
 };
 
 }  // namespace mvx::app

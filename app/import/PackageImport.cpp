@@ -297,7 +297,7 @@ TPackageKind PackageKindOf(const std::string& File) {
 TPackageImportResult ProbePackage(const std::string& File) {
   TPackageArchive Archive;
   if (!Archive.Open(File))
-    return pirNoPackage;
+    return Archive.Refused() ? pirFailed : pirNoPackage;
   const TPackageKind Kind = PackageKindOf(File);
   if (!Archive.Contains(MainPart(Kind))) {
     mvx::RecordFailureReason(std::string("the package has no \"") + MainPart(Kind) + "\"");
@@ -311,7 +311,7 @@ TPackageImportResult ImportPackage(const std::string& File, const TPackageImport
   return Guarded([&] {
     TPackageArchive Archive;
     if (!Archive.Open(File))
-      return pirNoPackage;
+      return Archive.Refused() ? pirFailed : pirNoPackage;
     return ImportArchive(Archive, PackageKindOf(File), Options, Editor);
   });
 }
@@ -322,7 +322,7 @@ TPackageImportResult ImportPackageBytes(std::string_view Bytes, TPackageKind Kin
   return Guarded([&] {
     TPackageArchive Archive;
     if (!Archive.OpenBuffer(Bytes))
-      return pirNoPackage;
+      return Archive.Refused() ? pirFailed : pirNoPackage;
     return ImportArchive(Archive, Kind, Options, Editor);
   });
 }

@@ -45,12 +45,13 @@ enum TPackageImportResult {
 // OpenDocument), compared without regard to case.
 TPackageKind PackageKindOf(const std::string& File);
 
-// Whether File opens as a package and holds the main part of its kind; pirImported when it
-// does. Reads no entry.
+// Whether File opens as a package and holds the main part of its kind: pirImported when it
+// does, pirFailed for an archive refused for its number of entries. Reads no entry.
 TPackageImportResult ProbePackage(const std::string& File);
 
-// Replaces Editor's document with the package File's, formatted, not modified; on any failure
-// the editor is left as it was before. The work folder's files are removed afterwards.
+// Replaces Editor's document with the package File's, formatted, not modified. A failure before
+// the converted text is loaded (every one the package itself can cause) leaves the editor as
+// it was. The work folder's files are removed afterwards.
 TPackageImportResult ImportPackage(const std::string& File, const TPackageImportOptions& Options,
                                    TCustomMarrowViewEdit& Editor);
 // The same for a package held in memory, of the kind given.

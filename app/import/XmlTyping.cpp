@@ -179,6 +179,7 @@ void TXmlTyping::Reset(const std::string& FontName, int32_t Size) {
   FPictures.clear();
   FOpen.clear();
   FParagraphDepth = 0;
+  FDefinitionDepth = 0;
   FSpanLooks.clear();
   FSpaces = 0;
   FTextDepth = 0;
@@ -234,6 +235,11 @@ void TXmlTyping::StartOOoElement(const std::string& Name) {
   if (!FOpenDocument)
     return;
   FOpen.push_back(Name);
+  if (FDefinitionDepth > 0 || Name == "office:automatic-styles" ||
+      Name == "office:font-face-decls") {
+    ++FDefinitionDepth;
+    return;
+  }
   if (Name == "text:p" || Name == "text:h") {
     // A paragraph starts in the document's look; its style follows as an attribute.
     if (FParagraphDepth++ == 0)
@@ -249,6 +255,10 @@ void TXmlTyping::EndOOoElement(const std::string& Name) {
   TRichMemo::TAttributes& Typing = FMemo.SelAttributes;
   if (!FOpen.empty())
     FOpen.pop_back();
+  if (FDefinitionDepth > 0) {
+    --FDefinitionDepth;
+    return;
+  }
   const std::string Key = Upper(Name);
   if (Key == "B") {
     Typing.Bold = false;
@@ -308,6 +318,8 @@ void TXmlTyping::OOoCharData(const std::string& Text) {
 }
 
 void TXmlTyping::OOoAttribute(const std::string& Name, const std::string& Value) {
+  if (FDefinitionDepth > 0)
+    return;
   TRichMemo::TAttributes& Typing = FMemo.SelAttributes;
   // Step 1.
   Typing.Bold = false;
