@@ -196,6 +196,19 @@ void ReplaceInItems(TMVEditMVData& Data, const WideString& Marker, const TGraphi
   }
 }
 
+// Each paragraph's end started a new one: the empty paragraphs after the last are none of the
+// document's.
+void DropTrailingEmptyParagraphs(TMVEditMVData& Data) {
+  bool Full = false;
+  while (Data.GetItemCount() > 1) {
+    const int32_t Last = Data.GetItemCount() - 1;
+    const TCustomMVItemInfo& Item = *Data.GetItem(Last);
+    if (Item.StyleNo < 0 || !Item.StartsParagraph() || !Data.GetItemTextRaw(Last).empty())
+      break;
+    Data.UndoableDeleteItem(Last, Full);
+  }
+}
+
 TPackageImportResult ImportArchive(TPackageArchive& Archive, TPackageKind Kind,
                                    const TPackageImportOptions& Options,
                                    TCustomMarrowViewEdit& Editor) {
@@ -247,6 +260,7 @@ TPackageImportResult ImportArchive(TPackageArchive& Archive, TPackageKind Kind,
     mvx::RecordFailureReason("the converted text does not read");
     return pirFailed;
   }
+  DropTrailingEmptyParagraphs(Editor.EditData());
   if (Kind == pkWord) {
     if (!Pictures.empty())
       InsertPackagePictures(Editor, PictureFolder);
