@@ -1,5 +1,5 @@
-// (Private to this suite.) Packages written in the test with libzip, an editor with the RTF
-// reader installed, and the imported document seen as paragraphs of runs and pictures.
+// (Shared by the import and window suites.) Packages written in the test with libzip, an editor
+// with the RTF reader installed, and the imported document seen as paragraphs of runs and pictures.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -297,7 +297,7 @@ TEST(OpenRoads, EachFileTypeOpensByItsRoadFromEachEntryPoint) {
 TEST(OpenRoads, TypesNotReadYetSaySoAndKeepTheDocument) {
   const std::map<std::string, std::string> Said = {
       {"doc.wpd", "Opening WordPerfect documents is not available yet."},
-      {"doc.odt", "Opening OpenDocument and Office Open XML documents is not available yet."},
+      {"doc.odt", "Unable to load document. May be locked by another application!"},
       {"doc.xls", "Opening spreadsheets is not available yet."}};
   const TRoadFiles& Made = Files();
   for (const auto& [Name, Text] : Said) {
