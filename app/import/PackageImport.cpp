@@ -255,7 +255,9 @@ TPackageImportResult ImportArchive(TPackageArchive& Archive, TPackageKind Kind,
     return pirFailed;
   Memo.Clear();
 
-  // The memo's RTF becomes the editor's document, and the markers the pictures.
+  // The memo's RTF becomes the editor's document (the reader adds to what is there), and the
+  // markers the pictures.
+  Editor.Clear();
   if (!Editor.LoadRTF(Files.Rtf())) {
     mvx::RecordFailureReason("the converted text does not read");
     return pirFailed;

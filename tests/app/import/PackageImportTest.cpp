@@ -50,15 +50,20 @@ TEST(PackageImport, DocxPicturesShowAtTheirMarkers) {
   const std::string Body =
       "<w:p><w:r><w:t>first </w:t></w:r>" + DocxPicture("rId1") +
       "<w:r><w:t xml:space=\"preserve\"> between </w:t></w:r>" + DocxPicture("rId2") +
+      DocxPicture("rId3") +
       "</w:p><w:p><w:r><w:t>see https://example.org/x too</w:t></w:r></w:p>";
   TPlace Place;
   const std::string File = Place.Write(
       "two.docx", ZipBytes({{"word/document.xml", DocxDocument(Body)},
                             {"word/_rels/document.xml.rels",
-                             DocxRelationships({"media/image1.png", "media/image2.jpeg"})},
+                             DocxRelationships({"media/image1.png", "media/image2.jpeg",
+                                                "media/image3.png"})},
                             {"word/media/image1.png", Png},
-                            {"word/media/image2.jpeg", Jpeg}}));
+                            {"word/media/image2.jpeg", Jpeg},
+                            // A picture that does not load leaves no trace.
+                            {"word/media/image3.png", "no picture at all"}}));
   TImportEditor Editor;
+  Editor.Editor.EditData().AddTextNoTag("replaced", 0, 0);
   ASSERT_EQ(Place.Import(File, Editor), pirImported) << mvx::FailureReason();
   EXPECT_EQ(Editor.Text(), "first [picture 4x4] between [picture 8x8]\nsee https://example.org/x too");
   EXPECT_FALSE(Editor.Editor.Modified());
