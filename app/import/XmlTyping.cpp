@@ -235,8 +235,9 @@ void TXmlTyping::StartOOoElement(const std::string& Name) {
   if (!FOpenDocument)
     return;
   FOpen.push_back(Name);
+  // Style definitions, and the text that tracked changes took out, are no text of the document.
   if (FDefinitionDepth > 0 || Name == "office:automatic-styles" ||
-      Name == "office:font-face-decls") {
+      Name == "office:font-face-decls" || Name == "text:tracked-changes") {
     ++FDefinitionDepth;
     return;
   }
@@ -416,8 +417,10 @@ void TXmlTyping::ApplyStyle(const TPackageStyleIndex::TProperties& Style) {
 void TXmlTyping::StartWordElement(const std::string& Name) {
   const bool InParagraphProperties = !FOpen.empty() && FOpen.back() == "w:pPr";
   FOpen.push_back(Name);
-  // Field codes, deleted text and the paragraph mark's look are no part of the document's text.
-  if (FSkipDepth > 0 || Name == "w:instrText" || Name == "w:delText" ||
+  // Field codes, deleted text, the looks before a tracked change, the paragraph mark's look and
+  // the fallback copy of what a newer element holds are no part of the document's text.
+  if (FSkipDepth > 0 || Name == "w:instrText" || Name == "w:delText" || Name == "w:rPrChange" ||
+      Name == "w:pPrChange" || Name == "mc:Fallback" ||
       (Name == "w:rPr" && InParagraphProperties)) {
     ++FSkipDepth;
     return;

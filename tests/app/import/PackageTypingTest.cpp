@@ -214,6 +214,10 @@ TEST(PackageTyping, OpenDocumentText) {
        "PointSize=\"big\" Color=\"red\">t</text:span><text:span Color=\"255\">u</text:span>"
        "</text:p>",
        "L:s[@14~Times]tu[#FF0000] | L:"},
+      {"text taken out by tracked changes is skipped",
+       "<text:tracked-changes><text:changed-region><text:deletion><text:p>gone</text:p>"
+       "</text:deletion></text:changed-region></text:tracked-changes><text:p>kept</text:p>",
+       "L:kept | L:"},
       {"B, I and U elements", "<text:p><B>b</B><i>i</i><U>u</U>p</text:p>", "L:b[*]i[/]u[_]p | L:"},
       {"a centred frame centres its paragraph",
        "<text:p>see<draw:frame draw:style-name=\"fr1\"><draw:image xlink:href=\"Pictures/a.png\"/>"
@@ -286,6 +290,12 @@ TEST(PackageTyping, OfficeOpenXmlRuns) {
        " HYPERLINK \"x\" </w:instrText></w:r>" +
            Run("", "shown") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>",
        "L:shown | L:"},
+      {"the look before a tracked change and a fallback copy are skipped",
+       "<w:p>" +
+           Run("<w:i/><w:rPrChange w:id=\"1\"><w:rPr><w:b/></w:rPr></w:rPrChange>", "now") +
+           "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + Run("", "box") +
+           "</mc:Choice><mc:Fallback>" + Run("", "copy") + "</mc:Fallback></mc:AlternateContent></w:p>",
+       "L:now[/]box | L:"},
       {"white space between elements is none", "\n <w:p>\n  <w:r>\n   <w:t> x </w:t>\n  </w:r>\n </w:p>\n",
        "L: x  | L:"},
   };
