@@ -235,9 +235,11 @@ void TXmlTyping::StartOOoElement(const std::string& Name) {
   if (!FOpenDocument)
     return;
   FOpen.push_back(Name);
-  // Style definitions, and the text that tracked changes took out, are no text of the document.
+  // Style definitions, the text that tracked changes took out and a picture's title and
+  // description are no text of the document.
   if (FDefinitionDepth > 0 || Name == "office:automatic-styles" ||
-      Name == "office:font-face-decls" || Name == "text:tracked-changes") {
+      Name == "office:font-face-decls" || Name == "text:tracked-changes" || Name == "svg:title" ||
+      Name == "svg:desc") {
     ++FDefinitionDepth;
     return;
   }
@@ -303,7 +305,7 @@ void TXmlTyping::OOoCharData(const std::string& Text) {
   }
   // Only paragraphs hold text; inside them every white-space character is a blank, and a run
   // of them one blank.
-  if (FParagraphDepth == 0 || Text.empty())
+  if (FParagraphDepth == 0 || FDefinitionDepth > 0 || Text.empty())
     return;
   std::string Typed;
   Typed.reserve(Text.size());

@@ -108,7 +108,8 @@ private:
   // span began; the blanks of the open "text:s".
   bool FOpenDocument = false;
   int32_t FParagraphDepth = 0;
-  // Inside the style definitions, whose names are no references to styles.
+  // Inside what is no text of the document: the style definitions (whose names are no
+  // references to styles), text taken out by tracked changes, pictures' titles.
   int32_t FDefinitionDepth = 0;
   std::vector<TRichMemo::TAttributes> FSpanLooks;
   int32_t FSpaces = 0;

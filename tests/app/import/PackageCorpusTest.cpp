@@ -214,8 +214,11 @@ TEST_F(PackageCorpus, EveryFileHasTheWordsOfItsJudge) {
     Import(File, Editor, Work);
     const std::vector<std::string> Judge = Words(File.Judge);
     ASSERT_GT(Judge.size(), 1500u) << File.Judge;
-    const TSimilarity Result = Similarity(Words(Editor.Text()), Judge);
-    RecordProperty(File.Name, std::to_string(Result.Value));
+    // The judges leave the pictures out.
+    const TSimilarity Result = Similarity(Words(SeenText(Editor.Items(), false)), Judge);
+    RecordProperty(File.Name, std::to_string(Result.Value) + " (only ours: " +
+                                  Joined(Result.OnlyOurs) + "; only the judge's: " +
+                                  Joined(Result.OnlyTheirs) + ")");
     EXPECT_GE(Result.Value, 0.98) << "only ours: " << Joined(Result.OnlyOurs)
                                   << "\nonly the judge's: " << Joined(Result.OnlyTheirs);
     // The work folder is left empty.

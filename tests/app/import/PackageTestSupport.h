@@ -137,12 +137,14 @@ inline std::vector<TSeenItem> SeenItems(const TCustomMVData& Data, const TMVStyl
   return Seen;
 }
 
-// The whole text, paragraphs joined with "\n", pictures as "[picture WxH]".
-inline std::string SeenText(const std::vector<TSeenItem>& Items) {
+// The whole text, paragraphs joined with "\n", pictures as "[picture WxH]" (or nothing).
+inline std::string SeenText(const std::vector<TSeenItem>& Items, bool Pictures = true) {
   std::string Text;
   for (size_t I = 0; I < Items.size(); ++I) {
     if (I > 0 && Items[I].StartsParagraph)
       Text += "\n";
+    if (Items[I].Picture && !Pictures)
+      continue;
     Text += Items[I].Picture ? "[picture " + std::to_string(Items[I].Width) + "x" +
                                    std::to_string(Items[I].Height) + "]"
                              : Items[I].Text;

@@ -219,9 +219,9 @@ TEST(PackageTyping, OpenDocumentText) {
        "</text:deletion></text:changed-region></text:tracked-changes><text:p>kept</text:p>",
        "L:kept | L:"},
       {"B, I and U elements", "<text:p><B>b</B><i>i</i><U>u</U>p</text:p>", "L:b[*]i[/]u[_]p | L:"},
-      {"a centred frame centres its paragraph",
+      {"a centred frame centres its paragraph; a picture's title is no text",
        "<text:p>see<draw:frame draw:style-name=\"fr1\"><draw:image xlink:href=\"Pictures/a.png\"/>"
-       "</draw:frame>after</text:p>",
+       "<svg:title>alt</svg:title><svg:desc>words</svg:desc></draw:frame>after</text:p>",
        "C:see/work/Pictures/a.png | C:after | L:"},
   };
   for (const auto& Case : Cases) {
