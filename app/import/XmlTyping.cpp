@@ -192,6 +192,7 @@ void TXmlTyping::DefaultLook() {
 
 void TXmlTyping::BindGenericXml(TXmlEventParser& Parser) {
   FOpenDocument = false;
+  FWord = false;
   Parser.NormalizeData = true;
   Parser.OnStartElement = [this](const std::string& Name) { StartOOoElement(Name); };
   Parser.OnEndElement = [this](const std::string& Name) { EndWordElement(Name); };
@@ -201,6 +202,7 @@ void TXmlTyping::BindGenericXml(TXmlEventParser& Parser) {
 
 void TXmlTyping::BindOpenDocument(TXmlEventParser& Parser) {
   FOpenDocument = true;
+  FWord = false;
   Parser.NormalizeData = false;
   Parser.OnStartElement = [this](const std::string& Name) { StartOOoElement(Name); };
   Parser.OnEndElement = [this](const std::string& Name) { EndOOoElement(Name); };
@@ -212,6 +214,7 @@ void TXmlTyping::BindOpenDocument(TXmlEventParser& Parser) {
 
 void TXmlTyping::BindWord(TXmlEventParser& Parser) {
   FOpenDocument = false;
+  FWord = true;
   Parser.NormalizeData = false;
   Parser.OnStartElement = [this](const std::string& Name) { StartWordElement(Name); };
   Parser.OnEndElement = [this](const std::string& Name) { EndWordElement(Name); };
@@ -497,7 +500,9 @@ void TXmlTyping::EndWordElement(const std::string& Name) {
   TRichMemo::TAttributes& Typing = FMemo.SelAttributes;
   if (Name == "pic:pic") {
     FInsidePicture = false;
-  } else if (Name == "w:br" || Name == "w:pPr" || Name == "w:p" || Name == "w:framePr") {
+  } else if (Name == "w:br" || Name == "w:p" ||
+             (!FWord && (Name == "w:pPr" || Name == "w:framePr"))) {
+    // A document's paragraph properties end no paragraph: its text follows them.
     FMemo.InsertText("\n");
     // The next paragraph starts left; this one keeps its "w:jc".
     if (Name == "w:p")

@@ -113,7 +113,8 @@ private:
   int32_t FDefinitionDepth = 0;
   std::vector<TRichMemo::TAttributes> FSpanLooks;
   int32_t FSpaces = 0;
-  // Office Open XML: inside "w:t", inside text that is no document text.
+  // Office Open XML: bound to its events; inside "w:t", inside text that is no document text.
+  bool FWord = false;
   int32_t FTextDepth = 0, FSkipDepth = 0;
 };
 

@@ -259,11 +259,13 @@ TEST(PackageTyping, OfficeOpenXmlRuns) {
       {"a run's size does not un-centre its paragraph",
        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + Run("<w:sz w:val=\"24\"/>", "big") +
            "</w:p><w:p>" + Run("", "next") + "</w:p>",
-       "C: | C:big[@12] | L:next | L:"},
+       "C:big[@12] | L:next | L:"},
       {"right and left", "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + Run("", "r") +
                              "</w:p><w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>" + Run("", "j") +
                              "</w:p>",
-       "R: | R:r | L: | L:j | L:"},
+       "R:r | L:j | L:"},
+      {"paragraph and frame properties end no paragraph",
+       "<w:p><w:pPr><w:framePr w:w=\"200\"/></w:pPr>" + Run("", "f") + "</w:p>", "L:f | L:"},
       {"colours of six hex digits",
        "<w:p>" + Run("<w:color w:val=\"FF0000\"/>", "red") + Run("<w:color w:val=\"000080\"/>", "navy") +
            Run("<w:color w:val=\"auto\"/>", "auto") + Run("<w:color w:val=\"12345\"/>", "short") +
@@ -280,11 +282,11 @@ TEST(PackageTyping, OfficeOpenXmlRuns) {
        "L:all[*/_]offnonemono[~Courier New] | L:"},
       {"the paragraph mark's look is not the text's",
        "<w:p><w:pPr><w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr></w:pPr>" + Run("", "plain") + "</w:p>",
-       "L: | L:plain | L:"},
+       "L:plain | L:"},
       {"tabs, breaks and tab stops",
        "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t>"
        "<w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r></w:p>",
-       "L: | L:a\tb | L:c | L:"},
+       "L:a\tb | L:c | L:"},
       {"field codes and deleted text are skipped",
        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
        " HYPERLINK \"x\" </w:instrText></w:r>" +
