@@ -149,8 +149,11 @@ protected:
     for (const auto& [Made, Name] : {std::pair<const char*, const char*>{"lo/lo.odt", "lo.odt"},
                                      {"lo/lo.ott", "lotemplate.ott"},
                                      {"lo/lo.docx", "lo.docx"},
-                                     {"lo/lo.dotx", "lotemplate.dotx"}})
-      fs::rename(Dir->File(Made), Dir->File(Name));
+                                     {"lo/lo.dotx", "lotemplate.dotx"}}) {
+      std::error_code Failure;
+      fs::rename(Dir->File(Made), Dir->File(Name), Failure);
+      EXPECT_FALSE(Failure) << Made << ": " << Failure.message();
+    }
     // LibreOffice's text of the OpenDocument files.
     const ToolResult Text = RunTool(
         {"env", "HOME=" + Dir->Path(), "soffice", Profile, "--headless", "--norestore",
