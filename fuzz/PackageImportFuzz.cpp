@@ -28,8 +28,7 @@ void Check(bool Condition) {
 const std::string& WorkFolder() {
   static const std::string Folder = [] {
     mvx::InstallRTFReader();
-    std::string Pattern =
-        (std::filesystem::temp_directory_path() / "fuzz-package-XXXXXX").string();
+    std::string Pattern = (std::filesystem::temp_directory_path() / "fuzz-package-XXXXXX").string();
     Check(::mkdtemp(Pattern.data()) != nullptr);
     return Pattern;
   }();

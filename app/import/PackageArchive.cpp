@@ -124,8 +124,9 @@ bool TPackageArchive::OpenBuffer(std::string_view Bytes) {
   }
   zip_t* Zip = zip_open_from_source(Source, ZIP_RDONLY, &Error);
   if (Zip == nullptr) {
-    mvx::RecordFailureReason(zip_error_code_zip(&Error) == ZIP_ER_NOZIP ? "it is no ZIP archive"
-                                                                        : zip_error_strerror(&Error));
+    mvx::RecordFailureReason(zip_error_code_zip(&Error) == ZIP_ER_NOZIP
+                                 ? "it is no ZIP archive"
+                                 : zip_error_strerror(&Error));
     zip_error_fini(&Error);
     zip_source_free(Source);
     return false;
@@ -183,8 +184,7 @@ TPackageArchive::TReadResult TPackageArchive::ReadIndex(int64_t Index, int64_t L
     if (int64_t(Bytes.size()) + Got > Limit)
       return Refuse("is larger than " + std::to_string(Limit >> 20) + " MiB");
     if (int64_t(Bytes.size()) + Got > RatioLimit)
-      return Refuse("inflates to more than " + std::to_string(MaxRatio) +
-                    " times its packed size");
+      return Refuse("inflates to more than " + std::to_string(MaxRatio) + " times its packed size");
     Bytes.append(Piece, size_t(Got));
   }
   return prRead;

@@ -218,20 +218,19 @@ TPackageImportResult ImportArchive(TPackageArchive& Archive, TPackageKind Kind,
   // The main part, and the relationships that name an Office Open XML document's pictures.
   std::string Xml, Relationships;
   switch (Archive.Read(MainPart(Kind), TPackageArchive::MaxXmlBytes, Xml)) {
-    case TPackageArchive::prRead:
-      break;
-    case TPackageArchive::prMissing:
-      mvx::RecordFailureReason(std::string("the package has no \"") + MainPart(Kind) + "\"");
-      return pirNoPackage;
-    case TPackageArchive::prRefused:
-      return pirFailed;
+  case TPackageArchive::prRead:
+    break;
+  case TPackageArchive::prMissing:
+    mvx::RecordFailureReason(std::string("the package has no \"") + MainPart(Kind) + "\"");
+    return pirNoPackage;
+  case TPackageArchive::prRefused:
+    return pirFailed;
   }
   if (Kind == pkWord && Archive.Read("word/_rels/document.xml.rels", TPackageArchive::MaxXmlBytes,
                                      Relationships) == TPackageArchive::prRefused)
     return pirFailed;
   std::vector<std::string> Pictures;
-  if (!Archive.WritePictures(Kind == pkWord ? "word/media/" : "Pictures/", PictureFolder,
-                             Pictures))
+  if (!Archive.WritePictures(Kind == pkWord ? "word/media/" : "Pictures/", PictureFolder, Pictures))
     return pirFailed;
 
   // The text typed into the memo.

@@ -1,8 +1,7 @@
 // TXmlEventParser: an event parser for XML files and texts. It reports element starts, their
 // attributes, element ends and character data to handlers, with names as written (prefixes
-// kept), and collects error
-// messages when the file is not well-formed. It reads no DTD and no external entity, and it
-// refuses documents whose entities expand far beyond their size.
+// kept), and collects error messages when the document is not well-formed. It reads no DTD and
+// no external entity, and it refuses documents whose entities expand far beyond their size.
 #pragma once
 
 #include <cstdint>

@@ -396,8 +396,7 @@ void TXmlTyping::ApplyStyle(const TPackageStyleIndex::TProperties& Style) {
     FMemo.SetAlignment(Alignment(Value));
   if (Property("fo:text-align", Value))
     FMemo.SetAlignment(Alignment(Value));
-  Typing.Underline =
-      Property("style:text-underline-style", Value) && Value != "NONE";
+  Typing.Underline = Property("style:text-underline-style", Value) && Value != "NONE";
   if (Property("fo:color", Value) && Value.size() == 7 && Value[0] == '#')
     ReadRGB(std::string_view(Value).substr(1), Typing.Color);
   if (Property("fo:font-weight", Value) && Value.rfind("BOLD", 0) == 0)
@@ -467,7 +466,7 @@ void TXmlTyping::WordAttribute(const std::string& Name, const std::string& Value
     Typing.FontName = Value;
   } else if (Name == "w:val") {
     if (Element == "w:jc") {
-      FMemo.SetAlignment(Value == "center"                     ? TRichMemo::taCenter
+      FMemo.SetAlignment(Value == "center"                    ? TRichMemo::taCenter
                          : Value == "right" || Value == "end" ? TRichMemo::taRight
                                                               : TRichMemo::taLeft);
     } else if (Element == "w:color") {

@@ -53,7 +53,8 @@ struct TSimilarity {
   std::vector<std::string> OnlyOurs, OnlyTheirs;
 };
 
-TSimilarity Similarity(const std::vector<std::string>& Ours, const std::vector<std::string>& Theirs) {
+TSimilarity Similarity(const std::vector<std::string>& Ours,
+                       const std::vector<std::string>& Theirs) {
   const size_t N = Ours.size(), M = Theirs.size();
   TSimilarity Result;
   if (N + M == 0) {
@@ -77,7 +78,8 @@ TSimilarity Similarity(const std::vector<std::string>& Ours, const std::vector<s
     }
   }
   Result.OnlyOurs.insert(Result.OnlyOurs.end(), Ours.begin() + std::ptrdiff_t(I), Ours.end());
-  Result.OnlyTheirs.insert(Result.OnlyTheirs.end(), Theirs.begin() + std::ptrdiff_t(J), Theirs.end());
+  Result.OnlyTheirs.insert(Result.OnlyTheirs.end(), Theirs.begin() + std::ptrdiff_t(J),
+                           Theirs.end());
   Result.Value = 2.0 * Table[0][0] / double(N + M);
   return Result;
 }
@@ -114,8 +116,8 @@ protected:
     fs::copy_file(Source + "handbook.md", Dir->File("handbook.md"));
     // LibreOffice links the pictures of a page unless they come as data: addresses.
     std::string Html = ReadFileBytes(Source + "handbook.html");
-    for (const auto& [Name, Type] : {std::pair<std::string, std::string>{"garden.png", "png"},
-                                     {"shed.jpg", "jpeg"}}) {
+    for (const auto& [Name, Type] :
+         {std::pair<std::string, std::string>{"garden.png", "png"}, {"shed.jpg", "jpeg"}}) {
       const std::string Bytes = ReadFileBytes(Dir->File(Name));
       const std::string Data =
           "data:image/" + Type + ";base64," +
@@ -155,26 +157,25 @@ protected:
       EXPECT_FALSE(Failure) << Made << ": " << Failure.message();
     }
     // LibreOffice's text of the OpenDocument files.
-    const ToolResult Text = RunTool(
-        {"env", "HOME=" + Dir->Path(), "soffice", Profile, "--headless", "--norestore",
-         "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Dir->File("txt"),
-         Dir->File("pandoc.odt"), Dir->File("lo.odt"), Dir->File("lotemplate.ott")},
-        {}, 180);
+    const ToolResult Text =
+        RunTool({"env", "HOME=" + Dir->Path(), "soffice", Profile, "--headless", "--norestore",
+                 "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Dir->File("txt"),
+                 Dir->File("pandoc.odt"), Dir->File("lo.odt"), Dir->File("lotemplate.ott")},
+                {}, 180);
     EXPECT_EQ(Text.ExitCode, 0) << Text.Errors;
     struct TMade {
       const char* Name;
       bool Looks;
     };
-    for (const TMade& Made : {TMade{"pandoc.docx", true}, TMade{"pandoc.odt", false},
-                              TMade{"lo.odt", true}, TMade{"lotemplate.ott", true},
-                              TMade{"lo.docx", true}, TMade{"lotemplate.dotx", true}}) {
+    for (const TMade& Made :
+         {TMade{"pandoc.docx", true}, TMade{"pandoc.odt", false}, TMade{"lo.odt", true},
+          TMade{"lotemplate.ott", true}, TMade{"lo.docx", true}, TMade{"lotemplate.dotx", true}}) {
       TCorpusFile File{Made.Name, Dir->File(Made.Name), "", Made.Looks};
       const std::string Stem = fs::path(File.Name).stem().string();
       const std::string Ext = fs::path(File.Name).extension().string();
       if (Ext == ".docx" || Ext == ".dotx") {
-        const ToolResult Plain =
-            RunTool({"pandoc", "-f", "docx", "-t", "plain", "--wrap=none",
-                     "--lua-filter=" + Dir->File("drop.lua"), File.Path});
+        const ToolResult Plain = RunTool({"pandoc", "-f", "docx", "-t", "plain", "--wrap=none",
+                                          "--lua-filter=" + Dir->File("drop.lua"), File.Path});
         EXPECT_EQ(Plain.ExitCode, 0) << Plain.Errors;
         File.Judge = Plain.Output;
       } else {
@@ -219,9 +220,9 @@ TEST_F(PackageCorpus, EveryFileHasTheWordsOfItsJudge) {
     ASSERT_GT(Judge.size(), 1500u) << File.Judge;
     // The judges leave the pictures out.
     const TSimilarity Result = Similarity(Words(SeenText(Editor.Items(), false)), Judge);
-    RecordProperty(File.Name, std::to_string(Result.Value) + " (only ours: " +
-                                  Joined(Result.OnlyOurs) + "; only the judge's: " +
-                                  Joined(Result.OnlyTheirs) + ")");
+    RecordProperty(File.Name, std::to_string(Result.Value) +
+                                  " (only ours: " + Joined(Result.OnlyOurs) +
+                                  "; only the judge's: " + Joined(Result.OnlyTheirs) + ")");
     EXPECT_GE(Result.Value, 0.98) << "only ours: " << Joined(Result.OnlyOurs)
                                   << "\nonly the judge's: " << Joined(Result.OnlyTheirs);
     // The work folder is left empty.
@@ -266,22 +267,18 @@ TEST_F(PackageCorpus, EveryFileKeepsItsLooksAndPicturesInPlace) {
       EXPECT_EQ(Run.Size, 10);
     });
     if (File.Looks) {
-      Check("A guide for the members", [](const TSeenItem& Run) {
-        EXPECT_EQ(Run.Alignment, mvaCenter);
-      });
-      Check("Edition of the spring meeting", [](const TSeenItem& Run) {
-        EXPECT_EQ(Run.Alignment, mvaRight);
-      });
-      Check("This handbook collects", [](const TSeenItem& Run) {
-        EXPECT_EQ(Run.Alignment, mvaLeft);
-      });
+      Check("A guide for the members",
+            [](const TSeenItem& Run) { EXPECT_EQ(Run.Alignment, mvaCenter); });
+      Check("Edition of the spring meeting",
+            [](const TSeenItem& Run) { EXPECT_EQ(Run.Alignment, mvaRight); });
+      Check("This handbook collects",
+            [](const TSeenItem& Run) { EXPECT_EQ(Run.Alignment, mvaLeft); });
       Check("in red", [](const TSeenItem& Run) { EXPECT_EQ(Run.Color, TColor(0x0000FF)); });
       Check("in navy blue", [](const TSeenItem& Run) { EXPECT_EQ(Run.Color, TColor(0x800000)); });
       Check("in large letters", [](const TSeenItem& Run) { EXPECT_EQ(Run.Size, 16); });
       Check("in small ones", [](const TSeenItem& Run) { EXPECT_EQ(Run.Size, 8); });
-      Check("in a typewriter face", [](const TSeenItem& Run) {
-        EXPECT_EQ(Run.Font, "Courier New");
-      });
+      Check("in a typewriter face",
+            [](const TSeenItem& Run) { EXPECT_EQ(Run.Font, "Courier New"); });
       // Colour, size and font end with their run.
       Check("Our web page is at", [](const TSeenItem& Run) {
         EXPECT_NE(Run.Color, TColor(0x800000));
@@ -300,8 +297,9 @@ TEST_F(PackageCorpus, EveryFileKeepsItsLooksAndPicturesInPlace) {
       Pictures.push_back(std::to_string(Items[I].Width) + "x" + std::to_string(Items[I].Height) +
                          " after \"" + Before + "\"");
     }
-    EXPECT_EQ(Pictures, (std::vector<std::string>{"120x80 after \"The garden at the end of the lane:\"",
-                                                  "90x60 after \"The shed in winter:\""}));
+    EXPECT_EQ(Pictures,
+              (std::vector<std::string>{"120x80 after \"The garden at the end of the lane:\"",
+                                        "90x60 after \"The shed in winter:\""}));
     const std::string Text = Editor.Text();
     EXPECT_EQ(Text.find(Work.Path()), std::string::npos);
     EXPECT_EQ(Text.find("Pictures"), std::string::npos);

@@ -47,25 +47,25 @@ struct TPlace {
 TEST(PackageImport, DocxPicturesShowAtTheirMarkers) {
   const std::string Png = ReadFileBytes(DataPath("pictures/rgb.png"));
   const std::string Jpeg = ReadFileBytes(DataPath("pictures/rgb.jpg"));
-  const std::string Body =
-      "<w:p><w:r><w:t>first </w:t></w:r>" + DocxPicture("rId1") +
-      "<w:r><w:t xml:space=\"preserve\"> between </w:t></w:r>" + DocxPicture("rId2") +
-      DocxPicture("rId3") +
-      "</w:p><w:p><w:r><w:t>see https://example.org/x too</w:t></w:r></w:p>";
+  const std::string Body = "<w:p><w:r><w:t>first </w:t></w:r>" + DocxPicture("rId1") +
+                           "<w:r><w:t xml:space=\"preserve\"> between </w:t></w:r>" +
+                           DocxPicture("rId2") + DocxPicture("rId3") +
+                           "</w:p><w:p><w:r><w:t>see https://example.org/x too</w:t></w:r></w:p>";
   TPlace Place;
   const std::string File = Place.Write(
-      "two.docx", ZipBytes({{"word/document.xml", DocxDocument(Body)},
-                            {"word/_rels/document.xml.rels",
-                             DocxRelationships({"media/image1.png", "media/image2.jpeg",
-                                                "media/image3.png"})},
-                            {"word/media/image1.png", Png},
-                            {"word/media/image2.jpeg", Jpeg},
-                            // A picture that does not load leaves no trace.
-                            {"word/media/image3.png", "no picture at all"}}));
+      "two.docx",
+      ZipBytes({{"word/document.xml", DocxDocument(Body)},
+                {"word/_rels/document.xml.rels",
+                 DocxRelationships({"media/image1.png", "media/image2.jpeg", "media/image3.png"})},
+                {"word/media/image1.png", Png},
+                {"word/media/image2.jpeg", Jpeg},
+                // A picture that does not load leaves no trace.
+                {"word/media/image3.png", "no picture at all"}}));
   TImportEditor Editor;
   Editor.Editor.EditData().AddTextNoTag("replaced", 0, 0);
   ASSERT_EQ(Place.Import(File, Editor), pirImported) << mvx::FailureReason();
-  EXPECT_EQ(Editor.Text(), "first [picture 4x4] between [picture 8x8]\nsee https://example.org/x too");
+  EXPECT_EQ(Editor.Text(),
+            "first [picture 4x4] between [picture 8x8]\nsee https://example.org/x too");
   EXPECT_FALSE(Editor.Editor.Modified());
   EXPECT_TRUE(fs::is_empty(Place.Work()));
   // The address became a link.
@@ -77,10 +77,9 @@ TEST(PackageImport, DocxPicturesShowAtTheirMarkers) {
 
 TEST(PackageImport, OdtPicturesShowAtTheirMarkersAndStylesApply) {
   const std::string Png = ReadFileBytes(DataPath("pictures/rgb.png"));
-  const std::string Styles =
-      "<style:style style:name=\"P1\" style:family=\"paragraph\">"
-      "<style:paragraph-properties fo:text-align=\"center\"/>"
-      "<style:text-properties fo:font-weight=\"bold\"/></style:style>";
+  const std::string Styles = "<style:style style:name=\"P1\" style:family=\"paragraph\">"
+                             "<style:paragraph-properties fo:text-align=\"center\"/>"
+                             "<style:text-properties fo:font-weight=\"bold\"/></style:style>";
   const std::string Body =
       "<text:p text:style-name=\"P1\">Centred</text:p><text:p>before"
       "<draw:frame><draw:image xlink:href=\"Pictures/p.png\"/></draw:frame>after</text:p>"
@@ -146,8 +145,7 @@ TEST(PackageImport, BadPackagesKeepTheDocument) {
   } Cases[] = {
       {"not a ZIP", "a.odt", "plain text, no archive", pirNoPackage, "no ZIP"},
       {"an empty file", "a.docx", "", pirNoPackage, ""},
-      {"no content.xml", "a.ott", ZipBytes({{"mimetype", "x", true}}), pirNoPackage,
-       "content.xml"},
+      {"no content.xml", "a.ott", ZipBytes({{"mimetype", "x", true}}), pirNoPackage, "content.xml"},
       {"no word/document.xml", "a.dotx", ZipBytes({{"content.xml", Content}}), pirNoPackage,
        "word/document.xml"},
       {"an XML part past 64 MiB", "a.odt", ZipBytes({{"content.xml", Big, true}}), pirFailed,
@@ -195,16 +193,15 @@ TEST(PackageImport, NamesOutsideThePictureFolderAreNeverWritten) {
                            "Pictures/sub/deep.png", "../outside.png", "Pictures/back\\slash.png"})
     Body += std::string("<text:p>[<draw:image xlink:href=\"") + Href + "\"/>]</text:p>";
   TPlace Place;
-  const std::string File = Place.Write(
-      "names.odt", ZipBytes({{"content.xml", OdtContent(Body)},
-                             {"Pictures/ok.png", Png},
-                             {"Pictures/../evil.png", Png},
-                             {"Pictures/..", Png},
-                             {"Pictures/sub/deep.png", Png},
-                             {"/Pictures/absolute.png", Png},
-                             {"../outside.png", Png},
-                             {"Pictures\\backslash.png", Png},
-                             {"Pictures/back\\slash.png", Png}}));
+  const std::string File = Place.Write("names.odt", ZipBytes({{"content.xml", OdtContent(Body)},
+                                                              {"Pictures/ok.png", Png},
+                                                              {"Pictures/../evil.png", Png},
+                                                              {"Pictures/..", Png},
+                                                              {"Pictures/sub/deep.png", Png},
+                                                              {"/Pictures/absolute.png", Png},
+                                                              {"../outside.png", Png},
+                                                              {"Pictures\\backslash.png", Png},
+                                                              {"Pictures/back\\slash.png", Png}}));
   const std::set<std::string> Before = FilesBelow(Place.Dir.Path());
   TImportEditor Editor;
   ASSERT_EQ(Place.Import(File, Editor), pirImported) << mvx::FailureReason();

@@ -44,8 +44,8 @@ inline std::string ZipBytes(const std::vector<TEntry>& Entries) {
     const zip_int64_t Index = zip_file_add(Zip, Entry.Name.c_str(), Source, ZIP_FL_ENC_UTF_8);
     EXPECT_GE(Index, 0) << Entry.Name;
     if (Index >= 0)
-      zip_set_file_compression(Zip, zip_uint64_t(Index), Entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                               9);
+      zip_set_file_compression(Zip, zip_uint64_t(Index),
+                               Entry.Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     else
       zip_source_free(Source);
   }
@@ -56,7 +56,8 @@ inline std::string ZipBytes(const std::vector<TEntry>& Entries) {
 // An OpenDocument text: content.xml of Body inside office:text, with AutomaticStyles.
 inline std::string OdtContent(const std::string& Body, const std::string& AutomaticStyles = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+         "<office:document-content "
+         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
          " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
          " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
          " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
@@ -79,9 +80,8 @@ inline std::string DocxDocument(const std::string& Body) {
 
 // A relationships part naming Targets as rId1, rId2, ...
 inline std::string DocxRelationships(const std::vector<std::string>& Targets) {
-  std::string Xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  std::string Xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   for (size_t I = 0; I < Targets.size(); ++I)
     Xml += "<Relationship Id=\"rId" + std::to_string(I + 1) +
            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\""

@@ -65,9 +65,7 @@ TEST(XmlEventParser, ParsesABufferAsItParsesAFile) {
   const struct {
     const char* Name;
     std::string Xml;
-  } Refused[] = {{"entity expansion", Laughs},
-                 {"not well-formed", "<a><b></a>"},
-                 {"empty", ""}};
+  } Refused[] = {{"entity expansion", Laughs}, {"not well-formed", "<a><b></a>"}, {"empty", ""}};
   for (const auto& Case : Refused) {
     SCOPED_TRACE(Case.Name);
     TXmlEventParser Bad;
@@ -112,7 +110,8 @@ std::string Rendered(const TRichMemo& Memo) {
       if (A.Color != clWindowText) {
         char Hex[8];
         const uint32_t C = uint32_t(A.Color);
-        std::snprintf(Hex, sizeof Hex, "#%02X%02X%02X", C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+        std::snprintf(Hex, sizeof Hex, "#%02X%02X%02X", C & 0xFF, (C >> 8) & 0xFF,
+                      (C >> 16) & 0xFF);
         Looks += Hex;
       }
       if (A.Size != 10)
@@ -187,8 +186,9 @@ TEST(PackageTyping, OpenDocumentText) {
     std::string Body;
     const char* Memo;
   } Cases[] = {
-      {"a centred bold automatic style", "<text:p text:style-name=\"P1\">Title</text:p>"
-                                         "<text:p>Next</text:p>",
+      {"a centred bold automatic style",
+       "<text:p text:style-name=\"P1\">Title</text:p>"
+       "<text:p>Next</text:p>",
        "C:Title[*] | L:Next | L:"},
       {"bold only until the next attribute",
        "<text:h text:style-name=\"P1\" text:outline-level=\"1\">Title</text:h>", "C:Title | L:"},
@@ -201,8 +201,8 @@ TEST(PackageTyping, OpenDocumentText) {
        "<text:p text:style-name=\"P2\">x<text:span text:style-name=\"T3\">u</text:span>"
        "<text:span text:style-name=\"T4\">n</text:span></text:p>",
        "R:xu[_]n | L:"},
-      {"named styles are not looked up",
-       "<text:p text:style-name=\"Text_20_body\">t</text:p>", "L:t | L:"},
+      {"named styles are not looked up", "<text:p text:style-name=\"Text_20_body\">t</text:p>",
+       "L:t | L:"},
       {"line break, tab and blanks",
        "<text:p>a<text:line-break/>b<text:tab/>c<text:s text:c=\"3\"/>d<text:s/>e"
        "<text:s text:c=\"99999\"/></text:p>",
@@ -230,7 +230,8 @@ TEST(PackageTyping, OpenDocumentText) {
     if (Case.Memo != nullptr)
       EXPECT_EQ(Typed.Memo, Case.Memo);
     else
-      EXPECT_EQ(Typed.Memo, "L:a | L:b\tc   d e" + std::string(TXmlTyping::MaxSpaces, ' ') + " | L:");
+      EXPECT_EQ(Typed.Memo,
+                "L:a | L:b\tc   d e" + std::string(TXmlTyping::MaxSpaces, ' ') + " | L:");
   }
 }
 
@@ -242,7 +243,8 @@ TEST(PackageTyping, OpenDocumentPicturesOnlyFromThePackage) {
       "<draw:image xlink:href=\"/tmp/Pictures/sub/a.png\"/>"
       "<draw:image xlink:href=\"Pictures/b.jpg\"/><text:a xlink:href=\"http://example.org/\">l"
       "</text:a></text:p>"));
-  EXPECT_EQ(Typed.Pictures, (std::vector<std::string>{"/work/Pictures/a.png", "/work/Pictures/b.jpg"}));
+  EXPECT_EQ(Typed.Pictures,
+            (std::vector<std::string>{"/work/Pictures/a.png", "/work/Pictures/b.jpg"}));
   EXPECT_EQ(Typed.Memo, "L:/work/Pictures/a.png | L:/work/Pictures/b.jpg | L:l | L:");
 }
 
@@ -260,46 +262,49 @@ TEST(PackageTyping, OfficeOpenXmlRuns) {
        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + Run("<w:sz w:val=\"24\"/>", "big") +
            "</w:p><w:p>" + Run("", "next") + "</w:p>",
        "C:big[@12] | L:next | L:"},
-      {"right and left", "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + Run("", "r") +
-                             "</w:p><w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>" + Run("", "j") +
-                             "</w:p>",
+      {"right and left",
+       "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr>" + Run("", "r") +
+           "</w:p><w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>" + Run("", "j") + "</w:p>",
        "R:r | L:j | L:"},
       {"paragraph and frame properties end no paragraph",
        "<w:p><w:pPr><w:framePr w:w=\"200\"/></w:pPr>" + Run("", "f") + "</w:p>", "L:f | L:"},
       {"colours of six hex digits",
-       "<w:p>" + Run("<w:color w:val=\"FF0000\"/>", "red") + Run("<w:color w:val=\"000080\"/>", "navy") +
-           Run("<w:color w:val=\"auto\"/>", "auto") + Run("<w:color w:val=\"12345\"/>", "short") +
-           Run("", "plain") + "</w:p>",
+       "<w:p>" + Run("<w:color w:val=\"FF0000\"/>", "red") +
+           Run("<w:color w:val=\"000080\"/>", "navy") + Run("<w:color w:val=\"auto\"/>", "auto") +
+           Run("<w:color w:val=\"12345\"/>", "short") + Run("", "plain") + "</w:p>",
        "L:red[#FF0000]navy[#000080]autoshortplain | L:"},
       {"sizes in half points",
        "<w:p>" + Run("<w:sz w:val=\"24\"/>", "a") + Run("<w:sz w:val=\"20\"/>", "b") +
            Run("<w:sz w:val=\"8\"/>", "c") + Run("<w:sz w:val=\"2400\"/>", "d") + "</w:p>",
        "L:a[@12]bcd | L:"},
       {"switches and fonts",
-       "<w:p>" + Run("<w:b/><w:i/><w:u w:val=\"single\"/>", "all") + Run("<w:b w:val=\"0\"/>", "off") +
+       "<w:p>" + Run("<w:b/><w:i/><w:u w:val=\"single\"/>", "all") +
+           Run("<w:b w:val=\"0\"/>", "off") +
            Run("<w:u w:val=\"none\"/><w:i w:val=\"false\"/>", "none") +
            Run("<w:rFonts w:ascii=\"Courier New\"/>", "mono") + "</w:p>",
        "L:all[*/_]offnonemono[~Courier New] | L:"},
       {"the paragraph mark's look is not the text's",
-       "<w:p><w:pPr><w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr></w:pPr>" + Run("", "plain") + "</w:p>",
+       "<w:p><w:pPr><w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr></w:pPr>" + Run("", "plain") +
+           "</w:p>",
        "L:plain | L:"},
       {"tabs, breaks and tab stops",
        "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t>"
        "<w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r></w:p>",
        "L:a\tb | L:c | L:"},
       {"field codes and deleted text are skipped",
-       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+       "xml:space=\"preserve\">"
        " HYPERLINK \"x\" </w:instrText></w:r>" +
            Run("", "shown") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>",
        "L:shown | L:"},
       {"the look before a tracked change and a fallback copy are skipped",
-       "<w:p>" +
-           Run("<w:i/><w:rPrChange w:id=\"1\"><w:rPr><w:b/></w:rPr></w:rPrChange>", "now") +
+       "<w:p>" + Run("<w:i/><w:rPrChange w:id=\"1\"><w:rPr><w:b/></w:rPr></w:rPrChange>", "now") +
            "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + Run("", "box") +
-           "</mc:Choice><mc:Fallback>" + Run("", "copy") + "</mc:Fallback></mc:AlternateContent></w:p>",
+           "</mc:Choice><mc:Fallback>" + Run("", "copy") +
+           "</mc:Fallback></mc:AlternateContent></w:p>",
        "L:now[/]box | L:"},
-      {"white space between elements is none", "\n <w:p>\n  <w:r>\n   <w:t> x </w:t>\n  </w:r>\n </w:p>\n",
-       "L: x  | L:"},
+      {"white space between elements is none",
+       "\n <w:p>\n  <w:r>\n   <w:t> x </w:t>\n  </w:r>\n </w:p>\n", "L: x  | L:"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
