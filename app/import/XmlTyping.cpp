@@ -168,7 +168,8 @@ std::string TPackageStyleIndex::Target(const std::string& Id) const {
 void TXmlTyping::Reset(const std::string& FontName, int32_t Size) {
   FMemo.Clear();
   FDefaults = TRichMemo::TAttributes{};
-  FDefaults.FontName = FontName;
+  if (!FontName.empty())
+    FDefaults.FontName = FontName;
   FDefaults.Size = Size;
   FMemo.SelAttributes = FDefaults;
   FMemo.SetAlignment(TRichMemo::taLeft);

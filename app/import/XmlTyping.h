@@ -50,8 +50,8 @@ public:
   explicit TXmlTyping(TRichMemo& Memo) : FMemo(Memo) {}
 
   // Before a document: the memo emptied, its typing attributes the defaults (no style, left,
-  // FontName, Size), the pending values, the flag and the picture list cleared. The style index
-  // and the package's pictures stay as they were set.
+  // FontName (the memo's own when empty), Size), the pending values, the flag and the picture
+  // list cleared. The style index and the package's pictures stay as they were set.
   void Reset(const std::string& FontName, int32_t Size);
 
   // The folder the package's pictures were written to (with a trailing "/") and their file
