@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
@@ -113,10 +115,18 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
     Result.Reason = "no program was named";
     return Result;
   }
-  const std::string Program = FindProgram(Arguments[0]);
+  std::string Program = FindProgram(Arguments[0]);
   if (Program.empty()) {
     Result.Reason = "the program \"" + Arguments[0] + "\" was not found";
     return Result;
+  }
+  // The child changes to the working folder before it starts the program: a name relative to
+  // ours (a PATH entry such as "." or "bin") must not be looked for there.
+  if (Program[0] != '/') {
+    std::error_code Failure;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Program, Failure);
+    if (!Failure)
+      Program = Absolute.string();
   }
 
   // Step 1: the pipes and the child's set-up.
@@ -233,7 +243,7 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
       if (Fds[I].fd == Out.Read)
         OutOpen = Drain(Out.Read, Result.Output, Options.OutputLimit, Result.OutputCut);
       else
-        ErrOpen = Drain(Err.Read, Result.ErrorOutput, Options.ErrorLimit, Result.OutputCut);
+        ErrOpen = Drain(Err.Read, Result.ErrorOutput, Options.ErrorLimit, Result.ErrorCut);
     }
     Reap(false);
     if (Exited) {
@@ -268,7 +278,9 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
   }
   if (Result.TimedOut)
     Result.Reason = "\"" + Arguments[0] + "\" did not end within " +
-                    std::to_string(Options.TimeLimitMs / 1000) + " seconds";
+                    (Options.TimeLimitMs % 1000 == 0
+                         ? std::to_string(Options.TimeLimitMs / 1000) + " seconds"
+                         : std::to_string(Options.TimeLimitMs) + " milliseconds");
   else if (Result.Signalled)
     Result.Reason = "\"" + Arguments[0] + "\" was ended by signal " + std::to_string(Result.Signal);
   else if (Result.ExitCode != 0)
