@@ -220,7 +220,7 @@ bool RunWpdConverter(const std::string& File, const TWordPerfectOptions& Options
     mvx::RecordFailureReason(mvx::SystemErrorText(errno));
     return false;
   }
-  const std::string Program = FindWpdConverter();
+  const std::string Program = Options.Program.empty() ? FindWpdConverter() : Options.Program;
   if (Program.empty()) {
     mvx::RecordFailureReason(
         "the WordPerfect converter \"wpd2raw\" is not installed (Debian package libwpd-tools)");

@@ -19,6 +19,8 @@ class TRichMemo;
 inline constexpr const char* WpdConverterProgram = "wpd2raw";
 
 struct TWordPerfectOptions {
+  // The converter's full path; empty: looked up on PATH.
+  std::string Program;
   // Seconds the converter may run before it is ended.
   int TimeLimitSeconds = 60;
   // The longest listing read; a longer one fails the conversion rather than giving part of the
