@@ -266,6 +266,11 @@ bool TMVOfficeConverter::ImportRTF(const std::string& FileName, int Index) {
   Options.OutputLimit = size_t(1) << 20;
   Options.ErrorLimit = size_t(64) << 10;
   Options.WorkingFolder = Folder.Path();
+  // What the program leaves of its own scratch files, also when it is ended, goes with the
+  // folder.
+  const std::string Scratch = Folder.Path() + "/tmp";
+  if (::mkdir(Scratch.c_str(), 0700) == 0)
+    Options.Environment.push_back("TMPDIR=" + Scratch);
   const TRunResult Result = RunProgram(Arguments, Options);
   if (!Result.Started) {
     ErrorCode = ecCannotStart;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -446,6 +447,47 @@ TEST_F(InstalledConverter, LibreOfficeImportsItsFormats) {
   }
   // The profile stays in the settings folder for the next run.
   EXPECT_TRUE(fs::is_directory(Settings.File("OfficeProfile")));
+}
+
+// The processes whose command line holds Text.
+std::vector<std::string> ProcessesWith(const std::string& Text) {
+  std::vector<std::string> Found;
+  std::error_code Failure;
+  for (const auto& Entry : fs::directory_iterator("/proc", Failure)) {
+    std::string Line;
+    try {
+      Line = ReadFileBytes((Entry.path() / "cmdline").string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (Line.find(Text) != std::string::npos)
+      Found.push_back(Entry.path().filename().string() + ": " + Line);
+  }
+  return Found;
+}
+
+// At the time limit the suite's launcher and the office process it started both end.
+TEST_F(InstalledConverter, LibreOfficeEndsAtTheTimeLimit) {
+  MVX_REQUIRE_TOOL("soffice");
+  MVX_REQUIRE_TOOL("pandoc");
+  ASSERT_TRUE(MadeByPandoc("doc.odt"));
+  TMVOfficeConverter Converter;
+  // A fresh profile takes the suite several seconds to set up.
+  Converter.ProfileFolder = Settings.Path();
+  Converter.TimeLimitSeconds = 1;
+  const int Index = IndexOf(Converter, "LibreOffice");
+  ASSERT_GE(Index, 0);
+  EXPECT_FALSE(Converter.ImportRTF(Documents.File("doc.odt"), Index));
+  EXPECT_EQ(Converter.ErrorCode, TMVOfficeConverter::ecTimeout) << Converter.FailureText();
+  EXPECT_TRUE(fs::is_empty(Temp.Path()));
+  std::vector<std::string> Left;
+  for (int Wait = 0; Wait < 100; ++Wait) {
+    Left = ProcessesWith(Settings.Path());
+    if (Left.empty())
+      break;
+    usleep(20000);
+  }
+  EXPECT_TRUE(Left.empty()) << Left.front();
 }
 
 TEST_F(InstalledConverter, AbiWordImportsItsFormats) {
