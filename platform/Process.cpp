@@ -29,8 +29,10 @@ using TClock = std::chrono::steady_clock;
 struct TPipe {
   int Read = -1, Write = -1;
   ~TPipe() {
-    if (Read >= 0) ::close(Read);
-    if (Write >= 0) ::close(Write);
+    if (Read >= 0)
+      ::close(Read);
+    if (Write >= 0)
+      ::close(Write);
   }
   bool Open() {
     int Ends[2];
@@ -41,7 +43,8 @@ struct TPipe {
     return true;
   }
   void CloseWrite() {
-    if (Write >= 0) ::close(Write);
+    if (Write >= 0)
+      ::close(Write);
     Write = -1;
   }
 };
@@ -159,8 +162,8 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
   posix_spawnattr_setsigdefault(&Attributes, &Defaults);
   posix_spawnattr_setsigmask(&Attributes, &Empty);
   posix_spawnattr_setpgroup(&Attributes, 0);
-  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                            POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&Attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> Argv;
   for (const std::string& Argument : Arguments)
@@ -277,15 +280,15 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
     Result.Signal = WTERMSIG(Status);
   }
   if (Result.TimedOut)
-    Result.Reason = "\"" + Arguments[0] + "\" did not end within " +
-                    (Options.TimeLimitMs % 1000 == 0
-                         ? std::to_string(Options.TimeLimitMs / 1000) + " seconds"
-                         : std::to_string(Options.TimeLimitMs) + " milliseconds");
+    Result.Reason =
+        "\"" + Arguments[0] + "\" did not end within " +
+        (Options.TimeLimitMs % 1000 == 0 ? std::to_string(Options.TimeLimitMs / 1000) + " seconds"
+                                         : std::to_string(Options.TimeLimitMs) + " milliseconds");
   else if (Result.Signalled)
     Result.Reason = "\"" + Arguments[0] + "\" was ended by signal " + std::to_string(Result.Signal);
   else if (Result.ExitCode != 0)
-    Result.Reason = "\"" + Arguments[0] + "\" ended with exit status " +
-                    std::to_string(Result.ExitCode);
+    Result.Reason =
+        "\"" + Arguments[0] + "\" ended with exit status " + std::to_string(Result.ExitCode);
   return Result;
 }
 

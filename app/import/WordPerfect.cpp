@@ -96,8 +96,7 @@ bool ReadSize(std::string_view Value, int32_t& Size) {
   int32_t Points = 0;
   const auto [Stop, Error] = std::from_chars(Whole.data(), Whole.data() + Whole.size(), Points);
   // The sizes a paragraph can have (RTF gives a size in half points below 32768).
-  if (Error == std::errc() && Stop == Whole.data() + Whole.size() && Points >= 1 &&
-      Points <= 1638)
+  if (Error == std::errc() && Stop == Whole.data() + Whole.size() && Points >= 1 && Points <= 1638)
     Size = Points;
   return true;
 }

@@ -79,8 +79,8 @@ std::string FileURL(const std::string& Path) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string URL = "file://";
   for (unsigned char C : Path) {
-    if ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
-        C == '/' || C == '-' || C == '.' || C == '_' || C == '~') {
+    if ((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '/' ||
+        C == '-' || C == '.' || C == '_' || C == '~') {
       URL += char(C);
     } else {
       URL += '%';
@@ -249,8 +249,7 @@ bool TMVOfficeConverter::ImportRTF(const std::string& FileName, int Index) {
     Output = Folder.Path() + "/" + fs::path(Source).stem().string() + ".rtf";
     Arguments.insert(Arguments.end(),
                      {"-env:UserInstallation=" + FileURL(Profile), "--headless", "--norestore",
-                      "--convert-to", "rtf:Rich Text Format", "--outdir", Folder.Path(),
-                      Source});
+                      "--convert-to", "rtf:Rich Text Format", "--outdir", Folder.Path(), Source});
     break;
   }
   case ckPandoc:

@@ -129,10 +129,9 @@ TEST(WordPerfectListing, TypesTheEventsIntoTheMemo) {
        "[Arial 72 sys]g[Arial 12 sys]h\n"},
       // Six hex digits in either case; anything else keeps the colour.
       {"colours",
-       Listing({Left, Span("fo:color: #FF0000"), "insertText(text: red)",
-                Span("fo:color: #000080"), "insertText(text: navy)",
-                Span("fo:color: #00ff7f, fo:font-size: 12.0000pt"), "insertText(text: green)",
-                Span("fo:color: #12345"), "insertText(text: short)",
+       Listing({Left, Span("fo:color: #FF0000"), "insertText(text: red)", Span("fo:color: #000080"),
+                "insertText(text: navy)", Span("fo:color: #00ff7f, fo:font-size: 12.0000pt"),
+                "insertText(text: green)", Span("fo:color: #12345"), "insertText(text: short)",
                 Span("fo:color: #GG0000"), "insertText(text: bad)"}),
        "L[Arial 10 FF0000]red[Arial 10 000080]navy[Arial 12 00FF7F]greenshortbad\n"},
       // The whole name, however long; each span sets the faces it names and clears the others.
@@ -151,24 +150,22 @@ TEST(WordPerfectListing, TypesTheEventsIntoTheMemo) {
                 "insertText(text: c)", "closeParagraph()",
                 "openParagraph(fo:text-align: end, fo:text-indent: 0.0000in)",
                 "insertText(text: r)", "closeParagraph()", "openParagraph(fo:text-align: right)",
-                "insertText(text: r)", "closeParagraph()",
-                "openParagraph(fo:text-align: justify)", "insertText(text: j)",
-                "closeParagraph()", Left, "insertText(text: l)", "closeParagraph()"}),
+                "insertText(text: r)", "closeParagraph()", "openParagraph(fo:text-align: justify)",
+                "insertText(text: j)", "closeParagraph()", Left, "insertText(text: l)",
+                "closeParagraph()"}),
        "C[Arial 10 sys]c\nR[Arial 10 sys]r\nR[Arial 10 sys]r\nL[Arial 10 sys]j\n"
        "L[Arial 10 sys]l\nL\n"},
       // A page ends at a second page span and at a paragraph that breaks before it; the last
       // page span ends the document without a break.
       {"pages",
        Listing({Left, "insertText(text: one)", "closeParagraph()", "closePageSpan()",
-                "openPageSpan(librevenge:is-last-page-span: true)", Left,
-                "insertText(text: two)", "closeParagraph()",
-                "openParagraph(fo:break-before: page, fo:text-align: center)",
+                "openPageSpan(librevenge:is-last-page-span: true)", Left, "insertText(text: two)",
+                "closeParagraph()", "openParagraph(fo:break-before: page, fo:text-align: center)",
                 "insertText(text: three)", "closeParagraph()"}),
        "L[Arial 10 sys]one\nL![Arial 10 sys]two\nC![Arial 10 sys]three\nC\n"},
       {"tabs, spaces and line breaks",
-       Listing({Left, "insertText(text: a)", "insertTab()", "insertText(text: b)",
-                "insertSpace()", "insertText(text: c)", "insertLineBreak()",
-                "insertText(text: d)"}),
+       Listing({Left, "insertText(text: a)", "insertTab()", "insertText(text: b)", "insertSpace()",
+                "insertText(text: c)", "insertLineBreak()", "insertText(text: d)"}),
        "L[Arial 10 sys]a\tb c\nL[Arial 10 sys]d\n"},
       {"numbered list level",
        Listing({Left, Span("fo:font-weight: bold"),
@@ -180,7 +177,9 @@ TEST(WordPerfectListing, TypesTheEventsIntoTheMemo) {
        "L[Arial 10 sys]\t3.  item\t7.  next\n"},
       // Typographic quotes and the en dash; text holding an event's name or brackets stays text.
       {"text",
-       Listing({Left, "insertText(text: it\xE2\x80\x99s \xE2\x80\x9Cso\xE2\x80\x9D 1\xE2\x80\x93" "2)",
+       Listing({Left,
+                "insertText(text: it\xE2\x80\x99s \xE2\x80\x9Cso\xE2\x80\x9D 1\xE2\x80\x93"
+                "2)",
                 "insertText(text: closeParagraph() insertTab() (x))",
                 "insertText(text: caf\xC3\xA9)", "insertText(text: no bracket"}),
        "L[Arial 10 sys]it's \"so\" 1 2closeParagraph() insertTab() (x)caf\xC3\xA9no bracket\n"},
@@ -207,8 +206,11 @@ TEST(WordPerfectListing, TypesTheEventsIntoTheMemo) {
 std::string WordPerfect5(const std::string& Text) {
   return std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x00\x00\x00\x00\x00\x00", 16) + Text;
 }
-const std::string SampleText = "Plain \xC3\x0C\xC3" "Bold\xC4\x0C\xC4 and \xC3\x08\xC3"
-                               "Italic\xC4\x08\xC4\x0A" "Second\x0C" "Page two";
+const std::string SampleText = "Plain \xC3\x0C\xC3"
+                               "Bold\xC4\x0C\xC4 and \xC3\x08\xC3"
+                               "Italic\xC4\x08\xC4\x0A"
+                               "Second\x0C"
+                               "Page two";
 
 // The document as lines: "!" before a paragraph that starts a page, runs as "[flags]text".
 std::string Describe(const TMVStandaloneData& Document, const TMVStyle& Sheet) {
@@ -243,9 +245,7 @@ protected:
     Environment.Set("TMPDIR", Temp.Path());
   }
   // Nothing was left in the temporary folder or the document's folder but the documents.
-  void ExpectNothingLeft() {
-    EXPECT_TRUE(fs::is_empty(Temp.Path()));
-  }
+  void ExpectNothingLeft() { EXPECT_TRUE(fs::is_empty(Temp.Path())); }
   std::string Convert(const std::string& File, std::string& Reason,
                       mvx::app::TWordPerfectOptions Options = {}) {
     TRichMemo Memo;
@@ -276,8 +276,10 @@ TEST_F(WordPerfectConverter, ConvertsDocumentsUnderAnyName) {
   MVX_REQUIRE_TOOL("wpd2raw");
   const std::string Marker = Documents.File("ran");
   const std::vector<std::string> Names = {
-      "plain.wpd",      "two words.wpd",         "\"quoted\".wpd", "it's.WPT",
-      "$(touch ran).wpd", "`touch ran`.wpd",     "-n.wpd",         "--help.wpd",
+      "plain.wpd",        "two words.wpd",
+      "\"quoted\".wpd",   "it's.WPT",
+      "$(touch ran).wpd", "`touch ran`.wpd",
+      "-n.wpd",           "--help.wpd",
       "a;touch ran.wpd",  "caf\xC3\xA9 \xE2\x80\x93 x.wpd",
   };
   for (const std::string& Name : Names) {
@@ -311,8 +313,9 @@ TEST_F(WordPerfectConverter, ReadsADocumentForTheTool) {
   // A failure leaves nothing either.
   WriteFileBytes(File, "no WordPerfect here\n");
   TMVStandaloneData Other(&Sheet);
-  EXPECT_NE(FailureOf([&] { return mvx::app::ReadWordPerfectDocument(File, Other); })
-                .find("Unsupported file format"),
+  EXPECT_NE(FailureOf([&] {
+              return mvx::app::ReadWordPerfectDocument(File, Other);
+            }).find("Unsupported file format"),
             std::string::npos);
   ExpectNothingLeft();
 }

@@ -121,9 +121,23 @@ TEST_F(OfficeConverter, ThePathGivesTheListFilterAndConverterOfAFile) {
       {{"pandoc"}, false, {"Pandoc"}, 0, 0, -1, 0, -1, -1},
       {{"abiword"}, false, {"AbiWord"}, 0, -1, 0, 0, 0, -1},
       {{"abiword", "soffice"}, false, {"LibreOffice", "AbiWord"}, 0, -1, 0, 0, 0, -1},
-      {{"pandoc", "abiword", "soffice"}, false, {"LibreOffice", "Pandoc", "AbiWord"}, 0, 1, 0, 0, 0,
+      {{"pandoc", "abiword", "soffice"},
+       false,
+       {"LibreOffice", "Pandoc", "AbiWord"},
+       0,
+       1,
+       0,
+       0,
+       0,
        -1},
-      {{"pandoc", "abiword", "soffice"}, true, {"LibreOffice", "Pandoc", "AbiWord"}, 0, 1, 0, -1, 0,
+      {{"pandoc", "abiword", "soffice"},
+       true,
+       {"LibreOffice", "Pandoc", "AbiWord"},
+       0,
+       1,
+       0,
+       -1,
+       0,
        -1},
   };
   for (const TCase& Case : Cases) {
@@ -222,8 +236,13 @@ TEST_F(OfficeConverter, EachProgramGetsItsCommand) {
     if (std::string(Case.Program) == "soffice") {
       Expected = {"-env:UserInstallation=file://" + Documents.Path() +
                       "/settings%20folder/OfficeProfile",
-                  "--headless", "--norestore", "--convert-to", "rtf:Rich Text Format",
-                  "--outdir", Private, File};
+                  "--headless",
+                  "--norestore",
+                  "--convert-to",
+                  "rtf:Rich Text Format",
+                  "--outdir",
+                  Private,
+                  File};
       EXPECT_TRUE(fs::is_directory(Profiles + "/OfficeProfile"));
       EXPECT_EQ(fs::status(Profiles + "/OfficeProfile").permissions() & fs::perms::all,
                 fs::perms::owner_all);
@@ -264,10 +283,9 @@ TEST_F(OfficeConverter, AFailedRunGivesItsErrorCode) {
       {"cannot start", "pandoc", "", TMVOfficeConverter::ecCannotStart, "could not be started"},
       {"writes no RTF", "pandoc", "echo 'nothing to say' >&2", TMVOfficeConverter::ecNoRTF,
        "wrote no RTF: nothing to say"},
-      {"writes an empty file", "pandoc", ": > \"$6\"", TMVOfficeConverter::ecNoRTF,
+      {"writes an empty file", "pandoc", ": > \"$6\"", TMVOfficeConverter::ecNoRTF, "wrote no RTF"},
+      {"writes something else", "pandoc", "echo 'plain text' > \"$6\"", TMVOfficeConverter::ecNoRTF,
        "wrote no RTF"},
-      {"writes something else", "pandoc", "echo 'plain text' > \"$6\"",
-       TMVOfficeConverter::ecNoRTF, "wrote no RTF"},
       {"exits 1 after writing RTF", "pandoc",
        "printf '{\\\\rtf1 partial' > \"$6\"; echo 'pandoc: broken input' >&2; exit 1",
        TMVOfficeConverter::ecExitStatus + 1, "ended with exit status 1: pandoc: broken input"},
@@ -279,8 +297,8 @@ TEST_F(OfficeConverter, AFailedRunGivesItsErrorCode) {
        "did not end within 1 seconds", nullptr, nullptr, false},
       {"no private folder", "pandoc", "exit 0", TMVOfficeConverter::ecNoFolder,
        "no private temporary folder could be made", "/nonexistent/mvx"},
-      {"no profile", "soffice", "exit 0", TMVOfficeConverter::ecNoFolder, "cannot be made",
-       nullptr, "blocked", false},
+      {"no profile", "soffice", "exit 0", TMVOfficeConverter::ecNoFolder, "cannot be made", nullptr,
+       "blocked", false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -403,8 +421,8 @@ protected:
 // The words of the test's documents, as every converter gives them (headings and paragraphs
 // may be joined differently, so only the words are compared).
 bool HasTheWords(const std::string& Text) {
-  return Text.find("Heading") != std::string::npos &&
-         Text.find("*bold*") != std::string::npos && Text.find("words.") != std::string::npos;
+  return Text.find("Heading") != std::string::npos && Text.find("*bold*") != std::string::npos &&
+         Text.find("words.") != std::string::npos;
 }
 
 TEST_F(InstalledConverter, PandocImportsItsFormats) {
@@ -412,8 +430,8 @@ TEST_F(InstalledConverter, PandocImportsItsFormats) {
   TMVOfficeConverter Converter;
   const int Index = IndexOf(Converter, "Pandoc");
   ASSERT_GE(Index, 0);
-  for (const std::string Name : {"doc.md", "doc.html", "doc.rst", "doc.tex", "doc.docx",
-                                 "doc.odt", "doc.epub"}) {
+  for (const std::string Name :
+       {"doc.md", "doc.html", "doc.rst", "doc.tex", "doc.docx", "doc.odt", "doc.epub"}) {
     SCOPED_TRACE(Name);
     ASSERT_TRUE(MadeByPandoc(Name));
     const std::string Text = Import(Converter, Name, Index);
@@ -431,14 +449,16 @@ TEST_F(InstalledConverter, LibreOfficeImportsItsFormats) {
   // A WordPerfect 5 document: the 16-byte header, then text with bold on and off.
   WriteFileBytes(Documents.File("doc.wpd"),
                  std::string("\xFFWPC\x10\x00\x00\x00\x01\x0A\x00\x00\x00\x00\x00\x00", 16) +
-                     "Heading\x0A" "Converted \xC3\x0C\xC3" "bold\xC4\x0C\xC4 words.");
+                     "Heading\x0A"
+                     "Converted \xC3\x0C\xC3"
+                     "bold\xC4\x0C\xC4 words.");
   ASSERT_TRUE(MadeByPandoc("doc.docx"));
   ASSERT_TRUE(MadeByPandoc("doc.odt"));
   // An old binary Word file, made by the suite itself from the OpenDocument one.
-  const ToolResult Made = RunTool(
-      {Converter.GetImportConverters()[size_t(Index)].Path,
-       "-env:UserInstallation=file://" + Settings.File("maker"), "--headless", "--convert-to",
-       "doc", "--outdir", Documents.Path(), Documents.File("doc.odt")});
+  const ToolResult Made =
+      RunTool({Converter.GetImportConverters()[size_t(Index)].Path,
+               "-env:UserInstallation=file://" + Settings.File("maker"), "--headless",
+               "--convert-to", "doc", "--outdir", Documents.Path(), Documents.File("doc.odt")});
   ASSERT_TRUE(fs::exists(Documents.File("doc.doc"))) << Made.Output << Made.Errors;
   for (const std::string Name : {"doc.odt", "doc.docx", "doc.doc", "doc.wpd", "doc.html"}) {
     SCOPED_TRACE(Name);

@@ -188,7 +188,8 @@ TEST(Process, PassesArgumentsAsTheyAre) {
       "caf\xC3\xA9",
   };
   // Each argument, then a NUL.
-  const std::string Program = WriteScript(Dir.Path(), "echoes", "for A; do printf '%s\\000' \"$A\"; done");
+  const std::string Program =
+      WriteScript(Dir.Path(), "echoes", "for A; do printf '%s\\000' \"$A\"; done");
   std::vector<std::string> Command = {Program};
   Command.insert(Command.end(), Arguments.begin(), Arguments.end());
   const TRunResult Result = RunProgram(Command, Within(10000));
@@ -264,7 +265,7 @@ TEST(Process, DoesNotWaitForWhatTheProgramLeftRunning) {
 TEST(Process, ReportsProgramsThatCannotStart) {
   TempDir Dir;
   WriteFileBytes(Dir.File("plain"), "#!/bin/sh\nexit 0\n");  // not executable
-  WriteFileBytes(Dir.File("noscript"), "exit 0\n");           // executable, but no interpreter line
+  WriteFileBytes(Dir.File("noscript"), "exit 0\n");          // executable, but no interpreter line
   ::chmod(Dir.File("noscript").c_str(), 0755);
   fs::create_directory(Dir.File("folder"));
   struct TCase {
@@ -302,8 +303,7 @@ TEST(Process, StartsInTheWorkingFolder) {
   const std::string Program = WriteScript(Dir.Path(), "where", "pwd");
   TRunOptions Options;
   Options.WorkingFolder = Work.Path();
-  EXPECT_EQ(RunProgram({Program}, Options).Output,
-            fs::canonical(Work.Path()).string() + "\n");
+  EXPECT_EQ(RunProgram({Program}, Options).Output, fs::canonical(Work.Path()).string() + "\n");
   // Without one, the caller's.
   EXPECT_EQ(RunProgram({Program}).Output, fs::current_path().string() + "\n");
   // A program named relative to the caller's folder is found there, not in the working folder.
@@ -341,7 +341,7 @@ TEST(Process, FindsProgramsOnPath) {
   TempDir First, Second;
   const std::string Late = WriteScript(Second.Path(), "tool", "exit 0");
   WriteFileBytes(First.File("tool"), "not executable");  // skipped
-  fs::create_directory(First.File("other"));              // a folder is no program
+  fs::create_directory(First.File("other"));             // a folder is no program
   const std::string Other = WriteScript(Second.Path(), "other", "exit 0");
   TScopedVariable Path("PATH", First.Path() + "::" + Second.Path());
   EXPECT_EQ(FindProgram("tool"), Late);
