@@ -17,6 +17,7 @@
 #include "app/import/WordPerfect.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
+#include "engine/model/ParaInfo.h"
 #include "engine/model/StandaloneMVData.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
@@ -317,6 +318,67 @@ TEST_F(WordPerfectConverter, ReadsADocumentForTheTool) {
               return mvx::app::ReadWordPerfectDocument(File, Other);
             }).find("Unsupported file format"),
             std::string::npos);
+  ExpectNothingLeft();
+}
+
+// A WordPerfect 5 justification code: the paragraphs from here on are left (0), fully
+// justified (1), centred (2) or right-aligned (3).
+std::string Justification(char Value) {
+  // Group D0, subfunction 06, six bytes after the length word: the old and the new value, the
+  // length again, the subfunction and the group.
+  return std::string("\xD0\x06\x06\x00\x00", 5) + Value + std::string("\x06\x00\x06\xD0", 4);
+}
+
+// What the real converter writes for alignments and pages reaches the document.
+TEST_F(WordPerfectConverter, KeepsAlignmentsAndPages) {
+  MVX_REQUIRE_TOOL("wpd2raw");
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    const char* Document;  // paragraphs as "alignment:text", "!" before one that starts a page
+  };
+  // (The converter reads no document of fewer than ten text bytes, and writes one break for
+  // pages that follow each other.)
+  const TCase Cases[] = {
+      {"left", "left words\x0A", "L:left words|L:"},
+      {"centred", Justification(2) + "centred words\x0A", "C:centred words|C:"},
+      {"right", Justification(3) + "right words\x0A", "R:right words|R:"},
+      {"justified", Justification(1) + "full words\x0A", "L:full words|L:"},
+      {"mixed", "first\x0A" + Justification(2) + "second\x0A" + Justification(3) + "third",
+       "L:first|C:second|R:third|R:"},
+      {"pages",
+       "first\x0C"
+       "second\x0C\x0C"
+       "third",
+       "L:first|!L:second|!L:third|L:"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string File = Documents.File("aligned.wpd");
+    WriteFileBytes(File, WordPerfect5(Case.Text));
+    TMVStyle Sheet;
+    TMVStandaloneData Document(&Sheet);
+    mvx::ClearFailureReason();
+    ASSERT_TRUE(mvx::app::ReadWordPerfectDocument(File, Document)) << mvx::FailureReason();
+    std::string Got;
+    for (int32_t I = 0; I < Document.GetItemCount(); ++I) {
+      if (I > 0 && !Document.StartsParagraphAt(I)) {
+        Got += mvx::WideToUtf8(Document.GetItemTextW(I));
+        continue;
+      }
+      if (I > 0)
+        Got += "|";
+      if (Document.HasPageBreakAt(I))
+        Got += "!";
+      const TMVAlignment Alignment =
+          Sheet.ParaStyles().Items(Document.GetItemParaNo(I))->Alignment();
+      Got += std::string(Alignment == mvaCenter  ? "C"
+                         : Alignment == mvaRight ? "R"
+                                                 : "L") +
+             ":" + mvx::WideToUtf8(Document.GetItemTextW(I));
+    }
+    EXPECT_EQ(Got, Case.Document);
+  }
   ExpectNothingLeft();
 }
 
