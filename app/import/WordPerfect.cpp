@@ -103,7 +103,7 @@ bool ReadSize(std::string_view Value, int32_t& Size) {
 
 // The converter writes typographic quotes and the en dash as UTF-8; the document takes the
 // plain characters.
-std::string PlainQuotes(std::string_view Text) {
+std::string PlainPunctuation(std::string_view Text) {
   struct TReplacement {
     std::string_view From, To;
   };
@@ -189,7 +189,7 @@ void ConvertWpdListingToRtf(std::string_view Listing, TRichMemo& Memo) {
       if (!Text.empty() && Text.back() == ')')
         Text.remove_suffix(1);
       Memo.SelectionCollapse();
-      Memo.InsertText(PlainQuotes(Text));
+      Memo.InsertText(PlainPunctuation(Text));
     } else if (Line.starts_with("closeParagraph(") || Line.starts_with("insertLineBreak(")) {
       Memo.InsertText("\n");
     } else if (Line.starts_with("insertTab(")) {
