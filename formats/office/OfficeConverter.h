@@ -65,9 +65,10 @@ public:
   // runs for at most TimeLimitSeconds, then it and what it started are ended.
   bool ImportRTF(const std::string& FileName, int Index);
   // ImportRTF, then the RTF appended to Editor's document; true only when both succeeded.
-  // Nothing reaches the editor after a failed conversion.
+  // Nothing reaches the editor after a failed conversion; RTF the editor cannot read leaves
+  // ErrorCode 0 and FailureText saying so.
   bool ImportToEditor(const std::string& FileName, TCustomMarrowView& Editor, int Index);
-  // The RTF of the last conversion.
+  // The RTF of the last conversion (ImportToEditor empties it once the editor has read it).
   const std::string& RTF() const { return FRTF; }
   // Why the last conversion failed, for the message: the program's first error line or what
   // could not be made.
