@@ -369,6 +369,13 @@ TEST_F(OfficeConverter, TheRTFIsAppendedToTheEditor) {
   ASSERT_TRUE(Converter.ImportToEditor(File, Editor, 0)) << Converter.FailureText();
   EXPECT_EQ(Converter.ErrorCode, 0);
   EXPECT_EQ(Describe(Editor.MVData(), Sheet), "kept|converted *words*");
+  EXPECT_EQ(Converter.RTF(), "");
+  ExpectNoFolderLeft();
+  // RTF the reader refuses: the conversion went well, the import did not.
+  StandIn("pandoc", "printf '%s' '{\\rtf1 {\\b open' > \"$6\"");
+  EXPECT_FALSE(Converter.ImportToEditor(File, Editor, 0));
+  EXPECT_EQ(Converter.ErrorCode, 0);
+  EXPECT_EQ(Converter.FailureText(), "the converted RTF cannot be read");
   ExpectNoFolderLeft();
 }
 
