@@ -360,6 +360,18 @@ private:
   bool OpenHTML(const std::string& File);
   bool OpenPDF(const std::string& File);
   bool OpenText(const std::string& File);
+  // The WordPerfect road (MainWindowWordPerfect.cpp).
+  // The converter is a program of the system found on PATH, not a file the window writes: its
+  // full path, empty when it is not installed.
+  std::string PlaceWpdConverter();
+  // Converts the document first and replaces the editor's only when it converted and read;
+  // a failure shows the box naming the file and the reason and keeps the document. The result
+  // is a new, unnamed document with the page of plain imports; no work file stays.
+  bool OpenWordPerfect(const std::string& File);
+  // The page of plain imports: narrow editor margins, fixed print margins, stored in and
+  // applied from the document properties; the document normalised, its URLs made links,
+  // scrolled to the top.
+  void ApplyPlainImportPageSetUp();
   // Imports the page Bytes (of file Page) into Probe with the importer.
   void ImportHTMLInto(TMarrowViewEdit& Probe, const std::string& Page, std::string Bytes);
   // The same for the page file Page; false (the reason recorded) when it cannot be read.

@@ -289,7 +289,7 @@ bool TForm1::Open1Click() {
     else if (Ext == ".RTF")
       Opened = OpenNative(File, true);
     else if (Ext == ".WPD" || Ext == ".WPT")
-      NotYet("WordPerfect documents");
+      Opened = OpenWordPerfect(File);
     else if (Ext == ".XML")
       Opened = OpenXML(File);
     else if (Ext == ".SXW" || Ext == ".STW" || Ext == ".ODT" || Ext == ".ODM" || Ext == ".OTT" ||

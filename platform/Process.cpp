@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
@@ -27,8 +29,10 @@ using TClock = std::chrono::steady_clock;
 struct TPipe {
   int Read = -1, Write = -1;
   ~TPipe() {
-    if (Read >= 0) ::close(Read);
-    if (Write >= 0) ::close(Write);
+    if (Read >= 0)
+      ::close(Read);
+    if (Write >= 0)
+      ::close(Write);
   }
   bool Open() {
     int Ends[2];
@@ -39,7 +43,8 @@ struct TPipe {
     return true;
   }
   void CloseWrite() {
-    if (Write >= 0) ::close(Write);
+    if (Write >= 0)
+      ::close(Write);
     Write = -1;
   }
 };
@@ -113,10 +118,18 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
     Result.Reason = "no program was named";
     return Result;
   }
-  const std::string Program = FindProgram(Arguments[0]);
+  std::string Program = FindProgram(Arguments[0]);
   if (Program.empty()) {
     Result.Reason = "the program \"" + Arguments[0] + "\" was not found";
     return Result;
+  }
+  // The child changes to the working folder before it starts the program: a name relative to
+  // ours (a PATH entry such as "." or "bin") must not be looked for there.
+  if (Program[0] != '/') {
+    std::error_code Failure;
+    const std::filesystem::path Absolute = std::filesystem::absolute(Program, Failure);
+    if (!Failure)
+      Program = Absolute.string();
   }
 
   // Step 1: the pipes and the child's set-up.
@@ -149,8 +162,8 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
   posix_spawnattr_setsigdefault(&Attributes, &Defaults);
   posix_spawnattr_setsigmask(&Attributes, &Empty);
   posix_spawnattr_setpgroup(&Attributes, 0);
-  posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                            POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&Attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> Argv;
   for (const std::string& Argument : Arguments)
@@ -233,7 +246,7 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
       if (Fds[I].fd == Out.Read)
         OutOpen = Drain(Out.Read, Result.Output, Options.OutputLimit, Result.OutputCut);
       else
-        ErrOpen = Drain(Err.Read, Result.ErrorOutput, Options.ErrorLimit, Result.OutputCut);
+        ErrOpen = Drain(Err.Read, Result.ErrorOutput, Options.ErrorLimit, Result.ErrorCut);
     }
     Reap(false);
     if (Exited) {
@@ -267,13 +280,15 @@ TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptio
     Result.Signal = WTERMSIG(Status);
   }
   if (Result.TimedOut)
-    Result.Reason = "\"" + Arguments[0] + "\" did not end within " +
-                    std::to_string(Options.TimeLimitMs / 1000) + " seconds";
+    Result.Reason =
+        "\"" + Arguments[0] + "\" did not end within " +
+        (Options.TimeLimitMs % 1000 == 0 ? std::to_string(Options.TimeLimitMs / 1000) + " seconds"
+                                         : std::to_string(Options.TimeLimitMs) + " milliseconds");
   else if (Result.Signalled)
     Result.Reason = "\"" + Arguments[0] + "\" was ended by signal " + std::to_string(Result.Signal);
   else if (Result.ExitCode != 0)
-    Result.Reason = "\"" + Arguments[0] + "\" ended with exit status " +
-                    std::to_string(Result.ExitCode);
+    Result.Reason =
+        "\"" + Arguments[0] + "\" ended with exit status " + std::to_string(Result.ExitCode);
   return Result;
 }
 

@@ -35,7 +35,9 @@ struct TRunResult {
   int Signal = 0;
   std::string Output;
   std::string ErrorOutput;
+  // More than OutputLimit (ErrorLimit) bytes came: the rest was dropped.
   bool OutputCut = false;
+  bool ErrorCut = false;
   std::string Reason;
 
   // It ran to its end and exited with 0.
@@ -44,7 +46,9 @@ struct TRunResult {
 
 // Runs Arguments[0] (looked up on PATH when it holds no "/") with the rest as its arguments.
 // The program runs in a process group of its own; at the time limit the whole group gets
-// SIGTERM, and SIGKILL a moment later. Blocks until the program and its output have ended.
+// SIGTERM, and SIGKILL a moment later. Blocks until the program and its output have ended;
+// what the program left running when it exited (a desktop program that a launcher started)
+// is not waited for beyond a second and keeps running.
 TRunResult RunProgram(const std::vector<std::string>& Arguments, const TRunOptions& Options = {});
 
 // The full path of Program found on PATH (or Program itself when it holds a "/" and is an

@@ -88,16 +88,19 @@ bool TRichMemo::SaveRTF(const std::string& FileName) const {
     TMVStandaloneData Document(&Sheet);
     for (const TParagraph& Paragraph : FParagraphs) {
       const int32_t ParaNo = int32_t(Paragraph.Alignment);
+      const int32_t FirstItem = Document.GetItemCount();
       if (Paragraph.Runs.empty()) {
         Document.AddTextW(u"", TextStyle(SelAttributes), ParaNo, int32_t(0));
-        continue;
+      } else {
+        bool First = true;
+        for (const TRun& Run : Paragraph.Runs) {
+          Document.AddTextW(Utf8ToWide(Run.Text), TextStyle(Run.Attributes), First ? ParaNo : -1,
+                            int32_t(0));
+          First = false;
+        }
       }
-      bool First = true;
-      for (const TRun& Run : Paragraph.Runs) {
-        Document.AddTextW(Utf8ToWide(Run.Text), TextStyle(Run.Attributes), First ? ParaNo : -1,
-                          int32_t(0));
-        First = false;
-      }
+      if (Paragraph.PageBreak && FirstItem > 0)
+        Document.SetPageBreakAt(FirstItem, true);
     }
     return mvx::SaveRTFToFile(Document, FileName, false, TMVRTFWriteSettings{});
   } catch (const Exception& Error) {

@@ -30,6 +30,8 @@ public:
   // The paragraph alignment of the paragraph being typed (the last one).
   TAlignment Alignment() const { return FParagraphs.back().Alignment; }
   void SetAlignment(TAlignment Value) { FParagraphs.back().Alignment = Value; }
+  // The paragraph being typed starts on a new page (a document's first paragraph never does).
+  void SetPageBreak(bool Value) { FParagraphs.back().PageBreak = Value; }
 
   // Empty: one empty paragraph, left-aligned.
   void Clear();
@@ -55,6 +57,7 @@ public:
   struct TParagraph {
     TAlignment Alignment = taLeft;
     std::vector<TRun> Runs;
+    bool PageBreak = false;
   };
   const std::vector<TParagraph>& Paragraphs() const { return FParagraphs; }
 

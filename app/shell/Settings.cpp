@@ -14,6 +14,7 @@ namespace {
 constexpr const char* SOptions = "Options";
 constexpr const char* SPdf = "PDF";
 constexpr const char* SForm = "Form";
+constexpr const char* SImport = "Import";
 
 constexpr int SkinCount = 13;
 constexpr int DefaultSkin = 8;
@@ -66,6 +67,12 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
   const int TimeLimit = Ini.ReadInteger(SPdf, "ToolTimeLimit", S.PdfToolTimeLimit);
   if (TimeLimit >= 1)
     S.PdfToolTimeLimit = TimeLimit;
+  const int WpdLimit = Ini.ReadInteger(SImport, "WpdTimeLimit", S.WpdTimeLimit);
+  if (WpdLimit >= 1)
+    S.WpdTimeLimit = WpdLimit;
+  const int ConverterLimit = Ini.ReadInteger(SImport, "ConverterTimeLimit", S.ConverterTimeLimit);
+  if (ConverterLimit >= 1)
+    S.ConverterTimeLimit = ConverterLimit;
 }
 
 void WriteShellSettings(TCustomIniFile& Ini, const TShellSettings& S) {

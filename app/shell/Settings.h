@@ -35,6 +35,10 @@ struct TShellSettings {
   // The seconds each outside program of the PDF text extractor may run (read only: a user who
   // needs more time adds the key; a value below 1 keeps the default).
   int PdfToolTimeLimit = 300;
+  // Section "Import": the seconds the WordPerfect converter and each run of a document
+  // converter may take (read only, as the PDF tools' limit).
+  int WpdTimeLimit = 60;
+  int ConverterTimeLimit = 120;
 
   bool operator==(const TShellSettings&) const = default;
 };

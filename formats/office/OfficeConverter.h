@@ -10,6 +10,7 @@
 #include <vector>
 
 class TCustomMarrowView;
+class TCustomMVData;
 
 namespace mvx {
 
@@ -49,18 +50,25 @@ public:
 
   uint16_t ErrorCode = 0;
 
-  // The converters, found on PATH on first use.
+  // The converters, found on PATH on first use (LibreOffice's soffice, pandoc, abiword, in this
+  // order), with the masks each reads; HTML's left out with ExcludeHTMLImportConverter as it is
+  // then. The list stays as it was made.
   const TMVOfficeCnvList& GetImportConverters();
+  // The first converter whose masks take FileName's extension (in any letter case); -1 for none.
+  int ConverterFor(const std::string& FileName);
   // For each converter "Name|masks" (with ExtensionsInFilter "Name (masks)|masks"), joined by
   // "|"; empty when none is installed.
   void GetImportFilter(std::string& Filter);
   // Converts FileName with converter Index (from 0) into RTF(); false on any failure, ErrorCode
-  // telling which.
+  // telling which (an Index that names no converter: ecCannotStart). The program gets the
+  // file's absolute path and writes into a private temporary folder, removed afterwards; it
+  // runs for at most TimeLimitSeconds, then it and what it started are ended.
   bool ImportRTF(const std::string& FileName, int Index);
   // ImportRTF, then the RTF appended to Editor's document; true only when both succeeded.
-  // Nothing reaches the editor after a failed conversion.
+  // Nothing reaches the editor after a failed conversion; RTF the editor cannot read leaves
+  // ErrorCode 0 and FailureText saying so.
   bool ImportToEditor(const std::string& FileName, TCustomMarrowView& Editor, int Index);
-  // The RTF of the last conversion.
+  // The RTF of the last conversion (ImportToEditor empties it once the editor has read it).
   const std::string& RTF() const { return FRTF; }
   // Why the last conversion failed, for the message: the program's first error line or what
   // could not be made.
@@ -72,5 +80,9 @@ private:
   std::string FRTF;
   std::string FFailureText;
 };
+
+// For the document tool: File's document appended to Document through the first converter
+// whose masks take it. False with the reason recorded (platform/FailureReason.h).
+bool ReadConvertedDocument(const std::string& File, TCustomMVData& Document);
 
 }  // namespace mvx

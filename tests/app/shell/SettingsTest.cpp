@@ -95,6 +95,14 @@ const TReadCase ReadCases[] = {
     {"[PDF]\r\nLayout=0\r\n", [](TShellSettings& S) { S.PdfLayout = 0; }},
     {"[PDF]\r\nPageMode=2\r\n", [](TShellSettings& S) { S.PdfPageMode = 2; }},
     {"[PDF]\r\nPageMode=3\r\n", [](TShellSettings&) {}},
+    // The converters' time limits: whole seconds from 1, else the defaults.
+    {"[Import]\r\nWpdTimeLimit=5\r\nConverterTimeLimit=300\r\n",
+     [](TShellSettings& S) {
+       S.WpdTimeLimit = 5;
+       S.ConverterTimeLimit = 300;
+     }},
+    {"[Import]\r\nWpdTimeLimit=0\r\nConverterTimeLimit=soon\r\n", [](TShellSettings&) {}},
+    {"[Options]\r\nWpdTimeLimit=5\r\n[PDF]\r\nConverterTimeLimit=5\r\n", [](TShellSettings&) {}},
     {"[Options]\r\nTabs=1\r\nTools=7\r\nToolItems=0\r\nBrowser=1\r\nAutoSize=0\r\n",
      [](TShellSettings& S) {
        S.Tabs = true;

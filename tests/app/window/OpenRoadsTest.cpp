@@ -296,7 +296,6 @@ TEST(OpenRoads, EachFileTypeOpensByItsRoadFromEachEntryPoint) {
 // The types that come later say so and keep the document.
 TEST(OpenRoads, TypesNotReadYetSaySoAndKeepTheDocument) {
   const std::map<std::string, std::string> Said = {
-      {"doc.wpd", "Opening WordPerfect documents is not available yet."},
       {"doc.odt", "Unable to load document. May be locked by another application!"},
       {"doc.xls", "Opening spreadsheets is not available yet."}};
   const TRoadFiles& Made = Files();
