@@ -24,6 +24,9 @@
 #include "formats/Startup.h"
 #include "formats/html/HTMLWriter.h"
 #include "formats/html/import/HTMLFragment.h"
+#include "formats/office/OfficeConverter.h"
+#include "app/import/PackageImport.h"
+#include "app/import/WordPerfect.h"
 #include "formats/mvc/MCLStream.h"
 #include "formats/rtf/RTFImport.h"
 #include "formats/rtf/RTFReader.h"
@@ -65,6 +68,12 @@ void PrintUsage() {
       "              charset), otherwise in the code page of its styles, pictures only from\n"
       "              its folder and below; written in UTF-8 with a style sheet, --classic-html\n"
       "              for the page with font tags\n"
+      "  .odt, .ott, .odm, .sxw, .stw, .docx, .dotx\n"
+      "              input only: text, paragraphs, bold, italic, underline, colour, font,\n"
+      "              size, alignment and pictures of the package\n"
+      "  .wpd, .wpt  input only: a WordPerfect document, through wpd2raw\n"
+      "  any other   input only: through the first document converter on PATH that reads\n"
+      "              the type (soffice, pandoc or abiword)\n"
       "Text is written as UTF-8.");
 }
 
@@ -140,7 +149,8 @@ std::string Extension(const std::string& Name) {
 }
 
 const char* const UnknownTypeReason =
-    "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html and .htm)";
+    "unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html, .htm, the OpenDocument and "
+    "Office Open XML text types, .wpd, .wpt and what a document converter on PATH reads)";
 const char* const UnknownOutputReason =
     "unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html and .htm)";
 
@@ -149,7 +159,24 @@ bool IsHTML(const std::string& Name) {
   return Ext == "html" || Ext == "htm";
 }
 
-bool KnownType(const std::string& Name) {
+bool IsPackage(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "odt" || Ext == "ott" || Ext == "odm" || Ext == "sxw" || Ext == "stw" || Ext == "docx" ||
+         Ext == "dotx";
+}
+
+bool IsWordPerfect(const std::string& Name) {
+  const std::string Ext = Extension(Name);
+  return Ext == "wpd" || Ext == "wpt";
+}
+
+// A type one of the machine's document converters reads.
+bool Convertible(const std::string& Name) {
+  static mvx::TMVOfficeConverter Converters;
+  return Converters.ConverterFor(Name) >= 0;
+}
+
+bool KnownOwnType(const std::string& Name) {
   const std::string Ext = Extension(Name);
   return Ext == "mvd" || Ext == "mvc" || Ext == "txt" || Ext == "pdb" || Ext == "prc" || Ext == "rtf" ||
          Ext == "xml" || IsHTML(Name);
@@ -160,7 +187,7 @@ bool MeasuresText(const std::string& Name) {
   return Ext == "pdf" || Ext == "rtf" || IsHTML(Name);
 }
 
-bool KnownOutputType(const std::string& Name) { return KnownType(Name) || Extension(Name) == "pdf"; }
+bool KnownOutputType(const std::string& Name) { return KnownOwnType(Name) || Extension(Name) == "pdf"; }
 
 // What is said when a load or save failed without a reason of its own.
 std::string FallbackReason(const std::string& Name, bool Loading) {
@@ -344,6 +371,8 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     const std::string Folder = std::filesystem::absolute(Name).parent_path().string() + "/";
     return mvx::ReadHTMLPage(mvx::ReadFile(Name), Data, Folder);
   }
+  if (IsPackage(Name)) return mvx::app::ReadPackageDocument(Name, Data);
+  if (IsWordPerfect(Name)) return mvx::app::ReadWordPerfectDocument(Name, Data);
   if (Ext == "pdb" || Ext == "prc") {
     TDocFile Book(Name);
     return LoadWideText(Data, mvx::AnsiToWide(Options.CodePage.value_or(1252), Book.GetText()));
@@ -368,6 +397,7 @@ bool Load(TMVStandaloneData& Data, const std::string& Name, const TOptions& Opti
     if (auto* Style = Data.Style()) Style->TextStyles().Items(0)->SetUnicode(true);
     return mvx::LoadTextFromStreamAsUnicode(Data, File, Options.CodePage.value_or(65001), 0, 0, false);
   }
+  if (Convertible(Name)) return mvx::ReadConvertedDocument(Name, Data);
   mvx::RecordFailureReason(UnknownTypeReason);
   return false;
 }

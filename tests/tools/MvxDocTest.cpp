@@ -133,8 +133,8 @@ const std::vector<FailureCase>& FailureCases() {
        "mvx-doc: @/b.xyz: unknown file type (the tool writes .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .pdf, .html "
        "and .htm)\n"},
       {{"convert", "@/b.pdf", "@/c.txt"}, 1,
-       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html and "
-       ".htm)\n"},
+       "mvx-doc: @/b.pdf: unknown file type (the tool knows .mvd, .mvc, .txt, .pdb, .prc, .rtf, .xml, .html, .htm, "
+       "the OpenDocument and Office Open XML text types, .wpd, .wpt and what a document converter on PATH reads)\n"},
       // Files whose contents are wrong.
       {{"dump", "@/odd.txt"}, 1, "mvx-doc: @/odd.txt: UTF-16 text ends in half a character at byte 2\n"},
       {{"dump", "@/bad.mvd"}, 1, "mvx-doc: @/bad.mvd: ", true},
