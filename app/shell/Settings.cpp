@@ -66,6 +66,15 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
   const int TimeLimit = Ini.ReadInteger(SPdf, "ToolTimeLimit", S.PdfToolTimeLimit);
   if (TimeLimit >= 1)
     S.PdfToolTimeLimit = TimeLimit;
+  const std::string Mail = Ini.ReadString(SOptions, "MakerMail", "");
+  if (!Mail.empty())
+    S.MakerMail = Mail;
+  const std::string WebSite = Ini.ReadString(SOptions, "MakerWebSite", "");
+  if (!WebSite.empty())
+    S.MakerWebSite = WebSite;
+  const int ConverterLimit = Ini.ReadInteger(SOptions, "ConverterTimeLimit", S.ConverterTimeLimit);
+  if (ConverterLimit >= 1)
+    S.ConverterTimeLimit = ConverterLimit;
 }
 
 void WriteShellSettings(TCustomIniFile& Ini, const TShellSettings& S) {

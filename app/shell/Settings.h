@@ -35,6 +35,12 @@ struct TShellSettings {
   // The seconds each outside program of the PDF text extractor may run (read only: a user who
   // needs more time adds the key; a value below 1 keeps the default).
   int PdfToolTimeLimit = 300;
+  // Read only as well: the maker's mail and web-site addresses (Help menu), section "Options";
+  // an empty value keeps the default. The seconds a document converter of the import may run,
+  // a value below 1 keeping the default.
+  std::string MakerMail = "support@mvx.example";
+  std::string MakerWebSite = "https://mvx.example/";
+  int ConverterTimeLimit = 120;
 
   bool operator==(const TShellSettings&) const = default;
 };

@@ -64,6 +64,9 @@ TEST(ShellSettings, FirstRunHasTheTableDefaults) {
   EXPECT_EQ(S.PdfEmbedType, 2);  // "Used Glyphs Only"
   EXPECT_EQ(S.PdfLayout, 1);     // "Continuous"
   EXPECT_EQ(S.PdfPageMode, 0);   // "Normal"
+  EXPECT_EQ(S.MakerMail, "support@mvx.example");
+  EXPECT_EQ(S.MakerWebSite, "https://mvx.example/");
+  EXPECT_EQ(S.ConverterTimeLimit, 120);
 }
 
 // Stored values against what the window takes; every other field keeps its first-run value.
@@ -108,6 +111,16 @@ const TReadCase ReadCases[] = {
        S.DefaultSize = "abc";  // kept as text; the new-document road reads it as 10
        S.DefaultFont = "Liberation Serif";
      }},
+    // The read-only keys: the maker's addresses and the converters' time limit.
+    {"[Options]\r\nMakerMail=help@example.org\r\nMakerWebSite=https://example.org/\r\n"
+     "ConverterTimeLimit=30\r\n",
+     [](TShellSettings& S) {
+       S.MakerMail = "help@example.org";
+       S.MakerWebSite = "https://example.org/";
+       S.ConverterTimeLimit = 30;
+     }},
+    {"[Options]\r\nMakerMail=\r\nMakerWebSite=\r\nConverterTimeLimit=0\r\n",
+     [](TShellSettings&) {}},
     // The keys belong to their own sections.
     {"[PDF]\r\nColorScheme=3\r\n[Options]\r\nLaunch=0\r\n", [](TShellSettings&) {}},
 };
