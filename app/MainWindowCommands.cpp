@@ -82,7 +82,8 @@ std::string ConversionFailure(const mvx::TMVOfficeConverter& Converter, int Time
   else if (Code == mvx::TMVOfficeConverter::ecNoFolder)
     Reason = "the converter's private folder cannot be made";
   else if (Code == mvx::TMVOfficeConverter::ecTimeout)
-    Reason = "the converter did not end within " + std::to_string(TimeLimit) + " seconds";
+    Reason = "the converter did not end within its time limit of " + std::to_string(TimeLimit) +
+             " s";
   else if (Code > mvx::TMVOfficeConverter::ecExitStatus &&
            Code < mvx::TMVOfficeConverter::ecTimeout)
     Reason = "the converter ended with status " +
@@ -156,7 +157,6 @@ void TForm1::CreateCommandParts() {
     Import1->setToolTip(Import1->statusTip());
   }
 }
-
 
 // --- Mail ----------------------------------------------------------------------------------
 

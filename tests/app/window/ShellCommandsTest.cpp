@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -469,7 +470,7 @@ TEST(ShellCommands, PdfAttachmentSaysExportIsMissing) {
   EXPECT_EQ(W.Boxes[0].Text, "PDF export is not available yet.");
 }
 
-TEST(ShellCommands, MakerAddressesGoToTheDesktop) {
+TEST(ShellCommands, HelpAndTheMakersAddressesGoToTheDesktop) {
   TWindowHome Home;
   TWindow W;
   std::vector<std::string> Started;
@@ -477,10 +478,14 @@ TEST(ShellCommands, MakerAddressesGoToTheDesktop) {
     Started.push_back((Program + " " + Arguments.join(' ')).toStdString());
     return true;
   };
+  std::vector<std::string> Help;
+  W->OpenHelpPage = [&](const QUrl& Page) { Help.push_back(Page.fileName().toStdString()); };
   Trigger(W, "EmailOstrivane1");
   Trigger(W, "OstrivaneWebsite1");
+  Trigger(W, "Help2");
   EXPECT_EQ(Started, (std::vector<std::string>{"xdg-email mailto:support@mvx.example",
                                                "xdg-open https://mvx.example/"}));
+  EXPECT_EQ(Help, std::vector<std::string>{"index.html"});
 }
 
 // --- Import ---------------------------------------------------------------------------------
@@ -518,7 +523,8 @@ const char* const SofficeStandIn =
     "  shift\n"
     "done\n"
     "NAME=\"${1##*/}\"\n"
-    "[ -n \"$CONVERTER_FAIL\" ] && { echo \"Error: source file could not be loaded\" >&2; exit 1; }\n"
+    "[ \"$CONVERTER_FAIL\" = hang ] && /bin/sleep 60\n"
+    "[ \"$CONVERTER_FAIL\" = exit ] && { echo \"Error: source file could not be loaded\" >&2; exit 1; }\n"
     "printf '%s' \"$CONVERTED\" > \"$OUT/${NAME%.*}.rtf\"\n"
     "printf '%s' \"$CONVERTED\" > \"$OUT/out.rtf\"\n";
 
@@ -560,16 +566,25 @@ TEST(ShellCommands, ImportWithoutConvertersReadsRTFOnly) {
 TEST(ShellCommands, ImportConvertsFirst) {
   struct TCase {
     const char* Name;
-    bool Fails;
+    const char* Fail;    // the stand-in's way to fail, or none
+    const char* Reason;  // what the message says after the file name
   };
-  for (const TCase Case : {TCase{"success", false}, TCase{"the converter fails", true}}) {
+  const TCase Cases[] = {
+      {"success", nullptr, nullptr},
+      {"the converter fails", "exit", "status 1"},
+      // The time limit is the settings' (one second here), after which the converter ends.
+      {"the converter hangs", "hang", "time limit of 1 s"},
+  };
+  for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TWindowHome Home;
+    fs::create_directories(Home.SettingsFolder());
+    WriteFileBytes(Home.IniFile(), "[Options]\r\nConverterTimeLimit=1\r\n");
     TStandIns Programs;
     Programs.Add("soffice", SofficeStandIn);
     Programs.Environment.Set("CONVERTED", ConvertedRtf);
-    if (Case.Fails)
-      Programs.Environment.Set("CONVERTER_FAIL", "1");
+    if (Case.Fail)
+      Programs.Environment.Set("CONVERTER_FAIL", Case.Fail);
     TWindow W;
     EXPECT_EQ(W.Find<QAction>("Import1")->statusTip(), "");
     OpenPrevious(W, Home);
@@ -589,13 +604,13 @@ TEST(ShellCommands, ImportConvertsFirst) {
     Answer.FilterIndex = 1;
     Trigger(W, "Import1");
     EXPECT_EQ(Answer.Shown, 2);
-    if (Case.Fails) {
+    if (Case.Fail) {
       ASSERT_EQ(W.Boxes.size(), 1u);
       const std::string& Text = W.Boxes[0].Text;
       EXPECT_EQ(Text.rfind(mvx::app::TLanguageTables::Instance().S(227).toStdString(), 0), 0u)
           << Text;
       EXPECT_NE(Text.find(File), std::string::npos) << Text;
-      EXPECT_NE(Text.find("status 1"), std::string::npos) << Text;
+      EXPECT_NE(Text.find(Case.Reason), std::string::npos) << Text;
       EXPECT_EQ(W.Text(), "Previous text");
       EXPECT_EQ(W->FSavedFileName, Home.Home.File("previous.rtf"));
     } else {
@@ -605,6 +620,24 @@ TEST(ShellCommands, ImportConvertsFirst) {
       EXPECT_EQ(W->windowTitle().toStdString(), "MVX - Untitled.mvc");
     }
   }
+}
+
+TEST(ShellCommands, ImportReadsPagesWithItsOwnHTMLImporter) {
+  TWindowHome Home;
+  TStandIns Programs;
+  Programs.Add("soffice", SofficeStandIn);
+  Programs.Environment.Set("CONVERTER_FAIL", "exit");  // the converter must not be asked
+  TWindow W;
+  const std::string Page = Home.Home.File("page.html");
+  WriteFileBytes(Page, "<html><body><p>From the page</p></body></html>");
+  TImportAnswer Answer;
+  Answer.File = Page;
+  Answer.FilterIndex = 1;
+  Answer.Install(W);
+  Trigger(W, "Import1");
+  ASSERT_EQ(Answer.Filters.size(), 2);
+  EXPECT_TRUE(W.Boxes.empty()) << W.Boxes.front().Text;
+  EXPECT_NE(W.Text().find("From the page"), std::string::npos) << W.Text();
 }
 
 TEST(ShellCommands, ImportCancelledKeepsTheDocument) {
