@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace mvx::app {
 
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* SOptions = "Options";
 constexpr const char* SPdf = "PDF";
 constexpr const char* SForm = "Form";
+constexpr const char* SImport = "Import";
 
 constexpr int SkinCount = 13;
 constexpr int DefaultSkin = 8;
@@ -53,6 +55,10 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
 
   S.DefaultSize = Ini.ReadString(SOptions, "DefaultSize", S.DefaultSize);
   S.DefaultFont = Ini.ReadString(SOptions, "DefaultFont", S.DefaultFont);
+  for (auto [Key, Value] : {std::pair{"MakerMail", &S.MakerMail},
+                            std::pair{"MakerWebSite", &S.MakerWebSite}})
+    if (std::string Read = Ini.ReadString(SOptions, Key, ""); !Read.empty())
+      *Value = std::move(Read);
   S.PdfLaunch = Ini.ReadBool(SPdf, "Launch", S.PdfLaunch);
   S.PdfAuthor = Ini.ReadString(SPdf, "Author", S.PdfAuthor);
   S.WatermarkImage = Ini.ReadString(SOptions, "WatermarkImage", S.WatermarkImage);
@@ -66,13 +72,10 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
   const int TimeLimit = Ini.ReadInteger(SPdf, "ToolTimeLimit", S.PdfToolTimeLimit);
   if (TimeLimit >= 1)
     S.PdfToolTimeLimit = TimeLimit;
-  const std::string Mail = Ini.ReadString(SOptions, "MakerMail", "");
-  if (!Mail.empty())
-    S.MakerMail = Mail;
-  const std::string WebSite = Ini.ReadString(SOptions, "MakerWebSite", "");
-  if (!WebSite.empty())
-    S.MakerWebSite = WebSite;
-  const int ConverterLimit = Ini.ReadInteger(SOptions, "ConverterTimeLimit", S.ConverterTimeLimit);
+  const int WpdLimit = Ini.ReadInteger(SImport, "WpdTimeLimit", S.WpdTimeLimit);
+  if (WpdLimit >= 1)
+    S.WpdTimeLimit = WpdLimit;
+  const int ConverterLimit = Ini.ReadInteger(SImport, "ConverterTimeLimit", S.ConverterTimeLimit);
   if (ConverterLimit >= 1)
     S.ConverterTimeLimit = ConverterLimit;
 }

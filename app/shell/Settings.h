@@ -26,6 +26,10 @@ struct TShellSettings {
   std::string WatermarkImage;
   std::string WatermarkText;
   std::string DefaultFolder;  // default "Save To" folder
+  // The maker's mail and web-site addresses of the Help menu (read only, as the time limits
+  // below: a user who wants others adds the keys; an empty value keeps these).
+  std::string MakerMail = "support@mvx.example";
+  std::string MakerWebSite = "https://mvx.example/";
   // Section "PDF".
   bool PdfLaunch = true;  // open the PDF file after the export
   std::string PdfAuthor;
@@ -35,11 +39,9 @@ struct TShellSettings {
   // The seconds each outside program of the PDF text extractor may run (read only: a user who
   // needs more time adds the key; a value below 1 keeps the default).
   int PdfToolTimeLimit = 300;
-  // Read only as well: the maker's mail and web-site addresses (Help menu), section "Options";
-  // an empty value keeps the default. The seconds a document converter of the import may run,
-  // a value below 1 keeping the default.
-  std::string MakerMail = "support@mvx.example";
-  std::string MakerWebSite = "https://mvx.example/";
+  // Section "Import": the seconds the WordPerfect converter and each run of a document
+  // converter may take (read only, as the PDF tools' limit).
+  int WpdTimeLimit = 60;
   int ConverterTimeLimit = 120;
 
   bool operator==(const TShellSettings&) const = default;

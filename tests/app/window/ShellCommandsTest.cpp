@@ -579,7 +579,7 @@ TEST(ShellCommands, ImportConvertsFirst) {
     SCOPED_TRACE(Case.Name);
     TWindowHome Home;
     fs::create_directories(Home.SettingsFolder());
-    WriteFileBytes(Home.IniFile(), "[Options]\r\nConverterTimeLimit=1\r\n");
+    WriteFileBytes(Home.IniFile(), "[Import]\r\nConverterTimeLimit=1\r\n");
     TStandIns Programs;
     Programs.Add("soffice", SofficeStandIn);
     Programs.Environment.Set("CONVERTED", ConvertedRtf);
