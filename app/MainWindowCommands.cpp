@@ -82,8 +82,8 @@ std::string ConversionFailure(const mvx::TMVOfficeConverter& Converter, int Time
   else if (Code == mvx::TMVOfficeConverter::ecNoFolder)
     Reason = "the converter's private folder cannot be made";
   else if (Code == mvx::TMVOfficeConverter::ecTimeout)
-    Reason = "the converter did not end within its time limit of " + std::to_string(TimeLimit) +
-             " s";
+    Reason =
+        "the converter did not end within its time limit of " + std::to_string(TimeLimit) + " s";
   else if (Code > mvx::TMVOfficeConverter::ecExitStatus &&
            Code < mvx::TMVOfficeConverter::ecTimeout)
     Reason = "the converter ended with status " +
@@ -175,8 +175,8 @@ bool TForm1::EmailIt(int Tag) {
   // work folder goes when the window closes (or at the next start after a crash).
   std::string Folder = FWorkFolder + "mail-XXXXXX";
   if (FWorkFolder.empty() || ::mkdtemp(Folder.data()) == nullptr) {
-    ShowError("The attachment cannot be written: no private folder can be made in " +
-              FWorkFolder + ".");
+    ShowError("The attachment cannot be written: no private folder can be made in " + FWorkFolder +
+              ".");
     return false;
   }
   const std::string Name = fs::path(FDocumentName).stem().string() + ".rtf";
@@ -223,8 +223,8 @@ bool TForm1::Import1Click() {
   ocd.setAcceptMode(QFileDialog::AcceptOpen);
   ocd.setFileMode(QFileDialog::ExistingFile);
   ocd.setNameFilters(Filters);
-  ocd.setDirectory(QString::fromStdString(FLastOpenFolder.empty() ? FDocumentFolder
-                                                                  : FLastOpenFolder));
+  ocd.setDirectory(
+      QString::fromStdString(FLastOpenFolder.empty() ? FDocumentFolder : FLastOpenFolder));
   if (RunWindow(ocd) != QDialog::Accepted || ocd.selectedFiles().isEmpty())
     return false;
   const std::string File = fs::absolute(ocd.selectedFiles().front().toStdString()).string();
@@ -416,8 +416,8 @@ void TForm1::hesaurus1Click() {
   }
   TThesaurusDialog Dialog(MarrowViewEdit1, *FCommandParts->Thesaurus, this);
   if (!Dialog.Start()) {
-    SkinMessageBox(this, "Place the caret in a word to look it up.", "Thesaurus",
-                   QMessageBox::Ok, QMessageBox::Information);
+    SkinMessageBox(this, "Place the caret in a word to look it up.", "Thesaurus", QMessageBox::Ok,
+                   QMessageBox::Information);
     return;
   }
   RunDialog(RunCommandDialog, Dialog);
@@ -489,9 +489,8 @@ void TForm1::MarrowViewEdit1KeyDown(TKey& Key, TShiftState Shift) {
 }
 
 void TForm1::MarrowViewEdit1KeyPress(char16_t& Key) {
-  if (Key == u'\'' ||
-      (Key != u' ' && Key < 0x100 &&
-       MarrowViewEdit1.Delimiters().find(char(Key)) != std::string::npos))
+  if (Key == u'\'' || (Key != u' ' && Key < 0x100 &&
+                       MarrowViewEdit1.Delimiters().find(char(Key)) != std::string::npos))
     EndTypedHyperlink();
 }
 

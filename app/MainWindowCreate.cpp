@@ -297,9 +297,9 @@ QWidget* TForm1::CreateToolBars() {
   connect(AutoSpell, &QToolButton::clicked, this, [this] { btnFileClick(10); });
   EditBar->addWidget(AutoSpell);
   // The spell check, the thesaurus and the spelling options run by their Tag.
-  for (auto [Name, Caption, Tag] : {std::tuple{"btnSpellCheck", "Spell Check", 11},
-                                    std::tuple{"btnThesaurus", "Thesaurus", 12},
-                                    std::tuple{"btnSpellSetup", "Spelling Options", 13}}) {
+  for (auto [Name, Caption, Tag] :
+       {std::tuple{"btnSpellCheck", "Spell Check", 11}, std::tuple{"btnThesaurus", "Thesaurus", 12},
+        std::tuple{"btnSpellSetup", "Spelling Options", 13}}) {
     auto* Button = NamedButton(Name, Caption, EditBar);
     Button->setProperty("Tag", Tag);
     connect(Button, &QToolButton::clicked, this, [this, Tag = Tag] { btnFileClick(Tag); });

@@ -126,8 +126,8 @@ void TThesaurusDialog::ShowTerms(int Meaning) {
   if (Meaning < 0 || Meaning >= int(FMeanings.size()))
     return;
   for (const TThesaurusTerm& Term : FMeanings[size_t(Meaning)].Terms)
-    TermList->addItem(QString::fromStdString(
-        Term.Note.empty() ? Term.Term : Term.Term + " (" + Term.Note + ")"));
+    TermList->addItem(
+        QString::fromStdString(Term.Note.empty() ? Term.Term : Term.Term + " (" + Term.Note + ")"));
 }
 
 }  // namespace mvx::app

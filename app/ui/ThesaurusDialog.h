@@ -22,8 +22,7 @@ namespace mvx::app {
 // The editor and the thesaurus are borrowed and must outlive the dialog.
 class TThesaurusDialog : public QDialog {
 public:
-  TThesaurusDialog(TCustomMarrowViewEdit& Editor, TThesaurus& Thesaurus,
-                   QWidget* Parent = nullptr);
+  TThesaurusDialog(TCustomMarrowViewEdit& Editor, TThesaurus& Thesaurus, QWidget* Parent = nullptr);
 
   // Selects the word at the caret and looks it up; false when the caret is at no word.
   bool Start();

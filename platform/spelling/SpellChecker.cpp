@@ -44,9 +44,11 @@ bool THunspellChecker::IsCorrectUtf8(const std::string& Word) const {
   return Hunspell_spell(FHandle, Word.c_str()) != 0;
 }
 
-std::vector<std::string> THunspellChecker::Suggest(const std::string& Word, uint32_t CodePage) const {
+std::vector<std::string> THunspellChecker::Suggest(const std::string& Word,
+                                                   uint32_t CodePage) const {
   std::vector<std::string> Result;
-  for (const std::string& Suggestion : SuggestUtf8(mvx::WideToUtf8(mvx::AnsiToWide(CodePage, Word)))) {
+  for (const std::string& Suggestion :
+       SuggestUtf8(mvx::WideToUtf8(mvx::AnsiToWide(CodePage, Word)))) {
     const WideString Wide = mvx::Utf8ToWide(Suggestion);
     std::string Single = mvx::WideToAnsi(CodePage, Wide);
     // A letter the code page lacks comes back as a substitute: such a word cannot be typed.

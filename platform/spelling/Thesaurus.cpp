@@ -34,8 +34,8 @@ std::unique_ptr<TThesaurus> TThesaurus::ForLanguage(const std::string& Language)
   if (Language.empty() || Language.find('/') != std::string::npos)
     return nullptr;
   // Debian names the files after the language and the format's version.
-  for (const std::string& Base : {"/usr/share/mythes/th_" + Language + "_v2",
-                                  "/usr/share/mythes/th_" + Language}) {
+  for (const std::string& Base :
+       {"/usr/share/mythes/th_" + Language + "_v2", "/usr/share/mythes/th_" + Language}) {
     if (!FileExists(Base + ".idx") || !FileExists(Base + ".dat"))
       continue;
     auto Thesaurus = std::make_unique<TThesaurus>(Base + ".idx", Base + ".dat");
@@ -71,8 +71,7 @@ std::vector<TThesaurusMeaning> TThesaurus::Lookup(const std::string& Word) const
   auto Text = [this](const char* Value) {
     if (Value == nullptr)
       return std::string();
-    return FCodePage == 0 ? std::string(Value)
-                          : mvx::WideToUtf8(mvx::AnsiToWide(FCodePage, Value));
+    return FCodePage == 0 ? std::string(Value) : mvx::WideToUtf8(mvx::AnsiToWide(FCodePage, Value));
   };
   mentry* Meanings = nullptr;
   const int Count = FThes->Lookup(Key.c_str(), int(Key.size()), &Meanings);

@@ -165,7 +165,9 @@ TEST(ShellCommands, SpellCheckWalksTheMisspelledWords) {
   const TCase Cases[] = {
       {"change and ignore",
        "Thiss is a tesst of speling",
-       {{"Thiss", "btnChange", "This"}, {"tesst", "btnIgnore"}, {"speling", "btnChange", nullptr, "spelling"}},
+       {{"Thiss", "btnChange", "This"},
+        {"tesst", "btnIgnore"},
+        {"speling", "btnChange", nullptr, "spelling"}},
        "This is a tesst of spelling",
        true},
       {"ignore all skips the word from then on",
@@ -517,16 +519,16 @@ struct TImportAnswer {
 const char* const ConvertedRtf = "{\\rtf1\\ansi Converted text\\par}";
 
 // soffice --convert-to rtf --outdir DIR FILE, writing DIR/NAME.rtf (and DIR/out.rtf).
-const char* const SofficeStandIn =
-    "while [ $# -gt 1 ]; do\n"
-    "  [ \"$1\" = --outdir ] && OUT=\"$2\"\n"
-    "  shift\n"
-    "done\n"
-    "NAME=\"${1##*/}\"\n"
-    "[ \"$CONVERTER_FAIL\" = hang ] && /bin/sleep 60\n"
-    "[ \"$CONVERTER_FAIL\" = exit ] && { echo \"Error: source file could not be loaded\" >&2; exit 1; }\n"
-    "printf '%s' \"$CONVERTED\" > \"$OUT/${NAME%.*}.rtf\"\n"
-    "printf '%s' \"$CONVERTED\" > \"$OUT/out.rtf\"\n";
+const char* const SofficeStandIn = "while [ $# -gt 1 ]; do\n"
+                                   "  [ \"$1\" = --outdir ] && OUT=\"$2\"\n"
+                                   "  shift\n"
+                                   "done\n"
+                                   "NAME=\"${1##*/}\"\n"
+                                   "[ \"$CONVERTER_FAIL\" = hang ] && /bin/sleep 60\n"
+                                   "[ \"$CONVERTER_FAIL\" = exit ] && { echo \"Error: source file "
+                                   "could not be loaded\" >&2; exit 1; }\n"
+                                   "printf '%s' \"$CONVERTED\" > \"$OUT/${NAME%.*}.rtf\"\n"
+                                   "printf '%s' \"$CONVERTED\" > \"$OUT/out.rtf\"\n";
 
 // A document that came from a file: the import must neither change it on failure nor keep its
 // save target on success.

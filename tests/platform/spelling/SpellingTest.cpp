@@ -74,9 +74,8 @@ struct TSmallThesaurus {
                              "(noun)|coffee shop|coffeehouse\n";
     const std::string Head = Encoding + "\n";
     const std::string Data = Head + Cafe + Happy;
-    const std::string Index = Encoding + "\n2\n" + "caf\xE9|" + std::to_string(Head.size()) +
-                              "\n" + "happy|" + std::to_string(Head.size() + Cafe.size()) +
-                              "\n";
+    const std::string Index = Encoding + "\n2\n" + "caf\xE9|" + std::to_string(Head.size()) + "\n" +
+                              "happy|" + std::to_string(Head.size() + Cafe.size()) + "\n";
     WriteFileBytes(Folder.File("th.dat"), Data);
     WriteFileBytes(Folder.File("th.idx"), Index);
   }
@@ -92,8 +91,9 @@ TEST(Thesaurus, ReadsMeaningsTermsAndNotes) {
     const std::vector<TThesaurusMeaning> Meanings = Thesaurus.Lookup(Word);
     ASSERT_EQ(Meanings.size(), 2u);
     EXPECT_EQ(Meanings[0].PartOfSpeech, "adj");
-    EXPECT_EQ(Meanings[0].Terms, (std::vector<TThesaurusTerm>{
-                                     {"glad", ""}, {"joyful", "similar term"}, {"unhappy", "antonym"}}));
+    EXPECT_EQ(Meanings[0].Terms,
+              (std::vector<TThesaurusTerm>{
+                  {"glad", ""}, {"joyful", "similar term"}, {"unhappy", "antonym"}}));
     EXPECT_EQ(Meanings[1].Terms, (std::vector<TThesaurusTerm>{{"felicitous", ""}}));
   }
   // The file's single-byte text comes back as UTF-8, and a UTF-8 word finds it.
