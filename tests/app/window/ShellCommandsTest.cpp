@@ -425,6 +425,29 @@ TEST(ShellCommands, MailAttachesTheDocumentAsRTF) {
   EXPECT_FALSE(fs::exists(Attachment));
 }
 
+TEST(ShellCommands, MailTakesAnyDocumentNameAsOneArgument) {
+  TWindowHome Home;
+  TStandIns Programs;
+  Programs.Add("xdg-email", MailStandIn);
+  TempDir Record;
+  Programs.Environment.Set("MAIL_RECORD", Record.Path());
+  TWindow W;
+  W.Type("Named");
+  for (const char* Name : {"-a \"quoted\" $(name).mvd", "report.final.mvc", "--attach x.mvd"}) {
+    SCOPED_TRACE(Name);
+    fs::remove(Record.File("args"));
+    W->FDocumentName = Name;
+    Trigger(W, "RTFAttachment1");
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Record.File("args")), 10000);
+    const std::string Attachment = fs::path(Name).stem().string() + ".rtf";
+    const std::vector<std::string> Args = Lines(Record.File("args"));
+    ASSERT_EQ(Args.size(), 4u);
+    EXPECT_EQ(Args[1], "Emailing: " + Attachment);
+    EXPECT_EQ(fs::path(Args[3]).filename(), Attachment);
+    EXPECT_TRUE(fs::exists(Args[3]));
+  }
+}
+
 TEST(ShellCommands, MailFailuresAreReported) {
   struct TCase {
     const char* Exit;
