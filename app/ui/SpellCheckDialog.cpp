@@ -10,6 +10,8 @@
 #include "engine/edit/MarrowViewEdit.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/MVStyle.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
 #include "platform/CodePage.h"
 #include "platform/spelling/SpellChecker.h"
 
@@ -71,6 +73,7 @@ TSpellCheckDialog::TSpellCheckDialog(TCustomMarrowViewEdit& Editor, THunspellChe
 
 bool TSpellCheckDialog::Start() {
   FItemNo = 0;
+  FRow = -1;
   FTextPos = 0;
   FFinished = false;
   FindNext();
@@ -84,15 +87,17 @@ void TSpellCheckDialog::Change() {
   if (With.empty())
     return;
   if (With != FWord) {
-    // The word is still selected: typing over it is one undoable replacement.
+    // The word is still selected (in the cell's editor for a cell): typing over it is one
+    // undoable replacement.
     if (!FEditor.InsertText(With, false)) {
       FEditor.EditData().Beep();
       return;
     }
     ++FChanged;
     // The caret stands after the new word, in the item that holds it.
-    FItemNo = FEditor.GetCaretItemNo();
-    const int32_t Offset = FEditor.GetCaretOffset();
+    TCustomMarrowViewEdit& Inner = FEditor.GetInnermostEditor();
+    (FRow >= 0 ? FCellItemNo : FItemNo) = Inner.GetCaretItemNo();
+    const int32_t Offset = Inner.GetCaretOffset();
     FTextPos = Offset > 0 ? size_t(Offset - 1) : 0;
   } else {
     FTextPos = FWordStart + FWord.size();
@@ -114,8 +119,7 @@ void TSpellCheckDialog::IgnoreAll() {
   Ignore();
 }
 
-bool TSpellCheckDialog::ItemIsChecked(int32_t ItemNo) const {
-  const TCustomMVData& Data = FEditor.EditData();
+bool TSpellCheckDialog::ItemIsChecked(const TCustomMVData& Data, int32_t ItemNo) const {
   const int32_t StyleNo = Data.GetItemStyleNo(ItemNo);
   if (StyleNo < 0)
     return false;
@@ -126,42 +130,109 @@ bool TSpellCheckDialog::ItemIsChecked(int32_t ItemNo) const {
   return !Font.Jump() && Font.Charset() != 2;
 }
 
-void TSpellCheckDialog::FindNext() {
-  const TCustomMVData& Data = FEditor.EditData();
+TSpellCheckDialog::TFound TSpellCheckDialog::NextWordIn(const TCustomMVData& Data, int32_t& ItemNo,
+                                                        size_t& TextPos, bool StopAtTables) {
   const std::string& Delimiters = FEditor.Delimiters();
   auto IsDelimiter = [&](unsigned char C) {
     return C == 0 || Delimiters.find(char(C)) != std::string::npos;
   };
-  for (; FItemNo < Data.GetItemCount(); ++FItemNo, FTextPos = 0) {
-    if (!ItemIsChecked(FItemNo))
+  for (; ItemNo < Data.GetItemCount(); ++ItemNo, TextPos = 0) {
+    if (StopAtTables && dynamic_cast<const TMVTableItemInfo*>(Data.GetItem(ItemNo)) != nullptr)
+      return fnTable;
+    if (!ItemIsChecked(Data, ItemNo))
       continue;
-    const std::string Text = Data.GetItemTextA(FItemNo);
-    while (FTextPos < Text.size()) {
-      while (FTextPos < Text.size() &&
-             (IsDelimiter(uint8_t(Text[FTextPos])) || IsQuote(uint8_t(Text[FTextPos]))))
-        ++FTextPos;
-      const size_t Start = FTextPos;
+    const std::string Text = Data.GetItemTextA(ItemNo);
+    while (TextPos < Text.size()) {
+      while (TextPos < Text.size() &&
+             (IsDelimiter(uint8_t(Text[TextPos])) || IsQuote(uint8_t(Text[TextPos]))))
+        ++TextPos;
+      const size_t Start = TextPos;
       // An apostrophe between letters stays inside the word.
-      while (FTextPos < Text.size() && !IsDelimiter(uint8_t(Text[FTextPos]))) {
-        if (IsQuote(uint8_t(Text[FTextPos])) &&
-            (FTextPos + 1 >= Text.size() || IsDelimiter(uint8_t(Text[FTextPos + 1])) ||
-             IsQuote(uint8_t(Text[FTextPos + 1]))))
+      while (TextPos < Text.size() && !IsDelimiter(uint8_t(Text[TextPos]))) {
+        if (IsQuote(uint8_t(Text[TextPos])) &&
+            (TextPos + 1 >= Text.size() || IsDelimiter(uint8_t(Text[TextPos + 1])) ||
+             IsQuote(uint8_t(Text[TextPos + 1]))))
           break;
-        ++FTextPos;
+        ++TextPos;
       }
-      if (FTextPos == Start)
+      if (TextPos == Start)
         continue;
-      const std::string Word = Text.substr(Start, FTextPos - Start);
+      std::string Word = Text.substr(Start, TextPos - Start);
       if (FIgnored.count(Word) != 0 || FChecker.IsCorrect(Word, FCodePage))
         continue;
       FWordStart = Start;
-      FWord = Word;
-      FEditor.SetSelectionBounds(FItemNo, int32_t(Start) + 1, FItemNo,
-                                 int32_t(Start + Word.size()) + 1);
-      FEditor.Invalidate();
-      ShowWord();
-      return;
+      FWord = std::move(Word);
+      return fnWord;
     }
+  }
+  return fnEnd;
+}
+
+bool TSpellCheckDialog::NextWordInTable() {
+  auto* Table = dynamic_cast<TMVTableItemInfo*>(FEditor.EditData().GetItem(FItemNo));
+  if (Table == nullptr)
+    return false;
+  if (FRow < 0) {
+    FRow = 0;
+    FCol = 0;
+    FCellItemNo = 0;
+    FTextPos = 0;
+  }
+  for (; FRow < Table->GetRowCount(); ++FRow, FCol = 0) {
+    for (; FCol < Table->GetColCount(); ++FCol, FCellItemNo = 0, FTextPos = 0) {
+      // A slot that a merged cell covers has no cell of its own.
+      TMVTableCellData* Cell = Table->GetCell(FRow, FCol);
+      if (Cell == nullptr)
+        continue;
+      if (NextWordIn(*Cell->GetMVData(), FCellItemNo, FTextPos, false) != fnWord)
+        continue;
+      // The word is shown in the cell's editor, opened on this cell.
+      TCustomMarrowViewEdit* Inner = &FEditor.GetInnermostEditor();
+      if (Inner == &FEditor || Cell->GetMVData() != &Inner->EditData()) {
+        Table->DestroyInplaceEditor(true);
+        Table->EditCell(FRow, FCol);
+        Inner = &FEditor.GetInnermostEditor();
+      }
+      if (Inner == &FEditor)
+        continue;  // the cell may not be edited
+      Inner->SetSelectionBounds(FCellItemNo, int32_t(FWordStart) + 1, FCellItemNo,
+                                int32_t(FWordStart + FWord.size()) + 1);
+      Inner->Invalidate();
+      return true;
+    }
+  }
+  CloseCellEditor();
+  FRow = -1;
+  FTextPos = 0;
+  return false;
+}
+
+void TSpellCheckDialog::CloseCellEditor() {
+  if (auto* Table = dynamic_cast<TMVTableItemInfo*>(FEditor.EditData().GetItem(FItemNo)))
+    Table->DestroyInplaceEditor(true);
+}
+
+void TSpellCheckDialog::FindNext() {
+  TCustomMVData& Data = FEditor.EditData();
+  while (FItemNo < Data.GetItemCount()) {
+    if (FRow >= 0 || dynamic_cast<TMVTableItemInfo*>(Data.GetItem(FItemNo)) != nullptr) {
+      if (NextWordInTable()) {
+        ShowWord();
+        return;
+      }
+      ++FItemNo;
+      continue;
+    }
+    const TFound Found = NextWordIn(Data, FItemNo, FTextPos, true);
+    if (Found == fnTable)
+      continue;
+    if (Found == fnEnd)
+      break;
+    FEditor.SetSelectionBounds(FItemNo, int32_t(FWordStart) + 1, FItemNo,
+                               int32_t(FWordStart + FWord.size()) + 1);
+    FEditor.Invalidate();
+    ShowWord();
+    return;
   }
   FFinished = true;
   FWord.clear();

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TCustomMVData;
 class TCustomMarrowViewEdit;
 class THunspellChecker;
 
@@ -21,8 +22,9 @@ namespace mvx::app {
 
 // The editor and the checker are borrowed and must outlive the dialog. Words are the runs of
 // the editor's text items between its word delimiters (an apostrophe inside a word belongs to
-// it); hyperlinks and text in a symbol font are not checked, nor the cells of tables. Each
-// change is one undoable replacement of the word.
+// it), in document order with the cells of tables row by row (a word in a cell is shown in the
+// cell's editor); hyperlinks and text in a symbol font are not checked. Each change is one
+// undoable replacement of the word.
 class TSpellCheckDialog : public QDialog {
 public:
   TSpellCheckDialog(TCustomMarrowViewEdit& Editor, THunspellChecker& Checker,
@@ -53,15 +55,23 @@ private:
   // From the walk's position to the next misspelled word, which is selected and shown; at the
   // end Finished is set and the dialog closes.
   void FindNext();
-  bool ItemIsChecked(int32_t ItemNo) const;
+  // What the walk met in a document from (ItemNo, TextPos) on.
+  enum TFound { fnWord, fnTable, fnEnd };
+  TFound NextWordIn(const TCustomMVData& Data, int32_t& ItemNo, size_t& TextPos, bool StopAtTables);
+  // The next misspelled word in the cells of the table at FItemNo, from FRow, FCol on.
+  bool NextWordInTable();
+  bool ItemIsChecked(const TCustomMVData& Data, int32_t ItemNo) const;
+  void CloseCellEditor();
   void ShowWord();
 
   TCustomMarrowViewEdit& FEditor;
   THunspellChecker& FChecker;
   uint32_t FCodePage = 1252;
   std::set<std::string> FIgnored;
-  // The walk: the item and the 0-based character where the search goes on; the word shown.
+  // The walk: the item of the editor's document and, in a table, the cell (FRow, FCol) and its
+  // item; the 0-based character where the search goes on; the word shown.
   int32_t FItemNo = 0;
+  int32_t FRow = -1, FCol = 0, FCellItemNo = 0;
   size_t FTextPos = 0;
   size_t FWordStart = 0;
   std::string FWord;

@@ -26,6 +26,8 @@
 #include "app/ui/ThesaurusDialog.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/FontInfo.h"
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
 #include "tests/app/window/WindowFixture.h"
 
 namespace mvx::test {
@@ -223,6 +225,59 @@ TEST(ShellCommands, SpellCheckWalksTheMisspelledWords) {
         !W.Boxes.empty() && W.Boxes.back().Text == "The spelling check is complete.";
     EXPECT_EQ(Completed, Case.Completed);
   }
+}
+
+TEST(ShellCommands, SpellCheckGoesThroughTableCells) {
+  TWindowHome Home;
+  TWindow W;
+  W.Type("Firstt");
+  ASSERT_TRUE(W->Actions().InsertTable(1, 3));
+  W.Type("Lastt");  // after the table
+  TCustomMVData& Data = W.Editor().EditData();
+  TMVTableItemInfo* Table = nullptr;
+  for (int32_t I = 0; I < Data.GetItemCount() && Table == nullptr; ++I)
+    Table = dynamic_cast<TMVTableItemInfo*>(Data.GetItem(I));
+  ASSERT_NE(Table, nullptr);
+  // The first and the last cell get text; the middle one stays empty.
+  for (auto [Col, Text] : {std::pair{0, "Thiss cell"}, std::pair{2, "Secnd"}}) {
+    Table->EditCell(0, Col);
+    ASSERT_TRUE(W.Editor().InsertText(Text, false));
+    Table->DestroyInplaceEditor(true);
+  }
+  const std::vector<TSpellAnswer> Answers = {{"Firstt", "btnChange", "First"},
+                                             {"Thiss", "btnChange", "This"},
+                                             {"Secnd", "btnIgnore"},
+                                             {"Lastt", "btnChange", "Last"}};
+  size_t Answered = 0;
+  W->RunCommandDialog = [&](QWidget& Window) {
+    auto& Dialog = dynamic_cast<mvx::app::TSpellCheckDialog&>(Window);
+    while (!Dialog.Finished() && Answered < Answers.size()) {
+      const TSpellAnswer& Answer = Answers[Answered++];
+      EXPECT_EQ(Dialog.Word(), Answer.Word);
+      EXPECT_EQ(W.Editor().GetInnermostEditor().GetSelText(), Answer.Word);
+      if (Answer.ChangeTo != nullptr)
+        Dialog.ChangeTo->setText(Answer.ChangeTo);
+      Dialog.findChild<QPushButton*>(Answer.Button)->click();
+    }
+    return Dialog.result();
+  };
+  Trigger(W, "SpellCheck1");
+  EXPECT_EQ(Answered, Answers.size());
+  EXPECT_EQ(Data.GetItemTextA(0), "First");
+  EXPECT_EQ(Data.GetItemTextA(Data.GetItemCount() - 1), "Last");
+  auto CellText = [&](int32_t Col) {
+    const TCustomMVData& Cell = *Table->GetCell(0, Col)->GetMVData();
+    std::string Text;
+    for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
+      Text += Cell.GetItemTextA(I);
+    return Text;
+  };
+  EXPECT_EQ(CellText(0), "This cell");
+  EXPECT_EQ(CellText(2), "Secnd");
+  // The cell's editor is closed again.
+  EXPECT_EQ(&W.Editor().GetInnermostEditor(), &W.Editor());
+  ASSERT_FALSE(W.Boxes.empty());
+  EXPECT_EQ(W.Boxes.back().Text, "The spelling check is complete.");
 }
 
 TEST(ShellCommands, SpellCheckChangesUndoOneByOne) {
