@@ -169,6 +169,64 @@ public:
   bool AskSaveChanges();
   void Exit1Click();
 
+  // --- Mail, the converter import and the remaining commands (MainWindowCommands.cpp) ---
+  // The document by mail. Tag 1: as RTF, written into a folder of its own inside the private
+  // work folder (kept while the window lives, for the mail program reads it later) and handed
+  // to xdg-email with the subject "Emailing: " and the attachment's name; a mail program that
+  // did not take it is reported later with a box ("Error sending mail"). Tag 0 (PDF): a box
+  // says PDF export is not available yet. Nothing while "Save As" is disabled. True when the
+  // mail program was started.
+  bool EmailIt(int Tag);
+  // The import through the built-in RTF reader or a document converter installed on the
+  // machine (an HTML file through the HTML importer). The file is converted first: a failure
+  // shows message 227 with the file and the reason and keeps the document; an import becomes a
+  // new document without a file. True when a document was loaded.
+  bool Import1Click();
+  void Help2Click();
+  // The maker's mail address (xdg-email with a mailto: link) and web site (xdg-open), both
+  // settings; a program that cannot be started is said in the status bar.
+  void EmailOstrivane1Click();
+  void OstrivaneWebsite1Click();
+  // The selection deleted, as one undoable step.
+  void Delete1Click();
+  // Tag 0: from the document's start to the end of the word at the caret; Tag 1: from the
+  // start of that word to the document's end. Other tags do nothing.
+  void SelectSpecial(int Tag);
+  // The pages laid out for the printer become the editor's soft page breaks; the status bar's
+  // InfoPanel shows their number ("3 Pages").
+  void ViewPageBreaks1Click();
+  // The spell check dialog over the document, then live spelling as the button says.
+  void SpellCheck1Click();
+  // The thesaurus dialog for the word at the caret.
+  void hesaurus1Click();
+  // The spelling options (checking as you type); the button and live spelling follow them.
+  void SpellingOptionsClick();
+  // Live spelling's question, on the spelling thread.
+  void MarrowViewEdit1SpellingCheck(const std::string& Word, int32_t StyleNo, bool& Misspelled);
+  // Tab, Enter and Space end a hyperlink being typed and make the address typed before the
+  // caret a hyperlink; an apostrophe or another word delimiter but a blank ends a hyperlink.
+  void MarrowViewEdit1KeyDown(TKey& Key, TShiftState Shift);
+  void MarrowViewEdit1KeyPress(char16_t& Key);
+  void MarrowViewEdit1Click();
+  // Runs the spell check, thesaurus or spelling options dialog (a QDialog) in place of its
+  // modal loop (tests set it); answers the dialog's result.
+  std::function<int(QWidget& Dialog)> RunCommandDialog;
+
+private:
+  // The converters (mvconv, looked for on PATH when the window is made) and the thesaurus.
+  struct TCommandParts;
+  void CreateCommandParts();
+  void SendMail(std::vector<std::string> Arguments);
+  bool EnsureSpellChecker();
+  void FollowLiveSpellingOption(bool On);
+  void EndTypedHyperlink();
+  void DetectURLBeforeCaret();
+  std::shared_ptr<TCommandParts> FCommandParts;
+  // The code page live spelling's words come in.
+  uint32_t FSpellCodePage = 1252;
+
+public:
+
   // --- The compressed road ---
   // Open, insert at the caret or save (FileName gets ".mvc") a compressed document. Open and
   // insert read the whole container first and change the document only when it read; the

@@ -297,6 +297,15 @@ QWidget* TForm1::CreateToolBars() {
   AutoSpell->setProperty("Tag", 10);
   connect(AutoSpell, &QToolButton::clicked, this, [this] { btnFileClick(10); });
   EditBar->addWidget(AutoSpell);
+  // The spell check, the thesaurus and the spelling options run by their Tag.
+  for (auto [Name, Caption, Tag] :
+       {std::tuple{"btnSpellCheck", "Spell Check", 11}, std::tuple{"btnThesaurus", "Thesaurus", 12},
+        std::tuple{"btnSpellSetup", "Spelling Options", 13}}) {
+    auto* Button = NamedButton(Name, Caption, EditBar);
+    Button->setProperty("Tag", Tag);
+    connect(Button, &QToolButton::clicked, this, [this, Tag = Tag] { btnFileClick(Tag); });
+    EditBar->addWidget(Button);
+  }
   Row->addWidget(EditBar);
   Row->addStretch(1);
   FToolBars.push_back(EditBar);
@@ -817,7 +826,12 @@ void TForm1::CreateMenus() {
                          ? QKeySequence::Save
                          : FActions.mvActionSave1->shortcut());
   Item(File1, "SaveAs1", "Save &As...", nullptr, [this] { SaveAs1Click(); });
-  Item(File1, "Import1", "Import", nullptr);
+  Item(File1, "Import1", "Import...", nullptr, [this] { Import1Click(); });
+  QMenu* Emailas1 = File1->addMenu("Email as");
+  Emailas1->setObjectName("Emailas1");
+  Emailas1->menuAction()->setObjectName("Emailas1");
+  Item(Emailas1, "PDFAttachment1", "PDF Attachment", nullptr, [this] { EmailIt(0); });
+  Item(Emailas1, "RTFAttachment1", "RTF Attachment", nullptr, [this] { EmailIt(1); });
   File1->addSeparator();
   Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
   Item(File1, "PrintPreview1", "Print Pre&view", FActions.mvActionPrintPreview1);
@@ -834,8 +848,10 @@ void TForm1::CreateMenus() {
   Item(Edit1, "Cut1", "Cu&t", FActions.mvActionCut1);
   Item(Edit1, "Copy1", "&Copy", FActions.mvActionCopy1);
   Item(Edit1, "Paste1", "&Paste", FActions.mvActionPaste1);
-  Item(Edit1, "Delete1", "&Delete", FActions.mvActionDelete1);
+  Item(Edit1, "Delete1", "&Delete", nullptr, [this] { Delete1Click(); });
   Item(Edit1, "SelectAll1", "Select &All", FActions.mvActionSelectAll1);
+  Item(Edit1, "SelectfromTop1", "Select from Top", nullptr, [this] { SelectSpecial(0); });
+  Item(Edit1, "SelecttoBottom1", "Select to Bottom", nullptr, [this] { SelectSpecial(1); });
   Edit1->addSeparator();
   Item(Edit1, "Find1", "&Find...", FActions.mvActionFind1);
   Item(Edit1, "Replace1", "R&eplace...", FActions.mvActionReplace1);
@@ -869,10 +885,21 @@ void TForm1::CreateMenus() {
   Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr);
   Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
   Item(Tools1, "UnitConverter1", "Unit Converter", nullptr);
+  Tools1->addSeparator();
+  Item(Tools1, "ViewPageBreaks1", "View Page Breaks", nullptr, [this] { ViewPageBreaks1Click(); });
+  Item(Tools1, "SpellCheck1", "Spell Check", nullptr, [this] { SpellCheck1Click(); });
+  Item(Tools1, "hesaurus1", "Thesaurus", nullptr, [this] { hesaurus1Click(); });
 
   QMenu* Help1 = Menu("Help1", "&Help");
   auto* Contents = Item(Help1, "HelpContents1", "&Contents", nullptr, [this] { HelpClick(); });
   Contents->setShortcut(QKeySequence(Qt::Key_F1));
+  Item(Help1, "Help2", "Help", nullptr, [this] { Help2Click(); });
+  Help1->addSeparator();
+  Item(Help1, "EmailOstrivane1", "Email Ostrivane", nullptr, [this] { EmailOstrivane1Click(); });
+  Item(Help1, "OstrivaneWebsite1", "Ostrivane Website", nullptr,
+       [this] { OstrivaneWebsite1Click(); });
+  // The converters of the import; the Import item tells whether there are any.
+  CreateCommandParts();
 }
 
 void TForm1::ConnectEditor() {
@@ -898,6 +925,13 @@ void TForm1::ConnectEditor() {
                                                  int32_t UserData, bool, int32_t& NewStyleNo) {
     ParaStyleConversion(StyleNo, UserData, NewStyleNo);
   };
+  MarrowViewEdit1.OnKeyDown = [this](TCustomControl&, TKey& Key, TShiftState Shift) {
+    MarrowViewEdit1KeyDown(Key, Shift);
+  };
+  MarrowViewEdit1.OnKeyPress = [this](TCustomControl&, char16_t& Key) {
+    MarrowViewEdit1KeyPress(Key);
+  };
+  MarrowViewEdit1.OnClick = [this](TCustomControl&) { MarrowViewEdit1Click(); };
   connect(Ruler, &TRuler::IndentsChanged, this, [this](int Left, int Right, int First) {
     FRulerLeft = Left;
     FRulerRight = Right;

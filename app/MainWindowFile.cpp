@@ -203,24 +203,32 @@ bool TForm1::btnFileClick(int Tag) {
         return true;
       }
       if (!MarrowViewEdit1.OnSpellingCheck) {
-        if (!FSpellChecker)
-          FSpellChecker = THunspellChecker::ForLanguage("en_US");
-        if (!FSpellChecker) {
+        if (!EnsureSpellChecker()) {
           Button->setChecked(false);
-          SkinMessageBox(this, "No spelling dictionary (en_US) is installed.", Message(226),
-                         QMessageBox::Ok);
           return false;
         }
         // Words come in the document's single-byte code page; the thread asks, the checker
         // takes one question at a time.
-        MarrowViewEdit1.OnSpellingCheck =
-            [Checker = FSpellChecker.get(), Page = uint32_t(MVStyle1.DefCodePage())](
-                const std::string& Word, int32_t) { return !Checker->IsCorrect(Word, Page); };
+        FSpellCodePage = uint32_t(MVStyle1.DefCodePage());
+        MarrowViewEdit1.OnSpellingCheck = [this](const std::string& Word, int32_t StyleNo) {
+          bool Misspelled = false;
+          MarrowViewEdit1SpellingCheck(Word, StyleNo, Misspelled);
+          return Misspelled;
+        };
       }
       MarrowViewEdit1.StartLiveSpelling();
       return MarrowViewEdit1.LiveSpellingRunning();
     }
     return false;
+  case 11:
+    SpellCheck1Click();
+    return true;
+  case 12:
+    hesaurus1Click();
+    return true;
+  case 13:
+    SpellingOptionsClick();
+    return true;
   default:
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace mvx::app {
 
@@ -54,6 +55,10 @@ void ReadShellSettings(const TCustomIniFile& Ini, TShellSettings& S, int Languag
 
   S.DefaultSize = Ini.ReadString(SOptions, "DefaultSize", S.DefaultSize);
   S.DefaultFont = Ini.ReadString(SOptions, "DefaultFont", S.DefaultFont);
+  for (auto [Key, Value] :
+       {std::pair{"MakerMail", &S.MakerMail}, std::pair{"MakerWebSite", &S.MakerWebSite}})
+    if (std::string Read = Ini.ReadString(SOptions, Key, ""); !Read.empty())
+      *Value = std::move(Read);
   S.PdfLaunch = Ini.ReadBool(SPdf, "Launch", S.PdfLaunch);
   S.PdfAuthor = Ini.ReadString(SPdf, "Author", S.PdfAuthor);
   S.WatermarkImage = Ini.ReadString(SOptions, "WatermarkImage", S.WatermarkImage);

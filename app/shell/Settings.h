@@ -26,6 +26,10 @@ struct TShellSettings {
   std::string WatermarkImage;
   std::string WatermarkText;
   std::string DefaultFolder;  // default "Save To" folder
+  // The maker's mail and web-site addresses of the Help menu (read only, as the time limits
+  // below: a user who wants others adds the keys; an empty value keeps these).
+  std::string MakerMail = "support@mvx.example";
+  std::string MakerWebSite = "https://mvx.example/";
   // Section "PDF".
   bool PdfLaunch = true;  // open the PDF file after the export
   std::string PdfAuthor;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct Hunhandle;
 
@@ -27,6 +28,10 @@ public:
   bool IsCorrect(const std::string& Word, uint32_t CodePage = 1252) const;
   // The same for UTF-8 text.
   bool IsCorrectUtf8(const std::string& Word) const;
+  // The dictionary's suggestions for Word, best first, in the same code page (suggestions
+  // that have no form in it are left out); none for an invalid checker or an empty word.
+  std::vector<std::string> Suggest(const std::string& Word, uint32_t CodePage = 1252) const;
+  std::vector<std::string> SuggestUtf8(const std::string& Word) const;
 
 private:
   Hunhandle* FHandle = nullptr;

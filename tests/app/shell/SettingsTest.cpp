@@ -64,6 +64,8 @@ TEST(ShellSettings, FirstRunHasTheTableDefaults) {
   EXPECT_EQ(S.PdfEmbedType, 2);  // "Used Glyphs Only"
   EXPECT_EQ(S.PdfLayout, 1);     // "Continuous"
   EXPECT_EQ(S.PdfPageMode, 0);   // "Normal"
+  EXPECT_EQ(S.MakerMail, "support@mvx.example");
+  EXPECT_EQ(S.MakerWebSite, "https://mvx.example/");
 }
 
 // Stored values against what the window takes; every other field keeps its first-run value.
@@ -116,6 +118,14 @@ const TReadCase ReadCases[] = {
        S.DefaultSize = "abc";  // kept as text; the new-document road reads it as 10
        S.DefaultFont = "Liberation Serif";
      }},
+    // The maker's addresses; an empty value keeps the default.
+    {"[Options]\r\nMakerMail=help@example.org\r\nMakerWebSite=https://example.org/\r\n",
+     [](TShellSettings& S) {
+       S.MakerMail = "help@example.org";
+       S.MakerWebSite = "https://example.org/";
+     }},
+    {"[Options]\r\nMakerMail=\r\nMakerWebSite=\r\n", [](TShellSettings&) {}},
+    {"[PDF]\r\nMakerMail=help@example.org\r\n", [](TShellSettings&) {}},
     // The keys belong to their own sections.
     {"[PDF]\r\nColorScheme=3\r\n[Options]\r\nLaunch=0\r\n", [](TShellSettings&) {}},
 };

@@ -104,7 +104,7 @@ TEST(Presentation, FileAndEditBarsShowEveryButtonInAnyLanguage) {
     bool OneRow;
   };
   const TCase Cases[] = {{"English (US)", 1300, true},
-                         {"German", 1300, true},
+                         {"German", 1500, true},
                          {"German", 900, false},
                          {"English (US)", 700, false}};
   TWindowHome Home;

@@ -175,8 +175,12 @@ TEST(SaveRoads, TheFileCommandsRunByTag) {
            Break = Break || Data.GetItem(I)->GetPageBreakFlag();
          EXPECT_TRUE(Break);
        }},
-      {"11 (spell check) does nothing yet", 11, false,
-       [](TWindow& W, TWindowHome&) { EXPECT_EQ(W.Text(), "kept"); }},
+      {"11 checks the spelling", 11, true,
+       [](TWindow& W, TWindowHome&) {
+         EXPECT_EQ(W.Text(), "kept");
+         ASSERT_FALSE(W.Boxes.empty());
+         EXPECT_EQ(W.Boxes.back().Text, "The spelling check is complete.");
+       }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
