@@ -222,6 +222,8 @@ public:
   // The swatch of the rule colour and the colour it shows.
   void ShowRuleColor(const QColor& Color);
   QColor RuleColor() const;
+  // Runs a command of the tab; an error it raises is shown in a box.
+  void RunGuarded(const std::function<void()>& Command);
   // The font boxes: a name not in the list or a size that is no integer beeps and changes
   // nothing.
   void cmbFontChange();

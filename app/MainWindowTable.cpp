@@ -35,6 +35,7 @@
 #include "engine/tables/TableInplaceEdit.h"
 #include "engine/tables/TableItem.h"
 #include "engine/tables/TableNativeFormat.h"
+#include "platform/Exception.h"
 #include "platform/Unicode.h"
 #include "platform/controls/QtHost.h"
 
@@ -173,6 +174,11 @@ bool FindCaretTable(TCustomMarrowViewEdit& Root, TCustomMarrowViewEdit*& Editor,
     Outer = Level;
   }
   return Table != nullptr;
+}
+
+// Whether the table's editor may change now; a read-only document refuses without a sound.
+bool MayChange(TCustomMarrowViewEdit& Root, TCustomMarrowViewEdit& Editor) {
+  return !Root.ReadOnly() && !Editor.ReadOnly() && Editor.CanChange();
 }
 
 // Runs Exit when it goes, whichever way the scope is left.
@@ -348,6 +354,17 @@ int64_t WholeNumberOrZero(const std::string& Text) {
 
 // --- The tab ---------------------------------------------------------------------------------
 
+// A command that fails inside the engine says why; nothing escapes into the event loop.
+void TForm1::RunGuarded(const std::function<void()>& Command) {
+  try {
+    Command();
+  } catch (const Exception& Error) {
+    ShowError(Error.Message());
+  } catch (const std::exception& Error) {
+    ShowError(Error.what());
+  }
+}
+
 void TForm1::CreateTableCommands(QWidget& Tab) {
   auto* Grid = static_cast<QGridLayout*>(Tab.layout());
   auto* Theme = new QLabel("Theme >", &Tab);
@@ -367,7 +384,8 @@ void TForm1::CreateTableCommands(QWidget& Tab) {
     Button->setIcon(SchemePicture(Data));
     Button->setIconSize(SchemePicture(Data).size());
     Button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(Button, &QToolButton::clicked, this, [this, Scheme] { ApplyTableScheme(Scheme); });
+    connect(Button, &QToolButton::clicked, this,
+            [this, Scheme] { RunGuarded([this, Scheme] { ApplyTableScheme(Scheme); }); });
     Buttons->addWidget(Button);
   }
   Buttons->addStretch(1);
@@ -377,7 +395,7 @@ void TForm1::CreateTableCommands(QWidget& Tab) {
 
   auto Command = [this, &Tab](const char* Name, auto Run) {
     if (auto* Button = Tab.findChild<QToolButton*>(Name))
-      connect(Button, &QToolButton::clicked, this, Run);
+      connect(Button, &QToolButton::clicked, this, [this, Run] { RunGuarded(Run); });
   };
   Command("btnTableToText", [this] { btnTableToTextClick(); });
   Command("btnSplitTable", [this] { btnSplitTableClick(); });
@@ -385,8 +403,10 @@ void TForm1::CreateTableCommands(QWidget& Tab) {
   Command("btnSortDescending", [this] { DoTableSort(1); });
   Command("btnRuleColor", [this] { bsSkinSpeedButton3Click(); });
   for (QSpinBox* Spin : {spinCellPad, spinCellSpace, spinRuleWidth})
-    connect(Spin, &QSpinBox::valueChanged, this, [this] { SpinHRuleChange(); });
-  connect(cbHRule, &QCheckBox::clicked, this, [this] { HRuleVisibleClick(); });
+    connect(Spin, &QSpinBox::valueChanged, this,
+            [this] { RunGuarded([this] { SpinHRuleChange(); }); });
+  connect(cbHRule, &QCheckBox::clicked, this,
+          [this] { RunGuarded([this] { HRuleVisibleClick(); }); });
   ShowRuleColor(Qt::black);
 }
 
@@ -410,7 +430,7 @@ void TForm1::ApplyTableScheme(int Scheme) {
     return;
   TCustomMarrowViewEdit* Editor = nullptr;
   TMVTableItemInfo* Table = nullptr;
-  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !Editor->CanChange())
+  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !MayChange(MarrowViewEdit1, *Editor))
     return;
   const TTableScheme& Data = TableSchemes[size_t(Scheme)];
   {
@@ -439,7 +459,7 @@ void TForm1::ApplyTableQuickProperties() {
     return;
   TCustomMarrowViewEdit* Editor = nullptr;
   TMVTableItemInfo* Table = nullptr;
-  if (!FindCaretTable(MarrowViewEdit1, Editor, Table))
+  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !MayChange(MarrowViewEdit1, *Editor))
     return;
   // The command-state update must not load the controls again meanwhile.
   FSuspendCommandUpdate = true;
@@ -450,8 +470,10 @@ void TForm1::ApplyTableQuickProperties() {
     FSuspendCommandUpdate = false;
   });
   const int32_t ItemNo = Table->GetItemNo();
+  // The table is an item of its editor's own document, also while one of its cells is edited.
+  TMVEditMVData& Document = Editor->EditData();
   int32_t OldWidth = 0;
-  Editor->MeasureItemParaWidth(ItemNo, OldWidth);
+  Document.MeasureItemParaWidth(ItemNo, OldWidth);
   {
     Table->BeginTableChange();
     TOnExit End([Table] { Table->EndTableChange(); });
@@ -463,7 +485,7 @@ void TForm1::ApplyTableQuickProperties() {
     Table->SetCellVSpacing(spinCellSpace->value());
     Table->SetCellHSpacing(spinCellSpace->value());
   }
-  Editor->ReformatChangedItem(ItemNo, OldWidth);
+  Document.ReformatChangedItem(ItemNo, OldWidth);
   Editor->ChangeClearRedo();
 }
 
@@ -522,7 +544,7 @@ void TForm1::btnSplitTableClick() {
   if (!FindCaretTable(MarrowViewEdit1, Editor, Table))
     return;
   int32_t Row = -1, Col = -1;
-  if (Table->GetEditedCell(Row, Col) == nullptr || Row <= 0 || !Editor->CanChange())
+  if (Table->GetEditedCell(Row, Col) == nullptr || Row <= 0 || !MayChange(MarrowViewEdit1, *Editor))
     return;
   SplitTableAtRow(*Editor, *Table, Row, false);
 }
@@ -532,7 +554,7 @@ void TForm1::btnTableToTextClick() {
     return;
   TCustomMarrowViewEdit* Editor = nullptr;
   TMVTableItemInfo* Table = nullptr;
-  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !Editor->CanChange())
+  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !MayChange(MarrowViewEdit1, *Editor))
     return;
   // The cells' documents gather in a hidden viewer over the same style numbers: their style
   // tables are not read, the numbers are used as they are.
@@ -570,7 +592,7 @@ void TForm1::DoTableSort(int Tag) {
     return;
   TCustomMarrowViewEdit* Editor = nullptr;
   TMVTableItemInfo* Table = nullptr;
-  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !Editor->CanChange())
+  if (!FindCaretTable(MarrowViewEdit1, Editor, Table) || !MayChange(MarrowViewEdit1, *Editor))
     return;
   if (!TableHasNoRowSpans(*Table)) {
     SkinMessageBox(this, "This table has merged rows and can not be sorted.",

@@ -306,7 +306,8 @@ TEST(TableCommands, PaddingSpacingAndRuleGoIntoTheTable) {
   EXPECT_EQ(NativeDump(W), Before) << "one Undo for one change of the padding";
   Redo(W);
   EXPECT_EQ(Table.CellHPadding(), 7);
-  CaretOnTable(W);
+  // The rest runs with a cell being edited, the caret in it.
+  EditCell(W, Table, 1, 1);
   EXPECT_EQ(W->spinCellPad->value(), 7);
 
   TypeInto(W->spinCellSpace, "3");
@@ -636,6 +637,95 @@ TEST(TableCommands, SortedCellsKeepTheirSpansPropertiesAndSizes) {
   // The copy did not leave the native format's style options switched off.
   EXPECT_TRUE(W.Editor().MVFOptions().Contains(mvfoSaveTextStyles));
   EXPECT_TRUE(W.Editor().MVFOptions().Contains(mvfoSaveParaStyles));
+}
+
+// Commands without a table at the caret, or in a read-only editor, change nothing and say
+// nothing.
+TEST(TableCommands, CommandsNeedATableAndAnEditableDocument) {
+  struct TCase {
+    const char* Name;
+    bool ReadOnly;
+  };
+  const TCase Cases[] = {{"caret outside the table", false}, {"read-only editor", true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TWindowHome Home;
+    TWindow W;
+    Load(W, TableRtf(KeyedRows({"b", "a", "c"})));
+    if (Case.ReadOnly) {
+      EditCell(W, FirstTable(W), 1, 0);
+      W.Editor().SetReadOnly(true);
+      QApplication::processEvents();
+    } else {
+      W.PlaceCaret(0, 1);
+    }
+    AnswerSort(W, "1", true);
+    const std::string Before = NativeDump(W);
+    W->ApplyTableScheme(2);
+    W->btnSplitTableClick();
+    W->btnTableToTextClick();
+    W->DoTableSort(0);
+    W->spinCellPad->setValue(9);
+    EXPECT_EQ(NativeDump(W), Before);
+    EXPECT_TRUE(W.Boxes.empty());
+    EXPECT_EQ(W.Beeps, 0);
+  }
+}
+
+// The road of a user: a table pandoc wrote is opened, sorted in German and split, saved as
+// RTF, and LibreOffice reads the cells in the new order.
+TEST(TableCommands, APandocTableSortedAndSplitReadsBackInLibreOffice) {
+  MVX_REQUIRE_TOOL("pandoc");
+  MVX_REQUIRE_TOOL("soffice");
+  TScopedSystemLocale German("de_DE");
+  TWindowHome Home;
+  const std::string Markdown = Home.Home.File("table.md");
+  const std::string Rtf = Home.Home.File("table.rtf");
+  WriteFileBytes(Markdown, "| Name | Nr |\n|---|---|\n| b | 1 |\n| \xC3\xA4 | 2 |\n| a | 3 |\n"
+                           "| \xD1\x8F | 4 |\n| z | 5 |\n");
+  const ToolResult Pandoc = RunTool({"pandoc", "-s", "-f", "markdown", "-t", "rtf", Markdown, "-o", Rtf});
+  ASSERT_EQ(Pandoc.ExitCode, 0) << Pandoc.Errors;
+  TWindow W;
+  W->FFileToOpen = Rtf;
+  W->FShowOpenWindow = false;
+  ASSERT_TRUE(W->Open1Click());
+  ASSERT_EQ(Tables(W).size(), 1u);
+  // Every row takes part, the header too.
+  EditCell(W, FirstTable(W), 1, 0);
+  AnswerSort(W, "1", true);
+  Click(W, "btnSortAscending");
+  EXPECT_EQ(ColumnText(FirstTable(W), 0), "a|\xC3\xA4|b|Name|z|\xD1\x8F");
+  EditCell(W, FirstTable(W), 3, 1);
+  Click(W, "btnSplitTable");
+  ASSERT_EQ(Tables(W).size(), 2u);
+  EXPECT_EQ(ColumnText(*Tables(W)[1], 1), "Nr|5|4");
+
+  const std::string Saved = Home.Home.File("sorted.rtf");
+  W.AnswerFileName = Saved;
+  ASSERT_TRUE(W->SaveAsDocument());
+  const std::string Out = Home.Home.File("out");
+  const ToolResult Office =
+      RunTool({"env", "HOME=" + Home.Home.Path(), "soffice", "--headless", "--convert-to",
+               "txt:Text (encoded):UTF8", "--outdir", Out, Saved},
+              {}, 300);
+  const std::string Text = ReadFileBytes(Out + "/sorted.txt");
+  if (Text.empty())
+    GTEST_SKIP() << "soffice made no text: " << Office.Output << Office.Errors;
+  std::vector<std::string> Cells;
+  size_t Start = Text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (Start < Text.size()) {
+    size_t End = Text.find('\n', Start);
+    if (End == std::string::npos)
+      End = Text.size();
+    std::string Line = Text.substr(Start, End - Start);
+    if (!Line.empty() && Line.back() == '\r')
+      Line.pop_back();
+    if (!Line.empty())
+      Cells.push_back(Line);
+    Start = End + 1;
+  }
+  EXPECT_EQ(Cells, (std::vector<std::string>{"a", "3", "\xC3\xA4", "2", "b", "1", "Name", "Nr", "z",
+                                             "5", "\xD1\x8F", "4"}));
 }
 
 }  // namespace
