@@ -220,11 +220,10 @@ bool MergedCellCrossesRow(const TMVTableItemInfo& Table, int32_t Row) {
   return false;
 }
 
-// Rows Row.. of Table move into a new table right after it, with a page break before the new
-// table when PageBreak; one undo step in Editor. False (nothing changed) for the first row, a
-// row outside the table or a merged cell across the cut.
-bool SplitTableAtRow(TCustomMarrowViewEdit& Editor, TMVTableItemInfo& Table, int32_t Row,
-                     bool PageBreak) {
+// Rows Row.. of Table move into a new table with the same settings right after it; one undo
+// step in Editor. False (nothing changed) for the first row, a row outside the table or a
+// merged cell across the cut (splitting at row 0 would leave a table without rows).
+bool SplitTableAtRow(TCustomMarrowViewEdit& Editor, TMVTableItemInfo& Table, int32_t Row) {
   const int32_t RowCount = Table.GetRowCount();
   if (Row < 1 || Row >= RowCount || MergedCellCrossesRow(Table, Row))
     return false;
@@ -233,8 +232,6 @@ bool SplitTableAtRow(TCustomMarrowViewEdit& Editor, TMVTableItemInfo& Table, int
   auto Second = std::make_unique<TMVTableItemInfo>(Table.OwnerData());
   Rows.SetPosition(0);
   mvx::LoadRowsFromStream(*Second, Rows);
-  if (PageBreak)
-    Second->SetPageBreakFlag(true);
   const int32_t ItemNo = Table.GetItemNo();
   TTableUndoGroup Group(Editor);
   Table.DeleteRows(Row, RowCount - Row, true);
@@ -546,7 +543,7 @@ void TForm1::btnSplitTableClick() {
   int32_t Row = -1, Col = -1;
   if (Table->GetEditedCell(Row, Col) == nullptr || Row <= 0 || !MayChange(MarrowViewEdit1, *Editor))
     return;
-  SplitTableAtRow(*Editor, *Table, Row, false);
+  SplitTableAtRow(*Editor, *Table, Row);
 }
 
 void TForm1::btnTableToTextClick() {

@@ -545,6 +545,22 @@ TEST(TableCommands, SortOrdersTheRowsByTheColumnsText) {
   }
 }
 
+TEST(TableCommands, SortTakesWhatIsTypedInTheEditedCell) {
+  TWindowHome Home;
+  TWindow W;
+  Load(W, TableRtf(KeyedRows({"b", "a", "c"})));
+  EditCell(W, FirstTable(W), 0, 0);
+  // The keys go where the click left the focus: the cell's editor.
+  QWidget* Focus = QApplication::focusWidget();
+  ASSERT_NE(Focus, nullptr);
+  QTest::keyClicks(Focus, "zz");
+  QApplication::processEvents();
+  AnswerSort(W, "1", true);
+  Click(W, "btnSortAscending");
+  EXPECT_EQ(ColumnText(FirstTable(W), 1), "2|3|1");
+  EXPECT_NE(ColumnText(FirstTable(W), 0).find("zz"), std::string::npos);
+}
+
 TEST(TableCommands, SortWithCaseKeepsCapitalsApart) {
   struct TCase {
     bool Ascending;
