@@ -160,7 +160,8 @@ bool FindCaretTable(TCustomMarrowViewEdit& Root, TCustomMarrowViewEdit*& Editor,
   Table = nullptr;
   TCustomMarrowViewEdit* Outer = nullptr;
   for (TCustomMarrowViewEdit* Level = &Root; Level != nullptr; Level = Level->GetNestedEditor()) {
-    if (auto* Cell = dynamic_cast<TMVTableInplaceEdit*>(Level); Cell != nullptr && Outer != nullptr) {
+    if (auto* Cell = dynamic_cast<TMVTableInplaceEdit*>(Level);
+        Cell != nullptr && Outer != nullptr) {
       Editor = Outer;
       Table = Cell->Table();
     }
@@ -451,8 +452,7 @@ void TForm1::ApplyTableScheme(int Scheme) {
 // --- Padding, spacing and rules --------------------------------------------------------------
 
 void TForm1::ApplyTableQuickProperties() {
-  if (FUpdatingControls || FSuspendCommandUpdate ||
-      !FActions.mvActionTableProperties1->isEnabled())
+  if (FUpdatingControls || FSuspendCommandUpdate || !FActions.mvActionTableProperties1->isEnabled())
     return;
   TCustomMarrowViewEdit* Editor = nullptr;
   TMVTableItemInfo* Table = nullptr;
@@ -624,7 +624,8 @@ bool TForm1::SortTable(TCustomMarrowViewEdit& Editor, int32_t Column, bool Ascen
     return false;
   // The cell editor goes first: the cells' own documents hold what is sorted and copied.
   TableEditor->SetSelectionBounds(ItemNo, 0, ItemNo, 1);
-  std::unique_ptr<TMVTableItemInfo> Sorted = BuildSortedTable(*Table, Column, IgnoreCase, Ascending);
+  std::unique_ptr<TMVTableItemInfo> Sorted =
+      BuildSortedTable(*Table, Column, IgnoreCase, Ascending);
   if (!Sorted)
     return false;
   TTableUndoGroup Group(*TableEditor);

@@ -177,8 +177,9 @@ std::string CellColors(TMVTableItemInfo& Table) {
       const TMVTableCellData* Cell = Table.GetCell(Row, Col);
       char Hex[16];
       std::snprintf(Hex, sizeof Hex, "%06X", unsigned(Cell ? Cell->Color() : 0));
-      Out += (Col ? " " : "") +
-             (Cell == nullptr ? std::string("-") : Cell->Color() == clNone ? "N" : Hex);
+      Out += (Col ? " " : "") + (Cell == nullptr           ? std::string("-")
+                                 : Cell->Color() == clNone ? "N"
+                                                           : Hex);
     }
     Out += "|";
   }
@@ -219,8 +220,14 @@ TEST(TableCommands, ColourSchemesColourTheCellsByTheirSlotsAsOneUndoStep) {
        &Plain4x3,
        {"btnSchemeGreen"},
        "D6FAD6 D6FAD6 D6FAD6|D6FAD6 D6FAD6 D6FAD6|D6FAD6 D6FAD6 D6FAD6|D6FAD6 D6FAD6 D6FAD6|"},
-      {"Plain after Red3", &Plain4x3, {"btnSchemeRed3", "btnSchemePlain"}, "N N N|N N N|N N N|N N N|"},
-      {"Plain after Green", &Plain4x3, {"btnSchemeGreen", "btnSchemePlain"}, "N N N|N N N|N N N|N N N|"},
+      {"Plain after Red3",
+       &Plain4x3,
+       {"btnSchemeRed3", "btnSchemePlain"},
+       "N N N|N N N|N N N|N N N|"},
+      {"Plain after Green",
+       &Plain4x3,
+       {"btnSchemeGreen", "btnSchemePlain"},
+       "N N N|N N N|N N N|N N N|"},
       {"Red3 on merged cells",
        &Merged4x3,
        {"btnSchemeRed3"},
@@ -372,15 +379,18 @@ TEST(TableCommands, SplitTableCutsAtTheEditedRow) {
       {"row 0 does nothing", Five, 0, 0, {"r0|r1|r2|r3|r4"}},
       {"a merge down across the cut does nothing",
        {{"r0", "x"}, {"[vf]r1", "x"}, {"[vm]", "x"}, {"r3", "x"}},
-       2, 1,
+       2,
+       1,
        {"r0|r1|-|r3"}},
       {"a merge down above the cut",
        {{"[vf]r0", "x"}, {"[vm]", "x"}, {"r2", "x"}, {"r3", "x"}},
-       2, 0,
+       2,
+       0,
        {"r0|-", "r2|r3"}},
       {"a merge across in the cut row",
        {{"r0", "x"}, {"[hf]r1", "[hm]"}, {"r2", "x"}},
-       1, 0,
+       1,
+       0,
        {"r0", "r1|r2"}},
   };
   for (const TCase& Case : Cases) {
@@ -444,7 +454,9 @@ TEST(TableCommands, TableToTextGivesEachCellItsParagraphs) {
       {"merged cells appear once",
        {{"[hf]ab", "[hm]", "c"}, {"[vf]d", "e", "f"}, {"[vm]", "g", "h"}},
        "Before.\r\nab\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nAfter."},
-      {"non-Latin text", {{"\xD0\xB4\xD0\xB0", "\xCE\xB1"}}, "Before.\r\n\xD0\xB4\xD0\xB0\r\n\xCE\xB1\r\nAfter."},
+      {"non-Latin text",
+       {{"\xD0\xB4\xD0\xB0", "\xCE\xB1"}},
+       "Before.\r\n\xD0\xB4\xD0\xB0\r\n\xCE\xB1\r\nAfter."},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -585,8 +597,10 @@ TEST(TableCommands, SortAnswersThatAreNoColumnChangeNothing) {
     std::string Answer;
     bool Accept;
   };
-  const TCase Cases[] = {{"0", "0", true},           {"a word", "first", true},
-                         {"nothing", "", true},       {"negative", "-2", true},
+  const TCase Cases[] = {{"0", "0", true},
+                         {"a word", "first", true},
+                         {"nothing", "", true},
+                         {"negative", "-2", true},
                          {"too large a number", "99999999999999999999", true},
                          {"cancelled", "1", false}};
   for (const TCase& Case : Cases) {
@@ -699,7 +713,8 @@ TEST(TableCommands, APandocTableSortedAndSplitReadsBackInLibreOffice) {
   const std::string Rtf = Home.Home.File("table.rtf");
   WriteFileBytes(Markdown, "| Name | Nr |\n|---|---|\n| b | 1 |\n| \xC3\xA4 | 2 |\n| a | 3 |\n"
                            "| \xD1\x8F | 4 |\n| z | 5 |\n");
-  const ToolResult Pandoc = RunTool({"pandoc", "-s", "-f", "markdown", "-t", "rtf", Markdown, "-o", Rtf});
+  const ToolResult Pandoc =
+      RunTool({"pandoc", "-s", "-f", "markdown", "-t", "rtf", Markdown, "-o", Rtf});
   ASSERT_EQ(Pandoc.ExitCode, 0) << Pandoc.Errors;
   TWindow W;
   W->FFileToOpen = Rtf;

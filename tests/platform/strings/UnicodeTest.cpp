@@ -133,11 +133,11 @@ TEST(Unicode, CaseSensitiveComparisonFollowsTheLocale) {
     int Expected;
   };
   const TCase Cases[] = {
-      {"en_US", u"a", u"A", -1},            // case counts: small letters first
+      {"en_US", u"a", u"A", -1},  // case counts: small letters first
       {"en_US", u"A", u"a", 1},
       {"en_US", u"abc", u"abc", 0},
       {"en_US", u"", u"", 0},
-      {"en_US", u"apple", u"Banana", -1},   // letters before case, not code units
+      {"en_US", u"apple", u"Banana", -1},  // letters before case, not code units
       {"en_US", u"Apple", u"banana", -1},
       {"en_US", u"b", u"C", -1},
       {"en_US", u"\u00E9", u"e", 1},        // accents count
