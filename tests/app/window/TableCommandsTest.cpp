@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -700,6 +701,30 @@ TEST(TableCommands, CommandsNeedATableAndAnEditableDocument) {
     EXPECT_TRUE(W.Boxes.empty());
     EXPECT_EQ(W.Beeps, 0);
   }
+}
+
+// A table of pandoc's test suite opened by the Open road: its numbers sort as text, the header
+// row among them.
+TEST(TableCommands, ARealTableSortsItsNumbersAsText) {
+  const std::string File = SourceDir() + "/../shared/corpus/rtf-pandoc/table_error_codes.rtf";
+  if (!std::filesystem::exists(File))
+    GTEST_SKIP() << File << " is not there; check skipped";
+  TWindowHome Home;
+  TWindow W;
+  W->FFileToOpen = File;
+  W->FShowOpenWindow = false;
+  ASSERT_TRUE(W->Open1Click());
+  ASSERT_EQ(Tables(W).size(), 1u);
+  EditCell(W, FirstTable(W), 2, 1);
+  AnswerSort(W, "1", true);
+  Click(W, "btnSortAscending");
+  EXPECT_EQ(ColumnText(FirstTable(W), 0),
+            "21|22|23|24|3|31|4|43|44|47|5|6|61|62|63|64|65|66|67|83|91|92|93|94|97|99|Code");
+  EXPECT_EQ(ColumnText(FirstTable(W), 1).substr(0, 25), "PandocUnknownReaderError|");
+  AnswerSort(W, "2", true);
+  EditCell(W, FirstTable(W), 0, 0);
+  Click(W, "btnSortDescending");
+  EXPECT_EQ(ColumnText(FirstTable(W), 1).substr(0, 38), "PandocXMLError|PandocUTF8DecodingError");
 }
 
 // The road of a user: a table pandoc wrote is opened, sorted in German and split, saved as
