@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -706,9 +705,9 @@ TEST(TableCommands, CommandsNeedATableAndAnEditableDocument) {
 // A table of pandoc's test suite opened by the Open road: its numbers sort as text, the header
 // row among them.
 TEST(TableCommands, ARealTableSortsItsNumbersAsText) {
-  const std::string File = SourceDir() + "/../shared/corpus/rtf-pandoc/table_error_codes.rtf";
-  if (!std::filesystem::exists(File))
-    GTEST_SKIP() << File << " is not there; check skipped";
+  if (CorpusDir().empty())
+    GTEST_SKIP() << "the shared corpus is not there; check skipped";
+  const std::string File = CorpusDir() + "/rtf-pandoc/table_error_codes.rtf";
   TWindowHome Home;
   TWindow W;
   W->FFileToOpen = File;
