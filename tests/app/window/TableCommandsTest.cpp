@@ -726,6 +726,68 @@ TEST(TableCommands, ARealTableSortsItsNumbersAsText) {
   EXPECT_EQ(ColumnText(FirstTable(W), 1).substr(0, 38), "PandocXMLError|PandocUTF8DecodingError");
 }
 
+// The tables inside the cells of Table, depth first.
+std::vector<TMVTableItemInfo*> InnerTables(TMVTableItemInfo& Table) {
+  std::vector<TMVTableItemInfo*> Found;
+  Table.TableRows->ForEachCell([&Found](int32_t, int32_t, TMVTableCellData& Cell) {
+    TCustomMVData& Content = *Cell.GetMVData();
+    for (int32_t I = 0; I < Content.GetItemCount(); ++I)
+      if (auto* Inner = dynamic_cast<TMVTableItemInfo*>(Content.GetItem(I))) {
+        Found.push_back(Inner);
+        for (TMVTableItemInfo* Deeper : InnerTables(*Inner))
+          Found.push_back(Deeper);
+      }
+  });
+  return Found;
+}
+
+// pandoc's three tables one inside the other: the commands work on the innermost one at the
+// caret and leave the tables around it.
+TEST(TableCommands, CommandsWorkOnTheInnermostTable) {
+  if (CorpusDir().empty())
+    GTEST_SKIP() << "the shared corpus is not there; check skipped";
+  struct TCase {
+    const char* Name;
+    const char* Button;
+    std::vector<std::string> Deep;  // column 0 of each table inside the second level
+  };
+  const TCase Cases[] = {
+      {"sort descending", "btnSortDescending", {"Deep C|Deep A"}},
+      {"split", "btnSplitTable", {"Deep A", "Deep C"}},
+      {"table to text", "btnTableToText", {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TWindowHome Home;
+    TWindow W;
+    W->FFileToOpen = CorpusDir() + "/rtf-pandoc/table_nested.rtf";
+    W->FShowOpenWindow = false;
+    ASSERT_TRUE(W->Open1Click());
+    // The caret goes down into the second row of the innermost table.
+    TMVTableItemInfo& Outer = FirstTable(W);
+    Outer.EditCell(0, 0);
+    ASSERT_EQ(InnerTables(Outer).size(), 2u);
+    TMVTableItemInfo& Second = *InnerTables(Outer)[0];
+    Second.EditCell(0, 0);
+    InnerTables(Second)[0]->EditCell(1, 0);
+    QApplication::processEvents();
+    AnswerSort(W, "1", true);
+    const std::string Before = NativeDump(W);
+    Click(W, Case.Button);
+    ASSERT_EQ(Tables(W).size(), 1u);
+    ASSERT_EQ(&FirstTable(W), &Outer);
+    const std::vector<TMVTableItemInfo*> Inside = InnerTables(Outer);
+    ASSERT_EQ(Inside.size(), 1 + Case.Deep.size());
+    std::vector<std::string> Deep;
+    for (size_t I = 1; I < Inside.size(); ++I)
+      Deep.push_back(ColumnText(*Inside[I], 0));
+    EXPECT_EQ(Deep, Case.Deep);
+    EXPECT_NE(TextOf(W.Editor().EditData()).find("Level two before"), std::string::npos);
+    Undo(W);
+    EXPECT_EQ(NativeDump(W), Before);
+  }
+}
+
 // The road of a user: a table pandoc wrote is opened, sorted in German and split, saved as
 // RTF, and LibreOffice reads the cells in the new order.
 TEST(TableCommands, APandocTableSortedAndSplitReadsBackInLibreOffice) {
