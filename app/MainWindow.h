@@ -264,6 +264,40 @@ public:
   void MarrowViewEdit1CurTextStyleChanged();
   void MarrowViewEdit1Select();
   void MarrowViewEdit1Progress(TMVProgressStage Stage, int Percent);
+  // --- The Table tab's commands (MainWindowTable.cpp); each works on the table at the caret ---
+  // The scheme buttons and the theme label in the third row of Tab's grid layout, and the
+  // connections of the tab's commands and controls.
+  void CreateTableCommands(QWidget& Tab);
+  // Colour scheme Scheme (0..27) on the table: its own colour none and every cell coloured by
+  // the scheme's pattern, as one undo step. Nothing for another number, without a table or in
+  // an editor that may not change.
+  void ApplyTableScheme(int Scheme);
+  // The padding, spacing and horizontal rule of the tab's controls into the table, as one undo
+  // step; nothing while the controls are being loaded or without a table.
+  void ApplyTableQuickProperties();
+  void SpinHRuleChange();
+  void HRuleVisibleClick();
+  void bsSkinSpeedButton3Click();
+  // The table in two at the row of the edited cell (not the first row, not across a cell that
+  // spans rows over the split), as one undo step.
+  void btnSplitTableClick();
+  // The table replaced by its cells' paragraphs, row by row, as one undo step.
+  void btnTableToTextClick();
+  // Asks for the column and sorts the rows by its text ignoring case: Tag 0 ascending, 1
+  // descending. A table with a cell spanning rows is refused with a message.
+  void DoTableSort(int Tag);
+  // The table's rows ordered by the text of Column (stable: equal keys keep their order) in the
+  // collation of the system locale, replacing the table as one undo step. False when the
+  // column is outside the table or a cell spans rows.
+  bool SortTable(TCustomMarrowViewEdit& Editor, int32_t Column, bool Ascending, bool IgnoreCase);
+  // Runs the tab's dialogs in place of their exec (tests set it): the sort's column question
+  // (a QInputDialog) and the rule colour (a QColorDialog); answers the dialog's result.
+  std::function<int(QWidget& Dialog)> RunTableDialog;
+  // The swatch of the rule colour and the colour it shows.
+  void ShowRuleColor(const QColor& Color);
+  QColor RuleColor() const;
+  // Runs a command of the tab; an error it raises is shown in a box.
+  void RunGuarded(const std::function<void()>& Command);
   // The font boxes: a name not in the list or a size that is no integer beeps and changes
   // nothing.
   void cmbFontChange();

@@ -479,19 +479,26 @@ QWidget* TForm1::CreatePropertiesPanel() {
       {"btnSortDescending", "Sort Descending"}};
   for (const auto& [Name, Text] : TableCommands)
     TableGrid->addWidget(NamedButton(Name, Text, Table), 0, Column++);
-  cbHRule = Named(new QCheckBox("Horizontal Rule", Table), "cbHRule");
-  spinRuleWidth = NamedSpin("spinRuleWidth", 100, Table);
+  // The horizontal rule's width is chosen with the arrows only.
+  cbHRule = Named(new QCheckBox("Visible", Table), "cbHRule");
+  spinRuleWidth = NamedSpin("spinRuleWidth", 4, Table);
+  spinRuleWidth->findChild<QLineEdit*>()->setReadOnly(true);
   btnRuleColor = NamedButton("btnRuleColor", "Color", Table);
-  spinCellSpace = NamedSpin("spinCellSpace", 100, Table);
-  spinCellPad = NamedSpin("spinCellPad", 100, Table);
-  TableGrid->addWidget(cbHRule, 1, 0);
-  TableGrid->addWidget(spinRuleWidth, 1, 1);
-  TableGrid->addWidget(btnRuleColor, 1, 2);
-  TableGrid->addWidget(NamedLabel("LblCellSpace", "Cell Spacing", Table), 1, 3);
-  TableGrid->addWidget(spinCellSpace, 1, 4);
-  TableGrid->addWidget(NamedLabel("LblCellPad", "Cell Padding", Table), 1, 5);
-  TableGrid->addWidget(spinCellPad, 1, 6);
+  spinCellSpace = NamedSpin("spinCellSpace", 20, Table);
+  spinCellPad = NamedSpin("spinCellPad", 20, Table);
+  for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, btnRuleColor,
+                                                    spinCellSpace, spinCellPad})
+    W->setEnabled(false);
+  TableGrid->addWidget(NamedLabel("LblHRule", "Horizontal Rule", Table), 1, 0);
+  TableGrid->addWidget(cbHRule, 1, 1);
+  TableGrid->addWidget(spinRuleWidth, 1, 2);
+  TableGrid->addWidget(btnRuleColor, 1, 3);
+  TableGrid->addWidget(NamedLabel("LblCellSpace", "Cell Spacing", Table), 1, 4);
+  TableGrid->addWidget(spinCellSpace, 1, 5);
+  TableGrid->addWidget(NamedLabel("LblCellPad", "Cell Padding", Table), 1, 6);
+  TableGrid->addWidget(spinCellPad, 1, 7);
   TableGrid->setColumnStretch(8, 1);
+  CreateTableCommands(*Table);
   PgControl->addTab(Table, "Table");
 
   // Layout: margins, page size and orientation, header and footer.

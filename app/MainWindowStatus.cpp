@@ -244,7 +244,7 @@ void TForm1::UpdateCommandStates() {
   EnableNamed(*this, "btnDeleteBookmark", false);
   // In a table or not.
   const bool InTable = FActions.mvActionTableProperties1->isEnabled();
-  for (const char* Name : {"btnTableToText", "btnSplitTable"})
+  for (const char* Name : {"btnTableToText", "btnSplitTable", "bsSkinButtonGroup1"})
     EnableNamed(*this, Name, InTable);
   for (const char* Name :
        {"btnPageBreak", "btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
@@ -269,8 +269,7 @@ void TForm1::UpdateCommandStates() {
   cbHRule->setChecked(Table->HRuleWidth() > 0);
   spinRuleWidth->setValue(Table->HRuleWidth() > 0 ? Table->HRuleWidth() : 0);
   const TColor Color = Table->HRuleColor();
-  btnRuleColor->setProperty("RuleColor",
-                            QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
+  ShowRuleColor(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
   spinCellSpace->setValue((Table->CellHSpacing() + Table->CellVSpacing()) / 2);
   for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace,
                                                     spinCellPad, btnRuleColor})

@@ -62,9 +62,10 @@ const char* LocaleOfCodePage(uint32_t CodePage) {
   }
 }
 
-// One case-insensitive collator per thread, opened again when the locale changes.
+// One collator of a strength per thread, opened again when the locale changes.
 class TCollatorCache {
 public:
+  explicit TCollatorCache(UCollationStrength Strength) : FStrength(Strength) {}
   ~TCollatorCache() {
     if (FCollator)
       ucol_close(FCollator);
@@ -81,12 +82,12 @@ public:
       FCollator = nullptr;
       return nullptr;
     }
-    // Secondary strength: letters and accents count, case does not.
-    ucol_setStrength(FCollator, UCOL_SECONDARY);
+    ucol_setStrength(FCollator, FStrength);
     return FCollator;
   }
 
 private:
+  UCollationStrength FStrength;
   std::string FLocale;
   UCollator* FCollator = nullptr;
 };
@@ -115,8 +116,15 @@ private:
   UBreakIterator* FIterator = nullptr;
 };
 
-TCollatorCache& Collators() {
-  thread_local TCollatorCache Cache;
+// Secondary strength: letters and accents count, case does not.
+TCollatorCache& CaselessCollators() {
+  thread_local TCollatorCache Cache(UCOL_SECONDARY);
+  return Cache;
+}
+
+// Tertiary strength: case counts after letters and accents.
+TCollatorCache& CaseCollators() {
+  thread_local TCollatorCache Cache(UCOL_TERTIARY);
   return Cache;
 }
 
@@ -129,6 +137,14 @@ TClusterIterator& Clusters() {
 // units, and cluster steps look at a window around the index.
 int32_t ClampedLength(size_t Length) {
   return int32_t(std::min<size_t>(Length, size_t(INT32_MAX)));
+}
+
+// The collator's answer as -1, 0 or 1.
+int Collate(UCollator* Collator, std::u16string_view Left, std::u16string_view Right) {
+  const UCollationResult Result = ucol_strcoll(
+      Collator, reinterpret_cast<const UChar*>(Left.data()), ClampedLength(Left.size()),
+      reinterpret_cast<const UChar*>(Right.data()), ClampedLength(Right.size()));
+  return Result == UCOL_LESS ? -1 : (Result == UCOL_EQUAL ? 0 : 1);
 }
 
 char32_t CaseMap(char32_t CodePoint, bool Upper) {
@@ -232,16 +248,20 @@ AnsiString AnsiLowerCase(std::string_view Text, uint32_t CodePage) {
 }
 
 int WideCompareText(std::u16string_view Left, std::u16string_view Right) {
-  UCollator* Collator = Collators().For(SystemLocale());
+  UCollator* Collator = CaselessCollators().For(SystemLocale());
   if (!Collator) {
     // Without a collator the comparison falls back to code units after lower-casing.
     const WideString A = WideLowerCase(Left), B = WideLowerCase(Right);
     return A < B ? -1 : (A == B ? 0 : 1);
   }
-  const UCollationResult Result = ucol_strcoll(
-      Collator, reinterpret_cast<const UChar*>(Left.data()), ClampedLength(Left.size()),
-      reinterpret_cast<const UChar*>(Right.data()), ClampedLength(Right.size()));
-  return Result == UCOL_LESS ? -1 : (Result == UCOL_EQUAL ? 0 : 1);
+  return Collate(Collator, Left, Right);
+}
+
+int WideCompareStr(std::u16string_view Left, std::u16string_view Right) {
+  UCollator* Collator = CaseCollators().For(SystemLocale());
+  if (!Collator)
+    return Left < Right ? -1 : (Left == Right ? 0 : 1);
+  return Collate(Collator, Left, Right);
 }
 
 bool WideSameText(std::u16string_view Left, std::u16string_view Right) {

@@ -1,5 +1,5 @@
 // Text services over UTF-16 and over byte strings in a code page: upper- and lower-casing,
-// case-insensitive comparison in the user's locale, stepping over user characters (grapheme
+// comparison in the user's locale with and without case, stepping over user characters (grapheme
 // clusters), and the bidirectional class of a character.
 #pragma once
 
@@ -51,6 +51,10 @@ bool WideSameText(std::u16string_view Left, std::u16string_view Right);
 // The same for byte strings in the system code page.
 int AnsiCompareText(std::string_view Left, std::string_view Right);
 bool AnsiSameText(std::string_view Left, std::string_view Right);
+// Linguistic comparison in SystemLocale() that tells case apart as well: letters first, then
+// accents, then case (so "apple" sorts before "Banana", and "a" and "A" differ but sort next to
+// each other); 0 only for texts the collation cannot tell apart.
+int WideCompareStr(std::u16string_view Left, std::u16string_view Right);
 
 // --- User characters ------------------------------------------------------------------------
 // Index of the first code unit after the user character (grapheme cluster: a base and its

@@ -125,6 +125,43 @@ TEST(Unicode, ComparisonFollowsTheLocale) {
   EXPECT_TRUE(WideSameText(u"i", u"I"));
 }
 
+TEST(Unicode, CaseSensitiveComparisonFollowsTheLocale) {
+  struct TCase {
+    const char* Locale;
+    WideString Left;
+    WideString Right;
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {"en_US", u"a", u"A", -1},  // case counts: small letters first
+      {"en_US", u"A", u"a", 1},
+      {"en_US", u"abc", u"abc", 0},
+      {"en_US", u"", u"", 0},
+      {"en_US", u"apple", u"Banana", -1},  // letters before case, not code units
+      {"en_US", u"Apple", u"banana", -1},
+      {"en_US", u"b", u"C", -1},
+      {"en_US", u"\u00E9", u"e", 1},        // accents count
+      {"en_US", u"\u00E9", u"f", -1},       // ... after the letter
+      {"en_US", u"10", u"9", -1},           // digits are text
+      {"de_DE", u"\u00E4", u"b", -1},       // ä sorts with a in German
+      {"sv_SE", u"\u00E4", u"z", 1},        // ... and after z in Swedish
+      {"ru_RU", u"\u0430", u"\u0411", -1},  // а before Б
+      {"ru_RU", u"\u0431", u"\u0411", -1},  // б and Б differ by case alone
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Locale) + " " + std::to_string(Case.Left.size()) + " " +
+                 std::to_string(Case.Right.size()));
+    TScopedSystemLocale Locale(Case.Locale);
+    const int Result = WideCompareStr(Case.Left, Case.Right);
+    EXPECT_EQ((Result > 0) - (Result < 0), Case.Expected);
+    const int Reverse = WideCompareStr(Case.Right, Case.Left);
+    EXPECT_EQ((Reverse > 0) - (Reverse < 0), -Case.Expected);
+  }
+  // The case-insensitive comparison on the same thread keeps ignoring case.
+  EXPECT_EQ(WideCompareText(u"a", u"A"), 0);
+  EXPECT_NE(WideCompareStr(u"a", u"A"), 0);
+}
+
 TEST(Unicode, StepsOverUserCharacters) {
   struct TCase {
     WideString Text;
