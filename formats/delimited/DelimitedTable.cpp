@@ -1,0 +1,216 @@
+#include "formats/delimited/DelimitedTable.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/tables/TableCell.h"
+#include "engine/tables/TableItem.h"
+#include "engine/tables/TableNativeFormat.h"
+#include "engine/model/CustomMVData.h"
+#include "engine/model/StyleSeam.h"
+#include "engine/model/TextItem.h"
+#include "formats/delimited/SkipTableSearch.h"
+#include "platform/CodePage.h"
+#include "platform/FailureReason.h"
+#include "platform/Stream.h"
+
+namespace mvx {
+namespace {
+
+bool IsAscii(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return uint8_t(C) < 0x80; });
+}
+
+// Adds the text of one field to an emptied cell: pieces of text between line ends and tabs.
+class TCellWriter {
+public:
+  explicit TCellWriter(const TDelimitedTableTarget& Target) : FTarget(Target) {}
+
+  void Write(TCustomMVData& Cell, std::string_view Field) {
+    int32_t ParaNo = FTarget.ParaNo;  // the first piece starts the cell's paragraph
+    size_t Start = 0;
+    while (true) {
+      const size_t Stop = Field.find_first_of("\r\n\t", Start);
+      const std::string_view Piece = Field.substr(Start, Stop == std::string_view::npos ? std::string_view::npos
+                                                                                         : Stop - Start);
+      // An empty piece is needed only where it holds a paragraph's place.
+      if (!Piece.empty() || ParaNo >= 0)
+        AddPiece(Cell, Piece, ParaNo);
+      if (Stop == std::string_view::npos)
+        return;
+      if (Field[Stop] == '\t') {
+        auto Tab = std::make_unique<TMVTabItemInfo>(&Cell);
+        Tab->TextStyleNo = FTarget.TextStyleNo;
+        Tab->ParaNo = -1;
+        Cell.AddItem(std::string(), std::move(Tab));
+        ParaNo = -1;
+        Start = Stop + 1;
+        continue;
+      }
+      Start = Stop + (Field.compare(Stop, 2, "\r\n") == 0 ? 2 : 1);
+      ParaNo = FTarget.ParaNo;
+    }
+  }
+
+private:
+  void AddPiece(TCustomMVData& Cell, std::string_view Piece, int32_t& ParaNo) {
+    const int32_t Para = ParaNo;
+    ParaNo = -1;
+    if (IsAscii(Piece)) {
+      Cell.AddText(std::string(Piece), FTarget.TextStyleNo, Para, int32_t(0));
+      return;
+    }
+    const WideString Wide = Utf8ToWide(Piece);
+    if (StyleIsUnicode()) {
+      Cell.AddTextW(Wide, FTarget.TextStyleNo, Para, int32_t(0));
+      return;
+    }
+    // A single-byte style keeps the piece only when its code page has every character.
+    AnsiString Bytes;
+    const uint32_t CodePage = Cell.GetStyleCodePage(FTarget.TextStyleNo);
+    if (TryWideToAnsi(CodePage, Wide, Bytes) && AnsiToWide(CodePage, Bytes) == Wide) {
+      Cell.AddText(std::move(Bytes), FTarget.TextStyleNo, Para, int32_t(0));
+      return;
+    }
+    Cell.AddTextW(Wide, UnicodeStyle(), Para, int32_t(0));
+  }
+
+  bool StyleIsUnicode() {
+    if (!FUnicode) {
+      const IMVStyleSheet* Sheet = FTarget.Document ? FTarget.Document->GetMVStyle() : nullptr;
+      FUnicode = Sheet && FTarget.TextStyleNo >= 0 && FTarget.TextStyleNo < Sheet->StyleCount(mvskText) &&
+                 Sheet->IsUnicodeStyle(FTarget.TextStyleNo);
+    }
+    return *FUnicode;
+  }
+
+  int32_t UnicodeStyle() {
+    if (!FUnicodeStyleNo)
+      FUnicodeStyleNo = FTarget.UnicodeTextStyleNo ? FTarget.UnicodeTextStyleNo() : FTarget.TextStyleNo;
+    return *FUnicodeStyleNo;
+  }
+
+  const TDelimitedTableTarget& FTarget;
+  std::optional<bool> FUnicode;
+  std::optional<int32_t> FUnicodeStyleNo;
+};
+
+// The number of the line (from 1) that holds Offset of Text.
+int64_t LineOf(std::string_view Text, size_t Offset) {
+  int64_t Line = 1;
+  for (size_t I = 0; I < Offset && I < Text.size(); ++I)
+    if (Text[I] == '\n' || (Text[I] == '\r' && (I + 1 >= Text.size() || Text[I + 1] != '\n')))
+      ++Line;
+  return Line;
+}
+
+std::vector<std::string> Fields(const TCSVStringInfo& Splitter) {
+  const TStringList& List = Splitter.FieldList();
+  std::vector<std::string> Result;
+  Result.reserve(size_t(List.Count()));
+  for (int32_t I = 0; I < List.Count(); ++I)
+    Result.push_back(List[I]);
+  return Result;
+}
+
+}  // namespace
+
+std::string GuessDelimiter(std::string_view FirstLine, std::string_view SecondLine) {
+  const auto Score = [&](std::string_view Candidate) {
+    return std::min(CountPatternOccurrences(Candidate, FirstLine, false),
+                    CountPatternOccurrences(Candidate, SecondLine, false));
+  };
+  std::string Choice = "\t";
+  int64_t Best = Score(Choice);
+  for (const char* Candidate : {",", ";", "|"}) {
+    const int64_t Value = Score(Candidate);
+    if (Value > Best) {
+      Best = Value;
+      Choice = Candidate;
+    }
+  }
+  return Choice;
+}
+
+void ReadDelimitedLines(std::string_view Bytes, TDelimitedPreview& Preview) {
+  const TDelimitedText Decoded = DecodeDelimitedBytes(Bytes);
+  TDelimitedRecords Records(Decoded.Text, {});
+  Preview.FirstLine = std::string(Records.Next().value_or(std::string_view()));
+  Preview.SecondLine = std::string(Records.Next().value_or(std::string_view()));
+}
+
+void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter, TDelimitedPreview& Preview) {
+  const TDelimitedText Decoded = DecodeDelimitedBytes(Bytes);
+  Preview.ByteSize = int64_t(Bytes.size());
+  Preview.Rows.clear();
+  TDelimitedRecords Records(Decoded.Text, Splitter.Delimiter());
+  while (const auto Record = Records.Next()) {
+    if (Records.Count() > DelimitedPreviewRows)
+      continue;  // counted, not shown
+    Splitter.SetSourceString(std::string(*Record));
+    Preview.Rows.push_back(Fields(Splitter));
+  }
+  // An empty file still has its first, empty line.
+  Preview.LineCount = std::max<int64_t>(Records.Count(), 1);
+}
+
+std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TCSVStringInfo& Splitter,
+                                                      bool SkipHeaderRow, int64_t LineCount, int64_t PreviewedSize,
+                                                      const TDelimitedTableTarget& Target) {
+  if (PreviewedSize >= 0 && int64_t(Bytes.size()) < PreviewedSize)
+    throw EDelimitedError("the file has become shorter since it was previewed");
+  const TDelimitedText Decoded = DecodeDelimitedBytes(Bytes);
+  TDelimitedRecords Records(Decoded.Text, Splitter.Delimiter());
+
+  // Step 2: the records to take.
+  int64_t Take = LineCount + 1;
+  if (SkipHeaderRow) {
+    Records.Next();
+    Take = LineCount;
+  }
+
+  // Step 3, first the fields of every row, so that nothing is made for a file that fails.
+  std::vector<std::vector<std::string>> Rows;
+  int64_t Width = 0;
+  while (int64_t(Rows.size()) < Take) {
+    const auto Record = Records.Next();
+    if (!Record || Record->empty())
+      break;
+    if (Records.Unterminated())
+      throw EDelimitedError("the quoted field in line " +
+                            std::to_string(LineOf(Decoded.Text, size_t(Record->data() - Decoded.Text.data()))) +
+                            " has no closing quote");
+    Splitter.SetSourceString(std::string(*Record));
+    Width = std::max<int64_t>(Width, Splitter.FieldList().Count());
+    if ((int64_t(Rows.size()) + 1) * Width > MaxTableSlots)
+      throw EDelimitedError("the table would have more than " + std::to_string(MaxTableSlots) + " cells");
+    Rows.push_back(Fields(Splitter));
+  }
+  if (Rows.empty() || Rows.front().empty())
+    throw EDelimitedError("the file holds no rows to import");
+
+  // Then the table, one cell per field.
+  auto Table = std::make_unique<TMVTableItemInfo>(int32_t(Rows.size()), int32_t(Width), Target.Document);
+  TCellWriter Writer(Target);
+  for (size_t Row = 0; Row < Rows.size(); ++Row) {
+    for (size_t Col = 0; Col < Rows[Row].size(); ++Col) {
+      TMVTableCellData* Cell = Table->GetCell(int32_t(Row), int32_t(Col));
+      Cell->Clear();
+      Writer.Write(*Cell, Rows[Row][Col]);
+    }
+    Rows[Row].clear();
+    Rows[Row].shrink_to_fit();
+  }
+  return Table;
+}
+
+std::string ReadDelimitedFile(const std::string& FileName) {
+  ClearFailureReason();
+  try {
+    return ReadFile(FileName);
+  } catch (const Exception& Error) {
+    throw EDelimitedError(FailureReasonOr(Error.Message()));
+  }
+}
+
+}  // namespace mvx
