@@ -21,26 +21,34 @@ void TCSVStringInfo::SetSourceString(const std::string& Value) {
     FError = true;
     return;
   }
-  const std::string_view Line(FSourceString);
-  const std::string_view Delimiter(FDelimiter);
+  std::string Scratch;
+  mvx::SplitDelimitedRecord(FSourceString, FDelimiter, Scratch,
+                            [this](std::string_view Field) { FFieldList.Add(std::string(Field)); });
+  FError = false;
+}
+
+namespace mvx {
+
+void SplitDelimitedRecord(std::string_view Line, std::string_view Delimiter, std::string& Scratch,
+                          const std::function<void(std::string_view Field)>& OnField) {
   const size_t Length = Line.size();
   size_t Position = 0;
   while (Position < Length) {
-    std::string Field;
     if (Line[Position] == '"') {
+      Scratch.clear();
       ++Position;
       // The quoted part: a doubled quote is one quote; a single one closes the field.
       while (Position < Length) {
         const size_t Quote = Line.find('"', Position);
         if (Quote == std::string_view::npos) {
-          Field.append(Line.substr(Position));
+          Scratch.append(Line.substr(Position));
           Position = Length;
           break;
         }
-        Field.append(Line.substr(Position, Quote - Position));
+        Scratch.append(Line.substr(Position, Quote - Position));
         Position = Quote + 1;
         if (Position < Length && Line[Position] == '"') {
-          Field.push_back('"');
+          Scratch.push_back('"');
           ++Position;
           continue;
         }
@@ -51,19 +59,20 @@ void TCSVStringInfo::SetSourceString(const std::string& Value) {
         size_t End = Line.find(Delimiter, Position);
         if (End == std::string_view::npos)
           End = Length;
-        Field.append(Line.substr(Position, End - Position));
+        Scratch.append(Line.substr(Position, End - Position));
         Position = End;
       }
+      OnField(Scratch);
     } else {
       size_t End = Line.find(Delimiter, Position);
       if (End == std::string_view::npos)
         End = Length;
-      Field.assign(Line.substr(Position, End - Position));
+      OnField(Line.substr(Position, End - Position));
       Position = End;
     }
-    FFieldList.Add(Field);
     if (Position < Length)
       Position += Delimiter.size();  // at a delimiter: skipped whole
   }
-  FError = false;
 }
+
+}  // namespace mvx

@@ -2,7 +2,9 @@
 // record of a delimited file into FieldList by Delimiter.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/StringList.h"
 
@@ -39,3 +41,13 @@ private:
   TStringList FFieldList;
   bool FError = true;
 };
+
+namespace mvx {
+
+// The splitting TCSVStringInfo does, for callers that take the fields as they come: OnField
+// gets each field of Record in order (the view is valid during the call only). Scratch holds a
+// field whose quotes are taken out.
+void SplitDelimitedRecord(std::string_view Record, std::string_view Delimiter, std::string& Scratch,
+                          const std::function<void(std::string_view Field)>& OnField);
+
+}  // namespace mvx

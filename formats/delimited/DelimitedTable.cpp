@@ -27,6 +27,9 @@ public:
   explicit TCellWriter(const TDelimitedTableTarget& Target) : FTarget(Target) {}
 
   void Write(TCustomMVData& Cell, std::string_view Field) {
+    if (ReplaceDefaultItem(Cell, Field))
+      return;
+    Cell.Clear();
     int32_t ParaNo = FTarget.ParaNo;  // the first piece starts the cell's paragraph
     size_t Start = 0;
     while (true) {
@@ -53,6 +56,37 @@ public:
   }
 
 private:
+  // A new cell holds one empty text item; a field of one piece in the same styles becomes its
+  // text in place (most fields are such, and a cell's items are costly to free and add).
+  bool ReplaceDefaultItem(TCustomMVData& Cell, std::string_view Field) {
+    if (Cell.GetItemCount() != 1 || Field.find_first_of("\r\n\t") != std::string_view::npos)
+      return false;
+    const TCustomMVItemInfo* Item = Cell.GetItem(0);
+    if (Item->StyleNo != FTarget.TextStyleNo || Item->ParaNo != FTarget.ParaNo || !Cell.GetItemTextRaw(0).empty())
+      return false;
+    if (IsAscii(Field)) {
+      Cell.SetItemText(0, std::string(Field));
+      return true;
+    }
+    const WideString Wide = Utf8ToWide(Field);
+    if (Item->IsUnicode()) {
+      Cell.SetItemTextW(0, Wide);
+      return true;
+    }
+    if (StyleIsUnicode())
+      return false;
+    AnsiString Bytes;
+    if (!FitsCodePage(Cell, Wide, Bytes))
+      return false;
+    Cell.SetItemText(0, Bytes);
+    return true;
+  }
+
+  bool FitsCodePage(TCustomMVData& Cell, const WideString& Wide, AnsiString& Bytes) {
+    const uint32_t CodePage = Cell.GetStyleCodePage(FTarget.TextStyleNo);
+    return TryWideToAnsi(CodePage, Wide, Bytes) && AnsiToWide(CodePage, Bytes) == Wide;
+  }
+
   void AddPiece(TCustomMVData& Cell, std::string_view Piece, int32_t& ParaNo) {
     const int32_t Para = ParaNo;
     ParaNo = -1;
@@ -67,8 +101,7 @@ private:
     }
     // A single-byte style keeps the piece only when its code page has every character.
     AnsiString Bytes;
-    const uint32_t CodePage = Cell.GetStyleCodePage(FTarget.TextStyleNo);
-    if (TryWideToAnsi(CodePage, Wide, Bytes) && AnsiToWide(CodePage, Bytes) == Wide) {
+    if (FitsCodePage(Cell, Wide, Bytes)) {
       Cell.AddText(std::move(Bytes), FTarget.TextStyleNo, Para, int32_t(0));
       return;
     }
@@ -169,10 +202,16 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TC
     Take = LineCount;
   }
 
-  // Step 3, first the fields of every row, so that nothing is made for a file that fails.
-  std::vector<std::vector<std::string>> Rows;
+  // Step 3, first the fields of every row, so that nothing is made for a file that fails. The
+  // fields go one after the other into Texts; FieldEnds marks where each ends, RowStarts
+  // where each row's fields begin in FieldEnds.
+  std::string Texts;
+  std::vector<size_t> FieldEnds;
+  std::vector<size_t> RowStarts;
+  std::string Scratch;
   int64_t Width = 0;
-  while (int64_t(Rows.size()) < Take) {
+  const std::string& Delimiter = Splitter.Delimiter();
+  while (int64_t(RowStarts.size()) < Take) {
     const auto Record = Records.Next();
     if (!Record || Record->empty())
       break;
@@ -180,26 +219,29 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TC
       throw EDelimitedError("the quoted field in line " +
                             std::to_string(LineOf(Decoded.Text, size_t(Record->data() - Decoded.Text.data()))) +
                             " has no closing quote");
-    Splitter.SetSourceString(std::string(*Record));
-    Width = std::max<int64_t>(Width, Splitter.FieldList().Count());
-    if ((int64_t(Rows.size()) + 1) * Width > MaxTableSlots)
+    RowStarts.push_back(FieldEnds.size());
+    SplitDelimitedRecord(*Record, Delimiter, Scratch, [&](std::string_view Field) {
+      Texts.append(Field);
+      FieldEnds.push_back(Texts.size());
+    });
+    Width = std::max<int64_t>(Width, int64_t(FieldEnds.size() - RowStarts.back()));
+    if (int64_t(RowStarts.size()) * Width > MaxTableSlots)
       throw EDelimitedError("the table would have more than " + std::to_string(MaxTableSlots) + " cells");
-    Rows.push_back(Fields(Splitter));
   }
-  if (Rows.empty() || Rows.front().empty())
+  if (RowStarts.empty())
     throw EDelimitedError("the file holds no rows to import");
+  RowStarts.push_back(FieldEnds.size());
 
   // Then the table, one cell per field.
-  auto Table = std::make_unique<TMVTableItemInfo>(int32_t(Rows.size()), int32_t(Width), Target.Document);
+  const int32_t RowCount = int32_t(RowStarts.size() - 1);
+  auto Table = std::make_unique<TMVTableItemInfo>(RowCount, int32_t(Width), Target.Document);
   TCellWriter Writer(Target);
-  for (size_t Row = 0; Row < Rows.size(); ++Row) {
-    for (size_t Col = 0; Col < Rows[Row].size(); ++Col) {
-      TMVTableCellData* Cell = Table->GetCell(int32_t(Row), int32_t(Col));
-      Cell->Clear();
-      Writer.Write(*Cell, Rows[Row][Col]);
+  for (int32_t Row = 0; Row < RowCount; ++Row) {
+    for (size_t Field = RowStarts[size_t(Row)]; Field < RowStarts[size_t(Row) + 1]; ++Field) {
+      const size_t Start = Field == 0 ? 0 : FieldEnds[Field - 1];
+      const std::string_view Text = std::string_view(Texts).substr(Start, FieldEnds[Field] - Start);
+      Writer.Write(*Table->GetCell(Row, int32_t(Field - RowStarts[size_t(Row)])), Text);
     }
-    Rows[Row].clear();
-    Rows[Row].shrink_to_fit();
   }
   return Table;
 }
