@@ -121,9 +121,7 @@ void InsertAtCaret(benchmark::State& State) {
     if (!Doc->Editor.InsertItem("Table", std::move(Doc->Table)))
       State.SkipWithError("the table was not inserted");
   }
-  State.PauseTiming();
-  Doc.reset();
-  State.ResumeTiming();
+  Doc.reset();  // after the timed loop
   State.SetComplexityN(State.range(0));
   State.counters["bytes"] = double(File.size());
 }

@@ -83,6 +83,7 @@ void TfrmImport::FormCreate() {
   Label4 = Named(new QLabel("Delimiter", this), "Label4");
   Edit1 = Named(new QLineEdit(this), "Edit1");
   Edit1->setMaxLength(2);
+  Edit1->setMaximumWidth(48);
   SkipHeaderRow = Named(new QCheckBox("Skip Header Row", this), "SkipHeaderRow");
   Label1 = Named(new QLabel("Row Count: ", this), "Label1");
   Label2 = Named(new QLabel("Column Count:", this), "Label2");

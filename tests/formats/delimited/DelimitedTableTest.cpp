@@ -157,7 +157,7 @@ with open(path, 'w', newline='', encoding=encoding) as f:
 }
 
 // A flat OpenDocument spreadsheet whose cells hold delimiters, quotes, line ends and letters
-// beyond Latin-1, converted to CSV by LibreOffice (comma, double quotes, UTF-8).
+// beyond Latin-1, converted by LibreOffice to comma-, semicolon- and tab-separated text.
 TEST(BuildDelimitedTable, EqualsCsvReaderOnLibreOfficeFiles) {
   MVX_REQUIRE_TOOL("soffice");
   MVX_REQUIRE_TOOL("python3");
@@ -193,21 +193,35 @@ TEST(BuildDelimitedTable, EqualsCsvReaderOnLibreOfficeFiles) {
       Rows + "</table:table></office:spreadsheet></office:body></office:document>";
   mvx::test::TempDir Dir;
   mvx::test::WriteFileBytes(Dir.File("in.fods"), Flat);
-  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
-                                       "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", Dir.Path(),
-                                       Dir.File("in.fods")},
-                                      {}, 300);
-  if (!std::filesystem::exists(Dir.File("in.csv")))
-    GTEST_SKIP() << "soffice made no CSV: " << Run.Output << Run.Errors;
-  const std::string Bytes = mvx::test::ReadFileBytes(Dir.File("in.csv"));
-  const TRows Expected = mvx::test::CsvReaderRows(Dir.File("in.csv"), ",");
-  ASSERT_EQ(Expected.size(), Sheet.size());
-  EXPECT_EQ(Expected[3][1], "one\ntwo");
-  EXPECT_EQ(Build(Bytes, ","), Expected);
-  // The delimiter the wizard guesses for it is the comma.
-  mvx::TDelimitedPreview Preview;
-  mvx::ReadDelimitedLines(Bytes, Preview);
-  EXPECT_EQ(mvx::GuessDelimiter(Preview.FirstLine, Preview.SecondLine), ",");
+  // LibreOffice's filter options: delimiter, quote and character set (76 UTF-8, 65535 UTF-16).
+  const struct {
+    const char* Delimiter;
+    const char* Options;
+    const char* Encoding;
+  } Cases[] = {
+      {",", "44,34,76", "utf-8-sig"},
+      {";", "59,34,76", "utf-8-sig"},
+      {"\t", "9,34,65535", "utf-16"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Options);
+    std::filesystem::remove(Dir.File("in.csv"));
+    const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
+                                         std::string("csv:Text - txt - csv (StarCalc):") + Case.Options,
+                                         "--outdir", Dir.Path(), Dir.File("in.fods")},
+                                        {}, 300);
+    if (!std::filesystem::exists(Dir.File("in.csv")))
+      GTEST_SKIP() << "soffice made no CSV: " << Run.Output << Run.Errors;
+    const std::string Bytes = mvx::test::ReadFileBytes(Dir.File("in.csv"));
+    const TRows Expected = mvx::test::CsvReaderRows(Dir.File("in.csv"), Case.Delimiter, Case.Encoding);
+    ASSERT_EQ(Expected.size(), Sheet.size());
+    EXPECT_EQ(Expected[3][1], "one\ntwo");
+    EXPECT_EQ(Build(Bytes, Case.Delimiter), Expected);
+    // The delimiter the wizard guesses for it is the one written.
+    mvx::TDelimitedPreview Preview;
+    mvx::ReadDelimitedLines(Bytes, Preview);
+    EXPECT_EQ(mvx::GuessDelimiter(Preview.FirstLine, Preview.SecondLine), Case.Delimiter);
+  }
 }
 
 TEST(BuildDelimitedTable, HundredThousandRows) {
