@@ -244,7 +244,18 @@ TEST_F(DelimitedImport, NoDelimiterSpecified) {
 
 TEST_F(DelimitedImport, CancelledFileChoiceLeavesImportDisabled) {
   const std::string File = Write("a.csv", "a,b\n");
+  QStringList Types;
+  bool NewWindowHidden = false;
   Script = [&](TfrmImport& Wizard) {
+    // While the wizard asks, the Open window lists the delimited types and offers no new window.
+    const auto Run = Wizard.RunFileWindow;
+    Wizard.RunFileWindow = [&, Run](QFileDialog& Window) {
+      auto& Open = dynamic_cast<mvx::app::TOpenFrm&>(Window);
+      for (int I = 0; I < Open.ComboBox1->count(); ++I)
+        Types << Open.ComboBox1->itemText(I);
+      NewWindowHidden = Open.newwin->isHidden();
+      return Run(Window);
+    };
     Load(Wizard, File);
     EXPECT_TRUE(Wizard.BtnImport->isEnabled());
     W.AnswerFileName.clear();
@@ -253,6 +264,10 @@ TEST_F(DelimitedImport, CancelledFileChoiceLeavesImportDisabled) {
     QTest::mouseClick(Wizard.Button1, Qt::LeftButton);
   };
   EXPECT_TRUE(RunFromMenu());
+  ASSERT_EQ(Types.size(), 8);
+  EXPECT_EQ(Types.mid(0, 4), (QStringList{"Supported Files (*.csv *.tab *.txt)", "CSV Files (*.csv)",
+                                          "TAB Files (*.tab)", "All Files (*.*)"}));
+  EXPECT_TRUE(NewWindowHidden);
   // The Open window is given back as it was: its own types, no name, its file-to-open link.
   EXPECT_EQ(W->OpenFrm->Filter(), "");
   EXPECT_EQ(W->OpenFrm->ComboBox1->count(), 10);
