@@ -21,7 +21,7 @@ bool IsAscii(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return uint8_t(C) < 0x80; });
 }
 
-// Adds the text of one field to an emptied cell: pieces of text between line ends and tabs.
+// Puts the text of one field into a new cell: pieces of text between line ends and tabs.
 class TCellWriter {
 public:
   explicit TCellWriter(const TDelimitedTableTarget& Target) : FTarget(Target) {}
