@@ -120,6 +120,8 @@ rows = [
     ['wide', '1', '2', '3', '4', '5'],
     ['', '', 'empties', ''],
     [' spaced ', 'x'],
+    [],
+    ['after', 'the empty record'],
 ]
 with open(path, 'w', newline='', encoding=encoding) as f:
     w = csv.writer(f, delimiter=delimiter, lineterminator=terminator, quoting=int(quoting))
