@@ -21,6 +21,9 @@ namespace mvx::app {
 namespace {
 
 constexpr int PreviewColumnWidth = 64;
+// The preview shows the first columns of a very wide file only: a grid of a million columns
+// would keep the window busy for seconds and show nothing one could check.
+constexpr int PreviewColumnLimit = 256;
 constexpr int ClearedColumns = 5;
 constexpr int ClearedRows = 5;
 
@@ -256,9 +259,10 @@ void TfrmImport::ShowPreview() {
   }
   // Step 5: as many columns as the first record has fields.
   StringGrid1->clear();
-  const int Columns = FPreview.Rows.empty() ? 0 : int(FPreview.Rows.front().size());
+  const size_t Fields = FPreview.Rows.empty() ? 0 : FPreview.Rows.front().size();
+  const int Columns = int(std::min<size_t>(Fields, PreviewColumnLimit));
   StringGrid1->setColumnCount(Columns);
-  Label2->setText("Column Count: " + QString::number(Columns));
+  Label2->setText("Column Count: " + QString::number(qulonglong(Fields)));
   // Step 6.
   LineCount = FPreview.LineCount;
   PreviewedSize = FPreview.ByteSize;

@@ -82,7 +82,7 @@ private:
   // With a file loaded, the preview again with the delimiter chosen now ("Import" disabled
   // while "Other" has none).
   void FollowDelimiter();
-  // Steps 5 to 8 on the loaded bytes.
+  // Steps 5 to 8 on the loaded bytes (a very wide file shows its first columns only).
   void ShowPreview();
   void ReportFailure(const std::string& File, const std::string& Reason);
 

@@ -379,6 +379,26 @@ TEST_F(DelimitedImport, FailureNamesTheFileAndChangesNothing) {
   }
 }
 
+// A file as wide as a table may be is counted whole and previewed in its first 256 columns.
+TEST_F(DelimitedImport, WideFilesArePreviewedInPart) {
+  std::string Line;
+  for (int Col = 0; Col < 400; ++Col)
+    Line += (Col ? "," : "") + std::to_string(Col);
+  const std::string File = Write("wide.csv", Line + "\n" + Line + "\n");
+  Script = [&](TfrmImport& Wizard) {
+    Load(Wizard, File);
+    EXPECT_EQ(Wizard.Label2->text(), "Column Count: 400");
+    EXPECT_EQ(Wizard.GridColCount(), 256);
+    EXPECT_EQ(Wizard.GridCell(1, 255), "255");
+    ClickImport(Wizard);
+  };
+  ASSERT_TRUE(RunFromMenu());
+  const auto Found = Tables(W);
+  ASSERT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Found[0]->GetColCount(), 400);
+  EXPECT_EQ(CellText(*Found[0], 1, 399), "399");
+}
+
 // Bad files met by "Select File" are reported there, and "Import" stays disabled.
 TEST_F(DelimitedImport, WizardReportsFilesItCannotRead) {
   const std::string Nul = Write("nul.csv", std::string("a\0b\n", 4));
