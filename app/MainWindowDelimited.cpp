@@ -50,8 +50,8 @@ bool TForm1::BtnInsCsvClick() {
     Target.UnicodeTextStyleNo = [this] {
       return TextStyleLike(MVStyle1, 0, [](TFontInfo& Font) { Font.SetUnicode(true); });
     };
-    Table = mvx::BuildDelimitedTable(Bytes, Wizard.ParseCSV, Wizard.SkipHeaderRow->isChecked(), Wizard.LineCount,
-                                     Wizard.PreviewedSize, Target);
+    Table = mvx::BuildDelimitedTable(Bytes, Wizard.ParseCSV, Wizard.SkipHeaderRow->isChecked(),
+                                     Wizard.LineCount, Wizard.PreviewedSize, Target);
   } catch (const Exception& Error) {
     Reason = Error.Message();
   } catch (const std::bad_alloc&) {
@@ -62,9 +62,10 @@ bool TForm1::BtnInsCsvClick() {
       return true;
     Reason = "the table cannot be inserted here";
   }
-  const QString Text = "The delimited file cannot be imported.\n\n" + QString::fromStdString(File) + ":\n" +
-                       QString::fromUtf8(Reason.data(), qsizetype(Reason.size()));
-  SkinMessageBox(this, Text, TLanguageTables::Instance().S(226), QMessageBox::Ok, QMessageBox::Critical);
+  const QString Text = "The delimited file cannot be imported.\n\n" + QString::fromStdString(File) +
+                       ":\n" + QString::fromUtf8(Reason.data(), qsizetype(Reason.size()));
+  SkinMessageBox(this, Text, TLanguageTables::Instance().S(226), QMessageBox::Ok,
+                 QMessageBox::Critical);
   return false;
 }
 

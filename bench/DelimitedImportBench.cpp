@@ -22,8 +22,9 @@ namespace {
 constexpr int Fields = 8;
 
 std::string Word(std::mt19937& Random) {
-  static const char* const Words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta",
-                                      "iota",  "kappa", "lambda", "mu",   "1024",    "3.25", "x",   "2026-12-28"};
+  static const char* const Words[] = {"alpha", "beta",  "gamma", "delta",     "epsilon", "zeta",
+                                      "eta",   "theta", "iota",  "kappa",     "lambda",  "mu",
+                                      "1024",  "3.25",  "x",     "2026-12-28"};
   return Words[Random() % 16];
 }
 
@@ -38,7 +39,11 @@ std::string DelimitedFile(int64_t Rows) {
         File += ',';
       if ((Row * Fields + Field) % 5 == 0) {
         const unsigned Kind = Random() % 4;
-        File += '"' + Word(Random) + (Kind == 0 ? ", " : Kind == 1 ? " \"\"said\"\" " : Kind == 2 ? "\r\n" : " ") +
+        File += '"' + Word(Random) +
+                (Kind == 0   ? ", "
+                 : Kind == 1 ? " \"\"said\"\" "
+                 : Kind == 2 ? "\r\n"
+                             : " ") +
                 Word(Random) + '"';
       } else {
         File += Word(Random);
@@ -56,7 +61,8 @@ std::unique_ptr<TMVTableItemInfo> Build(const std::string& File, TCustomMVData& 
   // The line count the wizard's preview gives.
   mvx::TDelimitedPreview Preview;
   mvx::ReadDelimitedPreview(File, Splitter, Preview);
-  return mvx::BuildDelimitedTable(File, Splitter, false, Preview.LineCount, Preview.ByteSize, Target);
+  return mvx::BuildDelimitedTable(File, Splitter, false, Preview.LineCount, Preview.ByteSize,
+                                  Target);
 }
 
 void BuildTable(benchmark::State& State) {
@@ -140,7 +146,10 @@ void EmptyTable(benchmark::State& State) {
 }
 
 void Sizes(benchmark::internal::Benchmark* Bench) {
-  Bench->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+  Bench->RangeMultiplier(10)
+      ->Range(100, 100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Complexity(benchmark::oN);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ int64_t PlainCount(std::string_view Pattern, std::string_view Text) {
   if (Pattern.empty())
     return 0;
   int64_t Count = 0;
-  for (size_t At = Text.find(Pattern); At != std::string_view::npos; At = Text.find(Pattern, At + Pattern.size()))
+  for (size_t At = Text.find(Pattern); At != std::string_view::npos;
+       At = Text.find(Pattern, At + Pattern.size()))
     ++Count;
   return Count;
 }
@@ -48,14 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
   std::string_view File = Input.substr(1);
   std::string Delimiter;
   switch (Choice % 5) {
-  case 1: Delimiter = ","; break;
-  case 2: Delimiter = ";"; break;
-  case 3: Delimiter = "\t"; break;
+  case 1:
+    Delimiter = ",";
+    break;
+  case 2:
+    Delimiter = ";";
+    break;
+  case 3:
+    Delimiter = "\t";
+    break;
   case 4:
     Delimiter = std::string(File.substr(0, (Choice & 8) ? 2 : 1));
     File.remove_prefix(Delimiter.size());
     break;
-  default: break;
+  default:
+    break;
   }
   const bool SkipHeaderRow = (Choice & 16) != 0;
 
@@ -75,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     Check(Preview.LineCount >= 1 && Preview.Rows.size() <= size_t(mvx::DelimitedPreviewRows));
     mvx::TDelimitedTableTarget Target;
     Target.Document = &Document;
-    const auto Table =
-        mvx::BuildDelimitedTable(File, Splitter, SkipHeaderRow, Preview.LineCount, Preview.ByteSize, Target);
+    const auto Table = mvx::BuildDelimitedTable(File, Splitter, SkipHeaderRow, Preview.LineCount,
+                                                Preview.ByteSize, Target);
     Check(Table->GetRowCount() >= 1 && Table->GetRowCount() <= Preview.LineCount + 1);
     Check(int64_t(Table->GetRowCount()) * Table->GetColCount() <= mvx::MaxTableSlots);
     for (int32_t Row = 0; Row < Table->GetRowCount(); ++Row)

@@ -236,7 +236,8 @@ bool TfrmImport::TakeDelimiter(bool Quiet) {
     const std::string Typed = Edit1->text().toStdString();
     if (Typed.empty()) {
       if (!Quiet) {
-        SkinMessageBox(this, "No delimiter specified!", QCoreApplication::applicationName(), QMessageBox::Ok);
+        SkinMessageBox(this, "No delimiter specified!", QCoreApplication::applicationName(),
+                       QMessageBox::Ok);
         Edit1->setFocus(Qt::OtherFocusReason);
       }
       return false;
@@ -287,8 +288,10 @@ void TfrmImport::ShowPreview() {
 void TfrmImport::ReportFailure(const std::string& File, const std::string& Reason) {
   FileName.clear();
   BtnImport->setEnabled(false);
-  const QString Text = "The file cannot be imported.\n\n" + QString::fromStdString(File) + ":\n" + FromUtf8(Reason);
-  SkinMessageBox(this, Text, TLanguageTables::Instance().S(226), QMessageBox::Ok, QMessageBox::Critical);
+  const QString Text =
+      "The file cannot be imported.\n\n" + QString::fromStdString(File) + ":\n" + FromUtf8(Reason);
+  SkinMessageBox(this, Text, TLanguageTables::Instance().S(226), QMessageBox::Ok,
+                 QMessageBox::Critical);
 }
 
 }  // namespace mvx::app

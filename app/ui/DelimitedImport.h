@@ -26,11 +26,18 @@ namespace mvx::app {
 class TOpenFrm;
 
 // The positions of DelimiterType.
-enum TDelimiterChoice : int { dcBestGuess = 0, dcComma = 1, dcSemiColon = 2, dcTab = 3, dcOther = 4 };
+enum TDelimiterChoice : int {
+  dcBestGuess = 0,
+  dcComma = 1,
+  dcSemiColon = 2,
+  dcTab = 3,
+  dcOther = 4
+};
 
 // The filter the Open window shows while the wizard asks for a file.
 inline constexpr const char* DelimitedFileFilter =
-    "Supported Files|*.csv;*.tab;*.txt|CSV Files (*.csv)|*.csv|TAB Files (*.tab)|*.tab|All Files (*.*)|*.*";
+    "Supported Files|*.csv;*.tab;*.txt|CSV Files (*.csv)|*.csv|TAB Files (*.tab)|*.tab|All Files "
+    "(*.*)|*.*";
 
 // Borrows the Open window (OpenWindow) for "Select File"; owns its controls and the splitter.
 class TfrmImport : public QDialog {
@@ -50,7 +57,7 @@ public:
   // Every cell emptied; 5 columns, 5 rows.
   void ClearPreview();
 
-  // The grid as the design counts it: the fixed row (the file's first record, shown as the
+  // The preview grid counted with its fixed row (the file's first record, shown as the
   // column headers) and the rows below it.
   int GridRowCount() const;
   int GridColCount() const;
@@ -67,7 +74,8 @@ public:
   TCSVStringInfo ParseCSV;
 
   QPushButton *BtnLoad = nullptr, *BtnImport = nullptr, *Button1 = nullptr;
-  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr;
+  QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+         *Label5 = nullptr;
   QComboBox* DelimiterType = nullptr;
   QLineEdit* Edit1 = nullptr;
   QCheckBox* SkipHeaderRow = nullptr;

@@ -5,7 +5,8 @@
 namespace {
 
 bool DelimiterAt(std::string_view Line, size_t Position, std::string_view Delimiter) {
-  return Line.compare(Position, Delimiter.size(), Delimiter) == 0 && Position + Delimiter.size() <= Line.size();
+  return Line.compare(Position, Delimiter.size(), Delimiter) == 0 &&
+         Position + Delimiter.size() <= Line.size();
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ public:
     size_t Start = 0;
     while (true) {
       const size_t Stop = Field.find_first_of("\r\n\t", Start);
-      const std::string_view Piece = Field.substr(Start, Stop == std::string_view::npos ? std::string_view::npos
-                                                                                         : Stop - Start);
+      const std::string_view Piece = Field.substr(
+          Start, Stop == std::string_view::npos ? std::string_view::npos : Stop - Start);
       // An empty piece is needed only where it holds a paragraph's place.
       if (!Piece.empty() || ParaNo >= 0)
         AddPiece(Cell, Piece, ParaNo);
@@ -62,7 +62,8 @@ private:
     if (Cell.GetItemCount() != 1 || Field.find_first_of("\r\n\t") != std::string_view::npos)
       return false;
     const TCustomMVItemInfo* Item = Cell.GetItem(0);
-    if (Item->StyleNo != FTarget.TextStyleNo || Item->ParaNo != FTarget.ParaNo || !Cell.GetItemTextRaw(0).empty())
+    if (Item->StyleNo != FTarget.TextStyleNo || Item->ParaNo != FTarget.ParaNo ||
+        !Cell.GetItemTextRaw(0).empty())
       return false;
     if (IsAscii(Field)) {
       Cell.SetItemText(0, std::string(Field));
@@ -111,7 +112,8 @@ private:
   bool StyleIsUnicode() {
     if (!FUnicode) {
       const IMVStyleSheet* Sheet = FTarget.Document ? FTarget.Document->GetMVStyle() : nullptr;
-      FUnicode = Sheet && FTarget.TextStyleNo >= 0 && FTarget.TextStyleNo < Sheet->StyleCount(mvskText) &&
+      FUnicode = Sheet && FTarget.TextStyleNo >= 0 &&
+                 FTarget.TextStyleNo < Sheet->StyleCount(mvskText) &&
                  Sheet->IsUnicodeStyle(FTarget.TextStyleNo);
     }
     return *FUnicode;
@@ -119,7 +121,8 @@ private:
 
   int32_t UnicodeStyle() {
     if (!FUnicodeStyleNo)
-      FUnicodeStyleNo = FTarget.UnicodeTextStyleNo ? FTarget.UnicodeTextStyleNo() : FTarget.TextStyleNo;
+      FUnicodeStyleNo =
+          FTarget.UnicodeTextStyleNo ? FTarget.UnicodeTextStyleNo() : FTarget.TextStyleNo;
     return *FUnicodeStyleNo;
   }
 
@@ -172,7 +175,8 @@ void ReadDelimitedLines(std::string_view Bytes, TDelimitedPreview& Preview) {
   Preview.SecondLine = std::string(Records.Next().value_or(std::string_view()));
 }
 
-void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter, TDelimitedPreview& Preview) {
+void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter,
+                          TDelimitedPreview& Preview) {
   const TDelimitedText Decoded = DecodeDelimitedBytes(Bytes);
   Preview.ByteSize = int64_t(Bytes.size());
   Preview.Rows.clear();
@@ -187,8 +191,9 @@ void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter, TDel
   Preview.LineCount = std::max<int64_t>(Records.Count(), 1);
 }
 
-std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TCSVStringInfo& Splitter,
-                                                      bool SkipHeaderRow, int64_t LineCount, int64_t PreviewedSize,
+std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes,
+                                                      TCSVStringInfo& Splitter, bool SkipHeaderRow,
+                                                      int64_t LineCount, int64_t PreviewedSize,
                                                       const TDelimitedTableTarget& Target) {
   if (PreviewedSize >= 0 && int64_t(Bytes.size()) < PreviewedSize)
     throw EDelimitedError("the file has become shorter since it was previewed");
@@ -216,9 +221,10 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TC
     if (!Record || Record->empty())
       break;
     if (Records.Unterminated())
-      throw EDelimitedError("the quoted field in line " +
-                            std::to_string(LineOf(Decoded.Text, size_t(Record->data() - Decoded.Text.data()))) +
-                            " has no closing quote");
+      throw EDelimitedError(
+          "the quoted field in line " +
+          std::to_string(LineOf(Decoded.Text, size_t(Record->data() - Decoded.Text.data()))) +
+          " has no closing quote");
     RowStarts.push_back(FieldEnds.size());
     SplitDelimitedRecord(*Record, Delimiter, Scratch, [&](std::string_view Field) {
       Texts.append(Field);
@@ -226,7 +232,8 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TC
     });
     Width = std::max<int64_t>(Width, int64_t(FieldEnds.size() - RowStarts.back()));
     if (int64_t(RowStarts.size()) * Width > MaxTableSlots)
-      throw EDelimitedError("the table would have more than " + std::to_string(MaxTableSlots) + " cells");
+      throw EDelimitedError("the table would have more than " + std::to_string(MaxTableSlots) +
+                            " cells");
   }
   if (RowStarts.empty())
     throw EDelimitedError("the file holds no rows to import");

@@ -40,7 +40,8 @@ struct TDelimitedPreview {
 void ReadDelimitedLines(std::string_view Bytes, TDelimitedPreview& Preview);
 // The line count and the preview rows with Splitter's delimiter; Preview.FirstLine and
 // SecondLine are left alone.
-void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter, TDelimitedPreview& Preview);
+void ReadDelimitedPreview(std::string_view Bytes, TCSVStringInfo& Splitter,
+                          TDelimitedPreview& Preview);
 
 // What the table's cells are made of.
 struct TDelimitedTableTarget {
@@ -62,8 +63,9 @@ struct TDelimitedTableTarget {
 // are fewer than PreviewedSize (the file shrank after the preview; -1 checks nothing), a quoted
 // field is not closed, the table would have more than mvx::MaxTableSlots cells, or no row
 // comes out. The table is owned by the caller and not yet inserted.
-std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes, TCSVStringInfo& Splitter,
-                                                      bool SkipHeaderRow, int64_t LineCount, int64_t PreviewedSize,
+std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes,
+                                                      TCSVStringInfo& Splitter, bool SkipHeaderRow,
+                                                      int64_t LineCount, int64_t PreviewedSize,
                                                       const TDelimitedTableTarget& Target);
 
 // The whole of FileName. EDelimitedError with the system's reason when it cannot be read (a

@@ -21,7 +21,8 @@ TFoldingCache& FoldingCache() {
   return Cache;
 }
 
-void BuildTable(const char* Pattern, int32_t Length, TSkipTable& Table, const std::array<uint8_t, 256>* Fold) {
+void BuildTable(const char* Pattern, int32_t Length, TSkipTable& Table,
+                const std::array<uint8_t, 256>* Fold) {
   if (Length < 1)
     throw EBMError("Buffer length is 0");
   Table.fill(Length);
@@ -34,8 +35,9 @@ void BuildTable(const char* Pattern, int32_t Length, TSkipTable& Table, const st
 }
 
 // Horspool's search: the window's last byte picks the shift.
-std::optional<int64_t> Search(const char* Pattern, const char* Text, int32_t Length, const TSkipTable& Table,
-                              int64_t TextLength, const std::array<uint8_t, 256>* Fold) {
+std::optional<int64_t> Search(const char* Pattern, const char* Text, int32_t Length,
+                              const TSkipTable& Table, int64_t TextLength,
+                              const std::array<uint8_t, 256>* Fold) {
   if (Length < 1 || TextLength < Length)
     return std::nullopt;
   const auto Same = [Fold](char A, char B) {
@@ -81,8 +83,8 @@ void BuildSkipTableNoCase(const char* Pattern, int32_t Length, TSkipTable& Table
   BuildTable(Pattern, Length, Table, &CaseFoldingTable());
 }
 
-std::optional<int64_t> FindPattern(const char* Pattern, const char* Text, int32_t Length, const TSkipTable& Table,
-                                   int64_t TextLength) {
+std::optional<int64_t> FindPattern(const char* Pattern, const char* Text, int32_t Length,
+                                   const TSkipTable& Table, int64_t TextLength) {
   return Search(Pattern, Text, Length, Table, TextLength, nullptr);
 }
 
@@ -91,7 +93,8 @@ std::optional<int64_t> FindPatternNoCase(const char* Pattern, const char* Text, 
   return Search(Pattern, Text, Length, Table, TextLength, &CaseFoldingTable());
 }
 
-int64_t CountPatternOccurrences(std::string_view Pattern, std::string_view Text, bool CaseSensitive) {
+int64_t CountPatternOccurrences(std::string_view Pattern, std::string_view Text,
+                                bool CaseSensitive) {
   if (Pattern.empty() || Pattern.size() > Text.size() ||
       Pattern.size() > size_t(std::numeric_limits<int32_t>::max()))
     return 0;
@@ -106,7 +109,8 @@ int64_t CountPatternOccurrences(std::string_view Pattern, std::string_view Text,
   int64_t Offset = 0;
   const int64_t Size = int64_t(Text.size());
   // Each match is counted and the search goes on right after it.
-  while (const auto Found = Search(Pattern.data(), Text.data() + Offset, Length, Table, Size - Offset, Fold)) {
+  while (const auto Found =
+             Search(Pattern.data(), Text.data() + Offset, Length, Table, Size - Offset, Fold)) {
     ++Count;
     Offset += *Found + Length;
   }

@@ -37,6 +37,7 @@ std::optional<int64_t> FindPatternNoCase(const char* Pattern, const char* Text, 
 
 // The number of non-overlapping occurrences of Pattern in Text; 0 when Pattern is empty or
 // longer than Text.
-int64_t CountPatternOccurrences(std::string_view Pattern, std::string_view Text, bool CaseSensitive);
+int64_t CountPatternOccurrences(std::string_view Pattern, std::string_view Text,
+                                bool CaseSensitive);
 
 }  // namespace mvx

@@ -57,7 +57,8 @@ std::string CellText(const TMVTableItemInfo& Table, int32_t Row, int32_t Col) {
   const TMVTableCellData& Cell = *Table.GetCell(Row, Col);
   std::string Text;
   for (int32_t I = 0; I < Cell.GetItemCount(); ++I)
-    Text += Cell.GetItemStyleNo(I) == mvsTab ? std::string("\t") : mvx::WideToUtf8(Cell.GetItemTextW(I));
+    Text += Cell.GetItemStyleNo(I) == mvsTab ? std::string("\t")
+                                             : mvx::WideToUtf8(Cell.GetItemTextW(I));
   return Text;
 }
 
@@ -120,7 +121,8 @@ TEST_F(DelimitedImport, WizardStartsOver) {
     QStringList Items;
     for (int I = 0; I < Wizard.DelimiterType->count(); ++I)
       Items << Wizard.DelimiterType->itemText(I);
-    EXPECT_EQ(Items, (QStringList{"Best Guess", "Comma - ,", "SemiColon - ;", "Tab - #9", "Other"}));
+    EXPECT_EQ(Items,
+              (QStringList{"Best Guess", "Comma - ,", "SemiColon - ;", "Tab - #9", "Other"}));
     EXPECT_EQ(Wizard.DelimiterType->currentIndex(), 0);
     EXPECT_FALSE(Wizard.Edit1->isEnabled());
     EXPECT_FALSE(Wizard.Label4->isEnabled());
@@ -265,8 +267,9 @@ TEST_F(DelimitedImport, CancelledFileChoiceLeavesImportDisabled) {
   };
   EXPECT_TRUE(RunFromMenu());
   ASSERT_EQ(Types.size(), 8);
-  EXPECT_EQ(Types.mid(0, 4), (QStringList{"Supported Files (*.csv *.tab *.txt)", "CSV Files (*.csv)",
-                                          "TAB Files (*.tab)", "All Files (*.*)"}));
+  EXPECT_EQ(Types.mid(0, 4),
+            (QStringList{"Supported Files (*.csv *.tab *.txt)", "CSV Files (*.csv)",
+                         "TAB Files (*.tab)", "All Files (*.*)"}));
   EXPECT_TRUE(NewWindowHidden);
   // The Open window is given back as it was: its own types, no name, its file-to-open link.
   EXPECT_EQ(W->OpenFrm->Filter(), "");
@@ -282,7 +285,8 @@ TEST_F(DelimitedImport, InsertsAtTheCaretAsOneUndoableChange) {
   W.Type("before");
   const std::string Before = NativeBytes(W);
   const int32_t UndoBefore = W.Editor().GetUndoType();
-  const std::string File = Write("places.csv", "name,city\r\n\"Z\xC3\xBC" "rich, CH\",Bern\r\n");
+  const std::string File = Write("places.csv", "name,city\r\n\"Z\xC3\xBC"
+                                               "rich, CH\",Bern\r\n");
   Script = [&](TfrmImport& Wizard) {
     Load(Wizard, File);
     ClickImport(Wizard);
@@ -314,11 +318,14 @@ TEST_F(DelimitedImport, InsertsAtTheCaretAsOneUndoableChange) {
 // cell.
 TEST_F(DelimitedImport, CellsKeepEveryCharacter) {
   mvx::TScopedSystemCodePage Page(1252);
-  const std::string File = Write("letters.csv", "\xEF\xBB\xBF" "city,country\r\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,RU\r\n");
+  const std::string File = Write(
+      "letters.csv", "\xEF\xBB\xBF"
+                     "city,country\r\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,RU\r\n");
   Script = [&](TfrmImport& Wizard) {
     Load(Wizard, File);
     EXPECT_EQ(Wizard.GridCell(0, 0), "city");
-    EXPECT_EQ(Wizard.GridCell(1, 0), QString::fromUtf8("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"));
+    EXPECT_EQ(Wizard.GridCell(1, 0),
+              QString::fromUtf8("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"));
     ClickImport(Wizard);
   };
   ASSERT_TRUE(RunFromMenu());
@@ -340,21 +347,29 @@ TEST_F(DelimitedImport, FailureNamesTheFileAndChangesNothing) {
     std::function<void(const std::string& File)> Change;
     std::string Reason;
   } Cases[] = {
-      {"missing", [](const std::string& File) { std::filesystem::remove(File); }, "No such file or directory"},
+      {"missing", [](const std::string& File) { std::filesystem::remove(File); },
+       "No such file or directory"},
       {"a folder",
        [](const std::string& File) {
          std::filesystem::remove(File);
          std::filesystem::create_directory(File);
        },
        "directory"},
-      {"NUL bytes", [](const std::string& File) { mvx::test::WriteFileBytes(File, std::string("a,b\0\nc,d\ne,f,g\n", 15)); },
+      {"NUL bytes",
+       [](const std::string& File) {
+         mvx::test::WriteFileBytes(File, std::string("a,b\0\nc,d\ne,f,g\n", 15));
+       },
        "NUL"},
-      {"unterminated quote", [](const std::string& File) { mvx::test::WriteFileBytes(File, "a,b\n\"c,d\ne,f\n"); },
+      {"unterminated quote",
+       [](const std::string& File) { mvx::test::WriteFileBytes(File, "a,b\n\"c,d\ne,f\n"); },
        "no closing quote"},
       {"too many cells",
-       [&](const std::string& File) { mvx::test::WriteFileBytes(File, "a" + Wide + "\nb" + Wide + "\nc" + Wide + "\n"); },
+       [&](const std::string& File) {
+         mvx::test::WriteFileBytes(File, "a" + Wide + "\nb" + Wide + "\nc" + Wide + "\n");
+       },
        "more than 1000000 cells"},
-      {"shrank", [](const std::string& File) { mvx::test::WriteFileBytes(File, "a,b\n"); }, "shorter"},
+      {"shrank", [](const std::string& File) { mvx::test::WriteFileBytes(File, "a,b\n"); },
+       "shorter"},
   };
   W.Type("text");
   const std::string Before = NativeBytes(W);

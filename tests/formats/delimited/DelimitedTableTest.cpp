@@ -24,8 +24,8 @@ TRows Build(const std::string& Bytes, const std::string& Delimiter, bool SkipHea
   Splitter.SetDelimiter(Delimiter);
   mvx::TDelimitedPreview Preview;
   mvx::ReadDelimitedPreview(Bytes, Splitter, Preview);
-  auto Table = mvx::BuildDelimitedTable(Bytes, Splitter, SkipHeaderRow, Preview.LineCount, Preview.ByteSize,
-                                        Document.Target());
+  auto Table = mvx::BuildDelimitedTable(Bytes, Splitter, SkipHeaderRow, Preview.LineCount,
+                                        Preview.ByteSize, Document.Target());
   return mvx::test::TableRows(*Table);
 }
 
@@ -43,11 +43,19 @@ TEST(BuildDelimitedTable, EdgeCases) {
     bool SkipHeaderRow;
     TRows Expected;
   } Cases[] = {
-      {"an empty fifth line ends the table", "a\nb\nc\nd\n\ne\nf\n", false, {{"a"}, {"b"}, {"c"}, {"d"}}},
-      {"ragged rows are padded", "1,2\n1,2,3,4,5\n1,2,3\n", false,
+      {"an empty fifth line ends the table",
+       "a\nb\nc\nd\n\ne\nf\n",
+       false,
+       {{"a"}, {"b"}, {"c"}, {"d"}}},
+      {"ragged rows are padded",
+       "1,2\n1,2,3,4,5\n1,2,3\n",
+       false,
        {{"1", "2", "", "", ""}, {"1", "2", "3", "4", "5"}, {"1", "2", "3", "", ""}}},
       {"the header row skipped", "h1,h2\na,b\nc,d\n", true, {{"a", "b"}, {"c", "d"}}},
-      {"quoted line ends become paragraphs", "\"one\r\ntwo\",\"x\ny\rz\"\n", false, {{"one\ntwo", "x\ny\nz"}}},
+      {"quoted line ends become paragraphs",
+       "\"one\r\ntwo\",\"x\ny\rz\"\n",
+       false,
+       {{"one\ntwo", "x\ny\nz"}}},
       {"a doubled quote is one", "\"a \"\"b\"\"\",c\r\n", false, {{"a \"b\"", "c"}}},
       {"a tab in a field is a tab item", "\"a\tb\",\"\tc\t\"\n", false, {{"a\tb", "\tc\t"}}},
       {"a quoted line end at the field's end", "\"a\n\",b\n", false, {{"a\n", "b"}}},
@@ -72,8 +80,8 @@ TEST(BuildDelimitedTable, TakesTheLineCountOfThePreview) {
   EXPECT_EQ(Build(Bytes, ",", true).size(), 29u);
   // Lines added after the preview are not taken beyond the one the line count allows.
   mvx::test::TTableDocument Document;
-  auto Table = mvx::BuildDelimitedTable(Lines(40), Splitter, false, Preview.LineCount, Preview.ByteSize,
-                                        Document.Target());
+  auto Table = mvx::BuildDelimitedTable(Lines(40), Splitter, false, Preview.LineCount,
+                                        Preview.ByteSize, Document.Target());
   EXPECT_EQ(Table->GetRowCount(), 31);
   // An empty file still counts its first line.
   mvx::ReadDelimitedPreview("", Splitter, Preview);
@@ -96,7 +104,8 @@ TEST(BuildDelimitedTable, CellsKeepEveryCharacter) {
   };
   TCSVStringInfo Splitter;
   auto Table = mvx::BuildDelimitedTable(Bytes, Splitter, false, 1, -1, Target);
-  EXPECT_EQ(mvx::test::TableRows(*Table), (TRows{{"caf\xC3\xA9", "\xD0\x9C\xD0\xB8\xD1\x80", "\xE2\x82\xAC"}}));
+  EXPECT_EQ(mvx::test::TableRows(*Table),
+            (TRows{{"caf\xC3\xA9", "\xD0\x9C\xD0\xB8\xD1\x80", "\xE2\x82\xAC"}}));
   // Only the field that code page 1252 cannot hold takes the Unicode style.
   EXPECT_EQ(Table->GetCell(0, 0)->GetItemStyleNo(0), 0);
   EXPECT_EQ(Table->GetCell(0, 1)->GetItemStyleNo(0), UnicodeNo);
@@ -133,15 +142,16 @@ with open(path, 'w', newline='', encoding=encoding) as f:
     const char* Quoting;  // 0 minimal, 1 all, 2 non-numeric
     const char* Encoding;
   } Cases[] = {
-      {",", "\r\n", "0", "utf-8"},    {",", "\n", "1", "utf-8"},     {";", "\r\n", "0", "utf-8-sig"},
-      {"\t", "\n", "2", "utf-8"},     {"|", "\r", "1", "utf-8"},     {",", "\r\n", "0", "utf-16"},
-      {";", "\n", "1", "utf-16-be"},  {",", "\n", "0", "utf-16-le"},
+      {",", "\r\n", "0", "utf-8"},   {",", "\n", "1", "utf-8"},     {";", "\r\n", "0", "utf-8-sig"},
+      {"\t", "\n", "2", "utf-8"},    {"|", "\r", "1", "utf-8"},     {",", "\r\n", "0", "utf-16"},
+      {";", "\n", "1", "utf-16-be"}, {",", "\n", "0", "utf-16-le"},
   };
   mvx::test::TempDir Dir;
   for (const auto& Case : Cases) {
     const std::string File = Dir.File("out.csv");
     SCOPED_TRACE(std::string(Case.Delimiter) + " " + Case.Quoting + " " + Case.Encoding);
-    ASSERT_TRUE(mvx::test::RunPython(Writer, {File, Case.Delimiter, Case.Terminator, Case.Quoting, Case.Encoding}));
+    ASSERT_TRUE(mvx::test::RunPython(
+        Writer, {File, Case.Delimiter, Case.Terminator, Case.Quoting, Case.Encoding}));
     std::string Bytes = mvx::test::ReadFileBytes(File);
     // Python writes "utf-16-be" and "-le" without a mark; the import finds UTF-16 by its mark.
     std::string ReadAs = "utf-8-sig";
@@ -167,7 +177,8 @@ TEST(BuildDelimitedTable, EqualsCsvReaderOnLibreOfficeFiles) {
     std::string Paragraphs = "<text:p>";
     for (char C : Text)
       Paragraphs += C == '\n' ? std::string("</text:p><text:p>") : std::string(1, C);
-    return "<table:table-cell office:value-type=\"string\">" + Paragraphs + "</text:p></table:table-cell>";
+    return "<table:table-cell office:value-type=\"string\">" + Paragraphs +
+           "</text:p></table:table-cell>";
   };
   const std::vector<std::vector<std::string>> Sheet = {
       {"name", "note", "value"},
@@ -208,14 +219,16 @@ TEST(BuildDelimitedTable, EqualsCsvReaderOnLibreOfficeFiles) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Options);
     std::filesystem::remove(Dir.File("in.csv"));
-    const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
-                                         std::string("csv:Text - txt - csv (StarCalc):") + Case.Options,
-                                         "--outdir", Dir.Path(), Dir.File("in.fods")},
-                                        {}, 300);
+    const auto Run =
+        mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to",
+                            std::string("csv:Text - txt - csv (StarCalc):") + Case.Options,
+                            "--outdir", Dir.Path(), Dir.File("in.fods")},
+                           {}, 300);
     if (!std::filesystem::exists(Dir.File("in.csv")))
       GTEST_SKIP() << "soffice made no CSV: " << Run.Output << Run.Errors;
     const std::string Bytes = mvx::test::ReadFileBytes(Dir.File("in.csv"));
-    const TRows Expected = mvx::test::CsvReaderRows(Dir.File("in.csv"), Case.Delimiter, Case.Encoding);
+    const TRows Expected =
+        mvx::test::CsvReaderRows(Dir.File("in.csv"), Case.Delimiter, Case.Encoding);
     ASSERT_EQ(Expected.size(), Sheet.size());
     EXPECT_EQ(Expected[3][1], "one\ntwo");
     EXPECT_EQ(Build(Bytes, Case.Delimiter), Expected);
@@ -255,14 +268,21 @@ TEST(BuildDelimitedTable, RefusesBadInput) {
     int64_t PreviewedSize;
     std::string Reason;
   } Cases[] = {
-      {"NUL bytes", std::string("a,b\n\0c,d\n", 9), -1, "the file holds a NUL character (it is no delimited text file)"},
+      {"NUL bytes", std::string("a,b\n\0c,d\n", 9), -1,
+       "the file holds a NUL character (it is no delimited text file)"},
       {"UTF-16 without a mark", std::string("a\0,\0b\0", 6), -1,
        "the file holds a NUL character (it is no delimited text file)"},
-      {"half a UTF-16 character", std::string("\xFF\xFE" "a\0b", 5), -1, "the UTF-16 text ends in half a character"},
-      {"an unterminated quoted field", "a,b\nc,\"d\ne,f\n", -1, "the quoted field in line 2 has no closing quote"},
+      {"half a UTF-16 character",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       -1, "the UTF-16 text ends in half a character"},
+      {"an unterminated quoted field", "a,b\nc,\"d\ne,f\n", -1,
+       "the quoted field in line 2 has no closing quote"},
       {"too many cells", "x" + Wide + "\n" + "y" + Wide + "\n" + "z\n", -1,
        "the table would have more than 1000000 cells"},
-      {"a file that shrank after the preview", "a,b\n", 9, "the file has become shorter since it was previewed"},
+      {"a file that shrank after the preview", "a,b\n", 9,
+       "the file has become shorter since it was previewed"},
       {"no rows", "\nab\n", -1, "the file holds no rows to import"},
       {"empty", "", -1, "the file holds no rows to import"},
   };
@@ -271,7 +291,8 @@ TEST(BuildDelimitedTable, RefusesBadInput) {
     mvx::test::TTableDocument Document;
     TCSVStringInfo Splitter;
     try {
-      mvx::BuildDelimitedTable(Case.Bytes, Splitter, false, 3, Case.PreviewedSize, Document.Target());
+      mvx::BuildDelimitedTable(Case.Bytes, Splitter, false, 3, Case.PreviewedSize,
+                               Document.Target());
       ADD_FAILURE() << "no error";
     } catch (const EDelimitedError& Error) {
       EXPECT_EQ(Error.Message(), Case.Reason);

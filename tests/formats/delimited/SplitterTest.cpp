@@ -101,7 +101,8 @@ TEST(SkipTableSearch, CountsNonOverlappingOccurrences) {
   mvx::TScopedSystemCodePage Page(1252);
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Pattern + " in " + Case.Text);
-    EXPECT_EQ(mvx::CountPatternOccurrences(Case.Pattern, Case.Text, Case.CaseSensitive), Case.Expected);
+    EXPECT_EQ(mvx::CountPatternOccurrences(Case.Pattern, Case.Text, Case.CaseSensitive),
+              Case.Expected);
   }
 }
 
@@ -218,13 +219,18 @@ TEST(DecodeDelimitedBytes, EncodingRules) {
     std::string Bytes, Text;
     mvx::TDelimitedEncoding Encoding;
   } Cases[] = {
-      {"\xEF\xBB\xBF" "a,\xC3\xA4", "a,\xC3\xA4", mvx::deUTF8BOM},
-      {std::string("\xFF\xFE" "a\0,\0\xE4\0\x3A\x04", 10), "a,\xC3\xA4\xD0\xBA", mvx::deUTF16LE},
+      {"\xEF\xBB\xBF"
+       "a,\xC3\xA4",
+       "a,\xC3\xA4", mvx::deUTF8BOM},
+      {std::string("\xFF\xFE"
+                   "a\0,\0\xE4\0\x3A\x04",
+                   10),
+       "a,\xC3\xA4\xD0\xBA", mvx::deUTF16LE},
       {std::string("\xFE\xFF\0a\0,\xD8\x3D\xDE\x00", 10), "a,\xF0\x9F\x98\x80", mvx::deUTF16BE},
       {"a,\xE2\x82\xAC", "a,\xE2\x82\xAC", mvx::deUTF8},
       // Not UTF-8: the system code page (1252), where 0x80 is the euro sign.
       {"a,\x80\xE4", "a,\xE2\x82\xAC\xC3\xA4", mvx::deSystemCodePage},
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF", mvx::deSystemCodePage},   // an overlong form is no UTF-8
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF", mvx::deSystemCodePage},  // an overlong form is no UTF-8
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", mvx::deSystemCodePage},  // nor a surrogate
       {"\xEF\xBB\xBF", "", mvx::deUTF8BOM},
       {"", "", mvx::deUTF8},
