@@ -176,20 +176,18 @@ void TfrmImport::GuessDelimiter(const std::string& FirstLine, const std::string&
 }
 
 void TfrmImport::BtnLoadClick() {
-  // Step 1.
+  // Step 1; nothing counts as loaded until a file has been read.
   ClearPreview();
-  // Step 2.
-  std::string File;
-  if (!AskFile(File)) {
-    BtnImport->setEnabled(false);
-    return;
-  }
-  // Step 3: the whole file, and its first two records for the guess.
   FileName.clear();
   FBytes.clear();
   LineCount = 0;
   PreviewedSize = -1;
   BtnImport->setEnabled(false);
+  // Step 2.
+  std::string File;
+  if (!AskFile(File))
+    return;
+  // Step 3: the whole file, and its first two records for the guess.
   try {
     FBytes = mvx::ReadDelimitedFile(File);
     mvx::ReadDelimitedLines(FBytes, FPreview);
@@ -272,9 +270,9 @@ void TfrmImport::ShowPreview() {
   const int Rows = std::max<int>(2, int(FPreview.Rows.size()));
   StringGrid1->setRowCount(Rows - 1);
   for (size_t Row = 0; Row < FPreview.Rows.size(); ++Row) {
-    const std::vector<std::string>& Fields = FPreview.Rows[Row];
-    for (int Col = 0; Col < Columns && size_t(Col) < Fields.size(); ++Col) {
-      auto* Item = new QTableWidgetItem(FromUtf8(Fields[size_t(Col)]));
+    const std::vector<std::string>& Record = FPreview.Rows[Row];
+    for (int Col = 0; Col < Columns && size_t(Col) < Record.size(); ++Col) {
+      auto* Item = new QTableWidgetItem(FromUtf8(Record[size_t(Col)]));
       if (Row == 0)
         StringGrid1->setHorizontalHeaderItem(Col, Item);
       else
@@ -287,6 +285,7 @@ void TfrmImport::ShowPreview() {
 
 void TfrmImport::ReportFailure(const std::string& File, const std::string& Reason) {
   FileName.clear();
+  FBytes.clear();
   BtnImport->setEnabled(false);
   const QString Text =
       "The file cannot be imported.\n\n" + QString::fromStdString(File) + ":\n" + FromUtf8(Reason);
