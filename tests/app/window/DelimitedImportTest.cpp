@@ -263,6 +263,10 @@ TEST_F(DelimitedImport, CancelledFileChoiceLeavesImportDisabled) {
     W.AnswerFileName.clear();
     QTest::mouseClick(Wizard.BtnLoad, Qt::LeftButton);
     EXPECT_FALSE(Wizard.BtnImport->isEnabled());
+    // The file loaded before is gone with it.
+    Wizard.DelimiterType->setCurrentIndex(mvx::app::dcComma);
+    EXPECT_FALSE(Wizard.BtnImport->isEnabled());
+    EXPECT_EQ(Wizard.GridColCount(), 5);
     QTest::mouseClick(Wizard.Button1, Qt::LeftButton);
   };
   EXPECT_TRUE(RunFromMenu());
