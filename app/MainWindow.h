@@ -307,6 +307,14 @@ public:
   void bsSkinSpeedButton29Click();
   void RegisterFileTypesClick();
   void HelpClick();
+  // --- Delimited data import (MainWindowDelimited.cpp) ---
+  // "Delimited Table Import": the wizard, made afresh for each use; after "Import" the table of
+  // the whole file is built first and then inserted at the caret as one undoable change. A file
+  // that cannot be imported is reported with its name and the reason, and the document and its
+  // undo list stay as they were. True when a table was inserted.
+  bool BtnInsCsvClick();
+  // Runs the wizard in place of its modal loop (tests set it); answers the dialog's result.
+  std::function<int(class TfrmImport& Window)> RunImportWindow;
 
   // The editor and its style sheet.
   TMarrowViewEdit MarrowViewEdit1;

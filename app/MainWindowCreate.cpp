@@ -436,6 +436,10 @@ QWidget* TForm1::CreatePropertiesPanel() {
   auto* PageBreak = NamedButton("btnPageBreak", "Page Break", InsertBar);
   connect(PageBreak, &QToolButton::clicked, this, [this] { MarrowViewEdit1.InsertPageBreak(); });
   InsertBar->addWidget(PageBreak);
+  auto* InsCsv = NamedButton("BtnInsCsv", "Delimited Table Import", InsertBar);
+  InsCsv->setToolTip("Insert Delimited File Table");
+  connect(InsCsv, &QToolButton::clicked, this, [this] { BtnInsCsvClick(); });
+  InsertBar->addWidget(InsCsv);
   // Fields, bookmarks and the table of contents run when their commands are built; until then
   // the buttons stand here and only their states change.
   const std::pair<const char*, const char*> LaterButtons[] = {
@@ -871,6 +875,7 @@ void TForm1::CreateMenus() {
   Item(Insert1, "InsertPageBreak1", "Insert Page Break", nullptr,
        [this] { MarrowViewEdit1.InsertPageBreak(); });
   Item(Insert1, "TableofContents1", "Table of Contents", nullptr);
+  Item(Insert1, "DelimitedTableImport1", "Delimited Table Import", nullptr, [this] { BtnInsCsvClick(); });
 
   QMenu* Format1 = Menu("Format1", "F&ormat");
   Item(Format1, "Font1", "&Font...", FActions.mvActionFont1);

@@ -362,10 +362,35 @@ void TOpenFrm::FormShow() {
   SetPlaces(*this, PersonalFolder);
 }
 
-void TOpenFrm::ComboBox1CloseUp(int Position) {
+void TOpenFrm::SetFilter(const std::string& Filter) {
+  FFilter = Filter;
+  FFilterMasks.clear();
+  QStringList Filters;
+  const QStringList Parts = QString::fromStdString(Filter).split('|');
+  for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+    FFilterMasks.push_back(SplitMasks(Parts[I + 1]));
+    Filters << NameFilter(Parts[I], FFilterMasks.back());
+  }
+  if (FFilterMasks.empty())
+    for (const TOpenType& Type : OpenTypes)
+      Filters << NameFilter(Type.Text, SplitMasks(Type.Masks));
+  setNameFilters(Filters);
+  FModel->setNameFilters(TypeMasks(0));
+}
+
+QStringList TOpenFrm::TypeMasks(int Position) const {
+  if (!FFilterMasks.empty())
+    return Position >= 0 && size_t(Position) < FFilterMasks.size() ? FFilterMasks[size_t(Position)] : QStringList();
   if (Position < 0 || size_t(Position) >= OpenTypes.size())
+    return {};
+  return SplitMasks(OpenTypes[size_t(Position)].Masks);
+}
+
+void TOpenFrm::ComboBox1CloseUp(int Position) {
+  const QStringList Masks = TypeMasks(Position);
+  if (Masks.isEmpty())
     return;
-  FModel->setNameFilters(SplitMasks(OpenTypes[size_t(Position)].Masks));
+  FModel->setNameFilters(Masks);
   FileNameEdit->clear();
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -114,6 +115,12 @@ public:
   // ShowModal gives Accepted when *FileToOpen was set, Rejected on Cancel and after "Open in
   // new Window" started another instance. Entering another folder forgets SelectedItemPath.
 
+  // The type list as a filter "Text|masks|Text|masks..." (masks joined by ";") in place of the
+  // window's own ten positions, for a command that opens other files; an empty text gives the
+  // window its own list back. Filter() answers what was set ("" for the window's own list).
+  void SetFilter(const std::string& Filter);
+  const std::string& Filter() const { return FFilter; }
+
   // The main window's file to open (borrowed; may be unset).
   std::string* FileToOpen = nullptr;
   // The program "Open in new Window" starts, with the file as its only argument; this program
@@ -134,6 +141,11 @@ private:
   void ComboBox1CloseUp(int Position);
   void ListCurrentChanged(const QString& Path);
   void FolderEntered();
+  // The masks of each type position of the list shown.
+  QStringList TypeMasks(int Position) const;
+
+  std::string FFilter;
+  std::vector<QStringList> FFilterMasks;  // the positions of FFilter; empty for the own list
 };
 
 }  // namespace mvx::app
