@@ -571,6 +571,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
   for (QSpinBox* Spin : {spinLeft, spinTop, spinRight, spinBottom})
     connect(Spin, &QSpinBox::valueChanged, this, Changed);
 
+  CreateEditingControls();
   connect(PgControl, &QTabWidget::currentChanged, this, [this] { PgControlChange(); });
   return bsSkinPanel3;
 }
@@ -872,6 +873,7 @@ void TForm1::CreateMenus() {
   QMenu* Help1 = Menu("Help1", "&Help");
   auto* Contents = Item(Help1, "HelpContents1", "&Contents", nullptr, [this] { HelpClick(); });
   Contents->setShortcut(QKeySequence(Qt::Key_F1));
+  CreateEditingMenus();
 }
 
 void TForm1::ConnectEditor() {
@@ -918,6 +920,7 @@ void TForm1::PostSelect(bool CaretMoved) {
       FActions.UpdateStates();
       UpdateCommandStates();
       RefreshRuler();
+      MarrowViewEdit1CaretMove();
     }
     MarrowViewEdit1Select();
   });
