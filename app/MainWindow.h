@@ -243,7 +243,7 @@ public:
   void RemoveHyperlinks1Click();
   void Remove1Click();
   void GetLinkTextStyle(int StyleNo, int& NewStyleNo, bool ToHypertext);
-  static std::string TagToText(const TMVTag& Tag);
+  std::string TagToText(const TMVTag& Tag) const;
   // Opens a URL with the desktop's program for it (tests set it; default
   // QDesktopServices::openUrl).
   std::function<bool(const QUrl& Url)> OpenUrl;

@@ -281,7 +281,7 @@ void TForm1::CreateEditingMenus() {
     }
     ItemTag = Target;
   };
-  MarrowViewEdit1.OnWriteHyperlink = [](TCustomMarrowView&, int32_t, TCustomMVData& MVData, int32_t ItemNo,
+  MarrowViewEdit1.OnWriteHyperlink = [this](TCustomMarrowView&, int32_t, TCustomMVData& MVData, int32_t ItemNo,
                                         TMVSaveFormat, std::string& Target, std::string&) {
     Target = TagToText(MVData.GetItemTag(ItemNo));
   };

@@ -97,9 +97,12 @@ bool HasScheme(const QString& Target) {
 
 // --- Tags and styles -------------------------------------------------------------------------
 
-std::string TForm1::TagToText(const TMVTag& Tag) {
+std::string TForm1::TagToText(const TMVTag& Tag) const {
+  // With string tags an item without a tag keeps the number 0: no target.
   if (const auto* Text = std::get_if<std::string>(&Tag))
     return *Text;
+  if (MarrowViewEdit1.Options().Contains(mvoTagsArePChars))
+    return std::string();
   return std::to_string(std::get<int32_t>(Tag));
 }
 
