@@ -81,7 +81,8 @@ std::string ToUTF16LE(const QString& Text) {
   return Bytes;
 }
 
-QToolButton* NewButton(const char* Name, const QString& Text, const QString& Hint, QWidget* Parent) {
+QToolButton* NewButton(const char* Name, const QString& Text, const QString& Hint,
+                       QWidget* Parent) {
   auto* Button = new QToolButton(Parent);
   Button->setObjectName(Name);
   Button->setText(Text);
@@ -100,7 +101,8 @@ QAction* NewAction(const char* Name, const QString& Caption, QObject* Parent) {
 class TLineSizeDelegate : public QStyledItemDelegate {
 public:
   TLineSizeDelegate(TForm1& Form, QObject* Parent) : QStyledItemDelegate(Parent), FForm(Form) {}
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
     FForm.LineSizeBoxComboBoxDrawItem(*Painter, Option.rect, Index.row(),
                                       (Option.state & QStyle::State_Selected) != 0);
   }
@@ -123,7 +125,8 @@ protected:
     Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
     if (currentIndex() < 0)
       return;
-    const QRect Edit = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+    const QRect Edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
     FForm.LineSizeBoxComboBoxDrawItem(Painter, Edit, currentIndex(), false);
   }
 
@@ -138,7 +141,8 @@ private:
 void TForm1::CreateEditingControls() {
   // Home: the format painter and block indentation.
   if (auto* FormatBar = findChild<QToolBar*>("dxBarManager1Bar3")) {
-    FormatPainterBtn = NewButton("FormatPainterBtn", "FormatPainter", "Set Quick Format", FormatBar);
+    FormatPainterBtn =
+        NewButton("FormatPainterBtn", "FormatPainter", "Set Quick Format", FormatBar);
     FormatPainterBtn->setProperty("ImageIndex", SetQuickFormatPicture);
     BlockDecreaseIndentBtn =
         NewButton("BlockDecreaseIndentBtn", "Block Indent -", "Block Decrease Indent", FormatBar);
@@ -147,8 +151,10 @@ void TForm1::CreateEditingControls() {
     for (QToolButton* Button : {FormatPainterBtn, BlockDecreaseIndentBtn, BlockIncreaseIndentBtn})
       FormatBar->addWidget(Button);
     connect(FormatPainterBtn, &QToolButton::clicked, this, [this] { FormatPainterBtnClick(); });
-    connect(BlockDecreaseIndentBtn, &QToolButton::clicked, this, [this] { BlockDecreaseIndentBtnClick(); });
-    connect(BlockIncreaseIndentBtn, &QToolButton::clicked, this, [this] { BlockIncreaseIndentBtnClick(); });
+    connect(BlockDecreaseIndentBtn, &QToolButton::clicked, this,
+            [this] { BlockDecreaseIndentBtnClick(); });
+    connect(BlockIncreaseIndentBtn, &QToolButton::clicked, this,
+            [this] { BlockIncreaseIndentBtnClick(); });
   }
   // Insert: the note buttons on the bar, the horizontal line's width, colour and update.
   QWidget* Insert = findChild<QWidget*>("TabInsert");
@@ -251,7 +257,8 @@ void TForm1::CreateEditingMenus() {
   }
 
   // The calendar panel among the utilities.
-  if (QLayout* Utilities = bsSkinPanel1->layout(); auto* Column = qobject_cast<QBoxLayout*>(Utilities)) {
+  if (QLayout* Utilities = bsSkinPanel1->layout();
+      auto* Column = qobject_cast<QBoxLayout*>(Utilities)) {
     auto* Group = new TRollPanel("Calendar", bsSkinPanel1);
     Group->setObjectName("CalendarPanel");
     auto* Calendar = new QCalendarWidget(&Group->Content());
@@ -269,10 +276,12 @@ void TForm1::CreateEditingMenus() {
   // The note editor under the main editor, and the main editor's link events.
   CreateNoteEditor();
   MarrowViewEdit1.OnJump = [this](TCustomMarrowView&, int32_t Id) { MarrowViewEdit1Jump(Id); };
-  MarrowViewEdit1.OnMVMouseMove = [this](TCustomMarrowView&, int32_t Id) { MarrowViewEdit1MVMouseMove(Id); };
-  MarrowViewEdit1.OnReadHyperlink = [this](TCustomMarrowView&, const std::string& Target, const std::string&,
-                                           TMVLoadFormat DocFormat, int32_t& StyleNo, TMVTag& ItemTag,
-                                           std::string&) {
+  MarrowViewEdit1.OnMVMouseMove = [this](TCustomMarrowView&, int32_t Id) {
+    MarrowViewEdit1MVMouseMove(Id);
+  };
+  MarrowViewEdit1.OnReadHyperlink = [this](TCustomMarrowView&, const std::string& Target,
+                                           const std::string&, TMVLoadFormat DocFormat,
+                                           int32_t& StyleNo, TMVTag& ItemTag, std::string&) {
     // A plain web address gets the link style of a link the user inserts.
     if (DocFormat == mvlfURL) {
       int NewStyleNo = StyleNo;
@@ -281,10 +290,9 @@ void TForm1::CreateEditingMenus() {
     }
     ItemTag = Target;
   };
-  MarrowViewEdit1.OnWriteHyperlink = [this](TCustomMarrowView&, int32_t, TCustomMVData& MVData, int32_t ItemNo,
-                                        TMVSaveFormat, std::string& Target, std::string&) {
-    Target = TagToText(MVData.GetItemTag(ItemNo));
-  };
+  MarrowViewEdit1.OnWriteHyperlink =
+      [this](TCustomMarrowView&, int32_t, TCustomMVData& MVData, int32_t ItemNo, TMVSaveFormat,
+             std::string& Target, std::string&) { Target = TagToText(MVData.GetItemTag(ItemNo)); };
   MarrowViewEdit1.OnURLNeeded = [this](TCustomMarrowView&, int32_t Id, std::string& Url) {
     TCustomMVFormattedData* Data = nullptr;
     int32_t ItemNo = -1;
@@ -322,13 +330,15 @@ void TForm1::Calendar1DblClick() {
   TDateTime Value = 0;
   if (!TryEncodeDate(Day.year(), Day.month(), Day.day(), Value))
     return;
-  MarrowViewEdit1.InsertUnicodeText(ToUTF16LE(QString::fromStdString(FormatDateTime("dd/mm/yyyy", Value)) + ' '));
+  MarrowViewEdit1.InsertUnicodeText(
+      ToUTF16LE(QString::fromStdString(FormatDateTime("dd/mm/yyyy", Value)) + ' '));
   FEditorHost->Viewport().setFocus();
 }
 
 // --- Horizontal lines ------------------------------------------------------------------------
 
-void TForm1::LineSizeBoxComboBoxDrawItem(QPainter& Painter, const QRect& Rect, int Index, bool Selected) {
+void TForm1::LineSizeBoxComboBoxDrawItem(QPainter& Painter, const QRect& Rect, int Index,
+                                         bool Selected) {
   Painter.save();
   Painter.setClipRect(Rect);
   Painter.fillRect(Rect, palette().color(QPalette::Base));
@@ -410,9 +420,9 @@ void TForm1::WordCount1Click() {
   TWordCounter Counter;
   const int Words = Counter.CountWords(MarrowViewEdit1.EditData(), MarrowViewEdit1.Delimiters());
   const int Characters = CountCharacters(MarrowViewEdit1.EditData());
-  const QString Text = QString::fromStdString(FormatFloat("#,##0", Words)) + " words in current file.\r\n" +
-                       QString::fromStdString(FormatFloat("#,##0", Characters)) +
-                       " characters in current file.";
+  const QString Text =
+      QString::fromStdString(FormatFloat("#,##0", Words)) + " words in current file.\r\n" +
+      QString::fromStdString(FormatFloat("#,##0", Characters)) + " characters in current file.";
   SkinMessageBox(this, Text, "Word Count", QMessageBox::Ok, QMessageBox::Information);
 }
 
@@ -431,7 +441,8 @@ void TForm1::FormatPainterBtnClick() {
   }
   const bool Set = FQuickFormatStyle == -1;
   FormatPainterBtn->setToolTip(Set ? "Set Quick Format" : "Apply Quick Format");
-  FormatPainterBtn->setProperty("ImageIndex", Set ? SetQuickFormatPicture : ApplyQuickFormatPicture);
+  FormatPainterBtn->setProperty("ImageIndex",
+                                Set ? SetQuickFormatPicture : ApplyQuickFormatPicture);
 }
 
 void TForm1::BlockDecreaseIndentBtnClick() {

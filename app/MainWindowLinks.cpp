@@ -42,9 +42,10 @@ QString Message(int Number) {
 
 // The types the Open road reads (the Open window's "Standard Formats", PDF and Palm books).
 bool IsOpenRoadDocument(const QFileInfo& File) {
-  static const char* const Suffixes[] = {"mvd", "mvc", "rtf", "txt", "bat", "ini", "pas", "inf", "xml", "xls",
-                                         "pdb", "prc", "cpp", "csv", "tab", "htm", "html", "odt", "odm", "ott",
-                                         "sxw", "stw", "docx", "dotx", "wpd", "wpt", "pdf", "dpk"};
+  static const char* const Suffixes[] = {"mvd", "mvc",  "rtf",  "txt", "bat", "ini", "pas",
+                                         "inf", "xml",  "xls",  "pdb", "prc", "cpp", "csv",
+                                         "tab", "htm",  "html", "odt", "odm", "ott", "sxw",
+                                         "stw", "docx", "dotx", "wpd", "wpt", "pdf", "dpk"};
   const QString Suffix = File.suffix().toLower();
   for (const char* Known : Suffixes)
     if (Suffix == QLatin1String(Known))
@@ -178,7 +179,8 @@ void TForm1::FollowLinkTarget(const std::string& TargetText) {
     Path = QUrl(Target).toLocalFile();
   if (!Path.isEmpty() && QDir::isRelativePath(Path)) {
     const QFileInfo Document(QString::fromStdString(FDocumentPath));
-    Path = Document.isAbsolute() || Document.exists() ? Document.absoluteDir().filePath(Path) : QString();
+    Path = Document.isAbsolute() || Document.exists() ? Document.absoluteDir().filePath(Path)
+                                                      : QString();
   }
   if (!Path.isEmpty() && QFileInfo::exists(Path)) {
     FollowLinkToFile(Path.toStdString());
@@ -196,15 +198,16 @@ void TForm1::FollowLinkTarget(const std::string& TargetText) {
     Address = "mailto:" + Address;
   const QUrl Url(Address, QUrl::StrictMode);
   const QString Scheme = Url.scheme().toLower();
-  if (Url.isValid() && (Scheme == "http" || Scheme == "https" || Scheme == "ftp" || Scheme == "mailto")) {
+  if (Url.isValid() &&
+      (Scheme == "http" || Scheme == "https" || Scheme == "ftp" || Scheme == "mailto")) {
     if (OpenUrl)
       OpenUrl(Url);
     else
       QDesktopServices::openUrl(Url);
     return;
   }
-  statusBar()->showMessage("The link is not followed: only web and mail addresses open outside the program: " +
-                           Target);
+  statusBar()->showMessage(
+      "The link is not followed: only web and mail addresses open outside the program: " + Target);
 }
 
 void TForm1::FollowLinkToFile(const std::string& PathText) {
@@ -217,13 +220,15 @@ void TForm1::FollowLinkToFile(const std::string& PathText) {
     return;
   }
   if (IsExecutableFile(File)) {
-    SkinMessageBox(this,
-                   "The link leads to a program or a script, which is not run from a document:\n\n" + Path,
-                   Message(226), QMessageBox::Ok, QMessageBox::Warning);
+    SkinMessageBox(
+        this,
+        "The link leads to a program or a script, which is not run from a document:\n\n" + Path,
+        Message(226), QMessageBox::Ok, QMessageBox::Warning);
     return;
   }
-  if (SkinMessageBox(this, "Open the linked file with the desktop's program for it?\n\n" + Path, Message(223),
-                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
+  if (SkinMessageBox(this, "Open the linked file with the desktop's program for it?\n\n" + Path,
+                     Message(223), QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Question) != QMessageBox::Yes)
     return;
   const QUrl Url = QUrl::fromLocalFile(Path);
   if (OpenUrl)
@@ -240,13 +245,15 @@ void TForm1::ScanforHyperlinks1Click() {
 
 void TForm1::RemoveHyperlinks1Click() {
   if (SkinMessageBox(this, "Are you sure you want to remove hyperlinks?", Message(223),
-                     QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Yes)
+                     QMessageBox::Yes | QMessageBox::Cancel,
+                     QMessageBox::Question) != QMessageBox::Yes)
     return;
   ChangeHyperlinks(false);
 }
 
 void TForm1::Remove1Click() {
-  RemoveHyperlinks1->setText(MarrowViewEdit1.SelectionExists() ? "Hyperlinks (Selection)" : "Hyperlinks");
+  RemoveHyperlinks1->setText(MarrowViewEdit1.SelectionExists() ? "Hyperlinks (Selection)"
+                                                               : "Hyperlinks");
 }
 
 void TForm1::ChangeHyperlinks(bool Detect) {
@@ -256,14 +263,15 @@ void TForm1::ChangeHyperlinks(bool Detect) {
     NewStyleNo = Style;
   };
   auto Change = [&](TMVEditMVData& Data) {
-    return Detect ? mvx::DetectURLsWithUndo(Data, true, Styles) : mvx::RemoveURLsWithUndo(Data, true, Styles);
+    return Detect ? mvx::DetectURLsWithUndo(Data, true, Styles)
+                  : mvx::RemoveURLsWithUndo(Data, true, Styles);
   };
   if (MarrowViewEdit1.SelectionExists()) {
     // The selection is changed in a viewer of its own and put back in its place; it is replaced
     // only when both the copy and the change succeeded.
     auto Refuse = [this](const char* Reason) {
-      SkinMessageBox(this, QString("The hyperlinks of the selection were not changed: ") + Reason, Message(226),
-                     QMessageBox::Ok);
+      SkinMessageBox(this, QString("The hyperlinks of the selection were not changed: ") + Reason,
+                     Message(226), QMessageBox::Ok);
     };
     TMVMemoryStream Selection;
     if (!MarrowViewEdit1.SaveMVFToStream(Selection, true))

@@ -92,7 +92,8 @@ void TForm1::InsertNote(bool Endnote) {
     Note = std::make_unique<TMVFootnoteItemInfo>(Document, NumberStyle, 1, false);
   // Step 2: the note's text starts with its number, then one blank in text style 0.
   TMVNoteData& Text = *Note->Document;
-  Text.AddItem("", std::make_unique<TMVNoteReferenceItemInfo>(&Text, GetNoteNumberTextStyleNo(MVStyle1, 0)));
+  Text.AddItem(
+      "", std::make_unique<TMVNoteReferenceItemInfo>(&Text, GetNoteNumberTextStyleNo(MVStyle1, 0)));
   Text.AddTextNoTag(" ", 0, -1);
   // Step 3.
   if (!MarrowViewEdit1.InsertItem("", std::move(Note)))

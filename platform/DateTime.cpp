@@ -212,7 +212,8 @@ struct TDateNames {
     const icu::DateFormatSymbols Symbols(Locale, Status);
     if (U_SUCCESS(Status)) {
       int32_t Count = 0;
-      auto Take = [&Count](const icu::UnicodeString* Names, std::string* Into, int32_t Size, int32_t From) {
+      auto Take = [&Count](const icu::UnicodeString* Names, std::string* Into, int32_t Size,
+                           int32_t From) {
         for (int32_t I = 0; I < Size && From + I < Count; ++I)
           Into[I] = ToUtf8(Names[From + I]);
       };
@@ -223,7 +224,8 @@ struct TDateNames {
       Take(Symbols.getWeekdays(Count, DFS::FORMAT, DFS::WIDE), LongDays, 7, 1);
       Take(Symbols.getWeekdays(Count, DFS::FORMAT, DFS::ABBREVIATED), ShortDays, 7, 1);
     }
-    std::unique_ptr<icu::DateFormat> Short(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, Locale));
+    std::unique_ptr<icu::DateFormat> Short(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, Locale));
     if (auto* Simple = dynamic_cast<icu::SimpleDateFormat*>(Short.get())) {
       icu::UnicodeString Pattern;
       Simple->toPattern(Pattern);
@@ -266,7 +268,8 @@ std::string FormatDateTime(const std::string& Format, TDateTime Value) {
       continue;
     }
     size_t Run = 1;
-    while (I + Run < Format.size() && std::tolower(static_cast<unsigned char>(Format[I + Run])) == Letter)
+    while (I + Run < Format.size() &&
+           std::tolower(static_cast<unsigned char>(Format[I + Run])) == Letter)
       ++Run;
     I += Run;
     switch (Letter) {

@@ -72,14 +72,14 @@ TEST(EditingCommands, TheDateMenuOnTheFifthOfMarch2008) {
   };
   const TCase Cases[] = {
       {"en_US",
-       {"05-03-08", "05-03-2008", "Wednesday, 05 March 2008", "05 March 2008 (Wednesday)", "05 March 2008",
-        "08/03/05", "2008/03/05", "March, 05", "March 05, 2008", "05 March", "05/Mar/08", "05/Mar/2008",
-        "03/05/08", "Mar 05, 08", "March 05, 08", "05.03.2008"}},
+       {"05-03-08", "05-03-2008", "Wednesday, 05 March 2008", "05 March 2008 (Wednesday)",
+        "05 March 2008", "08/03/05", "2008/03/05", "March, 05", "March 05, 2008", "05 March",
+        "05/Mar/08", "05/Mar/2008", "03/05/08", "Mar 05, 08", "March 05, 08", "05.03.2008"}},
       {"de_DE",
        {"05-03-08", "05-03-2008", "Mittwoch, 05 M\u00e4rz 2008", "05 M\u00e4rz 2008 (Mittwoch)",
-        "05 M\u00e4rz 2008", "08.03.05", "2008.03.05", "M\u00e4rz, 05", "M\u00e4rz 05, 2008", "05 M\u00e4rz",
-        "05.M\u00e4rz.08", "05.M\u00e4rz.2008", "03.05.08", "M\u00e4rz 05, 08", "M\u00e4rz 05, 08",
-        "05.03.2008"}},
+        "05 M\u00e4rz 2008", "08.03.05", "2008.03.05", "M\u00e4rz, 05", "M\u00e4rz 05, 2008",
+        "05 M\u00e4rz", "05.M\u00e4rz.08", "05.M\u00e4rz.2008", "03.05.08", "M\u00e4rz 05, 08",
+        "M\u00e4rz 05, 08", "05.03.2008"}},
   };
   mvx::TFixedClock Clock(EncodeDate(2008, 3, 5) + EncodeTime(16, 45, 0, 0));
   mvx::TScopedClock ScopedClock(Clock);
@@ -161,21 +161,34 @@ TEST(EditingCommands, HorizontalLinesOfTheChosenWidthAndColour) {
   struct TCase {
     const char* Name;
     std::function<void(TWindow&, int32_t Line)> Before;  // after the line's insertion
-    int Entry;                                          // the width box's entry, -1 none
-    TLine Expected;                                     // item number taken from the line
+    int Entry;                                           // the width box's entry, -1 none
+    TLine Expected;                                      // item number taken from the line
     bool Changed;
   };
   const TCase Cases[] = {
-      {"update on the line", [](TWindow& W, int32_t Line) { W.PlaceCaret(Line, 0); }, 5, {0, 6, Green}, true},
-      {"update with no width chosen", [](TWindow& W, int32_t Line) { W.PlaceCaret(Line, 1); }, -1, {0, 0, Green},
+      {"update on the line",
+       [](TWindow& W, int32_t Line) { W.PlaceCaret(Line, 0); },
+       5,
+       {0, 6, Green},
+       true},
+      {"update with no width chosen",
+       [](TWindow& W, int32_t Line) { W.PlaceCaret(Line, 1); },
+       -1,
+       {0, 0, Green},
        true},
       {"update with a selection",
        [](TWindow& W, int32_t) {
          W.Editor().SelectAll();
          QApplication::processEvents();
        },
-       5, {0, 3, Red}, false},
-      {"update off the line", [](TWindow& W, int32_t) { W.PlaceCaret(0, 1); }, 5, {0, 3, Red}, false},
+       5,
+       {0, 3, Red},
+       false},
+      {"update off the line",
+       [](TWindow& W, int32_t) { W.PlaceCaret(0, 1); },
+       5,
+       {0, 3, Red},
+       false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -344,7 +357,7 @@ TEST(EditingCommands, WordCountWhereTheDelimitersDifferFromWc) {
     int WcWords;
   };
   const TCase Cases[] = {
-      {"well-known", "2", 1}, {"a - b", "2", 3},  {"e.g. this", "3", 2},
+      {"well-known", "2", 1}, {"a - b", "2", 3}, {"e.g. this", "3", 2},
       {"(quoted)", "1", 1},   {"x+y=z", "3", 1}, {"end. Start", "2", 2},
   };
   TWindowHome Home;
@@ -401,11 +414,12 @@ TEST(EditingCommands, FormatPainterCopiesTheTextStyle) {
   struct TCase {
     const char* Name;
     std::function<void(TWindow&)> Between;  // between the two presses
-    int32_t FirstItemStyle;                  // after the second press; -1: as before
+    int32_t FirstItemStyle;                 // after the second press; -1: as before
     bool Beeped;
   };
   const TCase Cases[] = {
-      {"applied to a selection", [](TWindow& W) { W.Editor().SetSelectionBounds(0, 1, 0, 7); }, 1, false},
+      {"applied to a selection", [](TWindow& W) { W.Editor().SetSelectionBounds(0, 1, 0, 7); }, 1,
+       false},
       {"twice without a selection only resets", [](TWindow&) {}, -1, false},
       {"a style deleted since is not applied",
        [](TWindow& W) {
@@ -434,7 +448,8 @@ TEST(EditingCommands, FormatPainterCopiesTheTextStyle) {
     Click(W->FormatPainterBtn);
     EXPECT_EQ(W->FormatPainterBtn->toolTip().toStdString(), "Set Quick Format");
     EXPECT_EQ(W->FormatPainterBtn->property("ImageIndex").toInt(), 155);
-    EXPECT_EQ(W.Editor().EditData().GetItemStyleNo(0), Case.FirstItemStyle >= 0 ? Case.FirstItemStyle : Plain);
+    EXPECT_EQ(W.Editor().EditData().GetItemStyleNo(0),
+              Case.FirstItemStyle >= 0 ? Case.FirstItemStyle : Plain);
     EXPECT_EQ(W.Beeps > 0, Case.Beeped);
     EXPECT_EQ(DocumentText(W.Editor().EditData()).toStdString(), "Plain Heading");
     if (Case.FirstItemStyle >= 0) {
@@ -457,7 +472,8 @@ TEST(EditingCommands, FormatPainterForgetsItsStyleWithANewDocument) {
   W.Editor().SelectAll();
   const int32_t Plain = W.Editor().EditData().GetItemStyleNo(0);
   Click(W->FormatPainterBtn);
-  EXPECT_EQ(W.Editor().EditData().GetItemStyleNo(0), Plain) << "the press remembers, it does not apply";
+  EXPECT_EQ(W.Editor().EditData().GetItemStyleNo(0), Plain)
+      << "the press remembers, it does not apply";
   EXPECT_EQ(W->FormatPainterBtn->toolTip().toStdString(), "Apply Quick Format");
 }
 
@@ -480,12 +496,15 @@ TEST(EditingCommands, BlockIndentButtons) {
     W.Key(Qt::Key_Return);
     W.Type("Second");
     for (int32_t Item = 0; Item < 2; ++Item)
-      W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Item))->SetLeftIndent(Case.From);
+      W->MVStyle1.ParaStyles()
+          .Items(W.Editor().EditData().GetItemParaNo(Item))
+          ->SetLeftIndent(Case.From);
     const std::string Before = NativeItems(W.Editor());
     W.Editor().SelectAll();
     Click(W.Find<QToolButton>(Case.Button));
     for (int32_t Item = 0; Item < 2; ++Item) {
-      const TParaInfo& Para = *W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Item));
+      const TParaInfo& Para =
+          *W->MVStyle1.ParaStyles().Items(W.Editor().EditData().GetItemParaNo(Item));
       EXPECT_EQ(Para.LeftIndent(), Case.Left);
       EXPECT_EQ(Para.RightIndent(), Case.Left);
     }

@@ -33,7 +33,8 @@ class TUrlCatcher : public QObject {
   Q_OBJECT
 
 public:
-  static constexpr const char* Schemes[] = {"http", "https", "ftp", "mailto", "file", "javascript", "smb"};
+  static constexpr const char* Schemes[] = {"http", "https",      "ftp", "mailto",
+                                            "file", "javascript", "smb"};
   TUrlCatcher() {
     for (const char* Scheme : Schemes)
       QDesktopServices::setUrlHandler(Scheme, this, "Open");
@@ -93,7 +94,9 @@ void MakeLinkDocument(TWindow& W, const std::string& Folder, const std::string& 
 // The working directory for the guard's life.
 class TScopedCurrentPath {
 public:
-  explicit TScopedCurrentPath(const std::string& Path) : FPrevious(fs::current_path()) { fs::current_path(Path); }
+  explicit TScopedCurrentPath(const std::string& Path) : FPrevious(fs::current_path()) {
+    fs::current_path(Path);
+  }
   ~TScopedCurrentPath() { fs::current_path(FPrevious); }
 
 private:
@@ -113,8 +116,10 @@ TEST(Hyperlinks, FollowingALinkByItsTarget) {
   WriteFileBytes(Folder.File("notes.rtf"), "{\\rtf1\\ansi Notes from RTF\\par}");
   WriteExecutable(Folder.File("run.sh"), "#!/bin/sh\ntouch '" + Marker + "'\n", true);
   WriteExecutable(Folder.File("launch.desktop"),
-                  "[Desktop Entry]\nType=Application\nName=Launch\nExec=touch " + Marker + "\n", false);
-  WriteExecutable(Folder.File("script.py"), "#!/usr/bin/env python3\nopen('" + Marker + "', 'w')\n", false);
+                  "[Desktop Entry]\nType=Application\nName=Launch\nExec=touch " + Marker + "\n",
+                  false);
+  WriteExecutable(Folder.File("script.py"), "#!/usr/bin/env python3\nopen('" + Marker + "', 'w')\n",
+                  false);
   // An ELF program without its execute bit: its content makes it one.
   fs::copy_file("/usr/bin/touch", Folder.File("tool"));
   ::chmod(Folder.File("tool").c_str(), 0644);
@@ -271,8 +276,8 @@ TEST(Hyperlinks, ScanForHyperlinks) {
     bool Undoable;
   };
   const TCase Cases[] = {
-      {"the whole document", false, "www.example.com -> www.example.com\nme@example.org -> mailto:me@example.org\n",
-       false},
+      {"the whole document", false,
+       "www.example.com -> www.example.com\nme@example.org -> mailto:me@example.org\n", false},
       {"the selection", true, "me@example.org -> mailto:me@example.org\n", true},
   };
   for (const TCase& Case : Cases) {
@@ -305,7 +310,8 @@ TEST(Hyperlinks, RemoveHyperlinksAsksFirst) {
   };
   const TCase Cases[] = {
       {"the whole document", false, QMessageBox::Yes, "", "Hyperlinks"},
-      {"the selection", true, QMessageBox::Yes, "second -> https://two.example/\n", "Hyperlinks (Selection)"},
+      {"the selection", true, QMessageBox::Yes, "second -> https://two.example/\n",
+       "Hyperlinks (Selection)"},
       {"cancelled", false, QMessageBox::Cancel,
        "first -> https://one.example/\nsecond -> https://two.example/\n", "Hyperlinks"},
   };
@@ -329,7 +335,8 @@ TEST(Hyperlinks, RemoveHyperlinksAsksFirst) {
     EXPECT_EQ(W->RemoveHyperlinks1->text().toStdString(), Case.Caption);
     W.Boxes.clear();
     W.BoxAnswer = Case.Answer;
-    QTest::mouseClick(Remove, Qt::LeftButton, {}, Remove->actionGeometry(W->RemoveHyperlinks1).center());
+    QTest::mouseClick(Remove, Qt::LeftButton, {},
+                      Remove->actionGeometry(W->RemoveHyperlinks1).center());
     QApplication::processEvents();
     Remove->hide();
     ASSERT_EQ(W.Boxes.size(), 1u);
