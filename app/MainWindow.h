@@ -244,9 +244,6 @@ public:
   void Remove1Click();
   void GetLinkTextStyle(int StyleNo, int& NewStyleNo, bool ToHypertext);
   std::string TagToText(const TMVTag& Tag) const;
-  // Opens a URL with the desktop's program for it (tests set it; default
-  // QDesktopServices::openUrl).
-  std::function<bool(const QUrl& Url)> OpenUrl;
   // The note editor below the main editor and the note it shows (none: hidden).
   TMarrowViewEdit mveNote;
   std::unique_ptr<TQtControlHost> FNoteHost;

@@ -267,6 +267,8 @@ void TForm1::CreateEditingMenus() {
     Calendar->setGridVisible(true);
     Group->ContentLayout().addWidget(Calendar);
     Calendar1 = Calendar;
+    // Rolled up until the user opens it: open, it would make the window's least height its own.
+    Group->SetRolledUp(true);
     // Double click (or Enter) on a day.
     connect(Calendar, &QCalendarWidget::activated, this, [this] { Calendar1DblClick(); });
     // Above the stretch that closes the column.

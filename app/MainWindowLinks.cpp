@@ -200,10 +200,7 @@ void TForm1::FollowLinkTarget(const std::string& TargetText) {
   const QString Scheme = Url.scheme().toLower();
   if (Url.isValid() &&
       (Scheme == "http" || Scheme == "https" || Scheme == "ftp" || Scheme == "mailto")) {
-    if (OpenUrl)
-      OpenUrl(Url);
-    else
-      QDesktopServices::openUrl(Url);
+    QDesktopServices::openUrl(Url);
     return;
   }
   statusBar()->showMessage(
@@ -230,11 +227,7 @@ void TForm1::FollowLinkToFile(const std::string& PathText) {
                      Message(223), QMessageBox::Yes | QMessageBox::No,
                      QMessageBox::Question) != QMessageBox::Yes)
     return;
-  const QUrl Url = QUrl::fromLocalFile(Path);
-  if (OpenUrl)
-    OpenUrl(Url);
-  else
-    QDesktopServices::openUrl(Url);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
 }
 
 // --- Scanning and removing -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/PanelWidgets.h"
 #include "engine/model/FontInfo.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/ParaInfo.h"
@@ -114,7 +115,14 @@ TEST(EditingCommands, TheCalendarsDoubleClickInsertsItsDate) {
   auto* Calendar = qobject_cast<QCalendarWidget*>(W->Calendar1);
   ASSERT_NE(Calendar, nullptr);
   EXPECT_EQ(Calendar->toolTip().toStdString(), "Double click to insert selected date");
-  W->Image1Click();  // the utilities panel opens
+  // The utilities panel opens, then the calendar's group.
+  W->Image1Click();
+  auto* Group = W.Find<mvx::app::TRollPanel>("CalendarPanel");
+  ASSERT_NE(Group, nullptr);
+  ASSERT_TRUE(Group->RolledUp());
+  QTest::mouseClick(Group->findChild<QToolButton*>(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_FALSE(Group->RolledUp());
   Calendar->setSelectedDate(QDate(2008, 3, 5));
   QApplication::processEvents();
   auto* Days = Calendar->findChild<QTableView*>();
