@@ -255,6 +255,9 @@ void TForm1::ChangeHyperlinks(bool Detect) {
     GetLinkTextStyle(StyleNo, Style, ToHypertext);
     NewStyleNo = Style;
   };
+  // A read-only document keeps its text as it is (the refusal beeps).
+  if (!MarrowViewEdit1.CanChange())
+    return;
   auto Change = [&](TMVEditMVData& Data) {
     return Detect ? mvx::DetectURLsWithUndo(Data, true, Styles)
                   : mvx::RemoveURLsWithUndo(Data, true, Styles);

@@ -300,6 +300,40 @@ TEST(Hyperlinks, ScanForHyperlinks) {
   }
 }
 
+TEST(Hyperlinks, AReadOnlyDocumentKeepsItsText) {
+  for (bool Select : {false, true}) {
+    SCOPED_TRACE(Select ? "selection" : "whole document");
+    TWindowHome Home;
+    TWindow W;
+    W.Type("see www.example.com today");
+    W.Editor().SetReadOnly(true);
+    if (Select)
+      W.Editor().SelectAll();
+    const std::string Before = NativeItems(W.Editor());
+    W->ScanforHyperlinks1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(NativeItems(W.Editor()), Before);
+    EXPECT_EQ(Links(W), "");
+    EXPECT_GT(W.Beeps, 0);
+  }
+}
+
+TEST(Hyperlinks, LinksReadFromAFileKeepTheirTargetsAsText) {
+  TWindowHome Home;
+  TempDir Folder;
+  const std::string File = Folder.File("links.rtf");
+  WriteFileBytes(File,
+                 "{\\rtf1\\ansi Read {\\field{\\*\\fldinst HYPERLINK \"https://example.com/x\"}"
+                 "{\\fldrslt here}} now\\par}");
+  TWindow W;
+  W->FFileToOpen = File;
+  W->FShowOpenWindow = false;
+  ASSERT_TRUE(W->Open1Click());
+  QApplication::processEvents();
+  // The link keeps the look the file gives it; only plain web addresses take the link style.
+  EXPECT_EQ(Links(W), "here -> https://example.com/x (not in the link style)\n");
+}
+
 TEST(Hyperlinks, RemoveHyperlinksAsksFirst) {
   struct TCase {
     const char* Name;
