@@ -189,14 +189,18 @@ void TForm1::CreateEditingControls() {
   Swatch->setPalette(Black);
   Panel1 = Swatch;
   btnHUpdate = NewButton("btnHUpdate", "Update", "Update", LineControls);
+  // The row reads "Width: [box] [swatch] Insert Update": the insert button joins it.
   Row->addWidget(LineSizeBox);
   Row->addWidget(Panel1);
+  if (auto* Ok = findChild<QToolButton*>("btnHOk")) {
+    Grid->removeWidget(Ok);
+    Row->addWidget(Ok);
+    connect(Ok, &QToolButton::clicked, this, [this] { btnHOkClick(); });
+  }
   Row->addWidget(btnHUpdate);
-  Grid->addWidget(LineControls, 1, 4, 1, 2);
+  Grid->addWidget(LineControls, 1, 3, 1, 3);
   if (auto* Color = findChild<QToolButton*>("btnHBreak"))
     connect(Color, &QToolButton::clicked, this, [this] { btnHBreakClick(); });
-  if (auto* Ok = findChild<QToolButton*>("btnHOk"))
-    connect(Ok, &QToolButton::clicked, this, [this] { btnHOkClick(); });
   connect(btnHUpdate, &QToolButton::clicked, this, [this] { btnHUpdateClick(); });
 }
 
