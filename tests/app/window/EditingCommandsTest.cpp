@@ -237,6 +237,26 @@ TEST(EditingCommands, HorizontalLinesOfTheChosenWidthAndColour) {
   }
 }
 
+TEST(EditingCommands, InsertIsAlwaysThereUpdateOnlyOnALine) {
+  TWindowHome Home;
+  TWindow W;
+  W->Image4Click();
+  W->PgControl->setCurrentWidget(W.Find("TabInsert"));
+  W.Type("Text");
+  W->LineSizeBox->setCurrentIndex(0);
+  auto* Insert = W.Find<QToolButton>("btnHOk");
+  Click(Insert);
+  const int32_t Line = FindLine(W).ItemNo;
+  ASSERT_GE(Line, 0);
+  const std::pair<int32_t, bool> Steps[] = {{0, false}, {Line, true}, {0, false}};
+  for (const auto& [ItemNo, OnLine] : Steps) {
+    SCOPED_TRACE(OnLine ? "on the line" : "in the text");
+    W.PlaceCaret(ItemNo, OnLine ? 0 : 2);
+    EXPECT_TRUE(Insert->isEnabled());
+    EXPECT_EQ(W->btnHUpdate->isEnabled(), OnLine);
+  }
+}
+
 TEST(EditingCommands, NoWidthChosenInsertsNoLine) {
   TWindowHome Home;
   TWindow W;
