@@ -305,6 +305,84 @@ public:
   void btnFontClick(int Tag);
   void bsSkinSpeedButton1Click();
   void bsSkinSpeedButton29Click();
+  // --- Notes, dates, lines, word count, format painter, links (MainWindowNotes.cpp,
+  // MainWindowEditing.cpp, MainWindowLinks.cpp) ---
+  // A footnote or an endnote at the caret whose text starts with its number and one blank; the
+  // note editor gets the focus. A refused insertion changes nothing.
+  void Footnote1Click();
+  void Endnote1Click();
+  // After the command-state update of a caret move: the note editor shows the note at the
+  // caret of the innermost editor, or hides.
+  void MarrowViewEdit1CaretMove();
+  void ShowNoteText(TCustomMVItemInfo* Note);
+  // The note editor's edited text replaces the shown note's text as one undoable change; a
+  // note no longer in the document (undone or deleted meanwhile) drops the text.
+  void SaveNoteText();
+  void HideNoteEditor(bool Force);
+  void mveNoteExit();
+  // The "Date" menu's sixteen captions from the clock; an entry inserts its caption and one
+  // blank; the calendar's double click its date "dd/mm/yyyy" and one blank.
+  void Date1Click();
+  void InsertDateTimeClick(QAction* Sender);
+  QString FormatDateByIndex(int Index) const;
+  void Calendar1DblClick();
+  // The horizontal-line controls: an entry of the width box drawn in Painter; the colour; a
+  // line inserted at the caret; the caret's line given the chosen width and colour.
+  void LineSizeBoxComboBoxDrawItem(QPainter& Painter, const QRect& Rect, int Index, bool Selected);
+  void btnHBreakClick();
+  void btnHOkClick();
+  void btnHUpdateClick();
+  // The box with the document's words and characters.
+  void WordCount1Click();
+  // The characters of the text items of Data and of every sub-document of its items.
+  static int CountCharacters(TCustomMVData& Data);
+  void FormatPainterBtnClick();
+  void BlockDecreaseIndentBtnClick();
+  void BlockIncreaseIndentBtnClick();
+  // The editor's hyperlink events.
+  void MarrowViewEdit1Jump(int Id);
+  void MarrowViewEdit1MVMouseMove(int Id);
+  // Follows a link target: "#name" a bookmark; a file (relative to the document's folder, or
+  // a "file:" URL) of the Open road's types by that road, an executable one refused with a
+  // box, any other after Yes to a question naming it; http, https, ftp and mailto addresses
+  // ("www." and mail addresses completed) to the desktop; any other scheme refused with a box.
+  void FollowLinkTarget(const std::string& Target);
+  void ScanforHyperlinks1Click();
+  void RemoveHyperlinks1Click();
+  void Remove1Click();
+  void GetLinkTextStyle(int StyleNo, int& NewStyleNo, bool ToHypertext);
+  std::string TagToText(const TMVTag& Tag) const;
+  // The note editor below the main editor and the note it shows (none: hidden).
+  TMarrowViewEdit mveNote;
+  std::unique_ptr<TQtControlHost> FNoteHost;
+  TCustomMVItemInfo* FShownNote = nullptr;
+  // The text style the format painter remembers, -1 for none.
+  int FQuickFormatStyle = -1;
+  QAction *Footnote1 = nullptr, *Endnote1 = nullptr, *Date1 = nullptr, *WordCount1 = nullptr,
+          *ScanforHyperlinks1 = nullptr, *Remove1 = nullptr, *RemoveHyperlinks1 = nullptr;
+  std::vector<QAction*> FDateEntries;
+  QToolButton *FootnoteButton = nullptr, *EndNoteButton = nullptr, *FormatPainterBtn = nullptr,
+              *BlockDecreaseIndentBtn = nullptr, *BlockIncreaseIndentBtn = nullptr,
+              *btnHUpdate = nullptr;
+  QComboBox* LineSizeBox = nullptr;
+  QWidget *Panel1 = nullptr, *Calendar1 = nullptr;
+  // Asks the horizontal line's colour (tests set it; default a colour dialog): false when
+  // cancelled.
+  std::function<bool(QColor& Color)> AskColor;
+
+private:
+  void CreateEditingControls();
+  void CreateEditingMenus();
+  void CreateNoteEditor();
+  void InsertNote(bool Endnote);
+  void EnableNoteCommands(bool Enabled);
+  // True when Item is an item of the main document or of one of its sub-documents.
+  bool InDocument(const TCustomMVItemInfo* Item);
+  // The scan (Detect) or removal of links over the selection, or the whole document.
+  void ChangeHyperlinks(bool Detect);
+  void FollowLinkToFile(const std::string& Path);
+
+public:
   void RegisterFileTypesClick();
   void HelpClick();
   // --- Delimited data import (MainWindowDelimited.cpp) ---

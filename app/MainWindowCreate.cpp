@@ -592,6 +592,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
   for (QSpinBox* Spin : {spinLeft, spinTop, spinRight, spinBottom})
     connect(Spin, &QSpinBox::valueChanged, this, Changed);
 
+  CreateEditingControls();
   connect(PgControl, &QTabWidget::currentChanged, this, [this] { PgControlChange(); });
   return bsSkinPanel3;
 }
@@ -912,6 +913,7 @@ void TForm1::CreateMenus() {
        [this] { OstrivaneWebsite1Click(); });
   // The converters of the import; the Import item tells whether there are any.
   CreateCommandParts();
+  CreateEditingMenus();
 }
 
 void TForm1::ConnectEditor() {
@@ -965,6 +967,7 @@ void TForm1::PostSelect(bool CaretMoved) {
       FActions.UpdateStates();
       UpdateCommandStates();
       RefreshRuler();
+      MarrowViewEdit1CaretMove();
     }
     MarrowViewEdit1Select();
   });

@@ -122,6 +122,7 @@ void TForm1::mvActionSave1DocumentFileChange(TMarrowViewEdit& Editor, bool IsNew
   // Step 1.
   FSavedFileName = FileName;
   FSavedAsUnicodeText = false;
+  FQuickFormatStyle = -1;
   // Steps 2 and 3: the name shown.
   const std::string Name =
       IsNew ? "Untitled" + DefaultExtension() : std::filesystem::path(FileName).filename().string();

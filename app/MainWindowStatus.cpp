@@ -229,7 +229,7 @@ void TForm1::UpdateCommandStates() {
   const bool Modified = MarrowViewEdit1.Modified();
   btnSave->setEnabled(Modified);
   EnableNamed(*this, "Save1", Modified);
-  EnableNamed(*this, "btnHOk", FActions.mvActionItemProperties1->isEnabled());
+  EnableNamed(*this, "btnHUpdate", FActions.mvActionItemProperties1->isEnabled());
   // The table and bookmark controls start from nothing.
   for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace,
                                                     spinCellPad, btnRuleColor})

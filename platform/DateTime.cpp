@@ -2,12 +2,22 @@
 
 #include <sys/time.h>
 
+#include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "platform/Unicode.h"
 
 namespace {
 
@@ -178,6 +188,119 @@ TDateTime UnixToDateTime(int64_t Seconds) {
   const int64_t DaysFrom1970 = Seconds >= 0 ? Seconds / 86400 : -((-Seconds + 86399) / 86400);
   const int64_t SecondOfDay = Seconds - DaysFrom1970 * 86400;
   return Combine(DaysFrom1970 + mvx::UnixDateDelta, double(SecondOfDay) / 86400.0);
+}
+
+namespace {
+
+std::string ToUtf8(const icu::UnicodeString& Text) {
+  std::string Result;
+  Text.toUTF8String(Result);
+  return Result;
+}
+
+std::string TwoDigits(int32_t Value) {
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, "%02d", int(Value % 100));
+  return Buffer;
+}
+
+// The names of a locale's months and days, and the character its short date pattern puts
+// between the day, the month and the year.
+struct TDateNames {
+  explicit TDateNames(const icu::Locale& Locale) {
+    UErrorCode Status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols Symbols(Locale, Status);
+    if (U_SUCCESS(Status)) {
+      int32_t Count = 0;
+      auto Take = [&Count](const icu::UnicodeString* Names, std::string* Into, int32_t Size,
+                           int32_t From) {
+        for (int32_t I = 0; I < Size && From + I < Count; ++I)
+          Into[I] = ToUtf8(Names[From + I]);
+      };
+      using DFS = icu::DateFormatSymbols;
+      Take(Symbols.getMonths(Count, DFS::FORMAT, DFS::WIDE), LongMonths, 12, 0);
+      Take(Symbols.getMonths(Count, DFS::FORMAT, DFS::ABBREVIATED), ShortMonths, 12, 0);
+      // Day names start at index 1 (Sunday).
+      Take(Symbols.getWeekdays(Count, DFS::FORMAT, DFS::WIDE), LongDays, 7, 1);
+      Take(Symbols.getWeekdays(Count, DFS::FORMAT, DFS::ABBREVIATED), ShortDays, 7, 1);
+    }
+    std::unique_ptr<icu::DateFormat> Short(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, Locale));
+    if (auto* Simple = dynamic_cast<icu::SimpleDateFormat*>(Short.get())) {
+      icu::UnicodeString Pattern;
+      Simple->toPattern(Pattern);
+      // The first character outside the fields and quotes that is no blank: "M/d/yy" gives
+      // "/", "dd.MM.yy" ".".
+      bool Quoted = false;
+      for (int32_t I = 0; I < Pattern.length(); ++I) {
+        const char16_t C = Pattern.charAt(I);
+        if (C == u'\'')
+          Quoted = !Quoted;
+        else if (!Quoted && !((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z')) && C != u' ' &&
+                 C != u'\u00a0' && C != u'\u200f' && C != u'\u200e') {
+          Separator = ToUtf8(icu::UnicodeString(C));
+          break;
+        }
+      }
+    }
+  }
+  std::string LongMonths[12], ShortMonths[12], LongDays[7], ShortDays[7];
+  std::string Separator = "/";
+};
+
+}  // namespace
+
+std::string FormatDateTime(const std::string& Format, TDateTime Value) {
+  int32_t Year = 0, Month = 0, Day = 0;
+  DecodeDate(Value, Year, Month, Day);
+  const bool Valid = Month >= 1 && Month <= 12;
+  const int32_t WeekDay = Valid ? DayOfWeek(Value) : 0;
+  const TDateNames Names{icu::Locale(mvx::SystemLocale().c_str())};
+  std::string Result;
+  for (size_t I = 0; I < Format.size();) {
+    const char Letter = char(std::tolower(static_cast<unsigned char>(Format[I])));
+    if (Letter != 'd' && Letter != 'm' && Letter != 'y') {
+      if (Format[I] == '/')
+        Result += Names.Separator;
+      else
+        Result += Format[I];
+      ++I;
+      continue;
+    }
+    size_t Run = 1;
+    while (I + Run < Format.size() &&
+           std::tolower(static_cast<unsigned char>(Format[I + Run])) == Letter)
+      ++Run;
+    I += Run;
+    switch (Letter) {
+    case 'd':
+      if (Run == 1)
+        Result += std::to_string(Day);
+      else if (Run == 2)
+        Result += TwoDigits(Day);
+      else if (WeekDay >= 1)
+        Result += (Run == 3 ? Names.ShortDays : Names.LongDays)[WeekDay - 1];
+      break;
+    case 'm':
+      if (Run == 1)
+        Result += std::to_string(Month);
+      else if (Run == 2)
+        Result += TwoDigits(Month);
+      else if (Valid)
+        Result += (Run == 3 ? Names.ShortMonths : Names.LongMonths)[Month - 1];
+      break;
+    default:
+      if (Run <= 2) {
+        Result += TwoDigits(Year);
+      } else {
+        char Buffer[16];
+        std::snprintf(Buffer, sizeof Buffer, "%04d", int(Year));
+        Result += Buffer;
+      }
+      break;
+    }
+  }
+  return Result;
 }
 
 namespace mvx {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using TDateTime = double;
 
@@ -43,6 +44,14 @@ TDateTime Time();
 // DecodeTime does (so dates before 1899-12-30 convert correctly).
 int64_t DateTimeToUnix(TDateTime Value);
 TDateTime UnixToDateTime(int64_t Seconds);
+
+// Value written in Format (UTF-8 in and out): "d" the day, "dd" the day in two digits, "ddd"
+// and "dddd" the short and long day names; "m", "mm" the month (in two digits), "mmm" and
+// "mmmm" the short and long month names; "yy" the year in two digits, "yyyy" in four; "/" the
+// date separator of the locale's short date pattern. The letters ignore case ("MM" is the
+// month); every other character stands for itself. Names and the separator are those of
+// mvx::SystemLocale(). A value outside years 1..9999 writes the fields of 0-0-0.
+std::string FormatDateTime(const std::string& Format, TDateTime Value);
 
 namespace mvx {
 

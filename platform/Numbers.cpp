@@ -1,7 +1,16 @@
 #include "platform/Numbers.h"
 
+#include <unicode/decimfmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
+
+#include "platform/Unicode.h"
 
 int32_t MulDiv(int32_t Number, int32_t Numerator, int32_t Denominator) {
   if (Denominator == 0)
@@ -86,3 +95,23 @@ int64_t Mod64(int64_t A, int64_t B) {
 }
 
 }  // namespace mvx
+
+std::string FormatFloat(const std::string& Pattern, double Value) {
+  UErrorCode Status = U_ZERO_ERROR;
+  const icu::Locale Locale(mvx::SystemLocale().c_str());
+  auto Symbols = std::make_unique<icu::DecimalFormatSymbols>(Locale, Status);
+  if (U_SUCCESS(Status)) {
+    // The format takes the symbols over.
+    icu::DecimalFormat Format(icu::UnicodeString::fromUTF8(Pattern), Symbols.release(), Status);
+    if (U_SUCCESS(Status)) {
+      icu::UnicodeString Text;
+      Format.format(Value, Text);
+      std::string Result;
+      Text.toUTF8String(Result);
+      return Result;
+    }
+  }
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%g", Value);
+  return Buffer;
+}

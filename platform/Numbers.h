@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Exception.h"
 
@@ -35,3 +36,8 @@ int32_t Mod(int32_t A, int32_t B);
 int64_t Div64(int64_t A, int64_t B);
 int64_t Mod64(int64_t A, int64_t B);
 }  // namespace mvx
+
+// Value written by a number pattern of ICU ("#,##0": whole, with the thousands separator of
+// mvx::SystemLocale(), "1,234" in en_US and "1.234" in de_DE), in UTF-8. A pattern ICU cannot
+// read writes the value as "%g" does.
+std::string FormatFloat(const std::string& Pattern, double Value);

@@ -7,6 +7,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Random.h"
+#include "platform/Unicode.h"
 #include "tests/platform/core/CoreSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -166,4 +167,49 @@ TEST(Random, ASeedGivesTheSameSequenceAndTheSourceCanBeReplaced) {
   EXPECT_LT(F, 1.0);
   Randomize();
   EXPECT_EQ(&mvx::RandomSource(), &Source);
+}
+
+TEST(DateTime, FormatsDatesWithTheLocalesNamesAndSeparator) {
+  // Wednesday, 5 March 2008, a quarter past two in the afternoon.
+  const TDateTime Value = EncodeDate(2008, 3, 5) + EncodeTime(14, 15, 0, 0);
+  struct Case {
+    const char* Locale;
+    const char* Format;
+    const char* Expected;
+  };
+  const Case Cases[] = {
+      {"en_US", "dd-MM-yy", "05-03-08"},
+      {"en_US", "dd-mm-yyyy", "05-03-2008"},
+      {"en_US", "yy/mm/dd", "08/03/05"},
+      {"en_US", "dddd, dd mmmm yyyy", "Wednesday, 05 March 2008"},
+      {"en_US", "dd mmmm yyyy (dddd)", "05 March 2008 (Wednesday)"},
+      {"en_US", "dd/mmm/yy", "05/Mar/08"},
+      {"en_US", "mmm dd, yy", "Mar 05, 08"},
+      {"en_US", "d.m.yyyy ddd", "5.3.2008 Wed"},
+      {"en_US", "DD MMMM YYYY", "05 March 2008"},
+      {"en_US", "Ref: (dd.mm.yyyy)", "Ref: (05.03.2008)"},
+      {"en_US", "", ""},
+      {"de_DE", "yy/mm/dd", "08.03.05"},
+      {"de_DE", "dddd, dd mmmm yyyy", "Mittwoch, 05 M\u00e4rz 2008"},
+      {"de_DE", "dd.mm.yyyy", "05.03.2008"},
+      {"fr_FR", "dddd dd mmmm", "mercredi 05 mars"},
+      {"ja_JP", "yyyy/mm/dd", "2008/03/05"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Locale) + " " + C.Format);
+    mvx::TScopedSystemLocale Locale(C.Locale);
+    EXPECT_EQ(FormatDateTime(C.Format, Value), C.Expected);
+  }
+}
+
+TEST(DateTime, FormattingAValueOutsideTheCalendarWritesEmptyFields) {
+  mvx::TScopedSystemLocale Locale("en_US");
+  EXPECT_EQ(FormatDateTime("dd-mm-yyyy dddd mmmm", 1e9), "00-00-0000  ");
+}
+
+TEST(DateTime, FormatsTheClocksDate) {
+  mvx::TFixedClock Clock(EncodeDate(2008, 3, 5));
+  mvx::TScopedClock Scoped(Clock);
+  mvx::TScopedSystemLocale Locale("en_US");
+  EXPECT_EQ(FormatDateTime("mmmm dd, yyyy", Now()), "March 05, 2008");
 }

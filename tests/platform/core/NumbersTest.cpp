@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/Unicode.h"
 
 TEST(MulDiv, RoundsHalfAwayFromZeroAndReportsFailureAsMinusOne) {
   struct Case {
@@ -98,4 +101,29 @@ TEST(IntegerDivision, TruncatesAndKeepsTheDividendsSign) {
     EXPECT_EQ(E.Message(), "Division by zero");
   }
   EXPECT_THROW(mvx::Mod64(1, 0), EDivByZero);
+}
+
+TEST(FormatFloat, GroupsThousandsWithTheLocalesSeparator) {
+  struct Case {
+    const char* Locale;
+    double Value;
+    const char* Expected;
+  };
+  const Case Cases[] = {
+      {"en_US", 0, "0"},
+      {"en_US", 999, "999"},
+      {"en_US", 1234, "1,234"},
+      {"en_US", 1234567, "1,234,567"},
+      {"en_US", -1234, "-1,234"},
+      {"en_US", 1234.6, "1,235"},
+      {"de_DE", 1234, "1.234"},
+      {"de_DE", 1234567, "1.234.567"},
+      {"fr_FR", 1234, "1\u202f234"},
+      {"de_CH", 1234, "1\u2019234"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Locale) + " " + std::to_string(C.Value));
+    mvx::TScopedSystemLocale Locale(C.Locale);
+    EXPECT_EQ(FormatFloat("#,##0", C.Value), C.Expected);
+  }
 }
