@@ -284,7 +284,8 @@ TEST(Hyperlinks, ScanForHyperlinks) {
     SCOPED_TRACE(Case.Name);
     TWindowHome Home;
     TWindow W;
-    W.Type("see www.example.com or write to me@example.org today");
+    // Put in at once: typed, the blanks would already make links of the addresses.
+    ASSERT_TRUE(W.Editor().InsertText("see www.example.com or write to me@example.org today", false));
     const std::string Before = NativeItems(W.Editor());
     if (Case.Select)
       W.Editor().SetSelectionBounds(0, 24, 0, 47);
@@ -305,7 +306,7 @@ TEST(Hyperlinks, AReadOnlyDocumentKeepsItsText) {
     SCOPED_TRACE(Select ? "selection" : "whole document");
     TWindowHome Home;
     TWindow W;
-    W.Type("see www.example.com today");
+    ASSERT_TRUE(W.Editor().InsertText("see www.example.com today", false));
     W.Editor().SetReadOnly(true);
     if (Select)
       W.Editor().SelectAll();
