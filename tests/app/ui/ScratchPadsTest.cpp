@@ -220,6 +220,21 @@ TEST_F(ScratchPadsTest, LoadReplacesThePadOnlyWhenTheFileReads) {
   }
 }
 
+// An RTF file of another program (the shared corpus) loads with its paragraphs.
+TEST_F(ScratchPadsTest, LoadTakesRtfOfOtherPrograms) {
+  const std::string Corpus = mvx::test::CorpusDir();
+  if (Corpus.empty())
+    GTEST_SKIP() << "the shared corpus is not there; check skipped";
+  Run([&](TScratchPad& Pads) {
+    Pads.PageControl->setCurrentIndex(1);
+    ASSERT_TRUE(Pads.LoadIntoActivePad(Corpus + "/rtf-pandoc/heading.rtf", 1));
+    EXPECT_EQ(PadText(Pads.Pad(1)), "Heading 1|Heading 2|Heading 3|Paragraph");
+  });
+  Run([](TScratchPad& Pads) {
+    EXPECT_EQ(PadText(Pads.Pad(1)), "Heading 1|Heading 2|Heading 3|Paragraph");
+  });
+}
+
 // Beside the main window, and flush with the screen's right edge when that is too far right.
 TEST_F(ScratchPadsTest, OpenBesideTheMainWindow) {
   const QRect Screen = QGuiApplication::primaryScreen()->geometry();
