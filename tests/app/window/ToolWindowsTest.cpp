@@ -6,11 +6,14 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/ui/ImageResize.h"
 #include "app/ui/ScratchPads.h"
 #include "app/ui/UnitConverter.h"
 #include "platform/IniFile.h"
@@ -107,6 +110,25 @@ TEST(ToolWindows, UnitConverterTransfersIntoTheEditor) {
   EXPECT_EQ(Ini.ReadInteger("Calc", "Units", -1), 1);
   EXPECT_EQ(Ini.ReadString("Calc", "Value", ""), "10.00");
   EXPECT_TRUE(Ini.SectionExists("Options"));  // the window's own settings are still there
+}
+
+// The resize dialog's entry, for the image manager: the picture resampled to the size chosen,
+// the group boxes in the window's bar colour.
+TEST(ToolWindows, ResizePictureRunsTheDialogOverThePicture) {
+  TWindowHome Home;
+  TWindow W;
+  W->fResize = new mvx::app::TfResize(W.Form.get());
+  W->fResize->RunModal = [&](mvx::app::TfResize& Dialog) {
+    EXPECT_EQ(Dialog.findChild<QGroupBox*>()->palette().color(QPalette::Window), W->FBarColor);
+    Dialog.Edit1->setText("30");
+    Dialog.ComboBox1->setCurrentIndex(rfBSpline);
+    return int(QDialog::Accepted);
+  };
+  QImage Picture(60, 40, QImage::Format_RGB32);
+  Picture.fill(Qt::blue);
+  EXPECT_TRUE(W->ResizePicture(Picture));
+  EXPECT_EQ(Picture.size(), QSize(30, 20));
+  EXPECT_EQ(Picture.pixel(15, 10), qRgb(0, 0, 255));
 }
 
 }  // namespace
