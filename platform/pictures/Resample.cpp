@@ -124,63 +124,62 @@ TAxisWeights MakeAxisWeights(int64_t SourceSize, int64_t TargetSize, TResampleFi
 }
 
 // Working pixels are four floats: blue, green and red premultiplied by alpha, then alpha, all
-// on the scale 0..255.
-void UnpackRow(const uint32_t* Source, int64_t Width, bool HasAlpha, float* Row) {
+// on the scale 0..255. The four travel together as one vector (GCC's and Clang's vector
+// extension), so each tap of a kernel is one multiply and one add for the whole pixel.
+using TPixel4 = float __attribute__((vector_size(16)));
+using TPixelRow = std::vector<TPixel4>;
+
+// The pixel as blue, green, red and alpha (255 when the picture has no alpha).
+TPixel4 Channels(uint32_t P, bool HasAlpha) {
+  return TPixel4{float(P & 0xFF), float((P >> 8) & 0xFF), float((P >> 16) & 0xFF),
+                 HasAlpha ? float(P >> 24) : 255.0f};
+}
+
+// What Weight times the premultiplied pixel adds to a sum: its colours scaled by the alpha.
+TPixel4 PremultiplyScale(float Alpha, float Weight) {
+  const float Colour = Weight * Alpha * (1.0f / 255.0f);
+  return TPixel4{Colour, Colour, Colour, Weight};
+}
+
+void UnpackRow(const uint32_t* Source, int64_t Width, bool HasAlpha, TPixel4* Row) {
   for (int64_t X = 0; X < Width; ++X) {
-    const uint32_t P = Source[X];
-    const float A = HasAlpha ? float(P >> 24) : 255.0f;
-    const float Premultiply = A * (1.0f / 255.0f);
-    Row[4 * X + 0] = Premultiply * float(P & 0xFF);
-    Row[4 * X + 1] = Premultiply * float((P >> 8) & 0xFF);
-    Row[4 * X + 2] = Premultiply * float((P >> 16) & 0xFF);
-    Row[4 * X + 3] = A;
+    const TPixel4 P = Channels(Source[X], HasAlpha);
+    Row[X] = P * PremultiplyScale(P[3], 1.0f);
   }
 }
 
-// Adds Weight times the source row to Sum, premultiplying on the way.
+// Adds Weight times the source row to Sum, premultiplying on the way as UnpackRow does, so
+// that both give the same sums to the bit.
 void AccumulateSourceRow(const uint32_t* Source, int64_t Width, bool HasAlpha, float Weight,
-                         float* Sum) {
+                         TPixel4* Sum) {
   for (int64_t X = 0; X < Width; ++X) {
-    const uint32_t P = Source[X];
-    const float A = HasAlpha ? float(P >> 24) : 255.0f;
-    const float WeightedAlpha = Weight * A;
-    const float WeightedColour = WeightedAlpha * (1.0f / 255.0f);
-    Sum[4 * X + 0] += WeightedColour * float(P & 0xFF);
-    Sum[4 * X + 1] += WeightedColour * float((P >> 8) & 0xFF);
-    Sum[4 * X + 2] += WeightedColour * float((P >> 16) & 0xFF);
-    Sum[4 * X + 3] += WeightedAlpha;
+    const TPixel4 P = Channels(Source[X], HasAlpha);
+    Sum[X] += Weight * (P * PremultiplyScale(P[3], 1.0f));
   }
 }
 
-void AccumulateRow(const float* Row, int64_t Width, float Weight, float* Sum) {
-  for (int64_t I = 0; I < 4 * Width; ++I)
-    Sum[I] += Weight * Row[I];
+void AccumulateRow(const TPixel4* Row, int64_t Width, float Weight, TPixel4* Sum) {
+  for (int64_t X = 0; X < Width; ++X)
+    Sum[X] += Weight * Row[X];
 }
 
-void FilterRowHorizontally(const float* Row, const TAxisWeights& Axis, int64_t Width,
-                           float* Out) {
+void FilterRowHorizontally(const TPixel4* Row, const TAxisWeights& Axis, int64_t Width,
+                           TPixel4* Out) {
   for (int64_t X = 0; X < Width; ++X) {
     const float* W = Axis.Weights.data() + Axis.Offset[size_t(X)];
-    const float* P = Row + 4 * Axis.Start[size_t(X)];
-    float B = 0.0f, G = 0.0f, R = 0.0f, A = 0.0f;
-    for (int32_t K = 0; K < Axis.Count[size_t(X)]; ++K, P += 4) {
-      B += W[K] * P[0];
-      G += W[K] * P[1];
-      R += W[K] * P[2];
-      A += W[K] * P[3];
-    }
-    Out[4 * X + 0] = B;
-    Out[4 * X + 1] = G;
-    Out[4 * X + 2] = R;
-    Out[4 * X + 3] = A;
+    const TPixel4* P = Row + Axis.Start[size_t(X)];
+    TPixel4 Sum = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t K = 0; K < Axis.Count[size_t(X)]; ++K)
+      Sum += W[K] * P[K];
+    Out[X] = Sum;
   }
 }
 
 // The intermediate picture is a picture: alpha within 0..255, each colour within 0..alpha.
 // Negative lobes must not carry an overshoot from the first pass into the second.
-void ClampRow(float* Row, int64_t Width) {
+void ClampRow(TPixel4* Row, int64_t Width) {
   for (int64_t X = 0; X < Width; ++X) {
-    float* P = Row + 4 * X;
+    TPixel4& P = Row[X];
     P[3] = std::clamp(P[3], 0.0f, 255.0f);
     for (int C = 0; C < 3; ++C)
       P[C] = std::clamp(P[C], 0.0f, P[3]);
@@ -189,9 +188,9 @@ void ClampRow(float* Row, int64_t Width) {
 
 uint32_t ToByte(float Value) { return uint32_t(std::clamp(Value, 0.0f, 255.0f) + 0.5f); }
 
-void PackRow(const float* Row, int64_t Width, bool HasAlpha, uint32_t* Out) {
+void PackRow(const TPixel4* Row, int64_t Width, bool HasAlpha, uint32_t* Out) {
   for (int64_t X = 0; X < Width; ++X) {
-    const float* P = Row + 4 * X;
+    const TPixel4& P = Row[X];
     const float A = std::clamp(P[3], 0.0f, 255.0f);
     const uint32_t Alpha = HasAlpha ? ToByte(A) : 0xFFu;
     if (Alpha == 0 || A <= 0.0f) {
@@ -237,17 +236,17 @@ void ResampleRowsFirst(const TImageBits& Source, TImageBits& Result, const TAxis
   const int64_t SourceWidth = Source.Width;
   const int64_t Width = Result.Width;
   const size_t RingSize = size_t(Down.MaxCount);
-  std::vector<float> Ring(RingSize * size_t(Width) * 4);
+  TPixelRow Ring(RingSize * static_cast<size_t>(Width));
   std::vector<int64_t> RingRow(RingSize, -1);  // the source row each ring slot holds
-  std::vector<float> Unpacked(size_t(SourceWidth) * 4);
-  std::vector<float> Sum(size_t(Width) * 4);
+  TPixelRow Unpacked(static_cast<size_t>(SourceWidth));
+  TPixelRow Sum(static_cast<size_t>(Width));
   for (int64_t Y = 0; Y < Result.Height; ++Y) {
-    std::fill(Sum.begin(), Sum.end(), 0.0f);
+    std::fill(Sum.begin(), Sum.end(), TPixel4{0.0f, 0.0f, 0.0f, 0.0f});
     const float* W = Down.Weights.data() + Down.Offset[size_t(Y)];
     for (int32_t K = 0; K < Down.Count[size_t(Y)]; ++K) {
       const int64_t Row = Down.Start[size_t(Y)] + K;
       const size_t Slot = size_t(Row) % RingSize;
-      float* Filtered = Ring.data() + Slot * size_t(Width) * 4;
+      TPixel4* Filtered = Ring.data() + Slot * size_t(Width);
       if (RingRow[Slot] != Row) {
         UnpackRow(Source.Pixels.data() + size_t(Row) * size_t(SourceWidth), SourceWidth,
                   Source.HasAlpha, Unpacked.data());
@@ -262,21 +261,40 @@ void ResampleRowsFirst(const TImageBits& Source, TImageBits& Result, const TAxis
   }
 }
 
+// The most memory the columns-first pass spends on unpacked source rows; beyond it (a tall
+// picture shrunk many times over) each tap unpacks its source pixel again.
+constexpr size_t MaxUnpackedRingBytes = size_t(64) << 20;
+
 // Columns down first: each output row sums its source rows at the source width, then that row
-// is filtered to the new width.
+// is filtered to the new width. Source rows are unpacked once into a ring of as many rows as the
+// widest vertical kernel needs, when that ring is not too large.
 void ResampleColumnsFirst(const TImageBits& Source, TImageBits& Result,
                           const TAxisWeights& Across, const TAxisWeights& Down) {
   const int64_t SourceWidth = Source.Width;
   const int64_t Width = Result.Width;
-  std::vector<float> Sum(size_t(SourceWidth) * 4);
-  std::vector<float> Filtered(size_t(Width) * 4);
+  const size_t RingSize = size_t(Down.MaxCount);
+  const bool UseRing = RingSize * size_t(SourceWidth) * sizeof(TPixel4) <= MaxUnpackedRingBytes;
+  TPixelRow Ring(UseRing ? RingSize * static_cast<size_t>(SourceWidth) : 0);
+  std::vector<int64_t> RingRow(UseRing ? RingSize : 0, -1);  // the row each ring slot holds
+  TPixelRow Sum(static_cast<size_t>(SourceWidth));
+  TPixelRow Filtered(static_cast<size_t>(Width));
   for (int64_t Y = 0; Y < Result.Height; ++Y) {
-    std::fill(Sum.begin(), Sum.end(), 0.0f);
+    std::fill(Sum.begin(), Sum.end(), TPixel4{0.0f, 0.0f, 0.0f, 0.0f});
     const float* W = Down.Weights.data() + Down.Offset[size_t(Y)];
     for (int32_t K = 0; K < Down.Count[size_t(Y)]; ++K) {
       const int64_t Row = Down.Start[size_t(Y)] + K;
-      AccumulateSourceRow(Source.Pixels.data() + size_t(Row) * size_t(SourceWidth), SourceWidth,
-                          Source.HasAlpha, W[K], Sum.data());
+      const uint32_t* Pixels = Source.Pixels.data() + size_t(Row) * size_t(SourceWidth);
+      if (!UseRing) {
+        AccumulateSourceRow(Pixels, SourceWidth, Source.HasAlpha, W[K], Sum.data());
+        continue;
+      }
+      const size_t Slot = size_t(Row) % RingSize;
+      TPixel4* Unpacked = Ring.data() + Slot * size_t(SourceWidth);
+      if (RingRow[Slot] != Row) {
+        UnpackRow(Pixels, SourceWidth, Source.HasAlpha, Unpacked);
+        RingRow[Slot] = Row;
+      }
+      AccumulateRow(Unpacked, SourceWidth, W[K], Sum.data());
     }
     ClampRow(Sum.data(), SourceWidth);
     FilterRowHorizontally(Sum.data(), Across, Width, Filtered.data());

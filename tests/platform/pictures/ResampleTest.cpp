@@ -166,6 +166,28 @@ TEST(Resample, TransparentPixelsLendNoColour) {
     }
 }
 
+// A tall picture shrunk two-thousandfold needs a kernel of thousands of rows: the pass then
+// works without keeping unpacked rows, and gives what the kept rows give on a narrow strip of
+// the same picture (at an unchanged width Lanczos leaves every column as it is).
+TEST(Resample, HugeShrinkFactorsGiveTheSameColumns) {
+  TImageBits Wide = Filled(4000, 2000, 0, true);
+  uint32_t State = 7;
+  for (uint32_t& Pixel : Wide.Pixels) {
+    State = State * 1664525u + 1013904223u;
+    Pixel = State;
+  }
+  TImageBits Strip = Filled(100, 2000, 0, true);
+  for (int32_t Y = 0; Y < 2000; ++Y)
+    for (int32_t X = 0; X < 100; ++X)
+      Strip.Pixels[size_t(Y) * 100 + size_t(X)] = Wide.Pixels[size_t(Y) * 4000 + size_t(X)];
+  const TImageBits WideResult = mvx::Resample(Wide, 4000, 1, rfLanczos3);
+  const TImageBits StripResult = mvx::Resample(Strip, 100, 1, rfLanczos3);
+  ASSERT_EQ(WideResult.Pixels.size(), 4000u);
+  ASSERT_EQ(StripResult.Pixels.size(), 100u);
+  for (size_t X = 0; X < 100; ++X)
+    ASSERT_EQ(WideResult.Pixels[X], StripResult.Pixels[X]) << X;
+}
+
 TEST(Resample, RefusesWhatIsNoPicture) {
   const TImageBits Picture = Filled(4, 3, 0xFF102030);
   TImageBits Short = Picture;
