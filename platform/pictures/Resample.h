@@ -23,14 +23,14 @@ inline constexpr int32_t ResampleFilterCount = 7;
 
 // Resamples Source (0xAARRGGBB pixels) to Width x Height with Filter.
 //
-// Each axis is filtered on its own (two passes; the pass that leaves less work for the other
-// runs first). The weights of every output column and row are computed once. When a picture is
-// shrunk the kernel is widened by the shrink factor, so every source pixel contributes. Source
-// pixel x covers [x, x + 1): output pixel X samples the source at (X + 0.5) * source size / new
-// size; taps outside the picture are dropped and the remaining weights renormalised. Colours are
+// Each axis is filtered on its own (two passes, in the order that needs fewer kernel taps).
+// The weights of every output column and row are computed once. When a picture is shrunk the
+// kernel is widened by the shrink factor, so every source pixel contributes. Source pixel x
+// covers [x, x + 1): output pixel X samples the source at (X + 0.5) * source size / new size;
+// taps outside the picture are dropped and the remaining weights renormalised. Colours are
 // weighted by their alpha (premultiplied), so transparent pixels give no colour to their
-// neighbours; a fully transparent result of a filter is 0. rfNone copies the source pixel under each output
-// pixel's centre.
+// neighbours; a fully transparent result of a filter is 0. rfNone copies the source pixel
+// under each output pixel's centre.
 //
 // The result has HasAlpha of Source. An empty Source, a Width or Height below 1 or a Filter
 // outside the codes gives an empty result (0 x 0). Sizes are multiplied in 64 bits; the caller
