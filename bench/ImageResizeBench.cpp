@@ -43,4 +43,8 @@ void BM_ResizeToQuarterLanczos3(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_ResizeToQuarterLanczos3)
-    ->Arg(3)->Arg(6)->Arg(12)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->Arg(3)
+    ->Arg(6)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

@@ -94,8 +94,8 @@ void TResizeView::SetMouseZoom(bool Value) {
 double TResizeView::Zoom() const {
   if (!FAutoFit || FPicture.isNull())
     return FZoom;
-  const double Fit = std::min(double(width()) / FPicture.width(),
-                              double(height()) / FPicture.height());
+  const double Fit =
+      std::min(double(width()) / FPicture.width(), double(height()) / FPicture.height());
   return 100.0 * std::min(Fit, 1.0);
 }
 
@@ -177,8 +177,7 @@ TfResize::TfResize(QWidget* Parent) : QDialog(Parent) {
   auto* SizeGroup = Group("Size");
   auto* SizeGrid = new QGridLayout(SizeGroup);
   auto SizeRow = [&](int Row, const char* Caption, const char* EditName, const char* UpName,
-                     const char* DownName, QLineEdit*& Edit, QToolButton*& Up,
-                     QToolButton*& Down) {
+                     const char* DownName, QLineEdit*& Edit, QToolButton*& Up, QToolButton*& Down) {
     Edit = Named(new QLineEdit(SizeGroup), EditName);
     Up = Named(new QToolButton(SizeGroup), UpName);
     Up->setArrowType(Qt::UpArrow);
@@ -194,10 +193,8 @@ TfResize::TfResize(QWidget* Parent) : QDialog(Parent) {
     for (QToolButton* Button : {Up, Down})
       connect(Button, &QToolButton::released, this, [this] { SpinReleased(); });
   };
-  SizeRow(0, "Width (pixels)", "Edit1", "UpDown1Up", "UpDown1Down", Edit1, UpDown1Up,
-          UpDown1Down);
-  SizeRow(1, "Height (pixels)", "Edit2", "UpDown2Up", "UpDown2Down", Edit2, UpDown2Up,
-          UpDown2Down);
+  SizeRow(0, "Width (pixels)", "Edit1", "UpDown1Up", "UpDown1Down", Edit1, UpDown1Up, UpDown1Down);
+  SizeRow(1, "Height (pixels)", "Edit2", "UpDown2Up", "UpDown2Down", Edit2, UpDown2Up, UpDown2Down);
   CheckBox1 = Named(new QCheckBox("Maintain aspect ratio", SizeGroup), "CheckBox1");
   CheckBox1->setChecked(true);
   SizeGrid->addWidget(CheckBox1, 2, 0, 1, 4);
@@ -288,8 +285,12 @@ bool TfResize::Execute(QImage& Picture, const QColor& BarColor) {
   }
 }
 
-int32_t TfResize::ChosenWidth() const { return BoxNumber(Edit1); }
-int32_t TfResize::ChosenHeight() const { return BoxNumber(Edit2); }
+int32_t TfResize::ChosenWidth() const {
+  return BoxNumber(Edit1);
+}
+int32_t TfResize::ChosenHeight() const {
+  return BoxNumber(Edit2);
+}
 
 TResampleFilter TfResize::ChosenFilter() const {
   return TResampleFilter(std::clamp(ComboBox1->currentIndex(), 0, ResampleFilterCount - 1));
@@ -321,8 +322,7 @@ void TfResize::Edit1Change() {
   if (FUpdating || !CheckBox1->isChecked())
     return;
   FUpdating = true;
-  Edit2->setText(
-      QString::number(Proportional(BoxNumber(Edit1), FOriginalHeight, FOriginalWidth)));
+  Edit2->setText(QString::number(Proportional(BoxNumber(Edit1), FOriginalHeight, FOriginalWidth)));
   FUpdating = false;
 }
 
@@ -330,8 +330,7 @@ void TfResize::Edit2Change() {
   if (FUpdating || !CheckBox1->isChecked())
     return;
   FUpdating = true;
-  Edit1->setText(
-      QString::number(Proportional(BoxNumber(Edit2), FOriginalWidth, FOriginalHeight)));
+  Edit1->setText(QString::number(Proportional(BoxNumber(Edit2), FOriginalWidth, FOriginalHeight)));
   FUpdating = false;
 }
 
@@ -365,8 +364,7 @@ void TfResize::ReportNoMemory() {
 
 void TfResize::PreviewClick() {
   const int32_t Width = ChosenWidth(), Height = ChosenHeight();
-  if (Width <= 0 || Height <= 0 || ImageEnView2->Picture().isNull() ||
-      !SizeAllowed(Width, Height))
+  if (Width <= 0 || Height <= 0 || ImageEnView2->Picture().isNull() || !SizeAllowed(Width, Height))
     return;
   FUpdating = true;
   // The preview resamples what the result view shows: a second preview works on the first.

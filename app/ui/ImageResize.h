@@ -97,8 +97,7 @@ public:
   QToolButton *UpDown1Up = nullptr, *UpDown1Down = nullptr, *UpDown2Up = nullptr,
               *UpDown2Down = nullptr;
   QCheckBox* CheckBox1 = nullptr;
-  QPushButton *ResetBtn = nullptr, *PeviewButton = nullptr, *Button1 = nullptr,
-              *Button2 = nullptr;
+  QPushButton *ResetBtn = nullptr, *PeviewButton = nullptr, *Button1 = nullptr, *Button2 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QToolButton* SpeedButtonLockPreview = nullptr;
   QRadioButton *ViewZoom = nullptr, *ViewAutoFit = nullptr;

@@ -144,7 +144,9 @@ TScratchPad::~TScratchPad() {
     State.Host.reset();
 }
 
-TMarrowViewEdit& TScratchPad::Pad(int Index) const { return *FPads.at(size_t(Index)).Edit; }
+TMarrowViewEdit& TScratchPad::Pad(int Index) const {
+  return *FPads.at(size_t(Index)).Edit;
+}
 
 std::string TScratchPad::PadFileName(int Index) const {
   std::string Folder = FPadsFolder.empty() ? FDocumentFolder : FPadsFolder;
@@ -161,7 +163,9 @@ bool TScratchPad::PadIsEmpty(int Index) const {
   return Count == 1 && Edit.GetItemStyle(0) >= 0 && Edit.GetItemText(0).empty();
 }
 
-int TScratchPad::ActivePad() const { return std::max(PageControl->currentIndex(), 0); }
+int TScratchPad::ActivePad() const {
+  return std::max(PageControl->currentIndex(), 0);
+}
 
 void TScratchPad::setVisible(bool Visible) {
   // The first showing places the window before it appears, then reads the pads.
@@ -244,8 +248,8 @@ void TScratchPad::LoadPadFile(int Index) {
   if (!fs::exists(File, Error))
     return;
   mvx::ClearFailureReason();
-  const bool Read = ReplaceThroughScratch(
-      Index, [&](TMarrowViewEdit& Probe) { return Probe.LoadMVF(File); });
+  const bool Read =
+      ReplaceThroughScratch(Index, [&](TMarrowViewEdit& Probe) { return Probe.LoadMVF(File); });
   FPads[size_t(Index)].LoadFailed = !Read;
   Pad(Index).SetModified(false);
   if (!Read)
@@ -340,8 +344,8 @@ void TScratchPad::WritePad(int Index) {
       return;
     fs::rename(File, File + ".bak", Error);
     if (Error) {
-      std::fprintf(stderr, "mvx: %s: cannot keep it as %s.bak: %s\n", File.c_str(),
-                   File.c_str(), Error.message().c_str());
+      std::fprintf(stderr, "mvx: %s: cannot keep it as %s.bak: %s\n", File.c_str(), File.c_str(),
+                   Error.message().c_str());
       return;
     }
     State.LoadFailed = false;

@@ -239,7 +239,9 @@ void TCvrtFrm::Convert() {
   ShowValues();
 }
 
-QString TCvrtFrm::FormatValue(double Value) const { return GroupedNumber(Value, DPSpin->value()); }
+QString TCvrtFrm::FormatValue(double Value) const {
+  return GroupedNumber(Value, DPSpin->value());
+}
 
 void TCvrtFrm::ShowValues() {
   FromValue->setText(FormatValue(FFromNumber));

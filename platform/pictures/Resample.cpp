@@ -18,10 +18,12 @@ constexpr double PositionBias = 1.0e-12;
 double CubicBC(double X, double B, double C) {
   if (X < 1.0)
     return ((12.0 - 9.0 * B - 6.0 * C) * X * X * X + (-18.0 + 12.0 * B + 6.0 * C) * X * X +
-            (6.0 - 2.0 * B)) / 6.0;
+            (6.0 - 2.0 * B)) /
+           6.0;
   if (X < 2.0)
-    return ((-B - 6.0 * C) * X * X * X + (6.0 * B + 30.0 * C) * X * X +
-            (-12.0 * B - 48.0 * C) * X + (8.0 * B + 24.0 * C)) / 6.0;
+    return ((-B - 6.0 * C) * X * X * X + (6.0 * B + 30.0 * C) * X * X + (-12.0 * B - 48.0 * C) * X +
+            (8.0 * B + 24.0 * C)) /
+           6.0;
   return 0.0;
 }
 
@@ -75,10 +77,10 @@ double KernelSupport(TResampleFilter Filter) {
 
 // The source pixels and weights of every output index of one axis.
 struct TAxisWeights {
-  std::vector<int64_t> Start;    // first source index of each output index
-  std::vector<int32_t> Count;    // number of source indexes from Start on
-  std::vector<size_t> Offset;    // where each output index's weights begin in Weights
-  std::vector<float> Weights;    // normalised: each output index's weights add up to 1
+  std::vector<int64_t> Start;  // first source index of each output index
+  std::vector<int32_t> Count;  // number of source indexes from Start on
+  std::vector<size_t> Offset;  // where each output index's weights begin in Weights
+  std::vector<float> Weights;  // normalised: each output index's weights add up to 1
   int32_t MaxCount = 0;
 };
 
@@ -186,7 +188,9 @@ void ClampRow(TPixel4* Row, int64_t Width) {
   }
 }
 
-uint32_t ToByte(float Value) { return uint32_t(std::clamp(Value, 0.0f, 255.0f) + 0.5f); }
+uint32_t ToByte(float Value) {
+  return uint32_t(std::clamp(Value, 0.0f, 255.0f) + 0.5f);
+}
 
 void PackRow(const TPixel4* Row, int64_t Width, bool HasAlpha, uint32_t* Out) {
   for (int64_t X = 0; X < Width; ++X) {
@@ -256,8 +260,7 @@ void ResampleRowsFirst(const TImageBits& Source, TImageBits& Result, const TAxis
       }
       AccumulateRow(Filtered, Width, W[K], Sum.data());
     }
-    PackRow(Sum.data(), Width, Source.HasAlpha,
-            Result.Pixels.data() + size_t(Y) * size_t(Width));
+    PackRow(Sum.data(), Width, Source.HasAlpha, Result.Pixels.data() + size_t(Y) * size_t(Width));
   }
 }
 
@@ -268,8 +271,8 @@ constexpr size_t MaxUnpackedRingBytes = size_t(64) << 20;
 // Columns down first: each output row sums its source rows at the source width, then that row
 // is filtered to the new width. Source rows are unpacked once into a ring of as many rows as the
 // widest vertical kernel needs, when that ring is not too large.
-void ResampleColumnsFirst(const TImageBits& Source, TImageBits& Result,
-                          const TAxisWeights& Across, const TAxisWeights& Down) {
+void ResampleColumnsFirst(const TImageBits& Source, TImageBits& Result, const TAxisWeights& Across,
+                          const TAxisWeights& Down) {
   const int64_t SourceWidth = Source.Width;
   const int64_t Width = Result.Width;
   const size_t RingSize = size_t(Down.MaxCount);
@@ -310,8 +313,7 @@ TImageBits Resample(const TImageBits& Source, int32_t Width, int32_t Height,
   const int64_t SourceWidth = Source.Width;
   const int64_t SourceHeight = Source.Height;
   if (SourceWidth < 1 || SourceHeight < 1 || Width < 1 || Height < 1 || Filter < 0 ||
-      Filter >= ResampleFilterCount ||
-      int64_t(Source.Pixels.size()) < SourceWidth * SourceHeight)
+      Filter >= ResampleFilterCount || int64_t(Source.Pixels.size()) < SourceWidth * SourceHeight)
     return {};
   if (Filter == rfNone)
     return ResampleNearest(Source, Width, Height);

@@ -84,12 +84,9 @@ TEST(ImageResize, ChangesNothingWithoutTwoSizes) {
     const char* Width;
     const char* Height;
     int Result;
-  } const Cases[] = {{"0", "150", QDialog::Accepted},
-                     {"200", "0", QDialog::Accepted},
-                     {"wide", "150", QDialog::Accepted},
-                     {"200", "-3", QDialog::Accepted},
-                     {"", "", QDialog::Accepted},
-                     {"200", "150", QDialog::Rejected}};
+  } const Cases[] = {{"0", "150", QDialog::Accepted},    {"200", "0", QDialog::Accepted},
+                     {"wide", "150", QDialog::Accepted}, {"200", "-3", QDialog::Accepted},
+                     {"", "", QDialog::Accepted},        {"200", "150", QDialog::Rejected}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Width) + " x " + Case.Height);
     TfResize Dialog;

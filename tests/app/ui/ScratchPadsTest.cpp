@@ -181,21 +181,20 @@ TEST_F(ScratchPadsTest, LoadReplacesThePadOnlyWhenTheFileReads) {
   // A native document made by the pads themselves.
   Run([](TScratchPad& Pads) { Type(Pads, 0, "native text"); });
   fs::copy_file(File(1), Dir.File("note.mvd"));
-  WriteFileBytes(Dir.File("note.rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich\\par text\\par}");
+  WriteFileBytes(Dir.File("note.rtf"),
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich\\par text\\par}");
   // UTF-16 with a byte-order mark: "wide" and a second line.
-  WriteFileBytes(Dir.File("note.txt"),
-                 std::string("\xFF\xFE" "w\0i\0d\0e\0\r\0\n\0t\0w\0o\0", 20));
+  WriteFileBytes(Dir.File("note.txt"), std::string("\xFF\xFE"
+                                                   "w\0i\0d\0e\0\r\0\n\0t\0w\0o\0",
+                                                   20));
   WriteFileBytes(Dir.File("bad.mvd"), "no document");
   struct {
     const char* File;
     int Filter;
     const char* Text;  // the pad afterwards
   } const Cases[] = {
-      {"note.mvd", 0, "native text"},
-      {"note.rtf", 1, "rich|text"},
-      {"note.txt", 2, "wide|two"},
-      {"bad.mvd", 0, "kept"},
-      {"missing.rtf", 1, "kept"},
+      {"note.mvd", 0, "native text"}, {"note.rtf", 1, "rich|text"}, {"note.txt", 2, "wide|two"},
+      {"bad.mvd", 0, "kept"},         {"missing.rtf", 1, "kept"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.File);

@@ -782,9 +782,10 @@ TEST(UnitCatalogue, ConvertsBetweenUnitsAsGnuUnitsDoes) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.From) + " to " + Case.To);
-    ExpectRelativelyNear(mvx::ConvertUnits(Case.Quantity, Case.Value, CodeOf(Case.Quantity, Case.From),
-                                           CodeOf(Case.Quantity, Case.To)),
-                         GnuUnits(Case.Expression, Case.Unit));
+    const double Ours = mvx::ConvertUnits(Case.Quantity, Case.Value,
+                                          CodeOf(Case.Quantity, Case.From),
+                                          CodeOf(Case.Quantity, Case.To));
+    ExpectRelativelyNear(Ours, GnuUnits(Case.Expression, Case.Unit));
   }
 }
 

@@ -21,7 +21,9 @@ namespace {
 using mvx::test::TempDir;
 
 // The position of a unit's name in a unit box.
-int PositionOf(QComboBox* Box, const char* Name) { return Box->findText(Name); }
+int PositionOf(QComboBox* Box, const char* Name) {
+  return Box->findText(Name);
+}
 
 void TypeValue(TCvrtFrm& Window, const QString& Text) {
   Window.FromValue->setFocus(Qt::OtherFocusReason);

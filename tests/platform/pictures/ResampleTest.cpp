@@ -22,8 +22,8 @@ struct TFilterCase {
 };
 
 constexpr TFilterCase FilterCases[] = {
-    {rfNone, "Point"},       {rfTriangle, "Triangle"}, {rfHermite, "Hermite"},
-    {rfBell, "Quadratic"},   {rfBSpline, "Spline"},    {rfLanczos3, "Lanczos"},
+    {rfNone, "Point"},        {rfTriangle, "Triangle"}, {rfHermite, "Hermite"},
+    {rfBell, "Quadratic"},    {rfBSpline, "Spline"},    {rfLanczos3, "Lanczos"},
     {rfMitchell, "Mitchell"},
 };
 
@@ -52,7 +52,8 @@ double Psnr(const TImageBits& A, const TImageBits& B) {
   double Squares = 0.0;
   for (size_t I = 0; I < A.Pixels.size(); ++I)
     for (int Shift : {0, 8, 16}) {
-      const double D = double((A.Pixels[I] >> Shift) & 0xFF) - double((B.Pixels[I] >> Shift) & 0xFF);
+      const double D =
+          double((A.Pixels[I] >> Shift) & 0xFF) - double((B.Pixels[I] >> Shift) & 0xFF);
       Squares += D * D;
     }
   if (Squares == 0.0)
@@ -61,7 +62,9 @@ double Psnr(const TImageBits& A, const TImageBits& B) {
   return 10.0 * std::log10(255.0 * 255.0 / Mse);
 }
 
-void PrintTo(const TFilterCase& Case, std::ostream* Out) { *Out << Case.MagickName; }
+void PrintTo(const TFilterCase& Case, std::ostream* Out) {
+  *Out << Case.MagickName;
+}
 
 class ResampleAgainstMagick : public testing::TestWithParam<TFilterCase> {};
 
@@ -71,13 +74,17 @@ TEST_P(ResampleAgainstMagick, MatchesTheSameKernel) {
   MVX_REQUIRE_TOOL("convert");
   const TFilterCase Case = GetParam();
   TempDir Dir;
-  ASSERT_EQ(mvx::test::Convert({"rose:", "-filter", "Lanczos", "-resize", "420x276!",
-                                Dir.File("rose.png")}), "");
-  ASSERT_EQ(mvx::test::Convert({"-seed", "7", "-size", "360x270", "plasma:fractal",
-                                Dir.File("plasma.png")}), "");
+  ASSERT_EQ(mvx::test::Convert(
+                {"rose:", "-filter", "Lanczos", "-resize", "420x276!", Dir.File("rose.png")}),
+            "");
+  ASSERT_EQ(mvx::test::Convert(
+                {"-seed", "7", "-size", "360x270", "plasma:fractal", Dir.File("plasma.png")}),
+            "");
   const std::string Pictures[] = {Dir.File("rose.png"), Dir.File("plasma.png"),
                                   WriteZonePlate(Dir.File("zone.ppm"), 800)};
-  struct { int Width, Height; } const Sizes[] = {{230, 170}, {997, 613}};
+  struct {
+    int Width, Height;
+  } const Sizes[] = {{230, 170}, {997, 613}};
   for (const std::string& Picture : Pictures) {
     const TImageBits Source = MagickBits(Picture);
     ASSERT_GT(Source.Width, 0) << Picture;
@@ -85,8 +92,9 @@ TEST_P(ResampleAgainstMagick, MatchesTheSameKernel) {
       const std::string Geometry = std::to_string(Size.Width) + "x" + std::to_string(Size.Height);
       SCOPED_TRACE(Picture + " to " + Geometry);
       const std::string Out = Dir.File("out.png");
-      ASSERT_EQ(mvx::test::Convert({Picture, "-filter", Case.MagickName, "-resize", Geometry + "!",
-                                    Out}), "");
+      ASSERT_EQ(
+          mvx::test::Convert({Picture, "-filter", Case.MagickName, "-resize", Geometry + "!", Out}),
+          "");
       const TImageBits Expected = MagickBits(Out);
       const TImageBits Ours = mvx::Resample(Source, Size.Width, Size.Height, Case.Filter);
       ASSERT_EQ(Ours.Width, Expected.Width);
@@ -116,8 +124,9 @@ TImageBits Filled(int32_t Width, int32_t Height, uint32_t Pixel, bool HasAlpha =
 // Every output pixel's weights add up to one: a flat colour stays that colour at any ratio,
 // from a thousandfold shrink to a five-hundredfold enlargement.
 TEST(Resample, KeepsAFlatColourAtAnyRatio) {
-  struct { int32_t Width, Height, NewWidth, NewHeight; } const Sizes[] = {
-      {1000, 3, 1, 1}, {2, 2, 999, 1}, {7, 5, 3, 11}, {1, 1, 4, 4}};
+  struct {
+    int32_t Width, Height, NewWidth, NewHeight;
+  } const Sizes[] = {{1000, 3, 1, 1}, {2, 2, 999, 1}, {7, 5, 3, 11}, {1, 1, 4, 4}};
   for (const TFilterCase& Case : FilterCases)
     for (const auto& Size : Sizes) {
       SCOPED_TRACE(std::string(Case.MagickName) + " " + std::to_string(Size.Width) + "x" +
@@ -192,9 +201,13 @@ TEST(Resample, RefusesWhatIsNoPicture) {
   const TImageBits Picture = Filled(4, 3, 0xFF102030);
   TImageBits Short = Picture;
   Short.Pixels.pop_back();
-  struct { const TImageBits* Source; int32_t Width, Height; int32_t Filter; } const Cases[] = {
-      {&Picture, 0, 3, rfTriangle},  {&Picture, 4, -1, rfTriangle}, {&Picture, 4, 3, -1},
-      {&Picture, 4, 3, 7},           {&Short, 4, 3, rfNone},        {&Short, 8, 6, rfLanczos3}};
+  struct {
+    const TImageBits* Source;
+    int32_t Width, Height;
+    int32_t Filter;
+  } const Cases[] = {{&Picture, 0, 3, rfTriangle}, {&Picture, 4, -1, rfTriangle},
+                     {&Picture, 4, 3, -1},         {&Picture, 4, 3, 7},
+                     {&Short, 4, 3, rfNone},       {&Short, 8, 6, rfLanczos3}};
   for (const auto& Case : Cases) {
     const TImageBits Result =
         mvx::Resample(*Case.Source, Case.Width, Case.Height, TResampleFilter(Case.Filter));
