@@ -304,6 +304,20 @@ public:
   void cmbFontSizeChange();
   void btnFontClick(int Tag);
   void bsSkinSpeedButton1Click();
+  // --- Tool windows (MainWindowTools.cpp): scratch pads, unit converter, picture resize ---
+  // "ScratchPads": the pads window, made at the first use and shown modeless.
+  void ScratchPadsClick();
+  // "Init Converter": the unit converter, modal, transferring into the editor at the caret.
+  void UnitConverterClick();
+  // The resize dialog over Picture (for the image manager): true when Picture was resampled.
+  bool ResizePicture(QImage& Picture);
+  // The tool windows, made at their first use and owned as this window's children (so they
+  // go, and write their files, with it).
+  class TScratchPad* ScratchPad = nullptr;
+  class TCvrtFrm* CvrtFrm = nullptr;
+  class TfResize* fResize = nullptr;
+  // Runs the unit converter in place of its modal loop (tests set it).
+  std::function<void(TCvrtFrm& Converter)> UnitConverterHook;
   void bsSkinSpeedButton29Click();
   // --- Notes, dates, lines, word count, format painter, links (MainWindowNotes.cpp,
   // MainWindowEditing.cpp, MainWindowLinks.cpp) ---

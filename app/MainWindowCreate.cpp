@@ -620,18 +620,24 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   auto* Calculator = NamedButton("bsSkinSpeedButton1", "Calculator", ToolsBar);
   connect(Calculator, &QToolButton::clicked, this, [this] { bsSkinSpeedButton1Click(); });
   ToolsBar->addWidget(Calculator);
+  auto* Pads = NamedButton("bsSkinSpeedButton25", "Scratch Pads", ToolsBar);
+  Pads->setToolTip("ScratchPads");
+  connect(Pads, &QToolButton::clicked, this, [this] { ScratchPadsClick(); });
+  ToolsBar->addWidget(Pads);
   // The tool windows each come with their own issue.
   const std::pair<const char*, const char*> LaterTools[] = {
-      {"bsSkinSpeedButton25", "Scratch Pads"},
       {"bsSkinSpeedButton26", "Spreadsheet"},
-      {"bsSkinSpeedButton27", "Quick File Converter"},
-      {"btnInitConverter", "Unit Converter"}};
+      {"bsSkinSpeedButton27", "Quick File Converter"}};
   for (const auto& [Name, Text] : LaterTools) {
     auto* Button = NamedButton(Name, Text, ToolsBar);
     Button->setEnabled(false);
     Button->setToolTip(QString(Text) + " (not available in this version)");
     ToolsBar->addWidget(Button);
   }
+  auto* Converter = NamedButton("btnInitConverter", "Unit Converter", ToolsBar);
+  Converter->setToolTip("Init Converter");
+  connect(Converter, &QToolButton::clicked, this, [this] { UnitConverterClick(); });
+  ToolsBar->addWidget(Converter);
   bsSkinExPanel10->ContentLayout().addWidget(ToolsDock);
   Layout->addWidget(bsSkinExPanel10);
 
@@ -894,10 +900,10 @@ void TForm1::CreateMenus() {
 
   QMenu* Tools1 = Menu("Tools1", "T&ools");
   Item(Tools1, "Calculator1", "&Calculator...", nullptr, [this] { bsSkinSpeedButton1Click(); });
-  Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr);
+  Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr, [this] { ScratchPadsClick(); });
   Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr);
   Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
-  Item(Tools1, "UnitConverter1", "Unit Converter", nullptr);
+  Item(Tools1, "UnitConverter1", "Unit Converter", nullptr, [this] { UnitConverterClick(); });
   Tools1->addSeparator();
   Item(Tools1, "ViewPageBreaks1", "View Page Breaks", nullptr, [this] { ViewPageBreaks1Click(); });
   Item(Tools1, "SpellCheck1", "Spell Check", nullptr, [this] { SpellCheck1Click(); });

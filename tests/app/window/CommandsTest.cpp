@@ -315,8 +315,7 @@ TEST(Commands, CalculatorInsertsItsValueAndABlank) {
 TEST(Commands, LaterToolsArePresentAndDisabled) {
   TWindowHome Home;
   TWindow W;
-  for (const char* Name :
-       {"bsSkinSpeedButton25", "bsSkinSpeedButton26", "bsSkinSpeedButton27", "btnInitConverter"}) {
+  for (const char* Name : {"bsSkinSpeedButton26", "bsSkinSpeedButton27"}) {
     SCOPED_TRACE(Name);
     QWidget* Button = W.Find(Name);
     ASSERT_NE(Button, nullptr);

@@ -1,0 +1,43 @@
+// TForm1's tool windows: the scratch pads, the unit converter and the picture resize dialog.
+#include "app/MainWindow.h"
+
+#include "app/ui/ImageResize.h"
+#include "app/ui/ScratchPads.h"
+#include "app/ui/UnitConverter.h"
+
+namespace mvx::app {
+
+void TForm1::ScratchPadsClick() {
+  if (ScratchPad == nullptr) {
+    ScratchPad = new TScratchPad(FDocumentFolder, this);
+    // The pads belong to the user's documents; "Load" starts there as well.
+  }
+  ScratchPad->show();
+  ScratchPad->raise();
+  ScratchPad->activateWindow();
+}
+
+void TForm1::UnitConverterClick() {
+  if (CvrtFrm == nullptr) {
+    CvrtFrm = new TCvrtFrm(FSettingsUsable ? FSettingsFolder + "MVX.ini" : std::string(), this);
+    CvrtFrm->OnPasteToEditor = [this](const std::string& Text) {
+      MarrowViewEdit1.InsertText(Text, false);
+    };
+  }
+  CvrtFrm->SetTarget(ctEditor);
+  if (UnitConverterHook) {
+    CvrtFrm->show();
+    UnitConverterHook(*CvrtFrm);
+    CvrtFrm->hide();
+    return;
+  }
+  CvrtFrm->exec();
+}
+
+bool TForm1::ResizePicture(QImage& Picture) {
+  if (fResize == nullptr)
+    fResize = new TfResize(this);
+  return fResize->Execute(Picture, FBarColor);
+}
+
+}  // namespace mvx::app
