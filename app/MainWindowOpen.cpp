@@ -395,30 +395,7 @@ bool TForm1::OpenPalmDoc(const std::string& File) {
     ApplyImportedPageGeometry();
   } else {
     // A plain e-book gets a page of its own: narrow editor margins, fixed print margins.
-    MarrowViewEdit1.SetTopMargin(5);
-    MarrowViewEdit1.SetBottomMargin(5);
-    Print().TopMarginMM = 13;
-    Print().BottomMarginMM = 25;
-    Print().LeftMarginMM = 13;
-    Print().RightMarginMM = 13;
-    SaveDocProps();
-    LoadDocProps();
-    NormalizeDocumentData(MarrowViewEdit1.EditData());
-    MarrowViewEdit1.Format();
-    mvx::DetectURLs(MarrowViewEdit1.EditData(), true,
-                    [this](int32_t StyleNo, int32_t& NewStyleNo, bool ToHypertext) {
-                      if (!ToHypertext)
-                        return;
-                      NewStyleNo = TextStyleLike(MVStyle1, StyleNo, [](TFontInfo& Font) {
-                        Font.SetJump(true);
-                        Font.SetColor(clBlue);
-                        TFontStyles Styles = Font.Style();
-                        Styles.Include(fsUnderline);
-                        Font.SetStyle(Styles);
-                      });
-                    });
-    MarrowViewEdit1.Format();
-    MarrowViewEdit1.ScrollTo(0);
+    ApplyPlainImportPageSetUp();
   }
   MarrowViewEdit1.SetModified(false);
   SetCurrentFileName(File);

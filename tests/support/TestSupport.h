@@ -1,8 +1,10 @@
 // Helpers shared by the test suites: where fixtures live, and running outside tools.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mvx::test {
@@ -48,6 +50,27 @@ struct ToolResult {
 // and waits for it at most TimeoutSeconds.
 ToolResult RunTool(const std::vector<std::string>& Args, const std::string& Input = {},
                    int TimeoutSeconds = 120);
+
+// Sets environment variables and puts the old values back when it goes.
+class TScopedEnvironment {
+public:
+  void Set(const char* Name, const std::string& Value) {
+    const char* Old = std::getenv(Name);
+    FSaved.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~TScopedEnvironment() {
+    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It) {
+      if (It->second)
+        ::setenv(It->first.c_str(), It->second->c_str(), 1);
+      else
+        ::unsetenv(It->first.c_str());
+    }
+  }
+
+private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
 
 }  // namespace mvx::test
 

@@ -30,27 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using mvx::app::TRichMemo;
 
-// Sets environment variables for the scope and puts the old values back.
-class TScopedEnvironment {
-public:
-  void Set(const char* Name, const std::string& Value) {
-    const char* Old = std::getenv(Name);
-    FSaved.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
-    ::setenv(Name, Value.c_str(), 1);
-  }
-  ~TScopedEnvironment() {
-    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It) {
-      if (It->second)
-        ::setenv(It->first.c_str(), It->second->c_str(), 1);
-      else
-        ::unsetenv(It->first.c_str());
-    }
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
-};
-
 // The memo as lines: per paragraph its alignment (L, R, C), "!" when it starts a page, then
 // each run as "[font size colour flags]text" (colour RRGGBB or sys, flags b, i, u).
 std::string Describe(const TRichMemo& Memo) {

@@ -33,27 +33,6 @@
 
 namespace mvx::test {
 
-// Sets environment variables and puts the old values back when it goes.
-class TScopedEnvironment {
-public:
-  void Set(const char* Name, const std::string& Value) {
-    const char* Old = std::getenv(Name);
-    FSaved.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
-    ::setenv(Name, Value.c_str(), 1);
-  }
-  ~TScopedEnvironment() {
-    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It) {
-      if (It->second)
-        ::setenv(It->first.c_str(), It->second->c_str(), 1);
-      else
-        ::unsetenv(It->first.c_str());
-    }
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
-};
-
 // A message box the window showed.
 struct TShownBox {
   std::string Text, Title;

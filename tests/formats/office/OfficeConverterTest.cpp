@@ -29,27 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using mvx::TMVOfficeConverter;
 
-// Sets environment variables for the scope and puts the old values back.
-class TScopedEnvironment {
-public:
-  void Set(const char* Name, const std::string& Value) {
-    const char* Old = std::getenv(Name);
-    FSaved.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
-    ::setenv(Name, Value.c_str(), 1);
-  }
-  ~TScopedEnvironment() {
-    for (auto It = FSaved.rbegin(); It != FSaved.rend(); ++It) {
-      if (It->second)
-        ::setenv(It->first.c_str(), It->second->c_str(), 1);
-      else
-        ::unsetenv(It->first.c_str());
-    }
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
-};
-
 void WriteScript(const std::string& Path, const std::string& Body) {
   WriteFileBytes(Path, "#!/bin/sh\n" + Body + "\n");
   ::chmod(Path.c_str(), 0755);
