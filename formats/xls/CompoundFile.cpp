@@ -97,14 +97,13 @@ std::string TCompoundFileReader::ReadChain(uint32_t Start, uint64_t Size,
                                            int64_t SkipSectors) const {
   std::string Result;
   uint32_t Sector = Start;
-  const int64_t Limit = std::min<int64_t>(int64_t(Fat.size()),
-                                          int64_t(Source.size()) / SectorSize + 1);
-  int64_t Steps = 0;
+  std::vector<bool> Visited(Fat.size());
   while (Sector != EndOfChain && uint64_t(Result.size()) < Size) {
     if (Sector >= Fat.size())
       throw ECompoundFileError("a stream's chain leads outside the allocation table");
-    if (++Steps > Limit)
+    if (Visited[Sector])
       throw ECompoundFileError("a stream's chain runs in a circle");
+    Visited[Sector] = true;
     const int64_t Offset = (int64_t(Sector) + SkipSectors) * SectorSize;
     if (Offset + SectorSize > int64_t(Source.size())) {
       // The last sector of a file may be cut short; what is there still counts.
@@ -126,12 +125,13 @@ void TCompoundFileReader::ReadDirectory() {
   // The directory's chain has no size of its own: follow it to its end.
   std::string Directory;
   uint32_t Sector = FFirstDirectory;
-  int64_t Steps = 0;
+  std::vector<bool> Visited(FFat.size());
   while (Sector != EndOfChain) {
     if (Sector >= FFat.size())
       throw ECompoundFileError("the directory's chain leads outside the allocation table");
-    if (++Steps > int64_t(FFat.size()))
+    if (Visited[Sector])
       throw ECompoundFileError("the directory's chain runs in a circle");
+    Visited[Sector] = true;
     const int64_t Offset = (int64_t(Sector) + 1) * FSectorSize;
     if (Offset + FSectorSize > int64_t(FBytes.size()))
       throw ECompoundFileError("a directory sector lies outside the file");
