@@ -140,26 +140,31 @@ void TFormulaEngine::Recalculate() {
   for (auto& [Key, Work] : FWork) {
     if (Work.State == csDone)
       continue;
-    // Cells whose evaluation ran too deep are computed deepest first.
-    std::vector<TCellKey> Stack{Key};
+    // A cell whose evaluation ran too deep waits while the cell it reached is computed first.
+    // The cells of a waiting evaluation depend on the cell it reached: reaching one of them
+    // again from there closes a circle.
+    struct TFrame {
+      TCellKey Key;
+      std::vector<TCellKey> Chain;  // the cells this frame's last try left waiting
+    };
+    std::vector<TFrame> Stack{{Key, {}}};
     while (!Stack.empty()) {
-      const TCellKey Top = Stack.back();
+      TFrame& Top = Stack.back();
+      for (const TCellKey& K : Top.Chain)
+        if (FWork.at(K).State == csWaiting)
+          FWork.at(K).State = csPending;
+      Top.Chain.clear();
+      FStarted.clear();
       try {
-        ComputeCell(Top, 0);
+        ComputeCell(Top.Key, 0);
         Stack.pop_back();
       } catch (const TNeedsCell& Needed) {
-        for (auto& [K, W] : FWork)
-          if (W.State == csRunning)
-            W.State = csPending;
-        if (std::find(Stack.begin(), Stack.end(), Needed.Key) != Stack.end()) {
-          // A cycle longer than the depth limit: the cell it came back to is circular.
-          TCellWork& W = FWork.at(Needed.Key);
-          W.State = csDone;
-          FCircular[Needed.Key] = true;
-          FBook.Sheet(Needed.Key.Sheet).Cells().at(Needed.Key.Key).Value = TSpreadValue::OfError(seValue);
-        } else {
-          Stack.push_back(Needed.Key);
-        }
+        for (const TCellKey& K : FStarted)
+          if (FWork.at(K).State == csRunning) {
+            FWork.at(K).State = csWaiting;
+            Top.Chain.push_back(K);
+          }
+        Stack.push_back({Needed.Key, {}});
       }
     }
   }
@@ -174,6 +179,7 @@ void TFormulaEngine::ComputeCell(const TCellKey& Key, int Depth) {
   if (Work.State == csDone)
     return;
   Work.State = csRunning;
+  FStarted.push_back(Key);
   const int32_t Row = Key.Key / mvx::xls::MaxColumns, Col = Key.Key % mvx::xls::MaxColumns;
   TSpreadValue Result = Work.Tree ? Eval(*Work.Tree, Key.Sheet, Row, Col, Depth)
                                   : TSpreadValue::OfError(seName);
@@ -198,7 +204,7 @@ TSpreadValue TFormulaEngine::ValueOf(int32_t Sheet, int32_t Row, int32_t Col, in
   const auto It = FWork.find(Key);
   if (It == FWork.end() || It->second.State == csDone)
     return Cell->Value;
-  if (It->second.State == csRunning) {
+  if (It->second.State == csRunning || It->second.State == csWaiting) {
     FCircular[Key] = true;
     return TSpreadValue::OfError(seValue);
   }

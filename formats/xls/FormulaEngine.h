@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "formats/xls/Formula.h"
 #include "formats/xls/SpreadBook.h"
@@ -29,7 +30,7 @@ public:
 
 private:
   struct TRangeValue;
-  enum TState : uint8_t { csPending, csRunning, csDone };
+  enum TState : uint8_t { csPending, csRunning, csWaiting, csDone };
   struct TCellKey {
     int32_t Sheet, Key;
     auto operator<=>(const TCellKey&) const = default;
@@ -50,6 +51,7 @@ private:
   TSpreadBook& FBook;
   std::map<TCellKey, TCellWork> FWork;
   std::map<TCellKey, bool> FCircular;
+  std::vector<TCellKey> FStarted;  // the cells the current try began
 };
 
 // The text of a value as a cell shows it with the given number format code in a book of the
