@@ -24,7 +24,7 @@ const char* Styles = R"(<office:automatic-styles>
  <number:percentage-style style:name="NPct"><number:number number:decimal-places="1" number:min-decimal-places="1" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
  <style:style style:name="date" style:family="table-cell" style:data-style-name="NDate"/>
  <style:style style:name="datetime" style:family="table-cell" style:data-style-name="NDate2"/>
- <style:style style:name="group" style:family="table-cell" style:data-style-name="NGroup"><style:text-properties fo:font-weight="bold" style:font-name="Liberation Serif" fo:font-size="14pt"/></style:style>
+ <style:style style:name="group" style:family="table-cell" style:data-style-name="NGroup"><style:text-properties fo:font-weight="bold" fo:font-family="DejaVu Sans" fo:font-size="14pt"/></style:style>
  <style:style style:name="fixed" style:family="table-cell" style:data-style-name="NFixed3"><style:text-properties fo:font-style="italic" style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color"/></style:style>
  <style:style style:name="sci" style:family="table-cell" style:data-style-name="NSci"/>
  <style:style style:name="pct" style:family="table-cell" style:data-style-name="NPct"/>

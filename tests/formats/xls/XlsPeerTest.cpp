@@ -101,3 +101,79 @@ TEST(XlsPeers, XlwtBooksShowWhatLibreOfficeShows) {
 }
 
 }  // namespace
+
+namespace {
+const TSpreadStyle& StyleAt(const TSpreadBook& Book, int32_t Sheet, int32_t Row, int32_t Col) {
+  return Book.Styles.at(size_t(Book.Sheet(Sheet).Cell(Row, Col)->Style));
+}
+const TSpreadFont& FontAt(const TSpreadBook& Book, int32_t Sheet, int32_t Row, int32_t Col) {
+  return Book.Fonts.at(size_t(StyleAt(Book, Sheet, Row, Col).Font));
+}
+
+// The "Values" sheet of the main book as LibreOffice wrote it (see XlsPeerFixtures.cpp).
+void ExpectMainBookLayout(const TSpreadBook& Book) {
+  ASSERT_EQ(Book.SheetCount(), 3);
+  EXPECT_EQ(Book.Sheet(2).Name(), "Third Sheet");
+  const TSpreadSheet& Values = Book.Sheet(0);
+  EXPECT_EQ(Values.PrintArea, (TSpreadRange{0, 0, 4, 2}));
+  ASSERT_EQ(Values.Merges.size(), 1u);
+  EXPECT_EQ(Values.Merges[0], (TSpreadRange{3, 0, 4, 1}));
+  EXPECT_TRUE(Values.HiddenRows.count(2) && Values.HiddenRows.at(2));
+  EXPECT_FALSE(Values.HiddenRows.count(1) && Values.HiddenRows.at(1));
+  ASSERT_TRUE(Values.RowHeights.count(1));
+  EXPECT_NEAR(Values.RowHeights.at(1), 680, 20);  // 1.2 cm
+  ASSERT_TRUE(Values.ColumnWidths.count(0));
+  EXPECT_GT(Values.ColumnWidths.at(0), 2 * (Values.ColumnWidths.count(1) ? Values.ColumnWidths.at(1) : 2560));
+
+  const TSpreadFont& Bold = FontAt(Book, 0, 1, 2);
+  EXPECT_TRUE(Bold.Bold);
+  EXPECT_FALSE(Bold.Italic);
+  EXPECT_EQ(Bold.Name, "DejaVu Sans");
+  EXPECT_EQ(Bold.HeightTwips, 280);
+  const TSpreadFont& Italic = FontAt(Book, 0, 2, 0);
+  EXPECT_TRUE(Italic.Italic);
+  EXPECT_TRUE(Italic.Underline);
+  EXPECT_FALSE(Italic.Bold);
+
+  const TSpreadStyle& Boxed = StyleAt(Book, 0, 3, 0);
+  EXPECT_EQ(Boxed.HorzAlign, haCENTER);
+  EXPECT_EQ(Boxed.Borders, (TSpreadBorders{lsThin, lsThin, lsThin, lsThin}));
+  const TSpreadStyle& Under = StyleAt(Book, 0, 3, 2);
+  EXPECT_EQ(Under.HorzAlign, haRIGHT);
+  EXPECT_EQ(Under.Borders.Left, lsNoLine);
+  EXPECT_EQ(Under.Borders.Top, lsNoLine);
+  EXPECT_NE(Under.Borders.Bottom, lsNoLine);
+  EXPECT_EQ(Book.NumberFormatCode(StyleAt(Book, 0, 1, 2).NumberFormat), "#,##0.00");
+  EXPECT_FALSE(Book.Date1904);
+}
+
+TEST(XlsPeers, LibreOfficeLayoutAndFormatsSurviveOurSave) {
+  MVX_REQUIRE_TOOL("soffice");
+  TempDir Dir;
+  for (const fx::TFodsBook& Fods : fx::FodsBooks())
+    mvx::test::WriteFileBytes(Dir.File(std::string(Fods.Name) + ".fods"), Fods.Content);
+  const std::string Main = fx::Convert(Dir, Dir.File("main.fods"), "xls", "xls");
+  const std::string Dates = fx::Convert(Dir, Dir.File("dates1904.fods"), "xls", "xls");
+  ASSERT_FALSE(Main.empty() || Dates.empty()) << "soffice made no .xls";
+
+  TSpreadBook Book;
+  mvx::xls::LoadXlsFile(Main, Book);
+  {
+    SCOPED_TRACE("as LibreOffice wrote it");
+    ExpectMainBookLayout(Book);
+  }
+  TSpreadBook Back;
+  mvx::xls::LoadXlsBytes(mvx::xls::SaveXlsBytes(Book), "ours.xls", Back);
+  {
+    SCOPED_TRACE("as we wrote it");
+    ExpectMainBookLayout(Back);
+  }
+
+  TSpreadBook DateBook;
+  mvx::xls::LoadXlsFile(Dates, DateBook);
+  EXPECT_TRUE(DateBook.Date1904);
+  TSpreadBook DateBack;
+  mvx::xls::LoadXlsBytes(mvx::xls::SaveXlsBytes(DateBook), "ours.xls", DateBack);
+  EXPECT_TRUE(DateBack.Date1904);
+}
+}  // namespace
