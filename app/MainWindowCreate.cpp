@@ -598,10 +598,12 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   auto* Calculator = NamedButton("bsSkinSpeedButton1", "Calculator", ToolsBar);
   connect(Calculator, &QToolButton::clicked, this, [this] { bsSkinSpeedButton1Click(); });
   ToolsBar->addWidget(Calculator);
+  auto* Spreadsheet = NamedButton("bsSkinSpeedButton26", "Spreadsheet", ToolsBar);
+  connect(Spreadsheet, &QToolButton::clicked, this, [this] { ShowSpreadsheet(); });
+  ToolsBar->addWidget(Spreadsheet);
   // The tool windows each come with their own issue.
   const std::pair<const char*, const char*> LaterTools[] = {
       {"bsSkinSpeedButton25", "Scratch Pads"},
-      {"bsSkinSpeedButton26", "Spreadsheet"},
       {"bsSkinSpeedButton27", "Quick File Converter"},
       {"btnInitConverter", "Unit Converter"}};
   for (const auto& [Name, Text] : LaterTools) {
@@ -865,7 +867,7 @@ void TForm1::CreateMenus() {
   QMenu* Tools1 = Menu("Tools1", "T&ools");
   Item(Tools1, "Calculator1", "&Calculator...", nullptr, [this] { bsSkinSpeedButton1Click(); });
   Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr);
-  Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr);
+  Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr, [this] { ShowSpreadsheet(); });
   Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
   Item(Tools1, "UnitConverter1", "Unit Converter", nullptr);
 

@@ -284,7 +284,7 @@ bool TForm1::Open1Click() {
              Ext == ".DOCX" || Ext == ".DOTX")
       NotYet("OpenDocument and Office Open XML documents");
     else if (Ext == ".XLS")
-      NotYet("spreadsheets");
+      OpenSpreadsheet(File);
     else if (Ext.find("HTM") != std::string::npos)
       Opened = OpenHTML(File);
     else if (Ext.find("PDF") != std::string::npos)

@@ -546,3 +546,26 @@ std::string CellDisplayText(const TSpreadBook& Book, const TSpreadSheet& Sheet, 
   const uint16_t Format = Style < Book.Styles.size() ? Book.Styles[Style].NumberFormat : 0;
   return FormatSpreadValue(Cell->Value, Book.NumberFormatCode(Format), Book.Date1904);
 }
+
+void SetCellFromText(TSpreadCell& Cell, const std::string& Text) {
+  Cell.Formula.clear();
+  double Number = 0;
+  if (Text.size() > 1 && Text[0] == '=') {
+    Cell.Formula = Text;
+    Cell.Value = TSpreadValue::OfNumber(0);
+  } else if (Text.empty()) {
+    Cell.Value = {};
+  } else if (TextToNumber(Text, Number)) {
+    Cell.Value = TSpreadValue::OfNumber(Number);
+  } else {
+    Cell.Value = TSpreadValue::OfString(Text);
+  }
+}
+
+std::string CellEditText(const TSpreadCell& Cell) {
+  if (!Cell.Formula.empty())
+    return Cell.Formula;
+  if (Cell.Value.Kind == TSpreadValue::svBoolean)
+    return Cell.Value.Number != 0 ? "TRUE" : "FALSE";
+  return ValueToText(Cell.Value);
+}

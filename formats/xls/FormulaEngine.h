@@ -61,3 +61,9 @@ std::string FormatSpreadValue(const TSpreadValue& Value, const std::string& Code
 // The text the cell at Row, Col of the sheet shows (empty for an empty cell).
 std::string CellDisplayText(const TSpreadBook& Book, const TSpreadSheet& Sheet, int32_t Row,
                             int32_t Col);
+
+// What a cell holds when the user types Text into it: a formula for "=...", a number for text
+// that reads as one, otherwise the text itself (an empty text empties the cell's value).
+void SetCellFromText(TSpreadCell& Cell, const std::string& Text);
+// The text the user edits for a cell: its formula, or its value as General shows it.
+std::string CellEditText(const TSpreadCell& Cell);

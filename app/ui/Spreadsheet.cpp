@@ -1,0 +1,602 @@
+#include "app/ui/Spreadsheet.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/ui/MessageBox.h"
+#include "app/ui/SpreadsheetGrid.h"
+#include "formats/xls/FormulaEngine.h"
+#include "platform/Format.h"
+
+namespace mvx::app {
+namespace {
+constexpr const char* SummaryNames[] = {"SUM", "AVERAGE", "COUNT", "MAX", "MIN"};
+
+std::string CellName(int32_t Row, int32_t Col, bool R1C1) {
+  if (R1C1)
+    return "R" + std::to_string(Row + 1) + "C" + std::to_string(Col + 1);
+  return ColumnName(Col) + std::to_string(Row + 1);
+}
+}  // namespace
+
+TfrmSpreadsheet::TfrmSpreadsheet(QWidget* Parent)
+    : QMainWindow(Parent), FBook(std::make_unique<TSpreadBook>()) {
+  setObjectName("frmSpreadsheet");
+  setWindowTitle("Spreadsheet");
+  FHistory.setUndoLimit(25);
+
+  auto* Central = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Central);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(2);
+  auto* CellBar = new QWidget(Central);
+  CellBar->setObjectName("pnCell");
+  auto* CellLayout = new QHBoxLayout(CellBar);
+  CellLayout->setContentsMargins(2, 2, 2, 2);
+  pnCellRect = new QLabel("A1", CellBar);
+  pnCellRect->setObjectName("pnCellRect");
+  pnCellRect->setMinimumWidth(90);
+  pnCellRect->setFrameShape(QFrame::Panel);
+  pnCellRect->setFrameShadow(QFrame::Sunken);
+  auto* CellText = new QLabel("Cell text = ", CellBar);
+  CellText->setObjectName("pnCellText");
+  edtCellEdit = new QLineEdit(CellBar);
+  edtCellEdit->setObjectName("edtCellEdit");
+  CellLayout->addWidget(pnCellRect);
+  CellLayout->addWidget(CellText);
+  CellLayout->addWidget(edtCellEdit, 1);
+  Layout->addWidget(CellBar);
+
+  FModel = new TSpreadTableModel(*FBook, this);
+  FModel->OnEdit = [this](int32_t Row, int32_t Col, const std::string& Text) { SetCellText(Row, Col, Text); };
+  FGrid = new QTableView(Central);
+  FGrid->setObjectName("cxSpreadBook");
+  FGrid->setHorizontalHeader(new TMyPainter(Qt::Horizontal, FGrid));
+  FGrid->setVerticalHeader(new TMyPainter(Qt::Vertical, FGrid));
+  FGrid->setModel(FModel);
+  FGrid->verticalHeader()->setDefaultSectionSize(17);
+  FGrid->horizontalHeader()->setDefaultSectionSize(64);
+  Layout->addWidget(FGrid, 1);
+  FTabs = new QTabBar(Central);
+  FTabs->setObjectName("SheetCaptions");
+  FTabs->setShape(QTabBar::RoundedSouth);
+  Layout->addWidget(FTabs);
+  setCentralWidget(Central);
+
+  const int Widths[] = {125, 150, 50};
+  for (int I = 0; I < 3; ++I) {
+    FPanels[I] = new QLabel(statusBar());
+    FPanels[I]->setMinimumWidth(Widths[I]);
+    statusBar()->addWidget(FPanels[I]);
+  }
+
+  connect(FGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { RefreshSelectionDisplay(); });
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    FPanels[2]->clear();
+    RefreshSelectionDisplay();
+  });
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) {
+    if (!FRefreshing && Index >= 0)
+      SetActiveSheet(Index);
+  });
+  connect(FGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int Size) {
+    FPanels[2]->setText("Column Width: " + QString::number(Size));
+  });
+  connect(FGrid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int Size) {
+    FPanels[2]->setText("Row height: " + QString::number(Size));
+  });
+  connect(edtCellEdit, &QLineEdit::returnPressed, this, [this] {
+    EditBoxDone();
+    FGrid->setFocus();
+  });
+  connect(edtCellEdit, &QLineEdit::editingFinished, this, [this] { EditBoxDone(); });
+
+  CreateActions();
+  RefreshSheetTabs();
+  ApplySheetLayout();
+  FGrid->setCurrentIndex(FModel->index(0, 0));
+  RefreshSelectionDisplay();
+  resize(800, 560);
+}
+
+TfrmSpreadsheet::~TfrmSpreadsheet() = default;
+
+void TfrmSpreadsheet::CreateActions() {
+  auto Add = [this](QMenu* Menu, const char* Name, const QString& Caption, auto Handler) {
+    auto* Action = new QAction(Caption, this);
+    Action->setObjectName(Name);
+    connect(Action, &QAction::triggered, this, Handler);
+    if (Menu)
+      Menu->addAction(Action);
+    return Action;
+  };
+  QMenu* File = menuBar()->addMenu("&File");
+  Add(File, "actNew", "&New", [this] { NewBook(); });
+  Add(File, "actOpenSpreadSheet", "&Open", [this] { OpenClick(); })->setShortcut(QKeySequence("Ctrl+O"));
+  Add(File, "actSaveSpeadSheet", "&Save As", [this] { SaveAsClick(); })->setShortcut(QKeySequence("Ctrl+S"));
+  Add(File, "Print1", "Print", [this] { PrintClick(false); });
+  Add(File, "PrintPreview1", "Print Preview", [this] { PrintClick(true); });
+  QMenu* Area = File->addMenu("Print Area");
+  Add(Area, "PrintAreaClear1", "Clear", [this] { ClearPrintArea(); });
+  Add(Area, "PrintAreaSet1", "Set", [this] { SetPrintArea(); });
+  Add(File, "PageSetup1", "Page Setup", [this] {
+    QPrinter Printer(QPrinter::HighResolution);
+    QPageSetupDialog(&Printer, this).exec();
+  });
+  Add(File, "actExit", "E&xit", [this] { hide(); })->setShortcut(QKeySequence("Alt+X"));
+
+  QMenu* Edit = menuBar()->addMenu("&Edit");
+  auto* Undo = FHistory.createUndoAction(this, "Undo");
+  Undo->setObjectName("actUndo");
+  Undo->setShortcut(QKeySequence::Undo);
+  auto* Redo = FHistory.createRedoAction(this, "Redo");
+  Redo->setObjectName("actRedo");
+  Redo->setShortcut(QKeySequence::Redo);
+  Edit->addAction(Undo);
+  Edit->addAction(Redo);
+  Add(Edit, "actRecalcFormulas", "&Recalc formulas", [this] { Recalculate(); });
+  Add(Edit, "SelectAll1", "Select All", [this] {
+    const std::optional<TSpreadRange> Used = FBook->Sheet(ActiveSheet()).UsedRange();
+    Select(TSpreadRange{0, 0, Used ? Used->Bottom : 0, Used ? Used->Right : 0});
+  });
+  Add(Edit, "DeleteCurrentSheet1", "Delete Current Sheet", [this] { DeleteCurrentSheet(); });
+  QMenu* Insert = menuBar()->addMenu("&Insert");
+  Add(Insert, "actSheet", "&Sheet", [this] {
+    FBook->AddSheet("Sheet" + std::to_string(FBook->SheetCount() + 1));
+    RefreshSheetTabs();
+    SetModified();
+  });
+  QMenu* View = menuBar()->addMenu("View");
+  auto* Grid = Add(View, "actShowgrid", "Show &grid", [this](bool On) {
+    FBook->Sheet(ActiveSheet()).ShowGrid = On;
+    FGrid->setShowGrid(On);
+  });
+  Grid->setCheckable(true);
+  Grid->setChecked(true);
+  auto* Headers = Add(View, "actShowheaders", "Show &headers", [this](bool On) {
+    FGrid->horizontalHeader()->setVisible(On);
+    FGrid->verticalHeader()->setVisible(On);
+  });
+  Headers->setCheckable(true);
+  Headers->setChecked(true);
+  auto* Formulas = Add(View, "actShowformulas", "Show &formulas", [this](bool On) { FModel->SetShowFormulas(On); });
+  Formulas->setCheckable(true);
+  auto* R1C1 = Add(View, "actR1C1Referencestyle", "R1C1 &Reference style", [this](bool On) {
+    FModel->SetR1C1(On);
+    RefreshSelectionDisplay();
+  });
+  R1C1->setCheckable(true);
+
+  QToolBar* Bar = addToolBar("Standard");
+  Bar->setObjectName("cbMain");
+  Bar->addAction(findChild<QAction*>("actNew"));
+  Bar->addAction(findChild<QAction*>("actOpenSpreadSheet"));
+  Bar->addAction(findChild<QAction*>("actSaveSpeadSheet"));
+  Bar->addAction(Add(nullptr, "actSendSelection", "Send selection to editor", [this] {
+    if (OnSendToEditor)
+      OnSendToEditor(SelectionText());
+  }));
+  Bar->addAction(Undo);
+  Bar->addAction(Redo);
+  const char* SummaryActions[] = {"actSum", "actAverage", "actCount", "actMax", "actMin"};
+  const char* SummaryCaptions[] = {"Sum", "Average", "Count", "Max", "Min"};
+  for (int I = 0; I < 5; ++I)
+    Bar->addAction(Add(nullptr, SummaryActions[I], SummaryCaptions[I], [this, I] { Summary(I); }));
+}
+
+int32_t TfrmSpreadsheet::ActiveSheet() const { return FModel->Sheet(); }
+
+void TfrmSpreadsheet::SetActiveSheet(int32_t Index) {
+  if (Index < 0 || Index >= FBook->SheetCount())
+    return;
+  FModel->SetSheet(Index);
+  ApplySheetLayout();
+  FGrid->setCurrentIndex(FModel->index(0, 0));
+  if (FTabs->currentIndex() != Index) {
+    FRefreshing = true;
+    FTabs->setCurrentIndex(Index);
+    FRefreshing = false;
+  }
+  if (auto* Grid = findChild<QAction*>("actShowgrid"))
+    Grid->setChecked(FBook->Sheet(Index).ShowGrid);
+  RefreshSelectionDisplay();
+}
+
+void TfrmSpreadsheet::RefreshSheetTabs() {
+  FRefreshing = true;
+  while (FTabs->count() > 0)
+    FTabs->removeTab(0);
+  for (int32_t I = 0; I < FBook->SheetCount(); ++I)
+    FTabs->addTab(QString::fromStdString(FBook->Sheet(I).Name()));
+  FTabs->setCurrentIndex(ActiveSheet());
+  FRefreshing = false;
+}
+
+// Merged cells as spans, the sheet's column widths and row heights, and its hidden lines.
+void TfrmSpreadsheet::ApplySheetLayout() {
+  const TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  FGrid->clearSpans();
+  for (const TSpreadRange& M : Sheet.Merges)
+    FGrid->setSpan(M.Top, M.Left, M.Bottom - M.Top + 1, M.Right - M.Left + 1);
+  QHeaderView* Columns = FGrid->horizontalHeader();
+  QHeaderView* Rows = FGrid->verticalHeader();
+  for (int I = 0; I < Columns->count(); ++I) {
+    if (Columns->isSectionHidden(I))
+      Columns->showSection(I);
+    Columns->resizeSection(I, Columns->defaultSectionSize());
+  }
+  for (int32_t Row = 0; Row < mvx::xls::MaxRows; ++Row)
+    if (Rows->isSectionHidden(Row))
+      Rows->showSection(Row);
+  // Widths count 1/256 of a digit's width (7 pixels at 96 dpi) plus the cell's margins.
+  for (const auto& [Col, Width] : Sheet.ColumnWidths)
+    Columns->resizeSection(Col, std::max(1, Width * 7 / 256 + 5));
+  for (const auto& [Row, Height] : Sheet.RowHeights)
+    Rows->resizeSection(Row, std::max(1, Height / 15));
+  for (const auto& [Col, Hidden] : Sheet.HiddenColumns)
+    if (Hidden)
+      Columns->hideSection(Col);
+  for (const auto& [Row, Hidden] : Sheet.HiddenRows)
+    if (Hidden)
+      Rows->hideSection(Row);
+  FGrid->setShowGrid(Sheet.ShowGrid);
+  FPanels[1]->setText("Cols: " + QString::number(Sheet.UsedRange() ? Sheet.UsedRange()->Right + 1 : 0) +
+                      " x Rows: " + QString::number(Sheet.UsedRange() ? Sheet.UsedRange()->Bottom + 1 : 0));
+}
+
+TSpreadRange TfrmSpreadsheet::Selection() const {
+  const QModelIndexList Indexes = FGrid->selectionModel()->selectedIndexes();
+  if (Indexes.isEmpty()) {
+    const QModelIndex Current = FGrid->currentIndex();
+    const int32_t Row = std::max(0, Current.row()), Col = std::max(0, Current.column());
+    return {Row, Col, Row, Col};
+  }
+  TSpreadRange Range{mvx::xls::MaxRows, mvx::xls::MaxColumns, -1, -1};
+  for (const QModelIndex& Index : Indexes) {
+    Range.Top = std::min(Range.Top, Index.row());
+    Range.Left = std::min(Range.Left, Index.column());
+    Range.Bottom = std::max(Range.Bottom, Index.row());
+    Range.Right = std::max(Range.Right, Index.column());
+  }
+  return Range;
+}
+
+void TfrmSpreadsheet::Select(const TSpreadRange& Range) {
+  FGrid->setCurrentIndex(FModel->index(Range.Top, Range.Left));
+  FGrid->selectionModel()->select(QItemSelection(FModel->index(Range.Top, Range.Left), FModel->index(Range.Bottom, Range.Right)),
+                                  QItemSelectionModel::ClearAndSelect);
+}
+
+QString TfrmSpreadsheet::PositionText() const {
+  const TSpreadRange Range = Selection();
+  const bool R1C1 = FModel->R1C1();
+  std::string Text = CellName(Range.Top, Range.Left, R1C1);
+  if (Range.Bottom != Range.Top || Range.Right != Range.Left)
+    Text += " x " + CellName(Range.Bottom, Range.Right, R1C1);
+  return QString::fromStdString(Text);
+}
+
+void TfrmSpreadsheet::RefreshSelectionDisplay() {
+  FRefreshing = true;
+  const TSpreadRange Range = Selection();
+  const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
+  edtCellEdit->setText(Cell ? QString::fromStdString(CellEditText(*Cell)) : QString());
+  pnCellRect->setText(PositionText());
+  FRefreshing = false;
+}
+
+void TfrmSpreadsheet::EditBoxDone() {
+  if (FRefreshing)
+    return;
+  const TSpreadRange Range = Selection();
+  const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
+  const std::string Text = edtCellEdit->text().toStdString();
+  if (Text == (Cell ? CellEditText(*Cell) : std::string()))
+    return;
+  SetCellText(Range.Top, Range.Left, Text);
+  RefreshSelectionDisplay();
+}
+
+void TfrmSpreadsheet::EditBoxChanged(const QString&) {}
+
+void TfrmSpreadsheet::SetCellText(int32_t Row, int32_t Col, const std::string& Text) {
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  TCellsCommand::TChange Change;
+  Change.Row = Row;
+  Change.Col = Col;
+  if (const TSpreadCell* Old = Sheet.Cell(Row, Col))
+    Change.Before = *Old;
+  TSpreadCell New = Change.Before.value_or(TSpreadCell{});
+  SetCellFromText(New, Text);
+  if (New.Value.Kind == TSpreadValue::svEmpty && New.Formula.empty() && New.Style == 0)
+    Change.After.reset();
+  else
+    Change.After = New;
+  const QString What = "Typing in " + QString::fromStdString(CellName(Row, Col, false));
+  FHistory.push(new TCellsCommand(*FBook, ActiveSheet(), {Change}, What, [this] {
+    Recalculate();
+    SetModified();
+  }));
+}
+
+void TfrmSpreadsheet::SetCell(int32_t Col, int32_t Row, const std::string& Text, int32_t FontColor,
+                              int32_t NumberFormat) {
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  if (NumberFormat >= 0) {
+    TSpreadCell& Cell = Sheet.EnsureCell(Row, Col);
+    TSpreadStyle Style = FBook->Styles.at(size_t(Cell.Style));
+    Style.NumberFormat = uint16_t(NumberFormat);
+    Cell.Style = FBook->AddStyle(Style);
+  }
+  (void)FontColor;  // the book's fonts keep palette colours; the converter passes none
+  SetCellText(Row, Col, Text);
+}
+
+void TfrmSpreadsheet::Recalculate() {
+  TFormulaEngine(*FBook).Recalculate();
+  FModel->Refresh();
+}
+
+void TfrmSpreadsheet::Summary(int Index) {
+  if (Index < 0 || Index > 4)
+    return;
+  const TSpreadRange Range = Selection();
+  std::string Reference = CellName(Range.Top, Range.Left, false);
+  if (Range.Bottom != Range.Top || Range.Right != Range.Left)
+    Reference += ":" + CellName(Range.Bottom, Range.Right, false);
+  // One row: right of the selection on its row; else below its bottom row in its last column.
+  const bool OneRow = Range.Top == Range.Bottom;
+  const int32_t Row = OneRow ? Range.Bottom : Range.Bottom + 1;
+  const int32_t Col = OneRow ? Range.Right + 1 : Range.Right;
+  if (Row >= mvx::xls::MaxRows || Col >= mvx::xls::MaxColumns)
+    return;
+  SetCellText(Row, Col, std::string("=") + SummaryNames[Index] + "(" + Reference + ")");
+}
+
+std::string TfrmSpreadsheet::SelectionText() const {
+  const TSpreadRange Range = Selection();
+  const TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  std::string Text;
+  for (int32_t Row = Range.Top; Row <= Range.Bottom; ++Row) {
+    for (int32_t Col = Range.Left; Col <= Range.Right; ++Col) {
+      if (Col > Range.Left)
+        Text += '\t';
+      Text += CellDisplayText(*FBook, Sheet, Row, Col);
+    }
+    Text += "\r\n";
+  }
+  return Text;
+}
+
+void TfrmSpreadsheet::SetModified() {
+  FModified = true;
+  FPanels[0]->setText("Modified");
+  const TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  const std::optional<TSpreadRange> Used = Sheet.UsedRange();
+  FPanels[1]->setText("Cols: " + QString::number(Used ? Used->Right + 1 : 0) +
+                      " x Rows: " + QString::number(Used ? Used->Bottom + 1 : 0));
+}
+
+void TfrmSpreadsheet::UpdateCaption() {
+  setWindowTitle(FFileName.empty() ? QString("MVX: New") : "MVX: " + QString::fromStdString(FFileName));
+}
+
+void TfrmSpreadsheet::ReplaceBook(std::unique_ptr<TSpreadBook> Book) {
+  FHistory.clear();
+  FModel->SetBook(*Book);
+  FBook = std::move(Book);
+  RefreshSheetTabs();
+  ApplySheetLayout();
+  FGrid->setCurrentIndex(FModel->index(0, 0));
+  RefreshSelectionDisplay();
+}
+
+void TfrmSpreadsheet::NewBook() {
+  ReplaceBook(std::make_unique<TSpreadBook>());
+  FFileName.clear();
+  FSkipped.clear();
+  FModified = false;
+  FPanels[0]->clear();
+  UpdateCaption();
+}
+
+bool TfrmSpreadsheet::LoadFromFile(const std::string& Name) {
+  auto Fresh = std::make_unique<TSpreadBook>();
+  mvx::xls::TSkippedContent Skipped;
+  QString Failure;
+  try {
+    mvx::xls::LoadXlsFile(Name, *Fresh, &Skipped);
+  } catch (const ESpreadSheetError& Error) {
+    Failure = QString::fromStdString(Error.Message() + "\n" + Error.Reason());
+  } catch (const Exception& Error) {
+    Failure = QString::fromStdString(Format(mvx::xls::SInvalidDataInFile, {Name}) + "\n" + Error.Message());
+  }
+  if (!Failure.isEmpty()) {
+    SkinMessageBox(this, Failure, "Spreadsheet", QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  TFormulaEngine(*Fresh).Recalculate();
+  ReplaceBook(std::move(Fresh));
+  FFileName = Name;
+  FSkipped = std::move(Skipped);
+  FModified = false;
+  FPanels[0]->clear();
+  UpdateCaption();
+  if (!FSkipped.empty()) {
+    std::string List;
+    for (const std::string& What : FSkipped)
+      List += (List.empty() ? "" : ", ") + What;
+    statusBar()->showMessage(QString::fromStdString("Not shown: " + List), 10000);
+  }
+  return true;
+}
+
+bool TfrmSpreadsheet::SaveToFile(const std::string& Name) {
+  std::filesystem::path Path(Name);
+  Path.replace_extension(".xls");
+  const std::string Target = Path.string();
+  std::error_code Error;
+  if (std::filesystem::exists(Path, Error) &&
+      SkinMessageBox(this, "Overwrite existing file?", "Confirm", QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    return false;
+  if (Target == FFileName && !FSkipped.empty()) {
+    std::string List;
+    for (const std::string& What : FSkipped)
+      List += "\n- " + What;
+    if (SkinMessageBox(this, QString::fromStdString("Saving over " + Target + " removes what this program did not open:" +
+                                                    List + "\n\nSave anyway?"),
+                       "Confirm", QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+      return false;
+  }
+  try {
+    mvx::xls::SaveXlsFile(*FBook, Target);
+  } catch (const Exception& Failure) {
+    SkinMessageBox(this, QString::fromStdString(Failure.Message()), "Spreadsheet", QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
+  FFileName = Target;
+  FSkipped.clear();
+  FModified = false;
+  UpdateCaption();
+  return true;
+}
+
+void TfrmSpreadsheet::OpenClick() {
+  const QString Name = QFileDialog::getOpenFileName(this, "Open file", QString::fromStdString(DocumentFolder),
+                                                    "Microsoft Excel 97 and later (*.xls)");
+  if (!Name.isEmpty())
+    LoadFromFile(Name.toStdString());
+}
+
+void TfrmSpreadsheet::SaveAsClick() {
+  const bool HasName = FFileName.find(".xls") != std::string::npos;
+  const QString Start = QString::fromStdString(HasName ? FFileName : DocumentFolder);
+  const QString Name = QFileDialog::getSaveFileName(this, "Save file", Start, "Microsoft Excel 97 and later (*.xls)", nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
+  if (!Name.isEmpty())
+    SaveToFile(Name.toStdString());
+}
+
+void TfrmSpreadsheet::SetPrintArea() {
+  const TSpreadRange Range = Selection();
+  if (Range.Top == Range.Bottom && Range.Left == Range.Right &&
+      SkinMessageBox(this,
+                     "You've selected a single cell for print area.\n\nIf this is correct, click OK.\nIf you selected "
+                     "single cell by mistake, click Cancel, select the cell you want to include, and then click Set "
+                     "Print Area again.",
+                     "Spreadsheet", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning) != QMessageBox::Ok)
+    return;
+  FBook->Sheet(ActiveSheet()).PrintArea = Range;
+  SetModified();
+}
+
+void TfrmSpreadsheet::ClearPrintArea() {
+  FBook->Sheet(ActiveSheet()).PrintArea.reset();
+  SetModified();
+}
+
+void TfrmSpreadsheet::PrintClick(bool Preview) {
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setPageOrientation(QPageLayout::Landscape);
+  if (Preview) {
+    QPrintPreviewDialog Dialog(&Printer, this);
+    connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* P) { PrintSheet(*P); });
+    Dialog.exec();
+    return;
+  }
+  QPrintDialog Dialog(&Printer, this);
+  if (Dialog.exec() == QDialog::Accepted)
+    PrintSheet(Printer);
+}
+
+// Cells in rows down the pages, each as wide and high as the sheet has it (in points), with
+// grid lines; columns past the page's width are cut off.
+void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
+  const TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  const std::optional<TSpreadRange> Area = Sheet.PrintArea ? Sheet.PrintArea : Sheet.UsedRange();
+  QPainter Painter(&Printer);
+  if (!Area || !Painter.isActive())
+    return;
+  const double Scale = Printer.resolution() / 72.0;  // device units per point
+  const QRect Page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+  const QRect Paint(0, 0, Page.width(), Page.height());
+  auto ColumnWidth = [&](int32_t Col) {
+    const auto It = Sheet.ColumnWidths.find(Col);
+    const double Chars = It != Sheet.ColumnWidths.end() ? It->second / 256.0 : Sheet.DefaultColumnWidth + 0.71;
+    return int(Chars * 5.25 * Scale);  // a digit of the default font is about 5.25 points wide
+  };
+  auto RowHeight = [&](int32_t Row) {
+    const auto It = Sheet.RowHeights.find(Row);
+    return int((It != Sheet.RowHeights.end() ? It->second : Sheet.DefaultRowHeight) / 20.0 * Scale);
+  };
+  QFont Font("Arial");
+  Font.setPointSizeF(10);
+  Painter.setFont(Font);
+  int Y = 0;
+  for (int32_t Row = Area->Top; Row <= Area->Bottom; ++Row) {
+    if (Sheet.HiddenRows.count(Row) && Sheet.HiddenRows.at(Row))
+      continue;
+    const int Height = RowHeight(Row);
+    if (Y + Height > Paint.height() && Y > 0) {
+      Printer.newPage();
+      Y = 0;
+    }
+    int X = 0;
+    for (int32_t Col = Area->Left; Col <= Area->Right && X < Paint.width(); ++Col) {
+      if (Sheet.HiddenColumns.count(Col) && Sheet.HiddenColumns.at(Col))
+        continue;
+      const int Width = ColumnWidth(Col);
+      const QRect Cell(X, Y, Width, Height);
+      if (Sheet.ShowGrid)
+        Painter.drawRect(Cell);
+      const TSpreadCell* Content = Sheet.Cell(Row, Col);
+      const bool Number = Content && Content->Value.Kind == TSpreadValue::svNumber;
+      Painter.drawText(Cell.adjusted(int(2 * Scale), 0, -int(2 * Scale), 0),
+                       (Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       QString::fromStdString(CellDisplayText(*FBook, Sheet, Row, Col)));
+      X += Width;
+    }
+    Y += Height;
+  }
+}
+
+void TfrmSpreadsheet::DeleteCurrentSheet() {
+  if (FBook->SheetCount() <= 1) {
+    SkinMessageBox(this, "The WorkBook only contains 1 sheet.\r\nUse Clear All Contents instead.", "Sorry", QMessageBox::Ok);
+    return;
+  }
+  if (SkinMessageBox(this, "Delete Current Sheet?", "Please Confirm", QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  const int32_t Index = ActiveSheet();
+  FHistory.clear();  // the history names sheets by position
+  FBook->DeleteSheet(Index);
+  FModel->SetSheet(std::min(Index, FBook->SheetCount() - 1));
+  RefreshSheetTabs();
+  SetActiveSheet(FModel->Sheet());
+  Recalculate();
+  SetModified();
+}
+
+void TfrmSpreadsheet::closeEvent(QCloseEvent* Event) {
+  // Closing only hides: the book, its name and its history wait for the next showing.
+  Event->ignore();
+  hide();
+}
+
+}  // namespace mvx::app

@@ -1,0 +1,114 @@
+// The spreadsheet window: a book of sheets beside the word processor, with a grid, a cell edit
+// box, formulas, undo of 25 actions, summaries, the print area and printing, and the .xls files
+// it opens and saves.
+#pragma once
+
+#include <QMainWindow>
+#include <QUndoStack>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/xls/SpreadBook.h"
+#include "formats/xls/XlsFile.h"
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QTabBar;
+class QTableView;
+
+namespace mvx::app {
+
+class TSpreadTableModel;
+
+// Owns its book; closing only hides the window, so the book, its file name and its history stay.
+class TfrmSpreadsheet : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TfrmSpreadsheet(QWidget* Parent = nullptr);
+  ~TfrmSpreadsheet() override;
+
+  TSpreadBook& Book() { return *FBook; }
+  QUndoStack& History() { return FHistory; }
+  QTableView& Grid() { return *FGrid; }
+  const std::string& FileName() const { return FFileName; }
+  bool Modified() const { return FModified; }
+  // Where the open and save dialogs start when they have no name yet.
+  std::string DocumentFolder;
+
+  // Loads the file into a fresh book and shows it in place of the old one. On failure the old
+  // book and its name stay, and a message names the file and the reason; returns false.
+  bool LoadFromFile(const std::string& Name);
+  // Saves under Name with the extension ".xls" (asking before replacing another file, and
+  // before writing over the opened file when its open skipped content). False when the user
+  // said no or the write failed (then a message says why).
+  bool SaveToFile(const std::string& Name);
+  // One empty sheet "Sheet1"; forgets the file name.
+  void NewBook();
+
+  // Types Text into the cell, as the edit box does: an undoable change, then a recalculation.
+  void SetCellText(int32_t Row, int32_t Col, const std::string& Text);
+  // Sets a cell for the unit converter: the number format when NumberFormat >= 0 (a built-in
+  // number), then the text.
+  void SetCell(int32_t Col, int32_t Row, const std::string& Text, int32_t FontColor, int32_t NumberFormat);
+  void Recalculate();
+
+  // The selection, and the summary formula of function Index (0 SUM, 1 AVERAGE, 2 COUNT,
+  // 3 MAX, 4 MIN) written beside or below it.
+  TSpreadRange Selection() const;
+  void Select(const TSpreadRange& Range);
+  void Summary(int Index);
+  // The rows of the selection as shown, cells joined by tabs, each row ended by CR LF.
+  std::string SelectionText() const;
+  // "A1", or "A1 x C5" for more than one cell (in the R1C1 style "R1C1 x R5C3").
+  QString PositionText() const;
+
+  // The active sheet's print area: the selection (a single cell asks first), or none.
+  void SetPrintArea();
+  void ClearPrintArea();
+  // Prints the print area (the used cells when there is none) of the active sheet.
+  void PrintSheet(QPrinter& Printer);
+
+  // Deletes the active sheet; the only sheet is refused with a message.
+  void DeleteCurrentSheet();
+  int32_t ActiveSheet() const;
+  void SetActiveSheet(int32_t Index);
+
+  // Sends the selection's text to the main editor.
+  std::function<void(const std::string& Text)> OnSendToEditor;
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void CreateActions();
+  void CreateMenus();
+  void ApplySheetLayout();
+  void RefreshSelectionDisplay();
+  void RefreshSheetTabs();
+  void SetModified();
+  void UpdateCaption();
+  void OpenClick();
+  void SaveAsClick();
+  void PrintClick(bool Preview);
+  void EditBoxChanged(const QString& Text);
+  void EditBoxDone();
+  void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
+
+  std::unique_ptr<TSpreadBook> FBook;
+  QUndoStack FHistory;
+  TSpreadTableModel* FModel = nullptr;
+  QTableView* FGrid = nullptr;
+  QTabBar* FTabs = nullptr;
+  QLabel* pnCellRect = nullptr;
+  QLineEdit* edtCellEdit = nullptr;
+  QLabel* FPanels[3] = {};
+  std::string FFileName;
+  mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
+  bool FRefreshing = false;
+  bool FModified = false;
+};
+
+}  // namespace mvx::app
