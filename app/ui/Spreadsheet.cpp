@@ -115,7 +115,12 @@ TfrmSpreadsheet::TfrmSpreadsheet(QWidget* Parent)
   resize(800, 560);
 }
 
-TfrmSpreadsheet::~TfrmSpreadsheet() = default;
+TfrmSpreadsheet::~TfrmSpreadsheet() {
+  // The children outlive this body; what they signal while they go must not reach the window.
+  for (QObject* Child : findChildren<QObject*>())
+    disconnect(Child, nullptr, this, nullptr);
+  disconnect(FGrid->selectionModel(), nullptr, this, nullptr);
+}
 
 void TfrmSpreadsheet::CreateActions() {
   auto Add = [this](QMenu* Menu, const char* Name, const QString& Caption, auto Handler) {

@@ -1,0 +1,249 @@
+// The spreadsheet window driven as a user would: typing, summaries, undo, sheets, saving and
+// opening, the print area printed to PDF, and the header painter's pixels.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "app/ui/MessageBox.h"
+#include "app/ui/Spreadsheet.h"
+#include "formats/xls/FormulaEngine.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+using mvx::app::TfrmSpreadsheet;
+
+// Answers every message box with Answer and remembers the texts asked.
+class TAnswers {
+public:
+  explicit TAnswers(int Answer) {
+    mvx::app::SetMessageBoxAnswer([this, Answer](const QString& Text, const QString& Title) {
+      Asked.push_back((Title + ": " + Text).toStdString());
+      return Answer;
+    });
+  }
+  ~TAnswers() { mvx::app::SetMessageBoxAnswer({}); }
+  std::vector<std::string> Asked;
+};
+
+std::string Shown(TfrmSpreadsheet& Form, int32_t Row, int32_t Col) {
+  return CellDisplayText(Form.Book(), Form.Book().Sheet(Form.ActiveSheet()), Row, Col);
+}
+std::string FormulaAt(TfrmSpreadsheet& Form, int32_t Row, int32_t Col) {
+  const TSpreadCell* Cell = Form.Book().Sheet(Form.ActiveSheet()).Cell(Row, Col);
+  return Cell ? Cell->Formula : "<none>";
+}
+
+TEST(SpreadsheetWindow, TypingEntersNumbersTextsAndFormulas) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "2");
+  Form.SetCellText(1, 0, "3.5");
+  Form.SetCellText(2, 0, "=A1*A2");
+  Form.SetCellText(3, 0, "hello");
+  EXPECT_EQ(Shown(Form, 2, 0), "7");
+  Form.SetCellText(0, 0, "4");  // the formula follows
+  EXPECT_EQ(Shown(Form, 2, 0), "14");
+  EXPECT_EQ(Shown(Form, 3, 0), "hello");
+
+  // The edit box writes its text into the selected cell when it is left with Enter.
+  Form.Select({4, 1, 4, 1});
+  auto* Edit = Form.findChild<QLineEdit*>("edtCellEdit");
+  ASSERT_NE(Edit, nullptr);
+  Edit->setText("=SUM(A1:A2)");
+  QTest::keyClick(Edit, Qt::Key_Return);
+  EXPECT_EQ(Shown(Form, 4, 1), "7.5");
+  Form.Select({2, 0, 2, 0});
+  EXPECT_EQ(Edit->text(), "=A1*A2");
+}
+
+TEST(SpreadsheetWindow, SummariesGoRightOfOneRowAndBelowSeveral) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(1, 1, "5");
+  Form.SetCellText(1, 2, "6");
+  Form.SetCellText(2, 1, "7");
+  struct TCase {
+    TSpreadRange Selection;
+    int Function;
+    int32_t Row, Col;
+    const char* Formula;
+  };
+  const TCase Cases[] = {
+      {{1, 1, 1, 1}, 0, 1, 2, "=SUM(B2)"},          // one cell: to its right
+      {{1, 1, 1, 2}, 3, 1, 3, "=MAX(B2:C2)"},       // one row: right of its last column
+      {{1, 1, 2, 2}, 1, 3, 2, "=AVERAGE(B2:C3)"},   // several rows: below, in the last column
+      {{1, 1, 2, 1}, 2, 3, 1, "=COUNT(B2:B3)"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Formula);
+    Form.Select(Case.Selection);
+    Form.Summary(Case.Function);
+    EXPECT_EQ(FormulaAt(Form, Case.Row, Case.Col), Case.Formula);
+  }
+  EXPECT_EQ(Shown(Form, 3, 2), "5.66666666666667");  // B2, C2 (=SUM(B2) by now) and B3
+}
+
+TEST(SpreadsheetWindow, UndoesActionsAndKeepsTwentyFive) {
+  TfrmSpreadsheet Form;
+  for (int32_t Row = 0; Row < 3; ++Row)
+    Form.SetCellText(Row, 0, std::to_string(Row + 1));
+  Form.SetCellText(3, 0, "=SUM(A1:A3)");
+  EXPECT_EQ(Shown(Form, 3, 0), "6");
+  // "Undo 3 Actions": the last three typings go, the sum follows.
+  for (int I = 0; I < 3; ++I)
+    Form.History().undo();
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(3, 0), nullptr);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(1, 0), nullptr);
+  EXPECT_EQ(Shown(Form, 0, 0), "1");
+  Form.History().redo();
+  EXPECT_EQ(Shown(Form, 1, 0), "2");
+
+  for (int I = 0; I < 40; ++I)
+    Form.SetCellText(10, 0, std::to_string(I));
+  EXPECT_EQ(Form.History().count(), 25);
+}
+
+TEST(SpreadsheetWindow, PositionBoxNamesTheSelectionInEitherStyle) {
+  TfrmSpreadsheet Form;
+  auto* Box = Form.findChild<QLabel*>("pnCellRect");
+  ASSERT_NE(Box, nullptr);
+  Form.Select({0, 0, 0, 0});
+  EXPECT_EQ(Box->text(), "A1");
+  Form.Select({0, 0, 4, 2});
+  EXPECT_EQ(Box->text(), "A1 x C5");
+  Form.findChild<QAction*>("actR1C1Referencestyle")->trigger();
+  EXPECT_EQ(Box->text(), "R1C1 x R5C3");
+}
+
+TEST(SpreadsheetWindow, SendsTheSelectionAsTabbedRows) {
+  TfrmSpreadsheet Form;
+  std::string Sent;
+  Form.OnSendToEditor = [&](const std::string& Text) { Sent = Text; };
+  Form.SetCellText(0, 0, "1");
+  Form.SetCellText(0, 1, "=A1/3");
+  Form.SetCellText(1, 1, "x");
+  Form.Select({0, 0, 1, 1});
+  Form.findChild<QAction*>("actSendSelection")->trigger();
+  EXPECT_EQ(Sent, "1\t0.333333333333333\r\n\tx\r\n");
+}
+
+TEST(SpreadsheetWindow, NewBookAfterFiveSheetsLeavesOneEmptySheet1) {
+  TfrmSpreadsheet Form;
+  for (int I = 0; I < 4; ++I)
+    Form.findChild<QAction*>("actSheet")->trigger();
+  ASSERT_EQ(Form.Book().SheetCount(), 5);
+  Form.SetCellText(0, 0, "1");
+  Form.NewBook();
+  ASSERT_EQ(Form.Book().SheetCount(), 1);
+  EXPECT_EQ(Form.Book().Sheet(0).Name(), "Sheet1");
+  EXPECT_TRUE(Form.Book().Sheet(0).Cells().empty());
+  EXPECT_EQ(Form.windowTitle(), "MVX: New");
+  EXPECT_EQ(Form.History().count(), 0);
+}
+
+TEST(SpreadsheetWindow, TheOnlySheetIsNotDeleted) {
+  TfrmSpreadsheet Form;
+  TAnswers Answers(QMessageBox::Yes);
+  Form.DeleteCurrentSheet();
+  EXPECT_EQ(Form.Book().SheetCount(), 1);
+  ASSERT_EQ(Answers.Asked.size(), 1u);
+  EXPECT_EQ(Answers.Asked[0], "Sorry: The WorkBook only contains 1 sheet.\r\nUse Clear All Contents instead.");
+  Form.findChild<QAction*>("actSheet")->trigger();
+  Form.DeleteCurrentSheet();
+  EXPECT_EQ(Form.Book().SheetCount(), 1);
+  EXPECT_EQ(Answers.Asked.back(), "Please Confirm: Delete Current Sheet?");
+}
+
+TEST(SpreadsheetWindow, SavesWithTheExtensionAskingBeforeOverwriting) {
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "=2*21");
+  {
+    TAnswers Answers(QMessageBox::Ok);
+    ASSERT_TRUE(Form.SaveToFile(Dir.File("book")));
+    EXPECT_TRUE(Answers.Asked.empty());
+  }
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("book.xls")));
+  EXPECT_EQ(Form.windowTitle().toStdString(), "MVX: " + Dir.File("book.xls"));
+  {
+    TAnswers Answers(QMessageBox::Cancel);
+    Form.SetCellText(0, 0, "1");
+    EXPECT_FALSE(Form.SaveToFile(Dir.File("book.txt")));
+    ASSERT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_EQ(Answers.Asked[0], "Confirm: Overwrite existing file?");
+  }
+  TfrmSpreadsheet Other;
+  ASSERT_TRUE(Other.LoadFromFile(Dir.File("book.xls")));
+  EXPECT_EQ(Shown(Other, 0, 0), "42");
+  EXPECT_EQ(FormulaAt(Other, 0, 0), "=2*21");
+}
+
+TEST(SpreadsheetWindow, AFailedOpenKeepsTheBookAndItsName) {
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "kept");
+  mvx::test::WriteFileBytes(Dir.File("bad.xls"), "not a spreadsheet at all");
+  TAnswers Answers(QMessageBox::Ok);
+  EXPECT_FALSE(Form.LoadFromFile(Dir.File("bad.xls")));
+  ASSERT_EQ(Answers.Asked.size(), 1u);
+  EXPECT_EQ(Answers.Asked[0], "Spreadsheet: Invalid data in file " + Dir.File("bad.xls") + "\nit is not a compound file");
+  EXPECT_EQ(Shown(Form, 0, 0), "kept");
+  EXPECT_EQ(Form.FileName(), "");
+  EXPECT_EQ(Form.windowTitle(), "Spreadsheet");
+}
+
+TEST(SpreadsheetWindow, PrintsThePrintArea) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "inside");
+  Form.SetCellText(1, 1, "=6*7");
+  Form.SetCellText(5, 5, "outside");
+  {
+    TAnswers Answers(QMessageBox::Cancel);  // a single cell asks first; Cancel keeps none
+    Form.Select({0, 0, 0, 0});
+    Form.SetPrintArea();
+    EXPECT_EQ(Answers.Asked.size(), 1u);
+    EXPECT_FALSE(Form.Book().Sheet(0).PrintArea.has_value());
+  }
+  Form.Select({0, 0, 2, 2});
+  Form.SetPrintArea();
+  EXPECT_EQ(Form.Book().Sheet(0).PrintArea, (TSpreadRange{0, 0, 2, 2}));
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setOutputFormat(QPrinter::PdfFormat);
+  Printer.setOutputFileName(QString::fromStdString(Dir.File("area.pdf")));
+  Form.PrintSheet(Printer);
+  const auto Text = mvx::test::RunTool({"pdftotext", Dir.File("area.pdf"), "-"});
+  ASSERT_EQ(Text.ExitCode, 0);
+  EXPECT_NE(Text.Output.find("inside"), std::string::npos) << Text.Output;
+  EXPECT_NE(Text.Output.find("42"), std::string::npos) << Text.Output;
+  EXPECT_EQ(Text.Output.find("outside"), std::string::npos) << Text.Output;
+}
+
+TEST(SpreadsheetWindow, HeadersAreGradientsFromWhiteToShadow) {
+  TfrmSpreadsheet Form;
+  Form.resize(600, 400);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  Form.Select({5, 5, 5, 5});
+  QHeaderView* Columns = Form.Grid().horizontalHeader();
+  const QImage Image = Columns->grab().toImage();
+  const QColor Shadow = Columns->palette().color(QPalette::Dark);
+  const int X = Columns->sectionViewportPosition(1) + Columns->sectionSize(1) / 2;
+  const int H = Image.height();
+  // An unselected column: near white at the top, near the shadow colour at the bottom.
+  const QColor Top = Image.pixelColor(X, 2), Bottom = Image.pixelColor(X, H - 3);
+  EXPECT_GT(Top.lightness(), Bottom.lightness());
+  EXPECT_NEAR(Bottom.red(), Shadow.red(), 24);
+  EXPECT_GE(Top.red(), 230);
+  // The selected column F runs the other way.
+  const int XF = Columns->sectionViewportPosition(5) + 3;
+  EXPECT_LT(Image.pixelColor(XF, 2).lightness(), Image.pixelColor(XF, H - 3).lightness());
+}
+
+}  // namespace
