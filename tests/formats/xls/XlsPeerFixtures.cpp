@@ -109,9 +109,23 @@ std::string Book1904() {
          "table:date-value=\"1904-01-01\"/></table:calculation-settings>\n" +
          Sheet + "</office:spreadsheet></office:body></office:document>\n";
 }
+// Rows of the same formulas, which LibreOffice stores once and shares between the rows.
+std::string SharedFormulas() {
+  std::string Sheet = "<table:table table:name=\"Shared\">";
+  for (int R = 1; R <= 40; ++R) {
+    const std::string N = std::to_string(R);
+    Sheet += Row(Number(std::to_string(R * 1.5).c_str()) + Formula(("[.A" + N + "]*2+1").c_str()) +
+                 Formula(("SUM([.$A$1:.A" + N + "])").c_str()) + Formula(("IF([.A" + N + "]&gt;30;[.B" + N + "];-[.C" + N + "])").c_str()));
+  }
+  Sheet += "</table:table>\n";
+  return std::string(Head) + Styles + "<office:body><office:spreadsheet>\n" + Sheet +
+         "</office:spreadsheet></office:body></office:document>\n";
+}
 }  // namespace
 
-std::vector<TFodsBook> FodsBooks() { return {{"main", MainBook()}, {"dates1904", Book1904()}}; }
+std::vector<TFodsBook> FodsBooks() {
+  return {{"main", MainBook()}, {"dates1904", Book1904()}, {"shared", SharedFormulas()}};
+}
 
 std::vector<TXlwtBook> XlwtBooks() {
   return {
