@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <map>
 
 #include "app/ui/MessageBox.h"
 #include "app/ui/SpreadsheetGrid.h"
@@ -199,6 +200,25 @@ void TfrmSpreadsheet::CreateActions() {
   }));
   Bar->addAction(Undo);
   Bar->addAction(Redo);
+  QToolBar* Formatting = addToolBar("Formatting");
+  const char* StyleActions[] = {"actBold", "actItalic", "actUnderline", "actStrikeOut"};
+  const char* StyleHints[] = {"Bold", "Italic", "Underline", "StrikeOut"};
+  for (int I = 0; I < 4; ++I) {
+    auto* Action = Add(nullptr, StyleActions[I], StyleHints[I], [this, I](bool On) { SetFontStyle(TFontStyle(I), On); });
+    Action->setCheckable(true);
+    Formatting->addAction(Action);
+  }
+  const char* AlignActions[] = {"actCellLeftAlign", "actCellCenterAlign", "actCellRightAlign", "actCellJustifyAlign"};
+  const char* AlignHints[] = {"Align Left", "Center", "Align Right", "Justify + Wordwrap"};
+  const TSpreadHorzAlign Aligns[] = {haLEFT, haCENTER, haRIGHT, haJUSTIFY};
+  for (int I = 0; I < 4; ++I)
+    Formatting->addAction(Add(nullptr, AlignActions[I], AlignHints[I], [this, A = Aligns[I]] { SetAlignment(A); }));
+  Formatting->addAction(Add(nullptr, "actMergeCells", "Merge cells", [this] { MergeCells(); }));
+  Formatting->addAction(Add(nullptr, "actSplitCells", "Split cells", [this] { SplitCells(); }));
+  QMenu* Borders = new QMenu("Borders", this);
+  for (int Tag = 0; Tag < 12; ++Tag)
+    Add(Borders, ("Borders" + std::to_string(Tag)).c_str(), "Borders " + QString::number(Tag), [this, Tag] { ApplyBorders(Tag); });
+  Formatting->addAction(Borders->menuAction());
   const char* SummaryActions[] = {"actSum", "actAverage", "actCount", "actMax", "actMin"};
   const char* SummaryCaptions[] = {"Sum", "Average", "Count", "Max", "Min"};
   for (int I = 0; I < 5; ++I)
@@ -579,6 +599,155 @@ void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
     }
     Y += Height;
   }
+}
+
+void TfrmSpreadsheet::ChangeStyles(
+    const std::vector<std::pair<int32_t, int32_t>>& Cells, const QString& What,
+    const std::function<void(int32_t Row, int32_t Col, TSpreadStyle& Style, TSpreadFont& Font)>& Change) {
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  std::vector<TCellsCommand::TChange> Changes;
+  for (const auto& [Row, Col] : Cells) {
+    if (Row < 0 || Col < 0 || Row >= mvx::xls::MaxRows || Col >= mvx::xls::MaxColumns)
+      continue;
+    TCellsCommand::TChange Item;
+    Item.Row = Row;
+    Item.Col = Col;
+    if (const TSpreadCell* Old = Sheet.Cell(Row, Col))
+      Item.Before = *Old;
+    TSpreadCell New = Item.Before.value_or(TSpreadCell{});
+    TSpreadStyle Style = FBook->Styles.at(size_t(New.Style));
+    TSpreadFont Font = FBook->Fonts.at(size_t(Style.Font));
+    Change(Row, Col, Style, Font);
+    Style.Font = FBook->AddFont(Font);
+    New.Style = FBook->AddStyle(Style);
+    Item.After = New;
+    Changes.push_back(std::move(Item));
+  }
+  if (Changes.empty())
+    return;
+  FHistory.push(new TCellsCommand(*FBook, ActiveSheet(), std::move(Changes), What, [this] {
+    FModel->Refresh();
+    SetModified();
+  }));
+}
+
+namespace {
+std::vector<std::pair<int32_t, int32_t>> CellsOf(const TSpreadRange& Range) {
+  std::vector<std::pair<int32_t, int32_t>> Cells;
+  for (int32_t Row = Range.Top; Row <= Range.Bottom; ++Row)
+    for (int32_t Col = Range.Left; Col <= Range.Right; ++Col)
+      Cells.emplace_back(Row, Col);
+  return Cells;
+}
+
+// The borders menu: left, top, right, bottom and inner lines of each entry. Keep leaves an
+// edge as it is; Default removes its line.
+enum TEdge : uint8_t { eKeep, eDefault, eThin, eThick, eDouble };
+constexpr TEdge BorderEntries[12][5] = {
+    {eDefault, eDefault, eDefault, eDefault, eDefault}, {eKeep, eKeep, eKeep, eDouble, eDefault},
+    {eKeep, eThin, eKeep, eThick, eDefault},           {eKeep, eKeep, eKeep, eThin, eDefault},
+    {eKeep, eKeep, eKeep, eThick, eDefault},           {eThin, eThin, eThin, eThin, eThin},
+    {eThin, eKeep, eKeep, eKeep, eDefault},            {eKeep, eThin, eKeep, eThin, eDefault},
+    {eThin, eThin, eThin, eThin, eDefault},            {eKeep, eKeep, eThin, eKeep, eDefault},
+    {eKeep, eThin, eKeep, eDouble, eDefault},          {eThick, eThick, eThick, eThick, eDefault},
+};
+uint8_t LineOf(TEdge Edge) {
+  switch (Edge) {
+    case eThin: return lsThin;
+    case eThick: return lsThick;
+    case eDouble: return lsDouble;
+    default: return lsNoLine;
+  }
+}
+}  // namespace
+
+void TfrmSpreadsheet::SetFontStyle(TFontStyle Which, bool On) {
+  ChangeStyles(CellsOf(Selection()), "Font style", [&](int32_t, int32_t, TSpreadStyle&, TSpreadFont& Font) {
+    (Which == fsBold ? Font.Bold : Which == fsItalic ? Font.Italic : Which == fsUnderline ? Font.Underline : Font.StrikeOut) = On;
+  });
+}
+
+void TfrmSpreadsheet::SetAlignment(TSpreadHorzAlign Align) {
+  ChangeStyles(CellsOf(Selection()), "Alignment",
+               [&](int32_t, int32_t, TSpreadStyle& Style, TSpreadFont&) { Style.HorzAlign = Align; });
+}
+
+void TfrmSpreadsheet::SetFontName(const std::string& Name) {
+  if (Name.empty())
+    return;
+  ChangeStyles(CellsOf(Selection()), "Font", [&](int32_t, int32_t, TSpreadStyle&, TSpreadFont& Font) { Font.Name = Name; });
+}
+
+void TfrmSpreadsheet::SetFontSize(const QString& Size) {
+  bool Whole = false;
+  const int Points = Size.trimmed().toInt(&Whole);
+  if (!Whole || Points < 1 || Points > 409)
+    return;
+  ChangeStyles(CellsOf(Selection()), "Font size",
+               [&](int32_t, int32_t, TSpreadStyle&, TSpreadFont& Font) { Font.HeightTwips = Points * 20; });
+}
+
+// An edge belongs to the two cells beside it: the left edge of a cell is the right line of the
+// cell before it, the top edge the bottom line of the cell above.
+void TfrmSpreadsheet::ApplyBorders(int Tag) {
+  if (Tag < 0 || Tag > 11)
+    return;
+  const TSpreadRange R = Selection();
+  const TEdge* Entry = BorderEntries[Tag];
+  std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<char, uint8_t>>> Lines;  // cell -> (side, line)
+  auto LeftEdge = [&](int32_t Row, int32_t Col, TEdge Edge) {
+    if (Edge == eKeep) return;
+    Lines[{Row, Col}].push_back({'L', LineOf(Edge)});
+    if (Col > 0) Lines[{Row, Col - 1}].push_back({'R', LineOf(Edge)});
+  };
+  auto TopEdge = [&](int32_t Row, int32_t Col, TEdge Edge) {
+    if (Edge == eKeep) return;
+    Lines[{Row, Col}].push_back({'T', LineOf(Edge)});
+    if (Row > 0) Lines[{Row - 1, Col}].push_back({'B', LineOf(Edge)});
+  };
+  for (int32_t Row = R.Top; Row <= R.Bottom; ++Row) {
+    LeftEdge(Row, R.Left, Entry[0]);
+    LeftEdge(Row, R.Right + 1, Entry[2]);
+    for (int32_t Col = R.Left + 1; Col <= R.Right; ++Col)
+      LeftEdge(Row, Col, Entry[4]);
+  }
+  for (int32_t Col = R.Left; Col <= R.Right; ++Col) {
+    TopEdge(R.Top, Col, Entry[1]);
+    TopEdge(R.Bottom + 1, Col, Entry[3]);
+    for (int32_t Row = R.Top + 1; Row <= R.Bottom; ++Row)
+      TopEdge(Row, Col, Entry[4]);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Cells;
+  for (const auto& [Cell, Sides] : Lines)
+    Cells.push_back(Cell);
+  ChangeStyles(Cells, "Borders", [&](int32_t Row, int32_t Col, TSpreadStyle& Style, TSpreadFont&) {
+    for (const auto& [Side, Line] : Lines.at({Row, Col}))
+      (Side == 'L' ? Style.Borders.Left : Side == 'R' ? Style.Borders.Right : Side == 'T' ? Style.Borders.Top
+                                                                                          : Style.Borders.Bottom) = Line;
+  });
+}
+
+void TfrmSpreadsheet::MergeCells() {
+  const TSpreadRange Range = Selection();
+  if (Range.Top == Range.Bottom && Range.Left == Range.Right)
+    return;
+  auto& Merges = FBook->Sheet(ActiveSheet()).Merges;
+  std::erase_if(Merges, [&](const TSpreadRange& M) {
+    return !(M.Bottom < Range.Top || M.Top > Range.Bottom || M.Right < Range.Left || M.Left > Range.Right);
+  });
+  Merges.push_back(Range);
+  ApplySheetLayout();
+  SetModified();
+}
+
+void TfrmSpreadsheet::SplitCells() {
+  const TSpreadRange Range = Selection();
+  auto& Merges = FBook->Sheet(ActiveSheet()).Merges;
+  std::erase_if(Merges, [&](const TSpreadRange& M) {
+    return !(M.Bottom < Range.Top || M.Top > Range.Bottom || M.Right < Range.Left || M.Left > Range.Right);
+  });
+  ApplySheetLayout();
+  SetModified();
 }
 
 void TfrmSpreadsheet::DeleteCurrentSheet() {

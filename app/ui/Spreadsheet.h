@@ -71,6 +71,19 @@ public:
   // Prints the print area (the used cells when there is none) of the active sheet.
   void PrintSheet(QPrinter& Printer);
 
+  // Formatting of every cell of the selection, each changing only its own property; one
+  // undoable action each.
+  enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+  void SetFontStyle(TFontStyle Style, bool On);
+  void SetAlignment(TSpreadHorzAlign Align);
+  void SetFontName(const std::string& Name);
+  void SetFontSize(const QString& Size);  // ignored unless a whole number from 1 to 409
+  // Borders entry Tag (0..11) on the selection: its outer edges and inner lines as the entry
+  // gives them, an edge it keeps untouched.
+  void ApplyBorders(int Tag);
+  void MergeCells();
+  void SplitCells();
+
   // Deletes the active sheet; the only sheet is refused with a message.
   void DeleteCurrentSheet();
   int32_t ActiveSheet() const;
@@ -96,6 +109,9 @@ private:
   void EditBoxChanged(const QString& Text);
   void EditBoxDone();
   void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
+  // One undoable change of the styles (and fonts) of the given cells.
+  void ChangeStyles(const std::vector<std::pair<int32_t, int32_t>>& Cells, const QString& What,
+                    const std::function<void(int32_t Row, int32_t Col, TSpreadStyle& Style, TSpreadFont& Font)>& Change);
 
   std::unique_ptr<TSpreadBook> FBook;
   QUndoStack FHistory;

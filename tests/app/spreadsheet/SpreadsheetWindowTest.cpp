@@ -247,3 +247,61 @@ TEST(SpreadsheetWindow, HeadersAreGradientsFromWhiteToShadow) {
 }
 
 }  // namespace
+
+namespace {
+const TSpreadStyle& StyleAt(TfrmSpreadsheet& Form, int32_t Row, int32_t Col) {
+  const TSpreadCell* Cell = Form.Book().Sheet(0).Cell(Row, Col);
+  return Form.Book().Styles.at(Cell ? size_t(Cell->Style) : 0);
+}
+
+TEST(SpreadsheetWindow, BordersEntriesSetEdgesAndKeepTheOthers) {
+  TfrmSpreadsheet Form;
+  Form.Select({1, 1, 2, 2});  // B2:C3
+  Form.ApplyBorders(5);       // every line thin
+  EXPECT_EQ(StyleAt(Form, 1, 1).Borders, (TSpreadBorders{lsThin, lsThin, lsThin, lsThin}));
+  EXPECT_EQ(StyleAt(Form, 1, 0).Borders.Right, lsThin);   // the left edge, seen from A2
+  EXPECT_EQ(StyleAt(Form, 3, 2).Borders.Top, lsThin);     // the bottom edge, seen from C4
+  // Entry 3 keeps the left, top and right edges, makes the bottom thin and removes the inner
+  // lines.
+  Form.ApplyBorders(3);
+  EXPECT_EQ(StyleAt(Form, 1, 1).Borders, (TSpreadBorders{lsThin, lsNoLine, lsThin, lsNoLine}));
+  EXPECT_EQ(StyleAt(Form, 1, 2).Borders, (TSpreadBorders{lsNoLine, lsThin, lsThin, lsNoLine}));
+  EXPECT_EQ(StyleAt(Form, 2, 1).Borders, (TSpreadBorders{lsThin, lsNoLine, lsNoLine, lsThin}));
+  EXPECT_EQ(StyleAt(Form, 2, 2).Borders, (TSpreadBorders{lsNoLine, lsThin, lsNoLine, lsThin}));
+  Form.ApplyBorders(11);
+  EXPECT_EQ(StyleAt(Form, 1, 1).Borders.Left, lsThick);
+  EXPECT_EQ(StyleAt(Form, 1, 1).Borders.Right, lsNoLine);  // inner lines to default
+  Form.History().undo();
+  EXPECT_EQ(StyleAt(Form, 1, 1).Borders.Left, lsThin);
+}
+
+TEST(SpreadsheetWindow, FormattingChangesOnlyItsOwnProperty) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "a");
+  Form.Select({0, 0, 0, 1});
+  Form.SetFontStyle(TfrmSpreadsheet::fsItalic, true);
+  Form.SetFontStyle(TfrmSpreadsheet::fsBold, true);
+  Form.SetFontSize("14");
+  Form.SetFontSize("10.5");  // not a whole number: ignored
+  Form.SetAlignment(haRIGHT);
+  for (int32_t Col : {0, 1}) {
+    SCOPED_TRACE(Col);
+    const TSpreadFont& Font = Form.Book().Fonts.at(size_t(StyleAt(Form, 0, Col).Font));
+    EXPECT_TRUE(Font.Bold);
+    EXPECT_TRUE(Font.Italic);
+    EXPECT_FALSE(Font.Underline);
+    EXPECT_EQ(Font.HeightTwips, 280);
+    EXPECT_EQ(StyleAt(Form, 0, Col).HorzAlign, haRIGHT);
+  }
+  Form.SetFontStyle(TfrmSpreadsheet::fsBold, false);
+  EXPECT_TRUE(Form.Book().Fonts.at(size_t(StyleAt(Form, 0, 0).Font)).Italic);
+  EXPECT_EQ(Shown(Form, 0, 0), "a");
+
+  Form.Select({2, 0, 3, 1});
+  Form.MergeCells();
+  EXPECT_EQ(Form.Grid().rowSpan(2, 0), 2);
+  EXPECT_EQ(Form.Grid().columnSpan(2, 0), 2);
+  Form.SplitCells();
+  EXPECT_TRUE(Form.Book().Sheet(0).Merges.empty());
+}
+}  // namespace
