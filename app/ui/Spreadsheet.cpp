@@ -22,7 +22,9 @@
 
 #include "app/ui/MessageBox.h"
 #include "app/ui/SpreadsheetGrid.h"
+#include "app/ui/SpreadsheetShiftDialog.h"
 #include "formats/xls/FormulaEngine.h"
+#include "formats/xls/SheetEdit.h"
 #include "platform/Format.h"
 
 namespace mvx::app {
@@ -162,7 +164,13 @@ void TfrmSpreadsheet::CreateActions() {
     Select(TSpreadRange{0, 0, Used ? Used->Bottom : 0, Used ? Used->Right : 0});
   });
   Add(Edit, "DeleteCurrentSheet1", "Delete Current Sheet", [this] { DeleteCurrentSheet(); });
+  QMenu* Cells = Edit->addMenu("Cells");
+  Add(Cells, "actDeleteCells", "Delete...", [this] { DeleteCellsClick(); });
+  Add(Cells, "actCells", "Insert...", [this] { InsertCellsClick(); });
   QMenu* Insert = menuBar()->addMenu("&Insert");
+  Add(Insert, "actInsertCells", "&Cells...", [this] { InsertCellsClick(); });
+  Add(Insert, "actRow", "&Row", [this] { ModifyCells(true, 3); });
+  Add(Insert, "actColumn", "&Column", [this] { ModifyCells(true, 2); });
   Add(Insert, "actSheet", "&Sheet", [this] {
     FBook->AddSheet("Sheet" + std::to_string(FBook->SheetCount() + 1));
     RefreshSheetTabs();
@@ -748,6 +756,44 @@ void TfrmSpreadsheet::SplitCells() {
   });
   ApplySheetLayout();
   SetModified();
+}
+
+void TfrmSpreadsheet::ModifyCells(bool Insert, int Code) {
+  if (Code < 0 || Code > 3)
+    return;
+  std::vector<TSpreadSheet> Before;
+  for (int32_t I = 0; I < FBook->SheetCount(); ++I)
+    Before.push_back(FBook->Sheet(I));
+  const TSpreadRange Range = Selection();
+  if (Insert)
+    InsertCells(*FBook, ActiveSheet(), Range, TShiftCells(Code));
+  else
+    DeleteCells(*FBook, ActiveSheet(), Range, TShiftCells(Code));
+  std::vector<TSpreadSheet> After;
+  for (int32_t I = 0; I < FBook->SheetCount(); ++I)
+    After.push_back(FBook->Sheet(I));
+  FHistory.push(new TSheetsCommand(*FBook, std::move(Before), std::move(After), Insert ? "Insert cells" : "Delete cells",
+                                   [this] {
+                                     ApplySheetLayout();
+                                     Recalculate();
+                                     SetModified();
+                                   }));
+}
+
+void TfrmSpreadsheet::InsertCellsClick() {
+  int Code = 0;
+  const QRect Frame = frameGeometry();
+  if (TFeatureModifyForm::Execute(this, TFeatureModifyForm::fmInsert,
+                                  QPoint((Frame.left() + Frame.width()) / 2, (Frame.top() + Frame.height()) / 2), Code))
+    ModifyCells(true, Code);
+}
+
+void TfrmSpreadsheet::DeleteCellsClick() {
+  int Code = 0;
+  const QRect Frame = frameGeometry();
+  if (TFeatureModifyForm::Execute(this, TFeatureModifyForm::fmDelete,
+                                  QPoint((Frame.left() + Frame.width()) / 2, (Frame.top() + Frame.height()) / 2), Code))
+    ModifyCells(false, Code);
 }
 
 void TfrmSpreadsheet::DeleteCurrentSheet() {

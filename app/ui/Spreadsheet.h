@@ -84,6 +84,12 @@ public:
   void MergeCells();
   void SplitCells();
 
+  // Inserts or deletes cells at the selection through the cell shift dialog (its modify code
+  // chosen there), or with the code given; one undoable action.
+  void InsertCellsClick();
+  void DeleteCellsClick();
+  void ModifyCells(bool Insert, int Code);
+
   // Deletes the active sheet; the only sheet is refused with a message.
   void DeleteCurrentSheet();
   int32_t ActiveSheet() const;

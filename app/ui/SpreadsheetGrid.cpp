@@ -164,4 +164,19 @@ void TCellsCommand::Apply(bool After) {
     FOnApplied();
 }
 
+TSheetsCommand::TSheetsCommand(TSpreadBook& Book, std::vector<TSpreadSheet> Before, std::vector<TSpreadSheet> After,
+                               const QString& Text, std::function<void()> OnApplied)
+    : QUndoCommand(Text), FBook(Book), FBefore(std::move(Before)), FAfter(std::move(After)),
+      FOnApplied(std::move(OnApplied)) {}
+
+void TSheetsCommand::redo() { Apply(FAfter); }
+void TSheetsCommand::undo() { Apply(FBefore); }
+
+void TSheetsCommand::Apply(const std::vector<TSpreadSheet>& Sheets) {
+  for (int32_t I = 0; I < FBook.SheetCount() && size_t(I) < Sheets.size(); ++I)
+    FBook.Sheet(I) = Sheets[size_t(I)];
+  if (FOnApplied)
+    FOnApplied();
+}
+
 }  // namespace mvx::app

@@ -85,4 +85,20 @@ private:
   std::function<void()> FOnApplied;
 };
 
+// One undoable change of a whole sheet (cells moved by an insertion or deletion, which may
+// change formulas on every sheet): the sheets before and after.
+class TSheetsCommand : public QUndoCommand {
+public:
+  TSheetsCommand(TSpreadBook& Book, std::vector<TSpreadSheet> Before, std::vector<TSpreadSheet> After,
+                 const QString& Text, std::function<void()> OnApplied);
+  void redo() override;
+  void undo() override;
+
+private:
+  void Apply(const std::vector<TSpreadSheet>& Sheets);
+  TSpreadBook& FBook;
+  std::vector<TSpreadSheet> FBefore, FAfter;
+  std::function<void()> FOnApplied;
+};
+
 }  // namespace mvx::app

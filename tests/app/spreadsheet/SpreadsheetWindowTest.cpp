@@ -305,3 +305,53 @@ TEST(SpreadsheetWindow, FormattingChangesOnlyItsOwnProperty) {
   EXPECT_TRUE(Form.Book().Sheet(0).Merges.empty());
 }
 }  // namespace
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/ui/SpreadsheetShiftDialog.h"
+
+namespace {
+// Answers the next cell shift dialog: checks its texts, picks Button and presses OK or Cancel.
+void AnswerShiftDialog(const char* Button, bool Ok, std::vector<std::string>& Texts) {
+  QTimer::singleShot(0, [=, &Texts] {
+    auto* Dialog = qobject_cast<mvx::app::TFeatureModifyForm*>(QApplication::activeModalWidget());
+    if (!Dialog)
+      return;
+    Texts = {Dialog->windowTitle().toStdString(), Dialog->cxLB->text().toStdString(),
+             Dialog->rbShiftCol->text().toStdString(), Dialog->rbShiftRw->text().toStdString(),
+             Dialog->rbRw->text().toStdString(), Dialog->rbCol->text().toStdString()};
+    Dialog->findChild<QRadioButton*>(Button)->setChecked(true);
+    Ok ? Dialog->accept() : Dialog->reject();
+  });
+}
+
+TEST(SpreadsheetWindow, TheCellShiftDialogInsertsAndDeletes) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "1");
+  Form.SetCellText(1, 0, "2");
+  Form.SetCellText(2, 1, "=A1+A2");
+  Form.Select({1, 0, 1, 0});
+  std::vector<std::string> Texts;
+  AnswerShiftDialog("rbRw", true, Texts);
+  Form.InsertCellsClick();
+  EXPECT_EQ(Texts, (std::vector<std::string>{"Insert", "Insert", "Shift cells right", "Shift cells top", "Entire row",
+                                             "Entire column"}));
+  EXPECT_EQ(FormulaAt(Form, 3, 1), "=A1+A3");
+  EXPECT_EQ(Shown(Form, 3, 1), "3");
+  Form.History().undo();
+  EXPECT_EQ(FormulaAt(Form, 2, 1), "=A1+A2");
+
+  AnswerShiftDialog("rbShiftCol", true, Texts);
+  Form.Select({0, 0, 0, 0});
+  Form.DeleteCellsClick();
+  EXPECT_EQ(Texts[0], "Delete");
+  EXPECT_EQ(Texts[2], "Shift cells left");
+  EXPECT_EQ(FormulaAt(Form, 2, 1), "=#REF!+A2");
+
+  AnswerShiftDialog("rbCol", false, Texts);  // Cancel changes nothing
+  Form.InsertCellsClick();
+  EXPECT_EQ(FormulaAt(Form, 2, 1), "=#REF!+A2");
+}
+}  // namespace
