@@ -461,7 +461,7 @@ bool TfrmSpreadsheet::LoadFromFile(const std::string& Name) {
     Failure = QString::fromStdString(Format(mvx::xls::SInvalidDataInFile, {Name}) + "\n" + Error.Message());
   }
   if (!Failure.isEmpty()) {
-    SkinMessageBox(this, Failure, "Spreadsheet", QMessageBox::Ok, QMessageBox::Warning);
+    SkinMessageBox(this, Failure, "Error", QMessageBox::Ok, QMessageBox::Warning);
     return false;
   }
   TFormulaEngine(*Fresh).Recalculate();

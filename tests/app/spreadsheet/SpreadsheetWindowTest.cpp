@@ -191,7 +191,7 @@ TEST(SpreadsheetWindow, AFailedOpenKeepsTheBookAndItsName) {
   TAnswers Answers(QMessageBox::Ok);
   EXPECT_FALSE(Form.LoadFromFile(Dir.File("bad.xls")));
   ASSERT_EQ(Answers.Asked.size(), 1u);
-  EXPECT_EQ(Answers.Asked[0], "Spreadsheet: Invalid data in file " + Dir.File("bad.xls") + "\nit is not a compound file");
+  EXPECT_EQ(Answers.Asked[0], "Error: Invalid data in file " + Dir.File("bad.xls") + "\nit is not a compound file");
   EXPECT_EQ(Shown(Form, 0, 0), "kept");
   EXPECT_EQ(Form.FileName(), "");
   EXPECT_EQ(Form.windowTitle(), "Spreadsheet");

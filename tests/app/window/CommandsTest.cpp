@@ -316,7 +316,7 @@ TEST(Commands, LaterToolsArePresentAndDisabled) {
   TWindowHome Home;
   TWindow W;
   for (const char* Name :
-       {"bsSkinSpeedButton25", "bsSkinSpeedButton26", "bsSkinSpeedButton27", "btnInitConverter"}) {
+       {"bsSkinSpeedButton25", "bsSkinSpeedButton27", "btnInitConverter"}) {
     SCOPED_TRACE(Name);
     QWidget* Button = W.Find(Name);
     ASSERT_NE(Button, nullptr);
@@ -324,6 +324,7 @@ TEST(Commands, LaterToolsArePresentAndDisabled) {
     EXPECT_NE(Button->toolTip().toStdString().find("not available"), std::string::npos);
   }
   EXPECT_TRUE(W.Find("bsSkinSpeedButton1")->isEnabled());
+  EXPECT_TRUE(W.Find("bsSkinSpeedButton26")->isEnabled());  // the spreadsheet window
 }
 
 }  // namespace

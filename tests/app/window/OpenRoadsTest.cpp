@@ -295,11 +295,12 @@ TEST(OpenRoads, EachFileTypeOpensByItsRoadFromEachEntryPoint) {
 
 // The types that come later say so and keep the document.
 TEST(OpenRoads, TypesNotReadYetSaySoAndKeepTheDocument) {
+  const TRoadFiles& Made = Files();
+  // A spreadsheet opens in the spreadsheet window, which says why this one cannot be read.
   const std::map<std::string, std::string> Said = {
       {"doc.wpd", "Opening WordPerfect documents is not available yet."},
       {"doc.odt", "Opening OpenDocument and Office Open XML documents is not available yet."},
-      {"doc.xls", "Opening spreadsheets is not available yet."}};
-  const TRoadFiles& Made = Files();
+      {"doc.xls", "Invalid data in file " + Made.File("doc.xls") + "\nit is not a compound file"}};
   for (const auto& [Name, Text] : Said) {
     SCOPED_TRACE(Name);
     TWindow W;
