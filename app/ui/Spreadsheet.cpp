@@ -16,7 +16,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -206,8 +208,17 @@ void TfrmSpreadsheet::CreateActions() {
     if (OnSendToEditor)
       OnSendToEditor(SelectionText());
   }));
-  Bar->addAction(Undo);
-  Bar->addAction(Redo);
+  FUndoList = new QMenu(this);
+  FRedoList = new QMenu(this);
+  for (const bool IsRedo : {false, true}) {
+    QMenu* List = IsRedo ? FRedoList : FUndoList;
+    connect(List, &QMenu::aboutToShow, this, [this, IsRedo] { RebuildHistoryList(IsRedo); });
+    auto* Button = new QToolButton(Bar);
+    Button->setDefaultAction(IsRedo ? Redo : Undo);
+    Button->setMenu(List);
+    Button->setPopupMode(QToolButton::MenuButtonPopup);
+    Bar->addWidget(Button);
+  }
   QToolBar* Formatting = addToolBar("Formatting");
   const char* StyleActions[] = {"actBold", "actItalic", "actUnderline", "actStrikeOut"};
   const char* StyleHints[] = {"Bold", "Italic", "Underline", "StrikeOut"};
@@ -524,6 +535,37 @@ void TfrmSpreadsheet::SaveAsClick() {
                                                     QFileDialog::DontConfirmOverwrite);
   if (!Name.isEmpty())
     SaveToFile(Name.toStdString());
+}
+
+void TfrmSpreadsheet::RebuildHistoryList(bool Redo) {
+  QMenu* List = Redo ? FRedoList : FUndoList;
+  disconnect(List, &QMenu::hovered, this, nullptr);  // the last list's items are gone
+  List->clear();
+  const int Current = FHistory.index();
+  const int Count = Redo ? FHistory.count() - Current : Current;
+  const QString Word = Redo ? "Redo" : "Undo";
+  std::vector<QAction*> Items;
+  for (int I = 0; I < Count; ++I) {
+    const int Command = Redo ? Current + I : Current - 1 - I;
+    QAction* Item = List->addAction(FHistory.text(Command));
+    Item->setCheckable(true);
+    Items.push_back(Item);
+    connect(Item, &QAction::triggered, this, [this, Redo, I] {
+      FHistory.setIndex(FHistory.index() + (Redo ? I + 1 : -(I + 1)));
+    });
+  }
+  QAction* Last = List->addAction(Word + " 0 Actions");
+  Last->setObjectName("HistoryCount");
+  // While the pointer rests on item i, items 0..i show as chosen and the last item counts them.
+  connect(List, &QMenu::hovered, this, [Items, Last, Word](QAction* Hovered) {
+    const auto It = std::find(Items.begin(), Items.end(), Hovered);
+    if (It == Items.end())
+      return;
+    const int Index = int(It - Items.begin());
+    for (int I = 0; I < int(Items.size()); ++I)
+      Items[size_t(I)]->setChecked(I <= Index);
+    Last->setText(QString("%1 %2 Actions").arg(Word).arg(Index + 1));
+  });
 }
 
 void TfrmSpreadsheet::SetPrintArea() {

@@ -13,6 +13,7 @@
 #include "formats/xls/XlsFile.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPrinter;
 class QTabBar;
@@ -95,6 +96,12 @@ public:
   int32_t ActiveSheet() const;
   void SetActiveSheet(int32_t Index);
 
+  // The drop-down lists of the undo and redo buttons, rebuilt each time they open: one item per
+  // action (the latest first) and a last item that names how many actions the item under the
+  // pointer would take back ("Undo 3 Actions"). Choosing item i undoes (redoes) i + 1 actions.
+  QMenu* HistoryList(bool Redo) { return Redo ? FRedoList : FUndoList; }
+  void RebuildHistoryList(bool Redo);
+
   // Sends the selection's text to the main editor.
   std::function<void(const std::string& Text)> OnSendToEditor;
 
@@ -127,6 +134,8 @@ private:
   QLabel* pnCellRect = nullptr;
   QLineEdit* edtCellEdit = nullptr;
   QLabel* FPanels[3] = {};
+  QMenu* FUndoList = nullptr;
+  QMenu* FRedoList = nullptr;
   std::string FFileName;
   mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
   bool FRefreshing = false;

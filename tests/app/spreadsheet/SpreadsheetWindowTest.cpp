@@ -355,3 +355,35 @@ TEST(SpreadsheetWindow, TheCellShiftDialogInsertsAndDeletes) {
   EXPECT_EQ(FormulaAt(Form, 2, 1), "=#REF!+A2");
 }
 }  // namespace
+
+#include <QMenu>
+
+namespace {
+TEST(SpreadsheetWindow, TheUndoListCountsAndUndoesSeveralActions) {
+  TfrmSpreadsheet Form;
+  for (int32_t Row = 0; Row < 5; ++Row)
+    Form.SetCellText(Row, 0, std::to_string(Row));
+  Form.RebuildHistoryList(false);
+  QMenu* List = Form.HistoryList(false);
+  const QList<QAction*> Items = List->actions();
+  ASSERT_EQ(Items.size(), 6);  // five actions and the count
+  EXPECT_EQ(Items[0]->text(), "Typing in A5");  // the latest first
+  emit List->hovered(Items[2]);
+  EXPECT_EQ(Items[5]->text(), "Undo 3 Actions");
+  EXPECT_TRUE(Items[0]->isChecked() && Items[2]->isChecked());
+  EXPECT_FALSE(Items[3]->isChecked());
+  Items[2]->trigger();
+  EXPECT_EQ(Form.History().index(), 2);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(2, 0), nullptr);
+  EXPECT_NE(Form.Book().Sheet(0).Cell(1, 0), nullptr);
+
+  Form.RebuildHistoryList(true);
+  const QList<QAction*> Redos = Form.HistoryList(true)->actions();
+  ASSERT_EQ(Redos.size(), 4);
+  EXPECT_EQ(Redos[0]->text(), "Typing in A3");
+  Redos[1]->trigger();  // two actions again
+  EXPECT_EQ(Form.History().index(), 4);
+  Redos.back()->trigger();  // the count item does nothing
+  EXPECT_EQ(Form.History().index(), 4);
+}
+}  // namespace
