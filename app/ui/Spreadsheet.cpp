@@ -75,6 +75,7 @@ TfrmSpreadsheet::TfrmSpreadsheet(QWidget* Parent)
   FGrid->setHorizontalHeader(new TMyPainter(Qt::Horizontal, FGrid));
   FGrid->setVerticalHeader(new TMyPainter(Qt::Vertical, FGrid));
   FGrid->setModel(FModel);
+  FGrid->setItemDelegate(new TSpreadCellDelegate(FGrid));
   FGrid->verticalHeader()->setDefaultSectionSize(17);
   FGrid->horizontalHeader()->setDefaultSectionSize(64);
   Layout->addWidget(FGrid, 1);

@@ -59,8 +59,42 @@ QVariant TSpreadTableModel::data(const QModelIndex& Index, int Role) const {
         Horizontal = Qt::AlignJustify;
       return QVariant::fromValue(Horizontal | Qt::AlignBottom);
     }
+    case BordersRole: {
+      if (!Style)
+        return {};
+      const TSpreadBorders& B = Style->Borders;
+      return uint32_t(B.Left) | uint32_t(B.Right) << 8 | uint32_t(B.Top) << 16 | uint32_t(B.Bottom) << 24;
+    }
     default: return {};
   }
+}
+
+void TSpreadCellDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  QStyledItemDelegate::paint(Painter, Option, Index);
+  const uint32_t Lines = Index.data(BordersRole).toUInt();
+  if (Lines == 0)
+    return;
+  Painter->save();
+  const QRect R = Option.rect;
+  auto Draw = [&](uint8_t Line, QPoint A, QPoint B, QPoint Inward) {
+    if (Line == lsNoLine)
+      return;
+    QPen Pen(Qt::black);
+    Pen.setWidth(Line == lsMedium ? 2 : Line == lsThick ? 3 : 1);
+    if (Line == lsDashed)
+      Pen.setStyle(Qt::DashLine);
+    else if (Line == lsDotted)
+      Pen.setStyle(Qt::DotLine);
+    Painter->setPen(Pen);
+    Painter->drawLine(A, B);
+    if (Line == lsDouble)
+      Painter->drawLine(A + 2 * Inward, B + 2 * Inward);
+  };
+  Draw(uint8_t(Lines), R.topLeft(), R.bottomLeft(), QPoint(1, 0));
+  Draw(uint8_t(Lines >> 8), R.topRight(), R.bottomRight(), QPoint(-1, 0));
+  Draw(uint8_t(Lines >> 16), R.topLeft(), R.topRight(), QPoint(0, 1));
+  Draw(uint8_t(Lines >> 24), R.bottomLeft(), R.bottomRight(), QPoint(0, -1));
+  Painter->restore();
 }
 
 bool TSpreadTableModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {

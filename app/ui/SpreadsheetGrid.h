@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QUndoCommand>
 #include <functional>
 #include <optional>
@@ -48,6 +49,20 @@ private:
   int32_t FSheet = 0;
   bool FShowFormulas = false;
   bool FR1C1 = false;
+};
+
+// The role under which the model gives a cell's border lines: Left | Right << 8 | Top << 16 |
+// Bottom << 24, by the line codes of TSpreadLineStyle.
+inline constexpr int BordersRole = Qt::UserRole + 1;
+
+// Paints a cell as usual, then its border lines: thin 1 pixel, medium 2, thick 3, double two
+// lines, dashed and dotted as such.
+class TSpreadCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 };
 
 // The header painter: the corner in the button face colour; every other section a gradient of

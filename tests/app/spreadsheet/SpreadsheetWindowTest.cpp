@@ -387,3 +387,22 @@ TEST(SpreadsheetWindow, TheUndoListCountsAndUndoesSeveralActions) {
   EXPECT_EQ(Form.History().index(), 4);
 }
 }  // namespace
+
+namespace {
+TEST(SpreadsheetWindow, PaintsCellBorders) {
+  TfrmSpreadsheet Form;
+  Form.resize(600, 400);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  Form.Grid().setShowGrid(false);
+  Form.Select({2, 2, 2, 2});
+  Form.ApplyBorders(11);  // thick all round
+  Form.Select({8, 8, 8, 8});
+  const QRect Cell = Form.Grid().visualRect(Form.Grid().model()->index(2, 2));
+  const QImage Image = Form.Grid().viewport()->grab().toImage();
+  const QPoint Middle = Cell.center();
+  EXPECT_LT(Image.pixelColor(Cell.left() + 1, Middle.y()).lightness(), 60);
+  EXPECT_LT(Image.pixelColor(Middle.x(), Cell.top() + 1).lightness(), 60);
+  EXPECT_GT(Image.pixelColor(Middle).lightness(), 200);
+}
+}  // namespace
