@@ -1,7 +1,12 @@
 #include "app/ui/Spreadsheet.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +123,7 @@ TfrmSpreadsheet::TfrmSpreadsheet(QWidget* Parent)
   ApplySheetLayout();
   FGrid->setCurrentIndex(FModel->index(0, 0));
   RefreshSelectionDisplay();
+  SetOnTop(true);
   resize(800, 560);
 }
 
@@ -161,13 +167,40 @@ void TfrmSpreadsheet::CreateActions() {
   Redo->setShortcut(QKeySequence::Redo);
   Edit->addAction(Undo);
   Edit->addAction(Redo);
-  Add(Edit, "actRecalcFormulas", "&Recalc formulas", [this] { Recalculate(); });
+  auto* Automatic = Add(Edit, "actAutomaticCalc", "&Automatic calculation", [this](bool On) {
+    FAutomatic = On;
+    if (On)
+      Recalculate();
+  });
+  Automatic->setCheckable(true);
+  Automatic->setChecked(true);
+  Add(Edit, "actRecalcFormulas", "&Recalc formulas", [this] {
+    TFormulaEngine(*FBook).Recalculate();
+    FModel->Refresh();
+  });
   Add(Edit, "SelectAll1", "Select All", [this] {
     const std::optional<TSpreadRange> Used = FBook->Sheet(ActiveSheet()).UsedRange();
     Select(TSpreadRange{0, 0, Used ? Used->Bottom : 0, Used ? Used->Right : 0});
   });
   Add(Edit, "DeleteCurrentSheet1", "Delete Current Sheet", [this] { DeleteCurrentSheet(); });
+  Add(Edit, "actCut", "Cu&t", [this] { CopyClick(true); })->setShortcut(QKeySequence::Cut);
+  Add(Edit, "actCopy", "&Copy", [this] { CopyClick(false); })->setShortcut(QKeySequence::Copy);
+  Add(Edit, "actPaste", "&Paste", [this] { PasteClick(); })->setShortcut(QKeySequence::Paste);
+  Add(Edit, "ClearCells1", "Clear Cells", [this] { ClearCells(true); })->setShortcut(QKeySequence::Delete);
+  Add(Edit, "DeleteContents1", "Delete Contents", [this] { ClearCells(false); });
+  Add(Edit, "ClearAllContents1", "Clear All Contents", [this] {
+    Select(TSpreadRange{0, 0, mvx::xls::MaxRows - 1, mvx::xls::MaxColumns - 1});
+    ClearCells(true);
+  });
   QMenu* Cells = Edit->addMenu("Cells");
+  Add(Cells, "actHideCells", "Hide", [this] { SetHidden(true, true, true); });
+  Add(Cells, "actShowCells", "Show", [this] { SetHidden(true, true, false); });
+  QMenu* ColumnsMenu = Edit->addMenu("Columns");
+  Add(ColumnsMenu, "actHideCol", "Hide", [this] { SetHidden(false, true, true); });
+  Add(ColumnsMenu, "actShowCol", "Show", [this] { SetHidden(false, true, false); });
+  QMenu* RowsMenu = Edit->addMenu("Rows");
+  Add(RowsMenu, "actHideRow", "Hide", [this] { SetHidden(true, false, true); });
+  Add(RowsMenu, "actShowRow", "Show", [this] { SetHidden(true, false, false); });
   Add(Cells, "actDeleteCells", "Delete...", [this] { DeleteCellsClick(); });
   Add(Cells, "actCells", "Insert...", [this] { InsertCellsClick(); });
   QMenu* Insert = menuBar()->addMenu("&Insert");
@@ -192,6 +225,12 @@ void TfrmSpreadsheet::CreateActions() {
   });
   Headers->setCheckable(true);
   Headers->setChecked(true);
+  auto* Captions = Add(View, "actShowcaptions", "Show &captions", [this](bool On) { FTabs->setVisible(On); });
+  Captions->setCheckable(true);
+  Captions->setChecked(true);
+  auto* OnTop = Add(View, "OnTop1", "On Top", [this](bool On) { SetOnTop(On); });
+  OnTop->setCheckable(true);
+  OnTop->setChecked(true);
   auto* Formulas = Add(View, "actShowformulas", "Show &formulas", [this](bool On) { FModel->SetShowFormulas(On); });
   Formulas->setCheckable(true);
   auto* R1C1 = Add(View, "actR1C1Referencestyle", "R1C1 &Reference style", [this](bool On) {
@@ -205,6 +244,9 @@ void TfrmSpreadsheet::CreateActions() {
   Bar->addAction(findChild<QAction*>("actNew"));
   Bar->addAction(findChild<QAction*>("actOpenSpreadSheet"));
   Bar->addAction(findChild<QAction*>("actSaveSpeadSheet"));
+  Bar->addAction(findChild<QAction*>("actCut"));
+  Bar->addAction(findChild<QAction*>("actCopy"));
+  Bar->addAction(findChild<QAction*>("actPaste"));
   Bar->addAction(Add(nullptr, "actSendSelection", "Send selection to editor", [this] {
     if (OnSendToEditor)
       OnSendToEditor(SelectionText());
@@ -221,6 +263,25 @@ void TfrmSpreadsheet::CreateActions() {
     Bar->addWidget(Button);
   }
   QToolBar* Formatting = addToolBar("Formatting");
+  cbxFont = new QComboBox(Formatting);
+  cbxFont->setObjectName("cbxFont");
+  cbxFont->addItems(QFontDatabase::families());
+  cbxFont->setCurrentText("Tahoma");
+  connect(cbxFont, &QComboBox::textActivated, this, [this](const QString& Name) {
+    if (!FRefreshing)
+      SetFontName(Name.toStdString());
+  });
+  Formatting->addWidget(cbxFont);
+  cbxSize = new QComboBox(Formatting);
+  cbxSize->setObjectName("cbxSize");
+  cbxSize->setEditable(true);
+  cbxSize->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20 ", "22", "24", "26", "28", "36", "48", "72"});
+  cbxSize->setCurrentText("10");
+  connect(cbxSize, &QComboBox::textActivated, this, [this](const QString& Size) {
+    if (!FRefreshing)
+      SetFontSize(Size);
+  });
+  Formatting->addWidget(cbxSize);
   const char* StyleActions[] = {"actBold", "actItalic", "actUnderline", "actStrikeOut"};
   const char* StyleHints[] = {"Bold", "Italic", "Underline", "StrikeOut"};
   for (int I = 0; I < 4; ++I) {
@@ -239,10 +300,15 @@ void TfrmSpreadsheet::CreateActions() {
   for (int Tag = 0; Tag < 12; ++Tag)
     Add(Borders, ("Borders" + std::to_string(Tag)).c_str(), "Borders " + QString::number(Tag), [this, Tag] { ApplyBorders(Tag); });
   Formatting->addAction(Borders->menuAction());
+  auto* OnTopBox = new QCheckBox("On Top", Bar);
+  OnTopBox->setObjectName("cbOnTop");
+  OnTopBox->setChecked(true);
+  connect(OnTopBox, &QCheckBox::toggled, this, [this](bool On) { SetOnTop(On); });
   const char* SummaryActions[] = {"actSum", "actAverage", "actCount", "actMax", "actMin"};
   const char* SummaryCaptions[] = {"Sum", "Average", "Count", "Max", "Min"};
   for (int I = 0; I < 5; ++I)
     Bar->addAction(Add(nullptr, SummaryActions[I], SummaryCaptions[I], [this, I] { Summary(I); }));
+  Bar->addWidget(OnTopBox);
 }
 
 int32_t TfrmSpreadsheet::ActiveSheet() const { return FModel->Sheet(); }
@@ -342,6 +408,11 @@ void TfrmSpreadsheet::RefreshSelectionDisplay() {
   const TSpreadRange Range = Selection();
   const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
   edtCellEdit->setText(Cell ? QString::fromStdString(CellEditText(*Cell)) : QString());
+  if (Cell && cbxFont) {
+    const TSpreadFont& Font = FBook->Fonts.at(size_t(FBook->Styles.at(size_t(Cell->Style)).Font));
+    cbxFont->setCurrentText(QString::fromStdString(Font.Name));
+    cbxSize->setCurrentText(QString::number(Font.HeightTwips / 20));
+  }
   pnCellRect->setText(PositionText());
   FRefreshing = false;
 }
@@ -394,8 +465,21 @@ void TfrmSpreadsheet::SetCell(int32_t Col, int32_t Row, const std::string& Text,
 }
 
 void TfrmSpreadsheet::Recalculate() {
-  TFormulaEngine(*FBook).Recalculate();
+  if (FAutomatic)
+    TFormulaEngine(*FBook).Recalculate();
   FModel->Refresh();
+}
+
+// The menu item and the check box keep each other in step.
+void TfrmSpreadsheet::SetOnTop(bool On) {
+  if (auto* Item = findChild<QAction*>("OnTop1"); Item && Item->isChecked() != On)
+    Item->setChecked(On);
+  if (auto* Box = findChild<QCheckBox*>("cbOnTop"); Box && Box->isChecked() != On)
+    Box->setChecked(On);
+  const bool Visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, On);
+  if (Visible)
+    show();
 }
 
 void TfrmSpreadsheet::Summary(int Index) {
@@ -837,6 +921,108 @@ void TfrmSpreadsheet::DeleteCellsClick() {
   if (TFeatureModifyForm::Execute(this, TFeatureModifyForm::fmDelete,
                                   QPoint((Frame.left() + Frame.width()) / 2, (Frame.top() + Frame.height()) / 2), Code))
     ModifyCells(false, Code);
+}
+
+void TfrmSpreadsheet::CopyClick(bool Cut) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(SelectionText()));
+  if (Cut)
+    ClearCells(false);
+}
+
+void TfrmSpreadsheet::PasteClick() {
+  const std::string Text = QGuiApplication::clipboard()->text().toStdString();
+  if (Text.empty())
+    return;
+  const TSpreadRange Range = Selection();
+  std::vector<std::vector<std::string>> Rows(1);
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (Rows.back().empty())
+      Rows.back().emplace_back();
+    if (C == '\t') {
+      Rows.back().emplace_back();
+    } else if (C == '\n' || C == '\r') {
+      if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')
+        ++I;
+      Rows.emplace_back();
+    } else {
+      Rows.back().back() += C;
+    }
+  }
+  while (!Rows.empty() && Rows.back().empty())
+    Rows.pop_back();
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  std::vector<TCellsCommand::TChange> Changes;
+  for (size_t R = 0; R < Rows.size(); ++R)
+    for (size_t C = 0; C < Rows[R].size(); ++C) {
+      const int32_t Row = Range.Top + int32_t(R), Col = Range.Left + int32_t(C);
+      if (Row >= mvx::xls::MaxRows || Col >= mvx::xls::MaxColumns)
+        continue;
+      TCellsCommand::TChange Change;
+      Change.Row = Row;
+      Change.Col = Col;
+      if (const TSpreadCell* Old = Sheet.Cell(Row, Col))
+        Change.Before = *Old;
+      TSpreadCell New = Change.Before.value_or(TSpreadCell{});
+      SetCellFromText(New, Rows[R][C]);
+      Change.After = New;
+      Changes.push_back(std::move(Change));
+    }
+  if (Changes.empty())
+    return;
+  FHistory.push(new TCellsCommand(*FBook, ActiveSheet(), std::move(Changes), "Paste", [this] {
+    Recalculate();
+    SetModified();
+  }));
+}
+
+void TfrmSpreadsheet::ClearCells(bool Formats) {
+  const TSpreadRange Range = Selection();
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  std::vector<TCellsCommand::TChange> Changes;
+  for (const auto& [Key, Cell] : Sheet.Cells()) {
+    const int32_t Row = Key / mvx::xls::MaxColumns, Col = Key % mvx::xls::MaxColumns;
+    if (!Range.Contains(Row, Col))
+      continue;
+    TCellsCommand::TChange Change;
+    Change.Row = Row;
+    Change.Col = Col;
+    Change.Before = Cell;
+    if (!Formats && Cell.Style != 0) {
+      TSpreadCell Kept;
+      Kept.Style = Cell.Style;
+      Change.After = Kept;
+    }
+    Changes.push_back(std::move(Change));
+  }
+  if (Formats) {
+    std::erase_if(Sheet.Merges, [&](const TSpreadRange& M) {
+      return M.Top >= Range.Top && M.Bottom <= Range.Bottom && M.Left >= Range.Left && M.Right <= Range.Right;
+    });
+    ApplySheetLayout();
+  }
+  if (Changes.empty())
+    return;
+  FHistory.push(new TCellsCommand(*FBook, ActiveSheet(), std::move(Changes), Formats ? "Clear cells" : "Delete contents",
+                                  [this] {
+                                    Recalculate();
+                                    SetModified();
+                                  }));
+}
+
+void TfrmSpreadsheet::SetHidden(bool Rows, bool Columns, bool Hidden) {
+  if (FRefreshing)
+    return;
+  const TSpreadRange Range = Selection();
+  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  if (Rows)
+    for (int32_t Row = Range.Top; Row <= Range.Bottom; ++Row)
+      Hidden ? void(Sheet.HiddenRows[Row] = true) : void(Sheet.HiddenRows.erase(Row));
+  if (Columns)
+    for (int32_t Col = Range.Left; Col <= Range.Right; ++Col)
+      Hidden ? void(Sheet.HiddenColumns[Col] = true) : void(Sheet.HiddenColumns.erase(Col));
+  ApplySheetLayout();
+  SetModified();
 }
 
 void TfrmSpreadsheet::DeleteCurrentSheet() {

@@ -12,6 +12,7 @@
 #include "formats/xls/SpreadBook.h"
 #include "formats/xls/XlsFile.h"
 
+class QComboBox;
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -91,6 +92,16 @@ public:
   void DeleteCellsClick();
   void ModifyCells(bool Insert, int Code);
 
+  // The clipboard: Copy puts the selection's shown text (tabs and CR LF) there; Cut also empties
+  // the cells; Paste spreads tabbed rows from the selection's first cell, or puts a text of
+  // one field into that cell.
+  void CopyClick(bool Cut);
+  void PasteClick();
+  // Empties the selection's cells: with Formats their formats and merged areas go too.
+  void ClearCells(bool Formats);
+  // Hides or shows the selection's rows, columns, or both.
+  void SetHidden(bool Rows, bool Columns, bool Hidden);
+
   // Deletes the active sheet; the only sheet is refused with a message.
   void DeleteCurrentSheet();
   int32_t ActiveSheet() const;
@@ -122,6 +133,7 @@ private:
   void EditBoxChanged(const QString& Text);
   void EditBoxDone();
   void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
+  void SetOnTop(bool On);
   // One undoable change of the styles (and fonts) of the given cells.
   void ChangeStyles(const std::vector<std::pair<int32_t, int32_t>>& Cells, const QString& What,
                     const std::function<void(int32_t Row, int32_t Col, TSpreadStyle& Style, TSpreadFont& Font)>& Change);
@@ -139,6 +151,9 @@ private:
   std::string FFileName;
   mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
   bool FRefreshing = false;
+  bool FAutomatic = true;  // automatic calculation
+  QComboBox* cbxFont = nullptr;
+  QComboBox* cbxSize = nullptr;
   bool FModified = false;
 };
 

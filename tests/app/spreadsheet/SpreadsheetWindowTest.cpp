@@ -406,3 +406,51 @@ TEST(SpreadsheetWindow, PaintsCellBorders) {
   EXPECT_GT(Image.pixelColor(Middle).lightness(), 200);
 }
 }  // namespace
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+TEST(SpreadsheetWindow, CopiesPastesClearsAndHides) {
+  TfrmSpreadsheet Form;
+  QGuiApplication::clipboard()->setText("1\t2\r\n=A1+B1\tx\r\n");
+  Form.Select({0, 0, 0, 0});
+  Form.findChild<QAction*>("actPaste")->trigger();
+  EXPECT_EQ(Shown(Form, 1, 0), "3");
+  EXPECT_EQ(Shown(Form, 1, 1), "x");
+  Form.Select({0, 0, 1, 1});
+  Form.findChild<QAction*>("actCopy")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t2\r\n3\tx\r\n");
+  QGuiApplication::clipboard()->setText("one text");
+  Form.Select({5, 5, 5, 5});
+  Form.PasteClick();
+  EXPECT_EQ(Shown(Form, 5, 5), "one text");
+
+  // Delete Contents keeps formats; Clear Cells takes them too.
+  Form.Select({0, 0, 0, 0});
+  Form.SetFontStyle(TfrmSpreadsheet::fsBold, true);
+  Form.ClearCells(false);
+  ASSERT_NE(Form.Book().Sheet(0).Cell(0, 0), nullptr);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(0, 0)->Value.Kind, TSpreadValue::svEmpty);
+  EXPECT_EQ(Shown(Form, 1, 0), "2");  // the formula sees the empty cell
+  Form.ClearCells(true);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(0, 0), nullptr);
+
+  Form.Select({2, 1, 3, 2});
+  Form.findChild<QAction*>("actHideRow")->trigger();
+  EXPECT_TRUE(Form.Grid().isRowHidden(2) && Form.Grid().isRowHidden(3));
+  EXPECT_FALSE(Form.Grid().isColumnHidden(1));
+  Form.findChild<QAction*>("actHideCells")->trigger();
+  EXPECT_TRUE(Form.Grid().isColumnHidden(1) && Form.Grid().isColumnHidden(2));
+  Form.findChild<QAction*>("actShowCells")->trigger();
+  EXPECT_FALSE(Form.Grid().isRowHidden(2) || Form.Grid().isColumnHidden(2));
+  EXPECT_TRUE(Form.Book().Sheet(0).HiddenRows.empty());
+
+  // Without automatic calculation formulas wait for "Recalc formulas".
+  Form.findChild<QAction*>("actAutomaticCalc")->trigger();
+  Form.SetCellText(0, 0, "10");
+  EXPECT_EQ(Shown(Form, 1, 0), "2");
+  Form.findChild<QAction*>("actRecalcFormulas")->trigger();
+  EXPECT_EQ(Shown(Form, 1, 0), "12");
+}
+}  // namespace
