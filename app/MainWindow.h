@@ -187,6 +187,8 @@ public:
   void ShowSpreadsheet();
   // The open road's ".xls": loads the file into the window's book and shows the window.
   bool OpenSpreadsheet(const std::string& File);
+  // At exit: a modified book asks to be saved; false stops the exit.
+  bool SpreadsheetCloseQuery();
   QMainWindow* frmSpreadsheet = nullptr;  // a TfrmSpreadsheet, owned as a child window
   void Splitter1Moved();
   void Splitter2Moved();

@@ -1099,7 +1099,7 @@ void TForm1::WriteSettings() {
 bool TForm1::FormCloseQuery() {
   // Yes closes only when the document was stored: a cancelled or failed save keeps the window
   // and the document as they are.
-  if (!AskSaveChanges())
+  if (!AskSaveChanges() || !SpreadsheetCloseQuery())
     return false;
   WriteSettings();
   return true;

@@ -27,4 +27,6 @@ bool TForm1::OpenSpreadsheet(const std::string& File) {
   return Window(frmSpreadsheet)->LoadFromFile(File);
 }
 
+bool TForm1::SpreadsheetCloseQuery() { return !frmSpreadsheet || Window(frmSpreadsheet)->QuerySaveChanges(); }
+
 }  // namespace mvx::app

@@ -576,12 +576,28 @@ bool TfrmSpreadsheet::LoadFromFile(const std::string& Name) {
   return true;
 }
 
-bool TfrmSpreadsheet::SaveToFile(const std::string& Name) {
+bool TfrmSpreadsheet::QuerySaveChanges() {
+  if (!FModified)
+    return true;
+  const int Answer = SkinMessageBox(this, "The spreadsheet has changed. Save the changes?", "Confirm",
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (Answer == QMessageBox::No)
+    return true;
+  if (Answer != QMessageBox::Yes)
+    return false;
+  if (FFileName.empty()) {
+    SaveAsClick();
+    return !FModified;
+  }
+  return SaveToFile(FFileName, false);
+}
+
+bool TfrmSpreadsheet::SaveToFile(const std::string& Name, bool AskOverwrite) {
   std::filesystem::path Path(Name);
   Path.replace_extension(".xls");
   const std::string Target = Path.string();
   std::error_code Error;
-  if (std::filesystem::exists(Path, Error) &&
+  if (AskOverwrite && std::filesystem::exists(Path, Error) &&
       SkinMessageBox(this, "Overwrite existing file?", "Confirm", QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
     return false;
   if (Target == FFileName && !FSkipped.empty()) {

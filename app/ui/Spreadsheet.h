@@ -46,7 +46,10 @@ public:
   // Saves under Name with the extension ".xls" (asking before replacing another file, and
   // before writing over the opened file when its open skipped content). False when the user
   // said no or the write failed (then a message says why).
-  bool SaveToFile(const std::string& Name);
+  bool SaveToFile(const std::string& Name, bool AskOverwrite = true);
+  // At the program's exit: a modified book asks whether to save it (Yes saves, through the save
+  // dialog when it has no name; No drops it). False when the exit should stop.
+  bool QuerySaveChanges();
   // One empty sheet "Sheet1"; forgets the file name.
   void NewBook();
 

@@ -454,3 +454,28 @@ TEST(SpreadsheetWindow, CopiesPastesClearsAndHides) {
   EXPECT_EQ(Shown(Form, 1, 0), "12");
 }
 }  // namespace
+
+namespace {
+TEST(SpreadsheetWindow, AModifiedBookAsksAtExit) {
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  EXPECT_TRUE(Form.QuerySaveChanges());  // nothing changed: no question
+  Form.SetCellText(0, 0, "5");
+  ASSERT_TRUE(Form.SaveToFile(Dir.File("exit.xls")));
+  Form.SetCellText(0, 0, "6");
+  {
+    TAnswers Cancel(QMessageBox::Cancel);
+    EXPECT_FALSE(Form.QuerySaveChanges());
+    EXPECT_EQ(Cancel.Asked.size(), 1u);
+  }
+  {
+    TAnswers Yes(QMessageBox::Yes);  // saves over its own file without asking again
+    EXPECT_TRUE(Form.QuerySaveChanges());
+    EXPECT_EQ(Yes.Asked.size(), 1u);
+  }
+  TfrmSpreadsheet Other;
+  ASSERT_TRUE(Other.LoadFromFile(Dir.File("exit.xls")));
+  EXPECT_EQ(Shown(Other, 0, 0), "6");
+  EXPECT_TRUE(Form.QuerySaveChanges());
+}
+}  // namespace
