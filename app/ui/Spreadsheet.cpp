@@ -429,8 +429,6 @@ void TfrmSpreadsheet::EditBoxDone() {
   RefreshSelectionDisplay();
 }
 
-void TfrmSpreadsheet::EditBoxChanged(const QString&) {}
-
 void TfrmSpreadsheet::SetCellText(int32_t Row, int32_t Col, const std::string& Text) {
   TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
   TCellsCommand::TChange Change;

@@ -133,7 +133,6 @@ private:
   void OpenClick();
   void SaveAsClick();
   void PrintClick(bool Preview);
-  void EditBoxChanged(const QString& Text);
   void EditBoxDone();
   void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
   void SetOnTop(bool On);

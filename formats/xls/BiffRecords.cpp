@@ -352,9 +352,6 @@ void Put16(std::string& Out, uint16_t V) {
   Out += char(V & 0xFF);
   Out += char(V >> 8);
 }
-void PutRef(std::string& Out, const TCellRef& Ref, bool RowOnly) {
-  Put16(Out, uint16_t(Ref.Row));
-}
 uint16_t ColField(const TCellRef& Ref) {
   return uint16_t(Ref.Col | (Ref.ColAbs ? 0 : 0x4000) | (Ref.RowAbs ? 0 : 0x8000));
 }
@@ -402,7 +399,7 @@ void Encode(const TFormulaNode& Node, const TTokenContext& Context, bool AsRefer
         Put8(Out, uint8_t(Class | 0x1A));
         Put16(Out, Context.EntryOfSheet(Node.Sheet));
       }
-      PutRef(Out, Node.First, true);
+      Put16(Out, uint16_t(Node.First.Row));
       Put16(Out, ColField(Node.First));
       return;
     case TFormulaNode::fkArea:

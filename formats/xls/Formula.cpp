@@ -578,20 +578,15 @@ std::string QuoteSheetName(const std::string& Name) {
   bool Plain = !Name.empty() && IsWordStart(Name[0]);
   for (const char C : Name)
     Plain = Plain && (std::isalnum(static_cast<unsigned char>(C)) || C == '_');
-  // A name that reads as a cell ("AB12") or a boolean must be quoted too.
-  size_t Letters = 0;
-  while (Letters < Name.size() && std::isalpha(static_cast<unsigned char>(Name[Letters])))
-    ++Letters;
-  if (Letters > 0 && Letters <= 3 && Letters < Name.size()) {
-    bool Digits = true;
-    for (size_t I = Letters; I < Name.size(); ++I)
-      Digits = Digits && std::isdigit(static_cast<unsigned char>(Name[I]));
-    Plain = Plain && !Digits;
-  }
+  // A plain name that could read as a reference in either style ("AB12", "R1C1", "RC") or as a
+  // truth value is quoted too.
   const std::string Key = Upper(Name);
-  if (Plain && Key != "TRUE" && Key != "FALSE" && !(Key[0] == 'R' || Key[0] == 'C'))
-    return Name;
-  if (Plain && (Key[0] == 'R' || Key[0] == 'C') && Key.find_first_of("0123456789") == std::string::npos)
+  const size_t Letters = Key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  const bool LooksLikeCell = Letters != std::string::npos && Letters <= 3 &&
+                             Key.find_first_not_of("0123456789", Letters) == std::string::npos;
+  const bool LooksLikeR1C1 = !Key.empty() && (Key[0] == 'R' || Key[0] == 'C') &&
+                             Key.find_first_not_of("RC0123456789") == std::string::npos;
+  if (Plain && !LooksLikeCell && !LooksLikeR1C1 && Key != "TRUE" && Key != "FALSE")
     return Name;
   std::string Quoted = "'";
   for (const char C : Name)

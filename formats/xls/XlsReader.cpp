@@ -110,9 +110,8 @@ private:
         }
         case brSupBook: {
           // Only the book's own sheets can be followed; references to other books are not.
-          const uint16_t Tabs = Cursor.U16();
-          const uint16_t Kind = Cursor.U16();
-          FSupBookIsSelf.push_back(Kind == 0x0401 && Tabs > 0 ? true : Kind == 0x0401);
+          Cursor.U16();  // the number of sheets
+          FSupBookIsSelf.push_back(Cursor.U16() == 0x0401);
           break;
         }
         case brName: FNames.push_back(I); break;
@@ -161,7 +160,7 @@ private:
     uint16_t FontIndex = Cursor.U16();
     TSpreadStyle Style;
     Style.NumberFormat = Cursor.U16();
-    const uint16_t Kind = Cursor.U16();
+    Cursor.U16();  // type, protection and parent
     const uint8_t Align = Cursor.U8();
     Cursor.Skip(3);  // rotation, indent, used attributes
     const uint16_t Lines = Cursor.U16();
@@ -178,7 +177,6 @@ private:
     Style.Borders.Right = (Lines >> 4) & 0xF;
     Style.Borders.Top = (Lines >> 8) & 0xF;
     Style.Borders.Bottom = (Lines >> 12) & 0xF;
-    (void)Kind;
     FXfStyle.push_back(FBook.Styles.size());
     FBook.Styles.push_back(Style);
   }

@@ -166,6 +166,20 @@ TEST(FormulaText, ReadsAndWritesBothReferenceStyles) {
   }
 }
 
+TEST(FormulaText, QuotesSheetNamesThatWouldReadAsSomethingElse) {
+  constexpr std::pair<const char*, const char*> Names[] = {
+      {"Sheet1", "Sheet1"}, {"Costs", "Costs"},     {"My Sheet", "'My Sheet'"}, {"AB12", "'AB12'"},
+      {"RC", "'RC'"},       {"R2C3", "'R2C3'"},     {"it's", "'it''s'"},        {"TRUE", "'TRUE'"},
+      {"1st", "'1st'"},     {"Ümlaut", "'Ümlaut'"},
+  };
+  for (const auto& [Name, Quoted] : Names) {
+    EXPECT_EQ(QuoteSheetName(Name), Quoted);
+    // What is written reads back as a reference to the same sheet.
+    const TFormulaTree Tree = ParseFormula(std::string("=") + Quoted + "!B2", 0, 0);
+    EXPECT_EQ(Tree->Sheet, Name);
+  }
+}
+
 TEST(FormulaText, RefusesMalformedFormulas) {
   const std::string Deep = "=" + std::string(5000, '(') + "1" + std::string(5000, ')');
   for (const std::string& Text : {std::string("=1+"), std::string("=(1"), std::string("=SUM(1"),
