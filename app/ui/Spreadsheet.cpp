@@ -265,6 +265,8 @@ void TfrmSpreadsheet::CreateActions() {
   QToolBar* Formatting = addToolBar("Formatting");
   cbxFont = new QComboBox(Formatting);
   cbxFont->setObjectName("cbxFont");
+  cbxFont->setEditable(true);  // a cell's font need not be installed here
+  cbxFont->setInsertPolicy(QComboBox::NoInsert);
   cbxFont->addItems(QFontDatabase::families());
   cbxFont->setCurrentText("Tahoma");
   connect(cbxFont, &QComboBox::textActivated, this, [this](const QString& Name) {
