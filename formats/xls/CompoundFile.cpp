@@ -224,7 +224,8 @@ void Put32(std::string& Out, size_t At, uint32_t V) {
 std::string WriteCompoundFile(const std::vector<std::pair<std::string, std::string>>& Streams) {
   constexpr int64_t Sector = 512;
   constexpr int64_t PerFatSector = Sector / 4;
-  // Layout: the table sectors, then the directory, then each stream in turn.
+  // Layout: the table sectors, the sectors that list them past the header's 109, the directory,
+  // then each stream in turn.
   const int64_t DirectorySectors = (int64_t(Streams.size()) + 1 + 3) / 4;
   std::vector<int64_t> StreamSectors;
   int64_t DataSectors = 0;
@@ -233,12 +234,17 @@ std::string WriteCompoundFile(const std::vector<std::pair<std::string, std::stri
     StreamSectors.push_back((Size + Sector - 1) / Sector);
     DataSectors += StreamSectors.back();
   }
-  int64_t FatSectors = 1;
-  while (FatSectors * PerFatSector < FatSectors + DirectorySectors + DataSectors)
+  // Past 109 table sectors, the list of them goes on in list sectors of 127 entries and a link.
+  int64_t FatSectors = 1, DifatSectors = 0;
+  for (;;) {
+    DifatSectors = FatSectors > HeaderDifatEntries ? (FatSectors - HeaderDifatEntries + 126) / 127 : 0;
+    if (FatSectors * PerFatSector >= FatSectors + DifatSectors + DirectorySectors + DataSectors)
+      break;
     ++FatSectors;
-  if (FatSectors > HeaderDifatEntries)
+  }
+  const int64_t Total = FatSectors + DifatSectors + DirectorySectors + DataSectors;
+  if (Total > 0x7FFFFFF0 / Sector)
     throw ECompoundFileError("the book is too large for the file format");
-  const int64_t Total = FatSectors + DirectorySectors + DataSectors;
 
   std::string Out(size_t((Total + 1) * Sector), '\0');
   std::memcpy(Out.data(), Signature, 8);
@@ -248,33 +254,45 @@ std::string WriteCompoundFile(const std::vector<std::pair<std::string, std::stri
   Put16(Out, 0x1E, 9);       // sector shift
   Put16(Out, 0x20, 6);       // small-sector shift
   Put32(Out, 0x2C, uint32_t(FatSectors));
-  Put32(Out, 0x30, uint32_t(FatSectors));  // the directory follows the table
+  Put32(Out, 0x30, uint32_t(FatSectors + DifatSectors));  // the directory follows the tables
   Put32(Out, 0x38, 4096);
   Put32(Out, 0x3C, EndOfChain);  // no small-sector table
-  Put32(Out, 0x44, EndOfChain);  // no further list of table sectors
+  Put32(Out, 0x44, DifatSectors > 0 ? uint32_t(FatSectors) : EndOfChain);
+  Put32(Out, 0x48, uint32_t(DifatSectors));
   for (int I = 0; I < HeaderDifatEntries; ++I)
     Put32(Out, size_t(0x4C + 4 * I), I < FatSectors ? uint32_t(I) : FreeSector);
+  for (int64_t D = 0; D < DifatSectors; ++D) {
+    const size_t At = size_t((FatSectors + D + 1) * Sector);
+    for (int64_t I = 0; I < 127; ++I) {
+      const int64_t Listed = HeaderDifatEntries + D * 127 + I;
+      Put32(Out, At + size_t(4 * I), Listed < FatSectors ? uint32_t(Listed) : FreeSector);
+    }
+    Put32(Out, At + 127 * 4, D + 1 < DifatSectors ? uint32_t(FatSectors + D + 1) : EndOfChain);
+  }
 
   std::vector<uint32_t> Fat(size_t(FatSectors * PerFatSector), FreeSector);
   for (int64_t I = 0; I < FatSectors; ++I)
     Fat[size_t(I)] = FatSector;
+  for (int64_t I = 0; I < DifatSectors; ++I)
+    Fat[size_t(FatSectors + I)] = 0xFFFFFFFC;  // a list sector
   auto Chain = [&](int64_t First, int64_t Count) {
     for (int64_t I = 0; I < Count; ++I)
       Fat[size_t(First + I)] = I + 1 == Count ? EndOfChain : uint32_t(First + I + 1);
   };
-  Chain(FatSectors, DirectorySectors);
+  Chain(FatSectors + DifatSectors, DirectorySectors);
   std::vector<int64_t> Starts;
-  int64_t Next = FatSectors + DirectorySectors;
+  int64_t Next = FatSectors + DifatSectors + DirectorySectors;
   for (size_t I = 0; I < Streams.size(); ++I) {
     Starts.push_back(Next);
     Chain(Next, StreamSectors[I]);
     std::memcpy(Out.data() + (Next + 1) * Sector, Streams[I].second.data(), Streams[I].second.size());
     Next += StreamSectors[I];
   }
+  // The table sectors are the first ones of the file, one after the other.
   for (size_t I = 0; I < Fat.size(); ++I)
     Put32(Out, size_t(Sector + int64_t(I) * 4), Fat[I]);
 
-  const size_t DirectoryAt = size_t((FatSectors + 1) * Sector);
+  const size_t DirectoryAt = size_t((FatSectors + DifatSectors + 1) * Sector);
   auto PutEntry = [&](size_t Index, const std::string& Name, uint8_t Type, uint32_t Left,
                       uint32_t Right, uint32_t Child, uint32_t Start, uint32_t Size) {
     const size_t At = DirectoryAt + Index * size_t(EntrySize);

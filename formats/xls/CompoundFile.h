@@ -62,7 +62,7 @@ private:
 
 // The bytes of a compound file that holds the given streams under its root, each at least 4096
 // bytes long or padded with zeros to that size (so that no stream needs the small-sector table).
-// Raises ECompoundFileError for a book too large for the header's table of table sectors.
+// Raises ECompoundFileError for streams beyond the 2 GiB a file of 512-byte sectors can hold.
 std::string WriteCompoundFile(const std::vector<std::pair<std::string, std::string>>& Streams);
 
 }  // namespace mvx::xls

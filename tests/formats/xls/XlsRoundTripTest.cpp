@@ -74,3 +74,30 @@ TEST(XlsRoundTrip, AFullColumnOfNumbersReadsBack) {
   EXPECT_EQ(Back.Sheet(0).Cell(65535, 255)->Value.Number, 32767.5);
 }
 }  // namespace
+
+namespace {
+// Past about 7 MB a file needs more table sectors than its header lists: the rest are listed
+// in sectors of their own.
+TEST(XlsRoundTrip, ABookPastSevenMegabytesListsItsTableSectorsBeyondTheHeader) {
+  TSpreadBook Book;
+  for (int32_t Row = 0; Row < mvx::xls::MaxRows; ++Row)
+    for (int32_t Col = 0; Col < 8; ++Col)
+      Book.Sheet(0).EnsureCell(Row, Col).Value = TSpreadValue::OfNumber(Row + Col / 10.0);
+  const std::string Bytes = mvx::xls::SaveXlsBytes(Book);
+  ASSERT_GT(Bytes.size(), 8'000'000u);
+  const uint32_t ListSectors = uint32_t(uint8_t(Bytes[0x48])) | uint32_t(uint8_t(Bytes[0x49])) << 8;
+  EXPECT_GT(ListSectors, 0u);
+  TSpreadBook Back;
+  mvx::xls::LoadXlsBytes(Bytes, "big.xls", Back);
+  ASSERT_EQ(Back.Sheet(0).Cells().size(), Book.Sheet(0).Cells().size());
+  EXPECT_EQ(Back.Sheet(0).Cell(65535, 7)->Value.Number, 65535.7);
+
+  MVX_REQUIRE_TOOL("soffice");
+  mvx::test::TempDir Dir;
+  mvx::test::WriteFileBytes(Dir.File("big.xls"), Bytes);
+  const auto Csv = mvx::test::xls::SheetsAsCsv(Dir, Dir.File("big.xls"), {"Sheet1"});
+  ASSERT_EQ(Csv.size(), 1u);
+  ASSERT_EQ(Csv[0].size(), size_t(mvx::xls::MaxRows));
+  EXPECT_EQ(Csv[0].back().at(7), "65535.7");
+}
+}  // namespace
