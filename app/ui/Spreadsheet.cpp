@@ -409,7 +409,28 @@ void TfrmSpreadsheet::RefreshSelectionDisplay() {
   FRefreshing = true;
   const TSpreadRange Range = Selection();
   const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
-  edtCellEdit->setText(Cell ? QString::fromStdString(CellEditText(*Cell)) : QString());
+  const TReferenceStyle Style = FModel->R1C1() ? rsR1C1 : rsA1;
+  edtCellEdit->setText(Cell ? QString::fromStdString(CellEditText(*Cell, Range.Top, Range.Left, Style)) : QString());
+  // The buttons follow the first cell: its font's styles and its alignment.
+  const TSpreadStyle& CellStyle = FBook->Styles.at(Cell ? size_t(Cell->Style) : 0);
+  const TSpreadFont& CellFont = FBook->Fonts.at(size_t(CellStyle.Font));
+  const std::pair<const char*, bool> Buttons[] = {
+      {"actBold", CellFont.Bold},
+      {"actItalic", CellFont.Italic},
+      {"actUnderline", CellFont.Underline},
+      {"actStrikeOut", CellFont.StrikeOut},
+      {"actCellLeftAlign", CellStyle.HorzAlign == haLEFT || CellStyle.HorzAlign == haFILL ||
+                               (CellStyle.HorzAlign == haGENERAL && !(Cell && Cell->Value.Kind == TSpreadValue::svNumber))},
+      {"actCellCenterAlign", CellStyle.HorzAlign == haCENTER},
+      {"actCellRightAlign", CellStyle.HorzAlign == haRIGHT ||
+                                (CellStyle.HorzAlign == haGENERAL && Cell && Cell->Value.Kind == TSpreadValue::svNumber)},
+      {"actCellJustifyAlign", CellStyle.HorzAlign == haJUSTIFY},
+  };
+  for (const auto& [Name, Down] : Buttons)
+    if (auto* Action = findChild<QAction*>(Name)) {
+      Action->setCheckable(true);
+      Action->setChecked(Down);
+    }
   if (Cell && cbxFont) {
     const TSpreadFont& Font = FBook->Fonts.at(size_t(FBook->Styles.at(size_t(Cell->Style)).Font));
     cbxFont->setCurrentText(QString::fromStdString(Font.Name));
@@ -425,7 +446,8 @@ void TfrmSpreadsheet::EditBoxDone() {
   const TSpreadRange Range = Selection();
   const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
   const std::string Text = edtCellEdit->text().toStdString();
-  if (Text == (Cell ? CellEditText(*Cell) : std::string()))
+  const TReferenceStyle Style = FModel->R1C1() ? rsR1C1 : rsA1;
+  if (Text == (Cell ? CellEditText(*Cell, Range.Top, Range.Left, Style) : std::string()))
     return;
   SetCellText(Range.Top, Range.Left, Text);
   RefreshSelectionDisplay();
@@ -439,7 +461,7 @@ void TfrmSpreadsheet::SetCellText(int32_t Row, int32_t Col, const std::string& T
   if (const TSpreadCell* Old = Sheet.Cell(Row, Col))
     Change.Before = *Old;
   TSpreadCell New = Change.Before.value_or(TSpreadCell{});
-  SetCellFromText(New, Text);
+  SetCellFromText(New, Text, Row, Col, FModel->R1C1() ? rsR1C1 : rsA1);
   if (New.Value.Kind == TSpreadValue::svEmpty && New.Formula.empty() && New.Style == 0)
     Change.After.reset();
   else

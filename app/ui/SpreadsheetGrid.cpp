@@ -33,9 +33,10 @@ QVariant TSpreadTableModel::data(const QModelIndex& Index, int Role) const {
   switch (Role) {
     case Qt::DisplayRole:
       if (FShowFormulas && !Cell->Formula.empty())
-        return QString::fromStdString(Cell->Formula);
+        return QString::fromStdString(CellEditText(*Cell, Index.row(), Index.column(), FR1C1 ? rsR1C1 : rsA1));
       return QString::fromStdString(CellDisplayText(*FBook, Sheet, Index.row(), Index.column()));
-    case Qt::EditRole: return QString::fromStdString(CellEditText(*Cell));
+    case Qt::EditRole:
+      return QString::fromStdString(CellEditText(*Cell, Index.row(), Index.column(), FR1C1 ? rsR1C1 : rsA1));
     case Qt::FontRole: {
       if (!Style || size_t(Style->Font) >= FBook->Fonts.size())
         return {};

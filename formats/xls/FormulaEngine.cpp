@@ -547,11 +547,18 @@ std::string CellDisplayText(const TSpreadBook& Book, const TSpreadSheet& Sheet, 
   return FormatSpreadValue(Cell->Value, Book.NumberFormatCode(Format), Book.Date1904);
 }
 
-void SetCellFromText(TSpreadCell& Cell, const std::string& Text) {
+void SetCellFromText(TSpreadCell& Cell, const std::string& Text, int32_t Row, int32_t Col, TReferenceStyle Style) {
   Cell.Formula.clear();
   double Number = 0;
   if (Text.size() > 1 && Text[0] == '=') {
     Cell.Formula = Text;
+    if (Style == rsR1C1) {
+      try {
+        Cell.Formula = PrintFormula(*ParseFormula(Text, Row, Col, rsR1C1), Row, Col);
+      } catch (const EFormulaSyntax&) {
+        // Kept as typed: it computes to #NAME? until it is corrected.
+      }
+    }
     Cell.Value = TSpreadValue::OfNumber(0);
   } else if (Text.empty()) {
     Cell.Value = {};
@@ -562,7 +569,13 @@ void SetCellFromText(TSpreadCell& Cell, const std::string& Text) {
   }
 }
 
-std::string CellEditText(const TSpreadCell& Cell) {
+std::string CellEditText(const TSpreadCell& Cell, int32_t Row, int32_t Col, TReferenceStyle Style) {
+  if (!Cell.Formula.empty() && Style == rsR1C1) {
+    try {
+      return PrintFormula(*ParseFormula(Cell.Formula, Row, Col), Row, Col, rsR1C1);
+    } catch (const EFormulaSyntax&) {
+    }
+  }
   if (!Cell.Formula.empty())
     return Cell.Formula;
   if (Cell.Value.Kind == TSpreadValue::svBoolean)

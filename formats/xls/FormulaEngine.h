@@ -63,7 +63,11 @@ std::string CellDisplayText(const TSpreadBook& Book, const TSpreadSheet& Sheet, 
                             int32_t Col);
 
 // What a cell holds when the user types Text into it: a formula for "=...", a number for text
-// that reads as one, otherwise the text itself (an empty text empties the cell's value).
-void SetCellFromText(TSpreadCell& Cell, const std::string& Text);
-// The text the user edits for a cell: its formula, or its value as General shows it.
-std::string CellEditText(const TSpreadCell& Cell);
+// that reads as one, otherwise the text itself (an empty text empties the cell's value). A
+// formula typed in the R1C1 style is kept in the A1 style, its relative references counted
+// from the cell at Row, Col.
+void SetCellFromText(TSpreadCell& Cell, const std::string& Text, int32_t Row = 0, int32_t Col = 0,
+                     TReferenceStyle Style = rsA1);
+// The text the user edits for a cell: its formula (in the given style), or its value as
+// General shows it.
+std::string CellEditText(const TSpreadCell& Cell, int32_t Row = 0, int32_t Col = 0, TReferenceStyle Style = rsA1);

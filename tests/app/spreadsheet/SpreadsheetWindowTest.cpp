@@ -479,3 +479,33 @@ TEST(SpreadsheetWindow, AModifiedBookAsksAtExit) {
   EXPECT_TRUE(Form.QuerySaveChanges());
 }
 }  // namespace
+
+namespace {
+TEST(SpreadsheetWindow, FormulasFollowTheReferenceStyle) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "4");
+  Form.SetCellText(1, 1, "=A1*2");
+  Form.findChild<QAction*>("actR1C1Referencestyle")->trigger();
+  Form.Select({1, 1, 1, 1});
+  auto* Edit = Form.findChild<QLineEdit*>("edtCellEdit");
+  EXPECT_EQ(Edit->text(), "=R[-1]C[-1]*2");
+  // Typed in R1C1, kept in A1.
+  Form.SetCellText(2, 2, "=R1C1+R[-1]C[-1]");
+  EXPECT_EQ(FormulaAt(Form, 2, 2), "=$A$1+B2");
+  EXPECT_EQ(Shown(Form, 2, 2), "12");
+  Form.Select({0, 0, 1, 1});
+  Form.Summary(0);
+  EXPECT_EQ(FormulaAt(Form, 2, 1), "=SUM(A1:B2)");
+  Form.Select({2, 1, 2, 1});
+  EXPECT_EQ(Edit->text(), "=SUM(R[-2]C[-1]:R[-1]C)");
+
+  // The buttons follow the selected cell.
+  Form.Select({0, 0, 0, 0});
+  Form.SetFontStyle(TfrmSpreadsheet::fsBold, true);
+  Form.Select({5, 5, 5, 5});
+  EXPECT_FALSE(Form.findChild<QAction*>("actBold")->isChecked());
+  Form.Select({0, 0, 0, 0});
+  EXPECT_TRUE(Form.findChild<QAction*>("actBold")->isChecked());
+  EXPECT_TRUE(Form.findChild<QAction*>("actCellRightAlign")->isChecked());  // a number
+}
+}  // namespace
