@@ -297,6 +297,8 @@ void TfrmSpreadsheet::CreateActions() {
   for (int I = 0; I < 4; ++I)
     Formatting->addAction(Add(nullptr, AlignActions[I], AlignHints[I], [this, A = Aligns[I]] { SetAlignment(A); }));
   Formatting->addAction(Add(nullptr, "actMergeCells", "Merge cells", [this] { MergeCells(); }));
+  Formatting->addAction(Add(nullptr, "actSortAscending", "Sort Ascending", [this] { SortSelection(false); }));
+  Formatting->addAction(Add(nullptr, "actSortDescending", "Sort Descending", [this] { SortSelection(true); }));
   Formatting->addAction(Add(nullptr, "actSplitCells", "Split cells", [this] { SplitCells(); }));
   QMenu* Borders = new QMenu("Borders", this);
   for (int Tag = 0; Tag < 12; ++Tag)
@@ -940,6 +942,21 @@ void TfrmSpreadsheet::ModifyCells(bool Insert, int Code) {
   FHistory.push(new TSheetsCommand(*FBook, std::move(Before), std::move(After), Insert ? "Insert cells" : "Delete cells",
                                    [this] {
                                      ApplySheetLayout();
+                                     Recalculate();
+                                     SetModified();
+                                   }));
+}
+
+void TfrmSpreadsheet::SortSelection(bool Descending) {
+  std::vector<TSpreadSheet> Before;
+  for (int32_t I = 0; I < FBook->SheetCount(); ++I)
+    Before.push_back(FBook->Sheet(I));
+  SortRange(*FBook, ActiveSheet(), Selection(), Descending);
+  std::vector<TSpreadSheet> After;
+  for (int32_t I = 0; I < FBook->SheetCount(); ++I)
+    After.push_back(FBook->Sheet(I));
+  FHistory.push(new TSheetsCommand(*FBook, std::move(Before), std::move(After), Descending ? "Sort descending" : "Sort ascending",
+                                   [this] {
                                      Recalculate();
                                      SetModified();
                                    }));

@@ -94,6 +94,8 @@ public:
   void InsertCellsClick();
   void DeleteCellsClick();
   void ModifyCells(bool Insert, int Code);
+  // Sorts the selection's rows by its first column; one undoable action.
+  void SortSelection(bool Descending);
 
   // The clipboard: Copy puts the selection's shown text (tabs and CR LF) there; Cut also empties
   // the cells; Paste spreads tabbed rows from the selection's first cell, or puts a text of

@@ -472,16 +472,14 @@ private:
   int FDepth = 0;
 };
 
+// The shortest text that reads back as the same number: "10", "0.1", "1E+20".
 std::string NumberText(double Value) {
   char Buffer[40];
-  for (int Digits = 1; Digits <= 17; ++Digits) {
-    std::snprintf(Buffer, sizeof Buffer, "%.*g", Digits, Value);
-    if (std::strtod(Buffer, nullptr) == Value)
-      break;
-  }
-  std::string Text = Buffer;
-  if (const size_t E = Text.find('e'); E != std::string::npos)
-    Text[E] = 'E';
+  const auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  std::string Text(Buffer, Error == std::errc() ? End : Buffer);
+  for (char& C : Text)
+    if (C == 'e')
+      C = 'E';
   return Text;
 }
 

@@ -1,10 +1,13 @@
 #include "formats/xls/SheetEdit.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "formats/xls/Formula.h"
+#include "platform/CodePage.h"
+#include "platform/Unicode.h"
 
 namespace {
 // One move of cells: those in the band (rows or columns Low..High across the range's other
@@ -189,4 +192,94 @@ void InsertCells(TSpreadBook& Book, int32_t Sheet, const TSpreadRange& Range, TS
 
 void DeleteCells(TSpreadBook& Book, int32_t Sheet, const TSpreadRange& Range, TShiftCells Shift) {
   Apply(Book, Sheet, Range, Shift, false);
+}
+
+namespace {
+// Moves the relative references of a formula that moved by Rows, Cols.
+std::string ShiftRelative(const std::string& Formula, int32_t Row, int32_t Col, int32_t Rows, int32_t Cols) {
+  try {
+    TFormulaTree Tree = ParseFormula(Formula, Row, Col);
+    bool Lost = false;
+    std::function<void(TFormulaNode&)> Walk = [&](TFormulaNode& Node) {
+      for (auto& Arg : Node.Args)
+        Walk(*Arg);
+      if (Node.Kind != TFormulaNode::fkRef && Node.Kind != TFormulaNode::fkArea)
+        return;
+      std::vector<TCellRef*> Ends{&Node.First};
+      if (Node.Kind == TFormulaNode::fkArea)
+        Ends.push_back(&Node.Last);
+      for (TCellRef* Ref : Ends) {
+        if (!Ref->RowAbs)
+          Ref->Row += Rows;
+        if (!Ref->ColAbs)
+          Ref->Col += Cols;
+        Lost = Lost || Ref->Row < 0 || Ref->Row >= mvx::xls::MaxRows || Ref->Col < 0 || Ref->Col >= mvx::xls::MaxColumns;
+      }
+      if (Lost) {
+        Node.Kind = TFormulaNode::fkError;
+        Node.Error = seRef;
+        Lost = false;
+      }
+    };
+    Walk(*Tree);
+    return PrintFormula(*Tree, Row + Rows, Col + Cols);
+  } catch (const EFormulaSyntax&) {
+    return Formula;
+  }
+}
+
+int SortRank(const TSpreadCell* Cell) {
+  if (!Cell)
+    return 4;
+  switch (Cell->Value.Kind) {
+    case TSpreadValue::svNumber: return 0;
+    case TSpreadValue::svString: return 1;
+    case TSpreadValue::svBoolean: return 2;
+    case TSpreadValue::svError: return 3;
+    case TSpreadValue::svEmpty: return 4;
+  }
+  return 4;
+}
+}  // namespace
+
+void SortRange(TSpreadBook& Book, int32_t SheetIndex, const TSpreadRange& Range, bool Descending) {
+  if (SheetIndex < 0 || SheetIndex >= Book.SheetCount() || Range.Bottom <= Range.Top)
+    return;
+  TSpreadSheet& Sheet = Book.Sheet(SheetIndex);
+  std::vector<int32_t> Order;
+  for (int32_t Row = Range.Top; Row <= Range.Bottom; ++Row)
+    Order.push_back(Row);
+  std::stable_sort(Order.begin(), Order.end(), [&](int32_t A, int32_t B) {
+    const TSpreadCell* X = Sheet.Cell(A, Range.Left);
+    const TSpreadCell* Y = Sheet.Cell(B, Range.Left);
+    const int RX = SortRank(X), RY = SortRank(Y);
+    if (RX == 4 || RY == 4)
+      return RX < RY;  // empty cells last either way
+    if (RX != RY)
+      return Descending ? RX > RY : RX < RY;
+    int Compare = 0;
+    if (RX == 1)
+      Compare = mvx::WideCompareText(mvx::Utf8ToWide(X->Value.Text), mvx::Utf8ToWide(Y->Value.Text));
+    else if (RX == 3)
+      Compare = int(X->Value.Error) - int(Y->Value.Error);
+    else
+      Compare = X->Value.Number < Y->Value.Number ? -1 : X->Value.Number > Y->Value.Number ? 1 : 0;
+    return Descending ? Compare > 0 : Compare < 0;
+  });
+  std::map<int32_t, TSpreadCell> Moved;
+  for (size_t I = 0; I < Order.size(); ++I) {
+    const int32_t From = Order[I], To = Range.Top + int32_t(I);
+    for (int32_t Col = Range.Left; Col <= Range.Right; ++Col)
+      if (const TSpreadCell* Cell = Sheet.Cell(From, Col)) {
+        TSpreadCell Copy = *Cell;
+        if (!Copy.Formula.empty() && From != To)
+          Copy.Formula = ShiftRelative(Copy.Formula, From, Col, To - From, 0);
+        Moved.emplace(TSpreadSheet::Key(To, Col), std::move(Copy));
+      }
+  }
+  for (int32_t Row = Range.Top; Row <= Range.Bottom; ++Row)
+    for (int32_t Col = Range.Left; Col <= Range.Right; ++Col)
+      Sheet.RemoveCell(Row, Col);
+  for (auto& [Key, Cell] : Moved)
+    Sheet.Cells()[Key] = std::move(Cell);
 }

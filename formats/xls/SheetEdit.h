@@ -17,3 +17,8 @@ enum TShiftCells : uint8_t {
 
 void InsertCells(TSpreadBook& Book, int32_t Sheet, const TSpreadRange& Range, TShiftCells Shift);
 void DeleteCells(TSpreadBook& Book, int32_t Sheet, const TSpreadRange& Range, TShiftCells Shift);
+
+// Sorts the rows of the range by the values in its first column: numbers, then texts (without
+// regard to case), then truth values, then errors, empty cells last; rows with equal keys keep
+// their order. Formulas that move take their relative references along.
+void SortRange(TSpreadBook& Book, int32_t Sheet, const TSpreadRange& Range, bool Descending);

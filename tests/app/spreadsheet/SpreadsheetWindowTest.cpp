@@ -509,3 +509,22 @@ TEST(SpreadsheetWindow, FormulasFollowTheReferenceStyle) {
   EXPECT_TRUE(Form.findChild<QAction*>("actCellRightAlign")->isChecked());  // a number
 }
 }  // namespace
+
+namespace {
+TEST(SpreadsheetWindow, SortsTheSelectionAndUndoesTheSort) {
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "3");
+  Form.SetCellText(1, 0, "1");
+  Form.SetCellText(2, 0, "2");
+  Form.SetCellText(0, 2, "=SUM(A1:A3)");
+  Form.Select({0, 0, 2, 0});
+  Form.findChild<QAction*>("actSortDescending")->trigger();
+  EXPECT_EQ(Shown(Form, 0, 0) + Shown(Form, 1, 0) + Shown(Form, 2, 0), "321");
+  Form.findChild<QAction*>("actSortAscending")->trigger();
+  EXPECT_EQ(Shown(Form, 0, 0) + Shown(Form, 1, 0) + Shown(Form, 2, 0), "123");
+  EXPECT_EQ(Shown(Form, 0, 2), "6");
+  Form.History().undo();
+  Form.History().undo();
+  EXPECT_EQ(Shown(Form, 0, 0) + Shown(Form, 1, 0) + Shown(Form, 2, 0), "312");
+}
+}  // namespace

@@ -155,6 +155,7 @@ constexpr TStyleCase StyleCases[] = {
     {"=(1+2)*-3%", 0, 0, rsA1, "=(1+2)*-3%", "=(1+2)*-3%"},
     {"=\"say \"\"hi\"\"\"&IV65536", 0, 0, rsA1, "=\"say \"\"hi\"\"\"&IV65536", "=\"say \"\"hi\"\"\"&R[65535]C[255]"},
     {"=if(1,,2)", 0, 0, rsA1, "=IF(1,,2)", "=IF(1,,2)"},
+    {"=10*1e20+0.1-2.5E-7", 0, 0, rsA1, "=10*1E+20+0.1-2.5E-07", "=10*1E+20+0.1-2.5E-07"},
 };
 
 TEST(FormulaText, ReadsAndWritesBothReferenceStyles) {

@@ -83,4 +83,28 @@ TEST(SheetEdit, MergesAndSizesOfWholeRowsMove) {
   EXPECT_EQ(Sheet.RowHeights, (std::map<int32_t, int32_t>{{4, 600}}));
   EXPECT_EQ(Sheet.HiddenRows, (std::map<int32_t, bool>{{5, true}}));
 }
+TEST(SheetEdit, SortsRowsByTheirFirstColumn) {
+  struct TSortCase {
+    const char* What;
+    bool Descending;
+    const char* Before;
+    const char* After;
+  };
+  const TSortCase Cases[] = {
+      {"numbers before texts, empty last", false, "A1=b B1=1 A2=3 B2=2 A3=a B3=3 A4=1 B4=4 B5=5",
+       "A1=1 B1=4 A2=3 B2=2 A3=a B3=3 A4=b B4=1 B5=5"},
+      {"descending, empty still last", true, "A1=2 A2=10 B3=x A4=b", "A1=b A2=10 A3=2 B4=x"},
+      {"equal keys keep their order", false, "A1=1 B1=first A2=0 A3=1 B3=second",
+       "A1=0 A2=1 B2=first A3=1 B3=second"},
+      {"moved formulas take relative references along", false, "A1=2 B1==A1*10 A2=1 B2==A2*10+$A$1",
+       "A1=1 B1==A1*10+$A$1 A2=2 B2==A2*10"},
+  };
+  for (const TSortCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    TSpreadBook Book;
+    Fill(Book, Case.Before);
+    SortRange(Book, 0, {0, 0, 4, 1}, Case.Descending);
+    EXPECT_EQ(Dump(Book), Case.After);
+  }
+}
 }  // namespace
