@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/SpreadsheetGrid.h"
 #include "app/ui/SpreadsheetShiftDialog.h"
@@ -1095,6 +1096,30 @@ void TfrmSpreadsheet::DeleteCurrentSheet() {
   SetActiveSheet(FModel->Sheet());
   Recalculate();
   SetModified();
+}
+
+void TfrmSpreadsheet::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  const TLanguageTables& Language = TLanguageTables::Instance();
+  // Captions by message number; a caption the language has no text for stays.
+  const std::pair<const char*, int> Actions[] = {
+      {"actNew", 18},        {"actOpenSpreadSheet", 20}, {"actSaveSpeadSheet", 24}, {"actInsertCells", 6},
+      {"actExit", 10},       {"actCut", 36},             {"actCopy", 38},           {"actPaste", 40},
+      {"actShowgrid", 148},  {"actCellLeftAlign", 92},   {"actCellRightAlign", 94}, {"actCellCenterAlign", 96},
+      {"actBold", 164},      {"actItalic", 166},         {"actUnderline", 168},     {"actStrikeOut", 170},
+      {"actMergeCells", 126}, {"actSplitCells", 128},    {"SelectAll1", 44},        {"Print1", 30},
+      {"PrintPreview1", 28}, {"PageSetup1", 34},
+  };
+  for (const auto& [Name, Number] : Actions)
+    if (auto* Action = findChild<QAction*>(Name); Action && !Language.S(Number).isEmpty())
+      Action->setText(Language.S(Number).section('|', 0, 0));
+  const std::pair<int, int> Menus[] = {{0, 1}, {1, 2}, {3, 11}};  // File, Edit, View
+  const QList<QAction*> Bar = menuBar()->actions();
+  for (const auto& [Index, Number] : Menus)
+    if (Index < Bar.size() && !Language.S(Number).isEmpty())
+      Bar[Index]->setText(Language.S(Number));
+  RefreshSelectionDisplay();
+  UpdateCaption();
 }
 
 void TfrmSpreadsheet::closeEvent(QCloseEvent* Event) {

@@ -123,6 +123,9 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Applies the interface language's captions, refreshes the selection display and sets the
+  // caption to "MVX: " and the file's name, or "MVX: New".
+  void showEvent(QShowEvent* Event) override;
 
 private:
   void CreateActions();

@@ -195,6 +195,10 @@ TEST(SpreadsheetWindow, AFailedOpenKeepsTheBookAndItsName) {
   EXPECT_EQ(Shown(Form, 0, 0), "kept");
   EXPECT_EQ(Form.FileName(), "");
   EXPECT_EQ(Form.windowTitle(), "Spreadsheet");
+  Form.show();  // shown, the caption names the book
+  EXPECT_EQ(Form.windowTitle(), "MVX: New");
+  EXPECT_EQ(Form.findChild<QAction*>("actNew")->text(), "&New");
+  EXPECT_EQ(Form.findChild<QAction*>("actOpenSpreadSheet")->text(), "&Open...");
 }
 
 TEST(SpreadsheetWindow, PrintsThePrintArea) {
