@@ -256,6 +256,14 @@ public:
   void Image2Click();
   void Image3Click();
   void Image4Click();
+  // --- Spreadsheet window (MainWindowSpreadsheet.cpp) ---
+  // Creates the window on first use and shows it modeless; it lives until the program ends.
+  void ShowSpreadsheet();
+  // The open road's ".xls": loads the file into the window's book and shows the window.
+  bool OpenSpreadsheet(const std::string& File);
+  // At exit: a modified book asks to be saved; false stops the exit.
+  bool SpreadsheetCloseQuery();
+  QMainWindow* frmSpreadsheet = nullptr;  // a TfrmSpreadsheet, owned as a child window
   void Splitter1Moved();
   void Splitter2Moved();
   void Splitter3Moved();

@@ -624,9 +624,11 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   Pads->setToolTip("ScratchPads");
   connect(Pads, &QToolButton::clicked, this, [this] { ScratchPadsClick(); });
   ToolsBar->addWidget(Pads);
-  // The tool windows each come with their own issue.
+  auto* Spreadsheet = NamedButton("bsSkinSpeedButton26", "Spreadsheet", ToolsBar);
+  connect(Spreadsheet, &QToolButton::clicked, this, [this] { ShowSpreadsheet(); });
+  ToolsBar->addWidget(Spreadsheet);
+  // The quick file converter comes with its own issue.
   const std::pair<const char*, const char*> LaterTools[] = {
-      {"bsSkinSpeedButton26", "Spreadsheet"},
       {"bsSkinSpeedButton27", "Quick File Converter"}};
   for (const auto& [Name, Text] : LaterTools) {
     auto* Button = NamedButton(Name, Text, ToolsBar);
@@ -901,7 +903,7 @@ void TForm1::CreateMenus() {
   QMenu* Tools1 = Menu("Tools1", "T&ools");
   Item(Tools1, "Calculator1", "&Calculator...", nullptr, [this] { bsSkinSpeedButton1Click(); });
   Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr, [this] { ScratchPadsClick(); });
-  Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr);
+  Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr, [this] { ShowSpreadsheet(); });
   Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
   Item(Tools1, "UnitConverter1", "Unit Converter", nullptr, [this] { UnitConverterClick(); });
   Tools1->addSeparator();
@@ -1153,7 +1155,7 @@ void TForm1::WriteSettings() {
 bool TForm1::FormCloseQuery() {
   // Yes closes only when the document was stored: a cancelled or failed save keeps the window
   // and the document as they are.
-  if (!AskSaveChanges())
+  if (!AskSaveChanges() || !SpreadsheetCloseQuery())
     return false;
   WriteSettings();
   return true;

@@ -296,7 +296,7 @@ bool TForm1::Open1Click() {
              Ext == ".DOCX" || Ext == ".DOTX")
       Opened = OpenPackage(File);
     else if (Ext == ".XLS")
-      NotYet("spreadsheets");
+      OpenSpreadsheet(File);
     else if (Ext.find("HTM") != std::string::npos)
       Opened = OpenHTML(File);
     else if (Ext.find("PDF") != std::string::npos)

@@ -315,7 +315,7 @@ TEST(Commands, CalculatorInsertsItsValueAndABlank) {
 TEST(Commands, LaterToolsArePresentAndDisabled) {
   TWindowHome Home;
   TWindow W;
-  for (const char* Name : {"bsSkinSpeedButton26", "bsSkinSpeedButton27"}) {
+  for (const char* Name : {"bsSkinSpeedButton27"}) {
     SCOPED_TRACE(Name);
     QWidget* Button = W.Find(Name);
     ASSERT_NE(Button, nullptr);
@@ -323,6 +323,7 @@ TEST(Commands, LaterToolsArePresentAndDisabled) {
     EXPECT_NE(Button->toolTip().toStdString().find("not available"), std::string::npos);
   }
   EXPECT_TRUE(W.Find("bsSkinSpeedButton1")->isEnabled());
+  EXPECT_TRUE(W.Find("bsSkinSpeedButton26")->isEnabled());  // the spreadsheet window
 }
 
 }  // namespace

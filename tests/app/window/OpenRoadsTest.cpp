@@ -293,12 +293,13 @@ TEST(OpenRoads, EachFileTypeOpensByItsRoadFromEachEntryPoint) {
   }
 }
 
-// The types that come later say so and keep the document.
-TEST(OpenRoads, TypesNotReadYetSaySoAndKeepTheDocument) {
+// A package or a spreadsheet that does not read says so and keeps the document.
+TEST(OpenRoads, FilesThatDoNotReadSaySoAndKeepTheDocument) {
+  const TRoadFiles& Made = Files();
+  // A spreadsheet opens in the spreadsheet window, which says why this one cannot be read.
   const std::map<std::string, std::string> Said = {
       {"doc.odt", "Unable to load document. May be locked by another application!"},
-      {"doc.xls", "Opening spreadsheets is not available yet."}};
-  const TRoadFiles& Made = Files();
+      {"doc.xls", "Invalid data in file " + Made.File("doc.xls") + "\nit is not a compound file"}};
   for (const auto& [Name, Text] : Said) {
     SCOPED_TRACE(Name);
     TWindow W;
