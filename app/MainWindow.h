@@ -317,6 +317,9 @@ public:
   void ScratchPadsClick();
   // "Init Converter": the unit converter, modal, transferring into the editor at the caret.
   void UnitConverterClick();
+  // The unit converter, its "Transfer" going to the editor at the caret or (ToSpreadsheet) to
+  // the spreadsheet's active cell.
+  void OpenUnitConverter(bool ToSpreadsheet);
   // The resize dialog over Picture (for the image manager): true when Picture was resampled.
   bool ResizePicture(QImage& Picture);
   // The tool windows, made at their first use and owned as this window's children (so they

@@ -13,6 +13,7 @@ void TForm1::ShowSpreadsheet() {
     Form->setWindowFlag(Qt::Window);
     Form->DocumentFolder = FDocumentFolder;
     Form->OnSendToEditor = [this](const std::string& Text) { MarrowViewEdit1.InsertText(Text, false); };
+    Form->OnUnitConverter = [this] { OpenUnitConverter(true); };
     frmSpreadsheet = Form;
     // Centred on the main window.
     Form->move(geometry().center() - Form->rect().center());

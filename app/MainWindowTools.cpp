@@ -3,6 +3,7 @@
 
 #include "app/ui/ImageResize.h"
 #include "app/ui/ScratchPads.h"
+#include "app/ui/Spreadsheet.h"
 #include "app/ui/UnitConverter.h"
 
 namespace mvx::app {
@@ -18,13 +19,24 @@ void TForm1::ScratchPadsClick() {
 }
 
 void TForm1::UnitConverterClick() {
+  OpenUnitConverter(false);
+}
+
+void TForm1::OpenUnitConverter(bool ToSpreadsheet) {
   if (CvrtFrm == nullptr) {
     CvrtFrm = new TCvrtFrm(FSettingsUsable ? FSettingsFolder + "MVX.ini" : std::string(), this);
     CvrtFrm->OnPasteToEditor = [this](const std::string& Text) {
       MarrowViewEdit1.InsertText(Text, false);
     };
   }
-  CvrtFrm->SetTarget(ctEditor);
+  // The spreadsheet's transfer writes into its active cell, as a number with two decimals.
+  CvrtFrm->OnPasteToSpreadsheet = [this](const std::string& Text) {
+    if (auto* Sheet = static_cast<TfrmSpreadsheet*>(frmSpreadsheet)) {
+      const TSpreadRange Active = Sheet->Selection();
+      Sheet->SetCell(Active.Left, Active.Top, Text, -1, 4);
+    }
+  };
+  CvrtFrm->SetTarget(ToSpreadsheet ? ctSpreadsheet : ctEditor);
   if (UnitConverterHook) {
     CvrtFrm->show();
     UnitConverterHook(*CvrtFrm);

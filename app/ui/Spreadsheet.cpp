@@ -313,6 +313,10 @@ void TfrmSpreadsheet::CreateActions() {
   const char* SummaryCaptions[] = {"Sum", "Average", "Count", "Max", "Min"};
   for (int I = 0; I < 5; ++I)
     Bar->addAction(Add(nullptr, SummaryActions[I], SummaryCaptions[I], [this, I] { Summary(I); }));
+  Bar->addAction(Add(nullptr, "ToolButton12", "Unit Converter", [this] {
+    if (OnUnitConverter)
+      OnUnitConverter();
+  }));
   Bar->addWidget(OnTopBox);
 }
 

@@ -120,6 +120,8 @@ public:
 
   // Sends the selection's text to the main editor.
   std::function<void(const std::string& Text)> OnSendToEditor;
+  // "Unit Converter": the opener shows the unit converter, its result going to the active cell.
+  std::function<void()> OnUnitConverter;
 
 protected:
   void closeEvent(QCloseEvent* Event) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "app/ui/Spreadsheet.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -110,6 +111,36 @@ TEST(ToolWindows, UnitConverterTransfersIntoTheEditor) {
   EXPECT_EQ(Ini.ReadInteger("Calc", "Units", -1), 1);
   EXPECT_EQ(Ini.ReadString("Calc", "Value", ""), "10.00");
   EXPECT_TRUE(Ini.SectionExists("Options"));  // the window's own settings are still there
+}
+
+// The spreadsheet's "Unit Converter": the result goes into the active cell as a number with two
+// decimals, and the editor is left alone.
+TEST(ToolWindows, TheSpreadsheetsConverterTransfersIntoTheActiveCell) {
+  TWindowHome Home;
+  TWindow W;
+  W->ShowSpreadsheet();
+  auto* Sheet = static_cast<mvx::app::TfrmSpreadsheet*>(W->frmSpreadsheet);
+  Sheet->Select(TSpreadRange{2, 1, 2, 1});  // B3
+  QAction* Button = Sheet->findChild<QAction*>("ToolButton12");
+  ASSERT_NE(Button, nullptr);
+  int Opened = 0;
+  W->UnitConverterHook = [&](TCvrtFrm& Converter) {
+    ++Opened;
+    EXPECT_EQ(Converter.Target(), mvx::app::ctSpreadsheet);
+    Converter.UnitsCB->setCurrentIndex(Converter.UnitsCB->findText("Distance"));
+    Converter.FromCB->setCurrentIndex(Converter.FromCB->findText("Foot"));
+    Converter.ToCB->setCurrentIndex(Converter.ToCB->findText("Meter"));
+    Converter.FromValue->setText("1000");
+    Converter.FromValue->setModified(true);
+    QTest::mouseClick(Converter.PasteBtn, Qt::LeftButton);
+  };
+  Button->trigger();
+  EXPECT_EQ(Opened, 1);
+  const TSpreadCell* Cell = Sheet->Book().Sheet(0).Cell(2, 1);
+  ASSERT_NE(Cell, nullptr);
+  EXPECT_NEAR(Cell->Value.Number, 304.8, 1e-9);
+  EXPECT_EQ(Sheet->Book().Styles.at(size_t(Cell->Style)).NumberFormat, 4);
+  EXPECT_EQ(W.Text(), "");
 }
 
 // The resize dialog's entry, for the image manager: the picture resampled to the size chosen,
