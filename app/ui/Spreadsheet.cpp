@@ -753,31 +753,65 @@ void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
   QFont Font("Arial");
   Font.setPointSizeF(10);
   Painter.setFont(Font);
-  int Y = 0;
-  for (int32_t Row = Area->Top; Row <= Area->Bottom; ++Row) {
-    if (Sheet.HiddenRows.count(Row) && Sheet.HiddenRows.at(Row))
-      continue;
-    const int Height = RowHeight(Row);
-    if (Y + Height > Paint.height() && Y > 0) {
-      Printer.newPage();
-      Y = 0;
-    }
+  auto Hidden = [](const std::map<int32_t, bool>& Marks, int32_t Index) {
+    const auto It = Marks.find(Index);
+    return It != Marks.end() && It->second;
+  };
+  // Step 1: the shown columns, cut into bands as wide as the page (a column wider than the
+  // page is a band of its own).
+  std::vector<std::pair<int32_t, int32_t>> Bands;
+  {
     int X = 0;
-    for (int32_t Col = Area->Left; Col <= Area->Right && X < Paint.width(); ++Col) {
-      if (Sheet.HiddenColumns.count(Col) && Sheet.HiddenColumns.at(Col))
+    int32_t First = -1, Last = -1;
+    for (int32_t Col = Area->Left; Col <= Area->Right; ++Col) {
+      if (Hidden(Sheet.HiddenColumns, Col))
         continue;
       const int Width = ColumnWidth(Col);
-      const QRect Cell(X, Y, Width, Height);
-      if (Sheet.ShowGrid)
-        Painter.drawRect(Cell);
-      const TSpreadCell* Content = Sheet.Cell(Row, Col);
-      const bool Number = Content && Content->Value.Kind == TSpreadValue::svNumber;
-      Painter.drawText(Cell.adjusted(int(2 * Scale), 0, -int(2 * Scale), 0),
-                       (Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       QString::fromStdString(CellDisplayText(*FBook, Sheet, Row, Col)));
+      if (First >= 0 && X + Width > Paint.width()) {
+        Bands.emplace_back(First, Last);
+        First = -1;
+        X = 0;
+      }
+      if (First < 0)
+        First = Col;
+      Last = Col;
       X += Width;
     }
-    Y += Height;
+    if (First >= 0)
+      Bands.emplace_back(First, Last);
+  }
+  // Step 2: each band down the rows, then the next band; a row that does not fit starts a page.
+  bool PageUsed = false;
+  for (const auto& [FirstCol, LastCol] : Bands) {
+    if (PageUsed)
+      Printer.newPage();
+    int Y = 0;
+    for (int32_t Row = Area->Top; Row <= Area->Bottom; ++Row) {
+      if (Hidden(Sheet.HiddenRows, Row))
+        continue;
+      const int Height = RowHeight(Row);
+      if (Y + Height > Paint.height() && Y > 0) {
+        Printer.newPage();
+        Y = 0;
+      }
+      int X = 0;
+      for (int32_t Col = FirstCol; Col <= LastCol; ++Col) {
+        if (Hidden(Sheet.HiddenColumns, Col))
+          continue;
+        const int Width = ColumnWidth(Col);
+        const QRect Cell(X, Y, Width, Height);
+        if (Sheet.ShowGrid)
+          Painter.drawRect(Cell);
+        const TSpreadCell* Content = Sheet.Cell(Row, Col);
+        const bool Number = Content && Content->Value.Kind == TSpreadValue::svNumber;
+        Painter.drawText(Cell.adjusted(int(2 * Scale), 0, -int(2 * Scale), 0),
+                         (Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                         QString::fromStdString(CellDisplayText(*FBook, Sheet, Row, Col)));
+        X += Width;
+      }
+      Y += Height;
+      PageUsed = true;
+    }
   }
 }
 

@@ -229,6 +229,29 @@ TEST(SpreadsheetWindow, PrintsThePrintArea) {
   EXPECT_EQ(Text.Output.find("outside"), std::string::npos) << Text.Output;
 }
 
+// Columns past the page's width go on pages of their own, after the rows of the first ones.
+TEST(SpreadsheetWindow, PrintsColumnsPastThePageWidthOnMorePages) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  for (int32_t Col = 0; Col < 30; ++Col)
+    Form.SetCellText(0, Col, "word" + std::to_string(Col));
+  QPrinter Printer(QPrinter::HighResolution);
+  Printer.setOutputFormat(QPrinter::PdfFormat);
+  Printer.setOutputFileName(QString::fromStdString(Dir.File("wide.pdf")));
+  Form.PrintSheet(Printer);
+  const auto Text = mvx::test::RunTool({"pdftotext", Dir.File("wide.pdf"), "-"});
+  ASSERT_EQ(Text.ExitCode, 0);
+  for (int32_t Col = 0; Col < 30; ++Col)
+    EXPECT_NE(Text.Output.find("word" + std::to_string(Col) + "\n"), std::string::npos) << Col;
+  // The pages are separated by form feeds; the first holds the first column, not the last.
+  const size_t Break = Text.Output.find('\f');
+  ASSERT_NE(Break, std::string::npos);
+  EXPECT_LT(Break, Text.Output.size() - 1);
+  EXPECT_LT(Text.Output.find("word0\n"), Break);
+  EXPECT_GT(Text.Output.find("word29\n"), Break);
+}
+
 TEST(SpreadsheetWindow, HeadersAreGradientsFromWhiteToShadow) {
   TfrmSpreadsheet Form;
   Form.resize(600, 400);
