@@ -155,7 +155,9 @@ void TfrmSpreadsheet::CreateActions() {
   Add(Area, "PrintAreaSet1", "Set", [this] { SetPrintArea(); });
   Add(File, "PageSetup1", "Page Setup", [this] {
     QPrinter Printer(QPrinter::HighResolution);
-    QPageSetupDialog(&Printer, this).exec();
+    PreparePrinter(Printer);
+    if (QPageSetupDialog(&Printer, this).exec() == QDialog::Accepted)
+      FPageLayout = Printer.pageLayout();
   });
   Add(File, "actExit", "E&xit", [this] { hide(); })->setShortcut(QKeySequence("Alt+X"));
 
@@ -716,9 +718,16 @@ void TfrmSpreadsheet::ClearPrintArea() {
   SetModified();
 }
 
+void TfrmSpreadsheet::PreparePrinter(QPrinter& Printer) const {
+  if (FPageLayout.isValid())
+    Printer.setPageLayout(FPageLayout);
+  else
+    Printer.setPageOrientation(QPageLayout::Landscape);
+}
+
 void TfrmSpreadsheet::PrintClick(bool Preview) {
   QPrinter Printer(QPrinter::HighResolution);
-  Printer.setPageOrientation(QPageLayout::Landscape);
+  PreparePrinter(Printer);
   if (Preview) {
     QPrintPreviewDialog Dialog(&Printer, this);
     connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* P) { PrintSheet(*P); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QUndoStack>
 #include <functional>
 #include <memory>
@@ -75,6 +76,11 @@ public:
   void ClearPrintArea();
   // Prints the print area (the used cells when there is none) of the active sheet.
   void PrintSheet(QPrinter& Printer);
+  // The page the sheet prints on: landscape at first, then as "Page Setup" last left it.
+  const QPageLayout& PageLayout() const { return FPageLayout; }
+  void SetPageLayout(const QPageLayout& Layout) { FPageLayout = Layout; }
+  // Gives Printer the sheet's page, before the print dialog, the preview or printing.
+  void PreparePrinter(QPrinter& Printer) const;
 
   // Formatting of every cell of the selection, each changing only its own property; one
   // undoable action each.
@@ -158,6 +164,7 @@ private:
   QMenu* FUndoList = nullptr;
   QMenu* FRedoList = nullptr;
   std::string FFileName;
+  QPageLayout FPageLayout;
   mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
   bool FRefreshing = false;
   bool FAutomatic = true;  // automatic calculation

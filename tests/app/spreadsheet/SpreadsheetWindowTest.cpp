@@ -252,6 +252,31 @@ TEST(SpreadsheetWindow, PrintsColumnsPastThePageWidthOnMorePages) {
   EXPECT_GT(Text.Output.find("word29\n"), Break);
 }
 
+// The page "Page Setup" left is the one printed on; before it, a landscape page.
+TEST(SpreadsheetWindow, PrintsOnThePageLastSetUp) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "x");
+  auto PageSize = [&](const std::string& Name) {
+    QPrinter Printer(QPrinter::HighResolution);
+    Form.PreparePrinter(Printer);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(QString::fromStdString(Dir.File(Name)));
+    Form.PrintSheet(Printer);
+    const auto Info = mvx::test::RunTool({"pdfinfo", Dir.File(Name)});
+    const size_t At = Info.Output.find("Page size:");
+    return At == std::string::npos ? std::string() : Info.Output.substr(At, Info.Output.find('\n', At) - At);
+  };
+  const std::string First = PageSize("first.pdf");
+  ASSERT_FALSE(First.empty());
+  Form.SetPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter));
+  const std::string Second = PageSize("second.pdf");
+  EXPECT_NE(Second.find("x 595 pts (A5)"), std::string::npos) << Second;
+  EXPECT_NE(First, Second);
+}
+
 TEST(SpreadsheetWindow, HeadersAreGradientsFromWhiteToShadow) {
   TfrmSpreadsheet Form;
   Form.resize(600, 400);
