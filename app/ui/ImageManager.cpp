@@ -258,6 +258,8 @@ TImageManager::TImageManager(QWidget* Parent) : QWidget(Parent) {
   UpdateImageInfo();
 }
 
+std::string TImageManager::Folder() const { return DocumentFolder ? DocumentFolder() : std::string(); }
+
 void TImageManager::Report(const QString& Text) {
   SkinMessageBox(this, Text, "Image Manager", QMessageBox::Ok, QMessageBox::Warning);
 }
@@ -393,7 +395,7 @@ void TImageManager::bsSkinSpeedButton5Click() {
   if (AskOpenName)
     Name = AskOpenName();
   else
-    Name = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(DocumentFolder), OpenFilter)
+    Name = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(Folder()), OpenFilter)
                .toStdString();
   if (!Name.empty())
     LoadFile(Name);
@@ -411,7 +413,7 @@ void TImageManager::bsSkinSpeedButton6Click() {
     Name = AskSaveName(Proposed, Os2);
   else {
     QString Filter;
-    Name = QFileDialog::getSaveFileName(this, "Save", QString::fromStdString(Proposed.empty() ? DocumentFolder : Proposed),
+    Name = QFileDialog::getSaveFileName(this, "Save", QString::fromStdString(Proposed.empty() ? Folder() : Proposed),
                                         SaveFilter, &Filter)
                .toStdString();
     Os2 = Filter == Os2Filter;

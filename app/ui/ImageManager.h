@@ -85,8 +85,8 @@ public:
   const std::string& ImageFileName() const { return FImageFileName; }
   // The hint of the view: four lines joined by "\n\r".
   QString ImageInfo() const;
-  // The folder the open and save dialogs start in.
-  std::string DocumentFolder;
+  // The folder the open and save dialogs start in (the document folder).
+  std::function<std::string()> DocumentFolder;
 
   // The command handlers, named after the controls.
   void bsSkinSpeedButton5Click();   // Open
@@ -134,6 +134,7 @@ public:
   QAction *Crop1 = nullptr, *SelectNone1 = nullptr;
 
 private:
+  std::string Folder() const;
   void Report(const QString& Text);
   // Replaces the picture after an operation and refreshes the hint.
   void Replace(const QImage& Picture);
