@@ -31,7 +31,11 @@
 #include "platform/Exception.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/GIFImage.h"
+#include "pdf/PDFDocument.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/pictures/Pcx.h"
+#include "platform/pictures/PictureErrors.h"
 
 namespace mvx::app {
 namespace {
@@ -42,7 +46,7 @@ constexpr const char* OpenFilter =
     "PNG (*.png);;BMP (*.bmp);;OS/2 BMP (*.bmp);;ICO (*.ico);;PPM/PBM (*.ppm *.pbm)";
 constexpr const char* SaveFilter =
     "JPEG (*.jpg);;GIF (*.gif);;TIFF (*.tif);;PCX (*.pcx);;PNG (*.png);;BMP (*.bmp);;"
-    "OS/2 BMP (*.bmp);;Multipage PCX (*.dcx)";
+    "OS/2 BMP (*.bmp);;Multipage PCX (*.dcx);;PDF (*.pdf)";
 constexpr const char* Os2Filter = "OS/2 BMP (*.bmp)";
 
 QString Lower(const std::string& FileName) {
@@ -78,6 +82,20 @@ bool WriteAtomically(const std::string& FileName, const std::string& Data, QStri
 
 int DpiOf(const QImage& Image) {
   return int(std::lround(Image.dotsPerMeterX() * 0.0254));
+}
+
+TImageBits BitsOf(const QImage& Image) {
+  const QImage Argb = Image.convertToFormat(QImage::Format_ARGB32);
+  TImageBits Bits;
+  Bits.Width = Argb.width();
+  Bits.Height = Argb.height();
+  Bits.HasAlpha = Image.hasAlphaChannel();
+  Bits.Pixels.reserve(size_t(Bits.Width) * size_t(Bits.Height));
+  for (int Y = 0; Y < Argb.height(); ++Y) {
+    const QRgb* Line = reinterpret_cast<const QRgb*>(Argb.constScanLine(Y));
+    Bits.Pixels.insert(Bits.Pixels.end(), Line, Line + Argb.width());
+  }
+  return Bits;
 }
 
 QPixmap Thumbnail(const QImage& Image) {
@@ -282,6 +300,21 @@ bool TImageManager::LoadFile(const std::string& FileName) {
       } else if (IsPcx(Data) && (Lower(FileName) == "pcx" || Lower(FileName) == "dcx")) {
         Loaded = DecodePcx(Data, &Dpi);
         Type = "PCX";
+      } else if (Lower(FileName) == "emf" || Lower(FileName) == "wmf") {
+        // Metafiles are drawn at their own size onto a white picture.
+        TMetafile Metafile;
+        Metafile.LoadFromFile(FileName);
+        CheckPictureSize(Metafile.Width(), Metafile.Height(), "Metafile is not valid");
+        TBitmap Bitmap(Metafile.Width(), Metafile.Height(), pf32bit);
+        Bitmap.Canvas().Brush().SetColor(clWhite);
+        Bitmap.Canvas().FillRect(TRect{0, 0, Metafile.Width(), Metafile.Height()});
+        Bitmap.Canvas().StretchDraw(TRect{0, 0, Metafile.Width(), Metafile.Height()}, Metafile);
+        const TImageBits Bits = Bitmap.ImageBits();
+        Loaded = QImage(Bits.Width, Bits.Height, QImage::Format_RGB32);
+        for (int Y = 0; Y < Bits.Height; ++Y)
+          std::copy_n(Bits.Pixels.data() + size_t(Y) * size_t(Bits.Width), Bits.Width,
+                      reinterpret_cast<QRgb*>(Loaded.scanLine(Y)));
+        Type = Lower(FileName).toUpper();
       } else {
         QImageReader Reader(Name);
         Reader.setAutoTransform(false);
@@ -321,19 +354,22 @@ bool TImageManager::SaveFile(const std::string& FileName, bool Os2) {
         WriteAtomically(FileName, EncodeDcx({Image}), Reason);
       else if (Ext == "bmp" && Os2)
         WriteAtomically(FileName, EncodeOs2Bmp(Image), Reason);
-      else if (Ext == "gif") {
-        const QImage Argb = Image.convertToFormat(QImage::Format_ARGB32);
-        TImageBits Bits;
-        Bits.Width = Argb.width();
-        Bits.Height = Argb.height();
-        Bits.HasAlpha = Image.hasAlphaChannel();
-        Bits.Pixels.reserve(size_t(Bits.Width) * size_t(Bits.Height));
-        for (int Y = 0; Y < Argb.height(); ++Y) {
-          const QRgb* Line = reinterpret_cast<const QRgb*>(Argb.constScanLine(Y));
-          Bits.Pixels.insert(Bits.Pixels.end(), Line, Line + Argb.width());
-        }
+      else if (Ext == "pdf") {
+        // One page of the picture's size in inches, the picture filling it.
+        TPDFDocument Document;
+        Document.SetFileName(FileName);
+        Document.SetResolution(FDpi);
+        Document.SetCompression(ctFlate);
+        Document.StartDocument();
+        TPDFPage& Page = *Document.CurrentPage();
+        Page.SetWidth(Image.width());
+        Page.SetHeight(Image.height());
+        const int32_t Index = Document.AddImage(BitsOf(Image), 0);
+        Page.CanvasShowImage(Index, 0, 0, Image.width(), Image.height(), 0);
+        Document.FinishDocument();
+      } else if (Ext == "gif") {
         TBitmap Bitmap;
-        Bitmap.SetImageBits(Bits);
+        Bitmap.SetImageBits(BitsOf(Image));
         TGIFImage Gif;
         Gif.Assign(&Bitmap);
         Gif.SaveToFile(FileName);

@@ -165,6 +165,30 @@ TEST(ImageManager, OpensAndSavesEachFormat) {
   }
 }
 
+TEST(ImageManager, SavesAPdfPageAndOpensMetafiles) {
+  MVX_REQUIRE_TOOL("pdfimages");
+  TempDir Dir;
+  TImageManager M;
+  M.SetPicture(Sample(60, 30), "PNG", 30);
+  ASSERT_TRUE(M.SaveFile(Dir.File("p.pdf")));
+  const test::ToolResult List = RunTool({"pdfimages", "-list", Dir.File("p.pdf")});
+  ASSERT_EQ(List.ExitCode, 0) << List.Errors;
+  // One image of 60 x 30 pixels, shown at 30 dpi on a page of 2 x 1 inches.
+  EXPECT_NE(List.Output.find("image      60    30  rgb     3   8"), std::string::npos) << List.Output;
+  EXPECT_NE(List.Output.find("    30    30 "), std::string::npos) << List.Output;
+
+  for (const char* File : {"metafile/drawing.emf", "metafile/libreoffice-shapes.wmf"}) {
+    SCOPED_TRACE(File);
+    TMessages Messages;
+    ASSERT_TRUE(M.LoadFile(test::DataPath(File)));
+    EXPECT_FALSE(M.Picture().isNull());
+    EXPECT_TRUE(Messages.Texts.empty());
+  }
+  TMessages Messages;
+  EXPECT_FALSE(M.LoadFile(test::DataPath("metafile/truncated.emf")));
+  EXPECT_EQ(Messages.Texts.size(), 1u);
+}
+
 TEST(ImageManager, ZoomFitAndHundredPercent) {
   TImageManager M;
   M.SetPicture(Sample(400, 200));
