@@ -131,7 +131,7 @@ TEST(ImageManager, OpensAndSavesEachFormat) {
       {"a.tif", "TIFF", true, false}, {"a.jpg", "JPEG", false, false},
       {"a.gif", "GIF", false, false}, {"a.pcx", "PCX", true, false},
       {"a.dcx", "DCX", true, false},  {"BMP2:b.bmp", "BMP", true, true},
-      {"a.ppm", "PPM", true, false},
+      {"a.ppm", "PPM", true, false},  {"a.ico", "ICO", true, false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.File);
@@ -142,7 +142,7 @@ TEST(ImageManager, OpensAndSavesEachFormat) {
     ASSERT_EQ(RunTool({"convert", Source, Prefix + Dir.File(Name)}).ExitCode, 0);
     TMessages Messages;
     TImageManager M;
-    if (Name.ends_with(".ppm")) {  // read only
+    if (Name.ends_with(".ppm") || Name.ends_with(".ico")) {  // read only
       ASSERT_TRUE(M.LoadFile(Dir.File(Name)));
       EXPECT_EQ(Opaque(M.Picture()), Opaque(Image));
       continue;
@@ -273,6 +273,12 @@ TEST(ImageManager, DialogsChangeThePictureOnlyOnOk) {
   QTest::mouseClick(M.bsSkinSpeedButton13, Qt::LeftButton);
   EXPECT_EQ(M.Picture().size(), QSize(2, 3));
   EXPECT_TRUE(M.ImageInfo().contains("Dimensions: 2 x 3 pixels"));
+
+  // Copy and Paste go through the clipboard.
+  QTest::mouseClick(M.bsSkinSpeedButton14, Qt::LeftButton);
+  TImageManager Other;
+  QTest::mouseClick(Other.bsSkinSpeedButton15, Qt::LeftButton);
+  EXPECT_EQ(Opaque(Other.Picture()), Opaque(M.Picture()));
 
   // Erase empties the view and tells the panel.
   bool Erased = false;
