@@ -294,7 +294,7 @@ bool TImageManager::LoadFile(const std::string& FileName) {
   else {
     try {
       if (IsDcx(Data)) {
-        Loaded = DecodeDcx(Data).at(0);
+        Loaded = DecodeDcx(Data, 1).at(0);
         Type = "DCX";
         Dpi = DpiOf(Loaded);
       } else if (IsPcx(Data) && (Lower(FileName) == "pcx" || Lower(FileName) == "dcx")) {

@@ -197,7 +197,7 @@ std::string EncodePcx(const QImage& Source) {
   return Out;
 }
 
-std::vector<QImage> DecodeDcx(const std::string& Data) {
+std::vector<QImage> DecodeDcx(const std::string& Data, size_t MaxPages) {
   if (!IsDcx(Data))
     InvalidDcx();
   std::vector<uint32_t> Offsets;
@@ -207,19 +207,17 @@ std::vector<QImage> DecodeDcx(const std::string& Data) {
     const uint32_t Offset = Get32(Data, At);
     if (Offset == 0)
       break;
-    if (Offsets.size() == DcxMaxPages || Offset < At + 8 || Offset >= Data.size())
+    if (Offsets.size() == DcxMaxPages || Offset < At + 8 || Offset >= Data.size() ||
+        (!Offsets.empty() && Offset <= Offsets.back()))
       InvalidDcx();
     Offsets.push_back(Offset);
   }
   if (Offsets.empty())
     InvalidDcx();
   std::vector<QImage> Pages;
-  for (size_t I = 0; I < Offsets.size(); ++I) {
-    // A page ends where the next one starts (pages in file order), else at the end.
-    size_t End = Data.size();
-    for (uint32_t Other : Offsets)
-      if (Other > Offsets[I] && Other < End)
-        End = Other;
+  for (size_t I = 0; I < Offsets.size() && I < MaxPages; ++I) {
+    // A page ends where the next one starts, the last at the end of the file.
+    const size_t End = I + 1 < Offsets.size() ? Offsets[I + 1] : Data.size();
     Pages.push_back(DecodePcx(Data.substr(Offsets[I], End - Offsets[I])));
   }
   return Pages;

@@ -18,9 +18,10 @@ QImage DecodePcx(const std::string& Data, int* HorizontalDpi = nullptr);
 // when the image has an alpha channel.
 std::string EncodePcx(const QImage& Image);
 
-// The pages of a DCX file (at most 1023). Raises EInvalidGraphic SInvalidDCX when the header or a
-// page offset is wrong, and the PCX error of a page.
-std::vector<QImage> DecodeDcx(const std::string& Data);
+// The first MaxPages pages of a DCX file (which holds at most 1023). The page offsets must rise
+// (pages in file order, none shared, so the pictures are bounded by the file's bytes). Raises
+// EInvalidGraphic SInvalidDCX when the header or an offset is wrong, and the PCX error of a page.
+std::vector<QImage> DecodeDcx(const std::string& Data, size_t MaxPages = 1023);
 // Writes Pages (one at least) as a DCX file; raises EInvalidGraphic SInvalidDCX when there are
 // none or more than 1023.
 std::string EncodeDcx(const std::vector<QImage>& Pages);

@@ -171,6 +171,13 @@ TEST(PcxTest, BrokenFilesAreRefused) {
       D[At + size_t(I)] = char((Offset >> (8 * I)) & 0xFF);
     return D;
   };
+  // Two entries naming one page would decode its pixels twice from the same bytes.
+  std::string Shared = Dcx.substr(0, 4) + Dcx.substr(4, 4) + Dcx.substr(4, 4) + std::string(4, '\0');
+  Shared += Dcx.substr(12);
+  const uint32_t First = uint32_t(Shared.size() - (Dcx.size() - 12));
+  for (int Entry : {1, 2})
+    for (int I = 0; I < 4; ++I)
+      Shared[size_t(4 * Entry + I)] = char((First >> (8 * I)) & 0xFF);
   std::string Endless = Dcx.substr(0, 4);
   for (int I = 0; I < 1100; ++I)
     Endless += Dcx.substr(4, 4);
@@ -181,12 +188,18 @@ TEST(PcxTest, BrokenFilesAreRefused) {
       {"list without end", Dcx.substr(0, 8)},
       {"more than 1023 pages", Endless},
       {"page broken", Dcx.substr(0, Dcx.size() - 5)},
+      {"page named twice", Shared},
   };
   for (const Case& C : DcxCases) {
     SCOPED_TRACE(C.Name);
     EXPECT_THROW(DecodeDcx(C.Data), EInvalidGraphic);
   }
+  EXPECT_NO_THROW(DecodeDcx(Shared.substr(0, 8) + std::string(4, '\0') + Shared.substr(12)));
   EXPECT_THROW(EncodeDcx({}), EInvalidGraphic);
+  // Only the pages asked for are decoded.
+  const std::string Two = EncodeDcx({Sample(3, 3, false), Sample(2, 2, false)});
+  EXPECT_EQ(DecodeDcx(Two, 1).size(), 1u);
+  EXPECT_EQ(DecodeDcx(Two).size(), 2u);
 }
 
 }  // namespace
