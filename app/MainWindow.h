@@ -255,6 +255,15 @@ public:
   void Image1Click();
   void Image2Click();
   void Image3Click();
+  // --- Image manager and picture insert (MainWindowImages.cpp) ---
+  // Makes the image manager in Parent (the content of the image manager panel).
+  QWidget* CreateImageManager(QWidget* Parent);
+  // Insert > Picture and InsPictureBtn: asks for a picture file and inserts it at the caret; a
+  // file that cannot be inserted is named in a message with the reason.
+  void Picture1Click();
+  // Loads File into the image manager (the browser panel's pictures).
+  void LoadIntoImageManager(const std::string& File);
+  class TImageManager* ImageManager1 = nullptr;
   void Image4Click();
   // --- Spreadsheet window (MainWindowSpreadsheet.cpp) ---
   // Creates the window on first use and shows it modeless; it lives until the program ends.

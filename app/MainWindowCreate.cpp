@@ -663,15 +663,9 @@ QWidget* TForm1::CreateImageManagerPanel() {
   Layout->addWidget(Image3);
   bsSkinPanel8 = Named(new QWidget(bsSkinPanel4), "bsSkinPanel8");
   auto* Content = new QHBoxLayout(bsSkinPanel8);
-  auto* Copy = NamedButton("bsSkinSpeedButton14", "Copy", bsSkinPanel8);
-  auto* Paste = NamedButton("bsSkinSpeedButton15", "Paste", bsSkinPanel8);
-  FollowAction(Copy, FActions.mvActionCopy1);
-  FollowAction(Paste, FActions.mvActionPaste1);
-  Content->addWidget(Copy);
-  Content->addWidget(Paste);
-  Content->addStretch(1);
-  Layout->addWidget(bsSkinPanel8);
-  Layout->addStretch(1);
+  Content->setContentsMargins(0, 0, 0, 0);
+  Content->addWidget(CreateImageManager(bsSkinPanel8));
+  Layout->addWidget(bsSkinPanel8, 1);
   return bsSkinPanel4;
 }
 

@@ -718,7 +718,7 @@ void TForm1::JamShellList1DblClick(const std::string& File) {
   }
   if (bsSkinPanel4->width() < 15)
     Image3Click();
-  statusBar()->showMessage("The image manager is not available yet.");
+  LoadIntoImageManager(File);
 }
 
 }  // namespace mvx::app

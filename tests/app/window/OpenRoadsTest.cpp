@@ -23,6 +23,7 @@
 #include "WindowFixture.h"
 #include "app/PanelWidgets.h"
 #include "app/ui/BrowserPanel.h"
+#include "app/ui/ImageManager.h"
 #include "app/ui/PdfExtract.h"
 #include "engine/layout/PrintComponent.h"
 #include "engine/model/ItemInfo.h"
@@ -673,7 +674,9 @@ TEST(OpenRoads, TheBrowserPanelOpensDocumentsAndHandsOtherFilesOn) {
   TempDir Dir;
   WriteFileBytes(Dir.File("README"), "readme");
   WriteFileBytes(Dir.File("-n.odp"), "slides");
-  WriteFileBytes(Dir.File("shot.png"), "png");
+  QImage Shot(3, 2, QImage::Format_RGB32);
+  Shot.fill(Qt::red);
+  ASSERT_TRUE(Shot.save(QString::fromStdString(Dir.File("shot.png"))));
   struct TCase {
     std::string File;
     const char* Text;  // the document then
@@ -706,7 +709,8 @@ TEST(OpenRoads, TheBrowserPanelOpensDocumentsAndHandsOtherFilesOn) {
     }
     if (Case.File.ends_with(".png")) {
       EXPECT_GT(W->bsSkinPanel4->width(), 14);
-      EXPECT_EQ(W->statusBar()->currentMessage(), "The image manager is not available yet.");
+      EXPECT_EQ(W->ImageManager1->Picture().size(), QSize(3, 2));
+      EXPECT_EQ(W->ImageManager1->ImageFileName(), Case.File);
     }
   }
   // The Open command of a chosen .h file: the text road.

@@ -1,0 +1,48 @@
+// TForm1's pictures: the image manager of the side panel and Insert Picture.
+#include "app/MainWindow.h"
+
+#include <QFileInfo>
+
+#include "app/actions/ActionsResource.h"
+#include "app/ui/ImageManager.h"
+#include "app/ui/MessageBox.h"
+
+namespace mvx::app {
+
+QWidget* TForm1::CreateImageManager(QWidget* Parent) {
+  ImageManager1 = new TImageManager(Parent);
+  ImageManager1->DocumentFolder = [this] { return FDocumentFolder; };
+  ImageManager1->ResizePicture = [this](QImage& Picture) { return ResizePicture(Picture); };
+  ImageManager1->OnErase = [this] { Image3Click(); };
+  // Insert > Picture and the tool button run the window's own command, which also knows chart
+  // files.
+  QAction* Insert = FActions.mvActionInsertPicture1;
+  QObject::disconnect(Insert, nullptr, &FActions, nullptr);
+  connect(Insert, &QAction::triggered, this, [this] { Picture1Click(); });
+  return ImageManager1;
+}
+
+void TForm1::LoadIntoImageManager(const std::string& File) { ImageManager1->LoadFile(File); }
+
+void TForm1::Picture1Click() {
+  static const QString Filter = QStringLiteral(
+      "All (*.bmp *.jpg *.gif *.png *.tee *.ico *.emf *.wmf);;Bitmaps (*.bmp);;Icons (*.ico);;"
+      "Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+  QString Chosen;
+  if (!FActions.AskFileName || !FActions.AskFileName(Filter, false, Chosen) || Chosen.isEmpty())
+    return;
+  const std::string Name = Chosen.toStdString();
+  if (QFileInfo(Chosen).suffix().toUpper() == "TEE") {
+    // Chart files need the chart designer's reader, which this program does not have yet.
+    const QString Text = "The chart file " + Chosen +
+                         " could not be inserted: chart files cannot be drawn yet.";
+    if (FActions.OnFileError)
+      FActions.OnFileError(Name, "chart files cannot be drawn yet", false);
+    else
+      SkinMessageBox(this, Text, "Insert Picture", QMessageBox::Ok, QMessageBox::Warning);
+    return;
+  }
+  FActions.InsertPictureFile(Name);
+}
+
+}  // namespace mvx::app
