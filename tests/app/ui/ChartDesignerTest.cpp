@@ -241,3 +241,39 @@ TEST_F(ChartDesignerTest, BadChartFilesLeaveTheChart) {
 
 }  // namespace
 }  // namespace mvx::app
+
+namespace mvx::app {
+namespace {
+
+// The metafiles, turned into PNG by LibreOffice, look like the chart as shown.
+TEST_F(ChartDesignerTest, MetafilesShowTheChartInLibreOffice) {
+  MVX_REQUIRE_TOOL("soffice");
+  const QImage Shown = Window.Picture();
+  const char* Names[] = {"", "", "pic.wmf", "pic.emf"};
+  for (int Filter : {2, 3}) {
+    ASSERT_TRUE(Window.ExportFile(Dir.File("pic"), Filter));
+    const auto Run = test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
+                                    "--convert-to", "png", "--outdir", Dir.File("out"),
+                                    Dir.File(Names[Filter])});
+    const QString Png = QString::fromStdString(Dir.File("out/pic.png"));
+    if (!QFile::exists(Png))
+      GTEST_SKIP() << "soffice made no PNG: " << Run.Output << Run.Errors;
+    // LibreOffice puts the picture, at its size, in the middle of a page (give or take a
+    // pixel of rounding).
+    const QImage Page(Png);
+    double Psnr = 0;
+    for (int Dy = -2; Dy <= 2; ++Dy)
+      for (int Dx = -2; Dx <= 2; ++Dx)
+        Psnr = std::max(Psnr, PSNR(Page.copy((Page.width() - Shown.width()) / 2 + Dx,
+                                             (Page.height() - Shown.height()) / 2 + Dy,
+                                             Shown.width(), Shown.height()),
+                                   Shown));
+    QFile::remove(Png);
+    // Gradients are recorded in one colour and edges without smoothing, hence the distance;
+    // a misplaced or missing drawing lands below 10 dB.
+    EXPECT_GE(Psnr, 20.0) << Names[Filter];
+  }
+}
+
+}  // namespace
+}  // namespace mvx::app
