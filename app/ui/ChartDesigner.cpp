@@ -243,8 +243,8 @@ void TChartEditorDialog::RemoveSeries() {
   ShowSeries(SeriesList->currentRow());
 }
 
-void TChartEditorDialog::Apply(TChart& Chart) const {
-  const_cast<TChartEditorDialog*>(this)->TakeSeries();
+void TChartEditorDialog::Apply(TChart& Chart) {
+  TakeSeries();
   FWork->SetTitle(S(TitleEdit->text()));
   FWork->Legend().SetTitle(S(LegendEdit->text()));
   FWork->Legend().SetVisible(LegendVisible->isChecked());
@@ -457,10 +457,9 @@ void TfrmChart::Rebuild() {
       continue;
     QString Text;
     if (Tool.Kind() == ctPageNumber) {
+      // One page: both numbers are 1.
       Text = Q(Tool.Settings().empty() ? std::string("Page %d of %d") : Tool.Settings());
-      Text.replace(Text.indexOf("%d"), 2, "1");
-      if (const qsizetype At = Text.indexOf("%d"); At >= 0)
-        Text.replace(At, 2, "1");
+      Text.replace("%d", "1");
     } else if (Tool.Kind() == ctAnnotation) {
       Text = Q(Tool.Settings());
     }

@@ -33,7 +33,7 @@ class TChartEditorDialog : public QDialog {
 public:
   TChartEditorDialog(const TChart& Chart, QWidget* Parent = nullptr);
   // Writes the dialog's chart into Chart (look, series and tools).
-  void Apply(TChart& Chart) const;
+  void Apply(TChart& Chart);
 
   // The controls, named as on the form (tests find them by objectName).
   QLineEdit *TitleEdit = nullptr, *LegendEdit = nullptr, *SeriesTitle = nullptr;

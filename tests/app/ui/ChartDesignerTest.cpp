@@ -103,6 +103,24 @@ TEST_F(ChartDesignerTest, StartsWithTheDesignedChart) {
     EXPECT_FALSE(C.Tool(I).Active());
 }
 
+// The page number and the annotation draw when active; the selector and the drag-marks tool
+// act on the mouse and draw nothing.
+TEST_F(ChartDesignerTest, ActiveToolsThatDrawChangeThePicture) {
+  const QImage Plain = Window.Picture();
+  struct Case {
+    int Tool;
+    bool Draws;
+  };
+  const Case Cases[] = {{0, false}, {1, true}, {2, false}, {3, true}};
+  Window.Chart().Tool(3).SetSettings("Preliminary");
+  for (const Case& C : Cases) {
+    Window.Chart().Tool(C.Tool).SetActive(true);
+    Window.ChartChanged();
+    EXPECT_EQ(Window.Picture() != Plain, C.Draws) << C.Tool;
+    Window.Chart().Tool(C.Tool).SetActive(false);
+  }
+}
+
 TEST_F(ChartDesignerTest, EditSaveNewOpenNew) {
   BuildInEditor();
   ASSERT_EQ(Window.Chart().SeriesCount(), 2);
