@@ -8,6 +8,7 @@
 #include <QTextItem>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,7 +48,7 @@ TColor ColorOf(const QColor& C) {
   return TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
 }
 
-// A gradient brush is recorded in the colour of its middle.
+// A gradient brush that is not recorded as bands takes the colour of its middle.
 QColor BrushColor(const QBrush& Brush) {
   if (const QGradient* G = Brush.gradient(); G && !G->stops().isEmpty()) {
     const auto& Stops = G->stops();
@@ -150,10 +151,55 @@ private:
     if (P.size() < 3)
       return;
     FCanvas.Pen().SetStyle(psClear);
-    FCanvas.Brush().SetColor(ColorOf(BrushColor(FBrush)));
     FCanvas.Brush().SetStyle(bsSolid);
-    const auto Points = PointsOf(P);
-    FCanvas.Polygon(Points);
+    const auto* G = static_cast<const QLinearGradient*>(FBrush.gradient());
+    if (G && G->type() == QGradient::LinearGradient &&
+        G->coordinateMode() == QGradient::ObjectBoundingMode &&
+        (G->start().x() == G->finalStop().x() || G->start().y() == G->finalStop().y()) &&
+        G->start() != G->finalStop()) {
+      FillBands(P, *G);
+      return;
+    }
+    FCanvas.Brush().SetColor(ColorOf(BrushColor(FBrush)));
+    FCanvas.Polygon(PointsOf(P));
+  }
+  // A vertical or horizontal gradient over the shape's bounds, recorded as bands of one colour
+  // each, one band per two pixels.
+  void FillBands(const QPolygonF& P, const QLinearGradient& G) {
+    const QRectF Box = P.boundingRect();
+    const bool Vertical = G.start().x() == G.finalStop().x();
+    const double From = Vertical ? G.start().y() : G.start().x();
+    const double To = Vertical ? G.finalStop().y() : G.finalStop().x();
+    const double Length = Vertical ? Box.height() : Box.width();
+    const int Bands = std::clamp(int(Length / 2), 1, 512);
+    for (int B = 0; B < Bands; ++B) {
+      const double A = double(B) / Bands, Z = double(B + 1) / Bands;
+      const QRectF Band = Vertical ? QRectF(Box.left(), Box.top() + A * Length, Box.width(), (Z - A) * Length)
+                                   : QRectF(Box.left() + A * Length, Box.top(), (Z - A) * Length, Box.height());
+      const QPolygonF Part = P.intersected(QPolygonF(Band));
+      if (Part.size() < 3)
+        continue;
+      const double T = std::clamp(((A + Z) / 2 - From) / (To - From), 0.0, 1.0);
+      FCanvas.Brush().SetColor(ColorOf(StopColor(G, T)));
+      FCanvas.Polygon(PointsOf(Part));
+    }
+  }
+  static QColor StopColor(const QGradient& G, double T) {
+    const auto& Stops = G.stops();
+    if (Stops.isEmpty())
+      return Qt::white;
+    if (T <= Stops.first().first)
+      return Stops.first().second;
+    for (qsizetype I = 1; I < Stops.size(); ++I)
+      if (T <= Stops[I].first) {
+        const double Span = Stops[I].first - Stops[I - 1].first;
+        const double F = Span > 0 ? (T - Stops[I - 1].first) / Span : 1;
+        const QColor A = Stops[I - 1].second, B = Stops[I].second;
+        return QColor(int(std::lround(A.red() + (B.red() - A.red()) * F)),
+                      int(std::lround(A.green() + (B.green() - A.green()) * F)),
+                      int(std::lround(A.blue() + (B.blue() - A.blue()) * F)));
+      }
+    return Stops.last().second;
   }
   void Stroke(const QPolygonF& P) {
     if (P.size() < 2)

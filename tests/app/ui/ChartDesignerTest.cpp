@@ -287,9 +287,9 @@ TEST_F(ChartDesignerTest, MetafilesShowTheChartInLibreOffice) {
                                              Shown.width(), Shown.height()),
                                    Shown));
     QFile::remove(Png);
-    // Gradients are recorded in one colour and edges without smoothing, hence the distance;
-    // a misplaced or missing drawing lands below 10 dB.
-    EXPECT_GE(Psnr, 20.0) << Names[Filter];
+    // Edges are recorded without smoothing and text in LibreOffice's fonts, hence the distance
+    // (23 dB measured); a misplaced or missing drawing lands below 10 dB.
+    EXPECT_GE(Psnr, 22.0) << Names[Filter];
   }
 }
 
