@@ -6,6 +6,9 @@
 
 #include <QAction>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/ui/ChartDesigner.h"
 #include "engine/model/ItemInfo.h"
 #include "platform/graphics/Graphic.h"
@@ -27,8 +30,8 @@ TEST(ChartEditor, EmbedInsertsTheChartAtTheCaret) {
     bool Embed;
   };
   const Case Cases[] = {{"Exit", false}, {"Embed in Marrowlet", true}};
+  QImage Shown;
   for (const Case& C : Cases) {
-    QImage Shown;
     W->ChartDesignerHook = [&](app::TfrmChart& Designer) {
       EXPECT_EQ(Designer.windowTitle(), "Chart Designer");
       Shown = Designer.Picture();
@@ -48,6 +51,21 @@ TEST(ChartEditor, EmbedInsertsTheChartAtTheCaret) {
     EXPECT_EQ(Graphic->Width(), Shown.width());
     EXPECT_EQ(Graphic->Height(), Shown.height());
   }
+
+  // The document saved as RTF holds the chart for LibreOffice as well.
+  MVX_REQUIRE_TOOL("soffice");
+  MVX_REQUIRE_TOOL("pdfimages");
+  const std::string File = Home.Home.File("chart.rtf");
+  W->FSavedFileName = File;
+  ASSERT_TRUE(W->SaveDocument());
+  const auto Run = RunTool({"soffice", "--headless", "--convert-to", "pdf", "--outdir",
+                            Home.Home.Path(), File});
+  if (!std::filesystem::exists(Home.Home.File("chart.pdf")))
+    GTEST_SKIP() << "soffice made no PDF: " << Run.Output << Run.Errors;
+  const auto List = RunTool({"pdfimages", "-list", Home.Home.File("chart.pdf")});
+  // A header of two lines, then one line per image: the chart's.
+  EXPECT_EQ(std::count(List.Output.begin(), List.Output.end(), '\n'), 3) << List.Output;
+  EXPECT_NE(List.Output.find(std::to_string(Shown.width()) + " "), std::string::npos) << List.Output;
 }
 
 }  // namespace
