@@ -182,7 +182,8 @@ void TChartEditorDialog::ShowSeries(int Index) {
     const TChartPoint& P = Series.Points()[size_t(R)];
     PointsGrid->setItem(R, 0, new QTableWidgetItem(Q(P.Label)));
     PointsGrid->setItem(R, 1, new QTableWidgetItem(QString::number(P.Value, 'g', 15)));
-    PointsGrid->setItem(R, 2, new QTableWidgetItem(P.Color < 0 ? QString() : ToQColor(P.Color).name()));
+    PointsGrid->setItem(R, 2,
+                        new QTableWidgetItem(P.Color < 0 ? QString() : ToQColor(P.Color).name()));
   }
 }
 
@@ -526,8 +527,8 @@ void TfrmChart::Open1Click() {
     if (!AskFile(cfOpen, File, Filter))
       return;
   } else {
-    const QString Name = QFileDialog::getOpenFileName(this, "Open", QString(),
-                                                      "TeeChart Pro  Files (*.tee)");
+    const QString Name =
+        QFileDialog::getOpenFileName(this, "Open", QString(), "TeeChart Pro  Files (*.tee)");
     if (Name.isEmpty())
       return;
     File = Name.toStdString();
@@ -568,8 +569,8 @@ void TfrmChart::Save1Click() {
     if (!AskFile(cfSave, File, Filter))
       return;
   } else {
-    const QString Name = QFileDialog::getSaveFileName(this, "Save", QString(),
-                                                      "TeeChart Pro Files (*.tee)");
+    const QString Name =
+        QFileDialog::getSaveFileName(this, "Save", QString(), "TeeChart Pro Files (*.tee)");
     if (Name.isEmpty())
       return;
     File = Name.toStdString();

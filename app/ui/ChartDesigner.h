@@ -22,7 +22,6 @@ class QListWidget;
 class QTableWidget;
 class QToolBar;
 
-
 namespace mvx::app {
 
 // Our chart editor: the chart's title and legend, and its series (kind, name, colour, marks,

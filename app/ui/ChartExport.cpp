@@ -119,7 +119,8 @@ public:
   void drawTextItem(const QPointF& At, const QTextItem& Item) override {
     const QFont& F = Item.font();
     const double Scale = std::sqrt(std::abs(FTransform.determinant()));
-    const double Pixels = (F.pixelSize() > 0 ? F.pixelSize() : F.pointSizeF() * 96.0 / 72.0) * Scale;
+    const double Pixels =
+        (F.pixelSize() > 0 ? F.pixelSize() : F.pointSizeF() * 96.0 / 72.0) * Scale;
     FCanvas.Font().SetName(F.family().toStdString());
     FCanvas.Font().SetHeight(-std::max(1, R(Pixels)));
     FCanvas.Font().SetColor(ColorOf(FPen.color()));
@@ -174,8 +175,9 @@ private:
     const int Bands = std::clamp(int(Length / 2), 1, 512);
     for (int B = 0; B < Bands; ++B) {
       const double A = double(B) / Bands, Z = double(B + 1) / Bands;
-      const QRectF Band = Vertical ? QRectF(Box.left(), Box.top() + A * Length, Box.width(), (Z - A) * Length)
-                                   : QRectF(Box.left() + A * Length, Box.top(), (Z - A) * Length, Box.height());
+      const QRectF Band =
+          Vertical ? QRectF(Box.left(), Box.top() + A * Length, Box.width(), (Z - A) * Length)
+                   : QRectF(Box.left() + A * Length, Box.top(), (Z - A) * Length, Box.height());
       const QPolygonF Part = P.intersected(QPolygonF(Band));
       if (Part.size() < 3)
         continue;
@@ -230,18 +232,27 @@ public:
 protected:
   int metric(PaintDeviceMetric Metric) const override {
     switch (Metric) {
-    case PdmWidth: return FWidth;
-    case PdmHeight: return FHeight;
-    case PdmWidthMM: return FWidth * 254 / 960;
-    case PdmHeightMM: return FHeight * 254 / 960;
-    case PdmNumColors: return 0x7FFFFFFF;
-    case PdmDepth: return 24;
+    case PdmWidth:
+      return FWidth;
+    case PdmHeight:
+      return FHeight;
+    case PdmWidthMM:
+      return FWidth * 254 / 960;
+    case PdmHeightMM:
+      return FHeight * 254 / 960;
+    case PdmNumColors:
+      return 0x7FFFFFFF;
+    case PdmDepth:
+      return 24;
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return 96;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+    case PdmPhysicalDpiY:
+      return 96;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(devicePixelRatioFScale());
     }
     return 0;
   }

@@ -82,9 +82,9 @@ const TTypeInfo& TChartSeries::StaticType() {
   });
 }
 
-#define MVX_CHART_SERIES_TYPE(Name)                                          \
-  const TTypeInfo& Name::StaticType() {                                      \
-    return DefineType<Name, TChartSeries>(#Name, [](auto&) {});              \
+#define MVX_CHART_SERIES_TYPE(Name)                                                                \
+  const TTypeInfo& Name::StaticType() {                                                            \
+    return DefineType<Name, TChartSeries>(#Name, [](auto&) {});                                    \
   }
 MVX_CHART_SERIES_TYPE(TBarSeries)
 MVX_CHART_SERIES_TYPE(TLineSeries)
@@ -95,11 +95,16 @@ MVX_CHART_SERIES_TYPE(TPieSeries)
 
 std::unique_ptr<TChartSeries> TChartSeries::Create(TSeriesKind Kind) {
   switch (Kind) {
-  case skLine: return std::make_unique<TLineSeries>();
-  case skArea: return std::make_unique<TAreaSeries>();
-  case skPoint: return std::make_unique<TPointSeries>();
-  case skPie: return std::make_unique<TPieSeries>();
-  case skBar: break;
+  case skLine:
+    return std::make_unique<TLineSeries>();
+  case skArea:
+    return std::make_unique<TAreaSeries>();
+  case skPoint:
+    return std::make_unique<TPointSeries>();
+  case skPie:
+    return std::make_unique<TPieSeries>();
+  case skBar:
+    break;
   }
   return std::make_unique<TBarSeries>();
 }

@@ -171,13 +171,13 @@ private:
   std::vector<TChartPoint> FPoints;
 };
 
-#define MVX_CHART_SERIES(Name, KindValue)                                    \
-  class Name : public TChartSeries {                                         \
-  public:                                                                    \
-    std::string ClassName() const override { return #Name; }                 \
-    const TTypeInfo& Type() const override { return StaticType(); }          \
-    static const TTypeInfo& StaticType();                                    \
-    TSeriesKind Kind() const override { return KindValue; }                  \
+#define MVX_CHART_SERIES(Name, KindValue)                                                          \
+  class Name : public TChartSeries {                                                               \
+  public:                                                                                          \
+    std::string ClassName() const override { return #Name; }                                       \
+    const TTypeInfo& Type() const override { return StaticType(); }                                \
+    static const TTypeInfo& StaticType();                                                          \
+    TSeriesKind Kind() const override { return KindValue; }                                        \
   }
 MVX_CHART_SERIES(TBarSeries, skBar);
 MVX_CHART_SERIES(TLineSeries, skLine);

@@ -37,7 +37,8 @@ struct TMessages {
 };
 
 double PSNR(const QImage& A, const QImage& B) {
-  const QImage X = A.convertToFormat(QImage::Format_RGB32), Y = B.convertToFormat(QImage::Format_RGB32);
+  const QImage X = A.convertToFormat(QImage::Format_RGB32),
+               Y = B.convertToFormat(QImage::Format_RGB32);
   if (X.size() != Y.size())
     return 0;
   double Sum = 0;
@@ -184,8 +185,8 @@ TEST_F(ChartDesignerTest, EmbedHandsOverAJpegOfTheChart) {
   const std::string& Jpeg = Window.EmbeddedPicture();
   ASSERT_GT(Jpeg.size(), 2u);
   EXPECT_EQ(Jpeg.substr(0, 2), "\xFF\xD8");
-  const QImage Decoded = QImage::fromData(reinterpret_cast<const uchar*>(Jpeg.data()),
-                                          int(Jpeg.size()), "JPEG");
+  const QImage Decoded =
+      QImage::fromData(reinterpret_cast<const uchar*>(Jpeg.data()), int(Jpeg.size()), "JPEG");
   EXPECT_GE(PSNR(Decoded, Shown), 40.0);
 }
 
@@ -270,9 +271,9 @@ TEST_F(ChartDesignerTest, MetafilesShowTheChartInLibreOffice) {
   const char* Names[] = {"", "", "pic.wmf", "pic.emf"};
   for (int Filter : {2, 3}) {
     ASSERT_TRUE(Window.ExportFile(Dir.File("pic"), Filter));
-    const auto Run = test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
-                                    "--convert-to", "png", "--outdir", Dir.File("out"),
-                                    Dir.File(Names[Filter])});
+    const auto Run =
+        test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "png",
+                       "--outdir", Dir.File("out"), Dir.File(Names[Filter])});
     const QString Png = QString::fromStdString(Dir.File("out/pic.png"));
     if (!QFile::exists(Png))
       GTEST_SKIP() << "soffice made no PNG: " << Run.Output << Run.Errors;

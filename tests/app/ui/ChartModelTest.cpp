@@ -91,7 +91,8 @@ TEST(ChartModel, AssignLookCopiesTheLookButNoSeries) {
 // Object text of a chart whose one bar series holds Body as its "Data" value.
 std::string WithData(const std::string& Body) {
   return "object Chart1: TChart\r\n  Title = 'T'\r\n  object Series1: TBarSeries\r\n"
-         "    Data = " + Body + "\r\n  end\r\nend\r\n";
+         "    Data = " +
+         Body + "\r\n  end\r\nend\r\n";
 }
 
 std::string ManySeries(int Count) {
@@ -127,8 +128,10 @@ TEST(ChartModel, BadFilesAreRefused) {
       {"too many series", ObjectTextToBinary(ManySeries(MaxChartSeries + 1))},
       {"negative point count", ObjectTextToBinary(WithData("(\r\n -1)"))},
       {"point count over the limit", ObjectTextToBinary(WithData("(\r\n 100001)"))},
-      {"point count beyond the data", ObjectTextToBinary(WithData("(\r\n 5000\r\n 'a'\r\n 1.5\r\n 0)"))},
-      {"count larger than the points", ObjectTextToBinary(WithData("(\r\n 2\r\n 'a'\r\n 1.5\r\n 0)"))},
+      {"point count beyond the data",
+       ObjectTextToBinary(WithData("(\r\n 5000\r\n 'a'\r\n 1.5\r\n 0)"))},
+      {"count larger than the points",
+       ObjectTextToBinary(WithData("(\r\n 2\r\n 'a'\r\n 1.5\r\n 0)"))},
       {"label of the wrong kind", ObjectTextToBinary(WithData("(\r\n 1\r\n 7\r\n 1.5\r\n 0)"))},
       {"points not a list", ObjectTextToBinary(WithData("3"))},
   };
@@ -138,7 +141,10 @@ TEST(ChartModel, BadFilesAreRefused) {
   EXPECT_EQ(LoadChart(ObjectTextToBinary(ManySeries(MaxChartSeries)))->SeriesCount(),
             MaxChartSeries);
   EXPECT_EQ(LoadChart(ObjectTextToBinary(WithData("(\r\n 1\r\n 'a'\r\n 1.5\r\n 0)")))
-                ->Series(0).Points().size(), 1u);
+                ->Series(0)
+                .Points()
+                .size(),
+            1u);
 }
 
 }  // namespace

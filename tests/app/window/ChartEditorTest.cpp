@@ -58,14 +58,15 @@ TEST(ChartEditor, EmbedInsertsTheChartAtTheCaret) {
   const std::string File = Home.Home.File("chart.rtf");
   W->FSavedFileName = File;
   ASSERT_TRUE(W->SaveDocument());
-  const auto Run = RunTool({"soffice", "--headless", "--convert-to", "pdf", "--outdir",
-                            Home.Home.Path(), File});
+  const auto Run =
+      RunTool({"soffice", "--headless", "--convert-to", "pdf", "--outdir", Home.Home.Path(), File});
   if (!std::filesystem::exists(Home.Home.File("chart.pdf")))
     GTEST_SKIP() << "soffice made no PDF: " << Run.Output << Run.Errors;
   const auto List = RunTool({"pdfimages", "-list", Home.Home.File("chart.pdf")});
   // A header of two lines, then one line per image: the chart's.
   EXPECT_EQ(std::count(List.Output.begin(), List.Output.end(), '\n'), 3) << List.Output;
-  EXPECT_NE(List.Output.find(std::to_string(Shown.width()) + " "), std::string::npos) << List.Output;
+  EXPECT_NE(List.Output.find(std::to_string(Shown.width()) + " "), std::string::npos)
+      << List.Output;
 }
 
 }  // namespace
