@@ -274,6 +274,12 @@ public:
   bool SpreadsheetCloseQuery();
   QMainWindow* frmSpreadsheet = nullptr;  // a TfrmSpreadsheet, owned as a child window
   void Splitter1Moved();
+  // --- Chart designer (MainWindowChart.cpp) ---
+  // "Chart Editor": the designer, modal and made for this one use; the chart it embeds goes in
+  // at the caret as a JPEG picture, handed over in memory.
+  void ChartEditor1Click();
+  // Runs the designer in place of its modal loop (tests set it).
+  std::function<void(class TfrmChart& Designer)> ChartDesignerHook;
   void Splitter2Moved();
   void Splitter3Moved();
   void PgControlChange();

@@ -156,6 +156,10 @@ bool EncodeJpeg(TEncodeRequest& R) {
   Info.in_color_space = Gray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&Info);
   jpeg_set_quality(&Info, R.Quality, TRUE);
+  // At the highest quality the colour planes keep full resolution: halving them blurs every
+  // sharp coloured edge (chart lines and text) whatever the quality.
+  if (!Gray && R.Quality >= 100)
+    Info.comp_info[0].h_samp_factor = Info.comp_info[0].v_samp_factor = 1;
   jpeg_start_compress(&Info, TRUE);
   while (Info.next_scanline < Info.image_height) {
     JSAMPROW Row = const_cast<JSAMPROW>(R.Source->constScanLine(int(Info.next_scanline)));

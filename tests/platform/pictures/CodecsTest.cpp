@@ -197,6 +197,25 @@ TEST(Codecs, PngKeepsItsAlphaChannel) {
   EXPECT_EQ(Bits.Pixel(1, 1), 0xFFFF0000u);
 }
 
+// The luminance sampling factors of a JPEG's frame header (0x11: colour at full resolution).
+int LumaSampling(const std::string& Data) {
+  for (size_t I = 2; I + 11 < Data.size(); ++I)
+    if (uint8_t(Data[I]) == 0xFF && uint8_t(Data[I + 1]) == 0xC0)
+      return uint8_t(Data[I + 11]);
+  return -1;
+}
+
+TEST(Codecs, JpegOfTheHighestQualityKeepsFullColourResolution) {
+  const std::unique_ptr<TBitmap> Source = Pattern();
+  const std::pair<int, int> Cases[] = {{75, 0x22}, {99, 0x22}, {100, 0x11}};
+  for (const auto& [Quality, Sampling] : Cases) {
+    TJPEGImage Jpeg;
+    Jpeg.SetCompressionQuality(Quality);
+    Jpeg.Assign(Source.get());
+    EXPECT_EQ(LumaSampling(Jpeg.Data()), Sampling) << Quality;
+  }
+}
+
 TEST(Codecs, JpegKeepsItsDataAndHonoursItsSettings) {
   const std::unique_ptr<TBitmap> Source = Pattern();
   TJPEGImage Jpeg;
