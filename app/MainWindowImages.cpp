@@ -4,8 +4,12 @@
 #include <QFileInfo>
 
 #include "app/actions/ActionsResource.h"
+#include "app/ui/ChartDesigner.h"
+#include "app/ui/ChartExport.h"
 #include "app/ui/ImageManager.h"
 #include "app/ui/MessageBox.h"
+#include "platform/Exception.h"
+#include "platform/pictures/JPEGImage.h"
 
 namespace mvx::app {
 
@@ -33,13 +37,22 @@ void TForm1::Picture1Click() {
     return;
   const std::string Name = Chosen.toStdString();
   if (QFileInfo(Chosen).suffix().toUpper() == "TEE") {
-    // Chart files need the chart designer's reader, which this program does not have yet.
-    const QString Text = "The chart file " + Chosen +
-                         " could not be inserted: chart files cannot be drawn yet.";
-    if (FActions.OnFileError)
-      FActions.OnFileError(Name, "chart files cannot be drawn yet", false);
-    else
-      SkinMessageBox(this, Text, "Insert Picture", QMessageBox::Ok, QMessageBox::Warning);
+    // A chart file goes in as the picture of its chart, as the chart designer embeds it; a
+    // file that is no chart of ours is reported by the designer's reader.
+    TfrmChart Designer(this);
+    if (!Designer.LoadFile(Name))
+      return;
+    const std::string Jpeg = PictureToJPEG(Designer.Picture(), 100);
+    auto Picture = std::make_unique<TJPEGImage>();
+    try {
+      Picture->LoadFromBytes(Jpeg.data(), int64_t(Jpeg.size()));
+    } catch (const Exception& Error) {
+      SkinMessageBox(this, "The chart file " + Chosen + " could not be inserted: " +
+                               QString::fromStdString(Error.Message()),
+                     "Insert Picture", QMessageBox::Ok, QMessageBox::Warning);
+      return;
+    }
+    MarrowViewEdit1.InsertPicture("", std::move(Picture), mvvaBaseline);
     return;
   }
   FActions.InsertPictureFile(Name);

@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+#include "app/ui/ChartModel.h"
+
 #include "engine/model/ItemInfo.h"
 #include "platform/graphics/Graphic.h"
 
@@ -51,6 +53,20 @@ TEST(InsertPicture, EachFormatGivesItsPictureClass) {
     EXPECT_EQ(PictureClasses(W), (std::vector<std::string>{C.Class, C.Class}));
     EXPECT_TRUE(W.Boxes.empty());
   }
+}
+
+// A chart file goes in as a JPEG picture of its chart.
+TEST(InsertPicture, AChartFileGivesAJPEGOfItsChart) {
+  TempDir Dir;
+  mvx::app::RegisterChartClasses();
+  const std::string File = Dir.File("chart.tee");
+  std::ofstream(File, std::ios::binary) << mvx::app::SaveChart(*mvx::app::MakeDesignedChart());
+  TWindow W;
+  W.Type("ab");
+  W.AnswerFileName = File;
+  W.Actions->mvActionInsertPicture1->trigger();
+  EXPECT_EQ(PictureClasses(W), std::vector<std::string>{"TJPEGImage"});
+  EXPECT_TRUE(W.Boxes.empty());
 }
 
 TEST(InsertPicture, AFailureIsNamedAndChangesNothing) {
