@@ -566,6 +566,27 @@ void TImageManager::SelectNone1Click() { ImageEnView1->SetSelection({}); }
 
 // --- The preview dialogs -----------------------------------------------------------------
 
+namespace {
+
+// The original's thumbnail beside the preview's (returned), then OK and Cancel: the lower
+// part of the effects and colour dialogs.
+QLabel* AddPreviewAndButtons(QDialog& Dialog, QVBoxLayout& Layout, const QImage& Picture) {
+  auto* Pictures = new QHBoxLayout;
+  auto* Original = new QLabel(&Dialog);
+  Original->setPixmap(Thumbnail(Picture));
+  auto* Preview = new QLabel(&Dialog);
+  Pictures->addWidget(Original);
+  Pictures->addWidget(Preview);
+  Layout.addLayout(Pictures);
+  auto* Box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+  QObject::connect(Box, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+  QObject::connect(Box, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+  Layout.addWidget(Box);
+  return Preview;
+}
+
+}  // namespace
+
 TEffectsDialog::TEffectsDialog(const QImage& Picture, QWidget* Parent)
     : QDialog(Parent), FPicture(Picture) {
   setObjectName("EffectsDialog");
@@ -575,17 +596,7 @@ TEffectsDialog::TEffectsDialog(const QImage& Picture, QWidget* Parent)
   EffectBox->setObjectName("EffectBox");
   EffectBox->addItems({"Blur", "Sharpen", "Emboss", "Greyscale", "Sepia"});
   Layout->addWidget(EffectBox);
-  auto* Pictures = new QHBoxLayout;
-  auto* Original = new QLabel(this);
-  Original->setPixmap(Thumbnail(FPicture));
-  FPreview = new QLabel(this);
-  Pictures->addWidget(Original);
-  Pictures->addWidget(FPreview);
-  Layout->addLayout(Pictures);
-  auto* Box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Layout->addWidget(Box);
+  FPreview = AddPreviewAndButtons(*this, *Layout, FPicture);
   connect(EffectBox, &QComboBox::currentIndexChanged, this, &TEffectsDialog::Preview);
   Preview();
 }
@@ -619,17 +630,7 @@ TAdjustDialog::TAdjustDialog(const QImage& Picture, QWidget* Parent)
   Hue = Slider("Hue", "Hue", -180, 180, 0);
   Gamma = Slider("Gamma", "Gamma", 1, 50, 10);
   Layout->addLayout(Form);
-  auto* Pictures = new QHBoxLayout;
-  auto* Original = new QLabel(this);
-  Original->setPixmap(Thumbnail(FPicture));
-  FPreview = new QLabel(this);
-  Pictures->addWidget(Original);
-  Pictures->addWidget(FPreview);
-  Layout->addLayout(Pictures);
-  auto* Box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(Box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Layout->addWidget(Box);
+  FPreview = AddPreviewAndButtons(*this, *Layout, FPicture);
   Preview();
 }
 
