@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/HeaderFooter.h"
 #include "app/shell/DocProps.h"
 #include "app/shell/Folders.h"
 #include "app/shell/Settings.h"
@@ -423,6 +424,14 @@ private:
   void FollowLinkToFile(const std::string& Path);
 
 public:
+  // --- Form fields and embedded controls (MainWindowFields.cpp) ---
+
+  // --- Bookmarks and the table of contents (MainWindowBookmarks.cpp) ---
+
+  // --- Headers, footers and watermarks (MainWindowPageExtras.cpp) ---
+
+  // --- Page setup and printing (MainWindowPageSetup.cpp) ---
+
   void RegisterFileTypesClick();
   void HelpClick();
   // --- Delimited data import (MainWindowDelimited.cpp) ---
@@ -501,6 +510,8 @@ public:
   TShellSettings FSettings;
   // The page header and footer information (texts, alignments, first-page flags).
   TDocPropsState FHeaderFooter;
+  // The header, footer and first page number every produced page shows.
+  THeaderFooterSettings FHeaderFooterSettings;
 
 protected:
   void showEvent(QShowEvent* Event) override;
