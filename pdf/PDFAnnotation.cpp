@@ -64,6 +64,21 @@ void TPDFActionAnnotation::Save() {
 
 // ---- Actions ----------------------------------------------------------------------------------
 
+void TPDFAction::SetNext(std::unique_ptr<TPDFAction> Action) {
+  FNext = nullptr;
+  FPendingNext = std::move(Action);
+}
+
+std::unique_ptr<TPDFAction> TPDFAction::TakePendingNext() {
+  return std::move(FPendingNext);
+}
+
+void TPDFAction::WriteNextEntry() {
+  const TPDFAction* Following = Next();
+  if (Following != nullptr && Following->ObjectNumber() > 0)
+    FDocument->WriteText("/Next " + std::to_string(Following->ObjectNumber()) + " 0 R");
+}
+
 void TPDFURLAction::SetURL(const std::string& Value) {
   if (Value.empty())
     throw TPDFException(mvx::SPdfEmptyUrl);
@@ -75,6 +90,7 @@ void TPDFURLAction::Save() {
   int32_t Number = ObjectNumber();
   D.StartObject(Number);
   D.WriteText("/S /URI /URI (" + EscapeString(D.EncryptString(FURL, Number)) + ")");
+  WriteNextEntry();
   D.CloseDictionary();
   D.CloseObject();
 }
@@ -103,6 +119,7 @@ void TPDFGoToPageAction::Save() {
   D.StartObject(Number);
   D.WriteText("/S /GoTo /D [" + std::to_string(Target.ObjectNumber()) + " 0 R /FitH " +
               std::to_string(Y) + "]");
+  WriteNextEntry();
   D.CloseDictionary();
   D.CloseObject();
 }

@@ -85,7 +85,10 @@ private:
 };
 
 // Something a viewer does when a link is followed. The document's action list owns it, sets its
-// document and numbers it (TPDFDocument::RegisterAction); FinishDocument writes it.
+// document and numbers it (TPDFDocument::RegisterAction); FinishDocument writes it. An action
+// may name a next one that the viewer performs after it: the action owns that one until
+// FinishDocument registers it with the document before the pages are written, so that every
+// action of a chain is numbered and written.
 class TPDFAction {
 public:
   virtual ~TPDFAction() = default;
@@ -94,11 +97,23 @@ public:
   // 0 or less: not numbered yet.
   int32_t ObjectNumber() const { return FObjectNumber; }
   void SetObjectNumber(int32_t Value) { FObjectNumber = Value; }
+  // Null for none; borrowed (owned by this action until registered, then by the document).
+  TPDFAction* Next() const { return FPendingNext ? FPendingNext.get() : FNext; }
+  void SetNext(std::unique_ptr<TPDFAction> Action);
+  // The next action when it still has to be registered; afterwards it is only pointed to.
+  std::unique_ptr<TPDFAction> TakePendingNext();
+  void AttachNext(TPDFAction& Registered) { FNext = &Registered; }
   virtual void Save() = 0;
+
+protected:
+  // The "/Next n 0 R" line of a numbered next action; nothing without one.
+  void WriteNextEntry();
 
 private:
   TPDFDocument* FDocument = nullptr;
   int32_t FObjectNumber = 0;
+  std::unique_ptr<TPDFAction> FPendingNext;
+  TPDFAction* FNext = nullptr;
 };
 
 // Opens an address. The text is written as it is, escaped for a PDF string (and encrypted with

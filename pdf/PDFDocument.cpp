@@ -31,7 +31,9 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
 }
 
 TPDFDocument::TPDFDocument()
-    : FActions(std::make_unique<TPDFActions>(*this)), FPages(std::make_unique<TPDFPages>(*this)), FFonts(std::make_unique<TPDFFonts>(*this)),
+    : FActions(std::make_unique<TPDFActions>(*this)),
+      FAcroForm(std::make_unique<TPDFAcroForm>(*this)), FPages(std::make_unique<TPDFPages>(*this)),
+      FFonts(std::make_unique<TPDFFonts>(*this)),
       FNonEmbeddedFont(std::make_unique<TStringList>()), FImages(std::make_unique<TPDFImages>()),
       FDocInfo(std::make_unique<TPDFDocInfo>()) {}
 
@@ -169,6 +171,7 @@ void TPDFDocument::ResetDocument() {
   FCurrentPage = nullptr;
   FImages->Clear();
   FFonts->Clear();
+  FAcroForm->Clear();
   FPages->Clear();
   FActions->Clear();
   FOutputBuffer.clear();
@@ -223,6 +226,17 @@ TPDFAction& TPDFDocument::RegisterAction(std::unique_ptr<TPDFAction> Action) {
   return Registered;
 }
 
+void TPDFDocument::PrepareActions() {
+  // The list grows while it is walked: a chained action is numbered in its turn.
+  for (int32_t I = 0; I < FActions->Count(); ++I) {
+    TPDFAction& Action = FActions->Action(I);
+    if (Action.ObjectNumber() < 1)
+      Action.SetObjectNumber(NewObjectNumber());
+    if (std::unique_ptr<TPDFAction> Next = Action.TakePendingNext())
+      Action.AttachNext(RegisterAction(std::move(Next)));
+  }
+}
+
 TPDFPage& TPDFDocument::GetPage(int32_t Index) {
   CheckActive();
   if (FOnePass)
@@ -268,12 +282,15 @@ void TPDFDocument::FinishDocument() {
     if (FOnePass)
       FCurrentPage->Save();
     WriteInfo();
+    PrepareActions();
     WritePagesTree();
     if (!FOnePass)
       for (int32_t I = 0; I < FPages->Count(); ++I)
         FPages->Page(I).Save();
     for (int32_t I = 0; I < FActions->Count(); ++I)
       FActions->Action(I).Save();
+    if (!FAcroForm->IsEmpty())
+      FAcroForm->Save();
     WriteCatalog();
     if (FProtectionEnabled)
       WriteEncryption();
@@ -386,6 +403,8 @@ void TPDFDocument::WriteCatalog() {
     WriteText(">>");
   }
   WriteText(Modes[FPageMode]);
+  if (FAcroForm->ObjectNumber() > 0)
+    WriteText("/AcroForm " + std::to_string(FAcroForm->ObjectNumber()) + " 0 R");
   CloseDictionary();
   CloseObject();
 }

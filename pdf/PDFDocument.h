@@ -129,6 +129,9 @@ public:
   // Takes the action into the list and numbers it; "Generation PDF file not activated" when no
   // document is open.
   TPDFAction& RegisterAction(std::unique_ptr<TPDFAction> Action);
+  // The interactive form of the open document's fields, written by FinishDocument after the
+  // actions when it holds any.
+  TPDFAcroForm& AcroForm() { return *FAcroForm; }
   // Deflates finished pages' content while the next pages are drawn (PrepareContent).
   TDeflateQueue& DeflateQueue() { return *FDeflateQueue; }
 
@@ -156,6 +159,8 @@ private:
   void ResetDocument();
   void FlushOutput();
   void WriteInfo();
+  // Numbers the actions, and registers those chained behind them, before the pages refer to them.
+  void PrepareActions();
   void WritePagesTree();
   void WriteCatalog();
   void WriteEncryption();
@@ -201,6 +206,8 @@ private:
   // Declared before the pages: destroyed after them, it outlives the futures they hold.
   std::unique_ptr<TDeflateQueue> FDeflateQueue = std::make_unique<TDeflateQueue>();
   std::unique_ptr<TPDFActions> FActions;
+  // Declared before the pages: the fields leave it when their pages are freed.
+  std::unique_ptr<TPDFAcroForm> FAcroForm;
   std::unique_ptr<TPDFPages> FPages;
   std::unique_ptr<TPDFFonts> FFonts;
   std::unique_ptr<TStringList> FNonEmbeddedFont;

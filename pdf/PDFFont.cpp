@@ -837,6 +837,12 @@ void TPDFFonts::SelectFont(const std::string& FaceName, TFontStyles Style, int32
   // Step 3: the common faces become standard fonts unless a non-ANSI character set that the
   // installed face supports keeps them on the TrueType way.
   const TFontStyles Kept = BoldAndItalic(Style);
+  // No TrueType face stands for ZapfDingbats, whose codes are not letters: it is the standard
+  // font, which every reader has, even when the others are not used.
+  if (!Standard && UpperCase(FaceName) == "ZAPFDINGBATS") {
+    SelectStandard(StandardNumberOf("ZAPFDINGBATS", Kept), Kept);
+    return;
+  }
   if (Standard) {
     std::string Upper = UpperCase(FaceName);
     auto Rename = [&](const char* StandardFace) {
@@ -1085,8 +1091,13 @@ void TPDFFonts::PrepareFontFiles() {
     if (Font->FStandard || Font->FStandIn)
       continue;
     const bool Listed = NotEmbedded(Font->FFaceName);
-    Font->FEmbeddingStyle = Listed ? fetNotEmbed : Style;
-    if (Style != fetFullFont || Listed)
+    TPDFFontEmbeddingType Own = Style;
+    if (Listed)
+      Own = fetNotEmbed;
+    else if (Font->FFieldFont && Style != fetNotEmbed)
+      Own = fetFullFont;
+    Font->FEmbeddingStyle = Own;
+    if (Own != fetFullFont)
       continue;
     const std::string Name = UpperCase(Font->FBaseFont);
     const auto Known = std::find_if(Embedded.begin(), Embedded.end(),

@@ -51,6 +51,11 @@ public:
   TFontStyles Style() const { return FStyle; }
   uint8_t Charset() const { return FCharset; }
   TPDFFontEmbeddingType EmbeddingStyle() const { return FEmbeddingStyle; }
+  // A font that form fields show and take typed text in: when it is embedded, its whole font
+  // file is, whatever the document's embedding style, since a subset would lack the glyphs of
+  // what a user types.
+  void MarkFieldFont() { FFieldFont = true; }
+  bool FieldFont() const { return FFieldFont; }
 
   // The page marks every code it shows in a font of single-byte codes, for the glyphs a subset
   // keeps and for the font's map back to Unicode.
@@ -134,6 +139,7 @@ private:
   std::string FFaceName;
   std::array<bool, 256> FUsed{};
   bool FSubset = false;  // the font file written is a subset
+  bool FFieldFont = false;
   // A Unicode font's CIDs: CID i + 1 is FCids[i].
   struct TCid {
     std::u32string Text;
@@ -192,8 +198,9 @@ public:
   TPDFFont& Font(int32_t Index) const { return *FFonts.at(size_t(Index)); }
   void Clear();
   // The embedding pass of FinishDocument, before the fonts are written: with fetFullFont the
-  // whole font files are written here (one per BaseFont name); otherwise each TrueType font
-  // learns its embedding style.
+  // whole font files are written here (one per BaseFont name), and so are those of the fonts
+  // of form fields whatever the style; the other TrueType fonts learn the document's embedding
+  // style.
   void PrepareFontFiles();
 
 private:

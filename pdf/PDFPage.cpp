@@ -960,6 +960,14 @@ TPDFActionAnnotation& TPDFPage::SetLinkToPage(const TRect& Rect, int32_t PageInd
   return AddLink(Rect, std::move(Action));
 }
 
+TPDFControl& TPDFPage::AddControl(std::unique_ptr<TPDFControl> Control, const TRect& Rect) {
+  Control->SetRect(Rect);
+  TPDFControl& Made = *Control;
+  AddAnnotation(std::move(Control));
+  FDocument.AcroForm().Controls().Add(&Made);
+  return Made;
+}
+
 TPDFCustomAnnotation& TPDFPage::AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation) {
   FAnnotations.push_back(std::move(Annotation));
   return *FAnnotations.back();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pdf/PDFAnnotation.h"
+#include "pdf/PDFFormFields.h"
 #include "pdf/PDFUtils.h"
 #include "platform/Types.h"
 #include "platform/graphics/Font.h"
@@ -207,6 +208,12 @@ public:
   // canvas units below its top edge at the top of the window ("PageIndex cannot be negative",
   // "Top Offset cannot be negative").
   TPDFActionAnnotation& SetLinkToPage(const TRect& Rect, int32_t PageIndex, int32_t TopOffset);
+  // A form field of class TControl (TPDFCheckBox, TPDFEdit, TPDFComboBox) named Name over Rect
+  // (canvas units), owned by the page and listed in the document's interactive form.
+  template <class TControl>
+  TControl& CreateControl(const std::string& Name, const TRect& Rect) {
+    return static_cast<TControl&>(AddControl(std::make_unique<TControl>(this, Name), Rect));
+  }
   TPDFCustomAnnotation& AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation);
   int32_t AnnotationCount() const { return int32_t(FAnnotations.size()); }
   TPDFCustomAnnotation& Annotation(int32_t Index) const { return *FAnnotations.at(size_t(Index)); }
@@ -262,6 +269,7 @@ private:
                        bool RightToLeft);
   void WriteStreamPart();
   TPDFActionAnnotation& AddLink(const TRect& Rect, std::unique_ptr<TPDFAction> Action);
+  TPDFControl& AddControl(std::unique_ptr<TPDFControl> Control, const TRect& Rect);
 
   TPDFDocument& FDocument;
   bool FIsForm;
