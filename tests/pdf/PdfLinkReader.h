@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::test {
@@ -50,8 +51,8 @@ inline std::string PdfStringOf(const QJsonValue& Value) {
 inline TPdfLinks ReadPdfLinks(const std::string& Path, const std::string& Password = {}) {
   TPdfLinks Result;
   std::vector<std::string> Args = {"qpdf", "--json=2", "--json-key=pages", "--json-key=qpdf"};
-  if (!Password.empty())
-    Args.push_back("--password=" + Password);
+  for (const std::string& Arg : QpdfPasswordArgs(Path, Password))
+    Args.push_back(Arg);
   Args.push_back(Path);
   const ToolResult Json = RunTool(Args);
   Result.Errors = Json.Errors;

@@ -10,12 +10,37 @@
 
 namespace mvx::test {
 
+// The qpdf argument that gives it the user password of a protected file: the password is
+// written to a file beside the PDF, so that it does not stand on a command line. Nothing for
+// an empty password.
+inline std::vector<std::string> QpdfPasswordArgs(const std::string& Path,
+                                                 const std::string& Password) {
+  if (Password.empty())
+    return {};
+  const std::string File = Path + ".password";
+  WriteFileBytes(File, Password);
+  return {"--password-file=" + File};
+}
+
+// The numbers of the cross-reference table that are free besides entry 0: objects handed a
+// number that were never written.
+inline int32_t UnwrittenObjects(const std::string& Bytes) {
+  const size_t Xref = Bytes.rfind("\r\nxref\r\n");
+  if (Xref == std::string::npos)
+    return -1;
+  int32_t Free = 0;
+  for (size_t At = Bytes.find(" f\r\n", Xref); At != std::string::npos;
+       At = Bytes.find(" f\r\n", At + 1))
+    ++Free;
+  return Free - 1;
+}
+
 // qpdf --check must succeed without any warning (exit code 0; 3 means warnings).
 inline ::testing::AssertionResult QpdfAccepts(const std::string& Path,
                                               const std::string& Password = {}) {
   std::vector<std::string> Args = {"qpdf", "--check"};
-  if (!Password.empty())
-    Args.push_back("--password=" + Password);
+  for (const std::string& Arg : QpdfPasswordArgs(Path, Password))
+    Args.push_back(Arg);
   Args.push_back(Path);
   const ToolResult Result = RunTool(Args);
   if (Result.ExitCode == 0 && Result.Errors.empty() &&
