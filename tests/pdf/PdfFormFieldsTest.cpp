@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -490,4 +491,264 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
     // Each line of a multi-line field on a line of its own.
     EXPECT_EQ(InkBands(Image, PixelsOf(RectOf("Memo (1)"), 2)), 2);
   }
+}
+
+namespace {
+
+// The text of the indirect object whose dictionary holds Key, from "N 0 obj" to "endobj".
+std::string ObjectHolding(const std::string& Bytes, const std::string& Key) {
+  const size_t At = Bytes.find(Key);
+  if (At == std::string::npos)
+    return "";
+  const size_t Start = Bytes.rfind(" 0 obj", At);
+  const size_t End = Bytes.find("endobj", At);
+  return Bytes.substr(Start, End - Start);
+}
+
+int32_t Occurrences(const std::string& Text, const std::string& What) {
+  int32_t Count = 0;
+  for (size_t At = Text.find(What); At != std::string::npos; At = Text.find(What, At + 1))
+    ++Count;
+  return Count;
+}
+
+}  // namespace
+
+// A key may stand only once in a dictionary: the combo box's annotation flags are one entry.
+TEST(PdfFormFields, ChoiceFieldsWriteTheirFlagsOnce) {
+  TempDir Dir;
+  const std::string Bytes =
+      WritePdf(Dir.File("choice.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
+               [](TPDFDocument& D) {
+                 TPDFComboBox& C =
+                     D.CurrentPage()->CreateControl<TPDFComboBox>("Combo", TRect{0, 0, 80, 20});
+                 C.Items().Add("One");
+                 C.SetText("One");
+               });
+  const std::string Widget = ObjectHolding(Bytes, "/FT /Ch");
+  ASSERT_FALSE(Widget.empty());
+  EXPECT_EQ(Occurrences(Widget, "\r\n/F "), 1) << Widget;
+  EXPECT_EQ(Occurrences(Widget, "\r\n/F 4\r\n"), 1) << Widget;
+}
+
+// The form's resources name the fonts that text and choice fields are typed in, each once;
+// check boxes add none.
+TEST(PdfFormFields, FormResourcesHoldTheFontsFieldsAreTypedIn) {
+  MVX_REQUIRE_TOOL("qpdf");
+  struct TCase {
+    const char* Name;
+    std::function<void(TPDFPage&)> Make;
+    std::vector<std::string> Fonts;  // the resource names
+  };
+  const auto Field = [](TPDFPage& P, bool Choice, const char* Font, const char* Name) {
+    TPDFControl& C = Choice ? static_cast<TPDFControl&>(
+                                  P.CreateControl<TPDFComboBox>(Name, TRect{0, 0, 80, 20}))
+                            : P.CreateControl<TPDFEdit>(Name, TRect{0, 40, 80, 60});
+    C.Font().SetName(Font);
+  };
+  const TCase Cases[] = {
+      {"check boxes only",
+       [](TPDFPage& P) {
+         P.CreateControl<TPDFCheckBox>("A", TRect{0, 0, 16, 16}).SetCaption("caption");
+         P.CreateControl<TPDFCheckBox>("B", TRect{0, 20, 16, 36}).SetChecked(true);
+       },
+       {}},
+      {"one font twice",
+       [&](TPDFPage& P) {
+         Field(P, false, "Arial", "A");
+         Field(P, true, "Arial", "B");
+         P.CreateControl<TPDFCheckBox>("C", TRect{0, 80, 16, 96});
+       },
+       {"/F0"}},
+      {"two fonts",
+       [&](TPDFPage& P) {
+         Field(P, false, "Courier New", "A");
+         Field(P, true, "Times New Roman", "B");
+       },
+       {"/F4", "/F8"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TempDir Dir;
+    const std::string Path = Dir.File("resources.pdf");
+    WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); },
+             [&](TPDFDocument& D) { Case.Make(*D.CurrentPage()); });
+    const TQpdfForm Form = ReadQpdfForm(Path, "");
+    ASSERT_TRUE(Form.Read) << Form.Errors;
+    ASSERT_TRUE(Form.HasForm);
+    std::vector<std::string> Fonts;
+    for (const QString& Key : Form.Resolve(Form.Resources.value("/Font")).toObject().keys())
+      Fonts.push_back(Key.toStdString());
+    EXPECT_EQ(Fonts, Case.Fonts);
+  }
+}
+
+// Without fields a file has no interactive form; a writer that made one forgets it with the
+// document, and each document lists only its own fields.
+TEST(PdfFormFields, OnlyDocumentsWithFieldsHaveAForm) {
+  MVX_REQUIRE_TOOL("qpdf");
+  TempDir Dir;
+  TPDFDocument D;
+  D.SetResolution(96);
+  const auto Write = [&](const std::string& Name, const std::vector<std::string>& Fields) {
+    const std::string Path = Dir.File(Name);
+    D.SetFileName(Path);
+    D.StartDocument();
+    int32_t Top = 0;
+    for (const std::string& Field : Fields) {
+      D.CurrentPage()->CreateControl<TPDFEdit>(Field, TRect{0, Top, 80, Top + 20});
+      Top += 40;
+    }
+    D.FinishDocument();
+    EXPECT_TRUE(QpdfAccepts(Path));
+    return Path;
+  };
+  struct TCase {
+    const char* File;
+    std::vector<std::string> Fields;
+  };
+  const TCase Cases[] = {
+      {"none.pdf", {}},
+      {"two.pdf", {"First", "Second"}},
+      {"after.pdf", {}},
+      {"third.pdf", {"Third"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    const std::string Path = Write(Case.File, Case.Fields);
+    const std::string Bytes = ReadFileBytes(Path);
+    EXPECT_EQ(Bytes.find("/AcroForm") != std::string::npos, !Case.Fields.empty());
+    EXPECT_EQ(Bytes.find("/DR ") != std::string::npos, !Case.Fields.empty());
+    EXPECT_EQ(UnwrittenObjects(Bytes), 0);
+    const TQpdfForm Form = ReadQpdfForm(Path, "");
+    ASSERT_TRUE(Form.Read) << Form.Errors;
+    EXPECT_EQ(Form.HasForm, !Case.Fields.empty());
+    std::vector<std::string> Names;
+    for (const TQpdfField& Field : Form.Fields)
+      Names.push_back(Field.Name);
+    EXPECT_EQ(Names, Case.Fields);
+  }
+}
+
+// Fields on several pages, whether each page is written when the next begins or all at the
+// end: every field listed with its page, every number handed out written.
+TEST(PdfFormFields, FieldsOfEveryPageInBothWritingModes) {
+  MVX_REQUIRE_TOOL("qpdf");
+  for (bool OnePass : {false, true}) {
+    SCOPED_TRACE(OnePass ? "one pass" : "two passes");
+    TempDir Dir;
+    const std::string Path = Dir.File("pages.pdf");
+    const std::string Bytes = WritePdf(
+        Path,
+        [&](TPDFDocument& D) {
+          D.SetResolution(96);
+          D.SetOnePass(OnePass);
+          D.SetCompression(ctFlate);
+        },
+        [](TPDFDocument& D) {
+          D.CurrentPage()->CreateControl<TPDFCheckBox>("Box1", TRect{0, 0, 16, 16});
+          D.CurrentPage()->SetLinkToPage(TRect{0, 40, 80, 60}, 2, 0);
+          D.AddPage();
+          D.CurrentPage()->CreateControl<TPDFEdit>("Text2", TRect{0, 0, 80, 20}).SetText("x");
+          D.AddPage();
+          D.CurrentPage()->CreateControl<TPDFComboBox>("Combo3", TRect{0, 0, 80, 20});
+        });
+    EXPECT_EQ(UnwrittenObjects(Bytes), 0);
+    const TQpdfForm Form = ReadQpdfForm(Path, "");
+    ASSERT_TRUE(Form.Read) << Form.Errors;
+    ASSERT_EQ(Form.Fields.size(), 3u);
+    EXPECT_EQ(Form.Fields[0].Name, "Box1");
+    EXPECT_EQ(Form.Fields[1].Name, "Text2");
+    EXPECT_EQ(Form.Fields[2].Name, "Combo3");
+    const std::unique_ptr<Poppler::Document> Document = OpenWithPoppler(Path, "");
+    ASSERT_TRUE(Document);
+    for (int Page = 0; Page < 3; ++Page)
+      EXPECT_EQ(Document->page(Page)->formFields().size(), 1u) << Page;
+  }
+}
+
+// What a user types into a field needs glyphs the page's text never showed: the fonts of
+// fields are embedded whole whatever the document's embedding style (or, when it embeds
+// nothing, not at all), while the page's own fonts keep to the style. The check box's cross
+// is the standard ZapfDingbats font even when the others are system fonts.
+TEST(PdfFormFields, FieldFontsAreEmbeddedWhole) {
+  MVX_REQUIRE_TOOL("pdffonts");
+  struct TCase {
+    const char* Name;
+    TPDFFontEmbeddingType Style;
+    const char* FieldFont;  // pdffonts' "emb sub" of the field font
+    const char* PageFont;   // and of the page's font
+  };
+  const TCase Cases[] = {
+      {"used glyphs", fetUsedGlyphsOnly, "yes no", "yes yes"},
+      {"character set", fetFullCharset, "yes no", "yes yes"},
+      {"whole fonts", fetFullFont, "yes no", "yes no"},
+      {"not embedded", fetNotEmbed, "no no", "no no"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TempDir Dir;
+    const std::string Path = Dir.File("fonts.pdf");
+    WritePdf(
+        Path,
+        [&](TPDFDocument& D) {
+          D.SetResolution(96);
+          D.SetUseStandardFonts(false);
+          D.SetEmbeddingStyle(Case.Style);
+        },
+        [](TPDFDocument& D) {
+          TPDFPage& P = *D.CurrentPage();
+          P.SetActiveFont("DejaVu Sans", {}, 0, 12);
+          P.BeginText();
+          P.TextOut(100, 100, 0, "page");
+          P.EndText();
+          TPDFEdit& E = P.CreateControl<TPDFEdit>("Text", TRect{0, 0, 80, 20});
+          E.Font().SetName("DejaVu Serif");
+          E.SetText("a");
+          P.CreateControl<TPDFCheckBox>("Box", TRect{0, 40, 16, 56}).SetChecked(true);
+        });
+    const ToolResult Fonts = RunTool({"pdffonts", Path});
+    ASSERT_EQ(Fonts.ExitCode, 0) << Fonts.Errors;
+    std::map<std::string, std::string> Embedding;  // name without a subset tag: "emb sub"
+    std::istringstream Lines(Fonts.Output);
+    std::string Line;
+    while (std::getline(Lines, Line)) {
+      // The name fills the first 37 columns; type, encoding, emb, sub, uni, object and
+      // generation follow.
+      if (Line.size() < 37)
+        continue;
+      std::istringstream Words(Line.substr(37));
+      std::vector<std::string> W;
+      for (std::string Word; Words >> Word;)
+        W.push_back(Word);
+      if (W.size() < 6 || (W[W.size() - 4] != "yes" && W[W.size() - 4] != "no"))
+        continue;
+      std::string Name = Line.substr(0, Line.find_last_not_of(' ', 36) + 1);
+      if (Name.size() > 7 && Name[6] == '+')
+        Name = Name.substr(7);
+      Embedding[Name] = W[W.size() - 5] + " " + W[W.size() - 4];
+    }
+    EXPECT_EQ(Embedding["DejaVu Serif"], Case.FieldFont) << Fonts.Output;
+    EXPECT_EQ(Embedding["DejaVu Sans"], Case.PageFont) << Fonts.Output;
+    EXPECT_EQ(Embedding["ZapfDingbats"], "no no") << Fonts.Output;
+  }
+}
+
+TEST(PdfFormFields, RefusalsLeaveTheFieldAsItWas) {
+  TempDir Dir;
+  WritePdf(Dir.File("refused.pdf"), {}, [](TPDFDocument& D) {
+    TPDFEdit& Edit = D.CurrentPage()->CreateControl<TPDFEdit>("Edit", TRect{0, 0, 80, 20});
+    EXPECT_EQ(MessageOf([&] { Edit.Font().SetSize(-1); }), "Cannot set negative size");
+    EXPECT_EQ(Edit.Font().Size(), 8);
+    Edit.Font().SetSize(0);
+    const std::function<void()> Orphans[] = {
+        [] { TPDFCheckBox Box(nullptr, "Box"); },
+        [] { TPDFEdit Text(nullptr, "Text"); },
+        [] { TPDFComboBox Combo(nullptr, "Combo"); },
+    };
+    for (const auto& Orphan : Orphans)
+      EXPECT_EQ(MessageOf(Orphan), "Annotation must have TPDFPage as owner");
+    EXPECT_EQ(D.AcroForm().Controls().Count(), 1);
+    EXPECT_EQ(D.CurrentPage()->AnnotationCount(), 1);
+  });
 }
