@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,14 +212,24 @@ TEST(PdfLinks, RefusedLinksAddNothing) {
        "PageIndex cannot be negative"},
       {"negative offset", [](TPDFPage& P) { P.SetLinkToPage(Rect(0, 0, 1, 1), 0, -1); },
        "Top Offset cannot be negative"},
+      // A form page of another document: this one hands out no number for it.
       {"form",
-       [](TPDFPage& P) { TPDFPage(P.Document(), true).SetUrl(Rect(0, 0, 1, 1), "http://a"); },
+       [](TPDFPage&) {
+         TPDFDocument Other;
+         TPDFPage(Other, true).SetUrl(Rect(0, 0, 1, 1), "http://a");
+       },
        "Cannot create URL to watermark"},
+      {"link on a form",
+       [](TPDFPage&) {
+         TPDFDocument Other;
+         TPDFPage(Other, true).SetLinkToPage(Rect(0, 0, 1, 1), 0, 0);
+       },
+       "Cannot create \"Link To Page\" to watermark"},
       {"no owner", [](TPDFPage&) { TPDFActionAnnotation Orphan(nullptr); },
        "Annotation must have TPDFPage as owner"},
   };
   TempDir Dir;
-  WritePdf(Dir.File("refused.pdf"), At96, [&](TPDFDocument& D) {
+  const std::string Bytes = WritePdf(Dir.File("refused.pdf"), At96, [&](TPDFDocument& D) {
     TPDFPage& P = *D.CurrentPage();
     P.SetUrl(Rect(0, 0, 1, 1), "http://kept");
     for (const TRefusal& Case : Refusals) {
@@ -228,10 +239,64 @@ TEST(PdfLinks, RefusedLinksAddNothing) {
       EXPECT_EQ(D.Actions().Count(), 1);
     }
   });
+  // Nor does a refused link leave a number behind that no object was written for.
+  EXPECT_EQ(UnwrittenObjects(Bytes), 0);
   // Without an open document there is nothing to register an action with.
   TPDFDocument Closed;
   TPDFPage Loose(Closed, false);
   EXPECT_EQ(MessageOf([&] { Loose.SetUrl(Rect(0, 0, 1, 1), "http://a"); }),
             "Generation PDF file not activated");
   EXPECT_EQ(Loose.AnnotationCount(), 0);
+}
+
+// An action may be followed by others: every action of a chain is numbered and written, and
+// each names the next, whether the pages are written as they end or all at the end.
+TEST(PdfLinks, ChainedActionsAreAllWritten) {
+  MVX_REQUIRE_TOOL("qpdf");
+  for (bool OnePass : {false, true}) {
+    SCOPED_TRACE(OnePass ? "one pass" : "two passes");
+    TempDir Dir;
+    const std::string Path = Dir.File("chain.pdf");
+    const std::string Bytes = WritePdf(
+        Path,
+        [&](TPDFDocument& D) {
+          At96(D);
+          D.SetOnePass(OnePass);
+        },
+        [](TPDFDocument& D) {
+          TPDFActionAnnotation& Link = D.CurrentPage()->SetUrl(Rect(0, 0, 10, 10), "http://first");
+          auto GoTo = std::make_unique<TPDFGoToPageAction>();
+          GoTo->SetPageIndex(1);
+          auto Last = std::make_unique<TPDFURLAction>();
+          Last->SetURL("http://last");
+          GoTo->SetNext(std::move(Last));
+          Link.Action()->SetNext(std::move(GoTo));
+          D.AddPage();
+        });
+    EXPECT_EQ(UnwrittenObjects(Bytes), 0);
+    const ToolResult Json = RunTool({"qpdf", "--json=2", "--json-key=qpdf", Path});
+    ASSERT_EQ(Json.ExitCode, 0) << Json.Errors;
+    const QJsonObject Objects = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Output))
+                                    .object()
+                                    .value("qpdf")
+                                    .toArray()
+                                    .at(1)
+                                    .toObject();
+    const auto Resolve = [&](const QJsonValue& Reference) {
+      return Objects.value("obj:" + Reference.toString()).toObject().value("value").toObject();
+    };
+    QJsonObject Action;
+    for (const QString& Key : Objects.keys()) {
+      const QJsonObject Value = Objects.value(Key).toObject().value("value").toObject();
+      if (Value.value("/Subtype").toString() == "/Link")
+        Action = Resolve(Value.value("/A"));
+    }
+    EXPECT_EQ(detail::PdfStringOf(Action.value("/URI")), "http://first");
+    const QJsonObject Second = Resolve(Action.value("/Next"));
+    EXPECT_EQ(Second.value("/S").toString(), "/GoTo");
+    const QJsonObject Third = Resolve(Second.value("/Next"));
+    EXPECT_EQ(Third.value("/S").toString(), "/URI");
+    EXPECT_EQ(detail::PdfStringOf(Third.value("/URI")), "http://last");
+    EXPECT_FALSE(Third.contains("/Next"));
+  }
 }
