@@ -84,6 +84,8 @@ struct TQpdfForm {
   QJsonObject Resources;  // its /DR dictionary
   std::vector<TQpdfField> Fields;
   std::function<QJsonValue(const QJsonValue&)> Resolve;  // an indirect reference's value
+  // The dictionary of the stream a reference names.
+  std::function<QJsonObject(const QJsonValue&)> StreamDictionary;
 };
 
 std::string ValueText(const QJsonValue& Value) {
@@ -108,6 +110,14 @@ TQpdfForm ReadQpdfForm(const std::string& Path, const std::string& Password) {
     return Value.isString() && Value.toString().endsWith(" R")
                ? Objects.value("obj:" + Value.toString()).toObject().value("value")
                : Value;
+  };
+  Result.StreamDictionary = [Objects](const QJsonValue& Reference) {
+    return Objects.value("obj:" + Reference.toString())
+        .toObject()
+        .value("stream")
+        .toObject()
+        .value("dict")
+        .toObject();
   };
   const QJsonObject AcroForm = Root.value("acroform").toObject();
   Result.HasForm = AcroForm.value("hasacroform").toBool();
@@ -373,6 +383,22 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
       EXPECT_EQ(Field.Choices, Case.Choices);
       EXPECT_EQ(Field.Quadding, Case.Quadding);
       EXPECT_EQ(Field.AnnotationFlags, 4);  // printed
+      // Each appearance is drawn at the field's size in points: a viewer shows it unstretched,
+      // its text at the size the default appearance gives.
+      const QJsonObject Appearances =
+          Form.Resolve(Field.Widget.value("/AP")).toObject().value("/N").toObject();
+      const QJsonArray Rect = Form.Resolve(Field.Widget.value("/Rect")).toArray();
+      const QJsonArray Wanted = {0, 0, Rect.at(2).toInt() - Rect.at(0).toInt(),
+                                 Rect.at(3).toInt() - Rect.at(1).toInt()};
+      const auto BoxOf = [&](const QJsonValue& Reference) {
+        return Form.StreamDictionary(Reference).value("/BBox").toArray();
+      };
+      if (Case.Kind == kCheckBox) {
+        EXPECT_EQ(BoxOf(Appearances.value("/Yes")), Wanted);
+        EXPECT_EQ(BoxOf(Appearances.value("/Off")), Wanted);
+      } else {
+        EXPECT_EQ(BoxOf(Form.Resolve(Field.Widget.value("/AP")).toObject().value("/N")), Wanted);
+      }
       if (Case.Kind == kCheckBox) {
         // Either state has its appearance, so that a viewer can switch it.
         EXPECT_EQ(Field.State, Case.Value);
@@ -483,9 +509,9 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
     };
     EXPECT_GT(DarkPixels(Image, PixelsOf(RectOf("CheckOn"), 3)), 20);
     EXPECT_EQ(DarkPixels(Image, PixelsOf(RectOf("CheckOff"), 3)), 0);
-    const QRect Password_ = PixelsOf(RectOf("TextPassword"), 2);
-    const QImage Shown = Image.copy(Password_);
-    EXPECT_GT(DarkPixels(Image, Password_), 0);
+    const QRect PasswordArea = PixelsOf(RectOf("TextPassword"), 2);
+    const QImage Shown = Image.copy(PasswordArea);
+    EXPECT_GT(DarkPixels(Image, PasswordArea), 0);
     EXPECT_EQ(Shown, Image.copy(PixelsOf(RectOf("TextStars"), 2)));
     EXPECT_NE(Shown, Image.copy(PixelsOf(RectOf("TextPlain"), 2)));
     // Each line of a multi-line field on a line of its own.
