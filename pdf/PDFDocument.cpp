@@ -33,9 +33,8 @@ std::string mvx::MakeFileID(const std::string& FileName, TDateTime Time) {
 TPDFDocument::TPDFDocument()
     : FActions(std::make_unique<TPDFActions>(*this)),
       FAcroForm(std::make_unique<TPDFAcroForm>(*this)), FPages(std::make_unique<TPDFPages>(*this)),
-      FFonts(std::make_unique<TPDFFonts>(*this)),
-      FNonEmbeddedFont(std::make_unique<TStringList>()), FImages(std::make_unique<TPDFImages>()),
-      FDocInfo(std::make_unique<TPDFDocInfo>()) {}
+      FFonts(std::make_unique<TPDFFonts>(*this)), FNonEmbeddedFont(std::make_unique<TStringList>()),
+      FImages(std::make_unique<TPDFImages>()), FDocInfo(std::make_unique<TPDFDocInfo>()) {}
 
 TPDFDocument::~TPDFDocument() {
   // Destroying an open writer abandons its file; the temporary file goes with the stream.

@@ -60,8 +60,8 @@ std::string TPDFControl::Literal(const std::string& Text) const {
 
 std::string TPDFControl::DefaultAppearanceEntry() const {
   const TColor Color = FFont.Color();
-  const std::string Text = "/" + FFontResourceName + " " + std::to_string(FFont.Size()) +
-                           " Tf " + FormatNumber(Component(Color, 0)) + " " +
+  const std::string Text = "/" + FFontResourceName + " " + std::to_string(FFont.Size()) + " Tf " +
+                           FormatNumber(Component(Color, 0)) + " " +
                            FormatNumber(Component(Color, 8)) + " " +
                            FormatNumber(Component(Color, 16)) + " rg";
   return "/DA " + Literal(Text);
@@ -154,7 +154,8 @@ void TPDFCheckBox::Save() {
   D.WriteText("/T " + Literal(Name()));
   D.WriteText("/FT /Btn");
   D.WriteText("/F " + std::to_string(FlagsValue()));
-  D.WriteText("/Ff " + std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0)));
+  D.WriteText("/Ff " +
+              std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0)));
   D.WriteText("/AP <</N << /Yes " + std::to_string(FOnPage->ObjectNumber()) + " 0 R ", false);
   D.WriteText("/Off  " + std::to_string(FOffPage->ObjectNumber()) + " 0 R >> ", false);
   D.WriteText(">>");
@@ -253,9 +254,9 @@ void TPDFEdit::Save() {
   D.WriteText("/F " + std::to_string(FlagsValue()));
   WriteOwnerEntry();
   D.WriteText("/T " + Literal(Name()));
-  D.WriteText("/Ff " + std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
-                                      (FMultiline ? FfMultiline : 0) +
-                                      (FPassword ? FfPassword : 0)));
+  D.WriteText("/Ff " +
+              std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
+                             (FMultiline ? FfMultiline : 0) + (FPassword ? FfPassword : 0)));
   if (FJustification == 1 || FJustification == 2)
     D.WriteText("/Q " + std::to_string(FJustification));
   if (!FText.empty()) {
@@ -298,8 +299,9 @@ void TPDFComboBox::Save() {
   D.WriteText("/F " + std::to_string(FlagsValue()));
   WriteOwnerEntry();
   D.WriteText("/T " + Literal(Name()));
-  D.WriteText("/Ff " + std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
-                                      FfCombo + (FEditable ? FfEdit : 0)));
+  D.WriteText("/Ff " +
+              std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
+                             FfCombo + (FEditable ? FfEdit : 0)));
   D.WriteText("/Opt [", false);
   for (int32_t I = 0; I < FItems.Count(); ++I)
     D.WriteText(Literal(FItems[I]));

@@ -210,8 +210,7 @@ public:
   TPDFActionAnnotation& SetLinkToPage(const TRect& Rect, int32_t PageIndex, int32_t TopOffset);
   // A form field of class TControl (TPDFCheckBox, TPDFEdit, TPDFComboBox) named Name over Rect
   // (canvas units), owned by the page and listed in the document's interactive form.
-  template <class TControl>
-  TControl& CreateControl(const std::string& Name, const TRect& Rect) {
+  template <class TControl> TControl& CreateControl(const std::string& Name, const TRect& Rect) {
     return static_cast<TControl&>(AddControl(std::make_unique<TControl>(this, Name), Rect));
   }
   TPDFCustomAnnotation& AddAnnotation(std::unique_ptr<TPDFCustomAnnotation> Annotation);

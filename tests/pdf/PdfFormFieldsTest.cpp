@@ -72,7 +72,7 @@ struct TQpdfField {
   std::vector<std::string> Choices;
   int32_t Quadding = 0;
   int32_t AnnotationFlags = 0;
-  std::string State;  // the appearance state of a check box
+  std::string State;   // the appearance state of a check box
   QJsonObject Widget;  // the widget's dictionary
 };
 
@@ -190,8 +190,8 @@ TPointRect PointsOf(const TRect& Canvas) {
 
 QImage RenderFirstPage(const std::string& Path, const std::string& Password,
                        const std::string& Stem) {
-  std::vector<std::string> Args = {"pdftoppm", "-r", "96", "-png", "-f", "1", "-l", "1",
-                                   "-singlefile"};
+  std::vector<std::string> Args = {"pdftoppm", "-r", "96", "-png",       "-f",
+                                   "1",        "-l", "1",  "-singlefile"};
   if (!Password.empty()) {
     Args.push_back("-upw");
     Args.push_back(Password);
@@ -263,63 +263,138 @@ const std::vector<std::string> Colours = {"Red", "Green (light)", "Blue\\"};
 
 std::vector<TFieldCase> FieldCases() {
   return {
-      {"CheckOn", {20, 20, 40, 40}, kCheckBox,
+      {"CheckOn",
+       {20, 20, 40, 40},
+       kCheckBox,
        [](TPDFPage& P, const char* N, const TRect& R) {
          TPDFCheckBox& C = P.CreateControl<TPDFCheckBox>(N, R);
          C.SetChecked(true);
          C.SetReadOnly(true);
        },
-       1, "/Yes", 0, {}, -1},
-      {"CheckOff", {60, 20, 80, 40}, kCheckBox,
+       1,
+       "/Yes",
+       0,
+       {},
+       -1},
+      {"CheckOff",
+       {60, 20, 80, 40},
+       kCheckBox,
        [](TPDFPage& P, const char* N, const TRect& R) {
          P.CreateControl<TPDFCheckBox>(N, R).SetRequired(true);
        },
-       2, "/Off", 0, {}, -1},
-      {"TextEmpty", {20, 60, 220, 84}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, ""); }, 0, "", 0, {}, -1},
-      {"TextPassword", {20, 100, 220, 124}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) {
-         Edit(P, N, R, "abc").SetPassword(true);
-       },
-       8192, "abc", 0, {}, -1},
+       2,
+       "/Off",
+       0,
+       {},
+       -1},
+      {"TextEmpty",
+       {20, 60, 220, 84},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, ""); },
+       0,
+       "",
+       0,
+       {},
+       -1},
+      {"TextPassword",
+       {20, 100, 220, 124},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "abc").SetPassword(true); },
+       8192,
+       "abc",
+       0,
+       {},
+       -1},
       // The same look as the password field's, shown plainly, and its text.
-      {"TextStars", {20, 140, 220, 164}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "***"); }, 0, "***", 0, {},
+      {"TextStars",
+       {20, 140, 220, 164},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "***"); },
+       0,
+       "***",
+       0,
+       {},
        -1},
-      {"TextPlain", {20, 180, 220, 204}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "abc"); }, 0, "abc", 0, {},
+      {"TextPlain",
+       {20, 180, 220, 204},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "abc"); },
+       0,
+       "abc",
+       0,
+       {},
        -1},
-      {"Memo (1)", {240, 60, 440, 124}, kText,
+      {"Memo (1)",
+       {240, 60, 440, 124},
+       kText,
        [](TPDFPage& P, const char* N, const TRect& R) {
          Edit(P, N, R, "first line\r\nsecond line").SetMultiline(true);
        },
-       4096, "first line\r\nsecond line", 0, {}, -1},
-      {"TextCentred", {240, 140, 440, 164}, kText,
+       4096,
+       "first line\r\nsecond line",
+       0,
+       {},
+       -1},
+      {"TextCentred",
+       {240, 140, 440, 164},
+       kText,
        [](TPDFPage& P, const char* N, const TRect& R) {
          Edit(P, N, R, "middle").SetJustification(1);
        },
-       0, "middle", 1, {}, -1},
-      {"TextRight", {240, 180, 440, 204}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) {
-         Edit(P, N, R, "end").SetJustification(2);
-       },
-       0, "end", 2, {}, -1},
-      {"TextMaxLength", {20, 220, 220, 244}, kText,
-       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "12").SetMaxLength(5); }, 0,
-       "12", 0, {}, 5},
-      {"ComboItems", {20, 260, 220, 284}, kChoice,
+       0,
+       "middle",
+       1,
+       {},
+       -1},
+      {"TextRight",
+       {240, 180, 440, 204},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "end").SetJustification(2); },
+       0,
+       "end",
+       2,
+       {},
+       -1},
+      {"TextMaxLength",
+       {20, 220, 220, 244},
+       kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "12").SetMaxLength(5); },
+       0,
+       "12",
+       0,
+       {},
+       5},
+      {"ComboItems",
+       {20, 260, 220, 284},
+       kChoice,
        [](TPDFPage& P, const char* N, const TRect& R) { Combo(P, N, R).SetEditable(false); },
-       131072, "", 0, Colours, -1},
-      {"ComboText", {20, 300, 220, 324}, kChoice,
+       131072,
+       "",
+       0,
+       Colours,
+       -1},
+      {"ComboText",
+       {20, 300, 220, 324},
+       kChoice,
        [](TPDFPage& P, const char* N, const TRect& R) {
          TPDFComboBox& C = Combo(P, N, R);
          C.SetEditable(false);
          C.SetText("Green (light)");
        },
-       131072, "Green (light)", 0, Colours, -1},
-      {"ComboEditable", {20, 340, 220, 364}, kChoice,
+       131072,
+       "Green (light)",
+       0,
+       Colours,
+       -1},
+      {"ComboEditable",
+       {20, 340, 220, 364},
+       kChoice,
        [](TPDFPage& P, const char* N, const TRect& R) { Combo(P, N, R).SetText("Purple"); },
-       131072 + 262144, "Purple", 0, Colours, -1},
+       131072 + 262144,
+       "Purple",
+       0,
+       Colours,
+       -1},
   };
 }
 
@@ -402,10 +477,8 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
       if (Case.Kind == kCheckBox) {
         // Either state has its appearance, so that a viewer can switch it.
         EXPECT_EQ(Field.State, Case.Value);
-        const QJsonObject Normal = Form.Resolve(Field.Widget.value("/AP"))
-                                       .toObject()
-                                       .value("/N")
-                                       .toObject();
+        const QJsonObject Normal =
+            Form.Resolve(Field.Widget.value("/AP")).toObject().value("/N").toObject();
         EXPECT_TRUE(Normal.contains("/Yes") && Normal.contains("/Off"));
         continue;
       }
@@ -543,14 +616,14 @@ int32_t Occurrences(const std::string& Text, const std::string& What) {
 // A key may stand only once in a dictionary: the combo box's annotation flags are one entry.
 TEST(PdfFormFields, ChoiceFieldsWriteTheirFlagsOnce) {
   TempDir Dir;
-  const std::string Bytes =
-      WritePdf(Dir.File("choice.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
-               [](TPDFDocument& D) {
-                 TPDFComboBox& C =
-                     D.CurrentPage()->CreateControl<TPDFComboBox>("Combo", TRect{0, 0, 80, 20});
-                 C.Items().Add("One");
-                 C.SetText("One");
-               });
+  const std::string Bytes = WritePdf(
+      Dir.File("choice.pdf"), [](TPDFDocument& D) { D.SetResolution(96); },
+      [](TPDFDocument& D) {
+        TPDFComboBox& C =
+            D.CurrentPage()->CreateControl<TPDFComboBox>("Combo", TRect{0, 0, 80, 20});
+        C.Items().Add("One");
+        C.SetText("One");
+      });
   const std::string Widget = ObjectHolding(Bytes, "/FT /Ch");
   ASSERT_FALSE(Widget.empty());
   EXPECT_EQ(Occurrences(Widget, "\r\n/F "), 1) << Widget;
@@ -567,9 +640,9 @@ TEST(PdfFormFields, FormResourcesHoldTheFontsFieldsAreTypedIn) {
     std::vector<std::string> Fonts;  // the resource names
   };
   const auto Field = [](TPDFPage& P, bool Choice, const char* Font, const char* Name) {
-    TPDFControl& C = Choice ? static_cast<TPDFControl&>(
-                                  P.CreateControl<TPDFComboBox>(Name, TRect{0, 0, 80, 20}))
-                            : P.CreateControl<TPDFEdit>(Name, TRect{0, 40, 80, 60});
+    TPDFControl& C =
+        Choice ? static_cast<TPDFControl&>(P.CreateControl<TPDFComboBox>(Name, TRect{0, 0, 80, 20}))
+               : P.CreateControl<TPDFEdit>(Name, TRect{0, 40, 80, 60});
     C.Font().SetName(Font);
   };
   const TCase Cases[] = {
@@ -597,8 +670,9 @@ TEST(PdfFormFields, FormResourcesHoldTheFontsFieldsAreTypedIn) {
     SCOPED_TRACE(Case.Name);
     TempDir Dir;
     const std::string Path = Dir.File("resources.pdf");
-    WritePdf(Path, [](TPDFDocument& D) { D.SetResolution(96); },
-             [&](TPDFDocument& D) { Case.Make(*D.CurrentPage()); });
+    WritePdf(
+        Path, [](TPDFDocument& D) { D.SetResolution(96); },
+        [&](TPDFDocument& D) { Case.Make(*D.CurrentPage()); });
     const TQpdfForm Form = ReadQpdfForm(Path, "");
     ASSERT_TRUE(Form.Read) << Form.Errors;
     ASSERT_TRUE(Form.HasForm);
