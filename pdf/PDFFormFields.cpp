@@ -7,6 +7,8 @@
 #include "pdf/PDFFont.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFUtils.h"
+#include "pdf/TrueTypeFile.h"
+#include "platform/CodePage.h"
 #include "platform/Numbers.h"
 
 namespace {
@@ -56,6 +58,20 @@ std::unique_ptr<TPDFPage> TPDFControl::MakeAppearancePage() const {
 
 std::string TPDFControl::Literal(const std::string& Text) const {
   return "(" + EscapeString(Page().Document().EncryptString(Text, ObjectNumber())) + ")";
+}
+
+std::string TPDFControl::TextLiteral(const std::string& Text) const {
+  const bool Ascii = std::all_of(Text.begin(), Text.end(),
+                                 [](char Ch) { return static_cast<uint8_t>(Ch) < 0x80; });
+  WideString Characters;
+  if (Ascii || !mvx::TryAnsiToWide(mvx::FontCharsetCodePage(FFont.Charset()), Text, Characters))
+    return Literal(Text);
+  std::string Bytes = "\xFE\xFF";
+  for (char16_t Unit : Characters) {
+    Bytes += char(Unit >> 8);
+    Bytes += char(Unit & 0xFF);
+  }
+  return Literal(Bytes);
 }
 
 std::string TPDFControl::DefaultAppearanceEntry() const {
@@ -151,7 +167,7 @@ void TPDFCheckBox::Save() {
   D.WriteText(RectEntry());
   WriteOwnerEntry();
   D.WriteText(FChecked ? "/V /Yes /AS /Yes" : "/V /Off /AS /Off");
-  D.WriteText("/T " + Literal(Name()));
+  D.WriteText("/T " + TextLiteral(Name()));
   D.WriteText("/FT /Btn");
   D.WriteText("/F " + std::to_string(FlagsValue()));
   D.WriteText("/Ff " +
@@ -253,15 +269,15 @@ void TPDFEdit::Save() {
   D.WriteText("/FT /Tx");
   D.WriteText("/F " + std::to_string(FlagsValue()));
   WriteOwnerEntry();
-  D.WriteText("/T " + Literal(Name()));
+  D.WriteText("/T " + TextLiteral(Name()));
   D.WriteText("/Ff " +
               std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
                              (FMultiline ? FfMultiline : 0) + (FPassword ? FfPassword : 0)));
   if (FJustification == 1 || FJustification == 2)
     D.WriteText("/Q " + std::to_string(FJustification));
   if (!FText.empty()) {
-    D.WriteText("/V " + Literal(FText));
-    D.WriteText("/DV " + Literal(FText));
+    D.WriteText("/V " + TextLiteral(FText));
+    D.WriteText("/DV " + TextLiteral(FText));
   }
   if (FMaxLength > 0)
     D.WriteText("/MaxLen " + std::to_string(FMaxLength));
@@ -298,17 +314,17 @@ void TPDFComboBox::Save() {
   D.WriteText("/FT /Ch");
   D.WriteText("/F " + std::to_string(FlagsValue()));
   WriteOwnerEntry();
-  D.WriteText("/T " + Literal(Name()));
+  D.WriteText("/T " + TextLiteral(Name()));
   D.WriteText("/Ff " +
               std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
                              FfCombo + (FEditable ? FfEdit : 0)));
   D.WriteText("/Opt [", false);
   for (int32_t I = 0; I < FItems.Count(); ++I)
-    D.WriteText(Literal(FItems[I]));
+    D.WriteText(TextLiteral(FItems[I]));
   D.WriteText("]");
   if (!FText.empty()) {
-    D.WriteText("/V " + Literal(FText));
-    D.WriteText("/DV " + Literal(FText));
+    D.WriteText("/V " + TextLiteral(FText));
+    D.WriteText("/DV " + TextLiteral(FText));
   }
   D.WriteText(DefaultAppearanceEntry());
   D.WriteText("/MK << /BC [ 0.0000 0.0000 0.0000 ] /BG [ 1.0000 1.0000 1.0000 ] >> ");

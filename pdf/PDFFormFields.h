@@ -50,8 +50,9 @@ private:
 };
 
 // What every form field has. The inherited Color is the colour of the field's border (black
-// unless set); the field is printed (flags [afPrint]). Texts (name, value, items) are bytes in
-// the field font's encoding; each is encrypted for the widget's object and escaped when written.
+// unless set); the field is printed (flags [afPrint]). Texts (name, value, items, caption) are
+// bytes in the code page of the field font's character set, as the appearance shows them; each
+// is encrypted for the widget's object and escaped when written.
 class TPDFControl : public TPDFCustomAnnotation {
 public:
   // TPDFException "Annotation must have TPDFPage as owner" for a null page.
@@ -81,6 +82,9 @@ protected:
   std::unique_ptr<TPDFPage> MakeAppearancePage() const;
   // "(...)": Text encrypted for the widget's object and escaped.
   std::string Literal(const std::string& Text) const;
+  // The same for a text a viewer shows or hands on (name, value, item): beyond ASCII it is
+  // turned from the field font's code page into UTF-16, which every viewer reads alike.
+  std::string TextLiteral(const std::string& Text) const;
   // "/DA (...)": the default appearance, field font and colour, as one string.
   std::string DefaultAppearanceEntry() const;
   // Shared lines of every widget.

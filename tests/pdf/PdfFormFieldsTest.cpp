@@ -355,6 +355,10 @@ std::vector<TFieldCase> FieldCases() {
        2,
        {},
        -1},
+      // Bytes of the field font's code page (1252): a reader gets the characters back.
+      {"Text \xFCber", {240, 220, 440, 244}, kText,
+       [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "Gr\xFCn \x80"); }, 0,
+       "Gr\u00FCn \u20AC", 0, {}, -1},
       {"TextMaxLength",
        {20, 220, 220, 244},
        kText,
@@ -396,6 +400,12 @@ std::vector<TFieldCase> FieldCases() {
        Colours,
        -1},
   };
+}
+
+// A name as the readers give it back (UTF-8) from its bytes in code page 1252 (of which the
+// names here only use the Latin-1 part).
+std::string NameRead(const char* Name) {
+  return QString::fromLatin1(Name).toStdString();
 }
 
 // The links beside the fields: an address, and page 2 with and without an offset.
@@ -451,7 +461,7 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
       const TFieldCase& Case = Cases[I];
       const TQpdfField& Field = Form.Fields[I];
       SCOPED_TRACE(Case.Name);
-      EXPECT_EQ(Field.Name, Case.Name);
+      EXPECT_EQ(Field.Name, NameRead(Case.Name));
       EXPECT_EQ(Field.Type, Case.Kind == kCheckBox ? "/Btn" : Case.Kind == kText ? "/Tx" : "/Ch");
       EXPECT_EQ(Field.Flags, Case.Flags);
       EXPECT_EQ(Field.Value, Case.Value);
@@ -506,8 +516,8 @@ TEST(PdfFormFields, FieldsAndLinksReadBackInPlainAndProtectedFiles) {
     ASSERT_EQ(Fields.size(), Cases.size());
     for (const TFieldCase& Case : Cases) {
       SCOPED_TRACE(Case.Name);
-      ASSERT_TRUE(Fields.count(Case.Name));
-      Poppler::FormField& Field = *Fields.at(Case.Name);
+      ASSERT_TRUE(Fields.count(NameRead(Case.Name)));
+      Poppler::FormField& Field = *Fields.at(NameRead(Case.Name));
       EXPECT_TRUE(WithinAPoint(PointsOf(Field.rect(), Size), PointsOf(Case.Rect)));
       EXPECT_EQ(Field.isReadOnly(), (Case.Flags & 1) != 0);
       switch (Case.Kind) {
