@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/xls/SpreadBook.h"
@@ -146,7 +147,14 @@ private:
   void OpenClick();
   void SaveAsClick();
   void PrintClick(bool Preview);
+  // Typing in the edit box shows in the cell at once, as plain text; leaving the box (or
+  // Enter) writes the text through the parsing setter as one undoable change from the cell as
+  // it was before the first key. Anything else that reads or changes the book first ends the
+  // typing so.
+  void EditBoxTyped(const QString& Text);
   void EditBoxDone();
+  bool FinishTyping();
+  void PushCellText(int32_t Sheet, int32_t Row, int32_t Col, const std::string& Text);
   void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
   void SetOnTop(bool On);
   // One undoable change of the styles (and fonts) of the given cells.
@@ -167,6 +175,11 @@ private:
   QPageLayout FPageLayout;
   mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
   bool FRefreshing = false;
+  struct TTyping {
+    int32_t Sheet = 0, Row = 0, Col = 0;
+    std::optional<TSpreadCell> Before;  // the cell before the first key (none: it was empty)
+  };
+  std::optional<TTyping> FTyping;
   bool FAutomatic = true;  // automatic calculation
   QComboBox* cbxFont = nullptr;
   QComboBox* cbxSize = nullptr;
