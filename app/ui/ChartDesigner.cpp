@@ -130,6 +130,7 @@ public:
     Painter->setBrush(Qt::white);
     Painter->drawRect(FBox);
     Painter->setPen(Qt::black);
+    Painter->setFont(QFont());  // the font the box was measured in
     Painter->drawText(FBox, Qt::AlignCenter, FText);
   }
 
