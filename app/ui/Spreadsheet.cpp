@@ -729,6 +729,7 @@ bool TfrmSpreadsheet::LoadFromFile(const std::string& Name) {
 }
 
 bool TfrmSpreadsheet::QuerySaveChanges() {
+  FinishTyping();
   if (!FModified)
     return true;
   const int Answer = SkinMessageBox(this, "The spreadsheet has changed. Save the changes?", "Confirm",
@@ -1333,6 +1334,7 @@ void TfrmSpreadsheet::showEvent(QShowEvent* Event) {
 
 void TfrmSpreadsheet::closeEvent(QCloseEvent* Event) {
   // Closing only hides: the book, its name and its history wait for the next showing.
+  FinishTyping();
   Event->ignore();
   hide();
 }
