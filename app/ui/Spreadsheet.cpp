@@ -91,9 +91,6 @@ private:
   }
 };
 
-}  // namespace
-
-namespace {
 constexpr const char* SummaryNames[] = {"SUM", "AVERAGE", "COUNT", "MAX", "MIN"};
 
 std::string CellName(int32_t Row, int32_t Col, bool R1C1) {
@@ -536,8 +533,9 @@ void TfrmSpreadsheet::EditBoxTyped(const QString& Text) {
   SetModified();
 }
 
-// Puts the cell back as it was before the first key and answers whether the box's text is
-// still to be written (then FTyping names the cell until the caller has written it).
+// Ends typing in the edit box: the cell goes back to what it was before the first key, and
+// the box's text, when it differs from that, is written into it as one undoable change.
+// Answers whether typing was going on.
 bool TfrmSpreadsheet::FinishTyping() {
   if (!FTyping)
     return false;

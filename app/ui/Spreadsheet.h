@@ -75,7 +75,8 @@ public:
   // The active sheet's print area: the selection (a single cell asks first), or none.
   void SetPrintArea();
   void ClearPrintArea();
-  // Prints the print area (the used cells when there is none) of the active sheet.
+  // Prints the print area (the used cells when there is none) of the active sheet; while the
+  // headers are shown, each page has the column letters above and the row numbers beside.
   void PrintSheet(QPrinter& Printer);
   // The page the sheet prints on: landscape at first, then as "Page Setup" last left it.
   const QPageLayout& PageLayout() const { return FPageLayout; }
@@ -149,8 +150,8 @@ private:
   void PrintClick(bool Preview);
   // Typing in the edit box shows in the cell at once, as plain text; leaving the box (or
   // Enter) writes the text through the parsing setter as one undoable change from the cell as
-  // it was before the first key. Anything else that reads or changes the book first ends the
-  // typing so.
+  // it was before the first key. The window's commands, the selection display, printing and
+  // saving first end the typing so.
   void EditBoxTyped(const QString& Text);
   void EditBoxDone();
   bool FinishTyping();
