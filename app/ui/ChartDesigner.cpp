@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -89,6 +91,126 @@ std::unique_ptr<TChart> CopyChart(const TChart& Chart) {
 }
 
 }  // namespace
+
+// A point's mark: its value in a white box with a grey frame, placed above the point (out
+// from the middle on a pie) and moved by the offset the drag-marks tool left; with a callout a
+// line joins it to its point. Coordinates are the chart's.
+class TMarkItem : public QGraphicsItem {
+public:
+  TMarkItem(int32_t Series, int32_t Point, const QString& Text, bool Callout, QGraphicsItem* Parent)
+      : QGraphicsItem(Parent), FSeries(Series), FPoint(Point), FText(Text), FCallout(Callout) {
+    setZValue(10);
+  }
+  int32_t Series() const { return FSeries; }
+  int32_t Point() const { return FPoint; }
+  // Anchor: the point; Direction: the way out from it (a unit vector); Offset: the move.
+  void Place(const QPointF& Anchor, const QPointF& Direction, const QPointF& Offset) {
+    prepareGeometryChange();
+    FAnchor = Anchor;
+    const QSizeF Size = TextSize() + QSizeF(6, 2);
+    const double Gap = FCallout ? 14 : 4;
+    // The box's middle on the line out, far enough that the box does not cover the point.
+    const double Reach = Gap + (std::abs(Direction.x()) * Size.width() + std::abs(Direction.y()) * Size.height()) / 2;
+    const QPointF Middle = Anchor + Direction * Reach + Offset;
+    FBox = QRectF(Middle - QPointF(Size.width() / 2, Size.height() / 2), Size);
+  }
+  QRectF Box() const { return FBox; }
+  QRectF boundingRect() const override {
+    return FBox.united(QRectF(FAnchor, QSizeF(1, 1))).adjusted(-1, -1, 1, 1);
+  }
+  void paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    Painter->setRenderHint(QPainter::Antialiasing, false);
+    if (FCallout) {
+      Painter->setPen(QPen(Qt::black, 0));
+      const QPointF End(std::clamp(FAnchor.x(), FBox.left(), FBox.right()),
+                        std::clamp(FAnchor.y(), FBox.top(), FBox.bottom()));
+      Painter->drawLine(FAnchor, End);
+    }
+    Painter->setPen(QPen(Qt::gray, 0));
+    Painter->setBrush(Qt::white);
+    Painter->drawRect(FBox);
+    Painter->setPen(Qt::black);
+    Painter->setFont(QFont());  // the font the box was measured in
+    Painter->drawText(FBox, Qt::AlignCenter, FText);
+  }
+
+private:
+  QSizeF TextSize() const {
+    const QFontMetricsF Metrics{QFont()};
+    return {Metrics.horizontalAdvance(FText), Metrics.height()};
+  }
+  int32_t FSeries, FPoint;
+  QString FText;
+  bool FCallout;
+  QPointF FAnchor;
+  QRectF FBox;
+};
+
+// The selector's handles on the picked series: a small black square at each of its points,
+// a larger open square around the picked point.
+class THandlesItem : public QGraphicsItem {
+public:
+  explicit THandlesItem(QGraphicsItem* Parent) : QGraphicsItem(Parent) { setZValue(20); }
+  void Set(std::vector<QPointF> Points, int Picked) {
+    prepareGeometryChange();
+    FPoints = std::move(Points);
+    FPicked = Picked;
+  }
+  QRectF boundingRect() const override {
+    QRectF R;
+    for (const QPointF& P : FPoints)
+      R = R.united(QRectF(P - QPointF(6, 6), QSizeF(12, 12)));
+    return R;
+  }
+  void paint(QPainter* Painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    Painter->setRenderHint(QPainter::Antialiasing, false);
+    for (size_t I = 0; I < FPoints.size(); ++I) {
+      const QPointF& P = FPoints[I];
+      Painter->fillRect(QRectF(P - QPointF(2, 2), QSizeF(5, 5)), Qt::black);
+      if (int(I) == FPicked) {
+        Painter->setPen(QPen(Qt::black, 0));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRect(QRectF(P - QPointF(5, 5), QSizeF(10, 10)));
+      }
+    }
+  }
+
+private:
+  std::vector<QPointF> FPoints;
+  int FPicked = -1;
+};
+
+// The chart view: the mouse goes to the window's tools first.
+class TChartCanvas : public QChartView {
+public:
+  explicit TChartCanvas(TfrmChart& Owner) : QChartView(&Owner), FOwner(Owner) {}
+
+protected:
+  void mousePressEvent(QMouseEvent* Event) override {
+    if (Event->button() == Qt::LeftButton && FOwner.MousePress(ChartPos(Event)))
+      Event->accept();
+    else
+      QChartView::mousePressEvent(Event);
+  }
+  void mouseMoveEvent(QMouseEvent* Event) override {
+    if (FOwner.MouseMove(ChartPos(Event)))
+      Event->accept();
+    else
+      QChartView::mouseMoveEvent(Event);
+  }
+  void mouseReleaseEvent(QMouseEvent* Event) override {
+    if (Event->button() == Qt::LeftButton && FOwner.MouseRelease(ChartPos(Event)))
+      Event->accept();
+    else
+      QChartView::mouseReleaseEvent(Event);
+  }
+
+private:
+  QPointF ChartPos(QMouseEvent* Event) const {
+    return chart()->mapFromScene(mapToScene(Event->position().toPoint()));
+  }
+  TfrmChart& FOwner;
+};
 
 // --- The chart editor ----------------------------------------------------------------------
 
@@ -262,6 +384,7 @@ void TChartEditorDialog::Apply(TChart& Chart) {
     Series->Marks().SetVisible(Copy->Series(I).Marks().Visible());
     Series->Marks().SetCallout(Copy->Series(I).Marks().Callout());
     Series->Points() = Copy->Series(I).Points();
+    Series->SetMarkOffsets(Copy->Series(I).MarkOffsets());
     Chart.AddSeries(std::move(Series));
   }
   for (int32_t I = 0; I < Copy->ToolCount(); ++I) {
@@ -281,7 +404,7 @@ TfrmChart::TfrmChart(QWidget* Parent) : QMainWindow(Parent), FChart(MakeDesigned
   FSpare = std::make_unique<TChart>();
   FSpare->AssignLook(*FChart);
 
-  ChartView = new QChartView(this);
+  ChartView = new TChartCanvas(*this);
   ChartView->setObjectName("Chart1");
   ChartView->setRenderHint(QPainter::Antialiasing);
   setCentralWidget(ChartView);
@@ -332,6 +455,10 @@ void TfrmChart::ChartChanged() {
 
 void TfrmChart::Rebuild() {
   const TChart& M = *FChart;
+  FShownSeries.clear();
+  FMarks.clear();
+  FHandles = nullptr;
+  FDragged = nullptr;
   auto* C = new QChart;
   C->setAnimationOptions(QChart::NoAnimation);
   C->setTitle(Q(M.Title()));
@@ -348,6 +475,20 @@ void TfrmChart::Rebuild() {
   L->setBackgroundVisible(true);
   L->setBrush(GradientBrush(M.Legend().Gradient(), M.Legend().Color(), M.Legend().EndColor()));
   L->setPen(QPen(Qt::black));
+  // Qt's legend has no title: ours stands above the entries, inside the legend's frame, which
+  // is made high enough (and wide enough) for it.
+  if (M.Legend().Visible() && !M.Legend().Title().empty()) {
+    auto* Title = new QGraphicsSimpleTextItem(Q(M.Legend().Title()), L);
+    QFont Font = Title->font();
+    Font.setBold(true);
+    Title->setFont(Font);
+    qreal Left = 0, Top = 0, Right = 0, Bottom = 0;
+    L->layout()->getContentsMargins(&Left, &Top, &Right, &Bottom);
+    const QRectF Box = Title->boundingRect();
+    Title->setPos(Left + 2, Top);
+    L->layout()->setContentsMargins(Left, Top + Box.height() + 2, Right, Bottom);
+    L->setMinimumWidth(Left + Box.width() + 4 + Right);
+  }
 
   // The category labels: those of the longest series with labels, else the point numbers.
   QStringList Categories;
@@ -394,7 +535,6 @@ void TfrmChart::Rebuild() {
   for (int32_t I = 0; I < M.SeriesCount(); ++I) {
     const TChartSeries& Series = M.Series(I);
     const QColor Color = ToQColor(Series.SeriesColor());
-    const bool Marks = Series.Marks().Visible();
     QAbstractSeries* Made = nullptr;
     switch (Series.Kind()) {
     case skBar: {
@@ -404,8 +544,6 @@ void TfrmChart::Rebuild() {
       for (const TChartPoint& P : Series.Points())
         Set->append(P.Value);
       Bars->append(Set);
-      Bars->setLabelsVisible(Marks);
-      Bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
       Made = Bars;
       break;
     }
@@ -416,14 +554,11 @@ void TfrmChart::Rebuild() {
                                                : static_cast<QXYSeries*>(new QLineSeries);
       for (size_t P = 0; P < Series.Points().size(); ++P)
         Xy->append(double(P), Series.Points()[P].Value);
-      Xy->setPointLabelsVisible(Marks);
-      Xy->setPointLabelsFormat("@yPoint");
       Xy->setColor(Color);
       if (Series.Kind() == skArea) {
         auto* Area = new QAreaSeries(static_cast<QLineSeries*>(Xy));
         Area->setColor(Color);
         Area->setBorderColor(Color.darker());
-        Area->setPointLabelsVisible(Marks);
         Made = Area;
       } else {
         Made = Xy;
@@ -436,7 +571,6 @@ void TfrmChart::Rebuild() {
         QPieSlice* Slice = Pie->append(Q(P.Label), std::max(0.0, P.Value));
         if (P.Color >= 0)
           Slice->setColor(ToQColor(P.Color));
-        Slice->setLabelVisible(Marks);
       }
       Made = Pie;
       break;
@@ -444,6 +578,7 @@ void TfrmChart::Rebuild() {
     }
     Made->setName(Q(Series.Title()));
     C->addSeries(Made);
+    FShownSeries.push_back(Made);
     if (Series.Kind() != skPie && AxisX) {
       Made->attachAxis(AxisX);
       Made->attachAxis(AxisY);
@@ -471,10 +606,183 @@ void TfrmChart::Rebuild() {
     TextY += 18;
   }
 
+  // Our own marks, so that the drag-marks tool can move each of them.
+  for (int32_t I = 0; I < M.SeriesCount(); ++I) {
+    const TChartSeries& Series = M.Series(I);
+    if (!Series.Marks().Visible())
+      continue;
+    for (size_t P = 0; P < Series.Points().size(); ++P)
+      FMarks.push_back(new TMarkItem(I, int32_t(P), QString::number(Series.Points()[P].Value, 'g', 15),
+                                     Series.Marks().Callout(), C));
+  }
+  FHandles = new THandlesItem(C);
+  if (FSelectedSeries >= M.SeriesCount() ||
+      (FSelectedSeries >= 0 && FSelectedPoint >= int32_t(M.Series(FSelectedSeries).Points().size())))
+    FSelectedSeries = FSelectedPoint = -1;
+
   QChart* Old = ChartView->chart();
   ChartView->setChart(C);
   delete Old;
+  connect(C, &QChart::plotAreaChanged, this, [this] { PlaceOverlays(); });
+  PlaceOverlays();
   UpdateStatus();
+}
+
+bool TfrmChart::ToolActive(TChartToolKind Kind) const {
+  for (int32_t I = 0; I < FChart->ToolCount(); ++I)
+    if (FChart->Tool(I).Kind() == Kind && FChart->Tool(I).Active())
+      return true;
+  return false;
+}
+
+namespace {
+
+// A pie fills 70 per cent of the smaller side of the plot area, Qt's default.
+constexpr double PieShare = 0.7;
+
+// The share of the circle before point Point and the point's own, of a pie's values (negative
+// values count as nothing, as drawn).
+std::pair<double, double> PieSpan(const TChartSeries& Series, int32_t Point) {
+  double Total = 0, Before = 0;
+  for (size_t P = 0; P < Series.Points().size(); ++P) {
+    const double V = std::max(0.0, Series.Points()[P].Value);
+    if (int32_t(P) < Point)
+      Before += V;
+    Total += V;
+  }
+  if (Total <= 0)
+    return {0, 0};
+  return {Before / Total, std::max(0.0, Series.Points()[size_t(Point)].Value) / Total};
+}
+
+// The way out from the pie's middle at a share of the circle, clockwise from the top.
+QPointF PieDirection(double Share) {
+  const double Angle = Share * 2 * M_PI;
+  return {std::sin(Angle), -std::cos(Angle)};
+}
+
+}  // namespace
+
+QPointF TfrmChart::Anchor(int32_t Series, int32_t Point) const {
+  const TChartSeries& S = FChart->Series(Series);
+  QChart* C = ChartView->chart();
+  if (S.Kind() == skPie) {
+    const QRectF Plot = C->plotArea();
+    const double Radius = std::min(Plot.width(), Plot.height()) * PieShare / 2;
+    const auto [Before, Own] = PieSpan(S, Point);
+    return Plot.center() + PieDirection(Before + Own / 2) * Radius;
+  }
+  return C->mapToPosition(QPointF(Point, S.Points()[size_t(Point)].Value), FShownSeries[size_t(Series)]);
+}
+
+void TfrmChart::PlaceOverlays() {
+  if (!FHandles)
+    return;
+  for (TMarkItem* Mark : FMarks) {
+    const TChartSeries& S = FChart->Series(Mark->Series());
+    QPointF Direction(0, S.Points()[size_t(Mark->Point())].Value < 0 ? 1 : -1);
+    if (S.Kind() == skPie) {
+      const auto [Before, Own] = PieSpan(S, Mark->Point());
+      Direction = PieDirection(Before + Own / 2);
+    }
+    const TMarkOffset Offset = S.MarkOffset(Mark->Point());
+    Mark->Place(Anchor(Mark->Series(), Mark->Point()), Direction, QPointF(Offset.Dx, Offset.Dy));
+  }
+  std::vector<QPointF> Points;
+  if (FSelectedSeries >= 0)
+    for (size_t P = 0; P < FChart->Series(FSelectedSeries).Points().size(); ++P)
+      Points.push_back(Anchor(FSelectedSeries, int32_t(P)));
+  FHandles->Set(std::move(Points), FSelectedPoint);
+}
+
+bool TfrmChart::HitTest(const QPointF& Pos, int32_t& Series, int32_t& Point) const {
+  // A mark stands for its point.
+  for (auto It = FMarks.rbegin(); It != FMarks.rend(); ++It)
+    if ((*It)->Box().contains(Pos)) {
+      Series = (*It)->Series();
+      Point = (*It)->Point();
+      return true;
+    }
+  QChart* C = ChartView->chart();
+  // The last series is drawn on top: it is asked first.
+  for (int32_t I = FChart->SeriesCount() - 1; I >= 0; --I) {
+    const TChartSeries& S = FChart->Series(I);
+    const int32_t Count = int32_t(S.Points().size());
+    if (S.Kind() == skPie) {
+      const QRectF Plot = C->plotArea();
+      const QPointF Out = Pos - Plot.center();
+      const double Radius = std::min(Plot.width(), Plot.height()) * PieShare / 2;
+      if (std::hypot(Out.x(), Out.y()) > Radius)
+        continue;
+      double Share = std::atan2(Out.x(), -Out.y()) / (2 * M_PI);
+      if (Share < 0)
+        Share += 1;
+      for (int32_t P = 0; P < Count; ++P) {
+        const auto [Before, Own] = PieSpan(S, P);
+        if (Own > 0 && Share >= Before && Share < Before + Own) {
+          Series = I;
+          Point = P;
+          return true;
+        }
+      }
+      continue;
+    }
+    for (int32_t P = Count - 1; P >= 0; --P) {
+      const QPointF At = Anchor(I, P);
+      bool Hit = std::hypot(At.x() - Pos.x(), At.y() - Pos.y()) <= 6;
+      if (S.Kind() == skBar) {
+        // The bar: half its category wide (Qt's default), from the axis to the value.
+        const QPointF A = C->mapToPosition(QPointF(P - 0.25, 0), FShownSeries[size_t(I)]);
+        const QPointF B = C->mapToPosition(QPointF(P + 0.25, S.Points()[size_t(P)].Value), FShownSeries[size_t(I)]);
+        Hit = Hit || QRectF(A, B).normalized().contains(Pos);
+      }
+      if (Hit) {
+        Series = I;
+        Point = P;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool TfrmChart::MousePress(const QPointF& Pos) {
+  if (ToolActive(ctDragMarks))
+    for (auto It = FMarks.rbegin(); It != FMarks.rend(); ++It)
+      if ((*It)->Box().contains(Pos)) {
+        FDragged = *It;
+        FDragStart = Pos;
+        FDragOffset = FChart->Series(FDragged->Series()).MarkOffset(FDragged->Point());
+        return true;
+      }
+  if (!ToolActive(ctSelector))
+    return false;
+  int32_t Series = -1, Point = -1;
+  if (!HitTest(Pos, Series, Point))
+    Series = Point = -1;
+  FSelectedSeries = Series;
+  FSelectedPoint = Point;
+  PlaceOverlays();
+  return true;
+}
+
+bool TfrmChart::MouseMove(const QPointF& Pos) {
+  if (!FDragged)
+    return false;
+  const QPointF Moved = Pos - FDragStart;
+  FChart->Series(FDragged->Series())
+      .SetMarkOffset(FDragged->Point(), FDragOffset.Dx + int32_t(std::lround(Moved.x())),
+                     FDragOffset.Dy + int32_t(std::lround(Moved.y())));
+  PlaceOverlays();
+  return true;
+}
+
+bool TfrmChart::MouseRelease(const QPointF& Pos) {
+  if (!FDragged)
+    return false;
+  MouseMove(Pos);
+  FDragged = nullptr;
+  return true;
 }
 
 QImage TfrmChart::Picture() {

@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <QImage>
 #include <QMainWindow>
+#include <QPointF>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ui/ChartModel.h"
 
+class QAbstractSeries;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -23,6 +26,9 @@ class QTableWidget;
 class QToolBar;
 
 namespace mvx::app {
+
+class TMarkItem;
+class THandlesItem;
 
 // Our chart editor: the chart's title and legend, and its series (kind, name, colour, marks,
 // points as label, value and colour). Works on a copy; Apply puts the copy into the chart.
@@ -90,6 +96,11 @@ public:
   // Export: Filter 1 BMP, 2 WMF, 3 EMF; the extension follows the filter.
   bool ExportFile(std::string File, int Filter);
 
+  // What the selector tool picked with the mouse: a series and one of its points (-1: none).
+  // A click beside every series picks nothing.
+  int32_t SelectedSeries() const { return FSelectedSeries; }
+  int32_t SelectedPoint() const { return FSelectedPoint; }
+
   // The JPEG "Embed in Marrowlet" made (quality 100); empty unless it was used.
   const std::string& EmbeddedPicture() const { return FEmbedded; }
   // The status text.
@@ -104,15 +115,37 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
+  friend class TChartCanvas;
   void Rebuild();
   void UpdateStatus();
   void Fail(const std::string& File, const std::string& Reason);
+  bool ToolActive(TChartToolKind Kind) const;
+  // The marks, the legend's title and the selection's handles follow the plot area.
+  void PlaceOverlays();
+  // Where point Point of series Series sits in the chart, and the series and point under Pos
+  // (false when none is).
+  QPointF Anchor(int32_t Series, int32_t Point) const;
+  bool HitTest(const QPointF& Pos, int32_t& Series, int32_t& Point) const;
+  // The mouse on the chart, in chart coordinates; true when a tool took the event.
+  bool MousePress(const QPointF& Pos);
+  bool MouseMove(const QPointF& Pos);
+  bool MouseRelease(const QPointF& Pos);
 
   std::unique_ptr<TChart> FChart;
   std::unique_ptr<TChart> FSpare;  // the designed look, without series and tools
   std::string FEmbedded;
   std::string FLastExport;
   QLabel* FStatus = nullptr;
+  // The shown chart's parts: Qt's series by model series (null for none), our marks and the
+  // selection's handles (items of the shown chart, which owns them).
+  std::vector<QAbstractSeries*> FShownSeries;
+  std::vector<TMarkItem*> FMarks;
+  THandlesItem* FHandles = nullptr;
+  int32_t FSelectedSeries = -1, FSelectedPoint = -1;
+  // The mark being dragged, where the drag started and the mark's offset then.
+  TMarkItem* FDragged = nullptr;
+  QPointF FDragStart;
+  TMarkOffset FDragOffset;
 };
 
 }  // namespace mvx::app

@@ -1,6 +1,9 @@
 #include "app/ui/ChartModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 
 #include "platform/ClassRegistry.h"
 #include "platform/Color.h"
@@ -144,6 +147,63 @@ void TChartSeries::DefineProperties(TFiler& Filer) {
         Writer.WriteListEnd();
       },
       !FPoints.empty());
+  Filer.DefineProperty(
+      "MarkOffsets",
+      [this](TReader& Reader) {
+        Reader.ReadListBegin();
+        const int32_t Count = Reader.ReadInteger();
+        const int64_t Left = Reader.Stream().Size() - Reader.Stream().Position();
+        // Three integers of two bytes at least each.
+        if (Count < 0 || Count > MaxSeriesPoints || int64_t(Count) * 6 > Left)
+          throw EReadError("Mark count out of range");
+        std::vector<TMarkOffset> Offsets;
+        Offsets.reserve(size_t(Count));
+        std::set<int32_t> Seen;
+        for (int32_t I = 0; I < Count; ++I) {
+          TMarkOffset M;
+          M.Point = Reader.ReadInteger();
+          M.Dx = Reader.ReadInteger();
+          M.Dy = Reader.ReadInteger();
+          if (M.Point < 0 || M.Point >= MaxSeriesPoints || std::abs(M.Dx) > MaxMarkOffset ||
+              std::abs(M.Dy) > MaxMarkOffset)
+            throw EReadError("Mark position out of range");
+          if (!Seen.insert(M.Point).second)
+            throw EReadError("A mark is placed twice");
+          Offsets.push_back(M);
+        }
+        Reader.ReadListEnd();
+        FMarkOffsets = std::move(Offsets);
+      },
+      [this](TWriter& Writer) {
+        Writer.WriteListBegin();
+        Writer.WriteInteger(int64_t(FMarkOffsets.size()));
+        for (const TMarkOffset& M : FMarkOffsets) {
+          Writer.WriteInteger(M.Point);
+          Writer.WriteInteger(M.Dx);
+          Writer.WriteInteger(M.Dy);
+        }
+        Writer.WriteListEnd();
+      },
+      !FMarkOffsets.empty());
+}
+
+TMarkOffset TChartSeries::MarkOffset(int32_t Point) const {
+  for (const TMarkOffset& M : FMarkOffsets)
+    if (M.Point == Point)
+      return M;
+  return {Point, 0, 0};
+}
+
+void TChartSeries::SetMarkOffset(int32_t Point, int32_t Dx, int32_t Dy) {
+  Dx = std::clamp(Dx, -MaxMarkOffset, MaxMarkOffset);
+  Dy = std::clamp(Dy, -MaxMarkOffset, MaxMarkOffset);
+  for (TMarkOffset& M : FMarkOffsets)
+    if (M.Point == Point) {
+      M.Dx = Dx;
+      M.Dy = Dy;
+      return;
+    }
+  FMarkOffsets.push_back({Point, Dx, Dy});
 }
 
 void TChartSeries::ReadChild(std::unique_ptr<TComponent> Child) {

@@ -131,9 +131,19 @@ struct TChartPoint {
 
 enum TSeriesKind { skBar, skLine, skArea, skPoint, skPie };
 
+// Where the drag-marks tool left a point's mark: pixels right of and below its own place.
+struct TMarkOffset {
+  int32_t Point = 0;
+  int32_t Dx = 0, Dy = 0;
+  bool operator==(const TMarkOffset&) const = default;
+};
+// Marks move at most this far; a file that says more is refused.
+inline constexpr int32_t MaxMarkOffset = 32767;
+
 // A series; its kind is its class (TBarSeries, TLineSeries, TAreaSeries, TPointSeries,
 // TPieSeries). The points are streamed as the defined property "Data": a list of their count,
-// then label, value and colour of each.
+// then label, value and colour of each; the moved marks as "MarkOffsets": their count, then
+// point, right and down of each.
 class TChartSeries : public TComponent {
 public:
   std::string ClassName() const override { return "TChartSeries"; }
@@ -163,12 +173,19 @@ public:
     FPoints.push_back({Label, Value, Color});
   }
 
+  // The marks the user moved, by point (each point once, in the order they were first moved).
+  const std::vector<TMarkOffset>& MarkOffsets() const { return FMarkOffsets; }
+  void SetMarkOffsets(std::vector<TMarkOffset> Value) { FMarkOffsets = std::move(Value); }
+  TMarkOffset MarkOffset(int32_t Point) const;
+  void SetMarkOffset(int32_t Point, int32_t Dx, int32_t Dy);
+
 private:
   AnsiString FTitle;
   TColor FSeriesColor = 0xFF0000;
   AnsiString FValuesName;
   TSeriesMarks FMarks;
   std::vector<TChartPoint> FPoints;
+  std::vector<TMarkOffset> FMarkOffsets;
 };
 
 #define MVX_CHART_SERIES(Name, KindValue)                                                          \

@@ -17,13 +17,17 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qdrawutil.h>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -37,6 +41,56 @@
 
 namespace mvx::app {
 namespace {
+
+// The look of the undo and redo lists: items 90 pixels wide and as high as a "W" of the menu's
+// font, drawn highlighted while chosen (the item under the pointer and those above it); the
+// count item at the end, 10 pixels higher, shows its text centred in a sunken frame. The count
+// item is the one that cannot be checked.
+class THistoryListStyle : public QProxyStyle {
+public:
+  explicit THistoryListStyle(QObject* Owner) { setParent(Owner); }
+
+  QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                         const QWidget* Widget) const override {
+    const auto* Item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+    if (Type != CT_MenuItem || !Item || Item->menuItemType != QStyleOptionMenuItem::Normal)
+      return QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+    const int Height = QFontMetrics(Widget ? Widget->font() : Item->font).height();
+    return {90, Height + (IsCount(*Item) ? 10 : 0)};
+  }
+
+  void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                   const QWidget* Widget) const override {
+    const auto* Item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+    if (Element != CE_MenuItem || !Item || Item->menuItemType != QStyleOptionMenuItem::Normal) {
+      QProxyStyle::drawControl(Element, Option, Painter, Widget);
+      return;
+    }
+    const QRect Rect = Item->rect;
+    const QPalette& Palette = Item->palette;
+    Painter->save();
+    if (IsCount(*Item)) {
+      Painter->fillRect(Rect, Palette.color(QPalette::Button));
+      qDrawShadePanel(Painter, Rect.adjusted(1, 1, -1, -1), Palette, true, 1);
+      Painter->setPen(Palette.color(QPalette::ButtonText));
+      Painter->drawText(Rect, Qt::AlignCenter, Item->text);
+    } else {
+      const bool Chosen = Item->checked || (Item->state & State_Selected);
+      Painter->fillRect(Rect, Palette.color(Chosen ? QPalette::Highlight : QPalette::Base));
+      Painter->setPen(Palette.color(Chosen ? QPalette::HighlightedText : QPalette::Text));
+      const QRect Text = Rect.adjusted(2, 0, -2, 0);
+      Painter->drawText(Text, Qt::AlignLeft | Qt::AlignVCenter,
+                        Item->fontMetrics.elidedText(Item->text, Qt::ElideRight, Text.width()));
+    }
+    Painter->restore();
+  }
+
+private:
+  static bool IsCount(const QStyleOptionMenuItem& Item) {
+    return Item.checkType == QStyleOptionMenuItem::NotCheckable;
+  }
+};
+
 constexpr const char* SummaryNames[] = {"SUM", "AVERAGE", "COUNT", "MAX", "MIN"};
 
 std::string CellName(int32_t Row, int32_t Col, bool R1C1) {
@@ -113,6 +167,7 @@ TfrmSpreadsheet::TfrmSpreadsheet(QWidget* Parent)
   connect(FGrid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int Size) {
     FPanels[2]->setText("Row height: " + QString::number(Size));
   });
+  connect(edtCellEdit, &QLineEdit::textEdited, this, [this](const QString& Text) { EditBoxTyped(Text); });
   connect(edtCellEdit, &QLineEdit::returnPressed, this, [this] {
     EditBoxDone();
     FGrid->setFocus();
@@ -139,6 +194,8 @@ void TfrmSpreadsheet::CreateActions() {
   auto Add = [this](QMenu* Menu, const char* Name, const QString& Caption, auto Handler) {
     auto* Action = new QAction(Caption, this);
     Action->setObjectName(Name);
+    // Typing in the edit box ends before any command runs (this slot is called first).
+    connect(Action, &QAction::triggered, this, [this] { FinishTyping(); });
     connect(Action, &QAction::triggered, this, Handler);
     if (Menu)
       Menu->addAction(Action);
@@ -162,12 +219,14 @@ void TfrmSpreadsheet::CreateActions() {
   Add(File, "actExit", "E&xit", [this] { hide(); })->setShortcut(QKeySequence("Alt+X"));
 
   QMenu* Edit = menuBar()->addMenu("&Edit");
-  auto* Undo = FHistory.createUndoAction(this, "Undo");
-  Undo->setObjectName("actUndo");
+  auto* Undo = Add(nullptr, "actUndo", "Undo", [this] { FHistory.undo(); });
   Undo->setShortcut(QKeySequence::Undo);
-  auto* Redo = FHistory.createRedoAction(this, "Redo");
-  Redo->setObjectName("actRedo");
+  Undo->setEnabled(false);
+  connect(&FHistory, &QUndoStack::canUndoChanged, Undo, &QAction::setEnabled);
+  auto* Redo = Add(nullptr, "actRedo", "Redo", [this] { FHistory.redo(); });
   Redo->setShortcut(QKeySequence::Redo);
+  Redo->setEnabled(false);
+  connect(&FHistory, &QUndoStack::canRedoChanged, Redo, &QAction::setEnabled);
   Edit->addAction(Undo);
   Edit->addAction(Redo);
   auto* Automatic = Add(Edit, "actAutomaticCalc", "&Automatic calculation", [this](bool On) {
@@ -256,9 +315,14 @@ void TfrmSpreadsheet::CreateActions() {
   }));
   FUndoList = new QMenu(this);
   FRedoList = new QMenu(this);
+  FUndoList->setStyle(new THistoryListStyle(FUndoList));
+  FRedoList->setStyle(new THistoryListStyle(FRedoList));
   for (const bool IsRedo : {false, true}) {
     QMenu* List = IsRedo ? FRedoList : FUndoList;
-    connect(List, &QMenu::aboutToShow, this, [this, IsRedo] { RebuildHistoryList(IsRedo); });
+    connect(List, &QMenu::aboutToShow, this, [this, IsRedo] {
+      FinishTyping();
+      RebuildHistoryList(IsRedo);
+    });
     auto* Button = new QToolButton(Bar);
     Button->setDefaultAction(IsRedo ? Redo : Undo);
     Button->setMenu(List);
@@ -415,6 +479,7 @@ QString TfrmSpreadsheet::PositionText() const {
 }
 
 void TfrmSpreadsheet::RefreshSelectionDisplay() {
+  FinishTyping();
   FRefreshing = true;
   const TSpreadRange Range = Selection();
   const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
@@ -449,21 +514,74 @@ void TfrmSpreadsheet::RefreshSelectionDisplay() {
   FRefreshing = false;
 }
 
-void TfrmSpreadsheet::EditBoxDone() {
+void TfrmSpreadsheet::EditBoxTyped(const QString& Text) {
   if (FRefreshing)
     return;
   const TSpreadRange Range = Selection();
-  const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
+  const int32_t SheetIndex = ActiveSheet();
+  TSpreadSheet& Sheet = FBook->Sheet(SheetIndex);
+  if (!FTyping) {
+    FTyping = TTyping{SheetIndex, Range.Top, Range.Left, {}};
+    if (const TSpreadCell* Old = Sheet.Cell(Range.Top, Range.Left))
+      FTyping->Before = *Old;
+  }
+  // While typing the text is plain text: a half-typed formula or number is not parsed.
+  TSpreadCell& Cell = Sheet.EnsureCell(FTyping->Row, FTyping->Col);
+  Cell.Formula.clear();
+  Cell.Value = Text.isEmpty() ? TSpreadValue{} : TSpreadValue::OfString(Text.toStdString());
+  FModel->Refresh();
+  SetModified();
+}
+
+// Ends typing in the edit box: the cell goes back to what it was before the first key, and
+// the box's text, when it differs from that, is written into it as one undoable change.
+// Answers whether typing was going on.
+bool TfrmSpreadsheet::FinishTyping() {
+  if (!FTyping)
+    return false;
+  if (FTyping->Sheet >= FBook->SheetCount()) {
+    FTyping.reset();
+    return false;
+  }
+  TSpreadSheet& Sheet = FBook->Sheet(FTyping->Sheet);
+  if (FTyping->Before)
+    Sheet.EnsureCell(FTyping->Row, FTyping->Col) = *FTyping->Before;
+  else
+    Sheet.RemoveCell(FTyping->Row, FTyping->Col);
+  const TTyping Typing = *FTyping;
+  FTyping.reset();
   const std::string Text = edtCellEdit->text().toStdString();
   const TReferenceStyle Style = FModel->R1C1() ? rsR1C1 : rsA1;
-  if (Text == (Cell ? CellEditText(*Cell, Range.Top, Range.Left, Style) : std::string()))
+  if (Text != (Typing.Before ? CellEditText(*Typing.Before, Typing.Row, Typing.Col, Style) : std::string()))
+    PushCellText(Typing.Sheet, Typing.Row, Typing.Col, Text);
+  else
+    FModel->Refresh();
+  return true;
+}
+
+void TfrmSpreadsheet::EditBoxDone() {
+  if (FRefreshing)
     return;
-  SetCellText(Range.Top, Range.Left, Text);
+  if (!FinishTyping()) {
+    // Text set without typing (a paste into the box, a program): written as it stands.
+    const TSpreadRange Range = Selection();
+    const TSpreadCell* Cell = FBook->Sheet(ActiveSheet()).Cell(Range.Top, Range.Left);
+    const std::string Text = edtCellEdit->text().toStdString();
+    const TReferenceStyle Style = FModel->R1C1() ? rsR1C1 : rsA1;
+    if (Text == (Cell ? CellEditText(*Cell, Range.Top, Range.Left, Style) : std::string()))
+      return;
+    SetCellText(Range.Top, Range.Left, Text);
+  }
   RefreshSelectionDisplay();
 }
 
 void TfrmSpreadsheet::SetCellText(int32_t Row, int32_t Col, const std::string& Text) {
-  TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
+  FinishTyping();
+  PushCellText(ActiveSheet(), Row, Col, Text);
+}
+
+void TfrmSpreadsheet::PushCellText(int32_t SheetIndex, int32_t Row, int32_t Col, const std::string& Text) {
+  TSpreadSheet& Sheet = FBook->Sheet(SheetIndex);
   TCellsCommand::TChange Change;
   Change.Row = Row;
   Change.Col = Col;
@@ -476,7 +594,7 @@ void TfrmSpreadsheet::SetCellText(int32_t Row, int32_t Col, const std::string& T
   else
     Change.After = New;
   const QString What = "Typing in " + QString::fromStdString(CellName(Row, Col, false));
-  FHistory.push(new TCellsCommand(*FBook, ActiveSheet(), {Change}, What, [this] {
+  FHistory.push(new TCellsCommand(*FBook, SheetIndex, {Change}, What, [this] {
     Recalculate();
     SetModified();
   }));
@@ -558,6 +676,7 @@ void TfrmSpreadsheet::UpdateCaption() {
 }
 
 void TfrmSpreadsheet::ReplaceBook(std::unique_ptr<TSpreadBook> Book) {
+  FTyping.reset();  // the typed cell goes with the old book
   FHistory.clear();
   FModel->SetBook(*Book);
   FBook = std::move(Book);
@@ -608,6 +727,7 @@ bool TfrmSpreadsheet::LoadFromFile(const std::string& Name) {
 }
 
 bool TfrmSpreadsheet::QuerySaveChanges() {
+  FinishTyping();
   if (!FModified)
     return true;
   const int Answer = SkinMessageBox(this, "The spreadsheet has changed. Save the changes?", "Confirm",
@@ -624,6 +744,7 @@ bool TfrmSpreadsheet::QuerySaveChanges() {
 }
 
 bool TfrmSpreadsheet::SaveToFile(const std::string& Name, bool AskOverwrite) {
+  FinishTyping();
   std::filesystem::path Path(Name);
   Path.replace_extension(".xls");
   const std::string Target = Path.string();
@@ -740,8 +861,11 @@ void TfrmSpreadsheet::PrintClick(bool Preview) {
 }
 
 // Cells in rows down the pages, each as wide and high as the sheet has it (in points), with
-// grid lines; columns past the page's width are cut off.
+// grid lines; columns past the page's width go on pages of their own. While the headers are
+// shown, every page has the column letters above its cells and the row numbers left of them,
+// painted as the grid's headers are.
 void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
+  FinishTyping();
   const TSpreadSheet& Sheet = FBook->Sheet(ActiveSheet());
   const std::optional<TSpreadRange> Area = Sheet.PrintArea ? Sheet.PrintArea : Sheet.UsedRange();
   QPainter Painter(&Printer);
@@ -766,11 +890,23 @@ void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
     const auto It = Marks.find(Index);
     return It != Marks.end() && It->second;
   };
+  const QAction* HeadersShown = findChild<QAction*>("actShowheaders");
+  const bool Headers = HeadersShown && HeadersShown->isChecked();
+  // The header band: as high as a default row, and the row numbers' column as wide as the
+  // last row's number needs.
+  const int HeaderHeight = Headers ? int(Sheet.DefaultRowHeight / 20.0 * Scale) : 0;
+  const int HeaderWidth =
+      Headers ? Painter.fontMetrics().horizontalAdvance(FModel->headerData(Area->Bottom, Qt::Vertical, Qt::DisplayRole).toString()) +
+                    int(8 * Scale)
+              : 0;
+  const QPalette Palette = FGrid->horizontalHeader()->palette();
+  const QColor Shadow = Palette.color(QPalette::Dark), HeaderText = Palette.color(QPalette::ButtonText);
+  const int Drop = int(std::lround(2 * Printer.resolution() / 96.0));  // the grid's 2 pixels
   // Step 1: the shown columns, cut into bands as wide as the page (a column wider than the
   // page is a band of its own).
   std::vector<std::pair<int32_t, int32_t>> Bands;
   {
-    int X = 0;
+    int X = HeaderWidth;
     int32_t First = -1, Last = -1;
     for (int32_t Col = Area->Left; Col <= Area->Right; ++Col) {
       if (Hidden(Sheet.HiddenColumns, Col))
@@ -779,7 +915,7 @@ void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
       if (First >= 0 && X + Width > Paint.width()) {
         Bands.emplace_back(First, Last);
         First = -1;
-        X = 0;
+        X = HeaderWidth;
       }
       if (First < 0)
         First = Col;
@@ -789,21 +925,46 @@ void TfrmSpreadsheet::PrintSheet(QPrinter& Printer) {
     if (First >= 0)
       Bands.emplace_back(First, Last);
   }
+  // The corner and the column letters of a band at the top of a page.
+  auto PageHeaders = [&](int32_t FirstCol, int32_t LastCol) {
+    if (!Headers)
+      return;
+    const QRect Corner(0, 0, HeaderWidth, HeaderHeight);
+    Painter.fillRect(Corner, Palette.color(QPalette::Button));
+    Painter.setPen(Shadow);
+    Painter.drawRect(Corner.adjusted(0, 0, -1, -1));
+    int X = HeaderWidth;
+    for (int32_t Col = FirstCol; Col <= LastCol; ++Col) {
+      if (Hidden(Sheet.HiddenColumns, Col))
+        continue;
+      const int Width = ColumnWidth(Col);
+      PaintHeaderSection(Painter, QRect(X, 0, Width, HeaderHeight), FModel->headerData(Col, Qt::Horizontal, Qt::DisplayRole).toString(),
+                         true, false, Shadow, HeaderText, Drop);
+      X += Width;
+    }
+    Painter.setPen(QPen(Qt::black));
+  };
   // Step 2: each band down the rows, then the next band; a row that does not fit starts a page.
   bool PageUsed = false;
   for (const auto& [FirstCol, LastCol] : Bands) {
     if (PageUsed)
       Printer.newPage();
-    int Y = 0;
+    PageHeaders(FirstCol, LastCol);
+    int Y = HeaderHeight;
     for (int32_t Row = Area->Top; Row <= Area->Bottom; ++Row) {
       if (Hidden(Sheet.HiddenRows, Row))
         continue;
       const int Height = RowHeight(Row);
-      if (Y + Height > Paint.height() && Y > 0) {
+      if (Y + Height > Paint.height() && Y > HeaderHeight) {
         Printer.newPage();
-        Y = 0;
+        PageHeaders(FirstCol, LastCol);
+        Y = HeaderHeight;
       }
-      int X = 0;
+      if (Headers) {
+        PaintHeaderSection(Painter, QRect(0, Y, HeaderWidth, Height), FModel->headerData(Row, Qt::Vertical, Qt::DisplayRole).toString(),
+                           false, false, Shadow, HeaderText, Drop);
+      }
+      int X = HeaderWidth;
       for (int32_t Col = FirstCol; Col <= LastCol; ++Col) {
         if (Hidden(Sheet.HiddenColumns, Col))
           continue;
@@ -1171,6 +1332,7 @@ void TfrmSpreadsheet::showEvent(QShowEvent* Event) {
 
 void TfrmSpreadsheet::closeEvent(QCloseEvent* Event) {
   // Closing only hides: the book, its name and its history wait for the next showing.
+  FinishTyping();
   Event->ignore();
   hide();
 }

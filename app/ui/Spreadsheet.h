@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/xls/SpreadBook.h"
@@ -74,7 +75,8 @@ public:
   // The active sheet's print area: the selection (a single cell asks first), or none.
   void SetPrintArea();
   void ClearPrintArea();
-  // Prints the print area (the used cells when there is none) of the active sheet.
+  // Prints the print area (the used cells when there is none) of the active sheet; while the
+  // headers are shown, each page has the column letters above and the row numbers beside.
   void PrintSheet(QPrinter& Printer);
   // The page the sheet prints on: landscape at first, then as "Page Setup" last left it.
   const QPageLayout& PageLayout() const { return FPageLayout; }
@@ -146,7 +148,14 @@ private:
   void OpenClick();
   void SaveAsClick();
   void PrintClick(bool Preview);
+  // Typing in the edit box shows in the cell at once, as plain text; leaving the box (or
+  // Enter) writes the text through the parsing setter as one undoable change from the cell as
+  // it was before the first key. The window's commands, the selection display, printing and
+  // saving first end the typing so.
+  void EditBoxTyped(const QString& Text);
   void EditBoxDone();
+  bool FinishTyping();
+  void PushCellText(int32_t Sheet, int32_t Row, int32_t Col, const std::string& Text);
   void ReplaceBook(std::unique_ptr<TSpreadBook> Book);
   void SetOnTop(bool On);
   // One undoable change of the styles (and fonts) of the given cells.
@@ -167,6 +176,11 @@ private:
   QPageLayout FPageLayout;
   mvx::xls::TSkippedContent FSkipped;  // what the open of FFileName left out
   bool FRefreshing = false;
+  struct TTyping {
+    int32_t Sheet = 0, Row = 0, Col = 0;
+    std::optional<TSpreadCell> Before;  // the cell before the first key (none: it was empty)
+  };
+  std::optional<TTyping> FTyping;
   bool FAutomatic = true;  // automatic calculation
   QComboBox* cbxFont = nullptr;
   QComboBox* cbxSize = nullptr;

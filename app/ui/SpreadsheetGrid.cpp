@@ -142,21 +142,13 @@ TMyPainter::TMyPainter(Qt::Orientation Orientation, QWidget* Parent) : QHeaderVi
   setHighlightSections(true);
 }
 
-void TMyPainter::paintSection(QPainter* Painter, const QRect& Rect, int Section) const {
-  if (!Rect.isValid())
-    return;
-  Painter->save();
-  const QColor Shadow = palette().color(QPalette::Dark);
+void PaintHeaderSection(QPainter& Painter, const QRect& Rect, const QString& Text, bool Down, bool Selected,
+                        const QColor& Shadow, const QColor& TextColor, int TextDrop) {
+  Painter.save();
   const QColor White(Qt::white);
-  bool Selected = false;
-  if (const QItemSelectionModel* Selection = selectionModel())
-    Selected = orientation() == Qt::Horizontal
-                   ? Selection->columnIntersectsSelection(Section, rootIndex())
-                   : Selection->rowIntersectsSelection(Section, rootIndex());
   const QColor From = Selected ? Shadow : White, To = Selected ? White : Shadow;
   // 256 bands; band i covers i/256 .. (i+1)/256 of the section and has the colour i/255 of
   // the way.
-  const bool Down = orientation() == Qt::Horizontal;
   const int Length = Down ? Rect.height() : Rect.width();
   for (int I = 0; I < 256; ++I) {
     const int Start = Length * I / 256, End = Length * (I + 1) / 256;
@@ -167,14 +159,27 @@ void TMyPainter::paintSection(QPainter* Painter, const QRect& Rect, int Section)
                       int(From.blue() + (To.blue() - From.blue()) * T));
     const QRect Part = Down ? QRect(Rect.left(), Rect.top() + Start, Rect.width(), End - Start)
                             : QRect(Rect.left() + Start, Rect.top(), End - Start, Rect.height());
-    Painter->fillRect(Part, Band);
+    Painter.fillRect(Part, Band);
   }
-  Painter->setPen(Shadow);
-  Painter->drawRect(Rect.adjusted(0, 0, -1, -1));
-  Painter->setPen(palette().color(QPalette::ButtonText));
+  Painter.setPen(Shadow);
+  Painter.setBrush(Qt::NoBrush);
+  Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+  Painter.setPen(TextColor);
+  Painter.drawText(Rect.translated(0, TextDrop), Qt::AlignCenter, Text);
+  Painter.restore();
+}
+
+void TMyPainter::paintSection(QPainter* Painter, const QRect& Rect, int Section) const {
+  if (!Rect.isValid())
+    return;
+  bool Selected = false;
+  if (const QItemSelectionModel* Selection = selectionModel())
+    Selected = orientation() == Qt::Horizontal
+                   ? Selection->columnIntersectsSelection(Section, rootIndex())
+                   : Selection->rowIntersectsSelection(Section, rootIndex());
   const QString Text = model() ? model()->headerData(Section, orientation(), Qt::DisplayRole).toString() : QString();
-  Painter->drawText(Rect.translated(0, 2), Qt::AlignCenter, Text);
-  Painter->restore();
+  PaintHeaderSection(*Painter, Rect, Text, orientation() == Qt::Horizontal, Selected, palette().color(QPalette::Dark),
+                     palette().color(QPalette::ButtonText), 2);
 }
 
 TCellsCommand::TCellsCommand(TSpreadBook& Book, int32_t Sheet, std::vector<TChange> Changes, const QString& Text,

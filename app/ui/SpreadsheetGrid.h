@@ -69,6 +69,12 @@ public:
 // 256 bands from white to the button shadow colour (top to bottom on the column header, left to
 // right on the row header), reversed for the sections of selected cells, framed in the shadow
 // colour, with its text drawn 2 pixels lower.
+// Paints one header section so: Rect filled with the bands, running down (Down) or to the
+// right, from white to Shadow or (Selected) back; the frame in Shadow; Text centred, TextDrop
+// lower. The print draws its headers with it too.
+void PaintHeaderSection(QPainter& Painter, const QRect& Rect, const QString& Text, bool Down, bool Selected,
+                        const QColor& Shadow, const QColor& TextColor, int TextDrop);
+
 class TMyPainter : public QHeaderView {
   Q_OBJECT
 

@@ -95,12 +95,18 @@ QImage DecodePcx(const std::string& Data, int* HorizontalDpi) {
 
   // Decode the run-length coded scan lines (all planes of one row in turn).
   const int64_t RowBytes = LineBytes * Planes;
-  std::vector<uint8_t> Row(static_cast<size_t>(RowBytes));
   const bool Rle = uint8_t(Data[2]) == 1;
   size_t At = HeaderSize;
+  // Every coded byte gives at most 63 bytes of a row: rows the bytes cannot fill are refused
+  // before their pixels are allocated.
+  if (Height * ((RowBytes + (Rle ? 62 : 0)) / (Rle ? 63 : 1)) > int64_t(End - At))
+    InvalidPcx();
+  std::vector<uint8_t> Row(static_cast<size_t>(RowBytes));
+  // 8 bits in 3 or 4 planes are the colour channels; 1 bit in 4 planes is a 16-colour index.
+  const bool TrueColor = Bits == 8 && Planes >= 3;
   QImage Image(int(Width), int(Height),
-               Planes >= 3 ? (Planes == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32)
-                           : QImage::Format_Indexed8);
+               TrueColor ? (Planes == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                         : QImage::Format_Indexed8);
   if (Image.isNull())
     throw EInvalidGraphic(SImageTooLarge);
   if (Image.format() == QImage::Format_Indexed8)
@@ -126,7 +132,7 @@ QImage DecodePcx(const std::string& Data, int* HorizontalDpi) {
     }
     uchar* Line = Image.scanLine(int(Y));
     for (int64_t X = 0; X < Width; ++X) {
-      if (Planes >= 3) {
+      if (TrueColor) {
         const uint8_t R = Row[size_t(X)], G = Row[size_t(LineBytes + X)],
                       B = Row[size_t(2 * LineBytes + X)];
         const uint8_t A = Planes == 4 ? Row[size_t(3 * LineBytes + X)] : 255;

@@ -6,10 +6,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "app/ui/MessageBox.h"
 #include "app/ui/Spreadsheet.h"
@@ -578,5 +581,160 @@ TEST(SpreadsheetWindow, SortsTheSelectionAndUndoesTheSort) {
   Form.History().undo();
   Form.History().undo();
   EXPECT_EQ(Shown(Form, 0, 0) + Shown(Form, 1, 0) + Shown(Form, 2, 0), "312");
+}
+}  // namespace
+
+namespace {
+// Each key typed in the edit box shows in the cell at once, as text; Enter (or leaving the box)
+// reads it as a number or formula, one undoable change back to the cell as it was.
+TEST(SpreadsheetWindow, TheEditBoxShowsEachKeyInTheCell) {
+  struct Case {
+    const char* Keys;
+    const char* WhileTyping;  // after all keys but the last
+    const char* Entered;
+  };
+  const Case Cases[] = {{"=6*7", "=6*", "42"}, {"12.5", "12.", "12.5"}, {"word", "wor", "word"}};
+  TfrmSpreadsheet Form;
+  Form.resize(600, 400);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  Form.SetCellText(0, 0, "old");
+  auto* Edit = Form.findChild<QLineEdit*>("edtCellEdit");
+  QAbstractItemModel* Grid = Form.Grid().model();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Keys);
+    Form.Select({0, 0, 0, 0});
+    const std::string Previous = Shown(Form, 0, 0);
+    const int Before = Form.History().count();
+    Edit->setFocus();
+    Edit->selectAll();
+    const std::string Keys = C.Keys;
+    QTest::keyClicks(Edit, QString::fromStdString(Keys.substr(0, Keys.size() - 1)));
+    EXPECT_EQ(Shown(Form, 0, 0), C.WhileTyping);
+    EXPECT_EQ(Grid->index(0, 0).data().toString().toStdString(), C.WhileTyping);
+    EXPECT_EQ(FormulaAt(Form, 0, 0), "");
+    EXPECT_EQ(Form.History().count(), Before);  // no action per key
+    QTest::keyClick(Edit, Keys.back());
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Shown(Form, 0, 0), C.Entered);
+    EXPECT_EQ(Form.History().count(), Before + 1);
+    Form.History().undo();
+    EXPECT_EQ(Shown(Form, 0, 0), Previous);
+    Form.History().redo();
+  }
+  EXPECT_EQ(FormulaAt(Form, 0, 0), "");
+  EXPECT_EQ(Shown(Form, 0, 0), "word");
+
+  // Typing into an empty cell and then choosing another cell enters the text too; typing it
+  // away again leaves the cell as it was, with no action.
+  Form.Select({2, 1, 2, 1});
+  Edit->setFocus();
+  QTest::keyClicks(Edit, "=A1");
+  Form.Select({4, 4, 4, 4});
+  EXPECT_EQ(FormulaAt(Form, 2, 1), "=A1");
+  EXPECT_EQ(Shown(Form, 2, 1), "word");
+  const int Count = Form.History().count();
+  Form.Select({3, 3, 3, 3});
+  Edit->setFocus();
+  QTest::keyClicks(Edit, "x");
+  QTest::keyClick(Edit, Qt::Key_Backspace);
+  QTest::keyClick(Edit, Qt::Key_Return);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(3, 3), nullptr);
+  EXPECT_EQ(Form.History().count(), Count);
+}
+
+// The undo list as drawn: items 90 pixels wide and a "W" high, the count item 10 pixels
+// higher; under the pointer on the third item the first three are highlighted and the count
+// item names three actions, which a click takes back.
+TEST(SpreadsheetWindow, TheUndoListIsDrawnAndChosenWithTheMouse) {
+  TfrmSpreadsheet Form;
+  for (int32_t Row = 0; Row < 5; ++Row)
+    Form.SetCellText(Row, 0, std::to_string(Row));
+  QMenu* List = Form.HistoryList(false);
+  List->popup(QPoint(50, 50));  // rebuilds the list as it opens
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(List));
+  const QList<QAction*> Items = List->actions();
+  ASSERT_EQ(Items.size(), 6);
+  const int W = QFontMetrics(List->font()).height();
+  for (int I = 0; I < 5; ++I) {
+    EXPECT_EQ(List->actionGeometry(Items[I]).size(), QSize(90, W)) << I;
+  }
+  EXPECT_EQ(List->actionGeometry(Items[5]).size(), QSize(90, W + 10));
+  QTest::mouseMove(List, List->actionGeometry(Items[2]).center());
+  QTRY_COMPARE(Items[5]->text(), QString("Undo 3 Actions"));
+  const QImage Drawn = List->grab().toImage();
+  const QColor Highlight = List->palette().color(QPalette::Highlight);
+  for (int I = 0; I < 5; ++I) {
+    const QRect R = List->actionGeometry(Items[I]);
+    EXPECT_EQ(Drawn.pixelColor(R.right() - 3, R.center().y()) == Highlight, I <= 2) << I;
+  }
+  // The count item: its text in the middle, in a sunken frame (dark top and left edges).
+  const QRect Count = List->actionGeometry(Items[5]);
+  const QColor Edge = Drawn.pixelColor(Count.left() + 1, Count.center().y());
+  EXPECT_LT(Edge.lightness(), Drawn.pixelColor(Count.left() + 4, Count.center().y()).lightness());
+  QTest::mouseClick(List, Qt::LeftButton, {}, List->actionGeometry(Items[2]).center());
+  EXPECT_EQ(Form.History().index(), 2);
+  EXPECT_EQ(Form.Book().Sheet(0).Cell(2, 0), nullptr);
+}
+
+// While the headers are shown the print has the column letters and row numbers, in bands
+// painted as the grid's headers; without them it has neither.
+TEST(SpreadsheetWindow, PrintsTheHeadersWhileTheyAreShown) {
+  MVX_REQUIRE_TOOL("pdftotext");
+  MVX_REQUIRE_TOOL("pdftoppm");
+  mvx::test::TempDir Dir;
+  TfrmSpreadsheet Form;
+  Form.SetCellText(0, 0, "north");
+  Form.SetCellText(2, 2, "south");
+  auto Print = [&](const std::string& Name) {
+    QPrinter Printer(QPrinter::HighResolution);
+    Form.PreparePrinter(Printer);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(QString::fromStdString(Dir.File(Name)));
+    Form.PrintSheet(Printer);
+    return Printer.pageLayout().paintRect(QPageLayout::Point);
+  };
+  auto Words = [&](const std::string& Name) {
+    const auto Text = mvx::test::RunTool({"pdftotext", Dir.File(Name), "-"});
+    std::vector<std::string> Out;
+    std::istringstream In(Text.Output);
+    for (std::string Word; In >> Word;)
+      Out.push_back(Word);
+    return Out;
+  };
+  auto Has = [](const std::vector<std::string>& Words, const char* Word) {
+    return std::find(Words.begin(), Words.end(), Word) != Words.end();
+  };
+  const QRectF Paint = Print("headers.pdf");
+  const std::vector<std::string> With = Words("headers.pdf");
+  for (const char* Word : {"A", "B", "C", "1", "2", "3", "north", "south"})
+    EXPECT_TRUE(Has(With, Word)) << Word;
+  EXPECT_FALSE(Has(With, "D"));
+
+  // The band above column A: white at its top, the shadow colour at its bottom; the row
+  // numbers' band runs from white on the left.
+  ASSERT_EQ(mvx::test::RunTool({"pdftoppm", "-r", "144", "-png", "-singlefile", Dir.File("headers.pdf"),
+                                Dir.File("headers")})
+                .ExitCode,
+            0);
+  const QImage Page(QString::fromStdString(Dir.File("headers.png")));
+  ASSERT_FALSE(Page.isNull());
+  const double Px = 2.0;  // pixels per point
+  const int Left = int(Paint.left() * Px), Top = int(Paint.top() * Px);
+  const int Band = int(255 / 20.0 * Px);  // a default row
+  const QColor Shadow = Form.Grid().horizontalHeader()->palette().color(QPalette::Dark);
+  // Right of the row numbers (about 12 points wide) in column A's header.
+  const int X = Left + int(30 * Px);
+  const QColor High = Page.pixelColor(X, Top + 2), Low = Page.pixelColor(X, Top + Band - 3);
+  EXPECT_GE(High.lightness(), 230);
+  EXPECT_NEAR(Low.red(), Shadow.red(), 30);
+  EXPECT_NEAR(Page.pixelColor(Left + 2, Top + Band + Band / 2).lightness(), 255, 30);
+
+  Form.findChild<QAction*>("actShowheaders")->trigger();
+  Print("plain.pdf");
+  const std::vector<std::string> Without = Words("plain.pdf");
+  for (const char* Word : {"A", "B", "C", "1", "2", "3"})
+    EXPECT_FALSE(Has(Without, Word)) << Word;
+  EXPECT_TRUE(Has(Without, "north"));
 }
 }  // namespace

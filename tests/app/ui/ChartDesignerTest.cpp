@@ -3,7 +3,9 @@
 #include "app/ui/ChartDesigner.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QLegend>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/ui/ChartExport.h"
 #include "app/ui/MessageBox.h"
 #include "platform/ObjectText.h"
 #include "platform/Stream.h"
@@ -237,6 +240,11 @@ TEST_F(ChartDesignerTest, BadChartFilesLeaveTheChart) {
       {"truncated.tee", Good.substr(0, Good.size() - 7)},
       {"unknown.tee", ObjectTextToBinary("object A: TGanttChart\r\nend\r\n")},
       {"outsized.tee", Outsized},
+      {"far mark.tee", ObjectTextToBinary("object Chart1: TChart\r\n  object Series1: TBarSeries\r\n"
+                                          "    MarkOffsets = (\r\n 1\r\n 0\r\n 99999\r\n 0)\r\n  end\r\nend\r\n")},
+      {"mark twice.tee", ObjectTextToBinary("object Chart1: TChart\r\n  object Series1: TBarSeries\r\n"
+                                            "    MarkOffsets = (\r\n 2\r\n 0\r\n 1\r\n 1\r\n 0\r\n 2\r\n 2)\r\n"
+                                            "  end\r\nend\r\n")},
   };
   BuildInEditor();
   const std::string Before = Text();
@@ -292,6 +300,153 @@ TEST_F(ChartDesignerTest, MetafilesShowTheChartInLibreOffice) {
     // (23 dB measured); a misplaced or missing drawing lands below 10 dB.
     EXPECT_GE(Psnr, 22.0) << Names[Filter];
   }
+}
+
+}  // namespace
+}  // namespace mvx::app
+namespace mvx::app {
+namespace {
+
+// The view's pixel of a point given in the chart's coordinates.
+QPoint ViewPoint(TfrmChart& Window, const QPointF& InChart) {
+  return Window.ChartView->mapFromScene(Window.ChartView->chart()->mapToScene(InChart));
+}
+// Where a point of the first series sits on the view.
+QPoint PointAt(TfrmChart& Window, int Point, double Value) {
+  QChart* C = Window.ChartView->chart();
+  return ViewPoint(Window, C->mapToPosition(QPointF(Point, Value), C->series().at(0)));
+}
+// Dark pixels (text) in a rectangle of the picture.
+int DarkPixels(const QImage& Picture, const QRect& Area) {
+  int Count = 0;
+  for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+    for (int X = Area.left(); X <= Area.right(); ++X)
+      Count += QColor(Picture.pixel(X, Y)).lightness() < 100;
+  return Count;
+}
+
+// The legend's title is drawn above its entries, inside its frame, on the screen and in the
+// exports; no title, no text there.
+TEST_F(ChartDesignerTest, TheLegendTitleStandsAboveTheEntries) {
+  struct Case {
+    const char* Title;
+    bool Drawn;
+  };
+  for (const Case& C : {Case{"Regions", true}, Case{"", false}}) {
+    SCOPED_TRACE(C.Title);
+    Window.Chart().Legend().SetTitle(C.Title);
+    Window.ChartChanged();
+    const QImage Shown = Window.Picture();
+    QLegend* Legend = Window.ChartView->chart()->legend();
+    const QRect Box(ViewPoint(Window, Legend->geometry().topLeft()), ViewPoint(Window, Legend->geometry().bottomRight()));
+    // The top of the legend, inside its frame: a line of text high (the one entry stands in
+    // the middle, far below).
+    const QRect Band(Box.left() + 3, Box.top() + 3, Box.width() - 6, QFontMetrics(QFont()).height() + 4);
+    ASSERT_GT(Box.height(), 3 * Band.height());
+    EXPECT_EQ(DarkPixels(Shown, Band) > 20, C.Drawn);
+
+    const std::string Emf = ChartToMetafile(*Window.ChartView, false);
+    const std::string Wmf = ChartToMetafile(*Window.ChartView, true);
+    const std::string Title(C.Title);
+    std::string Wide;
+    for (char Ch : Title)
+      Wide += std::string{Ch, '\0'};
+    EXPECT_EQ(!Title.empty() && Emf.find(Wide) != std::string::npos, C.Drawn);
+    EXPECT_EQ(!Title.empty() && Wmf.find(Title) != std::string::npos, C.Drawn);
+  }
+}
+
+// With the selector active a click picks the bar, the mark or nothing under the pointer; the
+// picked series shows handles. Inactive, it picks nothing.
+TEST_F(ChartDesignerTest, TheSelectorPicksWithTheMouse) {
+  QWidget* View = Window.ChartView->viewport();
+  const QImage Plain = Window.Picture();
+  QTest::mouseClick(View, Qt::LeftButton, {}, PointAt(Window, 3, 200));
+  EXPECT_EQ(Window.SelectedSeries(), -1);
+
+  Window.Chart().Tool(0).SetActive(true);
+  Window.ChartChanged();
+  struct Case {
+    const char* Where;
+    QPoint At;
+    int Series, Point;
+  };
+  const Case Cases[] = {
+      {"inside the Apr bar", PointAt(Window, 3, 200), 0, 3},
+      {"on the Feb mark", PointAt(Window, 1, 310) - QPoint(0, 20), 0, 1},
+      {"above the Jan bar", PointAt(Window, 0, 400), -1, -1},
+      {"on the Jan bar's top", PointAt(Window, 0, 125) + QPoint(0, 2), 0, 0},
+  };
+  for (const Case& C : Cases) {
+    QTest::mouseClick(View, Qt::LeftButton, {}, C.At);
+    EXPECT_EQ(Window.SelectedSeries(), C.Series) << C.Where;
+    EXPECT_EQ(Window.SelectedPoint(), C.Point) << C.Where;
+    EXPECT_EQ(Window.Picture() != Plain, C.Series >= 0) << C.Where;
+  }
+  // A pie: the slice under the pointer.
+  Window.RunEditor = [](TChartEditorDialog& Editor) {
+    Editor.SeriesKind->setCurrentIndex(int(skPie));
+    QTest::mouseClick(Editor.findChild<QPushButton*>("DeleteSeries"), Qt::LeftButton);
+    QTest::mouseClick(Editor.findChild<QPushButton*>("AddSeries"), Qt::LeftButton);
+    for (int I = 0; I < 2; ++I) {
+      QTest::mouseClick(Editor.findChild<QPushButton*>("AddPoint"), Qt::LeftButton);
+      Editor.PointsGrid->setItem(I, 1, new QTableWidgetItem(I == 0 ? "1" : "3"));
+    }
+    return int(QDialog::Accepted);
+  };
+  Window.Chart2Click();
+  ASSERT_EQ(Window.Chart().Series(0).Kind(), skPie);
+  const QRectF Plot = Window.ChartView->chart()->plotArea();
+  const double Radius = std::min(Plot.width(), Plot.height()) * 0.35;
+  // The first slice is the quarter right of the top, the second the rest.
+  QTest::mouseClick(View, Qt::LeftButton, {}, ViewPoint(Window, Plot.center() + QPointF(Radius / 2, -Radius / 2)));
+  EXPECT_EQ(Window.SelectedPoint(), 0);
+  QTest::mouseClick(View, Qt::LeftButton, {}, ViewPoint(Window, Plot.center() + QPointF(-Radius / 2, 0)));
+  EXPECT_EQ(Window.SelectedPoint(), 1);
+}
+
+// With the drag-marks tool active a mark follows the mouse; where it was left stays through
+// a chart file. Inactive, the mark stays.
+TEST_F(ChartDesignerTest, DragMarksMovesAMarkWithTheMouse) {
+  QWidget* View = Window.ChartView->viewport();
+  const QPoint Mark = PointAt(Window, 3, 450) - QPoint(0, 20);  // the Apr mark's box
+  auto Drag = [&](const QPoint& From, const QPoint& By) {
+    QTest::mousePress(View, Qt::LeftButton, {}, From);
+    QTest::mouseMove(View, From + By / 2);
+    QTest::mouseMove(View, From + By);
+    QTest::mouseRelease(View, Qt::LeftButton, {}, From + By);
+  };
+  const QImage Plain = Window.Picture();
+  Drag(Mark, QPoint(30, 20));
+  EXPECT_TRUE(Window.Chart().Series(0).MarkOffsets().empty());
+
+  Window.Chart().Tool(2).SetActive(true);
+  Window.Chart().Tool(0).SetActive(true);  // marks go before the selector
+  Window.ChartChanged();
+  Drag(Mark, QPoint(30, 20));
+  EXPECT_EQ(Window.Chart().Series(0).MarkOffset(3), (TMarkOffset{3, 30, 20}));
+  EXPECT_EQ(Window.SelectedSeries(), -1);
+  const QImage Moved = Window.Picture();
+  EXPECT_NE(Moved, Plain);
+  // The box is where it was dragged to: a second drag from there adds to the offset.
+  Drag(Mark + QPoint(30, 20), QPoint(-10, 5));
+  EXPECT_EQ(Window.Chart().Series(0).MarkOffset(3), (TMarkOffset{3, 20, 25}));
+  // Dragging beside every mark moves none.
+  Drag(PointAt(Window, 0, 400), QPoint(10, 10));
+  EXPECT_EQ(Window.Chart().Series(0).MarkOffsets().size(), 1u);
+
+  const std::vector<TMarkOffset> Offsets = Window.Chart().Series(0).MarkOffsets();
+  const QImage Left = Window.Picture();
+  Answer = Dir.File("marks.tee");
+  Window.Save1Click();
+  Window.New1Click();
+  Window.Open1Click();
+  EXPECT_EQ(Window.Chart().Series(0).MarkOffsets(), Offsets);
+  EXPECT_EQ(Window.Picture(), Left);
+  // The editor keeps them too.
+  Window.RunEditor = [](TChartEditorDialog&) { return int(QDialog::Accepted); };
+  Window.Chart2Click();
+  EXPECT_EQ(Window.Chart().Series(0).MarkOffsets(), Offsets);
 }
 
 }  // namespace

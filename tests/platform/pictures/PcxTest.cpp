@@ -123,6 +123,37 @@ TEST(PcxTest, ReadsImageMagicksFiles) {
   }
 }
 
+// 16 colours in four planes of one bit: plane P gives bit P of each pixel's palette index.
+TEST(PcxTest, ReadsSixteenColoursInFourPlanes) {
+  std::string Data(128, '\0');
+  Data[0] = 0x0A;
+  Data[1] = 5;
+  Data[2] = 0;  // not run-length coded
+  Data[3] = 1;
+  Data[8] = 9;  // 10 x 1 pixels
+  Data[65] = 4;
+  Data[66] = 2;  // two bytes a plane's line
+  for (int I = 0; I < 16; ++I) {
+    Data[16 + 3 * I] = char(I * 16);
+    Data[17 + 3 * I] = char(255 - I * 16);
+    Data[18 + 3 * I] = char(I);
+  }
+  // Pixel X has the index X + 5 (the last two: 13 and 14 of a second byte).
+  const int Index[10] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  for (int P = 0; P < 4; ++P)
+    for (int B = 0; B < 2; ++B) {
+      int Byte = 0;
+      for (int X = B * 8; X < B * 8 + 8 && X < 10; ++X)
+        Byte |= ((Index[X] >> P) & 1) << (7 - X % 8);
+      Data.push_back(char(Byte));
+    }
+  const QImage Image = DecodePcx(Data);
+  ASSERT_EQ(Image.size(), QSize(10, 1));
+  for (int X = 0; X < 10; ++X) {
+    EXPECT_EQ(Image.pixel(X, 0), qRgb(Index[X] * 16, 255 - Index[X] * 16, Index[X])) << X;
+  }
+}
+
 TEST(PcxTest, BrokenFilesAreRefused) {
   const std::string Good = EncodePcx(Sample(7, 5, false));
   auto With = [&Good](size_t At, std::initializer_list<uint8_t> Bytes) {
