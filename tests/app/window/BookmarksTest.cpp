@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <variant>
@@ -441,9 +442,9 @@ TEST(Bookmarks, NamesHoldingMarkupComeBackAsTheirOwnTargets) {
   TWindowHome Home;
   TWindow W;
   // Names a careless page would read as markup: a tag, a reference, a quote that ends the
-  // attribute and a picture.
+  // attribute and a picture (names read from a file may hold blanks).
   const std::vector<std::string> Names = {"a<b",        "Tom&Jerry", "say\"hi\"",
-                                          "&amp;lt;",   "x\"><img_src=\"/etc/logo.png\">",
+                                          "&amp;lt;",   "x\"><img src=\"/etc/logo.png\">",
                                           "</a><b>bold"};
   std::string Page = "<html><body>";
   for (size_t I = 0; I < Names.size(); ++I)
@@ -492,6 +493,53 @@ TEST(Bookmarks, AContentsLinkClickedJumpsIntoItsCell) {
   ClickLink(W, ItemOfText(W, "deep"));
   EXPECT_EQ(OpenCellEditors(W), 2);
   EXPECT_EQ(CaretBookmark(W), "deep@1");
+}
+
+// --- A document of another program -----------------------------------------------------------
+
+// LibreOffice's RTF of a text with a bookmark before, in and after a table, opened by the Open
+// road: the bookmarks are listed in order, the one in the cell is jumped into and all are linked.
+TEST(Bookmarks, ALibreOfficeDocumentsBookmarks) {
+  MVX_REQUIRE_TOOL("soffice");
+  TWindowHome Home;
+  TempDir Dir;
+  WriteFileBytes(
+      Dir.File("in.fodt"),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+      " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+      "<office:body><office:text>"
+      "<text:p><text:bookmark text:name=\"Intro\"/>Introduction</text:p>"
+      "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"2\"/>"
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Cell one</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>"
+      "<text:bookmark text:name=\"InCell\"/>Cell two</text:p></table:table-cell></table:table-row>"
+      "</table:table>"
+      "<text:p><text:bookmark text:name=\"End\"/>The end</text:p>"
+      "</office:text></office:body></office:document>");
+  // soffice keeps its profile in HOME, which must be writable.
+  RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless", "--convert-to", "rtf", "--outdir",
+           Dir.Path(), Dir.File("in.fodt")},
+          {}, 300);
+  if (!std::filesystem::exists(Dir.File("in.rtf")))
+    GTEST_SKIP() << "soffice made no RTF";
+  TWindow W;
+  W->FFileToOpen = Dir.File("in.rtf");
+  W->FShowOpenWindow = false;
+  ASSERT_TRUE(W->Open1Click());
+  QApplication::processEvents();
+  EXPECT_EQ(Listed(W), (std::vector<std::string>{"Intro", "InCell", "End"}));
+  ChooseBookmark(W, "InCell");
+  EXPECT_EQ(OpenCellEditors(W), 1);
+  EXPECT_EQ(CaretBookmark(W), "InCell@1");
+  ChooseBookmark(W, "Intro");
+  EXPECT_EQ(OpenCellEditors(W), 0);
+  EXPECT_EQ(CaretBookmark(W), "Intro@1");
+  W->InsertTableOfContentsClick();
+  EXPECT_EQ(Links(W), (std::vector<std::pair<std::string, std::string>>{
+                          {"Intro", "#Intro"}, {"InCell", "#InCell"}, {"End", "#End"}}));
 }
 
 }  // namespace

@@ -228,10 +228,11 @@ TEST(Hyperlinks, ABookmarkTargetJumpsToTheBookmark) {
     TUrlCatcher Catcher;
     TWindow W;
     MakeLinkDocument(W, "", Target);
-    for (int Line = 0; Line < 60; ++Line) {
-      W.Key(Qt::Key_Return);
-      W.Type("line");
-    }
+    std::string Lines;
+    for (int Line = 0; Line < 60; ++Line)
+      Lines += "\r\nline";
+    ASSERT_TRUE(W.Editor().InsertText(Lines, false));
+    QApplication::processEvents();
     TMVEditMVData& Data = W.Editor().EditData();
     const int32_t Last = Data.GetItemCount() - 1;
     W.Editor().SetCheckpointAt(Last, 0, "target", false);
