@@ -248,6 +248,8 @@ void TForm1::CreateBookmarksTab() {
 }
 
 void TForm1::ResetBookmarkCommands() {
+  if (BMName == nullptr)
+    return;  // the tab is not made yet
   BMName->clear();
   BMName->setEnabled(false);
   BMStatusLabel->setText("Bookmark");

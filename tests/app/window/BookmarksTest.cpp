@@ -25,6 +25,7 @@
 #include "engine/model/Normalize.h"
 #include "engine/model/ParaInfo.h"
 #include "formats/html/import/MvHtmlImporter.h"
+#include "platform/CodePage.h"
 #include "tests/app/window/EditingSupport.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -447,17 +448,21 @@ TEST(Bookmarks, NamesHoldingMarkupComeBackAsTheirOwnTargets) {
                                           "&amp;lt;",   "x\"><img src=\"/etc/logo.png\">",
                                           "</a><b>bold"};
   std::string Page = "<html><body>";
-  for (size_t I = 0; I < Names.size(); ++I)
+  for (size_t I = 0; I <= Names.size(); ++I)
     Page += "<p>Line " + std::to_string(I) + "</p>";
   LoadHTML(W, Page + "</body></html>");
   for (size_t I = 0; I < Names.size(); ++I)
     W.Editor().SetCheckpointAt(int32_t(I), 0, Names[I], false);
   ASSERT_EQ(Listed(W), Names);
+  // A name beyond ASCII is bytes of the document's code page; it shows as its characters.
+  const std::string Accented = WideToAnsi(W->MVStyle1.DefCodePage(), u"Caf\u00e9_menu");
+  W.Editor().SetCheckpointAt(int32_t(Names.size()), 0, Accented, false);
   W.PlaceCaret(0, 1);
   W->InsertTableOfContentsClick();
   std::vector<std::pair<std::string, std::string>> Expected;
   for (const std::string& Name : Names)
     Expected.emplace_back(Name, "#" + Name);
+  Expected.emplace_back("Caf\u00e9_menu", "#" + Accented);
   EXPECT_EQ(Links(W), Expected);
   // Nothing but text and the two rules came in.
   TCustomMVData& Data = W.Editor().EditData();
