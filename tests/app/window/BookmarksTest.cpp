@@ -47,12 +47,13 @@ void LoadHTML(TWindow& W, const std::string& Page) {
 // Bookmarks before, in, nested in and after a table, the last one a screen and more below:
 // listed in the order before, cellA, deep, cellC, after.
 std::string TablePage() {
-  std::string Page = "<html><body><p><a name=\"before\"></a>Before the table.</p>"
-                     "<table border=1>"
-                     "<tr><td><a name=\"cellA\"></a>A</td>"
-                     "<td>B<table border=1><tr><td><a name=\"deep\"></a>Deep</td></tr></table></td></tr>"
-                     "<tr><td><a name=\"cellC\"></a>C</td><td>D</td></tr>"
-                     "</table>";
+  std::string Page =
+      "<html><body><p><a name=\"before\"></a>Before the table.</p>"
+      "<table border=1>"
+      "<tr><td><a name=\"cellA\"></a>A</td>"
+      "<td>B<table border=1><tr><td><a name=\"deep\"></a>Deep</td></tr></table></td></tr>"
+      "<tr><td><a name=\"cellC\"></a>C</td><td>D</td></tr>"
+      "</table>";
   for (int Line = 0; Line < 60; ++Line)
     Page += "<p>Filler line " + std::to_string(Line) + "</p>";
   return Page + "<p><a name=\"after\"></a>After the table.</p></body></html>";
@@ -310,6 +311,36 @@ TEST(Bookmarks, TheSelectionProposesTheName) {
   }
 }
 
+TEST(Bookmarks, CheckpointTagsFromTexts) {
+  TWindowHome Home;
+  TWindow W;
+  struct TCase {
+    const char* Text;
+    bool StringTags;
+    TMVTag Tag;
+  };
+  const TCase Cases[] = {
+      {"", true, 0},
+      {"0", true, 0},
+      {"a b  c", true, std::string("a_b__c")},
+      {"12", true, std::string("12")},
+      {"", false, 0},
+      {"0", false, 0},
+      {"42", false, 42},
+      {"4 2", false, 0},
+      {"x", false, 0},
+  };
+  const TMVOptions Options = W.Editor().Options();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Text) + (Case.StringTags ? " (string tags)" : " (numbers)"));
+    TMVOptions Tags = Options;
+    W.Editor().SetOptions(Case.StringTags ? Tags.Include(mvoTagsArePChars)
+                                          : Tags.Exclude(mvoTagsArePChars));
+    EXPECT_EQ(W->MakeCheckpointTag(Case.Text), Case.Tag);
+  }
+  W.Editor().SetOptions(Options);
+}
+
 // --- Going to a bookmark -----------------------------------------------------------------------
 
 TEST(Bookmarks, CellBookmarksAreListedInDocumentOrderAndJumpedTo) {
@@ -329,9 +360,9 @@ TEST(Bookmarks, CellBookmarksAreListedInDocumentOrderAndJumpedTo) {
 
   // From one to the next, in and out of cells: the cell editors holding the bookmark open and
   // the caret stands at the start of its item.
-  const std::pair<const char*, int> Jumps[] = {
-      {"after", 0}, {"deep", 2}, {"cellA", 1}, {"before", 0}, {"cellC", 1}, {"deep", 2},
-      {"after", 0}};
+  const std::pair<const char*, int> Jumps[] = {{"after", 0},  {"deep", 2},  {"cellA", 1},
+                                               {"before", 0}, {"cellC", 1}, {"deep", 2},
+                                               {"after", 0}};
   for (const auto& [Name, Editors] : Jumps) {
     SCOPED_TRACE(Name);
     ChooseBookmark(W, Name);
@@ -340,8 +371,8 @@ TEST(Bookmarks, CellBookmarksAreListedInDocumentOrderAndJumpedTo) {
   }
   // The last one lay far below the first screen: it is in view now.
   int32_t Left = 0, Top = 0;
-  ASSERT_TRUE(W.Editor().EditData().GetItemClientCoords(ItemOfText(W, "After the table."), Left,
-                                                        Top));
+  ASSERT_TRUE(
+      W.Editor().EditData().GetItemClientCoords(ItemOfText(W, "After the table."), Left, Top));
   EXPECT_GE(Top, 0);
   EXPECT_LT(Top, W.Viewport().height());
 }
@@ -368,7 +399,11 @@ TEST(Bookmarks, ClosingTheListWithoutAChoiceGoesNowhere) {
 
 // The three commands that insert it.
 const std::pair<const char*, std::function<void(TWindow&)>> TocCommands[] = {
-    {"Bookmarks tab", [](TWindow& W) { OpenTab(W); Click(W->bsSkinSpeedButton4); }},
+    {"Bookmarks tab",
+     [](TWindow& W) {
+       OpenTab(W);
+       Click(W->bsSkinSpeedButton4);
+     }},
     {"Insert tab",
      [](TWindow& W) {
        OpenTab(W);
@@ -400,7 +435,8 @@ TEST(Bookmarks, TheTableOfContentsLinksEveryBookmarkInOrder) {
     const int32_t Heading = ItemOfText(W, "Table Of Contents");
     ASSERT_GE(Heading, 0);
     TCustomMVData& Data = W.Editor().EditData();
-    EXPECT_TRUE(W->MVStyle1.TextStyles().Items(Data.GetItemStyleNo(Heading))->Style().Contains(fsBold));
+    EXPECT_TRUE(
+        W->MVStyle1.TextStyles().Items(Data.GetItemStyleNo(Heading))->Style().Contains(fsBold));
     EXPECT_EQ(W->MVStyle1.ParaStyles().Items(Data.GetItemParaNo(Heading))->Alignment(), mvaCenter);
     // The heading stands before the links, the document's own text after them.
     EXPECT_LT(Heading, ItemOfText(W, "one"));
@@ -444,9 +480,9 @@ TEST(Bookmarks, NamesHoldingMarkupComeBackAsTheirOwnTargets) {
   TWindow W;
   // Names a careless page would read as markup: a tag, a reference, a quote that ends the
   // attribute and a picture (names read from a file may hold blanks).
-  const std::vector<std::string> Names = {"a<b",        "Tom&Jerry", "say\"hi\"",
-                                          "&amp;lt;",   "x\"><img src=\"/etc/logo.png\">",
-                                          "</a><b>bold"};
+  const std::vector<std::string> Names = {
+      "a<b",        "Tom&Jerry", "say\"hi\"", "&amp;lt;", "x\"><img src=\"/etc/logo.png\">",
+      "</a><b>bold"};
   std::string Page = "<html><body>";
   for (size_t I = 0; I <= Names.size(); ++I)
     Page += "<p>Line " + std::to_string(I) + "</p>";
