@@ -427,6 +427,40 @@ public:
   // --- Form fields and embedded controls (MainWindowFields.cpp) ---
 
   // --- Bookmarks and the table of contents (MainWindowBookmarks.cpp) ---
+  // The "Bookmarks" tab after the Insert tab, the Insert tab's table-of-contents button and the
+  // never-shown name list window.
+  void CreateBookmarksTab();
+  // Appends the names of Data's bookmarks to the name list in document order, descending into
+  // every existing cell of its tables (the cell's current document); the list is not cleared.
+  void FillBookmarkList(TCustomMVData& Data);
+  // The caret of Editor to the bookmark called Name (case counts); false when there is none.
+  bool GoToBookmark(TCustomMarrowViewEdit& Editor, const std::string& Name);
+  // The same in Data: a bookmark in a cell opens the cell editor (and those of the cells around
+  // it) and the caret goes into it; Viewer scrolls to the bookmark.
+  bool GoToBookmarkInData(TCustomMVData& Data, TCustomMarrowView& Viewer, const std::string& Name);
+  // "0" and the empty text give 0; other texts a string with blanks as "_" under string tags,
+  // else the number they read as (0 when none).
+  TMVTag MakeCheckpointTag(const std::string& Text) const;
+  void btnEditBookmarkClick();
+  void BMNameChange();
+  // Adds the bookmark at the caret, or renames the caret's: a leading "#" dropped, blanks as
+  // "_"; a name the document holds already is refused with a box.
+  void btnAddBMClick();
+  void btnDeleteBMClick();
+  void BMComboBoxEnter();
+  void BMComboBoxCloseUp();
+  // A heading and a link to each bookmark at the caret, as one undoable insertion; nothing in a
+  // document without bookmarks.
+  void InsertTableOfContentsClick();
+  // The command-state update's part: the tab back to its rest state; the table-of-contents
+  // commands only while the caret is not in a table.
+  void ResetBookmarkCommands();
+  class TfrmList* frmList = nullptr;  // owned as a child window
+  QLabel *BMStatusLabel = nullptr, *bsSkinStdLabel9 = nullptr;
+  QLineEdit* BMName = nullptr;
+  QToolButton *btnEditBookmark = nullptr, *btnAddBM = nullptr, *btnDeleteBM = nullptr,
+              *bsSkinSpeedButton4 = nullptr, *bsSkinSpeedButton17 = nullptr;
+  QComboBox* BMComboBox = nullptr;
 
   // --- Headers, footers and watermarks (MainWindowPageExtras.cpp) ---
 

@@ -440,11 +440,11 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsCsv->setToolTip("Insert Delimited File Table");
   connect(InsCsv, &QToolButton::clicked, this, [this] { BtnInsCsvClick(); });
   InsertBar->addWidget(InsCsv);
-  // Fields, bookmarks and the table of contents run when their commands are built; until then
-  // the buttons stand here and only their states change.
+  // Fields run when their commands are built; until then the buttons stand here and only their
+  // states change.
   const std::pair<const char*, const char*> LaterButtons[] = {
       {"btnFieldPage", "Page"}, {"btnFieldPages", "Pages"}, {"btnFieldDate", "Date"},
-      {"btnFieldTime", "Time"}, {"btnFieldTitle", "Title"}, {"btnInsertTOC", "Table of Contents"}};
+      {"btnFieldTime", "Time"}, {"btnFieldTitle", "Title"}};
   for (const auto& [Name, Text] : LaterButtons)
     InsertBar->addWidget(NamedButton(Name, Text, InsertBar));
   InsertGrid->addWidget(InsertDock, 0, 0, 1, 7);
@@ -452,15 +452,9 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsertGrid->addWidget(NamedButton("btnHBreak", "Color", Insert), 1, 1);
   InsertGrid->addWidget(NamedLabel("lblBreakWidth", "Width:", Insert), 1, 2);
   InsertGrid->addWidget(NamedButton("btnHOk", "Insert", Insert), 1, 3);
-  InsertGrid->addWidget(NamedLabel("LblBookmark", "Bookmark", Insert), 2, 0);
-  auto* BookmarkName = Named(new QLineEdit(Insert), "edBookmark");
-  InsertGrid->addWidget(BookmarkName, 2, 1);
-  InsertGrid->addWidget(NamedButton("btnAddBookmark", "Add", Insert), 2, 2);
-  InsertGrid->addWidget(NamedButton("btnDeleteBookmark", "Delete", Insert), 2, 3);
-  InsertGrid->addWidget(NamedButton("btnEditBookmark", "Bookmarks", Insert), 2, 4);
-  InsertGrid->addWidget(NamedButton("btnInsertTOC2", "Insert Table of Contents", Insert), 2, 5);
   InsertGrid->setColumnStretch(6, 1);
   PgControl->addTab(Insert, "Insert");
+  CreateBookmarksTab();
 
   // Table: the table-wide commands and the caret table's rule, spacing and padding.
   auto* Table = Named(new QWidget(PgControl), "TabTable");
@@ -877,7 +871,7 @@ void TForm1::CreateMenus() {
   Item(Insert1, "Hyperlink1", "Hyperlin&k...", FActions.mvActionInsertHyperlink1);
   Item(Insert1, "InsertPageBreak1", "Insert Page Break", nullptr,
        [this] { MarrowViewEdit1.InsertPageBreak(); });
-  Item(Insert1, "TableofContents1", "Table of Contents", nullptr);
+  Item(Insert1, "TableofContents1", "Table of Contents", nullptr, [this] { InsertTableOfContentsClick(); });
   Item(Insert1, "DelimitedTableImport1", "Delimited Table Import", nullptr, [this] { BtnInsCsvClick(); });
 
   QMenu* Format1 = Menu("Format1", "F&ormat");

@@ -166,9 +166,9 @@ void TForm1::FollowLinkTarget(const std::string& TargetText) {
   if (Target.isEmpty())
     return;
   if (Target.startsWith('#')) {
-    // FIXME: a "#name" target goes to the bookmark of that name; bookmarks are not there yet,
-    // so the link goes nowhere until the bookmark commands come.
-    statusBar()->showMessage("Bookmarks are not available yet: " + Target);
+    // The rest of the target's own bytes names the bookmark (names are in the document's code
+    // page); a name the document does not hold goes nowhere.
+    GoToBookmark(MarrowViewEdit1, TargetText.substr(TargetText.find('#') + 1));
     return;
   }
   // Files: a "file:" URL or a path, a relative one against the document's folder (a document

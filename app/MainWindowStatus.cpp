@@ -234,21 +234,14 @@ void TForm1::UpdateCommandStates() {
   for (QWidget* W : std::initializer_list<QWidget*>{cbHRule, spinRuleWidth, spinCellSpace,
                                                     spinCellPad, btnRuleColor})
     W->setEnabled(false);
-  if (auto* Bookmark = findChild<QLineEdit*>("edBookmark")) {
-    Bookmark->clear();
-    Bookmark->setEnabled(false);
-  }
-  if (auto* Label = findChild<QLabel*>("LblBookmark"))
-    Label->setText("Bookmark");
-  EnableNamed(*this, "btnAddBookmark", false);
-  EnableNamed(*this, "btnDeleteBookmark", false);
+  ResetBookmarkCommands();
   // In a table or not.
   const bool InTable = FActions.mvActionTableProperties1->isEnabled();
   for (const char* Name : {"btnTableToText", "btnSplitTable", "bsSkinButtonGroup1"})
     EnableNamed(*this, Name, InTable);
   for (const char* Name :
        {"btnPageBreak", "btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
-        "btnFieldTitle", "btnInsertTOC", "btnInsertTOC2", "TableofContents1", "InsertPageBreak1"})
+        "btnFieldTitle", "InsertPageBreak1"})
     EnableNamed(*this, Name, !InTable);
   const bool Sort = FActions.mvActionInsertColumn1->isEnabled();
   EnableNamed(*this, "btnSortAscending", Sort);

@@ -219,7 +219,39 @@ TEST(Hyperlinks, RelativeTargetsOfADocumentWithoutAFileGoNowhere) {
 }
 
 TEST(Hyperlinks, ABookmarkTargetJumpsToTheBookmark) {
-  GTEST_SKIP() << "bookmarks are not built yet; a \"#name\" link goes nowhere until they are";
+  // The bookmark "target" sits on the last of many lines below the link; names count case.
+  const std::pair<const char*, bool> Cases[] = {
+      {"#target", true}, {"#Target", false}, {"#missing", false}};
+  for (const auto& [Target, Jumps] : Cases) {
+    SCOPED_TRACE(Target);
+    TWindowHome Home;
+    TUrlCatcher Catcher;
+    TWindow W;
+    MakeLinkDocument(W, "", Target);
+    std::string Lines;
+    for (int Line = 0; Line < 60; ++Line)
+      Lines += "\r\nline";
+    ASSERT_TRUE(W.Editor().InsertText(Lines, false));
+    QApplication::processEvents();
+    TMVEditMVData& Data = W.Editor().EditData();
+    const int32_t Last = Data.GetItemCount() - 1;
+    W.Editor().SetCheckpointAt(Last, 0, "target", false);
+    const std::string Before = NativeItems(W.Editor());
+    W.PlaceCaret(0, 1);
+    W.Boxes.clear();
+    ClickLink(W, FirstLink(W));
+    EXPECT_EQ(W.Editor().GetCaretItemNo() == Last, Jumps);
+    if (Jumps) {
+      EXPECT_EQ(W.Editor().GetCaretOffset(), 1);
+      int32_t Left = 0, Top = 0;
+      ASSERT_TRUE(Data.GetItemClientCoords(Last, Left, Top));
+      EXPECT_GE(Top, 0);
+      EXPECT_LT(Top, W.Viewport().height());
+    }
+    EXPECT_EQ(NativeItems(W.Editor()), Before);
+    EXPECT_TRUE(W.Boxes.empty());
+    EXPECT_TRUE(Catcher.Urls.isEmpty());
+  }
 }
 
 TEST(Hyperlinks, TheLinkUnderTheMouseShowsInTheStatusBar) {

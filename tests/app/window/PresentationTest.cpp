@@ -255,8 +255,8 @@ TEST(Presentation, ArrowsOpenAndCloseThePanels) {
   };
   using F = mvx::app::TForm1;
   auto Click = [](QLabel* F::*Arrow) { return [Arrow](TWindow& W) { ClickArrow((*W).*Arrow); }; };
-  auto Tab = [](int Index) {
-    return [Index](TWindow& W) { W->PgControl->setCurrentIndex(Index); };
+  auto Tab = [](const char* Name) {
+    return [Name](TWindow& W) { W->PgControl->setCurrentWidget(W.Find(Name)); };
   };
   const TStep Steps[] = {
       {"properties collapsed at start",
@@ -272,7 +272,7 @@ TEST(Presentation, ArrowsOpenAndCloseThePanels) {
        false,
        {142, "up", "Hide Properties Panel"}},
       {"the Layout tab",
-       Tab(3),
+       Tab("TabLayout"),
        &F::bsSkinPanel3,
        &F::Image4,
        false,
@@ -290,7 +290,7 @@ TEST(Presentation, ArrowsOpenAndCloseThePanels) {
        false,
        {159, "up", "Hide Properties Panel"}},
       {"another tab",
-       Tab(0),
+       Tab("TabHome"),
        &F::bsSkinPanel3,
        &F::Image4,
        false,
