@@ -342,16 +342,18 @@ QSize TForm1::GetPrintableSize() const {
 void TForm1::UpdatePageWidth() {
   const bool Modified = MarrowViewEdit1.Modified();
   if (FOptions.Printer->Installed()) {
-    MarrowViewEdit1.BeginUpdate();
     const int Width = GetPrintableSize().width() - MarrowViewEdit1.LeftMargin() -
                       MarrowViewEdit1.RightMargin();
-    // A text width of 0 would mean no limit at all.
-    MarrowViewEdit1.SetMaxTextWidth(std::max(1, Width));
-    MarrowViewEdit1.EndUpdate();
+    // A text width of 0 would mean no limit at all. The header and footer boxes come here at
+    // every key: the document is laid out again only for a new width.
+    if (std::max(1, Width) != MarrowViewEdit1.MaxTextWidth()) {
+      MarrowViewEdit1.BeginUpdate();
+      MarrowViewEdit1.SetMaxTextWidth(std::max(1, Width));
+      MarrowViewEdit1.EndUpdate();
+      MarrowViewEdit1.Format();
+      MarrowViewEdit1.Invalidate();
+    }
   }
-  // The editor's own margins may have changed as well.
-  MarrowViewEdit1.Format();
-  MarrowViewEdit1.Invalidate();
   MarrowViewEdit1.SetModified(Modified);
   auto* AutoSpell = findChild<QAbstractButton*>("btnAutoSpell");
   if (AutoSpell != nullptr && AutoSpell->isChecked()) {
@@ -432,9 +434,13 @@ void TForm1::prTopChange(QObject& Sender) {
     break;
   case 4:
     MarrowViewEdit1.SetTopMargin(DisplayUnitsToPixels(Value));
+    MarrowViewEdit1.Format();
+    MarrowViewEdit1.Invalidate();
     break;
   case 5:
     MarrowViewEdit1.SetBottomMargin(DisplayUnitsToPixels(Value));
+    MarrowViewEdit1.Format();
+    MarrowViewEdit1.Invalidate();
     break;
   case 6:
     FHeaderFooterSettings.FirstPageNumber = int(Trunc(Value));
