@@ -85,7 +85,9 @@ public:
   TMVControlAlignment Alignment() const override { return FControl.Alignment(); }
   std::vector<const IMVDrawableControl*> Children() const override { return FControl.Children(); }
   void CreateHandles() const override { FControl.CreateHandles(); }
-  void PaintTo(TCanvas& Canvas, int32_t X, int32_t Y) const override { FControl.PaintTo(Canvas, X, Y); }
+  void PaintTo(TCanvas& Canvas, int32_t X, int32_t Y) const override {
+    FControl.PaintTo(Canvas, X, Y);
+  }
 
 private:
   const IMVDrawableControl& FControl;
@@ -93,10 +95,10 @@ private:
 
 // The colours the header and footer colour boxes offer.
 constexpr std::pair<const char*, TColor> FontColors[] = {
-    {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},   {"Olive", clOlive},
-    {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},     {"Gray", clGray},
-    {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},     {"Yellow", clYellow},
-    {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite}};
+    {"Black", clBlack},   {"Maroon", clMaroon},   {"Green", clGreen}, {"Olive", clOlive},
+    {"Navy", clNavy},     {"Purple", clPurple},   {"Teal", clTeal},   {"Gray", clGray},
+    {"Silver", clSilver}, {"Red", clRed},         {"Lime", clLime},   {"Yellow", clYellow},
+    {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite}};
 
 QComboBox* ColorBox(const char* Name, QWidget* Parent) {
   auto* Box = new QComboBox(Parent);
@@ -127,8 +129,9 @@ void ShowColor(QComboBox& Box, TColor Color) {
 
 // A text box shows its text aligned as it prints: 0 left, 1 right, 2 centred.
 Qt::Alignment TextAlignment(int Alignment) {
-  const Qt::Alignment Horizontal =
-      Alignment == 1 ? Qt::AlignRight : Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  const Qt::Alignment Horizontal = Alignment == 1   ? Qt::AlignRight
+                                   : Alignment == 2 ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
   return Horizontal | Qt::AlignVCenter;
 }
 
@@ -342,8 +345,8 @@ QSize TForm1::GetPrintableSize() const {
 void TForm1::UpdatePageWidth() {
   const bool Modified = MarrowViewEdit1.Modified();
   if (FOptions.Printer->Installed()) {
-    const int Width = GetPrintableSize().width() - MarrowViewEdit1.LeftMargin() -
-                      MarrowViewEdit1.RightMargin();
+    const int Width =
+        GetPrintableSize().width() - MarrowViewEdit1.LeftMargin() - MarrowViewEdit1.RightMargin();
     // A text width of 0 would mean no limit at all. The header and footer boxes come here at
     // every key: the document is laid out again only for a new width.
     if (std::max(1, Width) != MarrowViewEdit1.MaxTextWidth()) {
@@ -596,9 +599,9 @@ bool TForm1::btnPrintClick() {
   const bool Selected = MarrowViewEdit1.SelectionExists();
   QPrintDialog Dialog(&Target, this);
   Dialog.setObjectName("PrDlg");
-  QAbstractPrintDialog::PrintDialogOptions Options =
-      QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
-      QAbstractPrintDialog::PrintShowPageSize;
+  QAbstractPrintDialog::PrintDialogOptions Options = QAbstractPrintDialog::PrintPageRange |
+                                                     QAbstractPrintDialog::PrintCollateCopies |
+                                                     QAbstractPrintDialog::PrintShowPageSize;
   if (Selected)
     Options |= QAbstractPrintDialog::PrintSelection;
   Dialog.setOptions(Options);

@@ -47,8 +47,8 @@ TEST(PageSetup, ValuesTypedInTheUnitsShownReachTheirSettings) {
   const auto Right = [](TWindow& W) { return int(W->Print().RightMarginMM); };
   const auto Bottom = [](TWindow& W) { return int(W->Print().BottomMarginMM); };
   const TCase Cases[] = {
-      {Inches, "prTop", "1.00", Top, 25},  // 25.4 mm
-      {Inches, "prLeft", "0.5", Left, 13},  // 12.7 mm
+      {Inches, "prTop", "1.00", Top, 25},       // 25.4 mm
+      {Inches, "prLeft", "0.5", Left, 13},      // 12.7 mm
       {Inches, "prBottom", "1.5", Bottom, 38},  // 38.1 mm
       {Millimetres, "prRight", "25", Right, 25},
       {Millimetres, "prBottom", "40", Bottom, 40},
@@ -88,7 +88,7 @@ TEST(PageSetup, SwitchingUnitsRefillsEverySpinAndTheLabel) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);
     W->DisplayFormat->setCurrentIndex(Case.Units);
-    const QDoubleSpinBox* Spins[] = {W->prTop, W->prLeft, W->prRight,
+    const QDoubleSpinBox* Spins[] = {W->prTop,    W->prLeft,      W->prRight,
                                      W->prBottom, W->tbEditorTop, W->tbEditorBottom};
     for (int I = 0; I < 6; ++I)
       EXPECT_DOUBLE_EQ(Spins[I]->value(), Case.Shown[I]) << Spins[I]->objectName().toStdString();
@@ -107,8 +107,8 @@ TEST(PageSetup, ChangesWhileTheControlsAreFilledDoNothing) {
   TWindow W;
   const mvx::app::THeaderFooterSettings Before = W->FHeaderFooterSettings;
   W->FUpdatingControls = true;
-  for (QDoubleSpinBox* Spin : {W->prTop, W->prLeft, W->prRight, W->prBottom, W->tbEditorTop,
-                               W->tbEditorBottom})
+  for (QDoubleSpinBox* Spin :
+       {W->prTop, W->prLeft, W->prRight, W->prBottom, W->tbEditorTop, W->tbEditorBottom})
     Spin->setValue(3);
   W->spinFirstPage->setValue(40);
   W->headeredit->setText("Not taken");
@@ -202,8 +202,8 @@ TEST(PageSetup, TheTextWidthIsThePrintableWidthLessWhatTheMarginsTake) {
     int MaxTextWidth;  // screen pixels; 0: as it was
   };
   const TCase Cases[] = {
-      {"no unprintable strip", 0, true, 650 - 10},        // 2480 - 448 = 2032 -> 650
-      {"a strip inside the margins", 100, true, 650 - 10},  // the same 2032
+      {"no unprintable strip", 0, true, 650 - 10},              // 2480 - 448 = 2032 -> 650
+      {"a strip inside the margins", 100, true, 650 - 10},      // the same 2032
       {"a strip wider than the margins", 300, true, 602 - 10},  // 2480 - 600 = 1880 -> 602
       {"no printer installed", 300, false, 0},
   };

@@ -108,7 +108,8 @@ TEST(Printing, AllPagesARangeAndTheSelectionReachThePDF) {
   ASSERT_EQ(PdfPages(All), Pages);
   const std::string Info = RunTool({"pdfinfo", All}).Output;
   std::smatch Size;
-  ASSERT_TRUE(std::regex_search(Info, Size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")));
+  ASSERT_TRUE(
+      std::regex_search(Info, Size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")));
   EXPECT_NEAR(std::stod(Size[1]), 148 / 25.4 * 72, 1.0);
   EXPECT_NEAR(std::stod(Size[2]), 210 / 25.4 * 72, 1.0);
   std::vector<std::string> PageTexts;
@@ -187,15 +188,15 @@ TEST(Printing, AnEditPrintsItsTextInAPictureWithoutItsFrame) {
   Edit->SetHeight(24);
   W.Editor().SetSelectionBounds(0, W.Editor().GetOffsAfterItem(0), 0,
                                 W.Editor().GetOffsAfterItem(0));
-  ASSERT_TRUE(W.Editor().InsertControl("TextField1", std::make_unique<TMVFormControl>(std::move(Edit)),
-                                       mvvaBaseline));
+  ASSERT_TRUE(W.Editor().InsertControl(
+      "TextField1", std::make_unique<TMVFormControl>(std::move(Edit)), mvvaBaseline));
   TDialogRun Dialog;
   W->RunPrintDialog = Dialog.Hook();
   ASSERT_TRUE(W->btnPrintClick());
 
   ASSERT_EQ(RunTool({"pdfimages", "-png", File, Dir.File("picture")}).ExitCode, 0);
-  const QStringList Pictures = QDir(QString::fromStdString(Dir.Path()))
-                                   .entryList({"picture*.png"}, QDir::Files, QDir::Name);
+  const QStringList Pictures =
+      QDir(QString::fromStdString(Dir.Path())).entryList({"picture*.png"}, QDir::Files, QDir::Name);
   ASSERT_EQ(Pictures.size(), 1) << "one picture: the edit's";
   const QImage Picture(QString::fromStdString(Dir.File(Pictures[0].toStdString())));
   ASSERT_EQ(Picture.size(), QSize(120, 24));
