@@ -1,6 +1,7 @@
 // "Print..." from the main window: the print dialog's choices, all pages, a page range and
 // the selection (laid out on its own) written by QPrinter to a PDF file and read back with
-// pdfinfo, pdftotext and pdfimages; copies on a fake printer; a printer that fails mid-job.
+// pdfinfo, pdftotext and pdfimages; copies on a fake printer; a printer that fails mid-job;
+// the page event every printed sheet goes through.
 #include <gtest/gtest.h>
 
 #include <QAbstractPrintDialog>
@@ -13,10 +14,12 @@
 #include <QPrinter>
 
 #include <functional>
+#include <numeric>
 #include <regex>
 #include <string>
 
 #include "engine/layout/FormControl.h"
+#include "engine/layout/PrintComponent.h"
 #include "engine/model/FontInfo.h"
 #include "platform/controls/FormControls.h"
 #include "platform/printing/Printer.h"
@@ -269,11 +272,20 @@ TEST(Printing, APrinterThatFailsMidJobIsReportedAndTheJobAborted) {
   EXPECT_FALSE(W.Printer.Printing());
   EXPECT_TRUE(W.Printer.Sheets.empty());
 
-  // The next job prints.
+  // The next job prints, each sheet through the page event of the headers and footers.
   W.Printer.FailAtSheet = 0;
+  std::vector<int> Prepainted;
+  W->PagePrepaint = [&](TCustomMVPrint&, int32_t PageNo, TCanvas&, bool Preview, const TRect&,
+                        const TRect&) {
+    EXPECT_FALSE(Preview);
+    Prepainted.push_back(PageNo);
+  };
   EXPECT_TRUE(W->btnPrintClick());
   EXPECT_EQ(W.Printer.JobsEnded, 1);
   EXPECT_EQ(int(W.Printer.Sheets.size()), Dialog.MaxPage);
+  std::vector<int> Pages(Dialog.MaxPage);
+  std::iota(Pages.begin(), Pages.end(), 1);
+  EXPECT_EQ(Prepainted, Pages);
 }
 
 }  // namespace
