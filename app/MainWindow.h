@@ -32,6 +32,7 @@ class QFileDialog;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -465,6 +466,69 @@ public:
   // --- Headers, footers and watermarks (MainWindowPageExtras.cpp) ---
 
   // --- Page setup and printing (MainWindowPageSetup.cpp) ---
+  // The "Layout" tab, added to Tabs: the print margins (the print component keeps them in
+  // whole millimetres), the editor's top and bottom margins, the first page number, the
+  // orientation and paper form, the header and footer settings, mirror margins and background
+  // printing, shown in inches or millimetres. The print command runs btnPrintClick from then on.
+  void CreateLayoutTab(QTabWidget& Tabs);
+  // The units shown are millimetres, or inches when the display format is "Inches"; pixels are
+  // the screen's.
+  bool InchesShown() const;
+  double MMToDisplayUnits(int MM) const;
+  int DisplayUnitsToMM(double Value) const;
+  double PixelsToDisplayUnits(int Pixels) const;
+  int DisplayUnitsToPixels(double Value) const;
+  static int MMToScreenPixels(int MM);
+  // The printer's printable area less the print margins, in screen pixels; a margin that lies
+  // within the strip the device cannot print takes nothing more.
+  QSize GetPrintableSize() const;
+  // The editor's text width follows the printable width (not without an installed printer);
+  // its modified flag stays as it was.
+  void UpdatePageWidth();
+  // Fills the tab's controls in the units shown from the print component, the editor, the
+  // printer and the header and footer settings; no change event acts meanwhile.
+  void SetPageMarginUnits();
+  // Change events; none acts while the controls are being filled. prTopChange takes the
+  // spin's value by its Tag, then cbHeaderAlignChange writes the header and footer controls,
+  // mirror margins and background printing into the settings and the print component, marks
+  // the document modified and rewrites its property lines.
+  void prTopChange(QObject& Sender);
+  void cbHeaderAlignChange();
+  void cbOrientationChange();
+  void Image5Click();
+  void PageSizeComboCloseUp();
+  void DisplayFormatCloseUp();
+  void MVAControlPanel1MarginsChanged();
+  // "Printer Selection": the printer dialog; once confirmed the paper forms and the
+  // orientation follow the printer.
+  void PrinterSelection1Click();
+  // "Print...": the document laid out for the printer, then the print dialog (pages, the
+  // selection when the editor has one, copies, collation) and all pages, a page range, or the
+  // selection paginated on its own. An empty layout beeps. A printer error is shown in a box,
+  // its job aborted. True when a job was sent.
+  bool btnPrintClick();
+  // The picture printed for a control: edits and memos without their border, a combo box as
+  // its text, any other control as it looks.
+  void MVPrint1PrintComponent(IMVControl& PrintMe, std::unique_ptr<TBitmap>& ComponentImage);
+  // The gauge of a long writer: shown at Percent, hidden from 100 on.
+  void ShowGaugeProgress(int Percent);
+  // Run the print dialog and the printer dialog (QPrintDialog) in place of exec (tests set
+  // them); answer the dialog's result.
+  std::function<int(QWidget& Dialog)> RunPrintDialog, RunPrinterDialog;
+  // Draws the header, footer and watermark of each printed page (the print component's page
+  // event while printing); none by default.
+  std::function<void(TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
+                     const TRect& PageRect, const TRect& PrintAreaRect)>
+      PagePrepaint;
+
+private:
+  void FillPaperForms();
+  void ShowOrientation(bool Landscape);
+  void EnablePrinting();
+  // Prints the selection from a viewer of its own, laid out for it alone.
+  void PrintSelection(const std::string& Title, int Copies, bool Collate);
+
+public:
 
   void RegisterFileTypesClick();
   void HelpClick();
@@ -542,8 +606,6 @@ public:
   int FFontCharset = 0;
   // The settings as read at creation and as the controls hold them at close.
   TShellSettings FSettings;
-  // The page header and footer information (texts, alignments, first-page flags).
-  TDocPropsState FHeaderFooter;
   // The header, footer and first page number every produced page shows.
   THeaderFooterSettings FHeaderFooterSettings;
 
@@ -590,7 +652,6 @@ private:
   void ApplyFontBoxes(bool Name);
   void ShowError(const std::string& Text);
   void MarrowViewEdit1Change();
-  void ApplyPageMarginUnits();
   void ApplyRulerIndents();
   void RefreshRuler();
   // The default format's extension (".mvc" for the default "*.mvc").
@@ -677,13 +738,17 @@ public:
   QCheckBox* cbHRule = nullptr;
   QSpinBox *spinRuleWidth = nullptr, *spinCellSpace = nullptr, *spinCellPad = nullptr;
   QToolButton* btnRuleColor = nullptr;
-  // Layout tab.
-  QSpinBox *spinLeft = nullptr, *spinTop = nullptr, *spinRight = nullptr, *spinBottom = nullptr;
+  // Layout tab. The margin spins carry their "Tag" (0..3 the print margins top, left, right,
+  // bottom; 4, 5 the editor's top and bottom; 6 the first page number).
+  QDoubleSpinBox *prTop = nullptr, *prLeft = nullptr, *prRight = nullptr, *prBottom = nullptr,
+                 *tbEditorTop = nullptr, *tbEditorBottom = nullptr;
+  QSpinBox* spinFirstPage = nullptr;
   QComboBox *PageSizeCombo = nullptr, *cbOrientation = nullptr;
-  QLabel* Image5 = nullptr;
-  QLineEdit *edHeader = nullptr, *edFooter = nullptr;
+  QLabel *Image5 = nullptr, *lblInches = nullptr;
+  QCheckBox *cbMirror = nullptr, *cbPBackGround = nullptr;
+  QLineEdit *headeredit = nullptr, *FooterEdit = nullptr;
   QComboBox *cbHeaderAlign = nullptr, *cbFooterAlign = nullptr, *cbHeaderFont = nullptr,
-            *cbFooterFont = nullptr;
+            *cbFooterFont = nullptr, *cbHeaderColor = nullptr, *cbFooterColor = nullptr;
   QCheckBox *cbHOnFirstPage = nullptr, *cbFOnFirstPage = nullptr;
   QComboBox *HPrintTypeGroup = nullptr, *FPrintTypeGroup = nullptr;
   // Utilities.

@@ -500,91 +500,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
   PgControl->addTab(Table, "Table");
 
   // Layout: margins, page size and orientation, header and footer.
-  auto* Page = Named(new QWidget(PgControl), "TabLayout");
-  auto* PageGrid = new QGridLayout(Page);
-  PageGrid->setVerticalSpacing(2);
-  PageGrid->addWidget(NamedLabel("lblInches", "Margins (inches)", Page), 0, 0, 1, 2);
-  spinLeft = NamedSpin("spinLeft", 500, Page);
-  spinTop = NamedSpin("spinTop", 500, Page);
-  spinRight = NamedSpin("spinRight", 500, Page);
-  spinBottom = NamedSpin("spinBottom", 500, Page);
-  PageGrid->addWidget(NamedLabel("lblLeft", "Left", Page), 1, 0);
-  PageGrid->addWidget(spinLeft, 1, 1);
-  PageGrid->addWidget(NamedLabel("lblTop", "Top", Page), 2, 0);
-  PageGrid->addWidget(spinTop, 2, 1);
-  PageGrid->addWidget(NamedLabel("lblRight", "Right", Page), 3, 0);
-  PageGrid->addWidget(spinRight, 3, 1);
-  PageGrid->addWidget(NamedLabel("lblBottom", "Bottom", Page), 4, 0);
-  PageGrid->addWidget(spinBottom, 4, 1);
-  PageGrid->addWidget(Named(new QCheckBox("Mirror margins", Page), "cbMirror"), 5, 0, 1, 2);
-  PageGrid->addWidget(NamedLabel("LblPageSize", "Page Size", Page), 0, 2);
-  PageSizeCombo = Named(new QComboBox(Page), "PageSizeCombo");
-  PageGrid->addWidget(PageSizeCombo, 1, 2);
-  cbOrientation = NamedList("cbOrientation", {"Portrait", "Landscape"}, Page);
-  PageGrid->addWidget(cbOrientation, 2, 2);
-  Image5 = NamedLabel("Image5", "", Page);
-  Image5->setFixedSize(24, 24);
-  PageGrid->addWidget(Image5, 3, 2);
-  PageGrid->addWidget(NamedLabel("defHeaderLbl", "Header (Default)", Page), 0, 3);
-  edHeader = Named(new QLineEdit(Page), "edHeader");
-  cbHeaderAlign = NamedList("cbHeaderAlign", {"Left", "Right", "Center"}, Page);
-  cbHeaderFont = NamedList("cbHeaderFont", {}, Page);
-  cbHOnFirstPage = Named(new QCheckBox("Print on first page", Page), "cbHOnFirstPage");
-  HPrintTypeGroup = NamedList("HPrintTypeGroup", {"All pages", "Odd pages", "Even pages"}, Page);
-  PageGrid->addWidget(edHeader, 1, 3);
-  PageGrid->addWidget(cbHeaderAlign, 2, 3);
-  PageGrid->addWidget(cbHeaderFont, 3, 3);
-  PageGrid->addWidget(cbHOnFirstPage, 4, 3);
-  PageGrid->addWidget(HPrintTypeGroup, 5, 3);
-  PageGrid->addWidget(NamedLabel("defFooterLbl", "Footer (Default)", Page), 0, 4);
-  edFooter = Named(new QLineEdit(Page), "edFooter");
-  cbFooterAlign = NamedList("cbFooterAlign", {"Left", "Right", "Center"}, Page);
-  cbFooterFont = NamedList("cbFooterFont", {}, Page);
-  cbFOnFirstPage = Named(new QCheckBox("Print on first page", Page), "cbFOnFirstPage");
-  FPrintTypeGroup = NamedList("FPrintTypeGroup", {"All pages", "Odd pages", "Even pages"}, Page);
-  PageGrid->addWidget(edFooter, 1, 4);
-  PageGrid->addWidget(cbFooterAlign, 2, 4);
-  PageGrid->addWidget(cbFooterFont, 3, 4);
-  PageGrid->addWidget(cbFOnFirstPage, 4, 4);
-  PageGrid->addWidget(FPrintTypeGroup, 5, 4);
-  for (QComboBox* Fonts : {cbHeaderFont, cbFooterFont}) {
-    Fonts->setEditable(true);
-    Fonts->setInsertPolicy(QComboBox::NoInsert);
-    Fonts->addItems(QFontDatabase::families());
-  }
-  PageGrid->setColumnStretch(5, 1);
-  PgControl->addTab(Page, "Layout");
-
-  // The header and footer controls and the margins go into the document's property lines.
-  auto Changed = [this] {
-    if (FUpdatingControls)
-      return;
-    FHeaderFooter.HeaderText = edHeader->text().toStdString();
-    FHeaderFooter.FooterText = edFooter->text().toStdString();
-    FHeaderFooter.HeaderAlign = cbHeaderAlign->currentIndex();
-    FHeaderFooter.FooterAlign = cbFooterAlign->currentIndex();
-    FHeaderFooter.HeaderFP = cbHOnFirstPage->isChecked();
-    FHeaderFooter.FooterFP = cbFOnFirstPage->isChecked();
-    const bool Millimetres = DisplayFormat->currentIndex() == 1;
-    auto ToMM = [Millimetres](const QSpinBox* Spin) {
-      // Inches are shown in hundredths.
-      return Millimetres ? Spin->value() : int(std::lround(Spin->value() * 127.0 / 500.0));
-    };
-    FPrint->LeftMarginMM = ToMM(spinLeft);
-    FPrint->TopMarginMM = ToMM(spinTop);
-    FPrint->RightMarginMM = ToMM(spinRight);
-    FPrint->BottomMarginMM = ToMM(spinBottom);
-    SaveDocProps();
-  };
-  for (QLineEdit* Edit : {edHeader, edFooter})
-    connect(Edit, &QLineEdit::textEdited, this, Changed);
-  for (QComboBox* Box :
-       {cbHeaderAlign, cbFooterAlign, cbHeaderFont, cbFooterFont, HPrintTypeGroup, FPrintTypeGroup})
-    connect(Box, &QComboBox::currentIndexChanged, this, Changed);
-  for (QCheckBox* Box : {cbHOnFirstPage, cbFOnFirstPage})
-    connect(Box, &QCheckBox::toggled, this, Changed);
-  for (QSpinBox* Spin : {spinLeft, spinTop, spinRight, spinBottom})
-    connect(Spin, &QSpinBox::valueChanged, this, Changed);
+  CreateLayoutTab(*PgControl);
 
   CreateEditingControls();
   connect(PgControl, &QTabWidget::currentChanged, this, [this] { PgControlChange(); });
@@ -716,10 +632,6 @@ QWidget* TForm1::CreateOptionsPanel() {
   UserForm->addRow(NamedLabel("LblAuthor", "Author:", UserInfo), Author);
   UserForm->addRow(NamedLabel("cxLabel4", "Subject:", UserInfo), Subject);
   UserForm->addRow(NamedLabel("cxLabel5", "Keywords:", UserInfo), Keywords);
-  connect(Subject, &QLineEdit::textEdited, this, [this] {
-    if (!FUpdatingControls)
-      FHeaderFooter.Subject = Subject->text().toStdString();
-  });
   OptionsPages->addTab(UserInfo, "PDF User Info");
 
   auto* Settings = Named(new QWidget(OptionsPages), "TabSettings");
@@ -760,7 +672,7 @@ QWidget* TForm1::CreateOptionsPanel() {
   connect(LanguageComboBox, &QComboBox::activated, this, [this] { LanguageComboBoxCloseUp(); });
   connect(bsSkinComboBox1, &QComboBox::currentIndexChanged, this,
           [this] { bsSkinComboBox1Change(); });
-  connect(DisplayFormat, &QComboBox::currentIndexChanged, this, [this] { ApplyPageMarginUnits(); });
+  connect(DisplayFormat, &QComboBox::currentIndexChanged, this, [this] { DisplayFormatCloseUp(); });
   connect(SelectFolder, &QToolButton::clicked, this, [this] { bsSkinSpeedButton29Click(); });
   connect(Register, &QToolButton::clicked, this, [this] { RegisterFileTypesClick(); });
   OptionsPages->addTab(Settings, "Settings");
@@ -844,6 +756,7 @@ void TForm1::CreateMenus() {
   Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
   Item(File1, "PrintPreview1", "Print Pre&view", FActions.mvActionPrintPreview1);
   Item(File1, "PdfPrintPreview1", "PDF Print Preview", nullptr);
+  Item(File1, "PrinterSelection1", "Printer Selection...", nullptr, [this] { PrinterSelection1Click(); });
   Item(File1, "Print1", "&Print...", FActions.mvActionPrint1);
   File1->addSeparator();
   auto* Exit1 = Item(File1, "Exit1", "E&xit", nullptr, [this] { Exit1Click(); });
@@ -1063,7 +976,7 @@ void TForm1::ReadSettings() {
     const QSignalBlocker Block(DisplayFormat);
     DisplayFormat->setCurrentIndex(FSettings.Units != 0 ? 1 : 0);
   }
-  ApplyPageMarginUnits();
+  SetPageMarginUnits();
   // 9.5 - 9.8.
   FActions.SetStartFolder(FDocumentFolder);
   defSize->setText(QString::fromStdString(FSettings.DefaultSize));

@@ -1,9 +1,8 @@
-// The document's property lines: the page set-up of the "Layout" tab, the print margins and
-// the PDF subject, written into the editor's list before a save and applied from it after an
-// open or a new document.
+// The document's property lines: the page set-up of the "Layout" tab (the header and footer
+// settings), the print margins and the PDF subject, written into the editor's list before a
+// save and applied from it after an open or a new document.
 #include "app/MainWindow.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -13,8 +12,15 @@
 namespace mvx::app {
 
 void TForm1::SaveDocProps() {
-  TDocPropsState State = FHeaderFooter;
+  const THeaderFooterSettings& S = FHeaderFooterSettings;
+  TDocPropsState State;
+  State.HeaderText = S.HeaderInfo.Text;
+  State.FooterText = S.FooterInfo.Text;
   State.Subject = Subject->text().toStdString();
+  State.HeaderAlign = S.HeaderInfo.Alignment;
+  State.FooterAlign = S.FooterInfo.Alignment;
+  State.HeaderFP = S.HeaderInfo.PrintOnFirstPage;
+  State.FooterFP = S.FooterInfo.PrintOnFirstPage;
   State.LeftMarginMM = FPrint->LeftMarginMM;
   State.TopMarginMM = FPrint->TopMarginMM;
   State.RightMarginMM = FPrint->RightMarginMM;
@@ -29,16 +35,24 @@ void TForm1::SaveDocProps() {
 void TForm1::LoadDocProps() {
   FUpdatingControls = true;
   bool WasEmpty = false;
-  TDocPropsState State = mvx::app::LoadDocProps(MarrowViewEdit1.DocProperties(),
-                                                defFont->text().toStdString(), WasEmpty);
-  if (WasEmpty) {
-    // A new document: the first-page flags are not part of its defaults and stay as they are.
-    State.HeaderFP = FHeaderFooter.HeaderFP;
-    State.FooterFP = FHeaderFooter.FooterFP;
+  const TDocPropsState State = mvx::app::LoadDocProps(MarrowViewEdit1.DocProperties(),
+                                                      defFont->text().toStdString(), WasEmpty);
+  THeaderFooterSettings& S = FHeaderFooterSettings;
+  S.HeaderPrintType = State.HPrintType;
+  S.FooterPrintType = State.FPrintType;
+  S.HeaderInfo.Text = State.HeaderText;
+  S.FooterInfo.Text = State.FooterText;
+  S.HeaderInfo.Alignment = State.HeaderAlign;
+  S.FooterInfo.Alignment = State.FooterAlign;
+  // A new document's defaults leave the first-page flags as they are.
+  if (!WasEmpty) {
+    S.HeaderInfo.PrintOnFirstPage = State.HeaderFP;
+    S.FooterInfo.PrintOnFirstPage = State.FooterFP;
   }
-  HPrintTypeGroup->setCurrentIndex(State.HPrintType);
-  FPrintTypeGroup->setCurrentIndex(State.FPrintType);
-  FHeaderFooter = State;
+  // The font names the lines give (the default font for a new document) are the boxes' and
+  // the settings'.
+  S.HeaderInfo.FontName = State.HeaderFont;
+  S.FooterInfo.FontName = State.FooterFont;
   Subject->setText(QString::fromStdString(State.Subject));
   FPrint->LeftMarginMM = State.LeftMarginMM;
   FPrint->TopMarginMM = State.TopMarginMM;
@@ -46,21 +60,8 @@ void TForm1::LoadDocProps() {
   FPrint->BottomMarginMM = State.BottomMarginMM;
   FPrint->HeaderYMM = 20;
   FPrint->FooterYMM = 20;
-  cbHeaderAlign->setCurrentIndex(State.HeaderAlign);
-  cbFooterAlign->setCurrentIndex(State.FooterAlign);
-  // The text boxes show their text aligned as it prints: 0 left, 1 right, 2 centre.
-  auto Alignment = [](int Align) {
-    return Align == 1 ? Qt::AlignRight : Align == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  };
-  edHeader->setText(QString::fromStdString(State.HeaderText));
-  edFooter->setText(QString::fromStdString(State.FooterText));
-  edHeader->setAlignment(Alignment(State.HeaderAlign) | Qt::AlignVCenter);
-  edFooter->setAlignment(Alignment(State.FooterAlign) | Qt::AlignVCenter);
-  cbHOnFirstPage->setChecked(State.HeaderFP);
-  cbFOnFirstPage->setChecked(State.FooterFP);
-  cbHeaderFont->setCurrentText(QString::fromStdString(State.HeaderFont));
-  cbFooterFont->setCurrentText(QString::fromStdString(State.FooterFont));
-  ApplyPageMarginUnits();
+  // The Layout tab shows all of it.
+  SetPageMarginUnits();
   FUpdatingControls = false;
 }
 

@@ -594,7 +594,7 @@ void TForm1::ApplyImportedPageGeometry() {
     MarrowViewEdit1.SetMaxTextWidth(TextWidth);
     MarrowViewEdit1.SetMinTextWidth(TextWidth);
   }
-  ApplyPageMarginUnits();
+  SetPageMarginUnits();
 }
 
 // --- The HTML importer's pictures --------------------------------------------------------

@@ -168,24 +168,6 @@ void TForm1::ApplyRulerIndents() {
   MarrowViewEdit1.ApplyParaStyleConversion(mvscRulerIndents);
 }
 
-void TForm1::ApplyPageMarginUnits() {
-  const bool Millimetres = DisplayFormat->currentIndex() == 1;
-  Ruler->SetUnits(Millimetres);
-  const bool Updating = FUpdatingControls;
-  FUpdatingControls = true;
-  // Inches are shown in hundredths: mm x 500 / 127.
-  auto Show = [Millimetres](QSpinBox* Spin, int MM) {
-    Spin->setValue(Millimetres ? MM : int(std::lround(MM * 500.0 / 127.0)));
-  };
-  Show(spinLeft, FPrint->LeftMarginMM);
-  Show(spinTop, FPrint->TopMarginMM);
-  Show(spinRight, FPrint->RightMarginMM);
-  Show(spinBottom, FPrint->BottomMarginMM);
-  if (auto* Label = findChild<QLabel*>("lblInches"))
-    Label->setText(TLanguageTables::Instance().S(Millimetres ? 597 : 598));
-  FUpdatingControls = Updating;
-}
-
 // --- Status ----------------------------------------------------------------------------------
 
 void TForm1::MarrowViewEdit1Progress(TMVProgressStage Stage, int Percent) {

@@ -29,6 +29,13 @@ std::unique_ptr<TCanvas> TPrinter::CreateInfoCanvas() const {
   return std::make_unique<TInfoCanvas>(std::move(Image), Caps);
 }
 
+bool TPrinter::Landscape() const {
+  const TDeviceCaps Caps = DeviceCaps();
+  const int32_t Width = Caps.PhysicalWidth > 0 ? Caps.PhysicalWidth : Caps.Width;
+  const int32_t Height = Caps.PhysicalHeight > 0 ? Caps.PhysicalHeight : Caps.Height;
+  return Width > Height;
+}
+
 void TPrinter::SetCopies(int32_t Value) { FCopies = Value < 1 ? 1 : Value; }
 
 void TPrinter::BeginDoc() {
@@ -93,7 +100,43 @@ TMVFakePrinter::TMVFakePrinter(int32_t PixelsPerInchX, int32_t PixelsPerInchY, i
 
 TMVFakePrinter::~TMVFakePrinter() = default;
 
+void TMVFakePrinter::SetLandscape(bool Value) {
+  if (Value == Landscape())
+    return;
+  std::swap(FCaps.PhysicalWidth, FCaps.PhysicalHeight);
+  std::swap(FCaps.PhysicalOffsetX, FCaps.PhysicalOffsetY);
+  std::swap(FCaps.Width, FCaps.Height);
+  std::swap(FCaps.PixelsPerInchX, FCaps.PixelsPerInchY);
+}
+
+std::vector<std::string> TMVFakePrinter::PaperForms() const {
+  std::vector<std::string> Names;
+  for (const TForm& Form : Forms)
+    Names.push_back(Form.Name);
+  return Names;
+}
+
+bool TMVFakePrinter::SetPaperForm(const std::string& Name) {
+  for (const TForm& Form : Forms) {
+    if (Form.Name != Name)
+      continue;
+    const bool Turned = Landscape();
+    // The strips the device cannot print stay as they are.
+    const int32_t Right = FCaps.PhysicalWidth - FCaps.PhysicalOffsetX - FCaps.Width;
+    const int32_t Bottom = FCaps.PhysicalHeight - FCaps.PhysicalOffsetY - FCaps.Height;
+    FCaps.PhysicalWidth = Turned ? Form.Height : Form.Width;
+    FCaps.PhysicalHeight = Turned ? Form.Width : Form.Height;
+    FCaps.Width = FCaps.PhysicalWidth - FCaps.PhysicalOffsetX - Right;
+    FCaps.Height = FCaps.PhysicalHeight - FCaps.PhysicalOffsetY - Bottom;
+    FForm = Name;
+    return true;
+  }
+  return false;
+}
+
 void TMVFakePrinter::StartSheet() {
+  if (++FSheetsStarted == FailAtSheet)
+    throw EPrinter(FailMessage);
   FCanvas.reset();
   if (KeepImages) {
     FImage = std::make_unique<QImage>(FCaps.Width, FCaps.Height, QImage::Format_RGB32);
@@ -117,12 +160,15 @@ void TMVFakePrinter::FinishSheet() {
 
 TCanvas& TMVFakePrinter::DoBeginDoc() {
   FJobSheets.clear();
+  FSheetsStarted = 0;
   StartSheet();
   return *FCanvas;
 }
 
 void TMVFakePrinter::DoNewPage() {
   FinishSheet();
+  if (++FSheetsStarted == FailAtSheet)
+    throw EPrinter(FailMessage);
   // The same canvas object goes on drawing, on a fresh sheet.
   FCanvas->Flush();
   FImage->fill(Qt::white);
@@ -197,6 +243,65 @@ TDeviceCaps TMVQtPrinter::DeviceCaps() const {
   Caps.Height = Paint.height();
   Caps.BitsPerPixel = 32;
   return Caps;
+}
+
+bool TMVQtPrinter::Installed() const {
+  return !FPrinter->outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+bool TMVQtPrinter::Landscape() const {
+  return FPrinter->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void TMVQtPrinter::SetLandscape(bool Value) {
+  FPrinter->setPageOrientation(Value ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+namespace {
+
+// The forms a PDF file, or a queue whose driver names none, offers.
+QList<QPageSize> StandardForms() {
+  static const QPageSize::PageSizeId Ids[] = {
+      QPageSize::A3,     QPageSize::A4,        QPageSize::A5,      QPageSize::B5,
+      QPageSize::Letter, QPageSize::Legal,     QPageSize::Executive, QPageSize::Tabloid,
+      QPageSize::EnvelopeDL, QPageSize::Envelope10};
+  QList<QPageSize> Forms;
+  for (QPageSize::PageSizeId Id : Ids)
+    Forms.push_back(QPageSize(Id));
+  return Forms;
+}
+
+QList<QPageSize> FormsOf(const QPrinter& Printer) {
+  if (Printer.outputFormat() == QPrinter::NativeFormat) {
+    const QPrinterInfo Info(Printer);
+    if (!Info.isNull() && !Info.supportedPageSizes().isEmpty())
+      return Info.supportedPageSizes();
+  }
+  return StandardForms();
+}
+
+}  // namespace
+
+std::vector<std::string> TMVQtPrinter::PaperForms() const {
+  std::vector<std::string> Names;
+  for (const QPageSize& Form : FormsOf(*FPrinter))
+    Names.push_back(Form.name().toStdString());
+  return Names;
+}
+
+std::string TMVQtPrinter::PaperForm() const {
+  const QPageSize Current = FPrinter->pageLayout().pageSize();
+  for (const QPageSize& Form : FormsOf(*FPrinter))
+    if (Form.isEquivalentTo(Current))
+      return Form.name().toStdString();
+  return {};
+}
+
+bool TMVQtPrinter::SetPaperForm(const std::string& Name) {
+  for (const QPageSize& Form : FormsOf(*FPrinter))
+    if (Form.name().toStdString() == Name)
+      return FPrinter->setPageSize(Form);
+  return false;
 }
 
 bool TMVQtPrinter::CanCopy() const { return FPrinter->supportsMultipleCopies(); }

@@ -37,6 +37,19 @@ public:
   // caller owns it; it draws nowhere that matters.
   virtual std::unique_ptr<TCanvas> CreateInfoCanvas() const;
 
+  // Whether a device stands behind the object: an installed printer, or a file the jobs go to.
+  virtual bool Installed() const { return true; }
+  // Whether the page lies in landscape (by default: when it is wider than high); setting the
+  // other orientation turns the page and its printable area (by default nothing turns).
+  virtual bool Landscape() const;
+  virtual void SetLandscape(bool) {}
+  // The paper forms the device offers, by name, and the current one ("" when the page is no
+  // form of the list). SetPaperForm takes a listed form for the next job in the current
+  // orientation; false (nothing changed) for a name the device does not offer.
+  virtual std::vector<std::string> PaperForms() const { return {}; }
+  virtual std::string PaperForm() const { return {}; }
+  virtual bool SetPaperForm(const std::string&) { return false; }
+
   // Copies the device makes itself of each page when the job is sent once.
   int32_t Copies() const { return FCopies; }
   virtual void SetCopies(int32_t Value);
@@ -93,10 +106,27 @@ public:
 
   TDeviceCaps DeviceCaps() const override { return FCaps; }
   bool CanCopy() const override { return DeviceCopies; }
+  bool Installed() const override { return IsInstalled; }
+  void SetLandscape(bool Value) override;
+  std::vector<std::string> PaperForms() const override;
+  std::string PaperForm() const override { return FForm; }
+  bool SetPaperForm(const std::string& Name) override;
 
   // Settings of the fake device.
   bool DeviceCopies = false;
   bool KeepImages = false;
+  bool IsInstalled = true;
+  // The forms it offers: a name and the portrait page in device pixels (none by default). A
+  // form keeps the printable area's distance from every edge of the page.
+  struct TForm {
+    std::string Name;
+    int32_t Width = 0, Height = 0;
+  };
+  std::vector<TForm> Forms;
+  // A job fails as it reaches sheet FailAtSheet (0: never): the device raises EPrinter
+  // FailMessage from BeginDoc for the first sheet, from NewPage for a later one.
+  int32_t FailAtSheet = 0;
+  std::string FailMessage = "The printer is out of paper";
 
   // What the jobs did: every finished sheet of every job (an image when KeepImages) with the
   // title and copy count its job had, the jobs ended and aborted.
@@ -120,6 +150,8 @@ private:
   void FinishSheet();
 
   TDeviceCaps FCaps;
+  std::string FForm;
+  int32_t FSheetsStarted = 0;
   std::unique_ptr<QImage> FImage;
   std::unique_ptr<TQtCanvas> FCanvas;
   std::vector<TSheet> FJobSheets;
@@ -143,6 +175,15 @@ public:
   void SetResolution(int32_t PixelsPerInch);
 
   TDeviceCaps DeviceCaps() const override;
+  // An installed printer or an output file.
+  bool Installed() const override;
+  bool Landscape() const override;
+  void SetLandscape(bool Value) override;
+  // The forms of the queue's driver; for a PDF file, or a queue that names none, the common
+  // standard forms.
+  std::vector<std::string> PaperForms() const override;
+  std::string PaperForm() const override;
+  bool SetPaperForm(const std::string& Name) override;
   bool CanCopy() const override;
   void SetCopies(int32_t Value) override;
   void SetCollate(bool Value) override;

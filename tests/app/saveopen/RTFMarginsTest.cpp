@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QSpinBox>
+#include <QDoubleSpinBox>
 
 #include <cmath>
 #include <regex>
@@ -47,10 +47,10 @@ TEST(RTFMargins, MillimetresBecomeTwipsThatLibreOfficeReadsBack) {
     TRealWindow W;
     if (!Case.NewDocument) {
       W->DisplayFormat->setCurrentIndex(1);  // millimetres in the spin boxes
-      W->spinLeft->setValue(Case.Left);
-      W->spinTop->setValue(Case.Top);
-      W->spinRight->setValue(Case.Right);
-      W->spinBottom->setValue(Case.Bottom);
+      W->prLeft->setValue(Case.Left);
+      W->prTop->setValue(Case.Top);
+      W->prRight->setValue(Case.Right);
+      W->prBottom->setValue(Case.Bottom);
     }
     ASSERT_EQ(W->Print().LeftMarginMM, Case.Left);
     ASSERT_EQ(W->Print().TopMarginMM, Case.Top);

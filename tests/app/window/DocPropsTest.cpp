@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QDoubleSpinBox>
 
 #include "engine/layout/PrintComponent.h"
 #include "platform/StringList.h"
@@ -35,8 +35,8 @@ std::ostream& operator<<(std::ostream& Out, const TPageSetup& S) {
 }
 
 TPageSetup Shown(TWindow& W) {
-  return TPageSetup{W->edHeader->text().toStdString(),
-                    W->edFooter->text().toStdString(),
+  return TPageSetup{W->headeredit->text().toStdString(),
+                    W->FooterEdit->text().toStdString(),
                     W->Subject->text().toStdString(),
                     W->cbHeaderAlign->currentIndex(),
                     W->cbFooterAlign->currentIndex(),
@@ -67,8 +67,9 @@ void SetLines(TWindow& W, const std::vector<std::string>& Text) {
     List.Add(Line);
 }
 
-// A new document, as the Part's empty-list branch sets it.
-const TPageSetup NewDocument{"", "", "", 2, 1, true, false, 19, 19, 19, 25, "Arial", "Arial", 0, 0};
+// A new document, as the empty list sets it; the first-page flags are the settings' own, both
+// on at start.
+const TPageSetup NewDocument{"", "", "", 2, 1, true, true, 19, 19, 19, 25, "Arial", "Arial", 0, 0};
 
 TEST(DocProps, ANewDocumentHasTheNewDocumentPageSetup) {
   TWindowHome Home;
@@ -76,8 +77,8 @@ TEST(DocProps, ANewDocumentHasTheNewDocumentPageSetup) {
   EXPECT_EQ(Shown(W), NewDocument);
   EXPECT_EQ(W->Print().HeaderYMM, 20);
   EXPECT_EQ(W->Print().FooterYMM, 20);
-  EXPECT_TRUE(W->edHeader->alignment() & Qt::AlignHCenter);
-  EXPECT_TRUE(W->edFooter->alignment() & Qt::AlignRight);
+  EXPECT_TRUE(W->headeredit->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(W->FooterEdit->alignment() & Qt::AlignRight);
 }
 
 TEST(DocProps, SaveAndReopenKeepsTheFifteenLines) {
@@ -88,18 +89,18 @@ TEST(DocProps, SaveAndReopenKeepsTheFifteenLines) {
   {
     TWindow W;
     W.Type("A document with its page set-up.");
-    QTest::keyClicks(W->edHeader, "Page &p of &P");
-    QTest::keyClicks(W->edFooter, "Footer text");
+    QTest::keyClicks(W->headeredit, "Page &p of &P");
+    QTest::keyClicks(W->FooterEdit, "Footer text");
     QTest::keyClicks(W->Subject, "The subject");
     W->cbHeaderAlign->setCurrentIndex(0);
     W->cbFooterAlign->setCurrentIndex(2);
     W->cbHOnFirstPage->setChecked(false);
     W->cbFOnFirstPage->setChecked(true);
     W->DisplayFormat->setCurrentIndex(1);  // millimetres in the spin boxes
-    W->spinLeft->setValue(12);
-    W->spinTop->setValue(15);
-    W->spinRight->setValue(18);
-    W->spinBottom->setValue(30);
+    W->prLeft->setValue(12);
+    W->prTop->setValue(15);
+    W->prRight->setValue(18);
+    W->prBottom->setValue(30);
     W->cbHeaderFont->setCurrentText("Liberation Serif");
     W->cbFooterFont->setCurrentText("Liberation Mono");
     W->HPrintTypeGroup->setCurrentIndex(1);
@@ -120,8 +121,8 @@ TEST(DocProps, SaveAndReopenKeepsTheFifteenLines) {
   TWindow Reopened({File});
   EXPECT_EQ(Lines(Reopened), Written);
   EXPECT_EQ(Shown(Reopened), Set);
-  EXPECT_TRUE(Reopened->edHeader->alignment() & Qt::AlignLeft);
-  EXPECT_TRUE(Reopened->edFooter->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(Reopened->headeredit->alignment() & Qt::AlignLeft);
+  EXPECT_TRUE(Reopened->FooterEdit->alignment() & Qt::AlignHCenter);
 }
 
 TEST(DocProps, ListsMadeElsewhereTakeTheDefaultsColumn) {
@@ -161,7 +162,7 @@ TEST(DocProps, ListsMadeElsewhereTakeTheDefaultsColumn) {
 TEST(DocProps, ALineBreakInAValueIsWrittenAsASpace) {
   TWindowHome Home;
   TWindow W;
-  W->FHeaderFooter.HeaderText = "First line\nTopMarginMM=5";
+  W->FHeaderFooterSettings.HeaderInfo.Text = "First line\nTopMarginMM=5";
   W->SaveDocProps();
   const std::vector<std::string> Written = Lines(W);
   ASSERT_EQ(Written.size(), 15u);
@@ -175,15 +176,15 @@ TEST(DocProps, TheLayoutTabsControlsRewriteTheLines) {
   TWindowHome Home;
   TWindow W;
   W->DisplayFormat->setCurrentIndex(1);
-  W->spinLeft->setValue(33);
+  W->prLeft->setValue(33);
   EXPECT_EQ(W->Print().LeftMarginMM, 33);
   const std::vector<std::string> Written = Lines(W);
   ASSERT_EQ(Written.size(), 15u);
   EXPECT_EQ(Written[7], "LeftMarginMM=33");
-  // Inches are shown in hundredths: 1.00" is 25 mm.
+  // 33 mm are 1.30"; 1.00" is 25 mm.
   W->DisplayFormat->setCurrentIndex(0);
-  EXPECT_EQ(W->spinLeft->value(), 130);
-  W->spinLeft->setValue(100);
+  EXPECT_DOUBLE_EQ(W->prLeft->value(), 1.30);
+  W->prLeft->setValue(1.0);
   EXPECT_EQ(W->Print().LeftMarginMM, 25);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -199,6 +200,84 @@ TEST(Printer, QtPrinterLandscapeAndAbort) {
   P.Abort();
   EXPECT_TRUE(P.Aborted());
   EXPECT_FALSE(P.Printing());
+}
+
+// Turning the page and choosing a form, on both printers: the sheet, the printable area and
+// the form's name follow; a form the device does not offer changes nothing.
+TEST(Printer, OrientationAndPaperForms) {
+  mvx::test::TempDir Dir;
+  TMVQtPrinter Qt;
+  Qt.SetOutputFileName(Dir.File("forms.pdf"));
+  Qt.SetPageSize(210, 297, false);
+  Qt.SetUnprintableMargins(5, 5, 5, 5);
+  Qt.SetResolution(100);
+  TMVFakePrinter Fake(100, 100, 827, 1169, 20, 20);
+  Fake.Forms = {{"A4", 827, 1169}, {"Letter", 850, 1100}};
+  for (TPrinter* P : std::initializer_list<TPrinter*>{&Qt, &Fake}) {
+    SCOPED_TRACE(P == &Qt ? "QPrinter" : "fake");
+    EXPECT_TRUE(P->Installed());
+    EXPECT_FALSE(P->Landscape());
+    // Qt names it "Letter / ANSI A".
+    const std::vector<std::string> Forms = P->PaperForms();
+    const auto LetterForm = std::find_if(Forms.begin(), Forms.end(), [](const std::string& Name) {
+      return Name.rfind("Letter", 0) == 0;
+    });
+    ASSERT_NE(LetterForm, Forms.end());
+    const std::string Letter = *LetterForm;
+    ASSERT_TRUE(P->SetPaperForm("A4"));
+    EXPECT_EQ(P->PaperForm(), "A4");
+    const TDeviceCaps Portrait = P->DeviceCaps();
+    P->SetLandscape(true);
+    EXPECT_TRUE(P->Landscape());
+    const TDeviceCaps Turned = P->DeviceCaps();
+    EXPECT_EQ(Turned.PhysicalWidth, Portrait.PhysicalHeight);
+    EXPECT_EQ(Turned.PhysicalHeight, Portrait.PhysicalWidth);
+    EXPECT_EQ(Turned.Width, Portrait.Height);
+    EXPECT_EQ(Turned.Height, Portrait.Width);
+    // Letter in landscape: 11 x 8.5 inches, the unprintable strips as they were.
+    ASSERT_TRUE(P->SetPaperForm(Letter));
+    EXPECT_EQ(P->PaperForm(), Letter);
+    const TDeviceCaps Sheet = P->DeviceCaps();
+    EXPECT_NEAR(Sheet.PhysicalWidth, 1100, 1);
+    EXPECT_NEAR(Sheet.PhysicalHeight, 850, 1);
+    EXPECT_EQ(Sheet.PhysicalWidth - Sheet.Width, Turned.PhysicalWidth - Turned.Width);
+    EXPECT_FALSE(P->SetPaperForm("No Such Form"));
+    EXPECT_EQ(P->PaperForm(), Letter);
+  }
+  Fake.IsInstalled = false;
+  EXPECT_FALSE(Fake.Installed());
+}
+
+// A fake device that fails at a sheet raises the failure there; the job can be aborted and
+// the next one runs.
+TEST(Printer, FakePrinterFailsAtTheSheetAsked) {
+  struct TCase {
+    int FailAtSheet;
+    int SheetsBeforeFailure;
+  };
+  for (const TCase Case : {TCase{1, 0}, TCase{3, 2}}) {
+    SCOPED_TRACE(Case.FailAtSheet);
+    TMVFakePrinter P(100, 100, 850, 1100, 0, 0);
+    P.FailAtSheet = Case.FailAtSheet;
+    int Started = 0;
+    try {
+      P.BeginDoc();
+      for (Started = 1; Started < 4; ++Started)
+        P.NewPage();
+      P.EndDoc();
+      ADD_FAILURE() << "no failure";
+    } catch (const EPrinter& Error) {
+      EXPECT_EQ(Error.Message(), "The printer is out of paper");
+    }
+    EXPECT_EQ(Started, Case.SheetsBeforeFailure);
+    P.Abort();
+    EXPECT_EQ(P.JobsAborted, Case.FailAtSheet > 1 ? 1 : 0);
+    EXPECT_TRUE(P.Sheets.empty());
+    P.FailAtSheet = 0;
+    P.BeginDoc();
+    P.EndDoc();
+    EXPECT_EQ(P.Sheets.size(), 1u);
+  }
 }
 
 }  // namespace
