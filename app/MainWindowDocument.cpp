@@ -205,6 +205,14 @@ void TForm1::TakePrinterPage() {
       QPageSize::EnvelopeDL, QPageSize::Envelope10};
   const bool Updating = FUpdatingControls;
   FUpdatingControls = true;
+  if (!FOptions.Printer->PaperForms().empty()) {
+    // A printer that names its forms offers those.
+    FillPaperForms();
+    cbOrientation->setCurrentIndex(Landscape ? 1 : 0);
+    ShowOrientation(Landscape);
+    FUpdatingControls = Updating;
+    return;
+  }
   PageSizeCombo->clear();
   for (QPageSize::PageSizeId Id : Forms)
     PageSizeCombo->addItem(QPageSize::name(Id));
@@ -228,15 +236,7 @@ void TForm1::TakePrinterPage() {
     if (PageSizeCombo->itemText(I) == Current)
       PageSizeCombo->setCurrentIndex(I);
   cbOrientation->setCurrentIndex(Landscape ? 1 : 0);
-  Image5->setProperty("Orientation", Landscape ? "Landscape" : "Portrait");
-  QPixmap Page(24, 24);
-  Page.fill(Qt::transparent);
-  QPainter Painter(&Page);
-  Painter.setPen(Qt::black);
-  Painter.setBrush(Qt::white);
-  Painter.drawRect(Landscape ? QRect(1, 5, 21, 14) : QRect(5, 1, 14, 21));
-  Painter.end();
-  Image5->setPixmap(Page);
+  ShowOrientation(Landscape);
   FUpdatingControls = Updating;
 }
 

@@ -450,12 +450,7 @@ bool TForm1::SavePalmDoc(const std::string& FileName) {
   bsSkinGauge1->show();
   std::unique_ptr<TDocFile> Book =
       TDocFile::CreateNew(FileName, true, fs::path(FileName).filename().string());
-  Book->SaveText(Bytes, [this](int Percent) {
-    bsSkinGauge1->setValue(std::clamp(Percent, 0, 100));
-    bsSkinGauge1->repaint();
-    if (Percent >= 100)
-      bsSkinGauge1->hide();
-  });
+  Book->SaveText(Bytes, [this](int Percent) { ShowGaugeProgress(Percent); });
   return true;
 }
 
