@@ -94,8 +94,12 @@ void TFrmCombo::Button4Click() {
 
 void TFrmCombo::Button2Click() {
   QListWidgetItem* Selected = ListBox1->currentItem();
-  if (Selected != nullptr && Selected->isSelected())
+  if (Selected != nullptr && Selected->isSelected()) {
     delete ListBox1->takeItem(ListBox1->row(Selected));
+    // No entry is selected afterwards: "Replace" must not hit the next one.
+    ListBox1->clearSelection();
+    ListBox1->setCurrentItem(nullptr);
+  }
   Edit1->setFocus();
 }
 

@@ -306,6 +306,9 @@ QWidget* TFormControl::Widget() {
   if (FWidgets->Widget || !WidgetsRun())
     return FWidgets->Widget.data();
   FWidgets->Widget = MakeWidget();
+  // The mouse over the control is the control's: what its frame leaves never reaches the view
+  // behind it (where a press would move the caret).
+  FWidgets->Widget->setAttribute(Qt::WA_NoMousePropagation);
   // The widget's parts made with it report the mouse as the widget does.
   auto* Reporter = new TMouseReporter(*this, *FWidgets->Widget);
   for (QWidget* Part : FWidgets->Widget->findChildren<QWidget*>())
@@ -533,7 +536,11 @@ QWidget* TEdit::MakeWidget() {
   auto* W = new QLineEdit();
   QObject::connect(W, &QLineEdit::textChanged, W,
                    [this](const QString& Text) { FText = FromQt(Text); });
-  QObject::connect(W, &QLineEdit::textEdited, W, [this] { Changed(); });
+  // The line reports an edit before the change: the text is taken here too.
+  QObject::connect(W, &QLineEdit::textEdited, W, [this](const QString& Text) {
+    FText = FromQt(Text);
+    Changed();
+  });
   return W;
 }
 
