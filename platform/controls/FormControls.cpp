@@ -682,7 +682,10 @@ QWidget* TComboBox::MakeWidget() {
   });
   // A choice from the list, or typing into the text.
   QObject::connect(W, &QComboBox::activated, W, [this] { Changed(); });
-  QObject::connect(W->lineEdit(), &QLineEdit::textEdited, W, [this] { Changed(); });
+  QObject::connect(W->lineEdit(), &QLineEdit::textEdited, W, [this](const QString& Text) {
+    FText = FromQt(Text);  // the line reports the edit before the box reports the text
+    Changed();
+  });
   return W;
 }
 
