@@ -418,6 +418,13 @@ TEST(FormFields, DesignModeShowsItsSymbolAndEndsWithTheDocument) {
   ASSERT_TRUE(W->NewDocument());
   EXPECT_FALSE(W->FDesignMode);
   EXPECT_EQ(W->InfoPanelGlyph, 11);
+  W.Type("text");
+  const std::string File = Home.Home.File("plain.mvd");
+  W.SaveAs(File);
+  W.Press(5);
+  W.Reopen(File);
+  EXPECT_FALSE(W->FDesignMode) << "opening a document ends design mode";
+  EXPECT_EQ(W->InfoPanelGlyph, 11);
 }
 
 TEST(FormFields, APressSelectsAndAMoveOfMoreThanThreePixelsSquaredDragsInDesignModeOnly) {
