@@ -156,13 +156,15 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
       const IMVControl* Original = static_cast<const TMVControlItemInfo&>(Source).Control.get();
       Control->Control = Original != nullptr ? MVFCopyControl(*Original) : nullptr;
     }
+    const bool HasControl = Control != nullptr && Control->Control != nullptr;
     Data.UndoableInsertItem(Insert + I - Skip, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
-    if (Control != nullptr && Control->Control)
+    if (HasControl)
       Controls.push_back(Insert + I - Skip);
   }
   // The document's owner binds the controls that came in, as those of a file it loads.
   for (const int32_t ItemNo : Controls)
-    Data.DoControlAction(mvcaAfterMVFLoad, Data.GetItem(ItemNo), ItemNo);
+    if (ItemNo < Data.GetItemCount())
+      Data.DoControlAction(mvcaAfterMVFLoad, Data.GetItem(ItemNo), ItemNo);
   // What followed At goes on in the fragment's last paragraph, unless that ends with a table or
   // a line: then it starts a paragraph.
   const int32_t Next = Insert + Count - Skip;
