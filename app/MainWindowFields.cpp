@@ -31,7 +31,14 @@ namespace mvx::app {
 
 namespace {
 
-enum TFieldKind { fkTextField = 0, fkCheckBox = 1, fkComboBox = 2, fkTextBox = 3, fkOle = 4, fkDesign = 5 };
+enum TFieldKind {
+  fkTextField = 0,
+  fkCheckBox = 1,
+  fkComboBox = 2,
+  fkTextBox = 3,
+  fkOle = 4,
+  fkDesign = 5
+};
 
 struct TFieldButton {
   const char* Name;
@@ -283,7 +290,8 @@ bool TForm1::InsertFieldClick(int Tag) {
   if (!MarrowViewEdit1.InsertControl(ItemName, std::move(Field), mvvaBaseline))
     return false;
   // Step 5.
-  if (Tag == fkComboBox && RunSelections() == QDialog::Accepted && FrmCombo->ListBox1->count() > 0) {
+  if (Tag == fkComboBox && RunSelections() == QDialog::Accepted &&
+      FrmCombo->ListBox1->count() > 0) {
     auto& Combo = static_cast<TComboBox&>(Placed.Control());
     std::vector<WideString> Items;
     for (const QString& Item : FrmCombo->Items())
@@ -426,7 +434,8 @@ void TForm1::FormFieldChange(IMVControl& Sender) {
     TBitmap Measure(1, 1);
     TCanvas& Canvas = Measure.Canvas();
     Field->AssignFontTo(Canvas.Font());
-    const int32_t ClientWidth = std::max(Canvas.TextWidth(std::u16string_view(Edit->Text())) + 6, 20);
+    const int32_t ClientWidth =
+        std::max(Canvas.TextWidth(std::u16string_view(Edit->Text())) + 6, 20);
     const int32_t Border = Edit->Ctl3D() ? 2 : 1;
     Edit->SetWidth(ClientWidth + 2 * Border);
     MarrowViewEdit1.AdjustControlItem(&Sender);
@@ -465,7 +474,8 @@ void TForm1::MarrowViewEdit1ControlAction(TMVControlAction Action, int32_t,
   IMVControl* Subject = Control.get();
   // Step 1, and controls that come back from the undo list: their names are checked once the
   // operation is over (a drag's move deletes the originals only after the copies came in).
-  if ((Action == mvcaAfterMVFLoad || Action == mvcaMoveFromUndoList) && AsField(Subject) != nullptr) {
+  if ((Action == mvcaAfterMVFLoad || Action == mvcaMoveFromUndoList) &&
+      AsField(Subject) != nullptr) {
     if (Action == mvcaAfterMVFLoad)
       SetUpLoadedControl(*Subject);
     FUncheckedNames.push_back(Subject);
@@ -494,7 +504,8 @@ void TForm1::MakeControlNamesUnique() {
   std::vector<TMVFormControl*> Fields;
   CollectFields(MarrowViewEdit1.EditData(), Fields);
   auto Unchecked = [this](const TMVFormControl* Field) {
-    return std::find(FUncheckedNames.begin(), FUncheckedNames.end(), Field) != FUncheckedNames.end();
+    return std::find(FUncheckedNames.begin(), FUncheckedNames.end(), Field) !=
+           FUncheckedNames.end();
   };
   // The names of the controls that were there keep; a newcomer taking one of them, or the name
   // of a newcomer before it, gets a number after it.

@@ -111,7 +111,8 @@ bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
 // unaccepted reaches the widget too: such an event is reported once.
 class TMouseReporter : public QObject {
 public:
-  TMouseReporter(TFormControl& Control, QWidget& Widget) : QObject(&Widget), FControl(Control), FWidget(Widget) {
+  TMouseReporter(TFormControl& Control, QWidget& Widget)
+      : QObject(&Widget), FControl(Control), FWidget(Widget) {
     Watch(Widget);
   }
   void Watch(QWidget& Part) { Part.installEventFilter(this); }

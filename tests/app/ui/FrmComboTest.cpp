@@ -32,7 +32,11 @@ TEST(FrmCombo, ButtonsEditTheListByTheirRules) {
       {"Replace changes the selected entry", {"one", "two"}, 1, " 2 ", "Button4", {"one", " 2 "}},
       {"Replace without a selection", {"one", "two"}, -1, "three", "Button4", {"one", "two"}},
       {"Replace by blanks", {"one", "two"}, 0, "  ", "Button4", {"one", "two"}},
-      {"Remove takes the selected entry", {"one", "two", "three"}, 1, "", "Button2",
+      {"Remove takes the selected entry",
+       {"one", "two", "three"},
+       1,
+       "",
+       "Button2",
        {"one", "three"}},
       {"Remove without a selection", {"one", "two"}, -1, "", "Button2", {"one", "two"}},
   };

@@ -209,8 +209,10 @@ TEST(FormFields, EachKindIsInsertedByItsButton) {
   EXPECT_EQ(Ole->toolTip(), "Insert OLE Control");
   EXPECT_FALSE(W->InsertFieldClick(4));
   EXPECT_EQ(W.Fields().size(), 4u);
-  const std::pair<int, const char*> Hints[] = {{19, "Insert Text Field"},   {20, "Insert Checkbox"},
-                                               {21, "Insert ComboBox"},     {22, "Insert Text Box"},
+  const std::pair<int, const char*> Hints[] = {{19, "Insert Text Field"},
+                                               {20, "Insert Checkbox"},
+                                               {21, "Insert ComboBox"},
+                                               {22, "Insert Text Box"},
                                                {24, "Toggle Design Mode"}};
   for (const auto& [Number, Hint] : Hints) {
     auto* Button = W.Find<QToolButton>(("bsSkinSpeedButton" + std::to_string(Number)).c_str());
@@ -306,9 +308,9 @@ TEST(FormFields, TheButtonsAreThereOnlyOutsideTables) {
   int32_t Left = 0, Top = 0;
   ASSERT_TRUE(W.Editor().GetItemCoords(Table->GetItemNo(), Left, Top));
   const TMVTableCellData& Cell = *Table->GetCell(0, 0);
-  QTest::mouseClick(&W.Viewport(), Qt::LeftButton, {},
-                    QPoint(Left + Cell.Left + 4 - W.Editor().HPos(),
-                           Top + Cell.Top + 4 - W.Editor().VPos()));
+  QTest::mouseClick(
+      &W.Viewport(), Qt::LeftButton, {},
+      QPoint(Left + Cell.Left + 4 - W.Editor().HPos(), Top + Cell.Top + 4 - W.Editor().VPos()));
   QApplication::processEvents();
   auto Enabled = [&](int Number) {
     return W.Find<QToolButton>(("bsSkinSpeedButton" + std::to_string(Number)).c_str())->isEnabled();
@@ -567,7 +569,8 @@ TEST(FormFields, DoubleClicksSetUpChoicesAndHintsInDesignModeOnly) {
       {"cancelled", "ignored", true, u"Your name", true},
       {"emptied", "", false, u"Your name", false},
   };
-  for (TFormControl* Field : {static_cast<TFormControl*>(&Edit), static_cast<TFormControl*>(&Memo)}) {
+  for (TFormControl* Field :
+       {static_cast<TFormControl*>(&Edit), static_cast<TFormControl*>(&Memo)}) {
     QWidget* Target = Field == &Memo ? MemoArea : Edit.Widget();
     for (const THintCase& Case : HintCases) {
       SCOPED_TRACE(Field->ClassName() + " " + Case.Name);
@@ -737,16 +740,18 @@ TEST(FormFields, ANativeFileKeepsTheFieldsTheirValuesAndTheirEvents) {
   QApplication::processEvents();
   auto Describe = [](const TFormControl& C) {
     std::string Out = C.ClassName() + " " + C.Name() + " " + std::to_string(C.Width()) + "x" +
-                      std::to_string(C.Height()) + " hint=" + QString::fromStdU16String(C.Hint()).toStdString() +
-                      "/" + std::to_string(C.ShowHint()) + " font=" + C.Font()->Name() + "/" +
+                      std::to_string(C.Height()) +
+                      " hint=" + QString::fromStdU16String(C.Hint()).toStdString() + "/" +
+                      std::to_string(C.ShowHint()) + " font=" + C.Font()->Name() + "/" +
                       std::to_string(C.Font()->Height());
     if (const auto* E = dynamic_cast<const TEdit*>(&C))
       Out += " text=" + QString::fromStdU16String(E->Text()).toStdString();
     if (const auto* K = dynamic_cast<const TcxCheckBox*>(&C))
       Out += " checked=" + std::to_string(K->Checked());
     if (const auto* B = dynamic_cast<const TComboBox*>(&C))
-      Out += " items=" + std::to_string(B->Items()->Lines.size()) + " index=" +
-             std::to_string(B->ItemIndex()) + " text=" + QString::fromStdU16String(B->Text()).toStdString();
+      Out += " items=" + std::to_string(B->Items()->Lines.size()) +
+             " index=" + std::to_string(B->ItemIndex()) +
+             " text=" + QString::fromStdU16String(B->Text()).toStdString();
     if (const auto* M = dynamic_cast<const TMemo*>(&C))
       Out += " text=" + QString::fromStdU16String(M->Text()).toStdString();
     return Out;
@@ -777,8 +782,8 @@ TEST(FormFields, ANativeFileKeepsTheFieldsTheirValuesAndTheirEvents) {
   W.Press(5);
   W.SelectionsShown = 0;
   W.Choices = {"three"};
-  QTest::mouseDClick(qobject_cast<QComboBox*>(W.Field(2).Widget())->lineEdit(), Qt::LeftButton,
-                     {}, QPoint(5, 5));
+  QTest::mouseDClick(qobject_cast<QComboBox*>(W.Field(2).Widget())->lineEdit(), Qt::LeftButton, {},
+                     QPoint(5, 5));
   EXPECT_EQ(W.SelectionsShown, 1) << "a loaded combo box is set up in design mode";
   ClickInto(W.Field(3).Widget());
   int32_t StartNo = -1, StartOffs = 0, EndNo = -1, EndOffs = 0;

@@ -380,10 +380,10 @@ TEST(FormControls, ChangesByTheUserAreReportedWithTheirValue) {
   struct TCase {
     const char* Name;
     TFormControl& Control;
-    std::function<void()> Set;        // through the setter
-    std::function<void()> User;       // in the widget
+    std::function<void()> Set;   // through the setter
+    std::function<void()> User;  // in the widget
     std::function<std::string()> Value;
-    const char* Expected;             // the value OnChange sees
+    const char* Expected;  // the value OnChange sees
   };
   const TCase Cases[] = {
       {"typing into an edit", Edit, [&] { Edit.SetText(u"set"); },
@@ -391,7 +391,8 @@ TEST(FormControls, ChangesByTheUserAreReportedWithTheirValue) {
        "setab"},
       {"ticking a check box", Check, [&] { Check.SetChecked(true); },
        [&] {
-         QTest::mouseClick(Check.Widget(), Qt::LeftButton, {}, QPoint(8, Check.Widget()->height() / 2));
+         QTest::mouseClick(Check.Widget(), Qt::LeftButton, {},
+                           QPoint(8, Check.Widget()->height() / 2));
        },
        [&] { return std::string(Check.Checked() ? "ticked" : "clear"); }, "clear"},
       {"choosing in a combo box", Combo, [&] { Combo.SetItemIndex(1); },
@@ -452,12 +453,14 @@ TEST(FormControls, TheMouseIsReportedInTheControlsCoordinatesAndStaysThere) {
   Combo.SetPlacement(TPoint{10, 10});
   Memo.SetParentWidget(&Window);
   Memo.SetPlacement(TPoint{10, 60});
-  for (TFormControl* Control : {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)})
+  for (TFormControl* Control :
+       {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)})
     Control->SetVisible(true);
   Window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
   std::vector<std::string> Events;
-  for (TFormControl* Control : {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)}) {
+  for (TFormControl* Control :
+       {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)}) {
     Control->OnMouseDown = [&](TFormControl& Sender, TMouseButton Button, TShiftState Shift,
                                int32_t X, int32_t Y) {
       Events.push_back(Sender.ClassName() + " down " + std::to_string(Button) + " " +
@@ -468,7 +471,9 @@ TEST(FormControls, TheMouseIsReportedInTheControlsCoordinatesAndStaysThere) {
       Events.push_back(Sender.ClassName() + " move " + std::to_string((Shift & ShiftLeft) != 0) +
                        " " + std::to_string(X) + "," + std::to_string(Y));
     };
-    Control->OnClick = [&](TFormControl& Sender) { Events.push_back(Sender.ClassName() + " click"); };
+    Control->OnClick = [&](TFormControl& Sender) {
+      Events.push_back(Sender.ClassName() + " click");
+    };
     Control->OnDblClick = [&](TFormControl& Sender) {
       Events.push_back(Sender.ClassName() + " dblclick");
     };
