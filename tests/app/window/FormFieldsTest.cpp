@@ -852,6 +852,20 @@ TEST(FormFields, AnOleObjectLoadsShowsItsPlaceholderAndSavesItsBytesBack) {
   W.Reopen(Again);
   ASSERT_EQ(W.Fields().size(), 1u);
   EXPECT_EQ(W.Field(0).SaveToBytes(), Object);
+
+  // Copied and pasted, the object comes twice, under two names, with the same data.
+  W.Editor().SelectAll();
+  TMVMemoryStream Fragment;
+  ASSERT_TRUE(W.Editor().SaveMVFToStream(Fragment, true));
+  W.Editor().Deselect();
+  Fragment.SetPosition(0);
+  ASSERT_TRUE(W.Editor().InsertMVFFromStream(Fragment));
+  QApplication::processEvents();
+  ASSERT_EQ(W.Fields().size(), 2u);
+  EXPECT_EQ(W.Names().size(), 2u);
+  const std::string Data = Object.substr(Object.find("\xD0\xCF"), 22);
+  for (size_t I = 0; I < 2; ++I)
+    EXPECT_NE(W.Field(I).SaveToBytes().find(Data), std::string::npos) << I;
 }
 
 }  // namespace
