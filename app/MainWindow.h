@@ -426,6 +426,67 @@ private:
 
 public:
   // --- Form fields and embedded controls (MainWindowFields.cpp) ---
+  // The six field buttons at the end of Bar (the Insert tab's; the OLE one stays hidden: no OLE
+  // servers run here), the "Selections" window, and the editor's control events.
+  void CreateFieldCommands(QToolBar& Bar);
+  // The five insert buttons are there while the caret is not in a table.
+  void UpdateFieldCommandStates(bool InTable);
+  // Tag 0 a text field, 1 a check box, 2 a combo box, 3 a text box at the caret, named by the
+  // clock and unique in the document; 4 (an OLE object) inserts nothing; 5 toggles design mode.
+  // True when a field went in. A refused insertion frees the control and counts nothing.
+  bool InsertFieldClick(int Tag);
+  // The name suffix of a field made at Now: the time of day's and the date's decimal texts,
+  // each character but the digits made "a" (12:00 on day 39000 gives "0a539000").
+  static std::string FieldNameSuffix(double Now);
+  // The handlers a field's control calls (Sender: the document's control), attached when a
+  // field is made and when one comes from a loaded or pasted document.
+  void ControlMouseDown(IMVControl& Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ControlMouseMove(IMVControl& Sender, TShiftState Shift, int X, int Y);
+  void OnControlClick(IMVControl& Sender);
+  // Design mode: the choices and hint of a combo box through the "Selections" window, the
+  // hint of a text field or text box through AskFieldHint. Nothing outside design mode.
+  void ComboBoxDblClick(IMVControl& Sender);
+  // A field's value changed: a text field fits its text when "AutoSize Text Fields" is
+  // checked; the document is modified.
+  void FormFieldChange(IMVControl& Sender);
+  // The editor's OnControlAction.
+  void MarrowViewEdit1ControlAction(TMVControlAction Action, int32_t ItemNo,
+                                    std::unique_ptr<IMVControl>& Control);
+  // No OLE object is ever opened here: these only forget the containers.
+  void CloseOleObjects();
+  // What an OLE server would report; none runs here, so they do nothing.
+  void OnOleResize(IMVControl&) {}
+  void OnOleActivate(IMVControl&) {}
+  void OnOleDeactivate(IMVControl&) {}
+  // Runs the "Selections" window in place of its ShowModal (tests set it); answers the
+  // dialog's result.
+  std::function<int(class TFrmCombo& Window)> RunComboWindow;
+  // Asks a field's hint with Caption and Prompt, Text holding the hint before (tests set it;
+  // default an input dialog): false when cancelled.
+  std::function<bool(const QString& Caption, const QString& Prompt, QString& Text)> AskFieldHint;
+  // The "Selections" window, made with the buttons and kept (a child window of this one).
+  TFrmCombo* FrmCombo = nullptr;
+  // The fields inserted into the document since it was new, opened or imported.
+  int FControlCount = 0;
+  // The active OLE container (never one here) and the one last pressed with the right button.
+  IMVControl* FActiveOleContainer = nullptr;
+  IMVControl* FPopupOleContainer = nullptr;
+  // The control pressed with the left button in design mode and the point of the press.
+  IMVControl* FDragControl = nullptr;
+  TPoint FDragStartPoint;
+
+private:
+  void AttachFieldEvents(IMVControl& Control);
+  void SetUpLoadedControl(IMVControl& Control);
+  int RunSelections();
+  // The controls that came into the document (loaded, pasted, undone) wait here until their
+  // names are made unique: once the operation bringing them is over, or before a save.
+  void MakeControlNamesUnique();
+  void ForgetControl(const IMVControl* Control);
+  std::vector<IMVControl*> FUncheckedNames;
+  bool FNameCheckPosted = false;
+
+public:
 
   // --- Bookmarks and the table of contents (MainWindowBookmarks.cpp) ---
   // The "Bookmarks" tab after the Insert tab, the Insert tab's table-of-contents button and the

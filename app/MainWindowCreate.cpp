@@ -440,6 +440,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
   InsCsv->setToolTip("Insert Delimited File Table");
   connect(InsCsv, &QToolButton::clicked, this, [this] { BtnInsCsvClick(); });
   InsertBar->addWidget(InsCsv);
+  CreateFieldCommands(*InsertBar);
   // Fields run when their commands are built; until then the buttons stand here and only their
   // states change.
   const std::pair<const char*, const char*> LaterButtons[] = {

@@ -114,6 +114,7 @@ void TForm1::ResetDocument() {
   MarrowViewEdit1.Format();
   MarrowViewEdit1.DeleteUnusedStyles(true, true, true);
   FSavedFileName.clear();
+  FControlCount = 0;
   ShowModifiedState(false);
 }
 

@@ -228,6 +228,7 @@ void TForm1::UpdateCommandStates() {
   const bool Sort = FActions.mvActionInsertColumn1->isEnabled();
   EnableNamed(*this, "btnSortAscending", Sort);
   EnableNamed(*this, "btnSortDescending", Sort);
+  UpdateFieldCommandStates(InTable);
   if (FSuspendCommandUpdate)
     return;
   if (!InTable)

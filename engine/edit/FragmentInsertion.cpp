@@ -2,9 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/edit/EditMVData.h"
 #include "engine/edit/UndoList.h"
+#include "engine/model/ControlItem.h"
+#include "engine/model/ControlStreaming.h"
 #include "engine/model/ItemRegistry.h"
 #include "engine/model/TextItem.h"
 #include "engine/model/TextPrimitives.h"
@@ -128,6 +131,7 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
 
   // The fragment's first paragraph joins the paragraph at the insertion point.
   int32_t LastParaNo = TargetParaNo;
+  std::vector<int32_t> Controls;  // the control items inserted
   bool InFirstPara = true;
   for (int32_t I = Skip; I < Count; ++I) {
     const TCustomMVItemInfo& Source = *Fragment.GetItem(I);
@@ -146,8 +150,21 @@ bool InsertFragmentAt(TMVEditMVData& Data, const TCustomMVData& Fragment, TMVIte
     if (InFirstPara)
       Item->ParaNo = TargetParaNo;
     LastParaNo = Item->ParaNo;
+    // A control item's copy has a copy of its control, made as a file gives it back.
+    auto* Control = dynamic_cast<TMVControlItemInfo*>(Item.get());
+    if (Control != nullptr) {
+      const IMVControl* Original = static_cast<const TMVControlItemInfo&>(Source).Control.get();
+      Control->Control = Original != nullptr ? MVFCopyControl(*Original) : nullptr;
+    }
+    const bool HasControl = Control != nullptr && Control->Control != nullptr;
     Data.UndoableInsertItem(Insert + I - Skip, Fragment.GetItemTextRaw(I), Full.Next(), false, std::move(Item));
+    if (HasControl)
+      Controls.push_back(Insert + I - Skip);
   }
+  // The document's owner binds the controls that came in, as those of a file it loads.
+  for (const int32_t ItemNo : Controls)
+    if (ItemNo < Data.GetItemCount())
+      Data.DoControlAction(mvcaAfterMVFLoad, Data.GetItem(ItemNo), ItemNo);
   // What followed At goes on in the fragment's last paragraph, unless that ends with a table or
   // a line: then it starts a paragraph.
   const int32_t Next = Insert + Count - Skip;

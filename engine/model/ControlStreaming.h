@@ -35,5 +35,8 @@ void SetMVFControlFactory(TMVFControlFactory Factory, TMVFControlClassTest IsCon
 bool MVFIsControlClass(const std::string& ClassName);
 std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName,
                                              const std::string& Bytes);
+// A new control made from Control's class and stream, as a file would give it back: null when
+// Control does not stream itself or its class is not the factory's. Never raises.
+std::unique_ptr<IMVControl> MVFCopyControl(const IMVControl& Control);
 
 }  // namespace mvx

@@ -178,6 +178,16 @@ std::unique_ptr<IMVControl> MVFCreateControl(const std::string& ClassName, const
   return MVFIsControlClass(ClassName) ? ControlHooks().Factory(ClassName, Bytes) : nullptr;
 }
 
+std::unique_ptr<IMVControl> MVFCopyControl(const IMVControl& Control) {
+  const auto* Streamed = dynamic_cast<const IMVFStreamedControl*>(&Control);
+  if (Streamed == nullptr) return nullptr;
+  try {
+    return MVFCreateControl(Streamed->StreamedClassName(), Streamed->StreamedBytes());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 std::unique_ptr<TGraphic> MVFCreateGraphic(const std::string& ClassName) {
   if (!GraphicFactory()) return nullptr;
   return GraphicFactory()(ClassName);

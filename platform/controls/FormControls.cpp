@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -69,6 +70,105 @@ bool FitsOneByte(const WideString& Text) {
       return false;
   return true;
 }
+
+TShiftState ShiftOf(const QMouseEvent& Event) {
+  TShiftState Shift = 0;
+  const Qt::KeyboardModifiers Modifiers = Event.modifiers();
+  if (Modifiers & Qt::ShiftModifier)
+    Shift |= mvx::ShiftShift;
+  if (Modifiers & Qt::AltModifier)
+    Shift |= mvx::ShiftAlt;
+  if (Modifiers & Qt::ControlModifier)
+    Shift |= mvx::ShiftCtrl;
+  const Qt::MouseButtons Buttons = Event.buttons();
+  if (Buttons & Qt::LeftButton)
+    Shift |= mvx::ShiftLeft;
+  if (Buttons & Qt::RightButton)
+    Shift |= mvx::ShiftRight;
+  if (Buttons & Qt::MiddleButton)
+    Shift |= mvx::ShiftMiddle;
+  return Shift;
+}
+
+bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
+  switch (Button) {
+  case Qt::LeftButton:
+    Result = mbLeftButton;
+    return true;
+  case Qt::RightButton:
+    Result = mbRightButton;
+    return true;
+  case Qt::MiddleButton:
+    Result = mbMiddleButton;
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Watches the mouse over a control's widget and its parts and reports it to the control's
+// events, in the widget's coordinates. Nothing is taken from the widget. A press a part leaves
+// unaccepted reaches the widget too: such an event is reported once.
+class TMouseReporter : public QObject {
+public:
+  TMouseReporter(TFormControl& Control, QWidget& Widget)
+      : QObject(&Widget), FControl(Control), FWidget(Widget) {
+    Watch(Widget);
+  }
+  void Watch(QWidget& Part) { Part.installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type Type = Event->type();
+    if (Type != QEvent::MouseButtonPress && Type != QEvent::MouseButtonRelease &&
+        Type != QEvent::MouseButtonDblClick && Type != QEvent::MouseMove)
+      return false;
+    auto& Mouse = static_cast<QMouseEvent&>(*Event);
+    const QPointF Global = Mouse.globalPosition();
+    if (Type == FLastType && Mouse.timestamp() == FLastTime && Mouse.button() == FLastButton &&
+        Global == FLastGlobal)
+      return false;  // the same event on its way from a part to the widget
+    FLastType = Type;
+    FLastTime = Mouse.timestamp();
+    FLastButton = Mouse.button();
+    FLastGlobal = Global;
+    auto* Part = static_cast<QWidget*>(Watched);
+    const QPoint P = Part == &FWidget ? Mouse.position().toPoint()
+                                      : Part->mapTo(&FWidget, Mouse.position().toPoint());
+    // The handlers may change the control's widgets; the control is read before each call.
+    TFormControl& Control = FControl;
+    TMouseButton Button = mbLeftButton;
+    switch (Type) {
+    case QEvent::MouseButtonPress:
+      if (ButtonOf(Mouse.button(), Button) && Control.OnMouseDown)
+        Control.OnMouseDown(Control, Button, ShiftOf(Mouse), P.x(), P.y());
+      break;
+    case QEvent::MouseMove:
+      if (Control.OnMouseMove)
+        Control.OnMouseMove(Control, ShiftOf(Mouse), P.x(), P.y());
+      break;
+    case QEvent::MouseButtonRelease:
+      if (Mouse.button() == Qt::LeftButton && FWidget.rect().contains(P) && Control.OnClick)
+        Control.OnClick(Control);
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (Mouse.button() == Qt::LeftButton && Control.OnDblClick)
+        Control.OnDblClick(Control);
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  TFormControl& FControl;  // owns the widget, and so this
+  QWidget& FWidget;
+  QEvent::Type FLastType = QEvent::None;
+  quint64 FLastTime = 0;
+  Qt::MouseButton FLastButton = Qt::NoButton;
+  QPointF FLastGlobal;
+};
 
 void Fill(TCanvas& Canvas, const TRect& R, TColor Color) {
   Canvas.Brush().SetStyle(bsSolid);
@@ -207,6 +307,13 @@ QWidget* TFormControl::Widget() {
   if (FWidgets->Widget || !WidgetsRun())
     return FWidgets->Widget.data();
   FWidgets->Widget = MakeWidget();
+  // The mouse over the control is the control's: what its frame leaves never reaches the view
+  // behind it (where a press would move the caret).
+  FWidgets->Widget->setAttribute(Qt::WA_NoMousePropagation);
+  // The widget's parts made with it report the mouse as the widget does.
+  auto* Reporter = new TMouseReporter(*this, *FWidgets->Widget);
+  for (QWidget* Part : FWidgets->Widget->findChildren<QWidget*>())
+    Reporter->Watch(*Part);
   FWidgets->Widget->setParent(ParentWidget());
   UpdateWidget();
   return FWidgets->Widget.data();
@@ -271,6 +378,11 @@ void TFormControl::AssignFontTo(TFont& Font) const {
     return;
   }
   FFont->AssignTo(Font);
+}
+
+void TFormControl::Changed() {
+  if (OnChange)
+    OnChange(*this);
 }
 
 void TFormControl::PaintTo(TCanvas& Canvas, int32_t X, int32_t Y) const {
@@ -425,6 +537,11 @@ QWidget* TEdit::MakeWidget() {
   auto* W = new QLineEdit();
   QObject::connect(W, &QLineEdit::textChanged, W,
                    [this](const QString& Text) { FText = FromQt(Text); });
+  // The line reports an edit before the change: the text is taken here too.
+  QObject::connect(W, &QLineEdit::textEdited, W, [this](const QString& Text) {
+    FText = FromQt(Text);
+    Changed();
+  });
   return W;
 }
 
@@ -475,6 +592,8 @@ void TcxCheckBox::SetChecked(bool Value) {
 QWidget* TcxCheckBox::MakeWidget() {
   auto* W = new QCheckBox();
   QObject::connect(W, &QCheckBox::toggled, W, [this](bool Checked) { FChecked = Checked; });
+  // After the tick (toggled comes first).
+  QObject::connect(W, &QCheckBox::clicked, W, [this] { Changed(); });
   return W;
 }
 
@@ -562,6 +681,12 @@ QWidget* TComboBox::MakeWidget() {
     if (!FUpdating)
       FText = FromQt(Text);
   });
+  // A choice from the list, or typing into the text.
+  QObject::connect(W, &QComboBox::activated, W, [this] { Changed(); });
+  QObject::connect(W->lineEdit(), &QLineEdit::textEdited, W, [this](const QString& Text) {
+    FText = FromQt(Text);  // the line reports the edit before the box reports the text
+    Changed();
+  });
   return W;
 }
 
@@ -646,8 +771,10 @@ void TMemo::SetWordWrap(bool Value) {
 QWidget* TMemo::MakeWidget() {
   auto* W = new QPlainTextEdit();
   QObject::connect(W, &QPlainTextEdit::textChanged, W, [this, W] {
-    if (!FUpdating)
-      FLines->Lines = SplitLines(FromQt(W->toPlainText()));
+    if (FUpdating)
+      return;
+    FLines->Lines = SplitLines(FromQt(W->toPlainText()));
+    Changed();
   });
   return W;
 }

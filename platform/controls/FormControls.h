@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/Component.h"
 #include "platform/ComponentStream.h"
 #include "platform/Types.h"
+#include "platform/controls/Control.h"
 
 class QWidget;
 class TCanvas;
@@ -60,7 +62,8 @@ public:
 // document shows it is the widget's own position (SetPlacement), which is not stored. The control
 // owns its widget, made on first need while a widget application runs (none without one, so
 // documents with controls load in programs without a display). Properties the class does not
-// publish are kept as they were read and written back after the published ones.
+// publish are kept as they were read and written back after the published ones. The events
+// report what the user does in the widget; the widget still does what it does with the mouse.
 class TFormControl : public TComponent, public IKeepsUnknownProperties {
 public:
   TFormControl();
@@ -104,6 +107,19 @@ public:
   bool CanFocus() const;
   void SetFocus();
 
+  // --- Events (not stored) ---
+  // Mouse points are in the widget's coordinates, also over its parts (a combo box's text
+  // line, a memo's text area).
+  std::function<void(TFormControl& Sender, TMouseButton Button, TShiftState Shift, int32_t X,
+                     int32_t Y)>
+      OnMouseDown;
+  std::function<void(TFormControl& Sender, TShiftState Shift, int32_t X, int32_t Y)> OnMouseMove;
+  // The left button pressed and released over the widget.
+  std::function<void(TFormControl& Sender)> OnClick;
+  std::function<void(TFormControl& Sender)> OnDblClick;
+  // The user changed the value in the widget (typed, ticked, chose); setters never call it.
+  std::function<void(TFormControl& Sender)> OnChange;
+
   // Draws the control in its plain look with its top-left corner at (X, Y): for printing and
   // for canvases that are not windows.
   virtual void PaintTo(TCanvas& Canvas, int32_t X, int32_t Y) const;
@@ -131,6 +147,8 @@ protected:
   void AssignFontTo(TFont& Font) const;
   // The widget when it has been made (and Qt has not deleted it with its parent); else null.
   QWidget* ExistingWidget() const;
+  // Calls OnChange when it is set.
+  void Changed();
 
 private:
   std::string CanonicalBytes();

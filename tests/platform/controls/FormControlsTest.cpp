@@ -1,6 +1,6 @@
 // The form controls documents embed: their published properties read from and written to
-// component streams, properties of other programs kept, damaged streams refused, and the Qt
-// widgets that show them.
+// component streams, properties of other programs kept, damaged streams refused, the Qt
+// widgets that show them, and the events that report what the user does in them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -363,6 +364,144 @@ TEST(FormControls, WidgetsShowAndChangeTheProperties) {
   std::unique_ptr<TFormControl> Read = ReadFormControl("TEdit", Bytes(Edit));
   ASSERT_NE(Read, nullptr);
   EXPECT_EQ(static_cast<TEdit&>(*Read).Text(), u"Hello there");
+}
+
+// OnChange follows the user's typing, ticking and choosing, with the new value already in the
+// control; the setters never call it.
+TEST(FormControls, ChangesByTheUserAreReportedWithTheirValue) {
+  RegisterFormControlClasses();
+  QWidget Window;
+  Window.resize(400, 300);
+  TEdit Edit;
+  TcxCheckBox Check;
+  TComboBox Combo;
+  Combo.SetItems({u"one", u"two"});
+  TMemo Memo;
+  struct TCase {
+    const char* Name;
+    TFormControl& Control;
+    std::function<void()> Set;   // through the setter
+    std::function<void()> User;  // in the widget
+    std::function<std::string()> Value;
+    const char* Expected;  // the value OnChange sees
+  };
+  const TCase Cases[] = {
+      {"typing into an edit", Edit, [&] { Edit.SetText(u"set"); },
+       [&] { QTest::keyClicks(Edit.Widget(), "ab"); }, [&] { return Narrow(Edit.Text()); },
+       "setab"},
+      {"ticking a check box", Check, [&] { Check.SetChecked(true); },
+       [&] {
+         QTest::mouseClick(Check.Widget(), Qt::LeftButton, {},
+                           QPoint(8, Check.Widget()->height() / 2));
+       },
+       [&] { return std::string(Check.Checked() ? "ticked" : "clear"); }, "clear"},
+      {"choosing in a combo box", Combo, [&] { Combo.SetItemIndex(1); },
+       [&] {
+         Combo.SetItemIndex(-1);
+         QTest::keyClick(Combo.Widget(), Qt::Key_Down);
+       },
+       [&] { return Narrow(Combo.Text()) + "/" + std::to_string(Combo.ItemIndex()); }, "one/0"},
+      {"typing into a combo box", Combo, [&] { Combo.SetText(u"set"); },
+       [&] {
+         auto* Line = static_cast<QComboBox*>(Combo.Widget())->lineEdit();
+         Line->setCursorPosition(3);
+         QTest::keyClicks(Line, "x");
+       },
+       [&] { return Narrow(Combo.Text()); }, "setx"},
+      {"typing into a memo", Memo, [&] { Memo.SetLines({u"set"}); },
+       [&] {
+         auto* Text = static_cast<QPlainTextEdit*>(Memo.Widget());
+         Text->moveCursor(QTextCursor::End);
+         QTest::keyClicks(Text, "x");
+       },
+       [&] { return Narrow(Memo.Text()); }, "setx"},
+  };
+  for (const TCase& Case : Cases) {
+    Case.Control.SetParentWidget(&Window);
+    Case.Control.SetVisible(true);
+  }
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<std::string> Seen;
+    Case.Control.OnChange = [&](TFormControl& Sender) {
+      EXPECT_EQ(&Sender, &Case.Control);
+      Seen.push_back(Case.Value());
+    };
+    Case.Set();
+    EXPECT_TRUE(Seen.empty()) << "a setter is no change by the user";
+    Case.User();
+    ASSERT_FALSE(Seen.empty());
+    EXPECT_EQ(Seen.back(), Case.Expected);
+    Case.Control.OnChange = nullptr;
+  }
+}
+
+// The mouse over a control and over its parts is reported in the control's coordinates, and
+// none of it reaches the widget behind the control.
+TEST(FormControls, TheMouseIsReportedInTheControlsCoordinatesAndStaysThere) {
+  RegisterFormControlClasses();
+  struct TBehind : QWidget {
+    void mousePressEvent(QMouseEvent*) override { ++Presses; }
+    int Presses = 0;
+  } Window;
+  Window.resize(400, 300);
+  TComboBox Combo;
+  TMemo Memo;
+  Combo.SetParentWidget(&Window);
+  Combo.SetPlacement(TPoint{10, 10});
+  Memo.SetParentWidget(&Window);
+  Memo.SetPlacement(TPoint{10, 60});
+  for (TFormControl* Control :
+       {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)})
+    Control->SetVisible(true);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  std::vector<std::string> Events;
+  for (TFormControl* Control :
+       {static_cast<TFormControl*>(&Combo), static_cast<TFormControl*>(&Memo)}) {
+    Control->OnMouseDown = [&](TFormControl& Sender, TMouseButton Button, TShiftState Shift,
+                               int32_t X, int32_t Y) {
+      Events.push_back(Sender.ClassName() + " down " + std::to_string(Button) + " " +
+                       std::to_string(Shift & ShiftShift) + " " + std::to_string(X) + "," +
+                       std::to_string(Y));
+    };
+    Control->OnMouseMove = [&](TFormControl& Sender, TShiftState Shift, int32_t X, int32_t Y) {
+      Events.push_back(Sender.ClassName() + " move " + std::to_string((Shift & ShiftLeft) != 0) +
+                       " " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    Control->OnClick = [&](TFormControl& Sender) {
+      Events.push_back(Sender.ClassName() + " click");
+    };
+    Control->OnDblClick = [&](TFormControl& Sender) {
+      Events.push_back(Sender.ClassName() + " dblclick");
+    };
+  }
+  QLineEdit* Line = static_cast<QComboBox*>(Combo.Widget())->lineEdit();
+  const QPoint LineAt = Line->mapTo(Combo.Widget(), QPoint(4, 5));
+  const std::string At = std::to_string(LineAt.x()) + "," + std::to_string(LineAt.y());
+  QTest::mousePress(Line, Qt::LeftButton, Qt::ShiftModifier, QPoint(4, 5));
+  QTest::mouseMove(Line, QPoint(6, 5));
+  QTest::mouseRelease(Line, Qt::LeftButton, {}, QPoint(6, 5));
+  QTest::mouseDClick(Line, Qt::LeftButton, {}, QPoint(4, 5));
+  QWidget* Area = static_cast<QPlainTextEdit*>(Memo.Widget())->viewport();
+  QTest::mousePress(Area, Qt::RightButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(Area, Qt::RightButton, {}, QPoint(3, 3));
+  // The left button released outside the control is no click.
+  QTest::mousePress(Memo.Widget(), Qt::LeftButton, {}, QPoint(1, 1));
+  QTest::mouseRelease(Memo.Widget(), Qt::LeftButton, {}, QPoint(-20, 1));
+  const QPoint AreaAt = Area->mapTo(Memo.Widget(), QPoint(3, 3));
+  const std::vector<std::string> Expected = {
+      "TComboBox down 0 1 " + At,
+      "TComboBox move 1 " + std::to_string(LineAt.x() + 2) + "," + std::to_string(LineAt.y()),
+      "TComboBox click",
+      "TComboBox dblclick",
+      "TMemo down 1 0 " + std::to_string(AreaAt.x()) + "," + std::to_string(AreaAt.y()),
+      "TMemo down 0 0 1,1",
+  };
+  EXPECT_EQ(Events, Expected);
+  EXPECT_EQ(Window.Presses, 0) << "a press on the memo's frame stays with the memo";
 }
 
 // A widget deleted by Qt with its parent leaves the control working without one.

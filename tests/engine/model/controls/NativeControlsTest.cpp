@@ -273,6 +273,35 @@ TEST(NativeControls, WithoutFactoryNoClassIsKnown) {
   EXPECT_NE(D.Data.GetByteSetting() & mvfwUnknownControl, 0);
 }
 
+// A pasted or dropped control item gets a copy of its control, made from the control's class and
+// stream as a file gives it back; a control that cannot go through a file has no copy.
+TEST(NativeControls, ControlsAreCopiedThroughTheirStreams) {
+  TFactoryScope Factory;
+  const struct {
+    const char* Name;
+    std::string ClassName, Bytes;
+    bool Copied;
+  } Cases[] = {
+      {"a control of a known class", "TFake", "state", true},
+      {"a class the factory does not make", "TUnknown", "state", false},
+      {"a control that cannot write itself", "TFake", "unwritable", false},
+      {"a stream the factory refuses", "TFake", "bad stream", false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TFakeControl Original(Case.ClassName, Case.Bytes);
+    std::unique_ptr<IMVControl> Copy = MVFCopyControl(Original);
+    ASSERT_EQ(Copy != nullptr, Case.Copied);
+    if (!Copy)
+      continue;
+    auto* Fake = dynamic_cast<TFakeControl*>(Copy.get());
+    ASSERT_NE(Fake, nullptr);
+    EXPECT_NE(Fake, &Original);
+    EXPECT_EQ(Fake->StreamedClassName(), Case.ClassName);
+    EXPECT_EQ(Fake->Bytes, Case.Bytes);
+  }
+}
+
 }  // namespace
 
 // Every control that takes its place is reported as loaded, at the number it got: when the file
