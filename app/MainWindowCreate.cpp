@@ -441,13 +441,6 @@ QWidget* TForm1::CreatePropertiesPanel() {
   connect(InsCsv, &QToolButton::clicked, this, [this] { BtnInsCsvClick(); });
   InsertBar->addWidget(InsCsv);
   CreateFieldCommands(*InsertBar);
-  // Fields run when their commands are built; until then the buttons stand here and only their
-  // states change.
-  const std::pair<const char*, const char*> LaterButtons[] = {
-      {"btnFieldPage", "Page"}, {"btnFieldPages", "Pages"}, {"btnFieldDate", "Date"},
-      {"btnFieldTime", "Time"}, {"btnFieldTitle", "Title"}};
-  for (const auto& [Name, Text] : LaterButtons)
-    InsertBar->addWidget(NamedButton(Name, Text, InsertBar));
   InsertGrid->addWidget(InsertDock, 0, 0, 1, 7);
   InsertGrid->addWidget(NamedLabel("LblHLine", "Horizontal Line", Insert), 1, 0);
   InsertGrid->addWidget(NamedButton("btnHBreak", "Color", Insert), 1, 1);

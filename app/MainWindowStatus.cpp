@@ -221,9 +221,7 @@ void TForm1::UpdateCommandStates() {
   const bool InTable = FActions.mvActionTableProperties1->isEnabled();
   for (const char* Name : {"btnTableToText", "btnSplitTable", "bsSkinButtonGroup1"})
     EnableNamed(*this, Name, InTable);
-  for (const char* Name :
-       {"btnPageBreak", "btnFieldPage", "btnFieldPages", "btnFieldDate", "btnFieldTime",
-        "btnFieldTitle", "InsertPageBreak1"})
+  for (const char* Name : {"btnPageBreak", "InsertPageBreak1"})
     EnableNamed(*this, Name, !InTable);
   const bool Sort = FActions.mvActionInsertColumn1->isEnabled();
   EnableNamed(*this, "btnSortAscending", Sort);

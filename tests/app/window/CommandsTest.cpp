@@ -276,7 +276,7 @@ TEST(Commands, CommandStatesInAndOutOfATable) {
     return TState{W.Find("btnTableToText")->isEnabled(),
                   W.Find("btnSplitTable")->isEnabled(),
                   W.Find("btnPageBreak")->isEnabled(),
-                  W.Find("btnFieldPage")->isEnabled(),
+                  W.Find("bsSkinSpeedButton19")->isEnabled(),
                   W.Find<QAction>("TableofContents1")->isEnabled(),
                   W.Find<QAction>("InsertPageBreak1")->isEnabled(),
                   W->spinCellPad->isEnabled()};
