@@ -61,9 +61,9 @@ void ApplyLineFont(TFont& Font, const THFInfo& Info, int32_t PixelsPerInch) {
   Font.SetColor(Info.FontColor);
 }
 
-// Where a line of text Width x Height, rotated by Angle degrees counter-clockwise about its
-// top-left corner, has that corner when the middle of its box (CentreDown below the top edge)
-// is to stand on Centre. Canvas coordinates, y downwards.
+// Where a line of text Width long, rotated by Angle degrees counter-clockwise about its
+// reference point, has that point when the middle of its box (CentreDown below the reference
+// point, across the line) is to stand on Centre. Canvas coordinates, y downwards.
 TPDFPoint RotatedOrigin(double CentreX, double CentreY, double Width, double CentreDown,
                         double Angle) {
   const double A = Angle * std::numbers::pi / 180;
@@ -239,19 +239,24 @@ void DoText(TCanvas& Canvas, const TRect& Sheet, const std::string& Text, bool A
   const int32_t Saved = Canvas.SaveDC();
   Canvas.Brush().SetStyle(bsClear);
   Canvas.SetBkMode(TRANSPARENT);
-  Canvas.SetTextAlign(TA_LEFT | TA_TOP);
+  // Placed by its baseline, the point the line turns about.
+  Canvas.SetTextAlign(TA_LEFT | TA_BASELINE);
   TFont& Font = Canvas.Font();
   Font.SetName(CanvasWatermarkFace);
   Font.SetSize(CanvasWatermarkSize);
   Font.SetStyle(TFontStyles{fsBold});
   Font.SetColor(clSilver);
   Font.SetOrientation(0);
-  const TSize Size = Canvas.TextExtent(std::u16string_view(Wide));
+  const int32_t Width = Canvas.TextWidth(std::u16string_view(Wide));
+  TTextMetric Metric;
+  Canvas.GetTextMetrics(Metric);
   const double Angle = Angled ? 45 : 90;
   Font.SetOrientation(Angled ? 450 : 900);
+  // The middle between ascent and descent lies that far above the baseline.
+  const double CentreDown = (Metric.tmDescent - Metric.tmAscent) / 2.0;
   const TPDFPoint Origin =
-      RotatedOrigin((Sheet.Left + Sheet.Right) / 2.0, (Sheet.Top + Sheet.Bottom) / 2.0, Size.cx,
-                    Size.cy / 2.0, Angle);
+      RotatedOrigin((Sheet.Left + Sheet.Right) / 2.0, (Sheet.Top + Sheet.Bottom) / 2.0, Width,
+                    CentreDown, Angle);
   Canvas.TextOut(int32_t(std::lround(Origin.X)), int32_t(std::lround(Origin.Y)),
                  std::u16string_view(Wide));
   if (Saved > 0)
