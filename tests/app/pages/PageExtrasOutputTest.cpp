@@ -23,6 +23,7 @@
 #include "platform/metafile/MetafileCanvas.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/printing/Printer.h"
+#include "tests/app/pages/PageInk.h"
 #include "tests/support/TestSupport.h"
 
 namespace mvx::app {
@@ -31,6 +32,7 @@ namespace {
 using mvx::test::RunTool;
 using mvx::test::TempDir;
 using mvx::test::ToolResult;
+using namespace mvx::test;
 
 enum TOutput { outPdf, outPrinter, outPreview };
 constexpr TOutput Outputs[] = {outPdf, outPrinter, outPreview};
@@ -47,24 +49,6 @@ constexpr int32_t PrinterDpi = 300;
 TRect Scaled(const TRect& R, int32_t Dpi) {
   return TRect{MulDiv(R.Left, Dpi, 96), MulDiv(R.Top, Dpi, 96), MulDiv(R.Right, Dpi, 96),
                MulDiv(R.Bottom, Dpi, 96)};
-}
-
-// A box as fractions of the sheet's width and height.
-struct TBox {
-  double X0 = 1, Y0 = 1, X1 = 0, Y1 = 0;
-  bool Found() const { return X1 >= X0; }
-  void Add(double X, double Y) {
-    X0 = std::min(X0, X);
-    Y0 = std::min(Y0, Y);
-    X1 = std::max(X1, X);
-    Y1 = std::max(Y1, Y);
-  }
-  double MidX() const { return (X0 + X1) / 2; }
-  double MidY() const { return (Y0 + Y1) / 2; }
-};
-
-std::ostream& operator<<(std::ostream& Out, const TBox& B) {
-  return Out << "[" << B.X0 << ", " << B.Y0 << " - " << B.X1 << ", " << B.Y1 << "]";
 }
 
 // ---- Drawing on each output -----------------------------------------------------------------
@@ -158,62 +142,6 @@ void DrawBodyOnCanvas(TCanvas& Canvas, int32_t Dpi) {
                  std::string_view("LastLine"));
 }
 
-struct TLineBoxes {
-  TBox Header, Footer, First, Last;
-};
-
-// Every word pdftotext -bbox finds, by its text, as fractions of the page.
-TLineBoxes WordBoxes(const std::string& Pdf) {
-  const ToolResult Result = RunTool({"pdftotext", "-bbox", Pdf, "-"});
-  EXPECT_EQ(Result.ExitCode, 0) << Result.Errors;
-  TLineBoxes Boxes;
-  std::smatch Page;
-  const std::regex PageSize("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
-  if (!std::regex_search(Result.Output, Page, PageSize)) {
-    ADD_FAILURE() << Result.Output;
-    return Boxes;
-  }
-  const double W = std::stod(Page[1]), H = std::stod(Page[2]);
-  const std::regex Word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
-      "</word>");
-  for (auto It = std::sregex_iterator(Result.Output.begin(), Result.Output.end(), Word);
-       It != std::sregex_iterator(); ++It) {
-    const std::smatch& M = *It;
-    TBox* Box = M[5] == "Heading"     ? &Boxes.Header
-                : M[5] == "Footing"   ? &Boxes.Footer
-                : M[5] == "FirstLine" ? &Boxes.First
-                : M[5] == "LastLine"  ? &Boxes.Last
-                                      : nullptr;
-    if (!Box)
-      continue;
-    Box->Add(std::stod(M[1]) / W, std::stod(M[2]) / H);
-    Box->Add(std::stod(M[3]) / W, std::stod(M[4]) / H);
-  }
-  return Boxes;
-}
-
-// The preview's ink: red for the header (upper half) and footer (lower half), black for the
-// body's first and last lines.
-TLineBoxes InkBoxes(const QImage& Image) {
-  TLineBoxes Boxes;
-  const double W = Image.width(), H = Image.height();
-  TBox Body;
-  std::vector<int> BodyRows;
-  for (int Y = 0; Y < Image.height(); ++Y)
-    for (int X = 0; X < Image.width(); ++X) {
-      const QColor C = Image.pixelColor(X, Y);
-      if (C.red() > 150 && C.green() < 110 && C.blue() < 110)
-        (Y < Image.height() / 2 ? Boxes.Header : Boxes.Footer).Add(X / W, (Y + 1) / H);
-      else if (C.red() < 110 && C.green() < 110 && C.blue() < 110)
-        (Y < Image.height() / 2 ? Boxes.First : Boxes.Last).Add(X / W, (Y + 1) / H);
-    }
-  // Ink rows end at the next row's edge: the top of a row is Y, its bottom Y + 1.
-  for (TBox* Box : {&Boxes.Header, &Boxes.Footer, &Boxes.First, &Boxes.Last})
-    Box->Y0 -= 1 / H;
-  return Boxes;
-}
-
 TEST(PageExtrasOutput, HeaderAboveTheTextAreaAndFooterBelowItAlignedInIt) {
   MVX_REQUIRE_TOOL("pdftotext");
   const double Left = double(Area.Left) / SheetWidth, Right = double(Area.Right) / SheetWidth;
@@ -262,57 +190,6 @@ TEST(PageExtrasOutput, HeaderAboveTheTextAreaAndFooterBelowItAlignedInIt) {
 }
 
 // ---- Watermarks -----------------------------------------------------------------------------
-
-// What a set of pixels looks like: its box (fractions of the page), size in inches at 48 dpi
-// and the direction of its long axis in degrees (counter-clockwise from the x axis).
-struct TInk {
-  TBox Box;
-  double WidthInches = 0, HeightInches = 0, Angle = 0;
-  int64_t Count = 0;
-};
-
-TInk FindInk(const QImage& Image, const std::function<bool(const QColor&)>& Is) {
-  TInk Ink;
-  double SumX = 0, SumY = 0, SumXX = 0, SumYY = 0, SumXY = 0;
-  int MinX = Image.width(), MinY = Image.height(), MaxX = -1, MaxY = -1;
-  for (int Y = 0; Y < Image.height(); ++Y)
-    for (int X = 0; X < Image.width(); ++X) {
-      if (!Is(Image.pixelColor(X, Y)))
-        continue;
-      ++Ink.Count;
-      SumX += X;
-      SumY += Y;
-      SumXX += double(X) * X;
-      SumYY += double(Y) * Y;
-      SumXY += double(X) * Y;
-      MinX = std::min(MinX, X);
-      MinY = std::min(MinY, Y);
-      MaxX = std::max(MaxX, X);
-      MaxY = std::max(MaxY, Y);
-    }
-  if (Ink.Count == 0)
-    return Ink;
-  const double N = double(Ink.Count);
-  Ink.Box.Add(double(MinX) / Image.width(), double(MinY) / Image.height());
-  Ink.Box.Add(double(MaxX + 1) / Image.width(), double(MaxY + 1) / Image.height());
-  Ink.WidthInches = (MaxX + 1 - MinX) / 48.0;
-  Ink.HeightInches = (MaxY + 1 - MinY) / 48.0;
-  const double Mx = SumX / N, My = SumY / N;
-  const double Cxx = SumXX / N - Mx * Mx, Cyy = SumYY / N - My * My, Cxy = SumXY / N - Mx * My;
-  // y grows downwards in the image: turned round so that the angle counts counter-clockwise.
-  Ink.Angle = -0.5 * std::atan2(2 * Cxy, Cxx - Cyy) * 180 / 3.14159265358979;
-  return Ink;
-}
-
-bool IsGrey(const QColor& C) {
-  const int Max = std::max({C.red(), C.green(), C.blue()});
-  const int Min = std::min({C.red(), C.green(), C.blue()});
-  return Max - Min < 16 && Min > 110 && Max < 236;
-}
-
-bool IsRed(const QColor& C) {
-  return C.red() > 200 && C.green() < 80 && C.blue() < 80;
-}
 
 void ExpectCentred(const TInk& Ink) {
   EXPECT_NEAR(Ink.Box.MidX(), 0.5, 0.02) << Ink.Box;
