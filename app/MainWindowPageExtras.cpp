@@ -81,13 +81,12 @@ void TForm1::bsSkinSpeedButton30Click() {
   if (FWatermarkImageFolder.isEmpty())
     FWatermarkImageFolder = QString::fromStdString(FDocumentFolder);
   QString File;
-  const bool Chosen =
-      AskWatermarkImage ? AskWatermarkImage(FWatermarkImageFolder, File) : [&] {
-        File = QFileDialog::getOpenFileName(
-            this, "Load Watermark Image", FWatermarkImageFolder,
-            "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.emf *.wmf);;All files (*)");
-        return !File.isEmpty();
-      }();
+  const bool Chosen = AskWatermarkImage ? AskWatermarkImage(FWatermarkImageFolder, File) : [&] {
+    File = QFileDialog::getOpenFileName(
+        this, "Load Watermark Image", FWatermarkImageFolder,
+        "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.emf *.wmf);;All files (*)");
+    return !File.isEmpty();
+  }();
   if (!Chosen || File.isEmpty())
     return;
   FWatermarkImageFolder = QFileInfo(File).absolutePath();
@@ -140,15 +139,15 @@ void TForm1::DrawPdfPageExtras(int PageNo) {
   DrawHeaderFooterBlock(FHeaderFooterSettings, false, Context);
   const TRect Sheet{0, 0, FPdfPage->GetWidth(), FPdfPage->GetHeight()};
   switch (WaterMarkGroup->currentIndex()) {
-    case WatermarkText:
-      DoText(FPdfPage->Canvas(), Sheet, true);
-      break;
-    case WatermarkImage:
-      if (TCanvas* Canvas = FPdfPage->Canvas())
-        DoImage(*Canvas, Sheet);
-      break;
-    default:
-      break;
+  case WatermarkText:
+    DoText(FPdfPage->Canvas(), Sheet, true);
+    break;
+  case WatermarkImage:
+    if (TCanvas* Canvas = FPdfPage->Canvas())
+      DoImage(*Canvas, Sheet);
+    break;
+  default:
+    break;
   }
 }
 
@@ -159,32 +158,31 @@ void TForm1::DrawPreviewPageExtras(int PageNo) {
   DrawHeaderFooterBlock(FHeaderFooterSettings, true, Context);
   DrawHeaderFooterBlock(FHeaderFooterSettings, false, Context);
   switch (WaterMarkGroup->currentIndex()) {
-    case WatermarkText:
-      DoText(FPreviewCanvas, FPreviewSheet, false);
-      break;
-    case WatermarkImage:
-      DoImage(*FPreviewCanvas, FPreviewSheet);
-      break;
-    default:
-      break;
+  case WatermarkText:
+    DoText(FPreviewCanvas, FPreviewSheet, false);
+    break;
+  case WatermarkImage:
+    DoImage(*FPreviewCanvas, FPreviewSheet);
+    break;
+  default:
+    break;
   }
 }
 
 void TForm1::MVPrint2PagePrepaint(TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas,
-                                  bool Preview, const TRect& PageRect,
-                                  const TRect& PrintAreaRect) {
+                                  bool Preview, const TRect& PageRect, const TRect& PrintAreaRect) {
   const TPrinterPageContext Context{Canvas, PrintAreaRect, PageNo, Sender.GetPagesCount()};
   DrawHeaderFooterBlock(FHeaderFooterSettings, true, Context);
   DrawHeaderFooterBlock(FHeaderFooterSettings, false, Context);
   switch (WaterMarkGroup->currentIndex()) {
-    case WatermarkText:
-      DoText(&Canvas, PageRect, false);
-      break;
-    case WatermarkImage:
-      DoImage(Canvas, PageRect);
-      break;
-    default:
-      break;
+  case WatermarkText:
+    DoText(&Canvas, PageRect, false);
+    break;
+  case WatermarkImage:
+    DoImage(Canvas, PageRect);
+    break;
+  default:
+    break;
   }
 }
 

@@ -54,10 +54,10 @@ std::string PageNumberToRoman(int32_t N) {
     const char* Letters;
     bool Repeats;
   };
-  static constexpr TStep Steps[] = {{1000, "M", true}, {900, "CM", false}, {500, "D", true},
-                                    {400, "CD", false}, {100, "C", true},  {90, "XC", false},
-                                    {50, "L", true},    {40, "XL", false}, {10, "X", true},
-                                    {9, "IX", false},   {5, "V", true},    {4, "IV", false},
+  static constexpr TStep Steps[] = {{1000, "M", true},  {900, "CM", false}, {500, "D", true},
+                                    {400, "CD", false}, {100, "C", true},   {90, "XC", false},
+                                    {50, "L", true},    {40, "XL", false},  {10, "X", true},
+                                    {9, "IX", false},   {5, "V", true},     {4, "IV", false},
                                     {1, "I", true}};
   std::string Result;
   for (const TStep& Step : Steps) {
@@ -87,18 +87,32 @@ std::string ExpandHeaderFooterCodes(std::string_view Text, int32_t PageNumber, i
     }
     const char Code = Text[I + 1];
     switch (Code) {
-      case '&': Result += '&'; break;
-      case 'p': Result += PageText(Shown, false); break;
-      case 'P': Result += PageText(Last, false); break;
-      case 'i': Result += PageText(Shown, true); break;
-      case 'I': Result += PageText(Last, true); break;
-      case 'd': Result += ShortDateText(Source.Now()); break;
-      case 't': Result += ShortTimeText(Source.Now()); break;
-      default:
-        // Not a code: both characters stay, and the second begins nothing.
-        Result += Text[I];
-        Result += Code;
-        break;
+    case '&':
+      Result += '&';
+      break;
+    case 'p':
+      Result += PageText(Shown, false);
+      break;
+    case 'P':
+      Result += PageText(Last, false);
+      break;
+    case 'i':
+      Result += PageText(Shown, true);
+      break;
+    case 'I':
+      Result += PageText(Last, true);
+      break;
+    case 'd':
+      Result += ShortDateText(Source.Now());
+      break;
+    case 't':
+      Result += ShortTimeText(Source.Now());
+      break;
+    default:
+      // Not a code: both characters stay, and the second begins nothing.
+      Result += Text[I];
+      Result += Code;
+      break;
     }
     I += 2;
   }

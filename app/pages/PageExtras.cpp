@@ -23,8 +23,8 @@ constexpr int32_t SettingsPixelsPerInch = 96;
 
 // The text watermark's looks.
 constexpr const char* PdfWatermarkFace = "Helvetica";
-constexpr double PdfWatermarkSize = 52;      // points
-constexpr double PdfWatermarkScaling = 50;   // per cent of the glyphs' width
+constexpr double PdfWatermarkSize = 52;     // points
+constexpr double PdfWatermarkScaling = 50;  // per cent of the glyphs' width
 constexpr double PdfWatermarkGrey = 0.75;
 constexpr const char* CanvasWatermarkFace = "Tahoma";
 constexpr int32_t CanvasWatermarkSize = 42;  // points
@@ -78,8 +78,8 @@ TPDFPoint RotatedOrigin(double CentreX, double CentreY, double Width, double Cen
 // encoding when it holds every character, else in the document's Unicode font with the
 // advances of a system font of the same face and size. Width gives the text's width.
 struct TPdfText {
-  std::string Bytes;        // the encoded text, when Held
-  std::u16string Wide;      // otherwise the text itself
+  std::string Bytes;    // the encoded text, when Held
+  std::u16string Wide;  // otherwise the text itself
   std::vector<double> Advances;
   bool Held = true;
   double Width = 0;
@@ -141,7 +141,9 @@ void DrawCanvasLine(const THeaderFooterSettings& Settings, bool IsHeader, TCanva
     Canvas.SetTextAlign(Align | TA_BOTTOM);
     Canvas.TextOut(X, Line.Bottom, std::u16string_view(Wide));
   } else {
-    const uint32_t Align = Info.Alignment == 1 ? DT_RIGHT : Info.Alignment == 2 ? DT_CENTER : DT_LEFT;
+    const uint32_t Align = Info.Alignment == 1   ? DT_RIGHT
+                           : Info.Alignment == 2 ? DT_CENTER
+                                                 : DT_LEFT;
     Canvas.DrawText(Wide, Line, Align | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
   if (Saved > 0)
@@ -225,8 +227,8 @@ void DoText(TPDFPage& Page, const std::string& Text, bool Angled) {
   // The baseline lies one font size below the top; the capitals stand about 0.72 of it above
   // the baseline, so their middle is 0.64 of the size below the top.
   const double CentreDown = 0.64 * PdfWatermarkSize * Page.Scale();
-  const TPDFPoint Origin = RotatedOrigin(Page.GetWidth() / 2.0, Page.GetHeight() / 2.0,
-                                         Shown.Width, CentreDown, Angle);
+  const TPDFPoint Origin =
+      RotatedOrigin(Page.GetWidth() / 2.0, Page.GetHeight() / 2.0, Shown.Width, CentreDown, Angle);
   ShowPdfText(Page, Shown, Origin.X, Origin.Y, Angle);
   Page.SetHorizontalScaling(100);
   Page.EndText();
@@ -254,9 +256,8 @@ void DoText(TCanvas& Canvas, const TRect& Sheet, const std::string& Text, bool A
   Font.SetOrientation(Angled ? 450 : 900);
   // The middle between ascent and descent lies that far above the baseline.
   const double CentreDown = (Metric.tmDescent - Metric.tmAscent) / 2.0;
-  const TPDFPoint Origin =
-      RotatedOrigin((Sheet.Left + Sheet.Right) / 2.0, (Sheet.Top + Sheet.Bottom) / 2.0, Width,
-                    CentreDown, Angle);
+  const TPDFPoint Origin = RotatedOrigin(
+      (Sheet.Left + Sheet.Right) / 2.0, (Sheet.Top + Sheet.Bottom) / 2.0, Width, CentreDown, Angle);
   Canvas.TextOut(int32_t(std::lround(Origin.X)), int32_t(std::lround(Origin.Y)),
                  std::u16string_view(Wide));
   if (Saved > 0)

@@ -59,9 +59,9 @@ TEST(HeaderFooterCodes, DateAndTimeOnTheClockInTheSystemLocale) {
 
 TEST(HeaderFooterCodes, RomanNumerals) {
   constexpr std::pair<int32_t, const char*> Cases[] = {
-      {-3, ""},     {0, ""},       {1, "I"},        {3, "III"},     {4, "IV"},
-      {9, "IX"},    {14, "XIV"},   {40, "XL"},      {49, "XLIX"},   {90, "XC"},
-      {400, "CD"},  {944, "CMXLIV"}, {1990, "MCMXC"}, {2026, "MMXXVI"}, {3999, "MMMCMXCIX"},
+      {-3, ""},    {0, ""},         {1, "I"},        {3, "III"},       {4, "IV"},
+      {9, "IX"},   {14, "XIV"},     {40, "XL"},      {49, "XLIX"},     {90, "XC"},
+      {400, "CD"}, {944, "CMXLIV"}, {1990, "MCMXC"}, {2026, "MMXXVI"}, {3999, "MMMCMXCIX"},
   };
   for (const auto& [Number, Roman] : Cases)
     EXPECT_EQ(PageNumberToRoman(Number), Roman) << Number;

@@ -211,7 +211,8 @@ TEST(PageExtrasOutput, TextWatermarkGreyAndCentredUprightOrAngled) {
     for (bool Angled : {false, true}) {
       SCOPED_TRACE(std::string(OutputName(Output)) + (Angled ? ", angled" : ", upright"));
       TempDir Dir;
-      const TInk Ink = FindInk(PagePixels(Output, Dir, TextWatermark("CONFIDENTIAL", Angled)), IsGrey);
+      const TInk Ink =
+          FindInk(PagePixels(Output, Dir, TextWatermark("CONFIDENTIAL", Angled)), IsGrey);
       ASSERT_GT(Ink.Count, 200);
       ExpectCentred(Ink);
       if (Angled) {
@@ -270,7 +271,8 @@ TEST(PageExtrasOutput, PictureRectangleScalesEachPixelToA96thOfAnInch) {
   };
   // On a sheet 1000 units wide.
   constexpr TCase Cases[] = {
-      {200, 96, 400, 600}, {95, 96, 453, 548}, {200, 300, 188, 813}, {95, 600, 203, 797}, {1, 96, 500, 501},
+      {200, 96, 400, 600}, {95, 96, 453, 548}, {200, 300, 188, 813},
+      {95, 600, 203, 797}, {1, 96, 500, 501},
   };
   for (const TCase& Case : Cases) {
     const TRect R = WatermarkImageRect(TRect{0, 0, 1000, 1000}, Case.Width, Case.Width, Case.Dpi);

@@ -180,7 +180,8 @@ QImage WindowPage(TWindow& W, TOutput Output, const TempDir& Dir) {
   }
   if (Output == outPrinter) {
     constexpr int Dpi = 300;
-    TMVFakePrinter Printer(Dpi, Dpi, MulDiv(SheetWidth, Dpi, 96), MulDiv(SheetHeight, Dpi, 96), 0, 0);
+    TMVFakePrinter Printer(Dpi, Dpi, MulDiv(SheetWidth, Dpi, 96), MulDiv(SheetHeight, Dpi, 96), 0,
+                           0);
     Printer.KeepImages = true;
     Printer.BeginDoc();
     const TRect PrintArea{MulDiv(Area.Left, Dpi, 96), MulDiv(Area.Top, Dpi, 96),
@@ -237,10 +238,11 @@ TEST(PageExtrasWindow, HeaderFooterAndWatermarkAtTheSamePlacesOnEveryOutput) {
       // The watermark's ink, between the body's first and last lines (whose edges are grey).
       const int Top = int((Lines.First.Y1 + 0.02) * Page.height());
       const int Bottom = int((Lines.Last.Y0 - 0.02) * Page.height());
-      TInk Mark = FindInk(Page.copy(0, Top, Page.width(), Bottom - Top),
-                          Watermark == 1 ? IsGrey : [](const QColor& C) {
-                            return C.blue() > 200 && C.red() < 80 && C.green() < 80;
-                          });
+      TInk Mark = FindInk(
+          Page.copy(0, Top, Page.width(), Bottom - Top),
+          Watermark == 1 ? IsGrey : [](const QColor& C) {
+            return C.blue() > 200 && C.red() < 80 && C.green() < 80;
+          });
       Mark.Box.Y0 = (Top + Mark.Box.Y0 * (Bottom - Top)) / Page.height();
       Mark.Box.Y1 = (Top + Mark.Box.Y1 * (Bottom - Top)) / Page.height();
       ASSERT_GT(Mark.Count, 100);
