@@ -110,10 +110,18 @@ QImage PagePixels(TOutput Output, const TempDir& Dir, const TPageDrawers& Draw) 
 
 constexpr TColor BodyColour = clBlack;
 
-THeaderFooterSettings LineSettings(int32_t Alignment) {
+// One word for the header and one for the footer; the second pair is outside the encoding of
+// the PDF's standard fonts.
+struct TLineWords {
+  const char* Header;
+  const char* Footer;
+};
+constexpr TLineWords LineWords[] = {{"Heading", "Footing"}, {"Страница", "Ελληνικά"}};
+
+THeaderFooterSettings LineSettings(int32_t Alignment, const TLineWords& Words) {
   THeaderFooterSettings Settings;
-  Settings.HeaderInfo.Text = "Heading";
-  Settings.FooterInfo.Text = "Footing";
+  Settings.HeaderInfo.Text = Words.Header;
+  Settings.FooterInfo.Text = Words.Footer;
   for (THFInfo* Info : {&Settings.HeaderInfo, &Settings.FooterInfo}) {
     Info->Alignment = Alignment;
     Info->FontColor = clRed;
@@ -147,46 +155,49 @@ TEST(PageExtrasOutput, HeaderAboveTheTextAreaAndFooterBelowItAlignedInIt) {
   const double Left = double(Area.Left) / SheetWidth, Right = double(Area.Right) / SheetWidth;
   const double Tolerance = 0.01;  // of the sheet's width: 8 pixels at 96 dpi
   for (TOutput Output : Outputs)
-    for (int32_t Alignment : {0, 1, 2}) {
-      SCOPED_TRACE(std::string(OutputName(Output)) + ", alignment " + std::to_string(Alignment));
-      const THeaderFooterSettings Settings = LineSettings(Alignment);
-      TempDir Dir;
-      const std::string Pdf = Dir.File("lines.pdf");
-      TPageDrawers Draw;
-      Draw.OnPdf = [&](TPDFPage& Page) {
-        DrawBodyOnPdf(Page);
-        for (bool IsHeader : {true, false})
-          DrawHeaderFooterBlock(Settings, IsHeader, TPdfPageContext{Page, Area, 1, 1});
-      };
-      Draw.OnCanvas = [&](TCanvas& Canvas, int32_t Dpi, bool Preview) {
-        DrawBodyOnCanvas(Canvas, Dpi);
-        for (bool IsHeader : {true, false})
-          if (Preview)
-            DrawHeaderFooterBlock(Settings, IsHeader, TPreviewPageContext{Canvas, Area, 1, 1});
+    for (const TLineWords& Words : LineWords)
+      for (int32_t Alignment : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(OutputName(Output)) + ", " + Words.Header + ", alignment " +
+                     std::to_string(Alignment));
+        const THeaderFooterSettings Settings = LineSettings(Alignment, Words);
+        TempDir Dir;
+        const std::string Pdf = Dir.File("lines.pdf");
+        TPageDrawers Draw;
+        Draw.OnPdf = [&](TPDFPage& Page) {
+          DrawBodyOnPdf(Page);
+          for (bool IsHeader : {true, false})
+            DrawHeaderFooterBlock(Settings, IsHeader, TPdfPageContext{Page, Area, 1, 1});
+        };
+        Draw.OnCanvas = [&](TCanvas& Canvas, int32_t Dpi, bool Preview) {
+          DrawBodyOnCanvas(Canvas, Dpi);
+          for (bool IsHeader : {true, false})
+            if (Preview)
+              DrawHeaderFooterBlock(Settings, IsHeader, TPreviewPageContext{Canvas, Area, 1, 1});
+            else
+              DrawHeaderFooterBlock(Settings, IsHeader,
+                                    TPrinterPageContext{Canvas, Scaled(Area, Dpi), 1, 1});
+        };
+        const QImage Image = DrawPage(Output, Pdf, Draw);
+        const TLineBoxes Boxes =
+            Output == outPreview ? InkBoxes(Image) : WordBoxes(Pdf, Words.Header, Words.Footer);
+        ASSERT_TRUE(Boxes.Header.Found() && Boxes.Footer.Found() && Boxes.First.Found() &&
+                    Boxes.Last.Found());
+        EXPECT_LE(Boxes.Header.Y1, Boxes.First.Y0) << Boxes.Header << " over " << Boxes.First;
+        EXPECT_GT(Boxes.Header.Y0, 0) << Boxes.Header;
+        EXPECT_GE(Boxes.Footer.Y0, Boxes.Last.Y1) << Boxes.Footer << " under " << Boxes.Last;
+        EXPECT_LT(Boxes.Footer.Y1, 1) << Boxes.Footer;
+        // Both lines lie in the margins, close to the text area (within a quarter inch).
+        EXPECT_GT(Boxes.Header.Y0, double(Area.Top - 24) / SheetHeight) << Boxes.Header;
+        EXPECT_LT(Boxes.Footer.Y1, double(Area.Bottom + 24 + 15) / SheetHeight) << Boxes.Footer;
+        for (const TBox& Line : {Boxes.Header, Boxes.Footer}) {
+          if (Alignment == 0)
+            EXPECT_NEAR(Line.X0, Left, Tolerance) << Line;
+          else if (Alignment == 1)
+            EXPECT_NEAR(Line.X1, Right, Tolerance) << Line;
           else
-            DrawHeaderFooterBlock(Settings, IsHeader,
-                                  TPrinterPageContext{Canvas, Scaled(Area, Dpi), 1, 1});
-      };
-      const QImage Image = DrawPage(Output, Pdf, Draw);
-      const TLineBoxes Boxes = Output == outPreview ? InkBoxes(Image) : WordBoxes(Pdf);
-      ASSERT_TRUE(Boxes.Header.Found() && Boxes.Footer.Found() && Boxes.First.Found() &&
-                  Boxes.Last.Found());
-      EXPECT_LE(Boxes.Header.Y1, Boxes.First.Y0) << Boxes.Header << " over " << Boxes.First;
-      EXPECT_GT(Boxes.Header.Y0, 0) << Boxes.Header;
-      EXPECT_GE(Boxes.Footer.Y0, Boxes.Last.Y1) << Boxes.Footer << " under " << Boxes.Last;
-      EXPECT_LT(Boxes.Footer.Y1, 1) << Boxes.Footer;
-      // Both lines lie in the margins, close to the text area (within a quarter inch).
-      EXPECT_GT(Boxes.Header.Y0, double(Area.Top - 24) / SheetHeight) << Boxes.Header;
-      EXPECT_LT(Boxes.Footer.Y1, double(Area.Bottom + 24 + 15) / SheetHeight) << Boxes.Footer;
-      for (const TBox& Line : {Boxes.Header, Boxes.Footer}) {
-        if (Alignment == 0)
-          EXPECT_NEAR(Line.X0, Left, Tolerance) << Line;
-        else if (Alignment == 1)
-          EXPECT_NEAR(Line.X1, Right, Tolerance) << Line;
-        else
-          EXPECT_NEAR(Line.MidX(), (Left + Right) / 2, Tolerance) << Line;
+            EXPECT_NEAR(Line.MidX(), (Left + Right) / 2, Tolerance) << Line;
+        }
       }
-    }
 }
 
 // ---- Watermarks -----------------------------------------------------------------------------

@@ -41,8 +41,10 @@ struct TLineBoxes {
   TBox Header, Footer, First, Last;
 };
 
-// Every word pdftotext -bbox finds, by its text, as fractions of the page.
-inline TLineBoxes WordBoxes(const std::string& Pdf) {
+// Where pdftotext -bbox finds the header's, the footer's and the body's first and last words
+// (FirstLine, LastLine), as fractions of the page.
+inline TLineBoxes WordBoxes(const std::string& Pdf, const std::string& Header = "Heading",
+                            const std::string& Footer = "Footing") {
   const ToolResult Result = RunTool({"pdftotext", "-bbox", Pdf, "-"});
   EXPECT_EQ(Result.ExitCode, 0) << Result.Errors;
   TLineBoxes Boxes;
@@ -59,8 +61,8 @@ inline TLineBoxes WordBoxes(const std::string& Pdf) {
   for (auto It = std::sregex_iterator(Result.Output.begin(), Result.Output.end(), Word);
        It != std::sregex_iterator(); ++It) {
     const std::smatch& M = *It;
-    TBox* Box = M[5] == "Heading"     ? &Boxes.Header
-                : M[5] == "Footing"   ? &Boxes.Footer
+    TBox* Box = M[5] == Header        ? &Boxes.Header
+                : M[5] == Footer      ? &Boxes.Footer
                 : M[5] == "FirstLine" ? &Boxes.First
                 : M[5] == "LastLine"  ? &Boxes.Last
                                       : nullptr;
