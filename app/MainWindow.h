@@ -434,7 +434,8 @@ public:
   // units. Nothing without a page or once the writer was cancelled (PdfCancelled).
   void DrawPdfPageExtras(int PageNo);
   // The same on preview page PageNo: FPreviewCanvas, with the same text area, on a sheet of
-  // FPreviewSheet. Nothing without a canvas or once the writer was cancelled.
+  // FPreviewSheet (empty: FPdfPage's). Nothing without a canvas or once the writer was
+  // cancelled.
   void DrawPreviewPageExtras(int PageNo);
   // The print component's OnPagePrepaint: header and footer by PrintAreaRect, the watermark
   // centred on PageRect, page count from Sender.

@@ -157,12 +157,16 @@ void TForm1::DrawPreviewPageExtras(int PageNo) {
   const TPreviewPageContext Context{*FPreviewCanvas, PdfTextArea(), PageNo, FPdfPagesCount};
   DrawHeaderFooterBlock(FHeaderFooterSettings, true, Context);
   DrawHeaderFooterBlock(FHeaderFooterSettings, false, Context);
+  // The preview's paper is the PDF page's when the preview does not say otherwise.
+  TRect Sheet = FPreviewSheet;
+  if (Sheet.IsEmpty() && FPdfPage)
+    Sheet = TRect{0, 0, FPdfPage->GetWidth(), FPdfPage->GetHeight()};
   switch (WaterMarkGroup->currentIndex()) {
   case WatermarkText:
-    DoText(FPreviewCanvas, FPreviewSheet, false);
+    DoText(FPreviewCanvas, Sheet, false);
     break;
   case WatermarkImage:
-    DoImage(*FPreviewCanvas, FPreviewSheet);
+    DoImage(*FPreviewCanvas, Sheet);
     break;
   default:
     break;

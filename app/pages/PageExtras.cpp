@@ -13,7 +13,6 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphic.h"
-#include "platform/metafile/MetafileCanvas.h"
 
 namespace mvx::app {
 
@@ -191,11 +190,6 @@ void DrawHeaderFooterBlock(const THeaderFooterSettings& Settings, bool IsHeader,
   const double Y = Line.Top + (Line.Bottom - Line.Top - SizePoints * Page.Scale()) / 2;
   ShowPdfText(Page, Shown, X, Y, 0);
   Page.EndText();
-  if (const TCanvas* Canvas = Page.Canvas()) {
-    const TFont& Back = Canvas->Font();
-    Page.SetActiveFont(Back.Name(), Back.Style(), Back.Charset(),
-                       std::abs(Back.Height()) * 72.0 / PixelsPerInch);
-  }
 }
 
 void DrawHeaderFooterBlock(const THeaderFooterSettings& Settings, bool IsHeader,

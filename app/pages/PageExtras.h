@@ -49,7 +49,8 @@ TRect HeaderFooterLineRect(const TRect& Area, bool IsHeader, int32_t LineHeight,
 // The header (IsHeader) or footer line of Settings with its codes expanded, when the page
 // carries it (HeaderFooterOnPage). The settings font is given at 96 pixels per inch and scaled
 // to the output's resolution. The canvas versions leave the canvas's state as they found it;
-// the PDF version leaves the page's active font as the page's canvas font when it has a canvas.
+// the PDF version leaves the line's font active on the page (what the page's canvas drew is
+// converted from the stream's initial state, so it does not depend on it).
 void DrawHeaderFooterBlock(const THeaderFooterSettings& Settings, bool IsHeader,
                            const TPdfPageContext& Context);
 void DrawHeaderFooterBlock(const THeaderFooterSettings& Settings, bool IsHeader,
