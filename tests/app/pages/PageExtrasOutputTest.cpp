@@ -70,6 +70,10 @@ QImage DrawPage(TOutput Output, const std::string& Pdf, const TPageDrawers& Draw
     Page.SetPageSize(1);  // Letter
     Draw.OnPdf(Page);
     Document.FinishDocument();
+    if (!mvx::test::FindTool("qpdf").empty()) {
+      const ToolResult Check = RunTool({"qpdf", "--check", Pdf});
+      EXPECT_EQ(Check.ExitCode, 0) << Check.Output << Check.Errors;
+    }
     return {};
   }
   if (Output == outPrinter) {
