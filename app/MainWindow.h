@@ -525,6 +525,55 @@ public:
   QComboBox* BMComboBox = nullptr;
 
   // --- Headers, footers and watermarks (MainWindowPageExtras.cpp) ---
+  // Header, footer and watermark of exported PDF page PageNo (from 1) on FPdfPage, whose text
+  // area starts at (FPdfMarginLeft, FPdfMarginTop) and is FPdfAreaWidth x FPdfAreaHeight canvas
+  // units. Nothing without a page or once the writer was cancelled (PdfCancelled).
+  void DrawPdfPageExtras(int PageNo);
+  // The same on preview page PageNo: FPreviewCanvas, with the same text area, on a sheet of
+  // FPreviewSheet (empty: FPdfPage's). Nothing without a canvas or once the writer was
+  // cancelled.
+  void DrawPreviewPageExtras(int PageNo);
+  // The print component's OnPagePrepaint: header and footer by PrintAreaRect, the watermark
+  // centred on PageRect, page count from Sender.
+  void MVPrint2PagePrepaint(TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
+                            const TRect& PageRect, const TRect& PrintAreaRect);
+  // The text watermark of WaterMarkText (ToPdf: on FPdfPage, Canvas and Rect unused; else on
+  // Canvas, centred on Rect) and the picture watermark centred on Rect.
+  void DoText(TCanvas* Canvas, const TRect& Rect, bool ToPdf);
+  void DoImage(TCanvas& Canvas, const TRect& Rect);
+  // "Load Watermark Image" and "Clear Watermark Image".
+  void bsSkinSpeedButton30Click();
+  void bsSkinSpeedButton31Click();
+  // The watermark picture, or null: the picture of FWatermarkImageFile, loaded again whenever
+  // that path changed (the settings file names it at start).
+  TGraphic* WatermarkPicture();
+  // Asks the watermark picture's file, starting in Folder (tests set it; default an open-file
+  // dialog): false when cancelled.
+  std::function<bool(const QString& Folder, QString& File)> AskWatermarkImage;
+  // Set by the PDF export and preview: true once the writer was cancelled.
+  std::function<bool()> PdfCancelled;
+  QComboBox* WaterMarkGroup = nullptr;  // "None", "Text", "Image"
+  QCheckBox* AngledWatermarks = nullptr;
+  QToolButton *bsSkinSpeedButton30 = nullptr, *bsSkinSpeedButton31 = nullptr;
+  std::shared_ptr<TPicture> WaterMarkImage;
+  // The page being exported (borrowed from the writer) and its geometry in canvas units; the
+  // count of the report's pages; the preview page being drawn and its sheet.
+  TPDFPage* FPdfPage = nullptr;
+  int FPdfMarginLeft = 0, FPdfMarginTop = 0, FPdfAreaWidth = 0, FPdfAreaHeight = 0;
+  int FPdfPagesCount = 0;
+  TCanvas* FPreviewCanvas = nullptr;
+  TRect FPreviewSheet;
+
+private:
+  // The watermark controls on the Settings page (Parent, laid out by a grid), beside
+  // WaterMarkText.
+  void CreateWatermarkControls(QWidget* Parent);
+  // The text area of the PDF page and of the preview page.
+  TRect PdfTextArea() const;
+  std::string FWatermarkImageSource;  // the path WaterMarkImage holds the picture of
+  QString FWatermarkImageFolder;      // where the picture dialog opens
+
+public:
 
   // --- Page setup and printing (MainWindowPageSetup.cpp) ---
   // The "Layout" tab, added to Tabs: the print margins (the print component keeps them in

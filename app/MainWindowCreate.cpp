@@ -658,6 +658,7 @@ QWidget* TForm1::CreateOptionsPanel() {
   SettingsGrid->addWidget(defSize, 1, 4);
   SettingsGrid->addWidget(NamedLabel("LblWatermark", "Watermark", Settings), 2, 2);
   SettingsGrid->addWidget(WaterMarkText, 2, 3);
+  CreateWatermarkControls(Settings);
   SettingsGrid->addWidget(AutoSizeTF, 0, 5);
   SettingsGrid->addWidget(SelectFolder, 1, 5);
   SettingsGrid->addWidget(DefSaveToLabel, 1, 6);

@@ -9,6 +9,9 @@
 
 #include "platform/Color.h"
 
+// The PDF page the export draws a header and footer on (pdf/PDFPage.h).
+class TPDFPage;
+
 namespace mvx::app {
 
 // The settings of one header or footer line.
