@@ -626,7 +626,7 @@ public:
   // them); answer the dialog's result.
   std::function<int(QWidget& Dialog)> RunPrintDialog, RunPrinterDialog;
   // Draws the header, footer and watermark of each printed page (the print component's page
-  // event while printing); none by default.
+  // event while printing): MVPrint2PagePrepaint unless a test sets another.
   std::function<void(TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
                      const TRect& PageRect, const TRect& PrintAreaRect)>
       PagePrepaint;

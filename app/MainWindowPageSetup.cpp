@@ -140,6 +140,11 @@ Qt::Alignment TextAlignment(int Alignment) {
 // --- The tab ---------------------------------------------------------------------------------
 
 void TForm1::CreateLayoutTab(QTabWidget& Tabs) {
+  // Printed pages carry the header, footer and watermark.
+  PagePrepaint = [this](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
+                        const TRect& PageRect, const TRect& PrintAreaRect) {
+    MVPrint2PagePrepaint(Sender, PageNo, Canvas, Preview, PageRect, PrintAreaRect);
+  };
   auto* Page = new QWidget(&Tabs);
   Page->setObjectName("TabLayout");
   auto* Grid = new QGridLayout(Page);
