@@ -39,17 +39,23 @@ bool TMVDrawLineInfo::FormatNextPart(int32_t, const TMVDeviceResolution&, bool, 
 // ---------------------------------------------------------------------------------------------
 // TMVDrawLines
 
-// Every entry has its entry in FSlotShifts, and every block of entries its entry in
-// FBlockShifts. An entry that is given a draw item takes its block's shifts as they are: the
+// Every entry has its entry in SlotShifts, and every block of entries its entry in
+// BlockShifts. An entry that is given a draw item takes its block's shifts as they are: the
 // draw item's Top and ItemNo are true at that moment. What an empty entry holds there does not
 // matter.
 
+TMVDrawLines::TStore& TMVDrawLines::Store() {
+  if (FStore == nullptr)
+    FStore = std::make_unique<TStore>();
+  return *FStore;
+}
+
 void TMVDrawLines::Sync(size_t Slot) const {
-  const TShift& Block = FBlockShifts[Slot >> BlockBits];
-  TShift& Own = FSlotShifts[Slot];
+  const TShift& Block = FStore->BlockShifts[Slot >> BlockBits];
+  TShift& Own = FStore->SlotShifts[Slot];
   if (Own == Block)
     return;
-  if (TMVDrawLineInfo* D = FItems[Slot].get()) {
+  if (TMVDrawLineInfo* D = FStore->Items[Slot].get()) {
     D->Top = int32_t(uint32_t(D->Top) + (Block.Top - Own.Top));
     D->ItemNo = int32_t(uint32_t(D->ItemNo) + (Block.ItemNo - Own.ItemNo));
   }
@@ -57,115 +63,117 @@ void TMVDrawLines::Sync(size_t Slot) const {
 }
 
 void TMVDrawLines::SyncAll() {
-  if (!FShifted)
+  if (FStore == nullptr || !FStore->Shifted)
     return;
-  for (size_t Slot = 0; Slot < FItems.size(); ++Slot)
+  for (size_t Slot = 0; Slot < FStore->Items.size(); ++Slot)
     Sync(Slot);
-  std::fill(FSlotShifts.begin(), FSlotShifts.end(), TShift{});
-  std::fill(FBlockShifts.begin(), FBlockShifts.end(), TShift{});
-  FShifted = false;
+  std::fill(FStore->SlotShifts.begin(), FStore->SlotShifts.end(), TShift{});
+  std::fill(FStore->BlockShifts.begin(), FStore->BlockShifts.end(), TShift{});
+  FStore->Shifted = false;
 }
 
 void TMVDrawLines::Put(size_t Slot, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
-  FItems[Slot] = std::move(DrawItem);
-  FSlotShifts[Slot] = FBlockShifts[Slot >> BlockBits];
+  FStore->Items[Slot] = std::move(DrawItem);
+  FStore->SlotShifts[Slot] = FStore->BlockShifts[Slot >> BlockBits];
 }
 
 std::unique_ptr<TMVDrawLineInfo> TMVDrawLines::Take(size_t Slot) {
   Sync(Slot);
-  return std::move(FItems[Slot]);
+  return std::move(FStore->Items[Slot]);
 }
 
 void TMVDrawLines::PushSlot() {
-  const size_t Slot = FItems.size();
-  if ((Slot >> BlockBits) >= FBlockShifts.size())
-    FBlockShifts.emplace_back();
-  FItems.emplace_back();
-  FSlotShifts.push_back(FBlockShifts[Slot >> BlockBits]);
+  Store();
+  const size_t Slot = FStore->Items.size();
+  if ((Slot >> BlockBits) >= FStore->BlockShifts.size())
+    FStore->BlockShifts.emplace_back();
+  FStore->Items.emplace_back();
+  FStore->SlotShifts.push_back(FStore->BlockShifts[Slot >> BlockBits]);
 }
 
 void TMVDrawLines::Append(std::unique_ptr<TMVDrawLineInfo> DrawItem) {
+  Store();
   // A gap at the end takes the new entry first.
-  if (FGapLength > 0 && FGapStart + FGapLength == FItems.size()) {
-    Put(FGapStart++, std::move(DrawItem));
-    --FGapLength;
+  if (FStore->GapLength > 0 && FStore->GapStart + FStore->GapLength == FStore->Items.size()) {
+    Put(FStore->GapStart++, std::move(DrawItem));
+    --FStore->GapLength;
     return;
   }
   PushSlot();
-  Put(FItems.size() - 1, std::move(DrawItem));
+  Put(FStore->Items.size() - 1, std::move(DrawItem));
 }
 
 void TMVDrawLines::RemoveLast() {
-  if (FGapLength > 0 && FGapStart + FGapLength == FItems.size()) {
-    FItems[--FGapStart].reset();
-    ++FGapLength;
+  if (FStore->GapLength > 0 && FStore->GapStart + FStore->GapLength == FStore->Items.size()) {
+    FStore->Items[--FStore->GapStart].reset();
+    ++FStore->GapLength;
     return;
   }
-  FItems.pop_back();
-  FSlotShifts.pop_back();
-  FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+  FStore->Items.pop_back();
+  FStore->SlotShifts.pop_back();
+  FStore->BlockShifts.resize((FStore->Items.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
 }
 
 void TMVDrawLines::MoveGap(size_t Index) {
-  if (Index == FGapStart)
+  if (Index == FStore->GapStart)
     return;
-  if (FGapLength == 0) {  // an empty gap is anywhere
-    FGapStart = Index;
+  if (FStore->GapLength == 0) {  // an empty gap is anywhere
+    FStore->GapStart = Index;
     return;
   }
   ++TailMoves;
-  if (Index < FGapStart) {
-    for (size_t From = FGapStart; From-- > Index;)
-      Put(From + FGapLength, Take(From));
+  if (Index < FStore->GapStart) {
+    for (size_t From = FStore->GapStart; From-- > Index;)
+      Put(From + FStore->GapLength, Take(From));
   } else {
-    for (size_t To = FGapStart; To < Index; ++To)
-      Put(To, Take(To + FGapLength));
+    for (size_t To = FStore->GapStart; To < Index; ++To)
+      Put(To, Take(To + FStore->GapLength));
   }
-  FGapStart = Index;
+  FStore->GapStart = Index;
 }
 
 void TMVDrawLines::EnsureGap(size_t Length) {
-  if (FGapLength >= Length)
+  if (FStore->GapLength >= Length)
     return;
   // The gap grows by a part of the list, so that growing it again is rare.
-  const size_t Grow = std::max(Length - FGapLength, std::max<size_t>(256, size_t(Count()) / 16));
-  const size_t End = FGapStart + FGapLength;
-  if (End < FItems.size())
+  const size_t Grow = std::max(Length - FStore->GapLength, std::max<size_t>(256, size_t(Count()) / 16));
+  const size_t End = FStore->GapStart + FStore->GapLength;
+  if (End < FStore->Items.size())
     ++TailMoves;
   SyncAll();  // the entries after the gap change their blocks
-  const size_t OldSize = FItems.size();
-  FItems.resize(OldSize + Grow);
-  std::move_backward(FItems.begin() + std::ptrdiff_t(End), FItems.begin() + std::ptrdiff_t(OldSize), FItems.end());
-  FSlotShifts.insert(FSlotShifts.begin() + std::ptrdiff_t(End), Grow, TShift{});
-  FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
-  FGapLength += Grow;
+  const size_t OldSize = FStore->Items.size();
+  FStore->Items.resize(OldSize + Grow);
+  std::move_backward(FStore->Items.begin() + std::ptrdiff_t(End), FStore->Items.begin() + std::ptrdiff_t(OldSize), FStore->Items.end());
+  FStore->SlotShifts.insert(FStore->SlotShifts.begin() + std::ptrdiff_t(End), Grow, TShift{});
+  FStore->BlockShifts.resize((FStore->Items.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+  FStore->GapLength += Grow;
 }
 
 void TMVDrawLines::EraseEmpty(size_t Index, size_t Count) {
   if (Count == 0)
     return;
   // The empty entries just before the gap, or after it once it has moved, become part of it.
-  if (FGapLength > 0 && FGapStart == Index + Count)
-    FGapStart = Index;
+  if (FStore->GapLength > 0 && FStore->GapStart == Index + Count)
+    FStore->GapStart = Index;
   else
     MoveGap(Index);
-  FGapLength += Count;
+  FStore->GapLength += Count;
 }
 
 void TMVDrawLines::TruncateEmpty(size_t NewCount) {
   const size_t Old = size_t(Count());
   if (NewCount >= Old)
     return;
-  if (NewCount >= FGapStart) {
+  if (NewCount >= FStore->GapStart) {
     // The entries to drop lie after the gap, at the physical end.
-    FItems.resize(NewCount + FGapLength);
-    FSlotShifts.resize(FItems.size());
-    FBlockShifts.resize((FItems.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
+    FStore->Items.resize(NewCount + FStore->GapLength);
+    FStore->SlotShifts.resize(FStore->Items.size());
+    FStore->BlockShifts.resize((FStore->Items.size() + (size_t(1) << BlockBits) - 1) >> BlockBits);
     return;
   }
   // Everything from NewCount on is empty: the gap covers it.
-  FGapStart = NewCount;
-  FGapLength = FItems.size() - NewCount;
+  FStore->GapStart = NewCount;
+  FStore->GapLength = FStore->Items.size() - NewCount;
 }
 
 void TMVDrawLines::SetItem(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawItem) {
@@ -187,8 +195,8 @@ void TMVDrawLines::Insert(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawIt
   } else {
     MoveGap(size_t(Index));
     EnsureGap(1);
-    Put(FGapStart++, std::move(DrawItem));
-    --FGapLength;
+    Put(FStore->GapStart++, std::move(DrawItem));
+    --FStore->GapLength;
   }
   if (FreeSlotCount > 0 && Index <= FreeSlotStart)
     ++FreeSlotStart;
@@ -196,7 +204,7 @@ void TMVDrawLines::Insert(int32_t Index, std::unique_ptr<TMVDrawLineInfo> DrawIt
 
 void TMVDrawLines::Delete(int32_t Index) {
   if (FreeSlotCount > 0 && Index == FreeSlotStart - 1) {
-    FItems[SlotOf(Index)].reset();
+    FStore->Items[SlotOf(Index)].reset();
     --FreeSlotStart;
     ++FreeSlotCount;
     return;
@@ -204,7 +212,7 @@ void TMVDrawLines::Delete(int32_t Index) {
   if (Index == Count() - 1) {
     RemoveLast();
   } else {
-    FItems[SlotOf(Index)].reset();
+    FStore->Items[SlotOf(Index)].reset();
     EraseEmpty(size_t(Index), 1);
   }
   if (FreeSlotCount > 0 && Index < FreeSlotStart)
@@ -216,7 +224,7 @@ void TMVDrawLines::MarkForReuse(int32_t First, int32_t Last) {
   if (Last < First)
     return;
   for (int32_t I = First; I <= Last; ++I)
-    FItems[SlotOf(I)].reset();
+    FStore->Items[SlotOf(I)].reset();
   FreeSlotStart = First;
   FreeSlotCount = Last - First + 1;
 }
@@ -246,8 +254,8 @@ void TMVDrawLines::MoveAppendedToFreeSlots(int32_t From, int32_t Index) {
     MoveGap(size_t(Index + Slots));
     EnsureGap(Rest.size());
     for (std::unique_ptr<TMVDrawLineInfo>& DrawItem : Rest) {
-      Put(FGapStart++, std::move(DrawItem));
-      --FGapLength;
+      Put(FStore->GapStart++, std::move(DrawItem));
+      --FStore->GapLength;
     }
   }
   if (Slots > 0)
@@ -259,39 +267,45 @@ void TMVDrawLines::ShiftTail(int32_t From, int32_t DTop, int32_t DItemNo) {
     return;
   // The draw items to shift lie together after the gap, from the physical entry First on.
   MoveGap(size_t(From));
-  const size_t First = FGapStart + FGapLength;
+  const size_t First = FStore->GapStart + FStore->GapLength;
   const size_t FirstBlock = First >> BlockBits;
-  const size_t Next = std::min(FItems.size(), (FirstBlock + 1) << BlockBits);
+  const size_t Next = std::min(FStore->Items.size(), (FirstBlock + 1) << BlockBits);
   // The first block holds entries before From too: its draw items from From on take the shift
   // at once. The blocks after it take it all.
   for (size_t Slot = First; Slot < Next; ++Slot) {
     Sync(Slot);
-    if (TMVDrawLineInfo* D = FItems[Slot].get()) {
+    if (TMVDrawLineInfo* D = FStore->Items[Slot].get()) {
       D->Top += DTop;
       D->ItemNo += DItemNo;
     }
   }
-  for (size_t Block = FirstBlock + 1; Block < FBlockShifts.size(); ++Block) {
-    FBlockShifts[Block].Top += uint32_t(DTop);
-    FBlockShifts[Block].ItemNo += uint32_t(DItemNo);
+  for (size_t Block = FirstBlock + 1; Block < FStore->BlockShifts.size(); ++Block) {
+    FStore->BlockShifts[Block].Top += uint32_t(DTop);
+    FStore->BlockShifts[Block].ItemNo += uint32_t(DItemNo);
   }
-  FShifted = true;
+  FStore->Shifted = true;
 }
 
 void TMVDrawLines::Clear() {
-  FItems.clear();
-  FSlotShifts.clear();
-  FBlockShifts.clear();
-  FGapStart = 0;
-  FGapLength = 0;
-  FShifted = false;
+  // The store stays with its room: a document laid out again fills it again.
+  if (FStore != nullptr) {
+    FStore->Items.clear();
+    FStore->SlotShifts.clear();
+    FStore->BlockShifts.clear();
+    FStore->GapStart = 0;
+    FStore->GapLength = 0;
+    FStore->Shifted = false;
+  }
   FreeSlotStart = -1;
   FreeSlotCount = 0;
 }
 
 void TMVDrawLines::Reserve(int32_t Capacity) {
-  FItems.reserve(size_t(std::max(Capacity, 0)) + FGapLength);
-  FSlotShifts.reserve(FItems.capacity());
+  if (Capacity <= 0 && FStore == nullptr)
+    return;
+  Store();
+  FStore->Items.reserve(size_t(std::max(Capacity, 0)) + FStore->GapLength);
+  FStore->SlotShifts.reserve(FStore->Items.capacity());
 }
 
 std::string TMVDrawLines::GetDrawItemText(int32_t DrawNo, const TCustomMVData& Data) const {

@@ -12,6 +12,7 @@
 
 #include "engine/model/CustomMVData.h"
 #include "engine/model/FontInfo.h"
+#include "engine/model/MVEvent.h"
 #include "engine/model/MVList.h"
 #include "platform/Color.h"
 #include "platform/Types.h"
@@ -125,14 +126,14 @@ public:
   TMVDrawLines(const TMVDrawLines&) = delete;
   TMVDrawLines& operator=(const TMVDrawLines&) = delete;
 
-  int32_t Count() const { return int32_t(FItems.size() - FGapLength); }
+  int32_t Count() const { return FStore ? int32_t(FStore->Items.size() - FStore->GapLength) : 0; }
   bool Empty() const { return Count() == 0; }
   // Borrowed; null in a slot freed for reuse. Index must be in 0..Count-1.
   TMVDrawLineInfo* GetItem(int32_t Index) const {
     const size_t Slot = SlotOf(Index);
-    if (FShifted && !(FSlotShifts[Slot] == FBlockShifts[Slot >> BlockBits]))
+    if (FStore->Shifted && !(FStore->SlotShifts[Slot] == FStore->BlockShifts[Slot >> BlockBits]))
       Sync(Slot);
-    return FItems[Slot].get();
+    return FStore->Items[Slot].get();
   }
   TMVDrawLineInfo* operator[](int32_t Index) const { return GetItem(Index); }
   TMVDrawLineInfo* Last() const { return GetItem(Count() - 1); }
@@ -158,7 +159,7 @@ public:
   // Frees every draw item and empties the list.
   void Clear();
   void Reserve(int32_t Capacity);
-  int32_t Capacity() const { return int32_t(FItems.capacity()); }
+  int32_t Capacity() const { return FStore ? int32_t(FStore->Items.capacity()) : 0; }
 
   // The CharCount characters from FirstChar of the draw item's text (2 bytes a character for
   // UTF-16 items). Empty for a non-text draw item.
@@ -183,9 +184,21 @@ private:
   };
   static constexpr size_t BlockBits = 7;  // 128 entries a block
 
+  // The entries and their shifts; made with the first entry, so that a document never laid
+  // out (a table cell, a note) carries only the pointer.
+  struct TStore {
+    std::vector<std::unique_ptr<TMVDrawLineInfo>> Items;  // the entries around the gap
+    size_t GapStart = 0;                                  // first empty entry of the gap
+    size_t GapLength = 0;
+    std::vector<TShift> SlotShifts;   // per entry: its block's shift when it last took it
+    std::vector<TShift> BlockShifts;  // per block of entries: the shifts so far
+    bool Shifted = false;             // a shift may be pending somewhere
+  };
+
   size_t SlotOf(int32_t Index) const {
-    return size_t(Index) < FGapStart ? size_t(Index) : size_t(Index) + FGapLength;
+    return size_t(Index) < FStore->GapStart ? size_t(Index) : size_t(Index) + FStore->GapLength;
   }
+  TStore& Store();
   // The draw item in Slot takes the shifts its block got since it last took them.
   void Sync(size_t Slot) const;
   // Every draw item brought up to date; no shift is pending afterwards.
@@ -204,12 +217,7 @@ private:
   // Drops the entries from NewCount to the end, which are empty.
   void TruncateEmpty(size_t NewCount);
 
-  std::vector<std::unique_ptr<TMVDrawLineInfo>> FItems;  // the entries around the gap
-  size_t FGapStart = 0;                                  // first empty entry of the gap
-  size_t FGapLength = 0;
-  mutable std::vector<TShift> FSlotShifts;  // per entry: its block's shift when it last took it
-  std::vector<TShift> FBlockShifts;         // per block of entries: the shifts so far
-  bool FShifted = false;                    // a shift may be pending somewhere
+  std::unique_ptr<TStore> FStore;
 };
 
 // State of a mouse selection in progress (offsets inside draw items).
@@ -497,7 +505,7 @@ public:
   // had its invalid part painted at once (mvrkUpdate; the same), or had Rect invalidated
   // (mvrkInvalidateRect). Only the absolute root's is called; a view copying another's events
   // (AssignEvents) takes it too.
-  std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)> OnRepaint;
+  TMVEvent<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)> OnRepaint;
   // The absolute root's OnRepaint, when it is a formatted document and has one; else none.
   const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>* RootRepaint() const;
   void InvalidateDrawItem(int32_t DrawNo, int32_t Inflate);
@@ -625,7 +633,7 @@ public:
   void CopyRTF(TColor Color, const TMVBackground* Background);
   // The control's OnCopy, kept by the root document: runs with the clipboard open and may place
   // formats of its own.
-  std::function<void(TCustomMVFormattedData& Sender)> OnCopy;
+  TMVEvent<void(TCustomMVFormattedData& Sender)> OnCopy;
 
   // --- Selection, mouse and hyperlinks (Selection.cpp, MouseHandling.cpp) ---
   // SelectionExists, SelectItemRange, ShowRectangle, GetSelText and GetSelectedImage above are
@@ -749,17 +757,17 @@ public:
   virtual void DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y);
   virtual void DoMVDblClick(const std::string& Word, int32_t StyleNo);
   void DoCheckpointVisible(TMVCPInfo* Checkpoint);
-  std::function<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
-  std::function<void(TCustomMVFormattedData& Sender)> OnSelect;
-  std::function<void(TCustomMVFormattedData& Sender, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
-                     int32_t X, int32_t Y)>
+  TMVEvent<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
+  TMVEvent<void(TCustomMVFormattedData& Sender)> OnSelect;
+  TMVEvent<void(TCustomMVFormattedData& Sender, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
+                int32_t X, int32_t Y)>
       OnMVMouseDown, OnMVMouseUp;
-  std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)> OnMVDblClick;
+  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)> OnMVDblClick;
   // The word under a right click, with the point in screen coordinates.
-  std::function<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
-                     int32_t Y)>
+  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
+                int32_t Y)>
       OnMVRightClick;
-  std::function<void(TCustomMVFormattedData& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
+  TMVEvent<void(TCustomMVFormattedData& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
   TMVCPEventKind CPEventKind = cpeNone;
   // The item of hyperlink Id (counting from FirstJumpNo) and its document; -1 and null when
   // there is none.
@@ -819,35 +827,37 @@ public:
   void DrawDragDropCaret(TCanvas& Canvas, bool Nested);
 
   // --- Layout fields (public: formatting, painting and positions all work on them) ---
+  // In the order of their sizes, so that no padding lies between them: a table carries a
+  // document in each of its cells.
   TMVCPInfo* LastVisibleCheckpoint = nullptr;
   TCustomMVItemInfo* XorDrawingOwner = nullptr;
   TCustomMVItemInfo* CapturedItem = nullptr;
   std::unique_ptr<TMVSelectingInfo> SelectingInfo;
-  uint8_t XorDrawingShown = 0;
+  TCustomMVFormattedData* HoverMVData = nullptr;
+  TCustomMVItemInfo* ChosenItem = nullptr;
+  std::unique_ptr<TMVSoftPageBreakList> SoftPageBreaks;
+  TCustomMVItemInfo* CurrentItem = nullptr;
+  TMVList<TMVJumpInfo> Jumps;
+  TMVDrawLines DrawItems;
   int32_t XorDrawingX = 0;
   int32_t XorDrawingY = 0;
-  TMVList<TMVJumpInfo> Jumps;
   int32_t NextJumpId = 0;
   int32_t LastFormattedItemNo = -1;
   int32_t HoverJumpId = -1;
   int32_t HoverDrawNo = -1;
-  TCustomMVFormattedData* HoverMVData = nullptr;
   int32_t PressedJumpId = -1;
-  TCustomMVItemInfo* ChosenItem = nullptr;
-  uint8_t InAreaResize = 0;
-  std::unique_ptr<TMVSoftPageBreakList> SoftPageBreaks;
   int32_t PressedDrawNo = -1;
   int32_t CaretDrawNo = -1;  // the caret's draw item (the editor's); -1 after ResetFormatting
-  TCustomMVItemInfo* CurrentItem = nullptr;
   int32_t DocumentWidth = -1;
   int32_t DocumentHeight = 0;
   int32_t TextWidth = -1;
   int32_t FocusedItemNo = -1;
-  TMVDrawLines DrawItems;
   int32_t SelStartDrawNo = -1;
   int32_t SelEndDrawNo = -1;
   int32_t SelStartOffs = 0;
   int32_t SelEndOffs = 0;
+  uint8_t XorDrawingShown = 0;
+  uint8_t InAreaResize = 0;
 
 private:
   // FormatDocument's steps (FormatDocument.cpp).

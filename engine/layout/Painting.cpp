@@ -690,9 +690,7 @@ void TCustomMVFormattedData::InvalidateRect(const TRect& /*R*/) {}
 const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>*
 TCustomMVFormattedData::RootRepaint() const {
   const auto* Root = dynamic_cast<const TCustomMVFormattedData*>(GetAbsoluteRootData());
-  if (Root == nullptr || !Root->OnRepaint)
-    return nullptr;
-  return &Root->OnRepaint;
+  return Root != nullptr ? Root->OnRepaint.Handler() : nullptr;
 }
 
 void TCustomMVFormattedData::InvalidateDrawItem(int32_t DrawNo, int32_t Inflate) {

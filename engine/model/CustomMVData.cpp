@@ -57,7 +57,7 @@ void ReplaceAll(std::string& S, const std::string& Find, const std::string& Repl
     S.replace(At, Find.size(), Replacement);
 }
 
-TCustomMVData::TCustomMVData() : FOwnItems(std::make_unique<TMVItemEntries>()), FItems(FOwnItems.get()) {}
+TCustomMVData::TCustomMVData() : FItems(&FOwnItems) {}
 
 TCustomMVData::~TCustomMVData() {
   try {
@@ -427,6 +427,13 @@ void TCustomMVData::AttachPendingCheckpoint(TCustomMVItemInfo& Item) {
   Item.Checkpoint = CP;
 }
 
+namespace {
+// Whether text style Resolved of Sheet keeps UTF-16 text.
+bool IsUnicodeTextStyle(const IMVStyleSheet* Sheet, int32_t Resolved) {
+  return Sheet != nullptr && Resolved >= 0 && Resolved < Sheet->StyleCount(mvskText) && Sheet->IsUnicodeStyle(Resolved);
+}
+}  // namespace
+
 void TCustomMVData::AddTextRaw(std::string Text, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
   auto Item = std::make_unique<TMVTextItemInfo>(this);
   Item->StyleNo = StyleNo < 0 ? mvsDefStyle : StyleNo;
@@ -434,8 +441,7 @@ void TCustomMVData::AddTextRaw(std::string Text, int32_t StyleNo, int32_t ParaNo
   Item->Tag = CopyTag(Tag);
   const int32_t Resolved =
       ResolveStyleNo(Item->StyleNo, ParaNo == -1 && GetItemCount() > 0 ? GetItem(GetItemCount() - 1)->ParaNo : ParaNo);
-  const IMVStyleSheet* Style = GetMVStyle();
-  if (Style != nullptr && Resolved >= 0 && Resolved < Style->StyleCount(mvskText) && Style->IsUnicodeStyle(Resolved)) {
+  if (IsUnicodeTextStyle(GetMVStyle(), Resolved)) {
     Item->ItemOptions = uint8_t(Item->ItemOptions | mvioUnicode);
     RaiseIfOddByteLength(int64_t(Text.size()));
   }
@@ -443,23 +449,28 @@ void TCustomMVData::AddTextRaw(std::string Text, int32_t StyleNo, int32_t ParaNo
 }
 
 void TCustomMVData::AddTextInternal(std::string Copy, int32_t StyleNo, int32_t ParaNo, const TMVTag& Tag) {
-  // Tabs become spaces; in UTF-16 text only whole code units are replaced.
-  const int32_t StoredStyle = StyleNo < 0 ? mvsDefStyle : StyleNo;
+  // The item AddTextRaw makes, with the style looked up once for both: a load or a table
+  // import adds text items by the hundred thousand, and each look-up walks up to the root.
+  auto Item = std::make_unique<TMVTextItemInfo>(this);
+  Item->StyleNo = StyleNo < 0 ? mvsDefStyle : StyleNo;
+  Item->ParaNo = ParaNo;
+  Item->Tag = CopyTag(Tag);
   const int32_t Resolved =
-      ResolveStyleNo(StoredStyle, ParaNo == -1 && GetItemCount() > 0 ? GetItem(GetItemCount() - 1)->ParaNo : ParaNo);
-  const IMVStyleSheet* Style = GetMVStyle();
-  const bool Unicode =
-      Style != nullptr && Resolved >= 0 && Resolved < Style->StyleCount(mvskText) && Style->IsUnicodeStyle(Resolved);
+      ResolveStyleNo(Item->StyleNo, ParaNo == -1 && GetItemCount() > 0 ? GetItem(GetItemCount() - 1)->ParaNo : ParaNo);
+  const bool Unicode = IsUnicodeTextStyle(GetMVStyle(), Resolved);
+  // Tabs become spaces; in UTF-16 text only whole code units are replaced.
   if (Unicode) {
     for (size_t I = 0; I + 1 < Copy.size(); I += 2)
       if (Copy[I] == '\t' && Copy[I + 1] == '\0')
         Copy[I] = ' ';
+    Item->ItemOptions = uint8_t(Item->ItemOptions | mvioUnicode);
+    RaiseIfOddByteLength(int64_t(Copy.size()));
   } else {
     for (char& Ch : Copy)
       if (Ch == '\t')
         Ch = ' ';
   }
-  AddTextRaw(std::move(Copy), StyleNo, ParaNo, Tag);
+  AddItem(std::move(Copy), std::move(Item));
 }
 
 void TCustomMVData::AddTextNoTag(const std::string& Text, int32_t StyleNo, int32_t ParaNo) {
@@ -691,7 +702,7 @@ void TCustomMVData::Clear() {
   FirstParaLevel = -1;
   // A list shared from another document is never freed here, also while the sharing
   // document's destructors run and SharesItems no longer answers for it.
-  if (!SharesItems() && FItems == FOwnItems.get()) {
+  if (!SharesItems() && FItems == &FOwnItems) {
     DropOwnNumberingLists();
     // Each item's text goes with it: freed side by side, the blocks merge with the free space
     // before them at once instead of being sorted into the allocator's lists one by one.

@@ -11,6 +11,7 @@
 
 #include "engine/model/DocumentEvents.h"
 #include "engine/model/ItemInfo.h"
+#include "engine/model/MVEvent.h"
 #include "engine/model/StyleSeam.h"
 #include "engine/model/TableServices.h"
 #include "platform/Color.h"
@@ -37,9 +38,9 @@ enum TMVSaveFormat { mvsfText, mvsfHTML, mvsfRTF, mvsfMVF };
 
 // The view's OnSaveItemToFile: Path, the document, the item's index, the format and whether
 // UTF-16 is wanted; the handler may put the item's export into Text and clear DoDefault.
-using TMVSaveItemToFileEvent = std::function<void(const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
-                                                  TMVSaveFormat Format, bool Unicode, std::string& Text,
-                                                  bool& DoDefault)>;
+using TMVSaveItemToFileEvent = TMVEvent<void(const std::string& Path, TCustomMVData& Data, int32_t ItemNo,
+                                             TMVSaveFormat Format, bool Unicode, std::string& Text,
+                                             bool& DoDefault)>;
 
 enum TMVItemAction { mviaInserting, mviaInserted, mviaTextModifying, mviaDestroying, mviaMovingToUndoList };
 
@@ -487,9 +488,10 @@ protected:
   void InsertItemDirect(int32_t Index, std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
 
 private:
-  std::unique_ptr<TMVItemEntries> FOwnItems;
-  TMVItemEntries* FItems = nullptr;  // FOwnItems, or a list shared with another document
-  bool FAllowNewParas = true;
+  // Held in the document itself: a table holds its cells by the hundred thousand, and each
+  // list on the heap would be one more block to allocate and free for every one of them.
+  TMVItemEntries FOwnItems;
+  TMVItemEntries* FItems = nullptr;  // &FOwnItems, or a list shared with another document
   TMVCPInfo* FFirstCP = nullptr;
   TMVCPInfo* FLastCP = nullptr;
   TMVCPInfo* FNotAddedCP = nullptr;  // pending checkpoint
@@ -498,6 +500,7 @@ private:
   std::unique_ptr<TMVMarkerList> FMarkers;
   std::unique_ptr<TMVSeqList> FSeqList;
   IMVUndoSink* FUndoSink = nullptr;  // borrowed
+  bool FAllowNewParas = true;
 };
 
 namespace mvx {

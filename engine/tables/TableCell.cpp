@@ -25,6 +25,18 @@
 
 // Construction ----------------------------------------------------------------------------------
 
+namespace {
+// Every cell of a table is one of these: what a member adds is paid by each of a large table's
+// cells, in memory and in the time its fresh pages take. Members few cells use belong in
+// TRareProperties or in parts made on first need.
+static_assert(sizeof(void*) != 8 || sizeof(TMVTableCellData) <= 568, "the cell has grown");
+
+const std::string& NoText() {
+  static const std::string Empty;
+  return Empty;
+}
+}  // namespace
+
 TMVTableCellData::TMVTableCellData(TMVTableRow* OwningRow) : TMVItemFormattedData(OwningRow) {
   SetState(0);
   AddTextNoTag("", 0, 0);  // a cell is never itemless
@@ -185,6 +197,28 @@ void mvx::DropEmptyItemBackground(std::unique_ptr<TMVBackground>& Background) {
     Background.reset();
 }
 
+TMVTableCellData::TRareProperties& TMVTableCellData::RareProperties() {
+  if (FRare == nullptr)
+    FRare = std::make_unique<TRareProperties>();
+  return *FRare;
+}
+
+const std::string& TMVTableCellData::BackgroundImageFileName() const {
+  return FRare != nullptr ? FRare->BackgroundImageFileName : NoText();
+}
+
+void TMVTableCellData::SetBackgroundImageFileName(const std::string& Value) {
+  if (FRare != nullptr || !Value.empty())
+    RareProperties().BackgroundImageFileName = Value;
+}
+
+const std::string& TMVTableCellData::Hint() const { return FRare != nullptr ? FRare->Hint : NoText(); }
+
+void TMVTableCellData::SetHint(const std::string& Value) {
+  if (FRare != nullptr || !Value.empty())
+    RareProperties().Hint = Value;
+}
+
 void TMVTableCellData::BackgroundChanged() {
   if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Cell() == this)
     Editor->Invalidate();
@@ -199,8 +233,8 @@ void TMVTableCellData::AssignProperties(const TMVTableCellData& Source, bool Div
   FVAlign = Source.FVAlign;
   SetBackgroundImage(Source.BackgroundImage());
   SetBackgroundStyle(Source.BackgroundStyle());
-  FBackgroundImageFileName = Source.FBackgroundImageFileName;
-  FHint = Source.FHint;
+  SetBackgroundImageFileName(Source.BackgroundImageFileName());
+  SetHint(Source.Hint());
   if (!DivideBestSize)
     return;
   // Integer division truncating toward zero: -100 over 3 columns is -33.

@@ -62,10 +62,10 @@ public:
   void AdoptBackgroundImage(std::unique_ptr<TGraphic> Graphic);
   TMVItemBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TMVItemBackgroundStyle Value);
-  const std::string& BackgroundImageFileName() const { return FBackgroundImageFileName; }
-  void SetBackgroundImageFileName(const std::string& Value) { FBackgroundImageFileName = Value; }
-  const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& Value) { FHint = Value; }
+  const std::string& BackgroundImageFileName() const;
+  void SetBackgroundImageFileName(const std::string& Value);
+  const std::string& Hint() const;
+  void SetHint(const std::string& Value);
   // The background object (null when none); freed as soon as it is empty.
   TMVBackground* CellBackground() const { return FBackground.get(); }
 
@@ -196,16 +196,22 @@ private:
   int32_t CellHPadding() const;
   int32_t CellVPadding() const;
 
-  TColor FColor = clNone;
+  // The properties few cells have, made when the first of them is set.
+  struct TRareProperties {
+    std::string BackgroundImageFileName;
+    std::string Hint;
+  };
+  TRareProperties& RareProperties();
+
   TMVCellVAlign FVAlign = mvcVDefault;
+  TColor FColor = clNone;
   TMVHTMLLength FBestWidth = 0;
   int32_t FBestHeight = 0;
-  TMVBooleanRect FVisibleBorders{true};
   TColor FBorderColor = clNone;
   TColor FBorderLightColor = clNone;
+  TMVBooleanRect FVisibleBorders{true};
   std::unique_ptr<TMVBackground> FBackground;
-  std::string FBackgroundImageFileName;
-  std::string FHint;
+  std::unique_ptr<TRareProperties> FRare;
 };
 
 namespace mvx {

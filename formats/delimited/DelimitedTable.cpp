@@ -244,10 +244,12 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes,
   auto Table = std::make_unique<TMVTableItemInfo>(RowCount, int32_t(Width), Target.Document);
   TCellWriter Writer(Target);
   for (int32_t Row = 0; Row < RowCount; ++Row) {
-    for (size_t Field = RowStarts[size_t(Row)]; Field < RowStarts[size_t(Row) + 1]; ++Field) {
+    const TMVTableRow& Cells = *Table->TableRows->GetRow(Row);
+    const size_t First = RowStarts[size_t(Row)];
+    for (size_t Field = First; Field < RowStarts[size_t(Row) + 1]; ++Field) {
       const size_t Start = Field == 0 ? 0 : FieldEnds[Field - 1];
       const std::string_view Text = std::string_view(Texts).substr(Start, FieldEnds[Field] - Start);
-      Writer.Write(*Table->GetCell(Row, int32_t(Field - RowStarts[size_t(Row)])), Text);
+      Writer.Write(*Cells.GetCell(int32_t(Field - First)), Text);
     }
   }
   return Table;

@@ -175,6 +175,14 @@ TEST_F(TableCellTest, AssignPropertiesCopiesSizesOnlyWhenDividing) {
   EXPECT_EQ(Kept.Hint(), "hint");
   EXPECT_FALSE(Kept.VisibleBorders().Left());
   EXPECT_EQ(Kept.RowSpan, 1);
+  // A source without hint and picture file clears those of the target.
+  Kept.SetBackgroundImageFileName("back.png");
+  TMVTableCellData Plain(nullptr);
+  Kept.AssignProperties(Plain, false, 1, 1);
+  EXPECT_EQ(Kept.Hint(), "");
+  EXPECT_EQ(Kept.BackgroundImageFileName(), "");
+  Plain.AssignProperties(Source, false, 1, 1);
+  EXPECT_EQ(Plain.Hint(), "hint");
 }
 
 TEST_F(TableCellTest, PublishedPropertiesAtTheirDefaults) {
