@@ -28,6 +28,7 @@
 #include "app/ui/BookmarkList.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
+#include "engine/model/ItemOutput.h"
 #include "engine/model/Normalize.h"
 #include "engine/tables/TableCell.h"
 #include "engine/tables/TableItem.h"
@@ -141,39 +142,14 @@ int32_t BookmarkTop(TCustomMVData& Data, const TBookmarkPlace& Place) {
   }
 }
 
-// The names' bytes made safe in HTML text and in a double-quoted attribute; the importer reads
-// the references back to the same bytes.
-std::string EscapeHTML(const std::string& Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (const char C : Text) {
-    switch (C) {
-    case '&':
-      Out += "&amp;";
-      break;
-    case '<':
-      Out += "&lt;";
-      break;
-    case '>':
-      Out += "&gt;";
-      break;
-    case '"':
-      Out += "&quot;";
-      break;
-    default:
-      Out += C;
-    }
-  }
-  return Out;
-}
-
 // The table of contents as an HTML page, one line per entry.
 std::string TableOfContentsHTML(const std::vector<std::string>& Names) {
   std::vector<std::string> Lines = {
       "<HTML><HEAD></HEAD><BODY>",
       "<BR><div align=\"center\"><P><B>Table Of Contents</B></P></DIV><HR><BR><font size=\"-1\">"};
   for (const std::string& Name : Names) {
-    const std::string Safe = EscapeHTML(Name);
+    // The importer reads the references back to the same bytes.
+    const std::string Safe = mvx::EscapeHTMLAttr(Name);
     Lines.push_back("<a href=\"#" + Safe + "\">" + Safe + "</a> <BR><BR>");
   }
   Lines.push_back("</font><BR><HR><BR><BR></BODY></HTML>");

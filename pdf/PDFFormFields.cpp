@@ -250,6 +250,19 @@ void TPDFInputControl::SaveAppearance(TPDFPage& Form) {
   Form.Save();
 }
 
+void TPDFInputControl::StartFieldWidget(const char* FieldType) {
+  TPDFDocument& D = Page().Document();
+  int32_t Number = ObjectNumber();
+  D.StartObject(Number);
+  D.WriteText("/Type /Annot");
+  D.WriteText("/Subtype /Widget");
+  D.WriteText(RectEntry());
+  D.WriteText(std::string("/FT ") + FieldType);
+  D.WriteText("/F " + std::to_string(FlagsValue()));
+  WriteOwnerEntry();
+  D.WriteText("/T " + TextLiteral(Name()));
+}
+
 void TPDFEdit::Save() {
   TPDFDocument& D = Page().Document();
   FAppearance = MakeAppearancePage();
@@ -261,15 +274,7 @@ void TPDFEdit::Save() {
   Paint();
   SaveAppearance(*FAppearance);
 
-  int32_t Number = ObjectNumber();
-  D.StartObject(Number);
-  D.WriteText("/Type /Annot");
-  D.WriteText("/Subtype /Widget");
-  D.WriteText(RectEntry());
-  D.WriteText("/FT /Tx");
-  D.WriteText("/F " + std::to_string(FlagsValue()));
-  WriteOwnerEntry();
-  D.WriteText("/T " + TextLiteral(Name()));
+  StartFieldWidget("/Tx");
   D.WriteText("/Ff " +
               std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
                              (FMultiline ? FfMultiline : 0) + (FPassword ? FfPassword : 0)));
@@ -306,15 +311,7 @@ void TPDFComboBox::Save() {
   Paint();
   SaveAppearance(*FAppearance);
 
-  int32_t Number = ObjectNumber();
-  D.StartObject(Number);
-  D.WriteText("/Type /Annot");
-  D.WriteText("/Subtype /Widget");
-  D.WriteText(RectEntry());
-  D.WriteText("/FT /Ch");
-  D.WriteText("/F " + std::to_string(FlagsValue()));
-  WriteOwnerEntry();
-  D.WriteText("/T " + TextLiteral(Name()));
+  StartFieldWidget("/Ch");
   D.WriteText("/Ff " +
               std::to_string((ReadOnly() ? FfReadOnly : 0) + (Required() ? FfRequired : 0) +
                              FfCombo + (FEditable ? FfEdit : 0)));

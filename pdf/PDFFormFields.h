@@ -121,6 +121,9 @@ protected:
                     bool Multiline);
   // Lists the fonts the appearance used with the form's fonts and writes the form page.
   void SaveAppearance(TPDFPage& Form);
+  // Starts the widget object of a text or choice field: its type, flags, rectangle, page and
+  // name entries, FieldType being the /FT value ("/Tx", "/Ch").
+  void StartFieldWidget(const char* FieldType);
 };
 
 // A check box: on and off appearances, a cross on the "on" one, and an optional caption.

@@ -17,6 +17,7 @@
 #include "platform/Exception.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/Stream.h"
+#include "platform/controls/KeyMap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 
@@ -72,38 +73,11 @@ bool FitsOneByte(const WideString& Text) {
 }
 
 TShiftState ShiftOf(const QMouseEvent& Event) {
-  TShiftState Shift = 0;
-  const Qt::KeyboardModifiers Modifiers = Event.modifiers();
-  if (Modifiers & Qt::ShiftModifier)
-    Shift |= mvx::ShiftShift;
-  if (Modifiers & Qt::AltModifier)
-    Shift |= mvx::ShiftAlt;
-  if (Modifiers & Qt::ControlModifier)
-    Shift |= mvx::ShiftCtrl;
-  const Qt::MouseButtons Buttons = Event.buttons();
-  if (Buttons & Qt::LeftButton)
-    Shift |= mvx::ShiftLeft;
-  if (Buttons & Qt::RightButton)
-    Shift |= mvx::ShiftRight;
-  if (Buttons & Qt::MiddleButton)
-    Shift |= mvx::ShiftMiddle;
-  return Shift;
+  return mvx::ShiftFromQtMouse(unsigned(Event.modifiers()), unsigned(Event.buttons()));
 }
 
 bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
-  switch (Button) {
-  case Qt::LeftButton:
-    Result = mbLeftButton;
-    return true;
-  case Qt::RightButton:
-    Result = mbRightButton;
-    return true;
-  case Qt::MiddleButton:
-    Result = mbMiddleButton;
-    return true;
-  default:
-    return false;
-  }
+  return mvx::MouseButtonFromQt(unsigned(Button), Result);
 }
 
 // Watches the mouse over a control's widget and its parts and reports it to the control's

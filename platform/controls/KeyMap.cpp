@@ -195,6 +195,33 @@ TShiftState ShiftFromQtModifiers(unsigned Modifiers) {
   return Shift;
 }
 
+TShiftState ShiftFromQtMouse(unsigned Modifiers, unsigned Buttons) {
+  TShiftState Shift = ShiftFromQtModifiers(Modifiers);
+  if (Buttons & Qt::LeftButton)
+    Shift |= ShiftLeft;
+  if (Buttons & Qt::RightButton)
+    Shift |= ShiftRight;
+  if (Buttons & Qt::MiddleButton)
+    Shift |= ShiftMiddle;
+  return Shift;
+}
+
+bool MouseButtonFromQt(unsigned QtButton, TMouseButton& Result) {
+  switch (QtButton) {
+  case Qt::LeftButton:
+    Result = mbLeftButton;
+    return true;
+  case Qt::RightButton:
+    Result = mbRightButton;
+    return true;
+  case Qt::MiddleButton:
+    Result = mbMiddleButton;
+    return true;
+  default:
+    return false;
+  }
+}
+
 std::u16string CharsOfKey(TKey Key, TShiftState Shift, std::u16string_view QtText) {
   const bool Ctrl = (Shift & ShiftCtrl) != 0;
   const bool Alt = (Shift & ShiftAlt) != 0;

@@ -32,6 +32,14 @@ TKey VirtualKeyFromQt(int QtKey, bool Keypad);
 // The shift state of Qt's modifier bits (Qt::KeyboardModifiers as an integer).
 TShiftState ShiftFromQtModifiers(unsigned Modifiers);
 
+// The shift state of a mouse event: Qt's modifier bits and the buttons held (Qt::MouseButtons
+// as an integer).
+TShiftState ShiftFromQtMouse(unsigned Modifiers, unsigned Buttons);
+
+// The button of a Qt mouse button (Qt::MouseButton as an integer); false for a button the views
+// do not know.
+bool MouseButtonFromQt(unsigned QtButton, TMouseButton& Result);
+
 // The characters that follow the key-down of Key with Shift, QtText being what Qt reports the
 // key to type. Backspace, Enter, Tab and Escape type their control codes (Ctrl+Backspace 127,
 // Ctrl+Enter a line feed, Ctrl+Tab nothing); Ctrl with a letter types its control code 1-26;

@@ -46,36 +46,11 @@ namespace {
 constexpr QEvent::Type WakeUpEvent = QEvent::Type(QEvent::User + 0x4D56);
 
 TShiftState ShiftFrom(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
-  TShiftState Shift = 0;
-  if (Modifiers & Qt::ShiftModifier)
-    Shift |= mvx::ShiftShift;
-  if (Modifiers & Qt::AltModifier)
-    Shift |= mvx::ShiftAlt;
-  if (Modifiers & Qt::ControlModifier)
-    Shift |= mvx::ShiftCtrl;
-  if (Buttons & Qt::LeftButton)
-    Shift |= mvx::ShiftLeft;
-  if (Buttons & Qt::RightButton)
-    Shift |= mvx::ShiftRight;
-  if (Buttons & Qt::MiddleButton)
-    Shift |= mvx::ShiftMiddle;
-  return Shift;
+  return mvx::ShiftFromQtMouse(unsigned(Modifiers), unsigned(Buttons));
 }
 
 bool ButtonFrom(Qt::MouseButton Button, TMouseButton& Result) {
-  switch (Button) {
-  case Qt::LeftButton:
-    Result = mbLeftButton;
-    return true;
-  case Qt::RightButton:
-    Result = mbRightButton;
-    return true;
-  case Qt::MiddleButton:
-    Result = mbMiddleButton;
-    return true;
-  default:
-    return false;
-  }
+  return mvx::MouseButtonFromQt(unsigned(Button), Result);
 }
 
 // The arrow pointing up and right, shown in the left margin where a click selects lines.
