@@ -250,6 +250,19 @@ void TPDFInputControl::SaveAppearance(TPDFPage& Form) {
   Form.Save();
 }
 
+int32_t TPDFInputControl::SaveFieldAppearance(std::unique_ptr<TPDFPage>& Form) {
+  Form = MakeAppearancePage();
+  Form->SetSingleLineContent(true);
+  // The page goes once it is written, whatever happens.
+  struct TRelease {
+    std::unique_ptr<TPDFPage>& Form;
+    ~TRelease() { Form.reset(); }
+  } Release{Form};
+  Paint();
+  SaveAppearance(*Form);
+  return Form->ObjectNumber();
+}
+
 void TPDFInputControl::StartFieldWidget(const char* FieldType) {
   TPDFDocument& D = Page().Document();
   int32_t Number = ObjectNumber();
@@ -265,14 +278,7 @@ void TPDFInputControl::StartFieldWidget(const char* FieldType) {
 
 void TPDFEdit::Save() {
   TPDFDocument& D = Page().Document();
-  FAppearance = MakeAppearancePage();
-  FAppearance->SetSingleLineContent(true);
-  struct TRelease {
-    std::unique_ptr<TPDFPage>& Form;
-    ~TRelease() { Form.reset(); }
-  } Release{FAppearance};
-  Paint();
-  SaveAppearance(*FAppearance);
+  const int32_t AppearanceNumber = SaveFieldAppearance(FAppearance);
 
   StartFieldWidget("/Tx");
   D.WriteText("/Ff " +
@@ -287,7 +293,7 @@ void TPDFEdit::Save() {
   if (FMaxLength > 0)
     D.WriteText("/MaxLen " + std::to_string(FMaxLength));
   D.WriteText(DefaultAppearanceEntry());
-  D.WriteText("/AP <</N " + std::to_string(FAppearance->ObjectNumber()) + " 0 R >> ");
+  D.WriteText("/AP <</N " + std::to_string(AppearanceNumber) + " 0 R >> ");
   WriteActionEntries();
   D.CloseDictionary();
   D.CloseObject();
@@ -302,14 +308,7 @@ void TPDFEdit::Paint() {
 
 void TPDFComboBox::Save() {
   TPDFDocument& D = Page().Document();
-  FAppearance = MakeAppearancePage();
-  FAppearance->SetSingleLineContent(true);
-  struct TRelease {
-    std::unique_ptr<TPDFPage>& Form;
-    ~TRelease() { Form.reset(); }
-  } Release{FAppearance};
-  Paint();
-  SaveAppearance(*FAppearance);
+  const int32_t AppearanceNumber = SaveFieldAppearance(FAppearance);
 
   StartFieldWidget("/Ch");
   D.WriteText("/Ff " +
@@ -325,7 +324,7 @@ void TPDFComboBox::Save() {
   }
   D.WriteText(DefaultAppearanceEntry());
   D.WriteText("/MK << /BC [ 0.0000 0.0000 0.0000 ] /BG [ 1.0000 1.0000 1.0000 ] >> ");
-  D.WriteText("/AP <</N " + std::to_string(FAppearance->ObjectNumber()) + " 0 R >> ");
+  D.WriteText("/AP <</N " + std::to_string(AppearanceNumber) + " 0 R >> ");
   WriteActionEntries();
   D.CloseDictionary();
   D.CloseObject();

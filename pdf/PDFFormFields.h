@@ -121,6 +121,9 @@ protected:
                     bool Multiline);
   // Lists the fonts the appearance used with the form's fonts and writes the form page.
   void SaveAppearance(TPDFPage& Form);
+  // The single-line appearance page of a text or choice field made in Form, painted and
+  // written (and freed again); its object number.
+  int32_t SaveFieldAppearance(std::unique_ptr<TPDFPage>& Form);
   // Starts the widget object of a text or choice field: its type, flags, rectangle, page and
   // name entries, FieldType being the /FT value ("/Tx", "/Ch").
   void StartFieldWidget(const char* FieldType);

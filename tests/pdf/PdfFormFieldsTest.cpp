@@ -356,7 +356,7 @@ std::vector<TFieldCase> FieldCases() {
        {},
        -1},
       // Bytes of the field font's code page (1252): a reader gets the characters back.
-      {"Text \xFCber", {240, 220, 440, 244}, kText,
+      {"Text \xFC" "ber", {240, 220, 440, 244}, kText,
        [](TPDFPage& P, const char* N, const TRect& R) { Edit(P, N, R, "Gr\xFCn \x80"); }, 0,
        "Gr\u00FCn \u20AC", 0, {}, -1},
       {"TextMaxLength",
