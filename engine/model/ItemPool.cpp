@@ -56,7 +56,7 @@ void* TItemPool::Allocate() {
     Block = Slab->Uncut;
     Slab->Uncut += FBlockSize;
   }
-  ++Slab->Used;
+  if (Slab->Used++ == 0) --FEmpty;
   const char* End = reinterpret_cast<char*>(Slab) + SlabSize;
   if (Slab->Free == nullptr && size_t(End - Slab->Uncut) < FBlockSize) Unlist(*Slab);
   return Block;
@@ -73,19 +73,33 @@ void TItemPool::Release(void* Block) noexcept {
   auto* Free = static_cast<TFreeBlock*>(Block);
   Free->Next = Slab->Free;
   Slab->Free = Free;
-  --Slab->Used;
   if (!Slab->Listed) List(*Slab);
-  // An empty slab goes back to the system unless no other slab has room.
-  if (Slab->Used == 0 && (Slab->Prev != nullptr || Slab->Next != nullptr)) {
-    Unlist(*Slab);
-    ::munmap(Slab, SlabSize);
-    --FSlabs;
+  if (--Slab->Used != 0) return;
+  if (FEmpty < SpareSlabs) {
+    // Kept, and cut afresh from its start: the next document's items lie in order again.
+    ++FEmpty;
+    Slab->Free = nullptr;
+    Slab->Uncut = FirstBlock(*Slab);
+    return;
   }
+  Unlist(*Slab);
+  ::munmap(Slab, SlabSize);
+  --FSlabs;
 }
 
 size_t TItemPool::SlabCount() const {
   TLock Lock(*this);
   return FSlabs;
+}
+
+size_t TItemPool::EmptySlabCount() const {
+  TLock Lock(*this);
+  return FEmpty;
+}
+
+char* TItemPool::FirstBlock(TSlab& Slab) const {
+  // The head takes the first block.
+  return reinterpret_cast<char*>(&Slab) + ((sizeof(TSlab) + FBlockSize - 1) / FBlockSize) * FBlockSize;
 }
 
 TItemPool::TSlab* TItemPool::AddSlab() {
@@ -101,10 +115,10 @@ TItemPool::TSlab* TItemPool::AddSlab() {
   // The pages are taken in one call instead of one fault each; a hint, refused by old systems.
   ::madvise(Memory, SlabSize, MADV_POPULATE_WRITE);
 #endif
-  // The head takes the first block.
   auto* Slab = new (Memory) TSlab;
-  Slab->Uncut = Memory + ((sizeof(TSlab) + FBlockSize - 1) / FBlockSize) * FBlockSize;
+  Slab->Uncut = FirstBlock(*Slab);
   ++FSlabs;
+  ++FEmpty;
   List(*Slab);
   return Slab;
 }

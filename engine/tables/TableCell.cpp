@@ -10,6 +10,7 @@
 #include "engine/tables/TableStorage.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/layout/ViewerData.h"
+#include "engine/model/ItemPool.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/MVStyle.h"
 #include "engine/model/NativeRecords.h"
@@ -30,6 +31,8 @@ namespace {
 // cells, in memory and in the time its fresh pages take. Members few cells use belong in
 // TRareProperties or in parts made on first need.
 static_assert(sizeof(void*) != 8 || sizeof(TMVTableCellData) <= 568, "the cell has grown");
+static_assert(alignof(TMVTableCellData) <= 8, "the pool's blocks are aligned to 8");
+constinit mvx::TItemPool Cells(sizeof(TMVTableCellData));
 
 const std::string& NoText() {
   static const std::string Empty;
@@ -45,6 +48,16 @@ TMVTableCellData::TMVTableCellData(TMVTableRow* OwningRow) : TMVItemFormattedDat
 TMVTableCellData::~TMVTableCellData() {
   FBackground.reset();
   Clear();
+}
+
+void* TMVTableCellData::operator new(size_t Size) {
+  if (Size != sizeof(TMVTableCellData)) return ::operator new(Size);
+  return Cells.Allocate();
+}
+
+void TMVTableCellData::operator delete(void* Block, size_t Size) noexcept {
+  if (Size != sizeof(TMVTableCellData)) return ::operator delete(Block);
+  Cells.Release(Block);
 }
 
 const TTypeInfo& TMVTableCellData::StaticType() {

@@ -34,6 +34,10 @@ public:
   explicit TMVTableCellData(TMVTableRow* OwningRow);
   ~TMVTableCellData() override;
   std::string ClassName() const override { return "TMVTableCellData"; }
+  // A large table has cells by the hundred thousand: they come from a pool of blocks of their
+  // size (ItemPool.h) rather than from one heap block each.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Block, size_t Size) noexcept;
   const TTypeInfo& Type() const override { return StaticType(); }
   static const TTypeInfo& StaticType();
 

@@ -239,12 +239,15 @@ std::unique_ptr<TMVTableItemInfo> BuildDelimitedTable(std::string_view Bytes,
     throw EDelimitedError("the file holds no rows to import");
   RowStarts.push_back(FieldEnds.size());
 
-  // Then the table, one cell per field.
+  // Then the table, one cell per field. Each row is filled as soon as it is made, while its
+  // cells are still in the processor's cache.
   const int32_t RowCount = int32_t(RowStarts.size() - 1);
-  auto Table = std::make_unique<TMVTableItemInfo>(RowCount, int32_t(Width), Target.Document);
+  auto Table = std::make_unique<TMVTableItemInfo>(1, int32_t(Width), Target.Document);
+  Table->TableRows->SetCapacity(RowCount);
   TCellWriter Writer(Target);
   for (int32_t Row = 0; Row < RowCount; ++Row) {
-    const TMVTableRow& Cells = *Table->TableRows->GetRow(Row);
+    const TMVTableRow& Cells =
+        Row == 0 ? *Table->TableRows->GetRow(0) : *Table->TableRows->AddRow(int32_t(Width));
     const size_t First = RowStarts[size_t(Row)];
     for (size_t Field = First; Field < RowStarts[size_t(Row) + 1]; ++Field) {
       const size_t Start = Field == 0 ? 0 : FieldEnds[Field - 1];

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DelimitedTestSupport.h"
+#include "engine/model/MVMemoryStream.h"
+#include "engine/model/NativeDocument.h"
 #include "engine/tables/TableNativeFormat.h"
 #include "formats/delimited/DelimitedTable.h"
 #include "platform/CodePage.h"
@@ -111,6 +113,35 @@ TEST(BuildDelimitedTable, CellsKeepEveryCharacter) {
   EXPECT_EQ(Table->GetCell(0, 1)->GetItemStyleNo(0), UnicodeNo);
   EXPECT_EQ(Table->GetCell(0, 2)->GetItemStyleNo(0), 0);
   EXPECT_EQ(Asked, 1);
+}
+
+// A file of every kind of field, in native bytes as the builder made them when it added every
+// cell's items one by one: quicker ways of making the cells must make the same table.
+TEST(BuildDelimitedTable, KeepsItsNativeBytes) {
+  mvx::RegisterTableItemType();
+  mvx::TScopedSystemCodePage Page(1252);
+  const std::string Long(300, 'w');
+  const std::string Bytes =
+      "plain,\"with, comma\",\"say \"\"hi\"\"\",,end\r\n"
+      ",,\"\",\"two\r\nlines\",\"tab\there\"\r\n"
+      "caf\xC3\xA9,\xD0\x9C\xD0\xB8\xD1\x80,\xE2\x82\xAC,\"\xF0\x9F\x98\x80\n\xC3\xA9\"\r\n"
+      "short\r\n" +
+      Long + ",\"" + Long + "\r\n" + Long + "\",x\r\n";
+  mvx::test::TTableDocument Document;
+  TCSVStringInfo Splitter;
+  mvx::TDelimitedPreview Preview;
+  mvx::ReadDelimitedPreview(Bytes, Splitter, Preview);
+  auto Table = mvx::BuildDelimitedTable(Bytes, Splitter, false, Preview.LineCount,
+                                        Preview.ByteSize, Document.Target());
+  ASSERT_EQ(Table->GetRowCount(), 5);
+  Document.Data.AddItem("", std::move(Table));
+  TMVMemoryStream Stream;
+  ASSERT_TRUE(mvx::SaveMVFToStream(Document.Data, Stream, false, clNone, nullptr, nullptr));
+  const std::string Expected =
+      mvx::test::ReadFileBytes(mvx::test::DataPath("delimited/every-field.mvf"));
+  ASSERT_FALSE(Expected.empty());
+  EXPECT_TRUE(Stream.Bytes() == Expected) << Stream.Bytes().size() << " bytes, "
+                                          << Expected.size() << " expected";
 }
 
 // Files written by Python's csv module, in several dialects and encodings.
