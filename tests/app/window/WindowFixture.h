@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QSize>
@@ -92,6 +93,9 @@ public:
     Actions.reset();
     mvx::app::SetMessageBoxAnswer(nullptr);
     mvx::SetBeepHook(nullptr);
+    // The Open and Save windows make the chosen folder the current one; a test's folder goes
+    // when the test ends, and the next test must not run in a folder that is gone.
+    QDir::setCurrent(StartFolder);
   }
   TWindow(const TWindow&) = delete;
   TWindow& operator=(const TWindow&) = delete;
@@ -190,6 +194,8 @@ public:
 
   TMVFakePrinter Printer;
   std::unique_ptr<mvx::app::TmvActionsResource> Actions;
+  // The current folder when the window was made.
+  const QString StartFolder = QDir::currentPath();
   std::unique_ptr<mvx::app::TForm1> Form;
   int Beeps = 0;
   int FirstFrames = 0;
