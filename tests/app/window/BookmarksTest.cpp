@@ -508,23 +508,6 @@ TEST(Bookmarks, NamesHoldingMarkupComeBackAsTheirOwnTargets) {
   EXPECT_EQ(ItemOfText(W, "bold"), -1);
 }
 
-// A Ctrl+click on item ItemNo, a link, as the user follows one.
-void ClickLink(TWindow& W, int32_t ItemNo) {
-  W.Editor().Format();
-  int32_t Left = 0, Top = 0;
-  ASSERT_TRUE(W.Editor().GetItemCoords(ItemNo, Left, Top));
-  const QPoint At(Left - W.Editor().HPos() + 3, Top - W.Editor().VPos() + 4);
-  QWidget& View = W.Viewport();
-  View.setFocus();
-  QTest::keyPress(&View, Qt::Key_Control);
-  QTest::mouseMove(&View, At);
-  QApplication::processEvents();
-  QTest::mouseClick(&View, Qt::LeftButton, Qt::ControlModifier, At);
-  QTest::keyRelease(&View, Qt::Key_Control);
-  QApplication::processEvents();
-  QApplication::processEvents();
-}
-
 TEST(Bookmarks, AContentsLinkClickedJumpsIntoItsCell) {
   TWindowHome Home;
   TWindow W;

@@ -60,24 +60,6 @@ int32_t FirstLink(TWindow& W) {
   return -1;
 }
 
-// A Ctrl+click on the link, as the user follows it; the link is followed once the click has
-// been handled.
-void ClickLink(TWindow& W, int32_t ItemNo) {
-  W.Editor().Format();
-  int32_t Left = 0, Top = 0;
-  ASSERT_TRUE(W.Editor().GetItemCoords(ItemNo, Left, Top));
-  const QPoint At(Left - W.Editor().HPos() + 3, Top - W.Editor().VPos() + 4);
-  QWidget& View = W.Viewport();
-  View.setFocus();
-  QTest::keyPress(&View, Qt::Key_Control);
-  QTest::mouseMove(&View, At);
-  QApplication::processEvents();
-  QTest::mouseClick(&View, Qt::LeftButton, Qt::ControlModifier, At);
-  QTest::keyRelease(&View, Qt::Key_Control);
-  QApplication::processEvents();
-  QApplication::processEvents();
-}
-
 // A window on Folder/document.mvd holding "See " and a link to Target.
 void MakeLinkDocument(TWindow& W, const std::string& Folder, const std::string& Target) {
   W.Type("See ");
