@@ -640,6 +640,11 @@ private:
 
 public:
 
+  // @@anchor: PDF export of the document (MainWindowPdf.cpp)
+  // @@anchor: PDF preview (MainWindowPdfPreview.cpp)
+  // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
+  // @@anchor: mail merge (MainWindowMailMerge.cpp)
+  // @@anchor: quick file converter (MainWindowConverter.cpp)
   void RegisterFileTypesClick();
   void HelpClick();
   // --- Delimited data import (MainWindowDelimited.cpp) ---
