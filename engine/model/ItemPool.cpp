@@ -111,6 +111,11 @@ TItemPool::TSlab* TItemPool::AddSlab() {
   if (Aligned > Start) ::munmap(Mapped, Aligned - Start);
   ::munmap(reinterpret_cast<void*>(Aligned + SlabSize), Start + SlabSize - Aligned);
   auto* Memory = reinterpret_cast<char*>(Aligned);
+#ifdef MADV_HUGEPAGE
+  // An aligned slab is one large page where the system offers them: one fault and one
+  // translation entry for the whole slab.
+  ::madvise(Memory, SlabSize, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
   // The pages are taken in one call instead of one fault each; a hint, refused by old systems.
   ::madvise(Memory, SlabSize, MADV_POPULATE_WRITE);
