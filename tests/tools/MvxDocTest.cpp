@@ -108,7 +108,8 @@ struct FailureCase {
 
 const std::vector<FailureCase>& FailureCases() {
   static const std::string ConvertUsage =
-      "usage: mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]\n";
+      "usage: mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html] "
+      "[--pdf-protect 40|128]\n";
   static const std::vector<FailureCase> Cases = {
       // The command line.
       {{"convert", "@/a.txt"}, 2, "mvx-doc: convert takes two files, not 1\n" + ConvertUsage},

@@ -129,7 +129,8 @@ std::map<std::string, std::string> PdfInfo(const std::string& Pdf) {
   EXPECT_EQ(Info.ExitCode, 0) << Info.Errors;
   std::map<std::string, std::string> Fields;
   size_t Start = 0;
-  for (size_t End = Info.Output.find('\n'); End != std::string::npos; Start = End + 1, End = Info.Output.find('\n', Start)) {
+  for (size_t End = Info.Output.find('\n'); End != std::string::npos;
+       Start = End + 1, End = Info.Output.find('\n', Start)) {
     const std::string Line = Info.Output.substr(Start, End - Start);
     const size_t Colon = Line.find(':');
     if (Colon == std::string::npos)
@@ -168,15 +169,24 @@ struct TField {
   std::string Value;
   int32_t Page = 0;
   std::string Type;
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;  // points from the page's top-left corner
 };
 std::map<std::string, TField> ReadFields(const TPdfObjects& Pdf) {
   std::map<std::string, TField> Fields;
   for (const QJsonValue Entry : Pdf.Root.value("acroform").toObject().value("fields").toArray()) {
     const QJsonObject Field = Entry.toObject();
     const QJsonValue Value = Pdf.Resolve(Field.value("value"));
+    const QJsonObject Widget =
+        Pdf.Resolve(Field.value("annotation").toObject().value("object")).toObject();
+    const QJsonArray Rect = Pdf.Resolve(Widget.value("/Rect")).toArray();
     Fields[Field.value("fullname").toString().toStdString()] = {
         Value.isString() ? mvx::test::detail::PdfStringOf(Value) : std::string(),
-        Field.value("pageposfrom1").toInt(), Field.value("fieldtype").toString().toStdString()};
+        Field.value("pageposfrom1").toInt(),
+        Field.value("fieldtype").toString().toStdString(),
+        Rect.at(0).toDouble(),
+        792 - Rect.at(3).toDouble(),
+        Rect.at(2).toDouble(),
+        792 - Rect.at(1).toDouble()};
   }
   return Fields;
 }
@@ -185,7 +195,7 @@ std::map<std::string, TField> ReadFields(const TPdfObjects& Pdf) {
 struct TWord {
   int32_t Page = 0;
   std::string Text;
-  double Top = 0, Bottom = 0;
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 std::vector<TWord> ReadWords(const std::string& Pdf) {
   const ToolResult Html = RunTool({"pdftotext", "-bbox", Pdf, "-"});
@@ -204,7 +214,8 @@ std::vector<TWord> ReadWords(const std::string& Pdf) {
       continue;
     const size_t Close = H.find('>', At), End = H.find("</word>", At);
     const std::string Tag = H.substr(At, Close - At);
-    Words.push_back({Page, H.substr(Close + 1, End - Close - 1), Attribute(Tag, "yMin"), Attribute(Tag, "yMax")});
+    Words.push_back({Page, H.substr(Close + 1, End - Close - 1), Attribute(Tag, "xMin"), Attribute(Tag, "yMin"),
+                     Attribute(Tag, "xMax"), Attribute(Tag, "yMax")});
   }
   return Words;
 }
@@ -406,6 +417,23 @@ TEST_F(ExportDocument, EmbeddedControlsBecomeNumberedFieldsWithTheirValues) {
     if (Case.Type != std::string("/Btn"))
       EXPECT_EQ(Field->second.Value, Case.Value);
   }
+  // The fields stand where the controls were laid out: the edits on the line of "Fields:", after
+  // it and one after the other.
+  MVX_REQUIRE_TOOL("pdftotext");
+  TWord Label;
+  for (const TWord& W : ReadWords(Shared->Pdf))
+    if (W.Text == "Fields:")
+      Label = W;
+  ASSERT_EQ(Label.Page, 1);
+  const TField& First = Fields.at("TextField1");
+  const TField& Second = Fields.at("TextField2");
+  EXPECT_GT(First.Left, Label.Right);
+  for (const TField* Field : {&First, &Second}) {
+    EXPECT_LT(Field->Top, Label.Bottom);
+    EXPECT_GT(Field->Bottom, Label.Top);
+    EXPECT_NEAR(Field->Right - Field->Left, 140 * 0.75, 1);
+  }
+  EXPECT_GE(Second.Left, First.Right);
   // A second run numbers from 1 again.
   EXPECT_EQ(Shared->Second.FieldCount, 6);
   const std::map<std::string, TField> Again = ReadFields(ReadObjects(Shared->SecondPdf));
@@ -438,9 +466,8 @@ TEST(ExportOptions, PageSizesAndOrientationGiveTheSheet) {
       auto [W, H] = Sizes[Code - 1];
       if (Orientation == 1)
         std::swap(W, H);
-      EXPECT_EQ(PdfInfo(Settings.FileName)["Page size"].rfind(std::to_string(W) + " x " + std::to_string(H) + " pts", 0),
-                0u)
-          << PdfInfo(Settings.FileName)["Page size"];
+      const std::string Size = PdfInfo(Settings.FileName)["Page size"];
+      EXPECT_EQ(Size.rfind(std::to_string(W) + " x " + std::to_string(H) + " pts", 0), 0u) << Size;
       const TPdfPageGeometry Geometry = PdfPageGeometry(Settings);
       EXPECT_NEAR(Geometry.Width, W * 96.0 / 72, 1);
       EXPECT_NEAR(Geometry.Height, H * 96.0 / 72, 1);
@@ -619,6 +646,24 @@ TEST(ExportFailures, APageThatFailsIsReportedAndTheFileStillFinished) {
   for (const auto& [Name, Field] : Fields)
     FieldPages.insert(Field.Page);
   EXPECT_EQ(FieldPages, (std::set<int32_t>{1, 2}));
+}
+
+TEST(ExportFailures, ACancelledRunKeepsTheEarlierFile) {
+  TTestDocument Doc;
+  for (int32_t Page = 1; Page <= 3; ++Page)
+    Doc.Para("Page " + std::to_string(Page), Page > 1);
+  TempDir Dir;
+  const TPdfExportSettings Settings = LetterSettings(Dir.File("earlier.pdf"));
+  WriteFileBytes(Settings.FileName, "an earlier file");
+  TPdfExportEvents Events;
+  int32_t Asked = 0;
+  Events.Cancelled = [&] { return ++Asked == 2; };
+  const TPdfExportResult Result = Doc.Export(Settings, Events);
+  EXPECT_TRUE(Result.Cancelled);
+  EXPECT_FALSE(Result.Finished);
+  EXPECT_EQ(Result.Pages, 0);
+  EXPECT_EQ(ReadFileBytes(Settings.FileName), "an earlier file");
+  EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::string>{"earlier.pdf"});
 }
 
 TEST(ExportFailures, AnUnwritableTargetAnswersTheWritersReasonAndLeavesNoFile) {
