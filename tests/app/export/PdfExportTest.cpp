@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -519,6 +521,64 @@ TEST(ExportOptions, ModesLayoutsAndViewerPreferencesReachTheCatalog) {
   }
 }
 
+TEST(ExportOptions, LinksNeedTheHyperlinksBoxAndAddressesInTextBoth) {
+  MVX_REQUIRE_TOOL("qpdf");
+  struct TCase {
+    bool Hyperlinks, AutoCreateURL;
+    std::set<std::string> Uris;
+  };
+  const TCase Cases[] = {
+      {true, false, {"http://mvx.example/item"}},
+      {true, true, {"http://mvx.example/item", "http://mvx.example/typed"}},
+      {false, true, {}},
+      {false, false, {}},
+  };
+  TempDir Dir;
+  TTestDocument Doc;
+  Doc.Para("An ").Link("item", "http://mvx.example/item").Text(" and http://mvx.example/typed in the text.");
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string("hyperlinks ") + (Case.Hyperlinks ? "on" : "off") + ", addresses " +
+                 (Case.AutoCreateURL ? "on" : "off"));
+    TPdfExportSettings Settings = LetterSettings(Dir.File("links.pdf"));
+    Settings.Hyperlinks = Case.Hyperlinks;
+    Settings.AutoCreateURL = Case.AutoCreateURL;
+    ASSERT_TRUE(Doc.Export(Settings).Finished);
+    std::set<std::string> Uris;
+    for (const TPdfLink& Link : ReadPdfLinks(Settings.FileName).Links)
+      Uris.insert(Link.Uri);
+    EXPECT_EQ(Uris, Case.Uris);
+  }
+}
+
+TEST(ExportOptions, TheEmbeddingStyleDecidesWhatOfTheFontsIsEmbedded) {
+  MVX_REQUIRE_TOOL("pdffonts");
+  struct TCase {
+    TPDFFontEmbeddingType Style;
+    const char* Embedded;  // pdffonts' "emb" and "sub" columns of the text's font
+    const char* Subset;
+  };
+  const TCase Cases[] = {{fetUsedGlyphsOnly, "yes", "yes"}, {fetFullFont, "yes", "no"}, {fetNotEmbed, "no", "no"}};
+  TempDir Dir;
+  TTestDocument Doc;
+  Doc.Para("Embedded text.");
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(int(Case.Style));
+    TPdfExportSettings Settings = LetterSettings(Dir.File("fonts.pdf"));
+    Settings.EmbeddingStyle = Case.Style;
+    ASSERT_TRUE(Doc.Export(Settings).Finished);
+    const ToolResult Fonts = RunTool({"pdffonts", Settings.FileName});
+    ASSERT_EQ(Fonts.ExitCode, 0) << Fonts.Errors;
+    // name type encoding emb sub uni object ID
+    const size_t Line = Fonts.Output.find("Liberation Sans");
+    ASSERT_NE(Line, std::string::npos) << Fonts.Output;
+    std::istringstream Columns(Fonts.Output.substr(Line, Fonts.Output.find('\n', Line) - Line));
+    std::vector<std::string> Words{std::istream_iterator<std::string>(Columns), {}};
+    ASSERT_GE(Words.size(), 7u) << Fonts.Output;
+    EXPECT_EQ(Words[Words.size() - 5], Case.Embedded) << Fonts.Output;
+    EXPECT_EQ(Words[Words.size() - 4], Case.Subset) << Fonts.Output;
+  }
+}
+
 TEST(ExportOptions, ProtectionHasTheVersionsKeyAndThePermissionBoxes) {
   MVX_REQUIRE_TOOL("qpdf");
   struct TCase {
@@ -553,7 +613,11 @@ TEST(ExportOptions, ProtectionHasTheVersionsKeyAndThePermissionBoxes) {
     Settings.ProtectionOptions = Case.Options;
     Settings.OwnerPassword = "owner-secret";
     Settings.UserPassword = "user-secret";
-    ASSERT_TRUE(Doc.Export(Settings).Finished);
+    TPdfExportEvents Events;
+    std::string Said;
+    Events.Progress = [&](const std::string& Text) { Said += Text; };
+    ASSERT_TRUE(Doc.Export(Settings, Events).Finished);
+    EXPECT_EQ(Said.find("secret"), std::string::npos);
     EXPECT_TRUE(QpdfAccepts(Settings.FileName, "user-secret"));
     std::vector<std::string> Args = {"qpdf", "--show-encryption"};
     for (const std::string& Arg : QpdfPasswordArgs(Settings.FileName, "user-secret"))
