@@ -442,6 +442,9 @@ std::string TQCFrm::ConvertFile(const std::string& Source, const std::string& Ta
   // in-place source by an empty or cut-off copy.
   if (!LoadSource(Source))                                                      // 4.5
     return "the file could not be read (" + mvx::FailureReasonOr("not a readable document") + ")";
+  // An empty source makes an empty document, one empty paragraph as a new document has.
+  if (FDocument.GetItemCount() == 0)
+    FDocument.AddTextItem(std::string(), 0, 0, int32_t(0));
   try {
     FDocument.Format();                                                         // 4.6
     if (OnLoaded)

@@ -114,6 +114,7 @@ public:
   void SelectFiles(const QStringList& Names);
   QString StatusPanel(int Index) const;
   const std::vector<TFailure>& Failures() const { return FFailures; }
+  const TQCSetup& Setup() const { return FSetup; }
   // The off-screen document's style sheet.
   TMVStyle& Style() { return MVStyle1; }
 
