@@ -31,6 +31,7 @@
 #include "app/ui/MessageBox.h"
 #include "engine/model/CustomMVData.h"
 #include "engine/model/FontInfo.h"
+#include "engine/model/StandaloneMVData.h"
 #include "engine/model/TextPrimitives.h"
 #include "formats/rtf/RTFImport.h"
 #include "platform/CodePage.h"
@@ -158,6 +159,8 @@ TQCFrm::TQCFrm(const TQCSetup& Setup, QWidget* Parent) : QDialog(Parent), FSetup
   FDocument.SetRightMargin(FSetup.RightMargin);
   FDocument.SetTopMargin(FSetup.TopMargin);
   FDocument.SetBottomMargin(FSetup.BottomMargin);
+  // Native files carry their styles, layout and properties, as the editor's do.
+  FDocument.SetMVFOptions(TMVStandaloneData::DefaultMVFOptions());
   TMVOptions Options = FDocument.Options();
   Options.Include(mvoTagsArePChars);
   FDocument.SetOptions(Options);
@@ -224,11 +227,14 @@ void TQCFrm::CreateControls() {
     }
   });
   // Files that come or go later change the count too.
-  for (auto Signal : {&QFileSystemModel::rowsInserted, &QFileSystemModel::rowsRemoved})
-    connect(FShellModel, Signal, this, [this] {
-      if (FPopulated)
-        JamShellList1Populated();
-    });
+  const auto Recount = [this] {
+    if (FPopulated)
+      JamShellList1Populated();
+  };
+  connect(FShellModel, &QFileSystemModel::rowsInserted, this, Recount);
+  connect(FShellModel, &QFileSystemModel::rowsRemoved, this, Recount);
+  connect(FShellModel, &QFileSystemModel::layoutChanged, this, Recount);
+  connect(FShellModel, &QFileSystemModel::modelReset, this, Recount);
 
   RadioGroup1 = new TRadioGroup("File Type", {"Rtf", "Txt"}, 2, this);
   RadioGroup1->setObjectName("RadioGroup1");

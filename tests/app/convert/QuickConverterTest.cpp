@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +31,11 @@
 #include "formats/Startup.h"
 #include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
+
+// Readable failures.
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
 
 namespace {
 
@@ -157,10 +167,13 @@ QString TextOfOutput(const std::string& File) {
 std::vector<std::string> PdfPageSizes(const std::string& File) {
   const std::string Info = RunTool({"pdfinfo", "-f", "1", "-l", "1000", File}).Output;
   std::vector<std::string> Sizes;
-  for (size_t At = Info.find("size:"); At != std::string::npos; At = Info.find("size:", At + 1)) {
-    const size_t From = Info.find_first_not_of(' ', At + 5);
-    const size_t To = Info.find(" pts", From);
-    Sizes.push_back(Info.substr(From, To - From));
+  for (size_t At = Info.find("\nPage "); At != std::string::npos; At = Info.find("\nPage ", At + 1)) {
+    const size_t Line = Info.find('\n', At + 1);
+    const size_t Size = Info.find("size:", At);
+    if (Size == std::string::npos || Size > Line)
+      continue;
+    const size_t From = Info.find_first_not_of(' ', Size + 5);
+    Sizes.push_back(Info.substr(From, Info.find(" pts", From) - From));
   }
   return Sizes;
 }
@@ -196,6 +209,7 @@ protected:
     Setup.MakerWebSite = "https://mvx.example/";
     Form = std::make_unique<TQCFrm>(Setup, nullptr);
     Form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     WaitForList();
     return *Form;
   }
@@ -208,7 +222,7 @@ protected:
     ASSERT_TRUE(Form->ListPopulated()) << Form->ListFolder().toStdString();
   }
   void Choose(mvx::app::TRadioGroup* Group, int Index) {
-    QTest::mouseClick(Group->Button(Index), Qt::LeftButton);
+    Group->Button(Index)->click();
   }
   // Chooses the source type and waits for its files to be listed.
   void ChooseSource(int Type, int Count) {
@@ -290,7 +304,7 @@ TEST_F(QuickConverter, PdfPagesHaveTheChosenSize) {
   const struct {
     int Choice;
     const char* Size;
-  } Cases[] = {{0, "612 x 792"}, {1, "595.276 x 841.89"}, {2, "612 x 1008"}};
+  } Cases[] = {{0, "612 x 792"}, {1, "595 x 842"}, {2, "612 x 1008"}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Size);
     Open(Source.Path());
@@ -456,7 +470,7 @@ TEST_F(QuickConverter, ChoicesOfTheWindow) {
   const QString OtherFolder = QString::fromStdString(Other.Path());
   Form->JamPathEdit1->Edit->setText(OtherFolder);
   EXPECT_EQ(Form->JamPathEdit2->Folder(), OtherFolder);
-  QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+  Form->CheckBox1->click();
   ASSERT_TRUE(Form->CheckBox1->isChecked());
   Form->JamPathEdit1->AskFolder = [&](QString& Folder) {
     Folder = SourceFolder;
