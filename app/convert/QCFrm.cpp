@@ -564,7 +564,7 @@ void TQCFrm::WritePdf(const std::string& Target) {
   if (!Work.isValid())
     throw Exception("the folder " + TargetPath.parent_path().string() + " cannot be written");
   Settings.FileName = Work.filePath(QString::fromStdString(TargetPath.filename().string())).toStdString();
-  const TPdfExportResult Result = ExportDocumentPdf(FDocument.MVData(), MVStyle1, clNone, Settings);
+  const TPdfExportResult Result = ExportDocumentPdf(FDocument.MVData(), MVStyle1, clNone, Settings, PdfEvents);
   if (!Result.Failure.empty())
     throw Exception(Result.Failure);
   if (!Result.FailedPages.empty())

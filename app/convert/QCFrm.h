@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export/PdfExport.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 
@@ -120,6 +121,8 @@ public:
 
   // Runs once a file has been loaded, before it is written (tests look at the document here).
   std::function<void(TCustomMarrowView& Document, const std::string& Source)> OnLoaded;
+  // What the PDF export tells (tests listen or fail a page here); none by default.
+  TPdfExportEvents PdfEvents;
 
   TFolderEdit *JamPathEdit1 = nullptr, *JamPathEdit2 = nullptr;
   QTreeView* JamShellList1 = nullptr;

@@ -24,6 +24,11 @@
 
 #include "app/convert/QCFrm.h"
 #include "app/ui/MessageBox.h"
+#include "engine/layout/FormControl.h"
+#include "engine/model/ControlItem.h"
+#include "engine/model/EngineRegistration.h"
+#include "platform/Exception.h"
+#include "platform/controls/FormControls.h"
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
 #include "engine/model/PlainText.h"
@@ -372,6 +377,42 @@ TEST_F(QuickConverter, DamagedSourcesAreReportedAndNotWritten) {
     if (Target.Target != TQCFrm::ttRtf)
       std::filesystem::remove(Earlier);
   }
+}
+
+// A PDF whose drawing failed is not finished: it is reported with the page and the reason, an
+// earlier file of its name stays as it was, and no working file is left.
+TEST_F(QuickConverter, APdfWhosePageFailedIsDropped) {
+  const mvx::test::TempDir Source;
+  WriteFileBytes(Source.File("x.rtf"), "{\\rtf1\\ansi first page\\page second page}");
+  WriteFileBytes(Out.File("x.pdf"), "an earlier file");
+  mvx::InstallFormControls();
+  Open(Source.Path());
+  Form->JamPathEdit2->SetFolder(QString::fromStdString(Out.Path()));
+  // A button on the second page, whose picture cannot be made.
+  Form->OnLoaded = [](TCustomMarrowView& Document, const std::string&) {
+    auto Button = std::make_unique<TButton>();
+    Button->SetName("Button1");
+    Button->SetWidth(80);
+    Button->SetHeight(24);
+    TCustomMVData& Data = Document.MVData();
+    auto Item = std::make_unique<TMVControlItemInfo>(&Data, std::make_unique<TMVFormControl>(std::move(Button)),
+                                                     mvvaBaseline);
+    Item->ParaNo = -1;
+    Document.AddItem("Button1", std::move(Item));
+    Document.Format();
+  };
+  Form->PdfEvents.ControlPicture = [](IMVControl&, std::unique_ptr<TBitmap>&) {
+    throw Exception("the button cannot be drawn");
+  };
+  Form->Button1Click();
+  Convert();
+  ASSERT_EQ(Form->Failures().size(), 1u);
+  EXPECT_EQ(Form->Failures()[0].File, "x.rtf");
+  EXPECT_NE(Form->Failures()[0].Reason.find("page 2"), std::string::npos) << Form->Failures()[0].Reason;
+  EXPECT_NE(Form->Failures()[0].Reason.find("the button cannot be drawn"), std::string::npos);
+  EXPECT_EQ(Form->StatusPanel(1), "Converted: 0");
+  EXPECT_EQ(ReadFileBytes(Out.File("x.pdf")), "an earlier file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Out.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 // A target that cannot be written (a folder holds its name) is an error naming the file and
