@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTime>
@@ -170,10 +171,11 @@ TQCFrm::TQCFrm(const TQCSetup& Setup, QWidget* Parent) : QDialog(Parent), FSetup
     Rtf->SetParaStyleMode(mvrsAddIfNeeded);
     Rtf->UseHypertextStyles = true;
   }
-  const QString Folder = QString::fromStdString(FSetup.Folder);
-  JamPathEdit1->SetFolder(Folder);
-  JamPathEdit2->SetFolder(Folder);
-  ShowListFolder(Folder);
+  {
+    const QSignalBlocker Quiet(JamPathEdit1);
+    JamPathEdit1->SetFolder(QString::fromStdString(FSetup.Folder));
+  }
+  JamPathEdit1Change();
 }
 
 TQCFrm::~TQCFrm() {
@@ -221,6 +223,7 @@ void TQCFrm::CreateControls() {
   JamShellList1->sortByColumn(0, Qt::AscendingOrder);
   Column->addWidget(JamShellList1, 1);
   connect(FShellModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& Path) {
+    FLoadedFolders.insert(QDir(Path).canonicalPath());
     if (QDir(Path) == QDir(FListFolder)) {
       FPopulated = true;
       JamShellList1Populated();
@@ -302,6 +305,12 @@ void TQCFrm::ShowListFolder(const QString& Folder) {
   }
   JamShellList1->setRowHidden(0, QModelIndex(), false);
   JamShellList1->setRootIndex(FShellModel->setRootPath(Folder));
+  // The model reads a folder once and watches it from then on: a folder shown before is not
+  // announced again.
+  if (FLoadedFolders.contains(QDir(Folder).canonicalPath())) {
+    FPopulated = true;
+    JamShellList1Populated();
+  }
 }
 
 void TQCFrm::JamPathEdit1Change() {

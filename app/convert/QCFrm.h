@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -154,6 +155,7 @@ private:
   std::vector<QLabel*> FPanels;
   QString FListFolder;
   bool FPopulated = false;
+  QSet<QString> FLoadedFolders;  // folders the model has read (canonical paths)
   int FConverted = 0;
   std::vector<TFailure> FFailures;
 };
