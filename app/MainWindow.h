@@ -645,6 +645,12 @@ public:
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
   // @@anchor: mail merge (MainWindowMailMerge.cpp)
   // @@anchor: quick file converter (MainWindowConverter.cpp)
+  // "Quick File Converter" (menu and tool button): the PDF margins from the margin boxes (display
+  // units to whole millimetres to screen pixels, a negative top margin 0), the converter at
+  // FDocumentFolder, shown modally and freed when it closes, also when an exception leaves it.
+  void QuickFileConverterClick();
+  // Runs the converter in place of its modal loop (tests set it).
+  std::function<void(class TQCFrm& Window)> RunConverter;
   void RegisterFileTypesClick();
   void HelpClick();
   // --- Delimited data import (MainWindowDelimited.cpp) ---

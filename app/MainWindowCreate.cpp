@@ -531,15 +531,10 @@ QWidget* TForm1::CreateUtilitiesPanel() {
   auto* Spreadsheet = NamedButton("bsSkinSpeedButton26", "Spreadsheet", ToolsBar);
   connect(Spreadsheet, &QToolButton::clicked, this, [this] { ShowSpreadsheet(); });
   ToolsBar->addWidget(Spreadsheet);
-  // The quick file converter comes with its own issue.
-  const std::pair<const char*, const char*> LaterTools[] = {
-      {"bsSkinSpeedButton27", "Quick File Converter"}};
-  for (const auto& [Name, Text] : LaterTools) {
-    auto* Button = NamedButton(Name, Text, ToolsBar);
-    Button->setEnabled(false);
-    Button->setToolTip(QString(Text) + " (not available in this version)");
-    ToolsBar->addWidget(Button);
-  }
+  auto* QuickConverter = NamedButton("bsSkinSpeedButton27", "Quick File Converter", ToolsBar);
+  QuickConverter->setToolTip("Quick File Converter");
+  connect(QuickConverter, &QToolButton::clicked, this, [this] { QuickFileConverterClick(); });
+  ToolsBar->addWidget(QuickConverter);
   auto* Converter = NamedButton("btnInitConverter", "Unit Converter", ToolsBar);
   Converter->setToolTip("Init Converter");
   connect(Converter, &QToolButton::clicked, this, [this] { UnitConverterClick(); });
@@ -800,7 +795,7 @@ void TForm1::CreateMenus() {
   Item(Tools1, "Calculator1", "&Calculator...", nullptr, [this] { bsSkinSpeedButton1Click(); });
   Item(Tools1, "ScratchPads1", "Scratch Pads", nullptr, [this] { ScratchPadsClick(); });
   Item(Tools1, "Spreadsheet1", "Spreadsheet", nullptr, [this] { ShowSpreadsheet(); });
-  Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr);
+  Item(Tools1, "QuickFileConverter1", "Quick File Converter", nullptr, [this] { QuickFileConverterClick(); });
   Item(Tools1, "UnitConverter1", "Unit Converter", nullptr, [this] { UnitConverterClick(); });
   Item(Tools1, "ChartEditor1", "Chart Editor", nullptr, [this] { ChartEditor1Click(); })
       ->setStatusTip("Open Chart Designer");

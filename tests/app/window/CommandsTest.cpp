@@ -312,16 +312,13 @@ TEST(Commands, CalculatorInsertsItsValueAndABlank) {
   EXPECT_EQ(W.Text(), "Sum:15 ");
 }
 
-TEST(Commands, LaterToolsArePresentAndDisabled) {
+TEST(Commands, ToolButtonsArePresentAndEnabled) {
   TWindowHome Home;
   TWindow W;
-  for (const char* Name : {"bsSkinSpeedButton27"}) {
-    SCOPED_TRACE(Name);
-    QWidget* Button = W.Find(Name);
-    ASSERT_NE(Button, nullptr);
-    EXPECT_FALSE(Button->isEnabled());
-    EXPECT_NE(Button->toolTip().toStdString().find("not available"), std::string::npos);
-  }
+  QWidget* Converter = W.Find("bsSkinSpeedButton27");
+  ASSERT_NE(Converter, nullptr);
+  EXPECT_TRUE(Converter->isEnabled());
+  EXPECT_EQ(Converter->toolTip(), "Quick File Converter");
   EXPECT_TRUE(W.Find("bsSkinSpeedButton1")->isEnabled());
   EXPECT_TRUE(W.Find("bsSkinSpeedButton26")->isEnabled());  // the spreadsheet window
 }
