@@ -81,7 +81,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter Painter(this);
-    Painter.fillRect(rect(), QColor(128, 128, 128));
+    Painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (FOwner.FCurrentPage <= 0)
       return;
     Painter.fillRect(FPaper.translated(ShadowOffset, ShadowOffset), QColor(64, 64, 64));
@@ -100,15 +100,19 @@ TSheetPreview::TSheetPreview(QWidget* Parent) : QWidget(Parent) {
   Layout->setContentsMargins(0, 0, 0, 0);
   FThumbnails = new QListWidget(this);
   FThumbnails->setObjectName("Thumbnails");
-  FThumbnails->setViewMode(QListView::ListMode);
+  FThumbnails->setViewMode(QListView::IconMode);
   FThumbnails->setFlow(QListView::TopToBottom);
-  FThumbnails->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth * 3 / 2));
+  FThumbnails->setWrapping(false);
+  FThumbnails->setMovement(QListView::Static);
+  FThumbnails->setSpacing(6);
+  FThumbnails->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth));
   FThumbnails->setFixedWidth(ThumbnailWidth + 40);
   FThumbnails->setSelectionMode(QAbstractItemView::SingleSelection);
   FView = new QScrollArea(this);
   FView->setObjectName("SheetView");
   FView->setAlignment(Qt::AlignCenter);
   FView->setBackgroundRole(QPalette::Dark);
+  FView->viewport()->setAutoFillBackground(true);
   FSheetView = new TSheetView(*this);
   FView->setWidget(FSheetView);
   Layout->addWidget(FThumbnails);
@@ -117,6 +121,7 @@ TSheetPreview::TSheetPreview(QWidget* Parent) : QWidget(Parent) {
     if (Row >= 0 && Row + 1 != FCurrentPage)
       SetCurrentPage(Row + 1);
   });
+  FView->viewport()->installEventFilter(this);
   FSheetView->Refresh();
 }
 
@@ -269,8 +274,13 @@ void TSheetPreview::ZoomWholePage() {
   ShowCurrent();
 }
 
-void TSheetPreview::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
+bool TSheetPreview::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FView->viewport() && Event->type() == QEvent::Resize && FZoomMode != zmPercent)
+    QMetaObject::invokeMethod(this, [this] { FollowViewSize(); }, Qt::QueuedConnection);
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TSheetPreview::FollowViewSize() {
   if (FZoomMode == zmPercent)
     return;
   const int32_t Fitting = FittingZoom(FZoomMode == zmWholePage);
@@ -291,11 +301,19 @@ void TSheetPreview::ShowCurrent() {
 void TSheetPreview::RefreshThumbnails() {
   const QSignalBlocker Blocker(FThumbnails);
   FThumbnails->clear();
+  // Each thumbnail fits a square box, whichever way the paper lies.
   const TRect Paper = PaperRect();
-  const int32_t Percent = std::max(1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max(1, Paper.Width())));
+  const int32_t Percent =
+      std::max(1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max({1, Paper.Width(), Paper.Height()})));
   for (int32_t PageNo = 1; PageNo <= TotalPages(); ++PageNo) {
-    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(PlaySheet(PageNo, Percent, false))),
-                                     QString::number(PageNo), FThumbnails);
+    QImage Thumbnail = PlaySheet(PageNo, Percent, false);
+    {
+      // White paper on the white strip: a grey edge shows where it ends.
+      QPainter Edge(&Thumbnail);
+      Edge.setPen(QColor(128, 128, 128));
+      Edge.drawRect(Thumbnail.rect().adjusted(0, 0, -1, -1));
+    }
+    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail)), QString::number(PageNo), FThumbnails);
     Item->setTextAlignment(Qt::AlignHCenter);
   }
   if (FCurrentPage > 0)

@@ -98,8 +98,8 @@ public:
   QListWidget* Thumbnails() const { return FThumbnails; }
 
 protected:
-  // A fitting zoom follows the view's size.
-  void resizeEvent(QResizeEvent* Event) override;
+  // A fitting zoom follows the size of the view's viewport.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void ShowCurrent();
@@ -109,6 +109,7 @@ private:
   QImage PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const;
   // The zoom that fits the paper in the view's width (or whole, in both directions).
   int32_t FittingZoom(bool WholePage) const;
+  void FollowViewSize();
   class TSheetView;
   enum TZoomMode { zmPercent, zmPageWidth, zmWholePage };
   friend class TSheetView;
