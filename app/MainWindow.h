@@ -175,9 +175,9 @@ public:
   // The document by mail. Tag 1: as RTF, written into a folder of its own inside the private
   // work folder (kept while the window lives, for the mail program reads it later) and handed
   // to xdg-email with the subject "Emailing: " and the attachment's name; a mail program that
-  // did not take it is reported later with a box ("Error sending mail"). Tag 0 (PDF): a box
-  // says PDF export is not available yet. Nothing while "Save As" is disabled. True when the
-  // mail program was started.
+  // did not take it is reported later with a box ("Error sending mail"). Tag 0: the same with
+  // the document's PDF export (ExportPdf; a failed export sends nothing). Nothing while
+  // "Save As" is disabled. True when the mail program was started.
   bool EmailIt(int Tag);
   // The import through the built-in RTF reader or a document converter installed on the
   // machine (an HTML file through the HTML importer). The file is converted first: a failure
