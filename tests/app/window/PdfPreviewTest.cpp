@@ -1,0 +1,296 @@
+// The main window's PDF preview: sheets of the PDF page's size and orientation, the margins
+// messages with no window, no file written anywhere (a NewPdf.pdf in the current folder kept,
+// a read-only current folder no obstacle), printing from the window, "PDF" running the export,
+// and the first sheet against the exported page rendered at the same resolution.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/preview/PdfPreview.h"
+#include "app/preview/SheetPreview.h"
+#include "tests/app/pages/PageInk.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace mvx::test {
+namespace {
+
+using mvx::app::TPdfFrm;
+
+// Lines "Line 001" .. in paragraphs of their own, enough for two Letter pages.
+void FillLines(mvx::app::TForm1& Form, int Count) {
+  TMarrowViewEdit& E = Form.MarrowViewEdit1;
+  for (int32_t I = 0; I < Form.MVStyle1.TextStyles().Count(); ++I)
+    Form.MVStyle1.TextStyles().Items(I)->SetFontName("Liberation Sans");
+  E.Clear();
+  for (int I = 1; I <= Count; ++I) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "Line %03d", I);
+    E.AddTextNoTag(Text, 0, 0);
+  }
+  E.Format();
+}
+
+// A red header and footer and a grey angled text watermark.
+void SetUpExtras(TWindow& W) {
+  W->FHeaderFooterSettings.HeaderInfo.Text = "Page &p of &P";
+  W->FHeaderFooterSettings.HeaderInfo.Alignment = 2;
+  W->FHeaderFooterSettings.FooterInfo.Text = "Footing";
+  W->FHeaderFooterSettings.FooterInfo.Alignment = 1;
+  for (mvx::app::THFInfo* Info : {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
+    Info->FontColor = clRed;
+  W->WaterMarkText->setText("CONFIDENTIAL");
+  W->AngledWatermarks->setChecked(true);
+  W->WaterMarkGroup->setCurrentIndex(1);
+}
+
+// What the preview window held when it was run, and how the test closed it.
+struct TPreviewRun {
+  int Shown = 0;
+  int32_t Pages = 0, PaperWidth = 0, PaperHeight = 0;
+  bool Landscape = false, PrintEnabled = false, GaugeHidden = false;
+  std::string PageText;
+  QImage FirstSheet;
+  QToolButton* TPdfFrm::*Close = &TPdfFrm::ExitBtn;
+  std::function<void(TPdfFrm&)> Inside;
+
+  std::function<int(TPdfFrm&)> Hook(TWindow& W) {
+    return [this, &W](TPdfFrm& Window) {
+      ++Shown;
+      Window.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+      const mvx::app::TSheetPreview& Preview = *Window.PrintPreview;
+      Pages = Preview.TotalPages();
+      PaperWidth = Preview.PaperWidth();
+      PaperHeight = Preview.PaperHeight();
+      Landscape = Preview.Landscape();
+      PrintEnabled = Window.PrintButton->isEnabled();
+      PageText = Window.PgNbr->text().toStdString();
+      GaugeHidden = !W->bsSkinGauge1->isVisible();
+      FirstSheet = Preview.RenderSheet(1, 96);
+      if (Inside)
+        Inside(Window);
+      QTest::mouseClick(Window.*Close, Qt::LeftButton);
+      return Window.result();
+    };
+  }
+};
+
+TEST(PdfPreview, SheetsHaveThePdfPagesSizeAndOrientation) {
+  struct TCase {
+    const char* Name;
+    int Size, Orientation;
+    int32_t Width, Height;  // hundredths of an inch
+  };
+  const TCase Cases[] = {
+      {"Letter portrait", 0, 0, 850, 1100},
+      {"Letter landscape", 0, 1, 1100, 850},
+      {"A4 landscape", 1, 1, 1169, 826},
+      {"Legal portrait", 3, 0, 850, 1400},
+  };
+  TWindow W;
+  FillLines(*W, 30);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    W->cmbPdfPageSize->setCurrentIndex(C.Size);
+    W->rgPageOrientation->setCurrentIndex(C.Orientation);
+    TPreviewRun Run;
+    W->RunPdfPreviewWindow = Run.Hook(W);
+    W->PreviewPDFClick();
+    ASSERT_EQ(Run.Shown, 1);
+    EXPECT_EQ(Run.Pages, 1);
+    EXPECT_EQ(Run.PageText, "1 of 1");
+    EXPECT_NEAR(Run.PaperWidth, C.Width, 1);
+    EXPECT_NEAR(Run.PaperHeight, C.Height, 1);
+    EXPECT_EQ(Run.Landscape, C.Orientation == 1);
+    EXPECT_EQ(Run.FirstSheet.width(), mvx::app::HundredthsToSheetPixels(Run.PaperWidth));
+    EXPECT_EQ(Run.FirstSheet.height(), mvx::app::HundredthsToSheetPixels(Run.PaperHeight));
+    // The gauge was put away before the window showed.
+    EXPECT_TRUE(Run.GaugeHidden);
+    EXPECT_EQ(W->bsSkinGauge1->maximum(), 100);
+    EXPECT_EQ(W->bsSkinGauge1->value(), 0);
+  }
+  EXPECT_TRUE(W.Boxes.empty());
+}
+
+TEST(PdfPreview, TheButtonAndTheMenuItemOpenTheWindow) {
+  TWindow W;
+  FillLines(*W, 3);
+  TPreviewRun Run;
+  W->RunPdfPreviewWindow = Run.Hook(W);
+  auto* Button = W.Find<QToolButton>("btnPdfPreview");
+  ASSERT_NE(Button, nullptr);
+  EXPECT_TRUE(Button->isEnabled());
+  QTest::mouseClick(Button, Qt::LeftButton);
+  EXPECT_EQ(Run.Shown, 1);
+  auto* Item = W->findChild<QAction*>("PdfPrintPreview1");
+  ASSERT_NE(Item, nullptr);
+  EXPECT_TRUE(Item->isEnabled());
+  Item->trigger();
+  EXPECT_EQ(Run.Shown, 2);
+}
+
+TEST(PdfPreview, MarginsTooLargeAreTheExportsMessageAndNoWindow) {
+  struct TCase {
+    double Left, Right, Top, Bottom;  // inches
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {4.5, 4.5, 6, 6, "Horizontal margins are too large"},
+      {1, 1, 5.5, 5.5, "Vertical margins are too large"},
+  };
+  TWindow W;
+  FillLines(*W, 3);
+  TPreviewRun Run;
+  W->RunPdfPreviewWindow = Run.Hook(W);
+  W->DisplayFormat->setCurrentIndex(0);  // inches
+  for (const TCase& C : Cases) {
+    W->prLeft->setValue(C.Left);
+    W->prRight->setValue(C.Right);
+    W->prTop->setValue(C.Top);
+    W->prBottom->setValue(C.Bottom);
+    W.Boxes.clear();
+    W->PreviewPDFClick();
+    ASSERT_EQ(W.Boxes.size(), 1u) << C.Message;
+    EXPECT_EQ(W.Boxes[0].Text, C.Message);
+    EXPECT_EQ(Run.Shown, 0) << C.Message;
+  }
+}
+
+// The names in a folder, with each file's bytes.
+std::map<std::string, std::string> Listing(const std::string& Folder) {
+  std::map<std::string, std::string> Names;
+  if (!std::filesystem::is_directory(Folder))
+    return Names;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+    Names[Entry.path().string()] = Entry.is_regular_file() ? ReadFileBytes(Entry.path().string()) : "";
+  return Names;
+}
+
+TEST(PdfPreview, NothingIsWrittenAndANewPdfInTheCurrentFolderSurvives) {
+  // The temporary folder is the test's own, so that every file made there shows.
+  TempDir Temporary;
+  TScopedEnvironment Environment;
+  Environment.Set("TMPDIR", Temporary.Path());
+  TempDir Current;
+  const std::string Precious = "%PDF-1.4 the user's own file\n";
+  WriteFileBytes(Current.File("NewPdf.pdf"), Precious);
+  for (const bool ReadOnly : {false, true}) {
+    SCOPED_TRACE(ReadOnly ? "read-only current folder" : "current folder");
+    TWindow W;
+    FillLines(*W, 80);
+    SetUpExtras(W);
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Current.Path())));
+    if (ReadOnly)
+      ::chmod(Current.Path().c_str(), 0555);
+    const auto CurrentBefore = Listing(Current.Path());
+    const auto TemporaryBefore = Listing(Temporary.Path());
+    const auto DocumentsBefore = Listing(W->FDocumentFolder);
+    TPreviewRun Run;
+    TMVFakePrinter& Printer = W.Printer;
+    Printer.KeepImages = false;
+    Run.Inside = [&](TPdfFrm& Window) {
+      // The sheets print from the window on the main window's printer.
+      QTest::mouseClick(Window.PrintButton, Qt::LeftButton);
+    };
+    W->RunPdfPreviewWindow = Run.Hook(W);
+    W->PreviewPDFClick();
+    ::chmod(Current.Path().c_str(), 0755);
+    ASSERT_EQ(Run.Shown, 1);
+    EXPECT_EQ(Run.Pages, 2);
+    EXPECT_TRUE(Run.PrintEnabled);
+    EXPECT_EQ(Printer.Sheets.size(), 2u);
+    EXPECT_EQ(Listing(Current.Path()), CurrentBefore);
+    EXPECT_EQ(Listing(Temporary.Path()), TemporaryBefore);
+    EXPECT_EQ(Listing(W->FDocumentFolder), DocumentsBefore);
+    EXPECT_EQ(ReadFileBytes(Current.File("NewPdf.pdf")), Precious);
+    EXPECT_EQ(W.Asked, 0);  // "Exit" asks for no file
+    EXPECT_TRUE(W.Boxes.empty());
+  }
+}
+
+TEST(PdfPreview, WithoutAnInstalledPrinterPrintingIsDisabled) {
+  TWindow W;
+  W.Printer.IsInstalled = false;
+  FillLines(*W, 3);
+  TPreviewRun Run;
+  W->RunPdfPreviewWindow = Run.Hook(W);
+  W->PreviewPDFClick();
+  ASSERT_EQ(Run.Shown, 1);
+  EXPECT_FALSE(Run.PrintEnabled);
+}
+
+// "PDF" closes the window and runs the export, which asks for the file; the exported first
+// page rendered at 96 dpi has its header, footer, watermark and body where the preview's
+// first sheet has them.
+TEST(PdfPreview, PdfRunsTheExportWhosePageMatchesTheSheet) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  MVX_REQUIRE_TOOL("pdfinfo");
+  TWindow W;
+  FillLines(*W, 80);
+  SetUpExtras(W);
+  TempDir Dir;
+  W.AnswerFileName = Dir.File("out.pdf");
+  TPreviewRun Run;
+  Run.Close = &TPdfFrm::PdfButton;
+  W->RunPdfPreviewWindow = Run.Hook(W);
+  W->PreviewPDFClick();
+  ASSERT_EQ(Run.Shown, 1);
+  EXPECT_EQ(W.Asked, 1);
+  ASSERT_TRUE(std::filesystem::exists(Dir.File("out.pdf")));
+  const ToolResult Info = RunTool({"pdfinfo", Dir.File("out.pdf")});
+  EXPECT_NE(Info.Output.find("Pages:           " + std::to_string(Run.Pages)), std::string::npos) << Info.Output;
+
+  const ToolResult Rendered =
+      RunTool({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", Dir.File("out.pdf"), Dir.File("page")});
+  ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Errors;
+  const QImage Exported(QString::fromStdString(Dir.File("page.png")));
+  const QImage& Sheet = Run.FirstSheet;
+  ASSERT_EQ(Exported.size(), Sheet.size());
+
+  const TLineBoxes Want = InkBoxes(Exported), Got = InkBoxes(Sheet);
+  const double Width = Sheet.width(), Height = Sheet.height();
+  // Edges in sheet pixels; the right edge of the header and footer text gets more room, as the
+  // screen's text is set with its own advances, a little wider than the PDF's.
+  auto ExpectNear = [&](const TBox& A, const TBox& B, const char* What, double RightSlack) {
+    ASSERT_TRUE(A.Found() && B.Found()) << What;
+    EXPECT_NEAR(A.X0 * Width, B.X0 * Width, 2) << What << " " << A << " " << B;
+    EXPECT_NEAR(A.X1 * Width, B.X1 * Width, RightSlack) << What << " " << A << " " << B;
+    EXPECT_NEAR(A.Y0 * Height, B.Y0 * Height, 2) << What << " " << A << " " << B;
+    EXPECT_NEAR(A.Y1 * Height, B.Y1 * Height, 2) << What << " " << A << " " << B;
+  };
+  ExpectNear(Got.Header, Want.Header, "header", 6);
+  ExpectNear(Got.Footer, Want.Footer, "footer", 4);
+  ExpectNear(Got.First, Want.First, "upper body", 2);
+  ExpectNear(Got.Last, Want.Last, "lower body", 2);
+  // The watermark, right of the body's lines (whose edges are grey too): the same centre and
+  // slope; the PDF sets it in its own face, so its size is not compared.
+  const int Right = int(std::max(Got.First.X1, Got.Last.X1) * Width) + 10;
+  const QImage SheetRest = Sheet.copy(Right, 0, Sheet.width() - Right, Sheet.height());
+  const QImage ExportedRest = Exported.copy(Right, 0, Exported.width() - Right, Exported.height());
+  const TInk SheetMark = FindInk(SheetRest, IsGrey), ExportedMark = FindInk(ExportedRest, IsGrey);
+  ASSERT_GT(SheetMark.Count, 100);
+  ASSERT_GT(ExportedMark.Count, 100);
+  EXPECT_NEAR(SheetMark.Box.MidX() * SheetRest.width(), ExportedMark.Box.MidX() * SheetRest.width(), 2)
+      << SheetMark.Box << " " << ExportedMark.Box;
+  EXPECT_NEAR(SheetMark.Box.MidY() * Height, ExportedMark.Box.MidY() * Height, 2)
+      << SheetMark.Box << " " << ExportedMark.Box;
+  EXPECT_NEAR(SheetMark.Angle, ExportedMark.Angle, 4);
+}
+
+}  // namespace
+}  // namespace mvx::test
