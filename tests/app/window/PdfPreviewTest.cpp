@@ -23,6 +23,9 @@
 
 #include "app/preview/PdfPreview.h"
 #include "app/preview/SheetPreview.h"
+#include "engine/layout/FormControl.h"
+#include "engine/model/ControlItem.h"
+#include "platform/controls/FormControls.h"
 #include "tests/app/pages/PageInk.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -232,6 +235,37 @@ TEST(PdfPreview, WithoutAnInstalledPrinterPrintingIsDisabled) {
   W->PreviewPDFClick();
   ASSERT_EQ(Run.Shown, 1);
   EXPECT_FALSE(Run.PrintEnabled);
+}
+
+// Embedded controls are drawn as their pictures: a text field's text shows on the sheet.
+TEST(PdfPreview, EmbeddedControlsShowAsPictures) {
+  TWindow W;
+  FillLines(*W, 3);
+  TPreviewRun Plain;
+  W->RunPdfPreviewWindow = Plain.Hook(W);
+  W->PreviewPDFClick();
+  auto* Button = W.Find<QToolButton>("bsSkinSpeedButton19");  // "Text Field"
+  ASSERT_NE(Button, nullptr);
+  Button->click();
+  QApplication::processEvents();
+  QLineEdit* Line = nullptr;
+  TCustomMVData& Data = W.Editor().EditData();
+  for (int32_t I = 0; I < Data.GetItemCount() && !Line; ++I)
+    if (auto* Item = dynamic_cast<TMVControlItemInfo*>(Data.GetItem(I)))
+      if (auto* Field = dynamic_cast<TMVFormControl*>(Item->Control.get()))
+        Line = qobject_cast<QLineEdit*>(Field->Control().Widget());
+  ASSERT_NE(Line, nullptr);
+  QTest::keyClicks(Line, "WWWWWWWW");
+  QApplication::processEvents();
+  TPreviewRun WithField;
+  W->RunPdfPreviewWindow = WithField.Hook(W);
+  W->PreviewPDFClick();
+  ASSERT_EQ(WithField.Shown, 1);
+  auto Dark = [](const QImage& Image) {
+    return FindInk(Image, [](const QColor& C) { return C.red() < 110 && C.green() < 110 && C.blue() < 110; }).Count;
+  };
+  // Eight capital W's add well over a hundred dark pixels to the three short lines.
+  EXPECT_GT(Dark(WithField.FirstSheet), Dark(Plain.FirstSheet) + 100);
 }
 
 // "PDF" closes the window and runs the export, which asks for the file; the exported first
