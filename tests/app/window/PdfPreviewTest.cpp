@@ -326,5 +326,67 @@ TEST(PdfPreview, PdfRunsTheExportWhosePageMatchesTheSheet) {
   EXPECT_NEAR(SheetMark.Angle, ExportedMark.Angle, 4);
 }
 
+// Real documents (tables, a picture, notes) opened from RTF: every page of the preview has its
+// ink in the rows and columns where the exported page rendered at 96 dpi has it.
+TEST(PdfPreview, OpenedDocumentsPreviewAsTheyExport) {
+  MVX_REQUIRE_TOOL("pdftoppm");
+  const std::string Corpus = CorpusDir() + "/rtf-pandoc/";
+  if (!std::filesystem::is_directory(Corpus))
+    GTEST_SKIP() << "no corpus at " << Corpus;
+  for (const char* Name : {"table_simple.rtf", "image.rtf", "footnote.rtf", "table_nested.rtf"}) {
+    SCOPED_TRACE(Name);
+    TWindow W;
+    W.AnswerFileName = Corpus + Name;
+    W->FShowOpenWindow = true;
+    ASSERT_TRUE(W->Open1Click());
+    TempDir Dir;
+    W.AnswerFileName = Dir.File("out.pdf");
+    std::vector<QImage> Sheets;
+    TPreviewRun Run;
+    Run.Close = &TPdfFrm::PdfButton;
+    Run.Inside = [&](TPdfFrm& Window) {
+      for (int32_t Page = 1; Page <= Window.PrintPreview->TotalPages(); ++Page)
+        Sheets.push_back(Window.PrintPreview->RenderSheet(Page, 96));
+    };
+    W->RunPdfPreviewWindow = Run.Hook(W);
+    W->PreviewPDFClick();
+    ASSERT_EQ(Run.Shown, 1);
+    ASSERT_GE(Sheets.size(), 1u);
+    const ToolResult Rendered = RunTool({"pdftoppm", "-r", "96", "-png", Dir.File("out.pdf"), Dir.File("page")});
+    ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Errors;
+    for (size_t Page = 0; Page < Sheets.size(); ++Page) {
+      // pdftoppm numbers its pictures with as many digits as the last page's number has.
+      const std::string Number = std::to_string(Page + 1);
+      const std::string Digits = std::to_string(Sheets.size());
+      const QImage Exported(QString::fromStdString(
+          Dir.File("page-" + std::string(Digits.size() - Number.size(), '0') + Number + ".png")));
+      ASSERT_EQ(Exported.size(), Sheets[Page].size()) << "page " << Number;
+      // Rows and columns with dark ink on one and none within a pixel on the other.
+      auto Profile = [](const QImage& Image, bool Rows) {
+        std::vector<bool> Inked(size_t(Rows ? Image.height() : Image.width()), false);
+        for (int Y = 0; Y < Image.height(); ++Y)
+          for (int X = 0; X < Image.width(); ++X)
+            if (qGray(Image.pixel(X, Y)) < 128)
+              Inked[size_t(Rows ? Y : X)] = true;
+        return Inked;
+      };
+      for (const bool Rows : {true, false}) {
+        const std::vector<bool> A = Profile(Sheets[Page], Rows), B = Profile(Exported, Rows);
+        auto Near = [](const std::vector<bool>& V, size_t I) {
+          return V[I] || (I > 0 && V[I - 1]) || (I + 1 < V.size() && V[I + 1]);
+        };
+        int Inked = 0, Apart = 0;
+        for (size_t I = 0; I < A.size(); ++I) {
+          Inked += A[I] || B[I];
+          Apart += (A[I] && !Near(B, I)) || (B[I] && !Near(A, I));
+        }
+        EXPECT_GT(Inked, 0) << "page " << Number;
+        EXPECT_LE(Apart, Inked / 50) << "page " << Number << (Rows ? " rows" : " columns") << ": " << Apart
+                                     << " of " << Inked << " apart";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mvx::test
