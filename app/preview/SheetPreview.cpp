@@ -96,6 +96,15 @@ private:
 };
 
 TSheetPreview::TSheetPreview(QWidget* Parent) : QWidget(Parent) {
+  // The recorder asks its device for its size and resolution only: a screen of 20 by 15 inches
+  // at 96 to the inch, whatever the screen is set to.
+  FReferenceImage = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+  TDeviceCaps Caps;
+  Caps.Technology = DT_RASDISPLAY;
+  Caps.Width = 20 * SheetPixelsPerInch;
+  Caps.Height = 15 * SheetPixelsPerInch;
+  Caps.PixelsPerInchX = Caps.PixelsPerInchY = SheetPixelsPerInch;
+  FReference = std::make_unique<TQtCanvas>(*FReferenceImage, Caps);
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   FThumbnails = new QListWidget(this);
@@ -174,7 +183,7 @@ TCanvas& TSheetPreview::NewPage() {
   Sheet->SetMMWidth(int32_t(std::lround(FPaperWidth * 25.4)));
   Sheet->SetMMHeight(int32_t(std::lround(FPaperHeight * 25.4)));
   FSheets.push_back(std::move(Sheet));
-  FRecording = std::make_unique<TMetafileCanvas>(*FSheets.back());
+  FRecording = std::make_unique<TMetafileCanvas>(*FSheets.back(), FReference.get());
   FRecording->Font().SetPixelsPerInch(SheetPixelsPerInch);
   if (OnChange)
     OnChange();

@@ -21,6 +21,7 @@ class QScrollArea;
 class TMetafile;
 class TMetafileCanvas;
 class TPrinter;
+class TQtCanvas;
 
 namespace mvx::app {
 
@@ -117,6 +118,9 @@ private:
   int32_t FPaperWidth = 850, FPaperHeight = 1100;
   std::vector<std::unique_ptr<TMetafile>> FSheets;
   std::unique_ptr<TMetafileCanvas> FRecording;
+  // The device the sheets are recorded for: a screen of 96 pixels to the inch.
+  std::unique_ptr<QImage> FReferenceImage;
+  std::unique_ptr<TQtCanvas> FReference;
   int32_t FCurrentPage = 0;
   int32_t FZoom = 100;
   TZoomMode FZoomMode = zmPercent;

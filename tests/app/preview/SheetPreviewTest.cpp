@@ -19,6 +19,7 @@
 
 #include "platform/Color.h"
 #include "platform/Stream.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/printing/Printer.h"
@@ -138,6 +139,17 @@ TEST(SheetPreview, SheetsAreRecordedAndPlayedAtAnyResolution) {
   // The red bar spans the turned paper.
   EXPECT_GT(qRed(Wide.pixel(1050, 10)), 200);
   EXPECT_LT(qGreen(Wide.pixel(1050, 10)), 60);
+}
+
+// The sheets are 96 to the inch whatever resolution the screen is set to.
+TEST(SheetPreview, SheetPixelsDoNotFollowTheScreensResolution) {
+  ASSERT_TRUE(SetScreenPixelsPerInch(144));
+  TSheetPreview Preview;
+  BuildSheets(Preview, 2);
+  const QImage Image = Preview.RenderSheet(2, 96);
+  ResetScreenPixelsPerInch();
+  ASSERT_EQ(Image.width(), 816);
+  ExpectSquareOf(Image, 2, 1.0, "sheet 2 recorded at a screen of 144 dpi");
 }
 
 // A shown preview of four sheets, with an annotation that frames the paper in green.
