@@ -335,7 +335,8 @@ bool TSheetPreview::Print(TPrinter& Printer, const std::string& Title, int32_t F
 }
 
 bool TSheetPreview::PrintSheets(TPrinter& Printer, const std::string& Title, const std::vector<int32_t>& Sheets) {
-  if (FBuilding || FPrinting || Sheets.empty())
+  // A printer busy with another job is left to it.
+  if (FBuilding || FPrinting || Sheets.empty() || Printer.Printing())
     return false;
   for (const int32_t PageNo : Sheets)
     if (PageNo < 1 || PageNo > TotalPages())

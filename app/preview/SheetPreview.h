@@ -81,7 +81,8 @@ public:
   // --- Output ---
   // Prints SheetsToPrint(TotalPages(), From, To, Copies, Choice) as one job named Title, each
   // sheet filling the printer's page; nothing (false) without sheets, for a range outside
-  // them, while building or printing. A printer error aborts the job and passes on.
+  // them, while building or printing, or while the printer runs another job. A printer error
+  // aborts the job and passes on.
   bool Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To, int32_t Copies,
              TSheetChoice Choice);
   // The listed sheets (numbers from 1), in that order, as one job.

@@ -323,6 +323,14 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
   EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {}));
   EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {1, 5}));
   EXPECT_EQ(Printer.JobsEnded, 1);
+  // Nor while the printer runs another job, which goes on.
+  Printer.BeginDoc();
+  EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {1}));
+  EXPECT_TRUE(Printer.Printing());
+  Printer.EndDoc();
+  EXPECT_EQ(Printer.JobsEnded, 2);
+  EXPECT_EQ(Printer.JobsAborted, 0);
+  Printer.Sheets.clear();
 
   // A printer error aborts the job and passes on; the preview can print again.
   Printer.FailAtSheet = 2;
@@ -333,7 +341,7 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
   EXPECT_EQ(After, 2);
   Printer.FailAtSheet = 0;
   EXPECT_TRUE(Preview.PrintSheets(Printer, "x", {3, 1}));
-  EXPECT_EQ(Printer.JobsEnded, 2);
+  EXPECT_EQ(Printer.JobsEnded, 3);
 }
 
 TEST(SheetPreview, PrintingWhileBuildingIsRefused) {
