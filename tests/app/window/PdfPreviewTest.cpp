@@ -14,10 +14,14 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +188,28 @@ std::map<std::string, std::string> Listing(const std::string& Folder) {
   return Names;
 }
 
+// A folder no one may write in for as long as it lives: not even the superuser, for whom the
+// folder is also made immutable.
+class TReadOnlyFolder {
+public:
+  explicit TReadOnlyFolder(std::string Folder) : FFolder(std::move(Folder)) {
+    ::chmod(FFolder.c_str(), 0555);
+    if (::geteuid() == 0 && !FindTool("chattr").empty())
+      FImmutable = RunTool({"chattr", "+i", FFolder}).ExitCode == 0;
+  }
+  ~TReadOnlyFolder() {
+    if (FImmutable)
+      RunTool({"chattr", "-i", FFolder});
+    ::chmod(FFolder.c_str(), 0755);
+  }
+  TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+  TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+private:
+  std::string FFolder;
+  bool FImmutable = false;
+};
+
 TEST(PdfPreview, NothingIsWrittenAndANewPdfInTheCurrentFolderSurvives) {
   // The temporary folder is the test's own, so that every file made there shows.
   TempDir Temporary;
@@ -198,8 +224,15 @@ TEST(PdfPreview, NothingIsWrittenAndANewPdfInTheCurrentFolderSurvives) {
     FillLines(*W, 80);
     SetUpExtras(W);
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Current.Path())));
-    if (ReadOnly)
-      ::chmod(Current.Path().c_str(), 0555);
+    std::optional<TReadOnlyFolder> Locked;
+    if (ReadOnly) {
+      Locked.emplace(Current.Path());
+      if (std::FILE* Probe = std::fopen(Current.File("probe").c_str(), "w")) {
+        std::fclose(Probe);
+        std::remove(Current.File("probe").c_str());
+        GTEST_SKIP() << "the current folder cannot be made read-only here";
+      }
+    }
     const auto CurrentBefore = Listing(Current.Path());
     const auto TemporaryBefore = Listing(Temporary.Path());
     const auto DocumentsBefore = Listing(W->FDocumentFolder);
@@ -212,7 +245,6 @@ TEST(PdfPreview, NothingIsWrittenAndANewPdfInTheCurrentFolderSurvives) {
     };
     W->RunPdfPreviewWindow = Run.Hook(W);
     W->PreviewPDFClick();
-    ::chmod(Current.Path().c_str(), 0755);
     ASSERT_EQ(Run.Shown, 1);
     EXPECT_EQ(Run.Pages, 2);
     EXPECT_TRUE(Run.PrintEnabled);
