@@ -66,7 +66,8 @@ void TForm1::PreviewPDFClick() {
   Settings.UserPassword.clear();
   Settings.AutoLaunch = false;
   auto Box = [this](const std::string& Text) {
-    SkinMessageBox(this, QString::fromStdString(Text), TLanguageTables::Instance().S(226), QMessageBox::Ok);
+    SkinMessageBox(this, QString::fromStdString(Text), TLanguageTables::Instance().S(226),
+                   QMessageBox::Ok);
   };
   if (const std::string Margins = PdfMarginsMessage(Settings); !Margins.empty()) {
     Box(Margins);
@@ -77,7 +78,8 @@ void TForm1::PreviewPDFClick() {
   std::string Failure;
   std::unique_ptr<TMVReportHelper> Helper;
   try {
-    Helper = LayOutForPdf(MarrowViewEdit1.MVData(), MVStyle1, MarrowViewEdit1.Color(), Settings, Failure);
+    Helper = LayOutForPdf(MarrowViewEdit1.MVData(), MVStyle1, MarrowViewEdit1.Color(), Settings,
+                          Failure);
   } catch (const std::exception& Error) {
     Failure = Error.what();
   }
@@ -104,8 +106,9 @@ void TForm1::PreviewPDFClick() {
   {
     TPreviewDrawing Drawing(*this, *bsSkinGauge1, Pages);
     // Controls are drawn as their pictures; links and checkpoints are not the preview's.
-    Helper->OnPrintComponent = [this](TCustomMVPrint&, IMVControl& PrintMe, std::unique_ptr<TBitmap>& ComponentImage,
-                                      TCustomMainPtblMVData&) { MVPrint1PrintComponent(PrintMe, ComponentImage); };
+    Helper->OnPrintComponent =
+        [this](TCustomMVPrint&, IMVControl& PrintMe, std::unique_ptr<TBitmap>& ComponentImage,
+               TCustomMainPtblMVData&) { MVPrint1PrintComponent(PrintMe, ComponentImage); };
     Helper->OnDrawHyperlink = nullptr;
     Helper->OnDrawCheckpoint = nullptr;
     Preview.BeginDoc();
@@ -117,7 +120,8 @@ void TForm1::PreviewPDFClick() {
       FPreviewSheet = TRect{0, 0, Geometry.Width, Geometry.Height};
       try {
         if (Index < Helper->GetPagesCount())
-          Helper->DrawPageAt(FPdfMarginLeft, FPdfMarginTop, Index + 1, Sheet, false, FPdfAreaHeight);
+          Helper->DrawPageAt(FPdfMarginLeft, FPdfMarginTop, Index + 1, Sheet, false,
+                             FPdfAreaHeight);
         DrawPreviewPageExtras(Index + 1);
       } catch (...) {
         // The page stays as far as it was drawn; later pages print their controls' own

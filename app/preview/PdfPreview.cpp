@@ -47,15 +47,17 @@ TPdfFrm::TPdfFrm(QWidget* Parent) : QDialog(Parent) {
   LastBtn = Button(this, "LastBtn", ">|", "Last Page");
   ZoomComboBox = new QComboBox(this);
   ZoomComboBox->setObjectName("ZoomComboBox");
-  ZoomComboBox->addItems({"50%", "75%", "100%", "125%", "150%", "175%", "200%", "Page Width", "Whole Page"});
+  ZoomComboBox->addItems(
+      {"50%", "75%", "100%", "125%", "150%", "175%", "200%", "Page Width", "Whole Page"});
   ZoomComboBox->setCurrentIndex(ZoomWholePageItem);
   bsSkinSpeedButton1 = Button(this, "bsSkinSpeedButton1", "Page Width", "Page Width");
   bsSkinSpeedButton2 = Button(this, "bsSkinSpeedButton2", "100%", "100%");
   PdfButton = Button(this, "PdfButton", "PDF", "Create PDF");
   PrintButton = Button(this, "PrintButton", "Print", "Send to Printer");
   ExitBtn = Button(this, "ExitBtn", "Exit", "Exit");
-  for (QWidget* W : std::initializer_list<QWidget*>{FirstBtn, PrevPage, PgNbr, NextPage, LastBtn, ZoomComboBox,
-                                                    bsSkinSpeedButton1, bsSkinSpeedButton2, PdfButton, PrintButton})
+  for (QWidget* W : std::initializer_list<QWidget*>{FirstBtn, PrevPage, PgNbr, NextPage, LastBtn,
+                                                    ZoomComboBox, bsSkinSpeedButton1,
+                                                    bsSkinSpeedButton2, PdfButton, PrintButton})
     Bar->addWidget(W);
   Bar->addStretch(1);
   Bar->addWidget(ExitBtn);
@@ -133,9 +135,13 @@ void TPdfFrm::LastBtnClick() {
     PrintPreview->SetCurrentPage(PrintPreview->TotalPages());
 }
 
-void TPdfFrm::ExitBtnClick() { done(ResultExit); }
+void TPdfFrm::ExitBtnClick() {
+  done(ResultExit);
+}
 
-void TPdfFrm::PdfButtonClick() { done(ResultCreatePdf); }
+void TPdfFrm::PdfButtonClick() {
+  done(ResultCreatePdf);
+}
 
 void TPdfFrm::PrintButtonClick() {
   if (PrintPreview->Building() || PrintPreview->Printing() || !CanPrint())
@@ -148,8 +154,8 @@ void TPdfFrm::PrintButtonClick() {
   try {
     PrintPreview->Print(*Printer, PrintJobTitle, 1, PrintPreview->TotalPages(), 1, scAll);
   } catch (const Exception& Error) {
-    SkinMessageBox(this, QString::fromStdString(Error.Message()), TLanguageTables::Instance().S(226),
-                   QMessageBox::Ok, QMessageBox::Critical);
+    SkinMessageBox(this, QString::fromStdString(Error.Message()),
+                   TLanguageTables::Instance().S(226), QMessageBox::Ok, QMessageBox::Critical);
   }
   if (Printer->Landscape() != WasLandscape)
     Printer->SetLandscape(WasLandscape);

@@ -44,7 +44,8 @@ int32_t SheetPixelsToHundredths(int32_t Pixels) {
   return int32_t(std::lround(double(Pixels) * 100.0 / SheetPixelsPerInch));
 }
 
-std::vector<int32_t> SheetsToPrint(int32_t Count, int32_t From, int32_t To, int32_t Copies, TSheetChoice Choice) {
+std::vector<int32_t> SheetsToPrint(int32_t Count, int32_t From, int32_t To, int32_t Copies,
+                                   TSheetChoice Choice) {
   std::vector<int32_t> Sheets;
   if (Count <= 0)
     return Sheets;
@@ -70,10 +71,12 @@ public:
   }
 
   void Refresh() {
-    FPicture = FOwner.FCurrentPage > 0 ? FOwner.PlaySheet(FOwner.FCurrentPage, FOwner.FZoom, true) : QImage();
+    FPicture = FOwner.FCurrentPage > 0 ? FOwner.PlaySheet(FOwner.FCurrentPage, FOwner.FZoom, true)
+                                       : QImage();
     const QSize Paper(Scaled(HundredthsToSheetPixels(FOwner.FPaperWidth), FOwner.FZoom),
                       Scaled(HundredthsToSheetPixels(FOwner.FPaperHeight), FOwner.FZoom));
-    resize(Paper.width() + 2 * ViewMargin + ShadowOffset, Paper.height() + 2 * ViewMargin + ShadowOffset);
+    resize(Paper.width() + 2 * ViewMargin + ShadowOffset,
+           Paper.height() + 2 * ViewMargin + ShadowOffset);
     FPaper = QRect(QPoint(ViewMargin, ViewMargin), Paper);
     update();
   }
@@ -190,7 +193,9 @@ TCanvas& TSheetPreview::NewPage() {
   return *FRecording;
 }
 
-TCanvas* TSheetPreview::Canvas() { return FRecording.get(); }
+TCanvas* TSheetPreview::Canvas() {
+  return FRecording.get();
+}
 
 void TSheetPreview::EndDoc() {
   if (!FBuilding)
@@ -207,7 +212,9 @@ void TSheetPreview::EndDoc() {
     OnChange();
 }
 
-int32_t TSheetPreview::TotalPages() const { return int32_t(FSheets.size()); }
+int32_t TSheetPreview::TotalPages() const {
+  return int32_t(FSheets.size());
+}
 
 void TSheetPreview::SetCurrentPage(int32_t PageNo) {
   if (FBuilding || PageNo < 1 || PageNo > TotalPages() || PageNo == FCurrentPage)
@@ -226,11 +233,13 @@ const TMetafile& TSheetPreview::Sheet(int32_t PageNo) const {
 
 QImage TSheetPreview::PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const {
   const TRect Paper = PaperRect();
-  QImage Picture(Scaled(Paper.Width(), Percent), Scaled(Paper.Height(), Percent), QImage::Format_RGB32);
+  QImage Picture(Scaled(Paper.Width(), Percent), Scaled(Paper.Height(), Percent),
+                 QImage::Format_RGB32);
   Picture.fill(Qt::white);
   TQtCanvas PictureCanvas(Picture);
   if (PageNo >= 1 && PageNo <= TotalPages() && !FSheets[size_t(PageNo - 1)]->Empty())
-    FSheets[size_t(PageNo - 1)]->Draw(PictureCanvas, TRect{0, 0, Picture.width(), Picture.height()});
+    FSheets[size_t(PageNo - 1)]->Draw(PictureCanvas,
+                                      TRect{0, 0, Picture.width(), Picture.height()});
   if (Annotated && OnAnnotation) {
     // The annotation draws in sheet pixels, as the sheets were recorded.
     PictureCanvas.SetMapMode(MM_ANISOTROPIC);
@@ -264,10 +273,12 @@ void TSheetPreview::SetZoom(int32_t Percent) {
 
 int32_t TSheetPreview::FittingZoom(bool WholePage) const {
   const TRect Paper = PaperRect();
-  const QSize Room = FView->viewport()->size() - QSize(2 * ViewMargin + ShadowOffset, 2 * ViewMargin + ShadowOffset);
+  const QSize Room = FView->viewport()->size() -
+                     QSize(2 * ViewMargin + ShadowOffset, 2 * ViewMargin + ShadowOffset);
   int32_t Percent = int32_t(int64_t(std::max(1, Room.width())) * 100 / std::max(1, Paper.Width()));
   if (WholePage)
-    Percent = std::min<int32_t>(Percent, int32_t(int64_t(std::max(1, Room.height())) * 100 / std::max(1, Paper.Height())));
+    Percent = std::min<int32_t>(
+        Percent, int32_t(int64_t(std::max(1, Room.height())) * 100 / std::max(1, Paper.Height())));
   return std::clamp(Percent, MinZoom, MaxZoom);
 }
 
@@ -285,7 +296,8 @@ void TSheetPreview::ZoomWholePage() {
 
 bool TSheetPreview::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FView->viewport() && Event->type() == QEvent::Resize && FZoomMode != zmPercent)
-    QMetaObject::invokeMethod(this, [this] { FollowViewSize(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FollowViewSize(); }, Qt::QueuedConnection);
   return QWidget::eventFilter(Watched, Event);
 }
 
@@ -312,8 +324,8 @@ void TSheetPreview::RefreshThumbnails() {
   FThumbnails->clear();
   // Each thumbnail fits a square box, whichever way the paper lies.
   const TRect Paper = PaperRect();
-  const int32_t Percent =
-      std::max(1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max({1, Paper.Width(), Paper.Height()})));
+  const int32_t Percent = std::max(
+      1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max({1, Paper.Width(), Paper.Height()})));
   for (int32_t PageNo = 1; PageNo <= TotalPages(); ++PageNo) {
     QImage Thumbnail = PlaySheet(PageNo, Percent, false);
     {
@@ -322,19 +334,21 @@ void TSheetPreview::RefreshThumbnails() {
       Edge.setPen(QColor(128, 128, 128));
       Edge.drawRect(Thumbnail.rect().adjusted(0, 0, -1, -1));
     }
-    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail)), QString::number(PageNo), FThumbnails);
+    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail)), QString::number(PageNo),
+                                     FThumbnails);
     Item->setTextAlignment(Qt::AlignHCenter);
   }
   if (FCurrentPage > 0)
     FThumbnails->setCurrentRow(FCurrentPage - 1);
 }
 
-bool TSheetPreview::Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To, int32_t Copies,
-                          TSheetChoice Choice) {
+bool TSheetPreview::Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To,
+                          int32_t Copies, TSheetChoice Choice) {
   return PrintSheets(Printer, Title, SheetsToPrint(TotalPages(), From, To, Copies, Choice));
 }
 
-bool TSheetPreview::PrintSheets(TPrinter& Printer, const std::string& Title, const std::vector<int32_t>& Sheets) {
+bool TSheetPreview::PrintSheets(TPrinter& Printer, const std::string& Title,
+                                const std::vector<int32_t>& Sheets) {
   // A printer busy with another job is left to it.
   if (FBuilding || FPrinting || Sheets.empty() || Printer.Printing())
     return false;

@@ -59,10 +59,15 @@ protected:
 TEST_F(PdfFrm, ControlsAndResults) {
   EXPECT_EQ(Window.windowTitle(), "Pdf Preview");
   EXPECT_EQ(Window.result(), 0);
-  const std::pair<QToolButton*, const char*> Hints[] = {
-      {Window.FirstBtn, "First Page"}, {Window.PrevPage, "Previous Page"},   {Window.NextPage, "Next Page"},
-      {Window.LastBtn, "Last Page"},   {Window.PdfButton, "Create PDF"},     {Window.PrintButton, "Send to Printer"},
-      {Window.bsSkinSpeedButton1, "Page Width"}, {Window.bsSkinSpeedButton2, "100%"}, {Window.ExitBtn, "Exit"}};
+  const std::pair<QToolButton*, const char*> Hints[] = {{Window.FirstBtn, "First Page"},
+                                                        {Window.PrevPage, "Previous Page"},
+                                                        {Window.NextPage, "Next Page"},
+                                                        {Window.LastBtn, "Last Page"},
+                                                        {Window.PdfButton, "Create PDF"},
+                                                        {Window.PrintButton, "Send to Printer"},
+                                                        {Window.bsSkinSpeedButton1, "Page Width"},
+                                                        {Window.bsSkinSpeedButton2, "100%"},
+                                                        {Window.ExitBtn, "Exit"}};
   for (const auto& [Button, Hint] : Hints)
     EXPECT_EQ(Button->toolTip(), Hint) << Button->objectName().toStdString();
   EXPECT_EQ(Window.PdfButton->text(), "PDF");
@@ -72,7 +77,8 @@ TEST_F(PdfFrm, ControlsAndResults) {
   EXPECT_EQ(Window.PrintJobTitle, "Print Preview");
 
   Build(2);
-  for (const auto& [Button, Result] : {std::pair{Window.ExitBtn, 0}, std::pair{Window.PdfButton, 3}}) {
+  for (const auto& [Button, Result] :
+       {std::pair{Window.ExitBtn, 0}, std::pair{Window.PdfButton, 3}}) {
     Show();
     QTest::mouseClick(Button, Qt::LeftButton);
     EXPECT_FALSE(Window.isVisible());
@@ -89,8 +95,10 @@ TEST_F(PdfFrm, PageTextAndNavigation) {
     bool First, Prev, Next, Last;
   };
   const Step Steps[] = {
-      {nullptr, "1 of 3", false, false, true, true},         {Window.NextPage, "2 of 3", true, true, true, true},
-      {Window.LastBtn, "3 of 3", true, true, false, false},  {Window.PrevPage, "2 of 3", true, true, true, true},
+      {nullptr, "1 of 3", false, false, true, true},
+      {Window.NextPage, "2 of 3", true, true, true, true},
+      {Window.LastBtn, "3 of 3", true, true, false, false},
+      {Window.PrevPage, "2 of 3", true, true, true, true},
       {Window.FirstBtn, "1 of 3", false, false, true, true},
   };
   for (const Step& S : Steps) {

@@ -81,8 +81,12 @@ void BuildSheets(TSheetPreview& Preview, int32_t Count) {
   Preview.EndDoc();
 }
 
-bool IsBlack(const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) < 60; }
-bool IsWhite(const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) > 200; }
+bool IsBlack(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) < 60;
+}
+bool IsWhite(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) > 200;
+}
 
 // The black square of sheet k is where it was drawn, scaled by the resolution.
 void ExpectSquareOf(const QImage& Image, int32_t Sheet, double Scale, const std::string& What) {
@@ -182,7 +186,8 @@ TEST_F(ShownPreview, ThumbnailsPageThroughTheSheets) {
   EXPECT_FALSE(Strip.item(0)->icon().isNull());
 
   Strip.scrollToItem(Strip.item(2));
-  QTest::mouseClick(Strip.viewport(), Qt::LeftButton, {}, Strip.visualItemRect(Strip.item(2)).center());
+  QTest::mouseClick(Strip.viewport(), Qt::LeftButton, {},
+                    Strip.visualItemRect(Strip.item(2)).center());
   EXPECT_EQ(Preview.CurrentPage(), 3);
   EXPECT_EQ(Changes, 1);
   Preview.SetZoom(100);
@@ -300,7 +305,9 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
     EXPECT_TRUE(Preview.Printing());
   };
   Preview.OnAfterPrint = [&] { ++After; };
-  Preview.OnPrintProgress = [&](int32_t PageNo, int32_t Percent) { Progress.emplace_back(PageNo, Percent); };
+  Preview.OnPrintProgress = [&](int32_t PageNo, int32_t Percent) {
+    Progress.emplace_back(PageNo, Percent);
+  };
 
   ASSERT_TRUE(Preview.Print(Printer, "Print Preview", 1, 4, 1, scEven));
   EXPECT_EQ(Before, 1);

@@ -58,7 +58,8 @@ void SetUpExtras(TWindow& W) {
   W->FHeaderFooterSettings.HeaderInfo.Alignment = 2;
   W->FHeaderFooterSettings.FooterInfo.Text = "Footing";
   W->FHeaderFooterSettings.FooterInfo.Alignment = 1;
-  for (mvx::app::THFInfo* Info : {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
+  for (mvx::app::THFInfo* Info :
+       {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
     Info->FontColor = clRed;
   W->WaterMarkText->setText("CONFIDENTIAL");
   W->AngledWatermarks->setChecked(true);
@@ -184,7 +185,8 @@ std::map<std::string, std::string> Listing(const std::string& Folder) {
   if (!std::filesystem::is_directory(Folder))
     return Names;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
-    Names[Entry.path().string()] = Entry.is_regular_file() ? ReadFileBytes(Entry.path().string()) : "";
+    Names[Entry.path().string()] =
+        Entry.is_regular_file() ? ReadFileBytes(Entry.path().string()) : "";
   return Names;
 }
 
@@ -294,7 +296,10 @@ TEST(PdfPreview, EmbeddedControlsShowAsPictures) {
   W->PreviewPDFClick();
   ASSERT_EQ(WithField.Shown, 1);
   auto Dark = [](const QImage& Image) {
-    return FindInk(Image, [](const QColor& C) { return C.red() < 110 && C.green() < 110 && C.blue() < 110; }).Count;
+    return FindInk(
+               Image,
+               [](const QColor& C) { return C.red() < 110 && C.green() < 110 && C.blue() < 110; })
+        .Count;
   };
   // Eight capital W's add well over a hundred dark pixels to the three short lines.
   EXPECT_GT(Dark(WithField.FirstSheet), Dark(Plain.FirstSheet) + 100);
@@ -319,10 +324,11 @@ TEST(PdfPreview, PdfRunsTheExportWhosePageMatchesTheSheet) {
   EXPECT_EQ(W.Asked, 1);
   ASSERT_TRUE(std::filesystem::exists(Dir.File("out.pdf")));
   const ToolResult Info = RunTool({"pdfinfo", Dir.File("out.pdf")});
-  EXPECT_NE(Info.Output.find("Pages:           " + std::to_string(Run.Pages)), std::string::npos) << Info.Output;
+  EXPECT_NE(Info.Output.find("Pages:           " + std::to_string(Run.Pages)), std::string::npos)
+      << Info.Output;
 
-  const ToolResult Rendered =
-      RunTool({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", Dir.File("out.pdf"), Dir.File("page")});
+  const ToolResult Rendered = RunTool({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png",
+                                       "-singlefile", Dir.File("out.pdf"), Dir.File("page")});
   ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Errors;
   const QImage Exported(QString::fromStdString(Dir.File("page.png")));
   const QImage& Sheet = Run.FirstSheet;
@@ -351,7 +357,8 @@ TEST(PdfPreview, PdfRunsTheExportWhosePageMatchesTheSheet) {
   const TInk SheetMark = FindInk(SheetRest, IsGrey), ExportedMark = FindInk(ExportedRest, IsGrey);
   ASSERT_GT(SheetMark.Count, 100);
   ASSERT_GT(ExportedMark.Count, 100);
-  EXPECT_NEAR(SheetMark.Box.MidX() * SheetRest.width(), ExportedMark.Box.MidX() * SheetRest.width(), 2)
+  EXPECT_NEAR(SheetMark.Box.MidX() * SheetRest.width(), ExportedMark.Box.MidX() * SheetRest.width(),
+              2)
       << SheetMark.Box << " " << ExportedMark.Box;
   EXPECT_NEAR(SheetMark.Box.MidY() * Height, ExportedMark.Box.MidY() * Height, 2)
       << SheetMark.Box << " " << ExportedMark.Box;
@@ -384,7 +391,8 @@ TEST(PdfPreview, OpenedDocumentsPreviewAsTheyExport) {
     W->PreviewPDFClick();
     ASSERT_EQ(Run.Shown, 1);
     ASSERT_GE(Sheets.size(), 1u);
-    const ToolResult Rendered = RunTool({"pdftoppm", "-r", "96", "-png", Dir.File("out.pdf"), Dir.File("page")});
+    const ToolResult Rendered =
+        RunTool({"pdftoppm", "-r", "96", "-png", Dir.File("out.pdf"), Dir.File("page")});
     ASSERT_EQ(Rendered.ExitCode, 0) << Rendered.Errors;
     for (size_t Page = 0; Page < Sheets.size(); ++Page) {
       // pdftoppm numbers its pictures with as many digits as the last page's number has.
@@ -413,8 +421,8 @@ TEST(PdfPreview, OpenedDocumentsPreviewAsTheyExport) {
           Apart += (A[I] && !Near(B, I)) || (B[I] && !Near(A, I));
         }
         EXPECT_GT(Inked, 0) << "page " << Number;
-        EXPECT_LE(Apart, Inked / 50) << "page " << Number << (Rows ? " rows" : " columns") << ": " << Apart
-                                     << " of " << Inked << " apart";
+        EXPECT_LE(Apart, Inked / 50) << "page " << Number << (Rows ? " rows" : " columns") << ": "
+                                     << Apart << " of " << Inked << " apart";
       }
     }
   }
