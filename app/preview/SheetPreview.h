@@ -5,6 +5,7 @@
 // through a TPrinter (each scaled onto the printer's whole page) and save as EMF.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class QScrollArea;
 class TMetafile;
 class TMetafileCanvas;
 class TPrinter;
+class TQtCanvas;
 
 namespace mvx::app {
 
@@ -79,7 +81,8 @@ public:
   // --- Output ---
   // Prints SheetsToPrint(TotalPages(), From, To, Copies, Choice) as one job named Title, each
   // sheet filling the printer's page; nothing (false) without sheets, for a range outside
-  // them, while building or printing. A printer error aborts the job and passes on.
+  // them, while building or printing, or while the printer runs another job. A printer error
+  // aborts the job and passes on.
   bool Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To, int32_t Copies,
              TSheetChoice Choice);
   // The listed sheets (numbers from 1), in that order, as one job.
@@ -96,16 +99,32 @@ public:
   QScrollArea* View() const { return FView; }
   QListWidget* Thumbnails() const { return FThumbnails; }
 
+protected:
+  // A fitting zoom follows the size of the view's viewport.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
   void ShowCurrent();
   void RefreshThumbnails();
+  void CloseRecording();
+  // The sheet drawn at Percent of its size in sheet pixels, the annotation over it when asked.
+  QImage PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const;
+  // The zoom that fits the paper in the view's width (or whole, in both directions).
+  int32_t FittingZoom(bool WholePage) const;
+  void FollowViewSize();
   class TSheetView;
+  enum TZoomMode { zmPercent, zmPageWidth, zmWholePage };
+  friend class TSheetView;
 
   int32_t FPaperWidth = 850, FPaperHeight = 1100;
   std::vector<std::unique_ptr<TMetafile>> FSheets;
   std::unique_ptr<TMetafileCanvas> FRecording;
+  // The device the sheets are recorded for: a screen of 96 pixels to the inch.
+  std::unique_ptr<QImage> FReferenceImage;
+  std::unique_ptr<TQtCanvas> FReference;
   int32_t FCurrentPage = 0;
   int32_t FZoom = 100;
+  TZoomMode FZoomMode = zmPercent;
   bool FBuilding = false;
   bool FPrinting = false;
   QScrollArea* FView = nullptr;
