@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,9 @@
 #include "app/ui/FrmCombo.h"
 #include "engine/layout/FormControl.h"
 #include "engine/model/ControlItem.h"
+#include "pdf/PDFPage.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/controls/FormControls.h"
 
 namespace mvx::test {
@@ -612,6 +616,37 @@ TEST(PdfExportWindow, FailuresSayWhatWentWrongAndNeverDone) {
   for ([[maybe_unused]] const auto& Entry : fs::directory_iterator(Dir.Path()))
     ++Files;
   EXPECT_EQ(Files, 2u) << "no working file is left";
+}
+
+TEST(PdfExportWindow, APageThatFailsIsNamedAndTheFileIsFinishedWithoutDone) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  TWindowHome Home;
+  TempDir Dir;
+  TPdfWindow W;
+  const char* Texts[] = {"One.", "Two.", "Three.", "Four."};
+  for (size_t I = 0; I < 4; ++I) {
+    if (I > 0)
+      W->btnFileClick(9);  // a page break
+    W.Type(Texts[I]);
+  }
+  // The page extras ask PdfCancelled once per page while the page is drawn (with FPdfPage
+  // that page), and the run asks it between pages: the third page seen raises.
+  std::set<TPDFPage*> Seen;
+  W->PdfCancelled = [&]() -> bool {
+    if (W->FPdfPage != nullptr && Seen.insert(W->FPdfPage).second && Seen.size() == 3)
+      throw Exception("the watermark could not be drawn");
+    return false;
+  };
+  const std::string Pdf = Dir.File("pages.pdf");
+  const TPdfExportResult Result = W.Export(Pdf);
+  W->PdfCancelled = nullptr;
+  EXPECT_TRUE(Result.Finished);
+  EXPECT_EQ(Result.FailedPages, std::vector<int32_t>{3});
+  EXPECT_EQ(W->InfoPanel->text().toStdString(),
+            "Page 3 was not drawn completely: the watermark could not be drawn");
+  EXPECT_EQ(std::find(W.Watcher.Texts.begin(), W.Watcher.Texts.end(), "Done"), W.Watcher.Texts.end());
+  EXPECT_TRUE(W.Boxes.empty());
+  EXPECT_EQ(Field("\n" + RunTool({"pdfinfo", Pdf}).Output, "Pages"), "4");
 }
 
 TEST(PdfExportWindow, ACancelledSaveWindowWritesAndSaysNothing) {
