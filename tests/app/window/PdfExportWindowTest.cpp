@@ -116,6 +116,7 @@ public:
     Form->FAskPdfFileName = false;
     const TPdfExportResult Result = Form->ExportPdf();
     EXPECT_TRUE(Form->FAskPdfFileName);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stays";
     QApplication::processEvents();
     return Result;
   }
@@ -396,6 +397,7 @@ TEST(PdfExportWindow, PageSizeOrientationModeLayoutAndViewerChoicesReachTheFile)
                       }) != C.Views.end());
     const std::string Pdf = Dir.File(std::string(C.Size) + ".pdf");
     ASSERT_TRUE(W.Export(Pdf).Finished);
+    EXPECT_FALSE(W->FHasBookmarks);
     const std::string Info = "\n" + RunTool({"pdfinfo", Pdf}).Output;
     EXPECT_EQ(Field(Info, "Page size").substr(0, std::string(C.PageSize).size()), C.PageSize) << Info;
     const std::string Objects = Uncompressed(Pdf);
