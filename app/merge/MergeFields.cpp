@@ -47,8 +47,12 @@ int32_t FillTextItem(TCustomMVData& Data, int32_t ItemNo, const TMergeFill& Fill
   }
   const int32_t StyleNo = Data.GetActualStyleOfItem(Item);
   const uint32_t CodePage = Data.GetStyleCodePage(StyleNo);
+  // The code page keeps the text when it reads back the same.
   AnsiString Single;
-  if (mvx::TryWideToAnsi(CodePage, Text, Single) || !Fill.UnicodeStyleNo) {
+  WideString Back;
+  if (!Fill.UnicodeStyleNo ||
+      (mvx::TryWideToAnsi(CodePage, Text, Single) && mvx::TryAnsiToWide(CodePage, Single, Back) &&
+       Back == Text)) {
     Data.SetItemTextW(ItemNo, Text);
     return Replaced;
   }
