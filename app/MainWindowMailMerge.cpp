@@ -114,7 +114,7 @@ void TForm1::CreateMailMergeTab(QTabWidget& Pages) {
 
   auto* Grid = new QGridLayout(Tab);
   Grid->addWidget(bsSkinStdLabel12, 0, 0);
-  Grid->addWidget(DBGrid1, 1, 0, 3, 1);
+  Grid->addWidget(DBGrid1, 1, 0, 4, 1);
   auto* Buttons = new QHBoxLayout;
   for (QToolButton* Each :
        {bsSkinSpeedButton37, bsSkinSpeedButton38, bsSkinSpeedButton35, bsSkinSpeedButton36})
@@ -124,6 +124,7 @@ void TForm1::CreateMailMergeTab(QTabWidget& Pages) {
   Grid->addWidget(OtherSelectedOnlyCB, 2, 1);
   Grid->addWidget(OtherOutputCB, 3, 1);
   Grid->setColumnStretch(0, 1);
+  Grid->setRowStretch(4, 1);
 
   connect(bsSkinSpeedButton37, &QToolButton::clicked, this, [this] { bsSkinSpeedButton37Click(); });
   connect(bsSkinSpeedButton38, &QToolButton::clicked, this, [this] { bsSkinSpeedButton38Click(); });
@@ -314,6 +315,8 @@ int TForm1::bsSkinSpeedButton35Click() {
         FActions.OnFileError = [&Reason](const std::string&, const std::string& Why, bool) {
           Reason = Why;
         };
+        // The window's printer, the one its print commands and printer selection use.
+        FActions.SetPrinter(FOptions.Printer);
         if (FActions.mvActionQuickPrint1->isEnabled()) {
           FActions.mvActionQuickPrint1->trigger();
           Written = FActions.LastSucceeded();
