@@ -108,8 +108,8 @@ void TForm1::CreateMailMergeTab(QTabWidget& Pages) {
   bsSkinSpeedButton36->setEnabled(false);
   OtherSelectedOnlyCB = Named(new QCheckBox("Selected Records Only", Tab), "OtherSelectedOnlyCB");
   OtherSelectedOnlyCB->hide();
-  OtherOutputCB = Named(new TRadioGroup("Output Type", {"Print", "File", "Pdf"}, Tab),
-                        "OtherOutputCB");
+  OtherOutputCB =
+      Named(new TRadioGroup("Output Type", {"Print", "File", "Pdf"}, Tab), "OtherOutputCB");
   OtherOutputCB->setToolTip("Output Options");
 
   auto* Grid = new QGridLayout(Tab);
@@ -172,8 +172,8 @@ bool TForm1::bsSkinSpeedButton37Click() {
     Reason = "there is not enough memory for the data";
   }
   if (!Reason.empty()) {
-    const QString Text = "The data file cannot be read.\n\n" + QString::fromStdString(Wizard.FileName) +
-                         ":\n" + FromUtf8(Reason);
+    const QString Text = "The data file cannot be read.\n\n" +
+                         QString::fromStdString(Wizard.FileName) + ":\n" + FromUtf8(Reason);
     SkinMessageBox(this, Text, Message(226), QMessageBox::Ok, QMessageBox::Critical);
     return false;
   }
@@ -211,8 +211,7 @@ void TForm1::InsertField1Click() {
   if (!FPendingMergeField.empty()) {
     // Field names are UTF-8; the editor takes them as UTF-16 whatever its current style.
     const std::string Text = FPendingMergeField + " ";
-    MarrowViewEdit1.GetInnermostEditor().InsertUnicodeText(
-        WideToItemBytes(mvx::Utf8ToWide(Text)));
+    MarrowViewEdit1.GetInnermostEditor().InsertUnicodeText(WideToItemBytes(mvx::Utf8ToWide(Text)));
   }
   EditorHost().Viewport().setFocus(Qt::OtherFocusReason);
   FPendingMergeField.clear();
@@ -273,8 +272,10 @@ int TForm1::bsSkinSpeedButton35Click() {
   std::string TemplateName;
   std::string Failure, FailedTarget;
   int FailedNumber = 0;
-  if (!MarrowViewEdit1.SaveMVFToStream(Copy, false)) {
-    Failure = "the document cannot be kept as the template";
+  mvx::ClearFailureReason();
+  const bool HaveCopy = MarrowViewEdit1.SaveMVFToStream(Copy, false);
+  if (!HaveCopy) {
+    Failure = mvx::FailureReasonOr("the document cannot be kept as the template");
   } else if (!FWorkFolder.empty() && TemplateFile.open()) {
     const std::string Bytes = Copy.Bytes();
     if (TemplateFile.write(Bytes.data(), qint64(Bytes.size())) == qint64(Bytes.size()) &&
@@ -282,6 +283,9 @@ int TForm1::bsSkinSpeedButton35Click() {
       TemplateName = TemplateFile.fileName().toStdString();
   }
   const auto RestoreTemplate = [&] {
+    // Without a copy the document was never changed.
+    if (!HaveCopy)
+      return;
     bool Loaded = false;
     if (!TemplateName.empty())
       Loaded = MarrowViewEdit1.LoadMVF(TemplateName);
@@ -386,7 +390,9 @@ int TForm1::bsSkinSpeedButton35Click() {
 
   // Step 9.
   if (!Failure.empty()) {
-    QString Text = "The mail merge stopped at record " + QString::number(FailedNumber) + ".";
+    QString Text = FailedNumber == 0
+                       ? QString("The mail merge cannot start.")
+                       : "The mail merge stopped at record " + QString::number(FailedNumber) + ".";
     if (!FailedTarget.empty())
       Text += "\n\n" + FromUtf8(FailedTarget) + ":";
     Text += "\n" + FromUtf8(Failure);
@@ -421,8 +427,8 @@ void TForm1::ReplaceTextWithFields(TFrmFields& Window) {
   const int Kind = Window.ComboBox1->currentIndex();
   if (Search.isEmpty() || Kind < 0 || Kind >= int(std::size(FieldButtonTags)))
     return;
-  const std::string Text = mvx::WideToAnsi(MarrowViewEdit1.EditData().GetDefaultCodePage(),
-                                           Search.toStdU16String());
+  const std::string Text =
+      mvx::WideToAnsi(MarrowViewEdit1.EditData().GetDefaultCodePage(), Search.toStdU16String());
   MarrowViewEdit1.Format();
   // From the first visible word on, that word included: the search goes on after the
   // selection, so the selection shrinks to the word's start.

@@ -20,8 +20,10 @@ int32_t FillText(std::u16string& Text, const TMergeFill& Fill) {
     if (Text[I] == u'>') {
       Close = I;
     } else if (Text[I] == u'<' && Close) {
-      const std::string Name = mvx::WideToUtf8(std::u16string_view(Text).substr(I + 1, *Close - I - 1));
-      const std::u16string Value = Fill.Value ? mvx::Utf8ToWide(Fill.Value(Name)) : std::u16string();
+      const std::string Name =
+          mvx::WideToUtf8(std::u16string_view(Text).substr(I + 1, *Close - I - 1));
+      const std::u16string Value =
+          Fill.Value ? mvx::Utf8ToWide(Fill.Value(Name)) : std::u16string();
       Text.replace(I, *Close - I + 1, Value);
       Close.reset();
       ++Replaced;
@@ -50,9 +52,8 @@ int32_t FillTextItem(TCustomMVData& Data, int32_t ItemNo, const TMergeFill& Fill
   // The code page keeps the text when it reads back the same.
   AnsiString Single;
   WideString Back;
-  if (!Fill.UnicodeStyleNo ||
-      (mvx::TryWideToAnsi(CodePage, Text, Single) && mvx::TryAnsiToWide(CodePage, Single, Back) &&
-       Back == Text)) {
+  if (!Fill.UnicodeStyleNo || (mvx::TryWideToAnsi(CodePage, Text, Single) &&
+                               mvx::TryAnsiToWide(CodePage, Single, Back) && Back == Text)) {
     Data.SetItemTextW(ItemNo, Text);
     return Replaced;
   }

@@ -41,8 +41,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using mvx::app::TfrmImport;
 using mvx::app::TFrmFields;
+using mvx::app::TfrmImport;
 using mvx::test::TWindow;
 
 constexpr int Print = 0, File = 1, Pdf = 2;
@@ -187,10 +187,9 @@ TEST_F(MailMerge, TabBeforeAndAfterTheData) {
   Pages->setCurrentWidget(W.Find("TabMailMerge"));
   QApplication::processEvents();
   const auto Shown = [this] {
-    return std::vector<bool>{!W->bsSkinSpeedButton35->isHidden(),
-                             !W->bsSkinSpeedButton36->isHidden(),
-                             !W->bsSkinSpeedButton38->isHidden(),
-                             !W->OtherSelectedOnlyCB->isHidden()};
+    return std::vector<bool>{
+        !W->bsSkinSpeedButton35->isHidden(), !W->bsSkinSpeedButton36->isHidden(),
+        !W->bsSkinSpeedButton38->isHidden(), !W->OtherSelectedOnlyCB->isHidden()};
   };
   const std::vector<bool> None(4, false), All(4, true);
   EXPECT_EQ(Shown(), None);
@@ -235,18 +234,26 @@ TEST_F(MailMerge, DataFilesThroughTheWizard) {
     int Choice;
     std::vector<std::vector<std::string>> Rows;  // field names, then the records
   } const Cases[] = {
-      {"comma", "NAME,City\nAnna,Oslo\nBo,Rome\n", mvx::app::dcComma,
+      {"comma",
+       "NAME,City\nAnna,Oslo\nBo,Rome\n",
+       mvx::app::dcComma,
        {{"NAME", "City"}, {"Anna", "Oslo"}, {"Bo", "Rome"}}},
-      {"semicolon guessed", "NAME;City\r\nAnna;Oslo\r\n", mvx::app::dcBestGuess,
+      {"semicolon guessed",
+       "NAME;City\r\nAnna;Oslo\r\n",
+       mvx::app::dcBestGuess,
        {{"NAME", "City"}, {"Anna", "Oslo"}}},
       {"tab", "NAME\tCity\nAnna\tOslo\n", mvx::app::dcTab, {{"NAME", "City"}, {"Anna", "Oslo"}}},
       {"quoted delimiters and line ends",
-       "NAME,Note\n\"Smith, Anna\",\"line 1\nline 2\"\n\"Bo \"\"B\"\"\",x\n", mvx::app::dcComma,
+       "NAME,Note\n\"Smith, Anna\",\"line 1\nline 2\"\n\"Bo \"\"B\"\"\",x\n",
+       mvx::app::dcComma,
        {{"NAME", "Note"}, {"Smith, Anna", "line 1\nline 2"}, {"Bo \"B\"", "x"}}},
-      {"Greek, Cyrillic and paths", "Όνομα;Город\nΑθήνα;Москва\n../x;a/b\n<NAME>;\n",
+      {"Greek, Cyrillic and paths",
+       "Όνομα;Город\nΑθήνα;Москва\n../x;a/b\n<NAME>;\n",
        mvx::app::dcSemiColon,
        {{"Όνομα", "Город"}, {"Αθήνα", "Москва"}, {"../x", "a/b"}, {"<NAME>", ""}}},
-      {"names quoted", "Amount (EUR),in/out\n1,2\n", mvx::app::dcComma,
+      {"names quoted",
+       "Amount (EUR),in/out\n1,2\n",
+       mvx::app::dcComma,
        {{"'Amount (EUR)'", "'in/out'"}, {"1", "2"}}},
   };
   for (const TCase& Case : Cases) {
@@ -456,8 +463,8 @@ TEST_F(MailMerge, ReplaceTextWithField) {
     QStringList Kinds;
     for (int I = 0; I < Window.ComboBox1->count(); ++I)
       Kinds << Window.ComboBox1->itemText(I);
-    EXPECT_EQ(Kinds, (QStringList{"Checkbox", "ComboBox", "Text Field (single line)",
-                                  "Text Box (memo)"}));
+    EXPECT_EQ(Kinds,
+              (QStringList{"Checkbox", "ComboBox", "Text Field (single line)", "Text Box (memo)"}));
     EXPECT_EQ(Window.ComboBox1->currentIndex(), 0);
     EXPECT_EQ(Window.Edit1->text(), "Tick tick Ticket Tick, Tick");
     EXPECT_EQ(Window.SpeedButton1->toolTip(), "Make changes");

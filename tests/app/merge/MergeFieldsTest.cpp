@@ -33,8 +33,8 @@ protected:
     Style.TextStyles().Items(Western)->SetCharset(0);
     Style.TextStyles().Items(Unicode)->SetUnicode(true);
     Style.TextStyles().Items(Cyrillic)->SetCharset(204);
-    Table.Open({{"NAME", "City", "VAL", "GREEK", "CYR"},
-                {"Anna", "Oslo", "<NAME>", "Αθήνα", "Москва"}});
+    Table.Open(
+        {{"NAME", "City", "VAL", "GREEK", "CYR"}, {"Anna", "Oslo", "<NAME>", "Αθήνα", "Москва"}});
     Fill.Value = [this](const std::string& Name) { return Table.GetMergeFieldValue(Name); };
     Fill.UnicodeStyleNo = [this](int32_t StyleNo) {
       AskedUnicodeFor.push_back(StyleNo);

@@ -49,9 +49,9 @@ TEST(MergeTable, RowsBecomeFieldsAndRecords) {
     const char* Name;
     const char* Value;
   } const Cases[] = {
-      {0, "name", "Anna"},      {0, "NAME", "Anna"}, {0, "'amount (eur)'", "10"},
-      {0, "Amount (EUR)", ""},  {1, "ΌΝΟΜΑ", "Βήτα"}, {1, "όνομα", "Βήτα"},
-      {1, "Nam", ""},           {1, "", ""},
+      {0, "name", "Anna"},     {0, "NAME", "Anna"},  {0, "'amount (eur)'", "10"},
+      {0, "Amount (EUR)", ""}, {1, "ΌΝΟΜΑ", "Βήτα"}, {1, "όνομα", "Βήτα"},
+      {1, "Nam", ""},          {1, "", ""},
   };
   for (const TCase& Case : Cases) {
     Table.GoTo(Case.Record);
