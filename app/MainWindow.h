@@ -706,9 +706,11 @@ public:
   // Each occurrence of the window's word (case and whole word matched) becomes a form field of
   // the chosen kind, from the first visible word on.
   void ReplaceTextWithFields(class TFrmFields& Window);
-  // The PDF output of one record: the export of the document into SaveFrm->ChosenFileName
-  // without asking (FAskPdfFileName cleared). False, with the reason, when no file was made.
-  // Unset: the PDF output fails.
+  // The PDF output of one record: the window's export (ExportPdf) into SaveFrm->ChosenFileName
+  // without asking (FAskPdfFileName cleared). False, with the reason, when the file was not
+  // finished or a page was not drawn completely.
+  bool MailMergeExportPdf(std::string& Failure);
+  // Runs in place of MailMergeExportPdf (tests set it).
   std::function<bool(std::string& Failure)> MailMergePdf;
   // Runs the "Auto Field Insert" window in place of its modal loop (tests set it).
   std::function<int(class TFrmFields& Window)> RunFieldsWindow;

@@ -27,6 +27,7 @@
 
 #include "app/actions/ActionsResource.h"
 #include "app/actions/StyleConversions.h"
+#include "app/export/PdfExport.h"
 #include "app/merge/FrmFields.h"
 #include "app/merge/MergeFields.h"
 #include "app/merge/MergeTable.h"
@@ -343,10 +344,7 @@ int TForm1::bsSkinSpeedButton35Click() {
         Target = Folder + "MailMerge-" + std::to_string(Number) + ".pdf";
         SaveFrm->ChosenFileName = Target;
         FAskPdfFileName = false;
-        if (MailMergePdf)
-          Written = MailMergePdf(Reason);
-        else
-          Reason = "the PDF export is not available";
+        Written = MailMergePdf ? MailMergePdf(Reason) : MailMergeExportPdf(Reason);
         FAskPdfFileName = true;
         if (!Written && Reason.empty())
           Reason = "the PDF file cannot be written";
@@ -406,6 +404,22 @@ int TForm1::bsSkinSpeedButton35Click() {
     SkinMessageBox(this, "Done.", Message(223), QMessageBox::Ok, QMessageBox::Information);
   }
   return Done;
+}
+
+bool TForm1::MailMergeExportPdf(std::string& Failure) {
+  const TPdfExportResult Result = ExportPdf();
+  if (!Result.Finished) {
+    Failure = !Result.Failure.empty() ? Result.Failure
+              : Result.Cancelled      ? std::string("the export was cancelled")
+                                      : std::string("the PDF file cannot be written");
+    return false;
+  }
+  if (!Result.FailedPages.empty()) {
+    Failure = "page " + std::to_string(Result.FailedPages.front()) +
+              " was not drawn completely: " + Result.FailedPagesReason;
+    return false;
+  }
+  return true;
 }
 
 // --- Replace Text with Field ----------------------------------------------------------------

@@ -1,9 +1,8 @@
 // Speed of mail merge: the main window (offscreen, a fake printer, settings in a temporary
 // home) runs "Execute" with output "Pdf" over a one-page letter of 12 placeholders and 1,000
-// records. The PDF of each record goes through mvx-doc's export road over a native copy of the
-// document, as the window's export does. Reported: the milliseconds per record, the mean of
-// the first and of the last 100 records and their ratio (a run that slows down as it goes has
-// a ratio above 1), in wall time and in the thread's processor time.
+// records, each record's PDF made by the window's export. Reported: the milliseconds per record,
+// the mean of the first and of the last 100 records and their ratio (a run that slows down as it
+// goes has a ratio above 1), in wall time and in the thread's processor time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,13 +22,8 @@
 #include "app/actions/ActionsResource.h"
 #include "app/merge/MergeTable.h"
 #include "app/merge/MergeWidgets.h"
-#include "app/ui/FileWindows.h"
 #include "app/ui/MessageBox.h"
-#include "engine/model/NativeDocument.h"
-#include "engine/model/StandaloneMVData.h"
-#include "platform/Stream.h"
 #include "platform/printing/Printer.h"
-#include "tools/PdfExport.h"
 
 namespace {
 
@@ -108,22 +102,6 @@ void MailMergeToPdf(benchmark::State& State) {
   Form->MarrowViewEdit1.InsertText(LetterText(), false);
   Form->MarrowViewEdit1.Format();
 
-  Form->MailMergePdf = [&Form](std::string& Failure) {
-    TMemoryStream Native;
-    if (!Form->MarrowViewEdit1.SaveMVFToStream(Native, false)) {
-      Failure = "the document cannot be copied";
-      return false;
-    }
-    Native.SetPosition(0);
-    TMVStyle Style;
-    TMVStandaloneData Data(&Style);
-    TColor Color = clNone;
-    if (!mvx::LoadMVFFromStream(Data, Native, Color, nullptr, nullptr)) {
-      Failure = "the copy cannot be read";
-      return false;
-    }
-    return mvx::ExportPdf(Data, Form->SaveFrm->ChosenFileName, clNone, "merge") > 0;
-  };
   Form->ClientDataSet1->Open(People());
   Form->OtherOutputCB->SetItemIndex(2);
 

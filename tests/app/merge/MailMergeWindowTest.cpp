@@ -36,7 +36,6 @@
 #include "platform/CodePage.h"
 #include "platform/Stream.h"
 #include "tests/app/window/WindowFixture.h"
-#include "tools/PdfExport.h"
 
 namespace {
 
@@ -93,8 +92,7 @@ protected:
       Wizard.hide();
       return Wizard.result();
     };
-    // The export road of mvx-doc over a native copy of the editor's document, as the PDF
-    // export of the window does.
+    // The window's export, watched.
     W->MailMergePdf = [this](std::string& Failure) {
       AskedForPdfName.push_back(W->FAskPdfFileName);
       AutoLaunchDuringRun.push_back(W->AutoLaunch->isChecked());
@@ -102,14 +100,7 @@ protected:
         Failure = PdfFailure;
         return false;
       }
-      TMemoryStream Native;
-      EXPECT_TRUE(W.Editor().SaveMVFToStream(Native, false));
-      Native.SetPosition(0);
-      TMVStyle Style;
-      TMVStandaloneData Data(&Style);
-      TColor Color = clNone;
-      EXPECT_TRUE(mvx::LoadMVFFromStream(Data, Native, Color, nullptr, nullptr));
-      return mvx::ExportPdf(Data, W->SaveFrm->ChosenFileName, clNone, "merge") > 0;
+      return W->MailMergeExportPdf(Failure);
     };
   }
 
