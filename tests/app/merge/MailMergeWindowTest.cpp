@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -433,6 +434,39 @@ TEST_F(MailMerge, FailedOutputStopsTheRun) {
   }
 }
 
+TEST_F(MailMerge, TemplateIsAPrivateFileOfItsOwn) {
+  ASSERT_TRUE(SelectDB(People));
+  Letter("Dear <NAME>.");
+  std::vector<std::string> Templates;
+  W->OnMailMergeRecord = [&](int) {
+    for (const std::string& Name : FileNames(W->FWorkFolder)) {
+      struct stat Info {};
+      ASSERT_EQ(stat((W->FWorkFolder + Name).c_str(), &Info), 0);
+      EXPECT_EQ(Info.st_mode & 0777, 0600u) << Name;
+      Templates.push_back(Name);
+    }
+  };
+  EXPECT_EQ(Execute(File), 3);
+  ASSERT_EQ(Templates.size(), 3u);
+  EXPECT_NE(Templates[0], "template.mvd");
+  EXPECT_EQ(Templates[1], Templates[0]);
+  ExpectIdle();
+}
+
+TEST_F(MailMerge, OutputFolderFallsBackToTheDocumentsFolder) {
+  ASSERT_TRUE(SelectDB(People));
+  Letter("Dear <NAME>.");
+  // A file stands where the documents folder should be.
+  mvx::test::WriteFileBytes(Dir.File("NoFolder"), "x");
+  W->FDocumentFolder = Dir.File("NoFolder/");
+  EXPECT_EQ(Execute(File), 3);
+  const std::string Personal =
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
+  EXPECT_EQ(Personal.rfind(Home.Home.Path(), 0), 0u) << Personal;
+  EXPECT_EQ(NativeFileText(Personal + "MailMerge-4.mvd"), "Dear Cleo.");
+  ExpectIdle();
+}
+
 TEST_F(MailMerge, TemplateKeptInMemoryWhenTheWorkFolderFails) {
   ASSERT_TRUE(SelectDB(People));
   Letter("Dear <NAME>.");
@@ -443,39 +477,66 @@ TEST_F(MailMerge, TemplateKeptInMemoryWhenTheWorkFolderFails) {
 }
 
 TEST_F(MailMerge, ReplaceTextWithField) {
-  W.Type("Tick tick Ticket Tick, Tick");
-  W.Editor().SelectAll();
-  int Shown = 0;
-  W->RunFieldsWindow = [&](TFrmFields& Window) {
-    ++Shown;
-    EXPECT_EQ(Window.windowTitle(), "Auto Field Insert");
-    EXPECT_EQ(Window.Label1->text(), "Search for Text Item:");
-    EXPECT_EQ(Window.Label2->text(), "Replace with field type:");
-    QStringList Kinds;
-    for (int I = 0; I < Window.ComboBox1->count(); ++I)
-      Kinds << Window.ComboBox1->itemText(I);
-    EXPECT_EQ(Kinds,
-              (QStringList{"Checkbox", "ComboBox", "Text Field (single line)", "Text Box (memo)"}));
-    EXPECT_EQ(Window.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(Window.Edit1->text(), "Tick tick Ticket Tick, Tick");
-    EXPECT_EQ(Window.SpeedButton1->toolTip(), "Make changes");
-    Window.Edit1->setText("  Tick ");
-    QTest::mouseClick(Window.SpeedButton1, Qt::LeftButton);
-    return Window.result();
+  struct TCase {
+    const char* Name;
+    const char* Search;
+    int Kind;
+    bool AbortAtOnce;
+    int Fields;
+    const char* Left;  // the text items' texts afterwards
+  } const Cases[] = {
+      // Each "Tick", the first word too, becomes a field; "tick" and "Ticket" stay.
+      {"check boxes", "  Tick ", mvx::app::fcCheckbox, false, 3, " tick Ticket , "},
+      {"text fields", "Tick", mvx::app::fcTextField, false, 3, " tick Ticket , "},
+      {"memos", "Tick", mvx::app::fcTextBox, false, 3, " tick Ticket , "},
+      {"blanks only", "   ", mvx::app::fcCheckbox, false, 0, "Tick tick Ticket Tick, Tick"},
+      // "Abort" pressed while the replacing lets events through stops it before the first.
+      {"aborted", "Tick", mvx::app::fcCheckbox, true, 0, "Tick tick Ticket Tick, Tick"},
   };
-  auto* Item = W.Find<QAction>("ReplaceTextwField1");
-  ASSERT_NE(Item, nullptr);
-  EXPECT_EQ(Item->text(), "Replace Text with Field");
-  Item->trigger();
-  QApplication::processEvents();
-  EXPECT_EQ(Shown, 1);
-  // Each "Tick", the first word too, became a check box; "tick" and "Ticket" stayed.
-  TCustomMVData& Data = W.Editor().EditData();
-  int Controls = 0;
-  for (int32_t I = 0; I < Data.GetItemCount(); ++I)
-    Controls += Data.GetItemStyleNo(I) == mvsComponent;
-  EXPECT_EQ(Controls, 3);
-  EXPECT_EQ(DocumentText(Data), " tick Ticket , ");
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    W.Editor().SelectAll();
+    W.Editor().DeleteSelection();
+    W.Type("Tick tick Ticket Tick, Tick");
+    W.Editor().SelectAll();
+    int Shown = 0;
+    W->RunFieldsWindow = [&](TFrmFields& Window) {
+      ++Shown;
+      EXPECT_EQ(Window.windowTitle(), "Auto Field Insert");
+      EXPECT_EQ(Window.Label1->text(), "Search for Text Item:");
+      EXPECT_EQ(Window.Label2->text(), "Replace with field type:");
+      QStringList Kinds;
+      for (int I = 0; I < Window.ComboBox1->count(); ++I)
+        Kinds << Window.ComboBox1->itemText(I);
+      EXPECT_EQ(Kinds, (QStringList{"Checkbox", "ComboBox", "Text Field (single line)",
+                                    "Text Box (memo)"}));
+      EXPECT_EQ(Window.ComboBox1->currentIndex(), 0);
+      EXPECT_EQ(Window.Edit1->text(), "Tick tick Ticket Tick, Tick");
+      EXPECT_EQ(Window.SpeedButton1->toolTip(), "Make changes");
+      EXPECT_EQ(Window.bsSkinSpeedButton1->toolTip(), "Close this form without changes");
+      Window.Edit1->setText(Case.Search);
+      Window.ComboBox1->setCurrentIndex(Case.Kind);
+      if (Case.AbortAtOnce)
+        QMetaObject::invokeMethod(Window.bsSkinSpeedButton1, &QPushButton::click,
+                                  Qt::QueuedConnection);
+      QTest::mouseClick(Window.SpeedButton1, Qt::LeftButton);
+      EXPECT_FALSE(Window.Edit1->isEnabled());
+      EXPECT_EQ(Window.Aborted, Case.AbortAtOnce);
+      return Window.result();
+    };
+    auto* Item = W.Find<QAction>("ReplaceTextwField1");
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(Item->text(), "Replace Text with Field");
+    Item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown, 1);
+    TCustomMVData& Data = W.Editor().EditData();
+    int Fields = 0;
+    for (int32_t I = 0; I < Data.GetItemCount(); ++I)
+      Fields += Data.GetItemStyleNo(I) == mvsComponent;
+    EXPECT_EQ(Fields, Case.Fields);
+    EXPECT_EQ(DocumentText(Data), Case.Left);
+  }
 }
 
 }  // namespace
