@@ -12,6 +12,20 @@
 namespace mvx::app {
 namespace {
 
+// A text item holds no line end and no tab: each line end (CR LF, CR or LF) and each tab of a
+// value becomes one blank.
+std::u16string OneLine(std::u16string Value) {
+  std::u16string Line;
+  Line.reserve(Value.size());
+  for (size_t I = 0; I < Value.size(); ++I) {
+    const char16_t C = Value[I];
+    if (C == u'\r' && I + 1 < Value.size() && Value[I + 1] == u'\n')
+      continue;
+    Line += C == u'\r' || C == u'\n' || C == u'\t' ? u' ' : C;
+  }
+  return Line;
+}
+
 // Replaces the placeholders of Text in place; answers the number replaced.
 int32_t FillText(std::u16string& Text, const TMergeFill& Fill) {
   int32_t Replaced = 0;
@@ -23,7 +37,7 @@ int32_t FillText(std::u16string& Text, const TMergeFill& Fill) {
       const std::string Name =
           mvx::WideToUtf8(std::u16string_view(Text).substr(I + 1, *Close - I - 1));
       const std::u16string Value =
-          Fill.Value ? mvx::Utf8ToWide(Fill.Value(Name)) : std::u16string();
+          Fill.Value ? OneLine(mvx::Utf8ToWide(Fill.Value(Name))) : std::u16string();
       Text.replace(I, *Close - I + 1, Value);
       Close.reset();
       ++Replaced;

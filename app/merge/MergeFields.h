@@ -22,7 +22,8 @@ struct TMergeFill {
 // Every text item of Data, and of the cells of its tables and their nested tables (slots
 // covered by a merged cell skipped), scanned from its last character to its first: a "<"
 // with a ">" after it, the nearest one, is a placeholder; it is replaced by its value and the
-// scan goes on before it, so a value is never scanned again. Items keep their encoding: a
+// scan goes on before it, so a value is never scanned again. A line end or tab in a value
+// becomes a blank: a text item holds neither. Items keep their encoding: a
 // Unicode item is filled as UTF-16, a single-byte one in its code page. Notes, pictures,
 // controls and other items are left alone. Answers the number of placeholders replaced.
 int32_t FillMergeFields(TCustomMVData& Data, const TMergeFill& Fill);

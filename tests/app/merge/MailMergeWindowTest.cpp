@@ -269,6 +269,50 @@ TEST_F(MailMerge, DataFilesThroughTheWizard) {
   EXPECT_EQ(W->ClientDataSet1->FieldName(0), "'Amount (EUR)'");
 }
 
+// A spreadsheet reaches the merge as the CSV its program writes: LibreOffice's, of a flat
+// OpenDocument sheet whose cells hold the delimiter, quotes, a line end and Greek.
+TEST_F(MailMerge, SpreadsheetSavedAsCsvByLibreOffice) {
+  MVX_REQUIRE_TOOL("soffice");
+  const auto Cell = [](const std::string& Text) {
+    std::string Paragraphs;
+    size_t Start = 0;
+    for (size_t End; (End = Text.find('\n', Start)) != std::string::npos; Start = End + 1)
+      Paragraphs += "<text:p>" + Text.substr(Start, End - Start) + "</text:p>";
+    return "<table:table-cell office:value-type=\"string\">" + Paragraphs + "<text:p>" +
+           Text.substr(Start) + "</text:p></table:table-cell>";
+  };
+  const auto Row = [&](std::initializer_list<std::string> Cells) {
+    std::string Made = "<table:table-row>";
+    for (const std::string& Each : Cells)
+      Made += Cell(Each);
+    return Made + "</table:table-row>";
+  };
+  const std::string Sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\""
+      " office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+      "<office:body><office:spreadsheet><table:table table:name=\"People\">" +
+      Row({"NAME", "Note (x)"}) + Row({"Smith, Anna", "says \"hi\"\nand goes"}) +
+      Row({"Αθήνα", "../x"}) +
+      "</table:table></office:spreadsheet></office:body></office:document>";
+  mvx::test::WriteFileBytes(Dir.File("people.fods"), Sheet);
+  const auto Run = mvx::test::RunTool({"env", "HOME=" + Dir.Path(), "soffice", "--headless",
+                                       "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                                       "--outdir", Dir.Path(), Dir.File("people.fods")},
+                                      {}, 300);
+  if (!fs::exists(Dir.File("people.csv")))
+    GTEST_SKIP() << "soffice made no CSV: " << Run.Output << Run.Errors;
+  ASSERT_TRUE(SelectDB(mvx::test::ReadFileBytes(Dir.File("people.csv")))) << LastBox();
+  Letter("<NAME>: <'note (x)'>");
+  EXPECT_EQ(Execute(File), 2);
+  EXPECT_EQ(NativeFileText(OutputFolder() + "MailMerge-2.mvd"),
+            "Smith, Anna: says \"hi\" and goes");
+  EXPECT_EQ(NativeFileText(OutputFolder() + "MailMerge-3.mvd"), "Αθήνα: ../x");
+  ExpectIdle();
+}
+
 TEST_F(MailMerge, CellClickAndInsertField) {
   ASSERT_TRUE(SelectDB(People));
   W.Type("Dear ");

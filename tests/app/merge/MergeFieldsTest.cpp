@@ -33,8 +33,8 @@ protected:
     Style.TextStyles().Items(Western)->SetCharset(0);
     Style.TextStyles().Items(Unicode)->SetUnicode(true);
     Style.TextStyles().Items(Cyrillic)->SetCharset(204);
-    Table.Open(
-        {{"NAME", "City", "VAL", "GREEK", "CYR"}, {"Anna", "Oslo", "<NAME>", "Αθήνα", "Москва"}});
+    Table.Open({{"NAME", "City", "VAL", "GREEK", "CYR", "LINES"},
+                {"Anna", "Oslo", "<NAME>", "Αθήνα", "Москва", "a\r\nb\nc\rd\te"}});
     Fill.Value = [this](const std::string& Name) { return Table.GetMergeFieldValue(Name); };
     Fill.UnicodeStyleNo = [this](int32_t StyleNo) {
       AskedUnicodeFor.push_back(StyleNo);
@@ -73,6 +73,7 @@ TEST_F(MergeFields, ScanOfOneItem) {
       // A value holding a placeholder goes in as it is.
       {"<VAL>", "<NAME>"},
       {"no placeholder", "no placeholder"},
+      {"<LINES>", "a b c d e"},
   };
   for (const int32_t StyleNo : {Western, Unicode})
     for (const TCase& Case : Cases) {
