@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,6 +76,40 @@ std::string MergeOutputFolder(const std::string& DocumentFolder) {
     Personal += '/';
   return Personal;
 }
+
+// While a run lets events through, the user's input reaches "Abort" only: a key typed into
+// the editor or a command from a menu would change the document between two records.
+class TRunInputFilter : public QObject {
+public:
+  explicit TRunInputFilter(QWidget& Allowed) : FAllowed(Allowed) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TRunInputFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  TRunInputFilter(const TRunInputFilter&) = delete;
+  TRunInputFilter& operator=(const TRunInputFilter&) = delete;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+      return Watched != &FAllowed;
+    default:
+      return false;
+    }
+  }
+
+private:
+  QWidget& FAllowed;
+};
 
 }  // namespace
 
@@ -302,6 +337,8 @@ int TForm1::bsSkinSpeedButton35Click() {
   AutoLaunch->setChecked(false);
 
   // Step 6.
+  std::optional<TRunInputFilter> OnlyAbort;
+  OnlyAbort.emplace(*bsSkinSpeedButton36);
   int Done = 0;
   const int NumberBase = SelectedOnly ? 1 : 2;
   for (size_t K = 0; Failure.empty() && K < Records.size(); ++K) {
@@ -375,6 +412,7 @@ int TForm1::bsSkinSpeedButton35Click() {
   }
 
   // Step 7.
+  OnlyAbort.reset();
   AutoLaunch->setChecked(AutoLaunchWas);
   bsSkinGauge1->hide();
   bsSkinGauge1->setRange(0, 100);

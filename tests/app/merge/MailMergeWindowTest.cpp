@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -417,6 +417,10 @@ TEST_F(MailMerge, AbortClickedAfterTheSecondRecord) {
   Letter("Dear <NAME>.");
   // The click arrives as events do while the run lets them through.
   W->OnMailMergeRecord = [this](int Number) {
+    // A key typed meanwhile changes nothing.
+    if (Number == 2)
+      QCoreApplication::postEvent(&W.Viewport(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
     if (Number != 3)
       return;
     EXPECT_TRUE(W->bsSkinSpeedButton36->isEnabled());
@@ -431,6 +435,7 @@ TEST_F(MailMerge, AbortClickedAfterTheSecondRecord) {
   EXPECT_EQ(FileNames(OutputFolder()),
             (std::vector<std::string>{"MailMerge-2.mvd", "MailMerge-3.mvd"}));
   EXPECT_EQ(LastBox(), "The mail merge was aborted after 2 of 3 records.");
+  EXPECT_EQ(NativeFileText(OutputFolder() + "MailMerge-3.mvd"), "Dear Bo.");
   ExpectIdle();
 }
 
