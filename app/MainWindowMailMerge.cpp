@@ -90,6 +90,9 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // A window hands its input on to the widget it is for; that one is judged.
+    if (Watched->isWindowType())
+      return false;
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QPushButton>
@@ -427,10 +429,23 @@ TEST_F(MailMerge, AbortClickedAfterTheSecondRecord) {
     EXPECT_FALSE(W->bsSkinSpeedButton35->isEnabled());
     EXPECT_TRUE(W->bsSkinGauge1->isVisible());
     EXPECT_EQ(W->bsSkinGauge1->value(), 2);
-    QMetaObject::invokeMethod(W->bsSkinSpeedButton36, &QToolButton::click, Qt::QueuedConnection);
+    // Pressed and released on the window, as the platform delivers a click.
+    QWindow* Window = W->windowHandle();
+    const QPointF At =
+        W->bsSkinSpeedButton36->mapTo(W.Form.get(), W->bsSkinSpeedButton36->rect().center());
+    const QPointF Global = W->mapToGlobal(At);
+    QCoreApplication::postEvent(Window, new QMouseEvent(QEvent::MouseButtonPress, At, Global,
+                                                        Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(Window, new QMouseEvent(QEvent::MouseButtonRelease, At, Global,
+                                                        Qt::LeftButton, Qt::NoButton, {}));
   };
+  // The options panel open on the tab, so that "Abort" can be clicked.
   W.Find<QTabWidget>("bsSkinPageControl1")->setCurrentWidget(W.Find("TabMailMerge"));
+  for (QWidget* Each = W.Find("TabMailMerge"); Each; Each = Each->parentWidget())
+    Each->show();
+  W->bsSkinPanel5->setMinimumHeight(260);
   QApplication::processEvents();
+  ASSERT_TRUE(W->bsSkinSpeedButton36->isVisible());
   EXPECT_EQ(Execute(File), 2);
   EXPECT_EQ(FileNames(OutputFolder()),
             (std::vector<std::string>{"MailMerge-2.mvd", "MailMerge-3.mvd"}));
