@@ -21,7 +21,6 @@
 
 #include <filesystem>
 #include <new>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -340,8 +339,6 @@ int TForm1::bsSkinSpeedButton35Click() {
   AutoLaunch->setChecked(false);
 
   // Step 6.
-  std::optional<TRunInputFilter> OnlyAbort;
-  OnlyAbort.emplace(*bsSkinSpeedButton36);
   int Done = 0;
   const int NumberBase = SelectedOnly ? 1 : 2;
   for (size_t K = 0; Failure.empty() && K < Records.size(); ++K) {
@@ -409,13 +406,16 @@ int TForm1::bsSkinSpeedButton35Click() {
     if (OnMailMergeRecord)
       OnMailMergeRecord(Number);
     // The window stays responsive; "Abort" acts here, after the record's output.
-    QApplication::processEvents();
+    {
+      // Only while events pass here: a box the output shows takes the user's answer.
+      const TRunInputFilter OnlyAbort(*bsSkinSpeedButton36);
+      QApplication::processEvents();
+    }
     if (FMailMergeAbort)
       break;
   }
 
   // Step 7.
-  OnlyAbort.reset();
   AutoLaunch->setChecked(AutoLaunchWas);
   bsSkinGauge1->hide();
   bsSkinGauge1->setRange(0, 100);
