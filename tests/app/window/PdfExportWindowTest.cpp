@@ -1,7 +1,7 @@
 // The PDF export from the main window: a LibreOffice-made document with bookmarks, links,
 // fields, header, footer and watermark becomes a PDF the checking tools accept; the option tabs
-// reach the file; the passwords go nowhere else; the Save window, the mail attachment and the
-// failures (Save As with the PDF type: SaveRoadsTest).
+// reach the file; the passwords go nowhere else; the Save window and the failures (Save As
+// with the PDF type: SaveRoadsTest; the mail attachment: ShellCommandsTest).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -537,33 +537,6 @@ TEST(PdfExportWindow, TheButtonsAskForTheFileWithThePdfOnlySaveWindow) {
   EXPECT_EQ(Shown[0].Types, 8);
   EXPECT_EQ(Shown[1].Name, "letter.pdf");
   EXPECT_TRUE(fs::exists(Dir.File("named.pdf")));
-}
-
-TEST(PdfExportWindow, ThePdfAttachmentGoesToTheMailProgram) {
-  MVX_REQUIRE_TOOL("pdftotext");
-  TWindowHome Home;
-  TempDir Dir;
-  // A mail program that notes its arguments and keeps a copy of the attachment.
-  fs::create_directories(Dir.File("bin"));
-  WriteFileBytes(Dir.File("bin/xdg-email"),
-                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + Dir.File("args") + ".tmp\n"
-                 "cp \"$4\" " + Dir.File("attached.pdf") + "\nmv " + Dir.File("args") + ".tmp " +
-                     Dir.File("args") + "\n");
-  fs::permissions(Dir.File("bin/xdg-email"), fs::perms::owner_all);
-  TScopedEnvironment Path;
-  Path.Set("PATH", Dir.File("bin") + ":" + std::getenv("PATH"));
-  TPdfWindow W;
-  W.Type("Mailed.");
-  ASSERT_TRUE(W->EmailIt(0));
-  for (int Wait = 0; Wait < 200 && !fs::exists(Dir.File("args")); ++Wait)
-    QTest::qWait(50);
-  const std::string Args = ReadFileBytes(Dir.File("args"));
-  const std::string Name = fs::path(W->FDocumentName).stem().string() + ".pdf";
-  EXPECT_EQ(Args.substr(0, Args.find(W->FWorkFolder)),
-            "--subject\nEmailing: " + Name + "\n--attach\n");
-  EXPECT_NE(Args.find("/" + Name + "\n"), std::string::npos) << Args;
-  EXPECT_NE(PageText(Dir.File("attached.pdf"), 1).find("Mailed."), std::string::npos);
-  EXPECT_TRUE(W.Boxes.empty());
 }
 
 // --- Failures ----------------------------------------------------------------------------------
