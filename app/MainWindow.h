@@ -686,6 +686,57 @@ public:
   std::function<int(class TPdfFrm& Window)> RunPdfPreviewWindow;
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
   // @@anchor: mail merge (MainWindowMailMerge.cpp)
+  // The "Mail Merge" tab, added to Pages: the data grid and its "Insert Field" popup, "Select
+  // DB", "Close DB", "Execute", "Abort", "Selected Records Only" and "Output Type".
+  void CreateMailMergeTab(QTabWidget& Pages);
+  // "Select DB": the delimited wizard; after "Import" its file's first record names the fields
+  // and the others fill the data table. A file that cannot be read is reported with its name
+  // and the reason, and the table stays as it was. True when the table was filled.
+  bool bsSkinSpeedButton37Click();
+  // "Close DB".
+  void bsSkinSpeedButton38Click();
+  // The placeholder of the clicked cell's column ("<" name ">"), or none while the table is
+  // closed.
+  void DBGrid1CellClick(int Column);
+  // "Insert Field": the pending placeholder and a blank at the caret; the editor gets the focus.
+  void InsertField1Click();
+  // "Execute": one output per record (all, or the grid's selected rows), the document refilled
+  // from the template each time; the template, the modified state and the controls come back
+  // in every case. A failed print, save or export stops the run with the record and the reason
+  // in a box; an aborted run says how many records were done. Answers the records done.
+  int bsSkinSpeedButton35Click();
+  void AbortBtnClick();
+  // The placeholders of Document filled from the data table's current record.
+  void FillMergeFields(TCustomMVData& Document);
+  std::string GetMergeFieldValue(const std::string& FieldName) const;
+  // "Replace Text with Field": the "Auto Field Insert" window over the selected text.
+  void ReplaceTextwFieldClick();
+  // Each occurrence of the window's word (case and whole word matched) becomes a form field of
+  // the chosen kind, from the first visible word on.
+  void ReplaceTextWithFields(class TFrmFields& Window);
+  // The PDF output of one record: the window's export (ExportPdf) into SaveFrm->ChosenFileName
+  // without asking (FAskPdfFileName cleared). False, with the reason, when the file was not
+  // finished or a page was not drawn completely.
+  bool MailMergeExportPdf(std::string& Failure);
+  // Runs in place of MailMergeExportPdf (tests set it).
+  std::function<bool(std::string& Failure)> MailMergePdf;
+  // Runs the "Auto Field Insert" window in place of its modal loop (tests set it).
+  std::function<int(class TFrmFields& Window)> RunFieldsWindow;
+  // Called after each record's output, before the run lets events through (tests set it).
+  std::function<void(int Number)> OnMailMergeRecord;
+
+  // Shared only so that the window's other parts need not see the table's type.
+  std::shared_ptr<class TMergeTable> ClientDataSet1;
+  class TMergeTableModel* DataSource1 = nullptr;
+  class TMergeGrid* DBGrid1 = nullptr;
+  QMenu* PopupMenu3 = nullptr;
+  QAction* InsertField1 = nullptr;
+  QLabel* bsSkinStdLabel12 = nullptr;
+  QToolButton *bsSkinSpeedButton35 = nullptr, *bsSkinSpeedButton36 = nullptr,
+              *bsSkinSpeedButton37 = nullptr, *bsSkinSpeedButton38 = nullptr;
+  QCheckBox* OtherSelectedOnlyCB = nullptr;
+  class TRadioGroup* OtherOutputCB = nullptr;
+  std::string FPendingMergeField;
   // @@anchor: quick file converter (MainWindowConverter.cpp)
   // "Quick File Converter" (menu and tool button): the PDF margins from the margin boxes (display
   // units to whole millimetres to screen pixels, a negative top margin 0), the converter at

@@ -622,7 +622,7 @@ QWidget* TForm1::CreateOptionsPanel() {
   connect(Register, &QToolButton::clicked, this, [this] { RegisterFileTypesClick(); });
   OptionsPages->addTab(Settings, "Settings");
 
-  OptionsPages->addTab(Named(new QWidget(OptionsPages), "TabMailMerge"), "Mail Merge");
+  CreateMailMergeTab(*OptionsPages);
 
   Splitter3->Moved = [this] { Splitter3Moved(); };
   Splitter3->SetTarget(bsSkinPanel5);
@@ -754,6 +754,8 @@ void TForm1::CreateMenus() {
   Item(Tools1, "UnitConverter1", "Unit Converter", nullptr, [this] { UnitConverterClick(); });
   Item(Tools1, "ChartEditor1", "Chart Editor", nullptr, [this] { ChartEditor1Click(); })
       ->setStatusTip("Open Chart Designer");
+  Item(Tools1, "ReplaceTextwField1", "Replace Text with Field", nullptr,
+       [this] { ReplaceTextwFieldClick(); });
   Tools1->addSeparator();
   Item(Tools1, "ViewPageBreaks1", "View Page Breaks", nullptr, [this] { ViewPageBreaks1Click(); });
   Item(Tools1, "SpellCheck1", "Spell Check", nullptr, [this] { SpellCheck1Click(); });

@@ -283,6 +283,28 @@ void TfrmImport::ShowPreview() {
   BtnImport->setEnabled(LineCount > 0);
 }
 
+std::vector<std::vector<std::string>> TfrmImport::ReadRows() {
+  const std::string Bytes = mvx::ReadDelimitedFile(FileName);
+  if (PreviewedSize >= 0 && int64_t(Bytes.size()) < PreviewedSize)
+    throw EDelimitedError("the file has become shorter since it was previewed");
+  const TDelimitedText Decoded = DecodeDelimitedBytes(Bytes);
+  TDelimitedRecords Records(Decoded.Text, ParseCSV.Delimiter());
+  std::vector<std::vector<std::string>> Rows;
+  std::string Scratch;
+  while (int64_t(Rows.size()) <= LineCount) {
+    const auto Record = Records.Next();
+    if (!Record || Record->empty())
+      break;
+    if (Records.Unterminated())
+      throw EDelimitedError("the quoted field in record " + std::to_string(Rows.size() + 1) +
+                            " has no closing quote");
+    std::vector<std::string>& Row = Rows.emplace_back();
+    mvx::SplitDelimitedRecord(*Record, ParseCSV.Delimiter(), Scratch,
+                              [&Row](std::string_view Field) { Row.emplace_back(Field); });
+  }
+  return Rows;
+}
+
 void TfrmImport::ReportFailure(const std::string& File, const std::string& Reason) {
   FileName.clear();
   FBytes.clear();

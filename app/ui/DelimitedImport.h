@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "formats/delimited/CSVStringInfo.h"
 #include "formats/delimited/DelimitedTable.h"
@@ -56,6 +57,12 @@ public:
   void GuessDelimiter(const std::string& FirstLine, const std::string& SecondLine);
   // Every cell emptied; 5 columns, 5 rows.
   void ClearPreview();
+
+  // The loaded file's records split by the chosen delimiter, for a caller that takes the rows
+  // and not a table: the first record and LineCount more at most, up to the first empty one.
+  // EDelimitedError, the reason in the user's words, as the table import raises it (a file
+  // that cannot be read, has become shorter since the preview or ends in an open quote).
+  std::vector<std::vector<std::string>> ReadRows();
 
   // The preview grid counted with its fixed row (the file's first record, shown as the
   // column headers) and the rows below it.
