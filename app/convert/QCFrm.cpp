@@ -1,20 +1,17 @@
 #include "app/convert/QCFrm.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -116,35 +113,6 @@ void TFolderEdit::BrowseClick() {
   }
   if (Answered)
     SetFolder(Chosen);
-}
-
-// --- The radio group -----------------------------------------------------------------------
-
-TRadioGroup::TRadioGroup(const QString& Title, const QStringList& Items, int Columns, QWidget* Parent)
-    : QGroupBox(Title, Parent), FButtons(new QButtonGroup(this)) {
-  auto* Grid = new QGridLayout(this);
-  for (int I = 0; I < Items.size(); ++I) {
-    auto* Button = new QRadioButton(Items[I], this);
-    FButtons->addButton(Button, I);
-    Grid->addWidget(Button, I / Columns, I % Columns);
-  }
-  connect(FButtons, &QButtonGroup::idClicked, this, [this] {
-    if (Click)
-      Click();
-  });
-}
-
-int TRadioGroup::ItemIndex() const {
-  return FButtons->checkedId();
-}
-
-void TRadioGroup::SetItemIndex(int Index) {
-  if (QAbstractButton* Chosen = FButtons->button(Index))
-    Chosen->setChecked(true);
-}
-
-QAbstractButton* TRadioGroup::Button(int Index) const {
-  return FButtons->button(Index);
 }
 
 // --- The window ----------------------------------------------------------------------------

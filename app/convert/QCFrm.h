@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/export/PdfExport.h"
+#include "app/ui/RadioGroup.h"
 #include "engine/layout/MarrowView.h"
 #include "engine/model/MVStyle.h"
 
@@ -61,20 +62,6 @@ signals:
 
 private:
   void BrowseClick();
-};
-
-// A titled group of radio buttons laid out in Columns columns; Click follows the user's choice.
-class TRadioGroup : public QGroupBox {
-  Q_OBJECT
-public:
-  TRadioGroup(const QString& Title, const QStringList& Items, int Columns, QWidget* Parent);
-  int ItemIndex() const;
-  void SetItemIndex(int Index);
-  QAbstractButton* Button(int Index) const;
-  std::function<void()> Click;
-
-private:
-  QButtonGroup* FButtons = nullptr;
 };
 
 class TQCFrm : public QDialog {
