@@ -5,6 +5,7 @@
 // through a TPrinter (each scaled onto the printer's whole page) and save as EMF.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -96,16 +97,28 @@ public:
   QScrollArea* View() const { return FView; }
   QListWidget* Thumbnails() const { return FThumbnails; }
 
+protected:
+  // A fitting zoom follows the view's size.
+  void resizeEvent(QResizeEvent* Event) override;
+
 private:
   void ShowCurrent();
   void RefreshThumbnails();
+  void CloseRecording();
+  // The sheet drawn at Percent of its size in sheet pixels, the annotation over it when asked.
+  QImage PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const;
+  // The zoom that fits the paper in the view's width (or whole, in both directions).
+  int32_t FittingZoom(bool WholePage) const;
   class TSheetView;
+  enum TZoomMode { zmPercent, zmPageWidth, zmWholePage };
+  friend class TSheetView;
 
   int32_t FPaperWidth = 850, FPaperHeight = 1100;
   std::vector<std::unique_ptr<TMetafile>> FSheets;
   std::unique_ptr<TMetafileCanvas> FRecording;
   int32_t FCurrentPage = 0;
   int32_t FZoom = 100;
+  TZoomMode FZoomMode = zmPercent;
   bool FBuilding = false;
   bool FPrinting = false;
   QScrollArea* FView = nullptr;
