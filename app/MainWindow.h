@@ -643,6 +643,17 @@ public:
   // @@anchor: PDF export of the document (MainWindowPdf.cpp)
   // @@anchor: PDF preview (MainWindowPdfPreview.cpp)
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
+  // "Print Preview": the document laid out for the printer and its pages shown on sheets, one,
+  // two or four to a sheet or as a booklet, in the modal TNUp window. The print component lets
+  // go of the document, its page event is unhooked and the printer gets its orientation back
+  // afterwards, whatever happened.
+  void NUpPrintClick();
+  // Runs the window in place of exec (tests set it); answers the dialog's result.
+  std::function<int(class TNUp& Window)> RunNUpWindow;
+  // The buttons opening the window: NUpPreview on the File bar beside the print buttons,
+  // NUpPreview2 on the Layout tab.
+  QToolButton *NUpPreview = nullptr, *NUpPreview2 = nullptr;
+  void CreateNUpButtons();
   // @@anchor: mail merge (MainWindowMailMerge.cpp)
   // @@anchor: quick file converter (MainWindowConverter.cpp)
   void RegisterFileTypesClick();

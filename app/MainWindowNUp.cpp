@@ -1,0 +1,187 @@
+// The main window's "Print Preview": the document's printed pages on sheets in the N-up window,
+// and the buttons that open it.
+#include "app/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <string>
+
+#include "app/preview/NUp.h"
+#include "app/preview/SheetPreview.h"
+#include "app/ui/Languages.h"
+#include "app/ui/MessageBox.h"
+#include "engine/edit/MarrowViewEdit.h"
+#include "engine/layout/PrintComponent.h"
+#include "platform/printing/Printer.h"
+
+namespace mvx::app {
+
+namespace {
+
+QString Without(QString Text, QChar Removed) { return Text.remove(Removed); }
+
+// The PDF writer's settings from the main window's PDF tabs, by the controls' names: a control
+// the window does not have leaves the setting as it was.
+TPdfExportSettings PdfSettingsOf(const QWidget& Window) {
+  TPdfExportSettings Settings;
+  auto Index = [&](const char* Name) {
+    const auto* Box = Window.findChild<QComboBox*>(Name);
+    return Box != nullptr ? Box->currentIndex() : -1;
+  };
+  auto Checked = [&](const char* Name, bool Default) {
+    const auto* Box = Window.findChild<QCheckBox*>(Name);
+    return Box != nullptr ? Box->isChecked() : Default;
+  };
+  auto Text = [&](const char* Name) {
+    const auto* Edit = Window.findChild<QLineEdit*>(Name);
+    return Edit != nullptr ? Edit->text().toStdString() : std::string();
+  };
+  static constexpr TPageMode Modes[] = {pmUseNone, pmUseThumbs, pmFullScreen};
+  static constexpr TPageLayout Layouts[] = {plSinglePage, plOneColumn, plTwoColumnRight};
+  static constexpr TPDFFontEmbeddingType Embedding[] = {fetFullFont, fetFullCharset, fetUsedGlyphsOnly, fetNotEmbed};
+  if (const int I = Index("PageModeBox"); I >= 0 && I < 3)
+    Settings.PageMode = Modes[I];
+  if (const int I = Index("rgPageLayout"); I >= 0 && I < 3)
+    Settings.PageLayout = Layouts[I];
+  if (const int I = Index("verInfo"); I >= 0 && I < 2)
+    Settings.Version = I == 0 ? v13 : v14;
+  if (const int I = Index("FontEmbedBox"); I >= 0 && I < 4)
+    Settings.EmbeddingStyle = Embedding[I];
+  if (const auto* Quality = Window.findChild<QSpinBox*>("JpgQuality"))
+    Settings.JPEGQuality = Quality->value();
+  Settings.AutoCreateURL = Checked("HyperLinkBox", Settings.AutoCreateURL);
+  Settings.AutoLaunch = Checked("AutoLaunch", Settings.AutoLaunch);
+  // The viewer preferences: a check list named ViewBox, items in the order of the tab.
+  if (const auto* View = Window.findChild<QListWidget*>("ViewBox")) {
+    static constexpr TViewerPreference Preferences[] = {vpHideToolBar, vpHideMenuBar, vpFitWindow, vpCenterWindow};
+    for (int I = 0; I < 4 && I < View->count(); ++I)
+      if (View->item(I)->checkState() == Qt::Checked)
+        Settings.ViewerPreferences.Include(Preferences[I]);
+  }
+  Settings.ProtectionEnabled = Checked("EnableProtection", false);
+  if (Settings.ProtectionEnabled) {
+    static constexpr TPDFCriptoOption Options[] = {coPrint, coModifyStructure, coCopyInformation, coModifyAnnotation};
+    static constexpr const char* Names[] = {"Printing", "Modify", "Copy", "Annotation"};
+    const auto* List = Window.findChild<QListWidget*>("ProtectBox");
+    for (int I = 0; I < 4; ++I) {
+      const bool On = List != nullptr && I < List->count() ? List->item(I)->checkState() == Qt::Checked
+                                                            : Checked(Names[I], false);
+      if (On)
+        Settings.ProtectionOptions.Include(Options[I]);
+    }
+    Settings.OwnerPassword = Text("OPassword");
+    Settings.UserPassword = Text("UPassword");
+  }
+  Settings.Author = Text("Author");
+  Settings.Subject = Text("Subject");
+  Settings.Title = Text("Title");
+  Settings.Keywords = Text("KeyWords");
+  return Settings;
+}
+
+}  // namespace
+
+void TForm1::CreateNUpButtons() {
+  auto Make = [this](const char* Name, QWidget* Parent) {
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(Name);
+    Button->setText("Print Preview");
+    connect(Button, &QToolButton::clicked, this, [this] { NUpPrintClick(); });
+    return Button;
+  };
+  // Beside the print buttons of the File bar.
+  if (auto* FileBar = findChild<QToolBar*>("dxBarManager1Bar1")) {
+    NUpPreview = Make("NUpPreview", FileBar);
+    QAction* Before = nullptr;
+    for (QAction* Action : FileBar->actions())
+      if (FileBar->widgetForAction(Action) == btnPdfPreview)
+        Before = Action;
+    if (Before != nullptr)
+      FileBar->insertWidget(Before, NUpPreview);
+    else
+      FileBar->addWidget(NUpPreview);
+  }
+  if (auto* Layout = findChild<QWidget*>("TabLayout")) {
+    NUpPreview2 = Make("NUpPreview2", Layout);
+    if (auto* Grid = qobject_cast<QGridLayout*>(Layout->layout()))
+      Grid->addWidget(NUpPreview2, 0, Grid->columnCount(), Qt::AlignLeft);
+  }
+}
+
+void TForm1::NUpPrintClick() {
+  TPrinter& Device = *FOptions.Printer;
+  // Step 14 of the opener, whatever happens: the component lets go of the document, its page
+  // event is unhooked and the printer takes back its orientation.
+  struct TRestore {
+    TMVPrint& Print;
+    TPrinter& Device;
+    bool Landscape;
+    ~TRestore() {
+      Print.Clear();
+      Print.OnPagePrepaint = nullptr;
+      Device.SetLandscape(Landscape);
+    }
+  } Restore{*FPrint, Device, Device.Landscape()};
+
+  FPrint->OnPagePrepaint = [this](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
+                                  const TRect& PageRect, const TRect& PrintAreaRect) {
+    if (PagePrepaint)
+      PagePrepaint(Sender, PageNo, Canvas, Preview, PageRect, PrintAreaRect);
+  };
+  FPrint->OnPrintComponent = [this](TCustomMVPrint&, IMVControl& PrintMe, std::unique_ptr<TBitmap>& Image,
+                                    TCustomMainPtblMVData&) { MVPrint1PrintComponent(PrintMe, Image); };
+  FPrint->AssignSource(MarrowViewEdit1.EditData());
+  const int32_t Pages = FPrint->FormatPages();
+
+  TNUp Window(*FPrint, Device, this);
+  Window.ToPage->setMaximum(std::max(Pages, 1));
+  Window.ToPage->setValue(std::max(Pages, 1));
+
+  // The texts of the current language.
+  const TLanguageTables& Language = TLanguageTables::Instance();
+  auto S = [&](int Number) { return Language.S(Number); };
+  Window.SetTitle(S(554));
+  Window.ExitBtn->setToolTip(S(210));
+  Window.FirstBtn->setToolTip(S(560));
+  Window.PrevPage->setToolTip(S(561));
+  Window.NextPage->setToolTip(S(562));
+  Window.LastBtn->setToolTip(S(563));
+  const QString PrintHint = Without(S(30), '&');
+  Window.PrintButton->setToolTip(PrintHint);
+  Window.Label6->setText(S(624));
+  Window.ZoomComboBox->setItemText(7, S(555));
+  Window.ZoomComboBox->setItemText(8, S(556));
+  Window.ShowBorders->setText(" " + S(432) + " ");
+  Window.PStyleCaption->setText(Without(PrintHint, '.') + " " + S(557));
+  Window.ZoomComboBox->setCurrentIndex(8);
+  Window.Preview->ZoomWholePage();
+
+  Window.PrintJobTitle = FDocumentName;
+  Window.DocumentFolder = FDocumentFolder;
+  Window.Landscape = Device.Landscape();
+  Window.PdfSettings = PdfSettingsOf(*this);
+  Window.RunFileWindow = [this](QFileDialog& Dialog) { return RunWindow(Dialog); };
+  Window.AskDuplex = [&Window](const std::string& Text) {
+    return SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(),
+                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information) == QMessageBox::Ok;
+  };
+  Window.ShowFailure = [&Window](const std::string& Text) {
+    SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(), QMessageBox::Ok, QMessageBox::Warning);
+  };
+  Window.FinishSettingUp();
+  if (RunNUpWindow)
+    RunNUpWindow(Window);
+  else
+    Window.exec();
+  Window.FormClose();
+}
+
+}  // namespace mvx::app
