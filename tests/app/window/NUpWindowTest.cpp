@@ -251,5 +251,267 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
   }
 }
 
+// The sheets (numbers from 1) a printed PDF holds, page by page, known by the pages they show.
+std::vector<int> SheetsPrinted(const std::string& File, const TNUpLayout& Layout) {
+  std::vector<int> Result;
+  if (!std::filesystem::exists(File))
+    return Result;
+  const int Pages = PdfPages(File);
+  for (int Page = 1; Page <= Pages; ++Page) {
+    const std::set<int> Shown = PagesShown(File, Page);
+    int Sheet = 0;
+    for (size_t I = 0; I < Layout.Sheets.size(); ++I) {
+      std::set<int> Expected;
+      for (const mvx::app::TNUpSlot& Slot : Layout.Sheets[I].Slots)
+        if (Slot.Page != 0)
+          Expected.insert(Slot.Page);
+      if (Expected == Shown)
+        Sheet = int(I) + 1;
+    }
+    Result.push_back(Sheet);
+  }
+  return Result;
+}
+
+// A Letter printer writing PDF files, at a low resolution to keep the files small.
+void LetterPdfPrinter(TMVQtPrinter& Printer, const std::string& File) {
+  Printer.SetOutputFileName(File);
+  Printer.SetPageSize(215.9, 279.4, false);
+  Printer.SetResolution(150);
+}
+
+TEST(NUpWindow, PrintsRangesCopiesAndOddOrEvenSheets) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  TMVQtPrinter Printer;
+  LetterPdfPrinter(Printer, Dir.File("unused.pdf"));
+  TPrinterWindow W(Printer);
+  struct TCase {
+    int Style;  // "All", "Odd", "Even"
+    int From, To, Copies;
+    std::vector<int> Expected;
+  };
+  const TCase Cases[] = {
+      {0, 1, 4, 1, {1, 2, 3, 4}}, {0, 2, 3, 2, {2, 2, 3, 3}}, {1, 1, 4, 1, {1, 3}},
+      {2, 1, 4, 1, {2, 4}},       {2, 2, 3, 2, {2, 2}},       {0, 4, 2, 1, {2, 3, 4}},
+  };
+  // Eight pages two to a sheet: sheet s shows pages 2s - 1 and 2s.
+  RunNUp(W, 8, nuTwoUp, [&](TNUp& Window) {
+    ASSERT_EQ(Window.Preview->TotalPages(), 4);
+    ASSERT_TRUE(Window.PrintButton->isEnabled());
+    int Run = 0;
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE("style " + std::to_string(Case.Style) + ", sheets " + std::to_string(Case.From) + ".." +
+                   std::to_string(Case.To) + " x" + std::to_string(Case.Copies));
+      const std::string File = Dir.File("print" + std::to_string(++Run) + ".pdf");
+      Printer.SetOutputFileName(File);
+      Window.PStyle->setCurrentIndex(Case.Style);
+      Window.FromPage->setValue(Case.From);
+      Window.ToPage->setValue(Case.To);
+      Window.NumCopies->setValue(Case.Copies);
+      Window.PrintButton->click();
+      EXPECT_EQ(SheetsPrinted(File, Window.Layout()), Case.Expected);
+      EXPECT_EQ(Window.windowTitle(), "Print Preview");
+    }
+    // "All" again puts the whole range back.
+    Window.PStyle->setCurrentIndex(1);
+    Window.FromPage->setValue(2);
+    Window.PStyle->setCurrentIndex(0);
+    EXPECT_EQ(Window.FromPage->value(), 1);
+    EXPECT_EQ(Window.ToPage->value(), 4);
+  });
+}
+
+TEST(NUpWindow, BookletPrintsInTwoPassesWithThePaperPutBack) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftotext");
+  const std::string Laser =
+      "When first side has finished printing:\r\nRemove the paper from the output tray, place it back,\r\n"
+      "in the input tray face down, without turning pages.\r\nPress the OK button when ready to print second side.";
+  const std::string Flip =
+      "When first side has finished printing:\r\nRemove the paper from the output tray, flip it over,\r\n"
+      "and place it back in the input tray.\r\nPress the OK button when ready to print second side.";
+  struct TCase {
+    bool Laser;
+    int Copies;
+    bool Answer;
+    std::vector<int> First, Second;
+  };
+  // Eight pages fold into four sides: 8|1, 2|7, 6|3, 4|5.
+  const TCase Cases[] = {
+      {true, 1, true, {4, 2}, {1, 3}},
+      {true, 2, true, {4, 2, 4, 2}, {1, 1, 3, 3}},
+      {false, 1, true, {1, 3}, {2, 4}},
+      {false, 2, true, {1, 1, 3, 3}, {2, 2, 4, 4}},
+      {true, 2, false, {4, 2, 4, 2}, {}},
+      {false, 1, false, {1, 3}, {}},
+  };
+  TempDir Dir;
+  TMVQtPrinter Printer;
+  LetterPdfPrinter(Printer, Dir.File("unused.pdf"));
+  TPrinterWindow W(Printer);
+  RunNUp(W, 8, nuBooklet, [&](TNUp& Window) {
+    ASSERT_EQ(Window.Mode(), nuBooklet);
+    ASSERT_EQ(Window.Preview->TotalPages(), 4);
+    EXPECT_TRUE(Window.LaserBox->isVisibleTo(&Window));
+    int Run = 0;
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Laser ? "laser" : "inkjet") + " x" + std::to_string(Case.Copies) +
+                   (Case.Answer ? ", OK" : ", Cancel"));
+      const std::string First = Dir.File("first" + std::to_string(++Run) + ".pdf");
+      const std::string Second = Dir.File("second" + std::to_string(Run) + ".pdf");
+      Printer.SetOutputFileName(First);
+      std::vector<std::string> Asked;
+      Window.AskDuplex = [&](const std::string& Text) {
+        Asked.push_back(Text);
+        Printer.SetOutputFileName(Second);
+        return Case.Answer;
+      };
+      Window.LaserBox->setChecked(Case.Laser);
+      Window.NumCopies->setValue(Case.Copies);
+      Window.FromPage->setValue(2);  // the booklet prints whole whatever the range says
+      Window.PrintButton->click();
+      EXPECT_EQ(Asked, std::vector<std::string>{Case.Laser ? Laser : Flip});
+      EXPECT_EQ(SheetsPrinted(First, Window.Layout()), Case.First);
+      EXPECT_EQ(SheetsPrinted(Second, Window.Layout()), Case.Second);
+      EXPECT_EQ(Window.FromPage->value(), 1);
+      EXPECT_EQ(Window.ToPage->value(), 4);
+    }
+    // A booklet printed "Odd" or "Even" is one plain pass.
+    Window.PStyle->setCurrentIndex(2);
+    Window.NumCopies->setValue(1);
+    const std::string Even = Dir.File("even.pdf");
+    Printer.SetOutputFileName(Even);
+    int Asked = 0;
+    Window.AskDuplex = [&](const std::string&) { return ++Asked > 0; };
+    Window.PrintButton->click();
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(SheetsPrinted(Even, Window.Layout()), (std::vector<int>{2, 4}));
+  });
+}
+
+TEST(NUpWindow, ModesControlsAndTheOpenerRestoringThePrinter) {
+  auto Printer = LetterPrinter(false);
+  TPrinterWindow W(*Printer);
+  int Opened = 0;
+  FillPages(*W.Form, 1);
+  W->RunNUpWindow = [&](TNUp&) { return ++Opened, 0; };
+  // The menu item and both buttons open the window.
+  auto* Item = W->findChild<QAction*>("PrintPreview1");
+  ASSERT_NE(Item, nullptr);
+  Item->trigger();
+  ASSERT_NE(W->NUpPreview, nullptr);
+  ASSERT_NE(W->NUpPreview2, nullptr);
+  EXPECT_NE(qobject_cast<QToolBar*>(W->NUpPreview->parentWidget()), nullptr);
+  W->NUpPreview->click();
+  W->NUpPreview2->click();
+  EXPECT_EQ(Opened, 3);
+
+  RunNUp(W, 1, nuOneUp, [&](TNUp& Window) {
+    EXPECT_EQ(Window.windowTitle(), "Print Preview");
+    EXPECT_EQ(Window.PStyleCaption->text(), "Print Pages:");
+    EXPECT_EQ(Window.ZoomComboBox->currentIndex(), 8);
+    int Builds = 0;
+    auto Begin = Window.Preview->OnBeginDoc;
+    Window.Preview->OnBeginDoc = [&] {
+      ++Builds;
+      Begin();
+      EXPECT_EQ(Window.windowTitle(), "Print Preview - Creating pages...");
+    };
+    // "Borders" changes nothing one to a sheet.
+    Window.ShowBorders->click();
+    EXPECT_EQ(Builds, 0);
+    // One sheet is too few for a booklet: the pages go two to a sheet.
+    Window.NPUp->setCurrentIndex(nuBooklet);
+    EXPECT_EQ(Window.Mode(), nuTwoUp);
+    EXPECT_EQ(Builds, 1);
+    EXPECT_TRUE(Window.ShowBorders->isVisibleTo(&Window));
+    EXPECT_TRUE(Window.Proportional->isVisibleTo(&Window));
+    EXPECT_FALSE(Window.LaserBox->isVisibleTo(&Window));
+    // Two to a sheet "Borders" draws the divider between the halves in silver.
+    Window.ShowBorders->setChecked(false);
+    Window.ShowBordersClick();
+    const QImage Plain = Window.Preview->RenderSheet(1, 96);
+    Window.ShowBorders->setChecked(true);
+    Window.ShowBordersClick();
+    EXPECT_EQ(Builds, 3);
+    const QImage Bordered = Window.Preview->RenderSheet(1, 96);
+    const mvx::app::TNUpLine Divider = Window.Layout().Dividers.at(0);
+    const int X = mvx::app::HundredthsToSheetPixels(Divider.X1);
+    const int Y = mvx::app::HundredthsToSheetPixels((Divider.Y1 + Divider.Y2) / 2);
+    EXPECT_EQ(Plain.pixelColor(X, Y), QColor(Qt::white));
+    EXPECT_EQ(Bordered.pixelColor(X, Y), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(Printer->Landscape());  // two portrait pages to a landscape sheet
+
+    // "Stretched" fills the halves.
+    Window.Proportional->click();
+    EXPECT_EQ(Window.Layout().Sheets.at(0).Slots.at(0).Place, Window.Layout().Sheets.at(0).Slots.at(0).Cell);
+    Window.NPUp->setCurrentIndex(nuFourUp);
+    EXPECT_FALSE(Window.Proportional->isVisibleTo(&Window));
+    Window.NPUp->setCurrentIndex(nuOneUp);
+    EXPECT_FALSE(Window.ShowBorders->isVisibleTo(&Window));
+  });
+  // Afterwards the printer lies as it did, the component is cleared and unhooked.
+  EXPECT_FALSE(Printer->Landscape());
+  EXPECT_EQ(W->Print().GetPagesCount(), 0);
+  EXPECT_FALSE(W->Print().OnPagePrepaint);
+}
+
+TEST(NUpWindow, SavesSheetsAsPdfAndEmfUnderTheOfferedNames) {
+  TempDir Dir;
+  auto Printer = LetterPrinter(false);
+  TPrinterWindow W(*Printer);
+  W->MarrowViewEdit1.SetModified(false);
+  RunNUp(W, 3, nuFourUp, [&](TNUp& Window) {
+    Window.PrintJobTitle = "Report.rtf";
+    Window.DocumentFolder = Dir.Path();
+    std::vector<std::string> Offered;
+    std::string Answer;
+    Window.RunFileWindow = [&](QFileDialog& Dialog) {
+      Offered.push_back(std::filesystem::path(Dialog.selectedFiles().value(0).toStdString()).filename().string());
+      if (Answer.empty())
+        return int(QDialog::Rejected);
+      Dialog.selectFile(QString::fromStdString(Answer));
+      return int(QDialog::Accepted);
+    };
+    std::vector<std::string> Failures;
+    Window.ShowFailure = [&](const std::string& Text) { Failures.push_back(Text); };
+
+    Window.SavePdfClick();  // cancelled: nothing written
+    Answer = Dir.File("sheets.txt");
+    Window.SavePdfClick();
+    Window.NPUp->setCurrentIndex(nuBooklet);
+    EXPECT_EQ(Window.Mode(), nuTwoUp);  // one sheet of four pages is too few for a booklet
+    Answer = Dir.File("sheet");
+    Window.SaveEmfClick();
+    Answer = Dir.File("missing/sheet.emf");
+    Window.SaveEmfClick();
+
+    EXPECT_EQ(Offered, (std::vector<std::string>{"Report-4Up.pdf", "Report-4Up.pdf", "Report-Page1.emf",
+                                                 "Report-Page1.emf"}));
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("sheets.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("sheets.txt")));
+    EXPECT_GT(std::filesystem::file_size(Dir.File("sheet.emf")), 0u);
+    EXPECT_EQ(Failures, std::vector<std::string>{"Save failed"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);
+  });
+}
+
+TEST(NUpWindow, WithoutAPrinterNothingPrintsButThePdfIsMade) {
+  TempDir Dir;
+  auto Printer = LetterPrinter(false);
+  Printer->IsInstalled = false;
+  TPrinterWindow W(*Printer);
+  RunNUp(W, 4, nuTwoUp, [&](TNUp& Window) {
+    ASSERT_EQ(Window.Preview->TotalPages(), 2);
+    EXPECT_FALSE(Window.PrintButton->isEnabled());
+    Window.PrintButtonClick();
+    EXPECT_TRUE(Printer->Sheets.empty());
+    EXPECT_TRUE(Window.MakePdf(Dir.File("two.pdf")));
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("two.pdf")));
+  });
+}
+
 }  // namespace
 }  // namespace mvx::test
