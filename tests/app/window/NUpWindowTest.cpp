@@ -513,5 +513,40 @@ TEST(NUpWindow, WithoutAPrinterNothingPrintsButThePdfIsMade) {
   });
 }
 
+// The page event of the main window puts each page's header on its sheet, numbered as the
+// document's pages; the document information of the PDF tabs goes into the sheets' PDF.
+TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftotext");
+  TempDir Dir;
+  auto Printer = LetterPrinter(false);
+  TPrinterWindow W(*Printer);
+  FillPages(*W.Form, 3);
+  W->PagePrepaint = [&](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview, const TRect& Page,
+                        const TRect& Area) { W->MVPrint2PagePrepaint(Sender, PageNo, Canvas, Preview, Page, Area); };
+  W->headeredit->setText("Header &p of &P");
+  W->PdfTitle->setText("Quarterly sheets");
+  W->Author->setText("A. Writer");
+  W->AutoLaunch->setChecked(false);
+  W->RunNUpWindow = [&](TNUp& Window) {
+    Window.FormActivate();
+    Window.NPUp->setCurrentIndex(nuTwoUp);
+    EXPECT_TRUE(Window.MakePdf(Dir.File("headers.pdf")));
+    for (int Sheet = 1; Sheet <= 2; ++Sheet)
+      for (const mvx::app::TNUpSlot& Slot : Window.Layout().Sheets[Sheet - 1].Slots) {
+        if (Slot.Page == 0)
+          continue;
+        const std::string Text = PdfTextIn(Dir.File("headers.pdf"), Sheet, Slot.Cell);
+        EXPECT_NE(Text.find("Header " + std::to_string(Slot.Page) + " of 3"), std::string::npos) << Text;
+      }
+    return 0;
+  };
+  W->NUpPrintClick();
+  const std::string Info = RunTool({"pdfinfo", Dir.File("headers.pdf")}).Output;
+  EXPECT_NE(Info.find("Quarterly sheets"), std::string::npos) << Info;
+  EXPECT_NE(Info.find("A. Writer"), std::string::npos) << Info;
+  EXPECT_NE(Info.find("Marrowlet Vantor v4"), std::string::npos) << Info;
+}
+
 }  // namespace
 }  // namespace mvx::test
