@@ -28,9 +28,9 @@ namespace {
 
 QString Without(QString Text, QChar Removed) { return Text.remove(Removed); }
 
-// The PDF writer's settings from the main window's PDF tabs, by the controls' names: a control
-// the window does not have leaves the setting as it was.
-TPdfExportSettings PdfSettingsOf(const QWidget& Window) {
+// The PDF writer's settings from the main window's PDF tabs; a control the window does not
+// have leaves the setting as it was, an item outside a list leaves its default.
+TPdfExportSettings PdfSettingsOf(const TForm1& Window) {
   TPdfExportSettings Settings;
   auto Index = [&](const char* Name) {
     const auto* Box = Window.findChild<QComboBox*>(Name);
@@ -58,7 +58,8 @@ TPdfExportSettings PdfSettingsOf(const QWidget& Window) {
   if (const auto* Quality = Window.findChild<QSpinBox*>("JpgQuality"))
     Settings.JPEGQuality = Quality->value();
   Settings.AutoCreateURL = Checked("HyperLinkBox", Settings.AutoCreateURL);
-  Settings.AutoLaunch = Checked("AutoLaunch", Settings.AutoLaunch);
+  if (Window.AutoLaunch != nullptr)
+    Settings.AutoLaunch = Window.AutoLaunch->isChecked();
   // The viewer preferences: a check list named ViewBox, items in the order of the tab.
   if (const auto* View = Window.findChild<QListWidget*>("ViewBox")) {
     static constexpr TViewerPreference Preferences[] = {vpHideToolBar, vpHideMenuBar, vpFitWindow, vpCenterWindow};
@@ -80,9 +81,10 @@ TPdfExportSettings PdfSettingsOf(const QWidget& Window) {
     Settings.OwnerPassword = Text("OPassword");
     Settings.UserPassword = Text("UPassword");
   }
-  Settings.Author = Text("Author");
-  Settings.Subject = Text("Subject");
-  Settings.Title = Text("Title");
+  for (auto [Edit, Into] : {std::pair{Window.Author, &Settings.Author}, std::pair{Window.Subject, &Settings.Subject},
+                            std::pair{Window.PdfTitle, &Settings.Title}})
+    if (Edit != nullptr)
+      *Into = Edit->text().toStdString();
   Settings.Keywords = Text("KeyWords");
   return Settings;
 }
@@ -162,7 +164,6 @@ void TForm1::NUpPrintClick() {
   Window.ShowBorders->setText(" " + S(432) + " ");
   Window.PStyleCaption->setText(Without(PrintHint, '.') + " " + S(557));
   Window.ZoomComboBox->setCurrentIndex(8);
-  Window.Preview->ZoomWholePage();
 
   Window.PrintJobTitle = FDocumentName;
   Window.DocumentFolder = FDocumentFolder;

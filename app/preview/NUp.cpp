@@ -216,6 +216,7 @@ void TNUp::FormActivate() {
     return;
   FFirstActivation = false;
   Rebuild();
+  ZoomComboBoxChange();
 }
 
 void TNUp::FormClose() {
@@ -473,12 +474,13 @@ bool TNUp::MakePdf(const std::string& FileName) {
     Pdf.StartDocument();
     const double Width = std::trunc(FPaper.Width / 100.0 * PdfCanvasResolution);
     const double Height = std::trunc(FPaper.Height / 100.0 * PdfCanvasResolution);
-    for (size_t Index = 0; Index < FLayout.Sheets.size(); ++Index) {
+    for (size_t Index = 0; Index == 0 || Index < FLayout.Sheets.size(); ++Index) {
       if (Index > 0)
         Pdf.AddPage();
       Pdf.CurrentPage()->SetWidth(Width);
       Pdf.CurrentPage()->SetHeight(Height);
-      DrawSheet(*Pdf.GetCanvas(), FLayout.Sheets[Index], PdfCanvasResolution);
+      if (Index < FLayout.Sheets.size())
+        DrawSheet(*Pdf.GetCanvas(), FLayout.Sheets[Index], PdfCanvasResolution);
     }
     Pdf.FinishDocument();
     return true;
