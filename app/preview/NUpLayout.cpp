@@ -55,8 +55,6 @@ TNUpLine Divider(const TRect& Area, bool Vertical) {
 
 }  // namespace
 
-int32_t MMToHundredths(int32_t MM) { return ScaleRounded(MM, 500, 127); }
-
 TNUpPaper PaperOfDevice(const TDeviceCaps& Caps) {
   TNUpPaper Paper;
   if (Caps.PixelsPerInchX <= 0 || Caps.PixelsPerInchY <= 0)

@@ -16,10 +16,6 @@ namespace mvx::app {
 // How pages sit on a sheet (the order of the window's mode list).
 enum TNUpMode { nuOneUp, nuTwoUp, nuFourUp, nuBooklet };
 
-// Millimetres (the print component's margins and distances) to hundredths of an inch, rounded
-// to the nearest.
-int32_t MMToHundredths(int32_t MM);
-
 // The paper and its printable area in hundredths of an inch, from a printer's physical page,
 // offsets and printable size (device pixels at its resolution). A device without a page gives
 // an empty paper.

@@ -192,12 +192,7 @@ TEST(NUpLayout, NoPagesNoSheets) {
   EXPECT_EQ(BookletSides(0), 0);
 }
 
-TEST(NUpLayout, MillimetresAndDevicePixelsBecomeHundredths) {
-  EXPECT_EQ(MMToHundredths(0), 0);
-  EXPECT_EQ(MMToHundredths(254), 1000);
-  EXPECT_EQ(MMToHundredths(20), 79);  // 78.74
-  EXPECT_EQ(MMToHundredths(10), 39);  // 39.37
-
+TEST(NUpLayout, DevicePixelsBecomeHundredths) {
   // Letter at 600 dpi with an unprintable strip of 0.25" left and top and 0.5" right and bottom.
   TDeviceCaps Caps;
   Caps.PixelsPerInchX = Caps.PixelsPerInchY = 600;
