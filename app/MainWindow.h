@@ -175,9 +175,9 @@ public:
   // The document by mail. Tag 1: as RTF, written into a folder of its own inside the private
   // work folder (kept while the window lives, for the mail program reads it later) and handed
   // to xdg-email with the subject "Emailing: " and the attachment's name; a mail program that
-  // did not take it is reported later with a box ("Error sending mail"). Tag 0 (PDF): a box
-  // says PDF export is not available yet. Nothing while "Save As" is disabled. True when the
-  // mail program was started.
+  // did not take it is reported later with a box ("Error sending mail"). Tag 0: the same with
+  // the document's PDF export (ExportPdf; a failed export sends nothing). Nothing while
+  // "Save As" is disabled. True when the mail program was started.
   bool EmailIt(int Tag);
   // The import through the built-in RTF reader or a document converter installed on the
   // machine (an HTML file through the HTML importer). The file is converted first: a failure
@@ -641,6 +641,40 @@ private:
 public:
 
   // @@anchor: PDF export of the document (MainWindowPdf.cpp)
+  // The PDF option tabs ("PDF Options", "PDF Protection", "PDF User Info") read into the
+  // export's settings record, with the margins of the "Layout" tab and the editor's own view
+  // margins; a list showing no item leaves the record's default. FileName stays empty. Holds
+  // the passwords while protection is enabled: never log or show the record.
+  struct TPdfExportSettings PdfExportSettings() const;
+  // The three PDF tabs, added to Pages (from CreateOptionsPanel).
+  void CreatePdfTabs(QTabWidget& Pages);
+  // The whole export of the document. The output file: the Save window (PDF type only) when
+  // FAskPdfFileName is true, else SaveFrm->ChosenFileName as the caller preset it; the flag is
+  // true again afterwards. Cancelling the Save window writes nothing and says nothing (the
+  // result is Cancelled). Progress goes to InfoPanel; "Done" only when the file was finished
+  // with every page drawn; failed pages are named there with the reason; a margins failure is
+  // a box; a failure of the writer says "Error during conversion..." and the reason in a box.
+  struct TPdfExportResult ExportPdf();
+  // The PDF Options tab's "Save" and btnPDF: ExportPdf.
+  void ConvertoPDF1Click();
+  // ProtectBox and the two passwords are enabled exactly while EnableProtection is checked.
+  void EnableProtectionClick();
+  // A read-hyperlink handler that keeps the target as the item's tag (not bound to an event).
+  void PdfMarrowviewReadHyperlink(TCustomMarrowView& Sender, const std::string& Target,
+                                  const std::string& Extras, TMVLoadFormat DocFormat,
+                                  int32_t& StyleNo, TMVTag& ItemTag, std::string& ItemName);
+  // The document held a bookmark at the last export.
+  bool FHasBookmarks = false;
+  QComboBox *cmbPdfPageSize = nullptr, *rgPageOrientation = nullptr, *verInfo = nullptr;
+  QSpinBox* JpgQuality = nullptr;
+  QCheckBox *CreateHLBox = nullptr, *HyperLinkBox = nullptr, *EnableProtection = nullptr;
+  QToolButton* PdfSave = nullptr;  // "Save" of the PDF Options tab
+  // The four permission boxes ("Printing", "Modify", "Copy", "Annotation") in ProtectBox, and
+  // the four viewer boxes ("Hide Toolbar", "Hide Menubar", "Fit in Window", "Center in Window")
+  // in ViewBox, in that order.
+  QWidget *ProtectBox = nullptr, *ViewBox = nullptr;
+  std::vector<QCheckBox*> ProtectItems, ViewItems;
+  QLineEdit *OPassword = nullptr, *UPassword = nullptr, *KeyWords = nullptr;
   // @@anchor: PDF preview (MainWindowPdfPreview.cpp)
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
   // "Print Preview": the document laid out for the printer and its pages shown on sheets, one,

@@ -26,7 +26,9 @@
 
 #include "app/actions/ActionsResource.h"
 #include "app/actions/StyleConversions.h"
+#include "app/export/PdfExport.h"
 #include "app/shell/FileNames.h"
+#include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/SpellCheckDialog.h"
@@ -163,12 +165,7 @@ void TForm1::CreateCommandParts() {
 bool TForm1::EmailIt(int Tag) {
   if (auto* SaveAs = findChild<QAction*>("SaveAs1"); SaveAs && !SaveAs->isEnabled())
     return false;
-  if (Tag == 0) {
-    // The attachment would be the document's PDF export, which the program does not have yet.
-    SkinMessageBox(this, "PDF export is not available yet.", Message(226), QMessageBox::Ok);
-    return false;
-  }
-  if (Tag != 1)
+  if (Tag != 0 && Tag != 1)
     return false;
   // The attachment goes into a folder of its own inside the window's private work folder: the
   // mail program may read it long after this returns, and a later mail must not replace it. The
@@ -179,9 +176,16 @@ bool TForm1::EmailIt(int Tag) {
               ".");
     return false;
   }
-  const std::string Name = fs::path(FDocumentName).stem().string() + ".rtf";
+  const std::string Name = fs::path(FDocumentName).stem().string() + (Tag == 0 ? ".pdf" : ".rtf");
   const std::string File = Folder + "/" + Name;
-  if (!WriteDocument(File, stRTF)) {
+  if (Tag == 0) {
+    // The document's PDF export; its failures are said by the export.
+    SaveFrm->ChosenFileName = File;
+    FAskPdfFileName = false;
+    const mvx::app::TPdfExportResult Result = ExportPdf();
+    if (!Result.Finished || !Result.FailedPages.empty())
+      return false;
+  } else if (!WriteDocument(File, stRTF)) {
     ReportSaveFailure(File);
     return false;
   }

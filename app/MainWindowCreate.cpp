@@ -273,8 +273,9 @@ QWidget* TForm1::CreateToolBars() {
   });
   FollowAction(btnPrint, FActions.mvActionPrint1);
   FollowAction(btnQuickPrint, FActions.mvActionQuickPrint1);
-  // The PDF export and its preview come with their own windows.
-  for (QToolButton* Later : {btnPDF, btnPdfPreview}) {
+  connect(btnPDF, &QToolButton::clicked, this, [this] { ConvertoPDF1Click(); });
+  // The PDF preview comes with its own window.
+  for (QToolButton* Later : {btnPdfPreview}) {
     Later->setEnabled(false);
     Later->setProperty("LaterIssue", true);
   }
@@ -585,49 +586,7 @@ QWidget* TForm1::CreateOptionsPanel() {
   OptionsPages = Named(new QTabWidget(bsSkinPanel5), "bsSkinPageControl1");
   Layout->addWidget(OptionsPages, 1);
 
-  auto* Pdf = Named(new QWidget(OptionsPages), "TabPdfOptions");
-  auto* PdfForm = new QGridLayout(Pdf);
-  PageModeBox = NamedList("PageModeBox", {"Normal", "Thumbnails", "Full Screen"}, Pdf);
-  FontEmbedBox = NamedList(
-      "FontEmbedBox", {"Full Font Set", "Full Charset", "Used Glyphs Only", "Not Embedded"}, Pdf);
-  rgPageLayout = NamedList("rgPageLayout", {"Single Page", "Continuous", "Two Column"}, Pdf);
-  AutoLaunch = Named(new QCheckBox("AutoLaunch", Pdf), "AutoLaunch");
-  PdfForm->addWidget(NamedLabel("LblPdfPageSize", "Page Size", Pdf), 0, 1);
-  PdfForm->addWidget(NamedLabel("LblPdfOrientation", "Orientation", Pdf), 1, 1);
-  PdfForm->addWidget(NamedLabel("LblPdfFont", "Font", Pdf), 2, 1);
-  PdfForm->addWidget(FontEmbedBox, 2, 2);
-  PdfForm->addWidget(NamedLabel("LblPdfPageMode", "Page Mode", Pdf), 0, 3);
-  PdfForm->addWidget(PageModeBox, 0, 4);
-  PdfForm->addWidget(NamedLabel("LblPdfLayout", "Layout", Pdf), 1, 3);
-  PdfForm->addWidget(rgPageLayout, 1, 4);
-  PdfForm->addWidget(AutoLaunch, 2, 3);
-  PdfForm->addWidget(Named(new QCheckBox("Activate Hyperlinks", Pdf), "HyperLinkBox"), 0, 5);
-  PdfForm->addWidget(Named(new QCheckBox("Create Hyperlinks", Pdf), "CreateHLBox"), 1, 5);
-  PdfForm->setColumnStretch(6, 1);
-  OptionsPages->addTab(Pdf, "PDF Options");
-
-  auto* Protection = Named(new QWidget(OptionsPages), "TabProtection");
-  auto* ProtectionForm = new QFormLayout(Protection);
-  ProtectionForm->addRow(NamedLabel("bsSkinStdLabel3", "User Password", Protection),
-                         Named(new QLineEdit(Protection), "UserPassword"));
-  ProtectionForm->addRow(NamedLabel("bsSkinStdLabel4", "Owner Password", Protection),
-                         Named(new QLineEdit(Protection), "OwnerPassword"));
-  OptionsPages->addTab(Protection, "Protection");
-
-  auto* UserInfo = Named(new QWidget(OptionsPages), "TabUserInfo");
-  auto* UserForm = new QFormLayout(UserInfo);
-  PdfTitle = Named(new QLineEdit(UserInfo), "Title");
-  Author = Named(new QLineEdit(UserInfo), "Author");
-  Subject = Named(new QLineEdit(UserInfo), "Subject");
-  // The keywords reach the file with the PDF export; the box stands here until then.
-  auto* Keywords = Named(new QLineEdit(UserInfo), "Keywords");
-  Keywords->setEnabled(false);
-  Keywords->setProperty("LaterIssue", true);
-  UserForm->addRow(NamedLabel("cxLabel3", "Title:", UserInfo), PdfTitle);
-  UserForm->addRow(NamedLabel("LblAuthor", "Author:", UserInfo), Author);
-  UserForm->addRow(NamedLabel("cxLabel4", "Subject:", UserInfo), Subject);
-  UserForm->addRow(NamedLabel("cxLabel5", "Keywords:", UserInfo), Keywords);
-  OptionsPages->addTab(UserInfo, "PDF User Info");
+  CreatePdfTabs(*OptionsPages);
 
   auto* Settings = Named(new QWidget(OptionsPages), "TabSettings");
   auto* SettingsGrid = new QGridLayout(Settings);

@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "app/actions/ActionsResource.h"
+#include "app/export/PdfExport.h"
 #include "app/shell/FileNames.h"
 #include "app/ui/FileWindows.h"
 #include "app/ui/Languages.h"
@@ -343,8 +344,12 @@ bool TForm1::SaveAsDocument() {
   const std::string FileName = Window.ChosenFileName;
   const int Position = Window.TypePosition();
   if (Position == stPDF) {
+    // An export to the chosen file: the document keeps its file, its password and its modified
+    // state, and it was not stored (a save prompt answered this way keeps the document).
     FDocumentPassword = Password;
-    SkinMessageBox(this, "PDF export is not available yet.", Message(226), QMessageBox::Ok);
+    Window.ChosenFileName = FileName;
+    FAskPdfFileName = false;
+    ExportPdf();
     return false;
   }
   SaveDocProps();

@@ -45,12 +45,13 @@ namespace {
 
 const char* const DumpUsage = "mvx-doc dump FILE [--codepage N] [--password]";
 const char* const ConvertUsage =
-    "mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]";
+    "mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html] [--pdf-protect 40|128]";
 
 void PrintUsage() {
   std::puts(
       "usage: mvx-doc dump FILE [--codepage N] [--password]\n"
       "       mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]\n"
+      "                          [--pdf-protect 40|128]\n"
       "\n"
       "Formats by extension:\n"
       "  .mvd        the native format\n"
@@ -63,7 +64,10 @@ void PrintUsage() {
       "  .rtf        Rich Text Format\n"
       "  .xml        the engine's XML document format\n"
       "  .pdf        output only: the document paginated for the page setup it carries (A4\n"
-      "              with the default margins when it has none)\n"
+      "              with the default margins when it has none); --pdf-protect 40 or 128\n"
+      "              encrypts it with a key of that many bits, every permission granted: the\n"
+      "              owner password and then the user password are read as the next two lines\n"
+      "              of standard input (never from the command line)\n"
       "  .html, .htm a page; read in UTF-8 when it says so (a byte-order mark or a meta\n"
       "              charset), otherwise in the code page of its styles, pictures only from\n"
       "              its folder and below; written in UTF-8 with a style sheet, --classic-html\n"
@@ -82,6 +86,9 @@ struct TOptions {
   std::string Password;
   uint8_t Compression = 1;
   bool ClassicHTML = false;
+  // The key length in bits of a protected PDF (40 or 128); 0 unprotected.
+  uint32_t PdfProtect = 0;
+  std::string PdfOwnerPassword, PdfUserPassword;
 };
 
 // A command line the tool cannot follow: said on one line, with the usage when it helps.
@@ -114,24 +121,37 @@ uint8_t CompressionOption(const std::string& Text) {
   return uint8_t(*Type);
 }
 
+// One line of standard input without its line end; false at the end of the input.
+bool ReadSecretLine(std::string& Line) {
+  if (!std::getline(std::cin, Line)) return false;
+  if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+  return true;
+}
+
 // The options and file names after the command. Raises TUsageError for an unknown option, an
 // option without its value and a value the option does not take.
 TOptions ParseOptions(const std::vector<std::string>& Args, std::vector<std::string>& Files) {
   TOptions Options;
   for (size_t I = 1; I < Args.size(); ++I) {
     const std::string& A = Args[I];
-    const bool TakesValue = A == "--codepage" || A == "--compression";
+    const bool TakesValue = A == "--codepage" || A == "--compression" || A == "--pdf-protect";
     if (TakesValue && I + 1 >= Args.size()) throw TUsageError{A + " needs a value"};
     if (A == "--codepage") {
       Options.CodePage = CodePageOption(Args[++I]);
     } else if (A == "--compression") {
       Options.Compression = CompressionOption(Args[++I]);
+    } else if (A == "--pdf-protect") {
+      const std::string& Bits = Args[++I];
+      if (Bits != "40" && Bits != "128") throw TUsageError{"--pdf-protect: '" + Bits + "' is neither 40 nor 128"};
+      Options.PdfProtect = Bits == "40" ? 40 : 128;
+      // Passwords on the command line would show in every process listing.
+      if (!ReadSecretLine(Options.PdfOwnerPassword) || !ReadSecretLine(Options.PdfUserPassword))
+        throw TUsageError{"--pdf-protect: the owner and the user password are two lines of standard input"};
     } else if (A == "--classic-html") {
       Options.ClassicHTML = true;
     } else if (A == "--password") {
       // A password on the command line would show in every process listing.
-      if (!std::getline(std::cin, Options.Password)) throw TUsageError{"--password: no password on standard input"};
-      if (!Options.Password.empty() && Options.Password.back() == '\r') Options.Password.pop_back();
+      if (!ReadSecretLine(Options.Password)) throw TUsageError{"--password: no password on standard input"};
     } else if (A.rfind("--", 0) == 0) {
       throw TUsageError{"unknown option '" + A + "'"};
     } else {
@@ -436,8 +456,17 @@ int Dump(const std::string& Name, const TOptions& Options) {
 }
 
 // The document as PDF, one page for each page the report helper lays out.
-bool SavePdf(TMVStandaloneData& Data, const std::string& Out, TColor Color) {
-  const int32_t Pages = mvx::ExportPdf(Data, Out, Color, Stem(Out));
+bool SavePdf(TMVStandaloneData& Data, const std::string& Out, const TOptions& Options, TColor Color) {
+  mvx::app::TPdfExportSettings Settings = mvx::PdfExportSettings(Data, Out, Stem(Out));
+  if (Options.PdfProtect != 0) {
+    // The older version keeps the key at 40 bits.
+    Settings.Version = Options.PdfProtect == 40 ? v13 : v14;
+    Settings.ProtectionEnabled = true;
+    Settings.ProtectionOptions = TPDFCtiptoOptions{coPrint, coModifyStructure, coCopyInformation, coModifyAnnotation};
+    Settings.OwnerPassword = Options.PdfOwnerPassword;
+    Settings.UserPassword = Options.PdfUserPassword;
+  }
+  const int32_t Pages = mvx::ExportPdf(Data, Settings, Color);
   if (Pages == 0) return false;
   std::fprintf(stderr, "mvx-doc: %s: %d page%s\n", Out.c_str(), int(Pages), Pages == 1 ? "" : "s");
   return true;
@@ -448,7 +477,7 @@ bool Save(TMVStandaloneData& Data, const std::string& Out, const TOptions& Optio
   const std::string Ext = Extension(Out);
   const TMVLayoutInfo* SavedLayout = Layout.Loaded ? &Layout : nullptr;
   if (Ext == "mvd") return mvx::SaveMVFToFile(Data, Out, false, Color, nullptr, SavedLayout);
-  if (Ext == "pdf") return SavePdf(Data, Out, Color);
+  if (Ext == "pdf") return SavePdf(Data, Out, Options, Color);
   if (Ext == "rtf") {
     // A file of its own: its styles, its page setup and every character readable by programs
     // that skip the Unicode escapes.
@@ -508,6 +537,8 @@ int Convert(const std::string& In, const std::string& Out, const TOptions& Optio
     std::fprintf(stderr, "mvx-doc: %s: %s\n", Out.c_str(), UnknownOutputReason);
     return 1;
   }
+  if (Options.PdfProtect != 0 && Extension(Out) != "pdf")
+    throw TUsageError{"--pdf-protect: only a .pdf output is protected", ConvertUsage};
   if (!Attempt(In, true, [&] { return Load(Data, In, Options, Layout, Color); })) return 1;
   if (!Attempt(Out, false, [&] { return Save(Data, Out, Options, Layout, Color); })) return 1;
   return 0;
@@ -537,6 +568,7 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string> Files;
     const TOptions Options = ParseOptions(Args, Files);
+    if (Command == "dump" && Options.PdfProtect != 0) throw TUsageError{"--pdf-protect: dump writes no PDF", Usage};
     if (Files.size() != FileCount)
       throw TUsageError{Command + " takes " + (FileCount == 1 ? "one file" : "two files") + ", not " +
                             std::to_string(Files.size()),

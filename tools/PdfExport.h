@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/export/PdfExport.h"
 #include "platform/Color.h"
 
 class TMVStandaloneData;
@@ -26,14 +27,21 @@ struct TPdfPageSetup {
 // no room for text.
 TPdfPageSetup PdfPageSetup(TMVStandaloneData& Data);
 
-// Lays Data out page by page for its page setup and writes one PDF page for each to Out, with
-// Title in the document information. The writer builds the file beside Out and renames it into
+// The export settings of Data's page setup: the sheet and margins as they are, Out, Title in the
+// document information, every font embedded (the glyphs shown); with StandardFonts, text in the
+// common faces that the standard fonts can hold is set in them and not embedded.
+app::TPdfExportSettings PdfExportSettings(TMVStandaloneData& Data, const std::string& Out, const std::string& Title,
+                                          bool StandardFonts = false);
+
+// Lays Data out page by page for its page setup and writes one PDF page for each to Out (the
+// export with PdfExportSettings). The writer builds the file beside Out and renames it into
 // place when it is finished, so a failure leaves an earlier file as it was. Returns the number
 // of pages written, 0 when the document could not be copied for the layout (the reason
-// recorded); raises what the writer raises. Every font is embedded (the glyphs shown); with
-// StandardFonts, text in the common faces that the standard fonts can hold is set in them and
-// not embedded.
+// recorded); raises Exception with the writer's reason, or naming the first page that could not
+// be drawn (the file is then finished all the same).
 int32_t ExportPdf(TMVStandaloneData& Data, const std::string& Out, TColor Color, const std::string& Title,
                   bool StandardFonts = false);
+// The same with settings of the caller's (protection, say) on PdfExportSettings' base.
+int32_t ExportPdf(TMVStandaloneData& Data, const app::TPdfExportSettings& Settings, TColor Color);
 
 }  // namespace mvx
