@@ -6,14 +6,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <string>
 
+#include "app/export/PdfExport.h"
 #include "app/preview/NUp.h"
 #include "app/preview/SheetPreview.h"
 #include "app/ui/Languages.h"
@@ -27,67 +26,6 @@ namespace mvx::app {
 namespace {
 
 QString Without(QString Text, QChar Removed) { return Text.remove(Removed); }
-
-// The PDF writer's settings from the main window's PDF tabs; a control the window does not
-// have leaves the setting as it was, an item outside a list leaves its default.
-TPdfExportSettings PdfSettingsOf(const TForm1& Window) {
-  TPdfExportSettings Settings;
-  auto Index = [&](const char* Name) {
-    const auto* Box = Window.findChild<QComboBox*>(Name);
-    return Box != nullptr ? Box->currentIndex() : -1;
-  };
-  auto Checked = [&](const char* Name, bool Default) {
-    const auto* Box = Window.findChild<QCheckBox*>(Name);
-    return Box != nullptr ? Box->isChecked() : Default;
-  };
-  auto Text = [&](const char* Name) {
-    const auto* Edit = Window.findChild<QLineEdit*>(Name);
-    return Edit != nullptr ? Edit->text().toStdString() : std::string();
-  };
-  static constexpr TPageMode Modes[] = {pmUseNone, pmUseThumbs, pmFullScreen};
-  static constexpr TPageLayout Layouts[] = {plSinglePage, plOneColumn, plTwoColumnRight};
-  static constexpr TPDFFontEmbeddingType Embedding[] = {fetFullFont, fetFullCharset, fetUsedGlyphsOnly, fetNotEmbed};
-  if (const int I = Index("PageModeBox"); I >= 0 && I < 3)
-    Settings.PageMode = Modes[I];
-  if (const int I = Index("rgPageLayout"); I >= 0 && I < 3)
-    Settings.PageLayout = Layouts[I];
-  if (const int I = Index("verInfo"); I >= 0 && I < 2)
-    Settings.Version = I == 0 ? v13 : v14;
-  if (const int I = Index("FontEmbedBox"); I >= 0 && I < 4)
-    Settings.EmbeddingStyle = Embedding[I];
-  if (const auto* Quality = Window.findChild<QSpinBox*>("JpgQuality"))
-    Settings.JPEGQuality = Quality->value();
-  Settings.AutoCreateURL = Checked("HyperLinkBox", Settings.AutoCreateURL);
-  if (Window.AutoLaunch != nullptr)
-    Settings.AutoLaunch = Window.AutoLaunch->isChecked();
-  // The viewer preferences: a check list named ViewBox, items in the order of the tab.
-  if (const auto* View = Window.findChild<QListWidget*>("ViewBox")) {
-    static constexpr TViewerPreference Preferences[] = {vpHideToolBar, vpHideMenuBar, vpFitWindow, vpCenterWindow};
-    for (int I = 0; I < 4 && I < View->count(); ++I)
-      if (View->item(I)->checkState() == Qt::Checked)
-        Settings.ViewerPreferences.Include(Preferences[I]);
-  }
-  Settings.ProtectionEnabled = Checked("EnableProtection", false);
-  if (Settings.ProtectionEnabled) {
-    static constexpr TPDFCriptoOption Options[] = {coPrint, coModifyStructure, coCopyInformation, coModifyAnnotation};
-    static constexpr const char* Names[] = {"Printing", "Modify", "Copy", "Annotation"};
-    const auto* List = Window.findChild<QListWidget*>("ProtectBox");
-    for (int I = 0; I < 4; ++I) {
-      const bool On = List != nullptr && I < List->count() ? List->item(I)->checkState() == Qt::Checked
-                                                            : Checked(Names[I], false);
-      if (On)
-        Settings.ProtectionOptions.Include(Options[I]);
-    }
-    Settings.OwnerPassword = Text("OPassword");
-    Settings.UserPassword = Text("UPassword");
-  }
-  for (auto [Edit, Into] : {std::pair{Window.Author, &Settings.Author}, std::pair{Window.Subject, &Settings.Subject},
-                            std::pair{Window.PdfTitle, &Settings.Title}})
-    if (Edit != nullptr)
-      *Into = Edit->text().toStdString();
-  Settings.Keywords = Text("KeyWords");
-  return Settings;
-}
 
 }  // namespace
 
@@ -168,7 +106,9 @@ void TForm1::NUpPrintClick() {
   Window.PrintJobTitle = FDocumentName;
   Window.DocumentFolder = FDocumentFolder;
   Window.Landscape = Device.Landscape();
-  Window.PdfSettings = PdfSettingsOf(*this);
+  // The PDF tabs' settings; addresses in the drawn text become links when "Hyperlinks" is on.
+  Window.PdfSettings = PdfExportSettings();
+  Window.PdfSettings.AutoCreateURL = HyperLinkBox != nullptr && HyperLinkBox->isChecked();
   Window.RunFileWindow = [this](QFileDialog& Dialog) { return RunWindow(Dialog); };
   Window.AskDuplex = [&Window](const std::string& Text) {
     return SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(),
