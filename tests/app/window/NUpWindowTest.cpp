@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -546,6 +547,71 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
   EXPECT_NE(Info.find("Quarterly sheets"), std::string::npos) << Info;
   EXPECT_NE(Info.find("A. Writer"), std::string::npos) << Info;
   EXPECT_NE(Info.find("Marrowlet Vantor v4"), std::string::npos) << Info;
+}
+
+// The words of at least five letters in Text.
+std::set<std::string> LongWords(const std::string& Text) {
+  std::set<std::string> Words;
+  const std::regex Word(R"([A-Za-z]{5,})");
+  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Word); It != std::sregex_iterator(); ++It)
+    Words.insert(It->str());
+  return Words;
+}
+
+// Real documents of pandoc's test suite, opened by the Open road: the words of each page of
+// the one-to-a-sheet PDF stand in that page's cell of the two- and four-to-a-sheet PDFs.
+TEST(NUpWindow, RealDocumentsKeepEachPageInItsCell) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  MVX_REQUIRE_TOOL("pdftotext");
+  if (CorpusDir().empty())
+    GTEST_SKIP() << "the shared corpus is not there; check skipped";
+  for (const char* Name : {"heading.rtf", "list_complex.rtf", "table_error_codes.rtf"}) {
+    SCOPED_TRACE(Name);
+    TempDir Dir;
+    auto Printer = LetterPrinter(false);
+    TPrinterWindow W(*Printer);
+    W->FFileToOpen = CorpusDir() + "/rtf-pandoc/" + Name;
+    W->FShowOpenWindow = false;
+    ASSERT_TRUE(W->Open1Click());
+    W->AutoLaunch->setChecked(false);
+    auto Check = [&](TNUp& Window) {
+      Window.FormActivate();
+      const int Pages = Window.Preview->TotalPages();
+      ASSERT_GE(Pages, 1);
+      const std::string One = Dir.File("one.pdf");
+      ASSERT_TRUE(Window.MakePdf(One));
+      ASSERT_EQ(PdfPages(One), Pages);
+      for (const TNUpMode Mode : {nuTwoUp, nuFourUp}) {
+        SCOPED_TRACE(ModeName(Mode));
+        Window.NPUp->setCurrentIndex(Mode);
+        const std::string Many = Dir.File(std::string(ModeName(Mode)) + ".pdf");
+        ASSERT_TRUE(Window.MakePdf(Many));
+        ASSERT_EQ(PdfPages(Many), int(Window.Layout().Sheets.size()));
+        for (size_t Sheet = 0; Sheet < Window.Layout().Sheets.size(); ++Sheet)
+          for (const mvx::app::TNUpSlot& Slot : Window.Layout().Sheets[Sheet].Slots) {
+            if (Slot.Page == 0)
+              continue;
+            const std::set<std::string> Expected =
+                LongWords(RunTool({"pdftotext", "-f", std::to_string(Slot.Page), "-l", std::to_string(Slot.Page),
+                                   One, "-"})
+                              .Output);
+            // Small print may come back with blanks inside words: the cell's text is read
+            // without them.
+            std::string Found = PdfTextIn(Many, int(Sheet) + 1, Slot.Cell);
+            std::erase_if(Found, [](char C) { return std::isspace(static_cast<unsigned char>(C)) != 0; });
+            std::vector<std::string> Missing;
+            for (const std::string& Word : Expected)
+              if (Found.find(Word) == std::string::npos)
+                Missing.push_back(Word);
+            EXPECT_TRUE(Missing.empty()) << "page " << Slot.Page << " misses " << Missing.size() << " words, e.g. "
+                                         << Missing.front();
+          }
+      }
+    };
+    W->RunNUpWindow = [&](TNUp& Window) { return Check(Window), 0; };
+    W->NUpPrintClick();
+    W->MarrowViewEdit1.SetModified(false);
+  }
 }
 
 }  // namespace
