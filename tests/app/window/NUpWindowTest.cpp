@@ -515,7 +515,8 @@ TEST(NUpWindow, WithoutAPrinterNothingPrintsButThePdfIsMade) {
 }
 
 // The page event of the main window puts each page's header on its sheet, numbered as the
-// document's pages; the document information of the PDF tabs goes into the sheets' PDF.
+// document's pages; the document information and protection of the PDF tabs go into the
+// sheets' PDF.
 TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
   MVX_REQUIRE_TOOL("pdfinfo");
   MVX_REQUIRE_TOOL("pdftotext");
@@ -547,6 +548,21 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
   EXPECT_NE(Info.find("Quarterly sheets"), std::string::npos) << Info;
   EXPECT_NE(Info.find("A. Writer"), std::string::npos) << Info;
   EXPECT_NE(Info.find("Marrowlet Vantor v4"), std::string::npos) << Info;
+
+  // Protection of the PDF tabs protects the sheets' PDF too.
+  if (FindTool("qpdf").empty())
+    return;
+  EXPECT_EQ(RunTool({"qpdf", "--requires-password", Dir.File("headers.pdf")}).ExitCode, 2);  // not encrypted
+  W->EnableProtection->setChecked(true);
+  W->UPassword->setText("sheet-reader");
+  W->OPassword->setText("sheet-owner");
+  W->RunNUpWindow = [&](TNUp& Window) {
+    Window.FormActivate();
+    EXPECT_TRUE(Window.MakePdf(Dir.File("protected.pdf")));
+    return 0;
+  };
+  W->NUpPrintClick();
+  EXPECT_EQ(RunTool({"qpdf", "--requires-password", Dir.File("protected.pdf")}).ExitCode, 0);
 }
 
 // The words of at least five letters in Text.
