@@ -630,5 +630,45 @@ TEST(NUpWindow, RealDocumentsKeepEachPageInItsCell) {
   }
 }
 
+// A printer turned behind the window's back gets sheets made again for it; the captions follow
+// the job; a printer failing mid-job aborts it and says why.
+TEST(NUpWindow, PrintingFollowsThePrinterAndReportsItsFailure) {
+  auto Printer = LetterPrinter(false);
+  TPrinterWindow W(*Printer);
+  RunNUp(W, 4, nuTwoUp, [&](TNUp& Window) {
+    std::vector<std::string> Failures;
+    Window.ShowFailure = [&](const std::string& Text) { Failures.push_back(Text); };
+    std::vector<std::string> Captions;
+    auto Progress = Window.Preview->OnPrintProgress;
+    Window.Preview->OnPrintProgress = [&](int32_t PageNo, int32_t Percent) {
+      Progress(PageNo, Percent);
+      Captions.push_back(Window.windowTitle().toStdString());
+    };
+    auto Before = Window.Preview->OnBeforePrint;
+    Window.Preview->OnBeforePrint = [&] {
+      Before();
+      Captions.push_back(Window.windowTitle().toStdString());
+    };
+
+    Printer->SetLandscape(false);
+    Window.PrintButton->click();
+    EXPECT_TRUE(Printer->Landscape());
+    EXPECT_TRUE(Window.Preview->Landscape());
+    ASSERT_EQ(Printer->Sheets.size(), 2u);
+    EXPECT_EQ(Printer->Sheets[0].Title, W->FDocumentName);
+    EXPECT_EQ(Captions, (std::vector<std::string>{"Print Preview - Preparing to print...",
+                                                  "Print Preview - Printing page 1 of 2 (%50 done)...",
+                                                  "Print Preview - Printing page 2 of 2 (%100 done)..."}));
+    EXPECT_EQ(Window.windowTitle(), "Print Preview");
+    EXPECT_TRUE(Failures.empty());
+
+    Printer->FailAtSheet = 2;
+    Window.PrintButton->click();
+    EXPECT_EQ(Printer->JobsAborted, 1);
+    EXPECT_EQ(Failures, std::vector<std::string>{Printer->FailMessage});
+    EXPECT_TRUE(Window.PrintButton->isEnabled());
+  });
+}
+
 }  // namespace
 }  // namespace mvx::test
