@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -37,9 +38,14 @@ void TForm1::CreateNUpButtons() {
     connect(Button, &QToolButton::clicked, this, [this] { NUpPrintClick(); });
     return Button;
   };
-  // Beside the print buttons of the File bar.
+  // Beside the print buttons of the File bar, as a picture: the bar shares its row with the
+  // edit bar and has no room for one more caption.
   if (auto* FileBar = findChild<QToolBar*>("dxBarManager1Bar1")) {
     NUpPreview = Make("NUpPreview", FileBar);
+    NUpPreview->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    NUpPreview->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    NUpPreview->setIconSize(QSize(16, 16));
+    NUpPreview->setFixedSize(24, btnPrint != nullptr ? btnPrint->sizeHint().height() : 24);
     QAction* Before = nullptr;
     for (QAction* Action : FileBar->actions())
       if (FileBar->widgetForAction(Action) == btnPdfPreview)
