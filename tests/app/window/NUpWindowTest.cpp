@@ -495,6 +495,10 @@ TEST(NUpWindow, SavesSheetsAsPdfAndEmfUnderTheOfferedNames) {
     EXPECT_FALSE(std::filesystem::exists(Dir.File("sheets.txt")));
     EXPECT_GT(std::filesystem::file_size(Dir.File("sheet.emf")), 0u);
     EXPECT_EQ(Failures, std::vector<std::string>{"Save failed"});
+    // A PDF that cannot be written says why and leaves nothing.
+    EXPECT_FALSE(Window.MakePdf(Dir.File("missing/sheets.pdf")));
+    ASSERT_EQ(Failures.size(), 2u);
+    EXPECT_FALSE(Failures[1].empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);
   });
 }
