@@ -676,6 +676,14 @@ public:
   std::vector<QCheckBox*> ProtectItems, ViewItems;
   QLineEdit *OPassword = nullptr, *UPassword = nullptr, *KeyWords = nullptr;
   // @@anchor: PDF preview (MainWindowPdfPreview.cpp)
+  // "PDF Preview": the document laid out as the export lays it out, each page drawn on a sheet
+  // of the PDF page's size with its header, footer and watermark (controls as pictures, no
+  // links), shown in the "Pdf Preview" window. Nothing is written: no file is made for it.
+  // The margins and copy failures are the export's boxes, and no window is shown then. "PDF"
+  // in the window creates the PDF afterwards (ConvertoPDF1Click, asking for the file name).
+  void PreviewPDFClick();
+  // Runs the preview window in place of its modal loop (tests set it); answers its result.
+  std::function<int(class TPdfFrm& Window)> RunPdfPreviewWindow;
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
   // "Print Preview": the document laid out for the printer and its pages shown on sheets, one,
   // two or four to a sheet or as a booklet, in the modal TNUp window. The print component lets

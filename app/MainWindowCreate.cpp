@@ -274,11 +274,7 @@ QWidget* TForm1::CreateToolBars() {
   FollowAction(btnPrint, FActions.mvActionPrint1);
   FollowAction(btnQuickPrint, FActions.mvActionQuickPrint1);
   connect(btnPDF, &QToolButton::clicked, this, [this] { ConvertoPDF1Click(); });
-  // The PDF preview comes with its own window.
-  for (QToolButton* Later : {btnPdfPreview}) {
-    Later->setEnabled(false);
-    Later->setProperty("LaterIssue", true);
-  }
+  connect(btnPdfPreview, &QToolButton::clicked, this, [this] { PreviewPDFClick(); });
   Row->addWidget(FileBar);
   FToolBars.push_back(FileBar);
 
@@ -710,7 +706,7 @@ void TForm1::CreateMenus() {
   File1->addSeparator();
   Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
   Item(File1, "PrintPreview1", "Print Pre&view", nullptr, [this] { NUpPrintClick(); });
-  Item(File1, "PdfPrintPreview1", "PDF Print Preview", nullptr);
+  Item(File1, "PdfPrintPreview1", "PDF Print Preview", nullptr, [this] { PreviewPDFClick(); });
   Item(File1, "PrinterSelection1", "Printer Selection...", nullptr, [this] { PrinterSelection1Click(); });
   Item(File1, "Print1", "&Print...", FActions.mvActionPrint1);
   File1->addSeparator();

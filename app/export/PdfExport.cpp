@@ -22,6 +22,7 @@
 #include "engine/model/MVMemoryStream.h"
 #include "engine/model/NativeDocument.h"
 #include "pdf/PDFFormFields.h"
+#include "pdf/TrueTypeFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
@@ -150,17 +151,42 @@ bool FindControlRect(TCustomMainPtblMVData& Main, int32_t PageNo, const IMVContr
   return false;
 }
 
-// A control's text in the bytes of the field font's character set, as field texts are given.
-std::string FieldText(const std::u16string& Text, uint8_t Charset) {
-  return WideToAnsi(CodePageOfCharset(Charset), Text);
+// Whether Text converts to the code page of Charset and back unchanged.
+bool CharsetHolds(uint8_t Charset, const std::u16string& Text) {
+  AnsiString Bytes;
+  WideString Back;
+  return TryWideToAnsi(FontCharsetCodePage(Charset), Text, Bytes) &&
+         TryAnsiToWide(FontCharsetCodePage(Charset), Bytes, Back) && Back == Text;
 }
 
-// The field font: the control's face, style, character set and size (points from its pixel
-// height at 96 pixels per inch).
-void AssignFieldFont(const TFormControl& Control, TPDFControlFont& Font) {
+// The character set of a field showing Texts: the control font's when its code page holds them
+// all, else the first single- or double-byte set that does (a control whose font says only
+// "default" may hold Greek or Cyrillic text), else the control font's.
+uint8_t FieldCharset(uint8_t Own, const std::vector<std::u16string>& Texts) {
+  const auto HoldsAll = [&](uint8_t Charset) {
+    return std::all_of(Texts.begin(), Texts.end(), [&](const std::u16string& T) { return CharsetHolds(Charset, T); });
+  };
+  if (HoldsAll(Own))
+    return Own;
+  static constexpr uint8_t Others[] = {0, 238, 204, 161, 162, 186, 177, 178, 163, 222, 128, 134, 136, 129};
+  for (uint8_t Charset : Others)
+    if (HoldsAll(Charset))
+      return Charset;
+  return Own;
+}
+
+// A control's text in the bytes of the field font's character set, as field texts are given
+// (the field writer reads them back through the same code page).
+std::string FieldText(const std::u16string& Text, uint8_t Charset) {
+  return WideToAnsi(FontCharsetCodePage(Charset), Text);
+}
+
+// The field font: the control's face, style and size (points from its pixel height at 96
+// pixels per inch) in Charset.
+void AssignFieldFont(const TFormControl& Control, uint8_t Charset, TPDFControlFont& Font) {
   const TFormControlFont& Source = *Control.Font();
   Font.SetName(Source.Name());
-  Font.SetCharset(Source.Charset());
+  Font.SetCharset(Charset);
   TFontStyles Styles;
   Styles.Bits = uint8_t(Source.Style() & 0x0F);
   Font.SetStyle(Styles);
@@ -180,10 +206,11 @@ bool MakeFormField(TPDFPage& Page, IMVControl& Control, const TRect& Rect, TFiel
   if (Wrapped == nullptr)
     return false;
   TFormControl& Source = Wrapped->Control();
-  const uint8_t Charset = Source.Font()->Charset();
+  const uint8_t Own = Source.Font()->Charset();
   if (auto* Edit = dynamic_cast<TEdit*>(&Source)) {
     auto& Field = Page.CreateControl<TPDFEdit>("TextField" + std::to_string(++Counters.TextFields), Rect);
-    AssignFieldFont(Source, Field.Font());
+    const uint8_t Charset = FieldCharset(Own, {Edit->Text()});
+    AssignFieldFont(Source, Charset, Field.Font());
     Field.SetMultiline(false);
     Field.SetText(FieldText(Edit->Text(), Charset));
     Field.SetShowBorder(false);
@@ -191,7 +218,8 @@ bool MakeFormField(TPDFPage& Page, IMVControl& Control, const TRect& Rect, TFiel
   }
   if (auto* Memo = dynamic_cast<TMemo*>(&Source)) {
     auto& Field = Page.CreateControl<TPDFEdit>("Memo" + std::to_string(++Counters.Memos), Rect);
-    AssignFieldFont(Source, Field.Font());
+    const uint8_t Charset = FieldCharset(Own, {Memo->Text()});
+    AssignFieldFont(Source, Charset, Field.Font());
     Field.SetMultiline(true);
     Field.SetText(FieldText(Memo->Text(), Charset));
     Field.SetShowBorder(false);
@@ -204,7 +232,10 @@ bool MakeFormField(TPDFPage& Page, IMVControl& Control, const TRect& Rect, TFiel
   }
   if (auto* Combo = dynamic_cast<TComboBox*>(&Source)) {
     auto& Field = Page.CreateControl<TPDFComboBox>("ComboBox" + std::to_string(++Counters.ComboBoxes), Rect);
-    AssignFieldFont(Source, Field.Font());
+    std::vector<std::u16string> Texts = Combo->Items()->Lines;
+    Texts.push_back(Combo->Text());
+    const uint8_t Charset = FieldCharset(Own, Texts);
+    AssignFieldFont(Source, Charset, Field.Font());
     Field.SetText(FieldText(Combo->Text(), Charset));
     for (const WideString& Line : Combo->Items()->Lines)
       Field.Items().Add(FieldText(Line, Charset));

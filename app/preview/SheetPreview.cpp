@@ -44,7 +44,8 @@ int32_t SheetPixelsToHundredths(int32_t Pixels) {
   return int32_t(std::lround(double(Pixels) * 100.0 / SheetPixelsPerInch));
 }
 
-std::vector<int32_t> SheetsToPrint(int32_t Count, int32_t From, int32_t To, int32_t Copies, TSheetChoice Choice) {
+std::vector<int32_t> SheetsToPrint(int32_t Count, int32_t From, int32_t To, int32_t Copies,
+                                   TSheetChoice Choice) {
   std::vector<int32_t> Sheets;
   if (Count <= 0)
     return Sheets;
@@ -70,10 +71,12 @@ public:
   }
 
   void Refresh() {
-    FPicture = FOwner.FCurrentPage > 0 ? FOwner.PlaySheet(FOwner.FCurrentPage, FOwner.FZoom, true) : QImage();
+    FPicture = FOwner.FCurrentPage > 0 ? FOwner.PlaySheet(FOwner.FCurrentPage, FOwner.FZoom, true)
+                                       : QImage();
     const QSize Paper(Scaled(HundredthsToSheetPixels(FOwner.FPaperWidth), FOwner.FZoom),
                       Scaled(HundredthsToSheetPixels(FOwner.FPaperHeight), FOwner.FZoom));
-    resize(Paper.width() + 2 * ViewMargin + ShadowOffset, Paper.height() + 2 * ViewMargin + ShadowOffset);
+    resize(Paper.width() + 2 * ViewMargin + ShadowOffset,
+           Paper.height() + 2 * ViewMargin + ShadowOffset);
     FPaper = QRect(QPoint(ViewMargin, ViewMargin), Paper);
     update();
   }
@@ -81,7 +84,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter Painter(this);
-    Painter.fillRect(rect(), QColor(128, 128, 128));
+    Painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (FOwner.FCurrentPage <= 0)
       return;
     Painter.fillRect(FPaper.translated(ShadowOffset, ShadowOffset), QColor(64, 64, 64));
@@ -96,19 +99,32 @@ private:
 };
 
 TSheetPreview::TSheetPreview(QWidget* Parent) : QWidget(Parent) {
+  // The recorder asks its device for its size and resolution only: a screen of 20 by 15 inches
+  // at 96 to the inch, whatever the screen is set to.
+  FReferenceImage = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+  TDeviceCaps Caps;
+  Caps.Technology = DT_RASDISPLAY;
+  Caps.Width = 20 * SheetPixelsPerInch;
+  Caps.Height = 15 * SheetPixelsPerInch;
+  Caps.PixelsPerInchX = Caps.PixelsPerInchY = SheetPixelsPerInch;
+  FReference = std::make_unique<TQtCanvas>(*FReferenceImage, Caps);
   auto* Layout = new QHBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   FThumbnails = new QListWidget(this);
   FThumbnails->setObjectName("Thumbnails");
-  FThumbnails->setViewMode(QListView::ListMode);
+  FThumbnails->setViewMode(QListView::IconMode);
   FThumbnails->setFlow(QListView::TopToBottom);
-  FThumbnails->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth * 3 / 2));
+  FThumbnails->setWrapping(false);
+  FThumbnails->setMovement(QListView::Static);
+  FThumbnails->setSpacing(6);
+  FThumbnails->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth));
   FThumbnails->setFixedWidth(ThumbnailWidth + 40);
   FThumbnails->setSelectionMode(QAbstractItemView::SingleSelection);
   FView = new QScrollArea(this);
   FView->setObjectName("SheetView");
   FView->setAlignment(Qt::AlignCenter);
   FView->setBackgroundRole(QPalette::Dark);
+  FView->viewport()->setAutoFillBackground(true);
   FSheetView = new TSheetView(*this);
   FView->setWidget(FSheetView);
   Layout->addWidget(FThumbnails);
@@ -117,6 +133,7 @@ TSheetPreview::TSheetPreview(QWidget* Parent) : QWidget(Parent) {
     if (Row >= 0 && Row + 1 != FCurrentPage)
       SetCurrentPage(Row + 1);
   });
+  FView->viewport()->installEventFilter(this);
   FSheetView->Refresh();
 }
 
@@ -169,14 +186,16 @@ TCanvas& TSheetPreview::NewPage() {
   Sheet->SetMMWidth(int32_t(std::lround(FPaperWidth * 25.4)));
   Sheet->SetMMHeight(int32_t(std::lround(FPaperHeight * 25.4)));
   FSheets.push_back(std::move(Sheet));
-  FRecording = std::make_unique<TMetafileCanvas>(*FSheets.back());
+  FRecording = std::make_unique<TMetafileCanvas>(*FSheets.back(), FReference.get());
   FRecording->Font().SetPixelsPerInch(SheetPixelsPerInch);
   if (OnChange)
     OnChange();
   return *FRecording;
 }
 
-TCanvas* TSheetPreview::Canvas() { return FRecording.get(); }
+TCanvas* TSheetPreview::Canvas() {
+  return FRecording.get();
+}
 
 void TSheetPreview::EndDoc() {
   if (!FBuilding)
@@ -193,7 +212,9 @@ void TSheetPreview::EndDoc() {
     OnChange();
 }
 
-int32_t TSheetPreview::TotalPages() const { return int32_t(FSheets.size()); }
+int32_t TSheetPreview::TotalPages() const {
+  return int32_t(FSheets.size());
+}
 
 void TSheetPreview::SetCurrentPage(int32_t PageNo) {
   if (FBuilding || PageNo < 1 || PageNo > TotalPages() || PageNo == FCurrentPage)
@@ -212,11 +233,13 @@ const TMetafile& TSheetPreview::Sheet(int32_t PageNo) const {
 
 QImage TSheetPreview::PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const {
   const TRect Paper = PaperRect();
-  QImage Picture(Scaled(Paper.Width(), Percent), Scaled(Paper.Height(), Percent), QImage::Format_RGB32);
+  QImage Picture(Scaled(Paper.Width(), Percent), Scaled(Paper.Height(), Percent),
+                 QImage::Format_RGB32);
   Picture.fill(Qt::white);
   TQtCanvas PictureCanvas(Picture);
   if (PageNo >= 1 && PageNo <= TotalPages() && !FSheets[size_t(PageNo - 1)]->Empty())
-    FSheets[size_t(PageNo - 1)]->Draw(PictureCanvas, TRect{0, 0, Picture.width(), Picture.height()});
+    FSheets[size_t(PageNo - 1)]->Draw(PictureCanvas,
+                                      TRect{0, 0, Picture.width(), Picture.height()});
   if (Annotated && OnAnnotation) {
     // The annotation draws in sheet pixels, as the sheets were recorded.
     PictureCanvas.SetMapMode(MM_ANISOTROPIC);
@@ -250,10 +273,12 @@ void TSheetPreview::SetZoom(int32_t Percent) {
 
 int32_t TSheetPreview::FittingZoom(bool WholePage) const {
   const TRect Paper = PaperRect();
-  const QSize Room = FView->viewport()->size() - QSize(2 * ViewMargin + ShadowOffset, 2 * ViewMargin + ShadowOffset);
+  const QSize Room = FView->viewport()->size() -
+                     QSize(2 * ViewMargin + ShadowOffset, 2 * ViewMargin + ShadowOffset);
   int32_t Percent = int32_t(int64_t(std::max(1, Room.width())) * 100 / std::max(1, Paper.Width()));
   if (WholePage)
-    Percent = std::min<int32_t>(Percent, int32_t(int64_t(std::max(1, Room.height())) * 100 / std::max(1, Paper.Height())));
+    Percent = std::min<int32_t>(
+        Percent, int32_t(int64_t(std::max(1, Room.height())) * 100 / std::max(1, Paper.Height())));
   return std::clamp(Percent, MinZoom, MaxZoom);
 }
 
@@ -269,8 +294,14 @@ void TSheetPreview::ZoomWholePage() {
   ShowCurrent();
 }
 
-void TSheetPreview::resizeEvent(QResizeEvent* Event) {
-  QWidget::resizeEvent(Event);
+bool TSheetPreview::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == FView->viewport() && Event->type() == QEvent::Resize && FZoomMode != zmPercent)
+    QMetaObject::invokeMethod(
+        this, [this] { FollowViewSize(); }, Qt::QueuedConnection);
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TSheetPreview::FollowViewSize() {
   if (FZoomMode == zmPercent)
     return;
   const int32_t Fitting = FittingZoom(FZoomMode == zmWholePage);
@@ -291,24 +322,35 @@ void TSheetPreview::ShowCurrent() {
 void TSheetPreview::RefreshThumbnails() {
   const QSignalBlocker Blocker(FThumbnails);
   FThumbnails->clear();
+  // Each thumbnail fits a square box, whichever way the paper lies.
   const TRect Paper = PaperRect();
-  const int32_t Percent = std::max(1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max(1, Paper.Width())));
+  const int32_t Percent = std::max(
+      1, int32_t(int64_t(ThumbnailWidth) * 100 / std::max({1, Paper.Width(), Paper.Height()})));
   for (int32_t PageNo = 1; PageNo <= TotalPages(); ++PageNo) {
-    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(PlaySheet(PageNo, Percent, false))),
-                                     QString::number(PageNo), FThumbnails);
+    QImage Thumbnail = PlaySheet(PageNo, Percent, false);
+    {
+      // White paper on the white strip: a grey edge shows where it ends.
+      QPainter Edge(&Thumbnail);
+      Edge.setPen(QColor(128, 128, 128));
+      Edge.drawRect(Thumbnail.rect().adjusted(0, 0, -1, -1));
+    }
+    auto* Item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail)), QString::number(PageNo),
+                                     FThumbnails);
     Item->setTextAlignment(Qt::AlignHCenter);
   }
   if (FCurrentPage > 0)
     FThumbnails->setCurrentRow(FCurrentPage - 1);
 }
 
-bool TSheetPreview::Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To, int32_t Copies,
-                          TSheetChoice Choice) {
+bool TSheetPreview::Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To,
+                          int32_t Copies, TSheetChoice Choice) {
   return PrintSheets(Printer, Title, SheetsToPrint(TotalPages(), From, To, Copies, Choice));
 }
 
-bool TSheetPreview::PrintSheets(TPrinter& Printer, const std::string& Title, const std::vector<int32_t>& Sheets) {
-  if (FBuilding || FPrinting || Sheets.empty())
+bool TSheetPreview::PrintSheets(TPrinter& Printer, const std::string& Title,
+                                const std::vector<int32_t>& Sheets) {
+  // A printer busy with another job is left to it.
+  if (FBuilding || FPrinting || Sheets.empty() || Printer.Printing())
     return false;
   for (const int32_t PageNo : Sheets)
     if (PageNo < 1 || PageNo > TotalPages())

@@ -21,6 +21,7 @@ class QScrollArea;
 class TMetafile;
 class TMetafileCanvas;
 class TPrinter;
+class TQtCanvas;
 
 namespace mvx::app {
 
@@ -80,7 +81,8 @@ public:
   // --- Output ---
   // Prints SheetsToPrint(TotalPages(), From, To, Copies, Choice) as one job named Title, each
   // sheet filling the printer's page; nothing (false) without sheets, for a range outside
-  // them, while building or printing. A printer error aborts the job and passes on.
+  // them, while building or printing, or while the printer runs another job. A printer error
+  // aborts the job and passes on.
   bool Print(TPrinter& Printer, const std::string& Title, int32_t From, int32_t To, int32_t Copies,
              TSheetChoice Choice);
   // The listed sheets (numbers from 1), in that order, as one job.
@@ -98,8 +100,8 @@ public:
   QListWidget* Thumbnails() const { return FThumbnails; }
 
 protected:
-  // A fitting zoom follows the view's size.
-  void resizeEvent(QResizeEvent* Event) override;
+  // A fitting zoom follows the size of the view's viewport.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void ShowCurrent();
@@ -109,6 +111,7 @@ private:
   QImage PlaySheet(int32_t PageNo, int32_t Percent, bool Annotated) const;
   // The zoom that fits the paper in the view's width (or whole, in both directions).
   int32_t FittingZoom(bool WholePage) const;
+  void FollowViewSize();
   class TSheetView;
   enum TZoomMode { zmPercent, zmPageWidth, zmWholePage };
   friend class TSheetView;
@@ -116,6 +119,9 @@ private:
   int32_t FPaperWidth = 850, FPaperHeight = 1100;
   std::vector<std::unique_ptr<TMetafile>> FSheets;
   std::unique_ptr<TMetafileCanvas> FRecording;
+  // The device the sheets are recorded for: a screen of 96 pixels to the inch.
+  std::unique_ptr<QImage> FReferenceImage;
+  std::unique_ptr<TQtCanvas> FReference;
   int32_t FCurrentPage = 0;
   int32_t FZoom = 100;
   TZoomMode FZoomMode = zmPercent;

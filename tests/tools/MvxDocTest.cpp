@@ -108,7 +108,8 @@ struct FailureCase {
 
 const std::vector<FailureCase>& FailureCases() {
   static const std::string ConvertUsage =
-      "usage: mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html]\n";
+      "usage: mvx-doc convert IN OUT [--codepage N] [--password] [--compression N] [--classic-html] "
+      "[--pdf-protect 40|128]\n";
   static const std::vector<FailureCase> Cases = {
       // The command line.
       {{"convert", "@/a.txt"}, 2, "mvx-doc: convert takes two files, not 1\n" + ConvertUsage},
@@ -567,3 +568,56 @@ TEST(MvxDoc, ConvertsBetweenDocumentFormats) {
 }
 
 }  // namespace
+
+// A protected PDF: the owner and the user password come as two lines of standard input, never
+// as arguments, and qpdf opens the file with either from a password file.
+TEST(MvxDoc, ProtectsAPdfWithPasswordsFromStandardInput) {
+  MVX_REQUIRE_TOOL("qpdf");
+  TempDir Dir;
+  const std::string Sample = SourceDir() + "/resources/samples/welcome.mvd";
+  const std::string Owner = "0wner pass", User = "us3r pass";
+  const auto ShowEncryption = [&](const std::string& File, const std::string& Password) {
+    WriteFileBytes(Dir.File("password"), Password);
+    return RunTool({"qpdf", "--show-encryption", "--password-file=" + Dir.File("password"), File});
+  };
+  struct Case {
+    const char* Bits;
+    const char* Revision;  // 40 bits are revision 2, 128 bits revision 3
+  };
+  for (const Case& C : {Case{"40", "R = 2"}, Case{"128", "R = 3"}}) {
+    SCOPED_TRACE(C.Bits);
+    const std::string Out = Dir.File(std::string("protected") + C.Bits + ".pdf");
+    const ToolResult R = MvxDoc({"convert", Sample, Out, "--pdf-protect", C.Bits}, Owner + "\n" + User + "\r\n");
+    ASSERT_EQ(R.ExitCode, 0) << R.Errors;
+    EXPECT_EQ((R.Output + R.Errors).find("pass"), std::string::npos) << R.Errors;
+    ToolResult Shown = ShowEncryption(Out, User);
+    EXPECT_EQ(Shown.ExitCode, 0) << Shown.Errors;
+    EXPECT_NE(Shown.Output.find(C.Revision), std::string::npos) << Shown.Output;
+    EXPECT_NE(Shown.Output.find("Supplied password is user password"), std::string::npos) << Shown.Output;
+    for (const char* Permission : {"print high resolution: allowed", "modify other: allowed",
+                                   "extract for any purpose: allowed", "modify annotations: allowed"})
+      EXPECT_NE(Shown.Output.find(Permission), std::string::npos) << Permission;
+    Shown = ShowEncryption(Out, Owner);
+    EXPECT_NE(Shown.Output.find("Supplied password is owner password"), std::string::npos) << Shown.Output;
+    WriteFileBytes(Dir.File("password"), "wrong");
+    EXPECT_NE(RunTool({"qpdf", "--check", "--password-file=" + Dir.File("password"), Out}).ExitCode, 0);
+  }
+  struct Refused {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+  };
+  const Refused Refusals[] = {
+      {"passwords as arguments", {"--pdf-protect", "128", Owner, User}, Owner + "\n" + User + "\n"},
+      {"one line of input", {"--pdf-protect", "128"}, Owner + "\n"},
+      {"no key length", {"--pdf-protect", "64"}, Owner + "\n" + User + "\n"},
+  };
+  for (const Refused& C : Refusals) {
+    SCOPED_TRACE(C.Name);
+    std::vector<std::string> Args{"convert", Sample, Dir.File("refused.pdf")};
+    Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+    EXPECT_EQ(MvxDoc(Args, C.Input).ExitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("refused.pdf")));
+  }
+  EXPECT_EQ(MvxDoc({"convert", Sample, Dir.File("plain.mvd"), "--pdf-protect", "40"}, "a\nb\n").ExitCode, 2);
+}

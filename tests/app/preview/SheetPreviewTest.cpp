@@ -19,6 +19,7 @@
 
 #include "platform/Color.h"
 #include "platform/Stream.h"
+#include "platform/graphics/DeviceResolution.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/metafile/Metafile.h"
 #include "platform/printing/Printer.h"
@@ -80,8 +81,12 @@ void BuildSheets(TSheetPreview& Preview, int32_t Count) {
   Preview.EndDoc();
 }
 
-bool IsBlack(const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) < 60; }
-bool IsWhite(const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) > 200; }
+bool IsBlack(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) < 60;
+}
+bool IsWhite(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) > 200;
+}
 
 // The black square of sheet k is where it was drawn, scaled by the resolution.
 void ExpectSquareOf(const QImage& Image, int32_t Sheet, double Scale, const std::string& What) {
@@ -140,6 +145,17 @@ TEST(SheetPreview, SheetsAreRecordedAndPlayedAtAnyResolution) {
   EXPECT_LT(qGreen(Wide.pixel(1050, 10)), 60);
 }
 
+// The sheets are 96 to the inch whatever resolution the screen is set to.
+TEST(SheetPreview, SheetPixelsDoNotFollowTheScreensResolution) {
+  ASSERT_TRUE(SetScreenPixelsPerInch(144));
+  TSheetPreview Preview;
+  BuildSheets(Preview, 2);
+  const QImage Image = Preview.RenderSheet(2, 96);
+  ResetScreenPixelsPerInch();
+  ASSERT_EQ(Image.width(), 816);
+  ExpectSquareOf(Image, 2, 1.0, "sheet 2 recorded at a screen of 144 dpi");
+}
+
 // A shown preview of four sheets, with an annotation that frames the paper in green.
 class ShownPreview : public ::testing::Test {
 protected:
@@ -170,7 +186,8 @@ TEST_F(ShownPreview, ThumbnailsPageThroughTheSheets) {
   EXPECT_FALSE(Strip.item(0)->icon().isNull());
 
   Strip.scrollToItem(Strip.item(2));
-  QTest::mouseClick(Strip.viewport(), Qt::LeftButton, {}, Strip.visualItemRect(Strip.item(2)).center());
+  QTest::mouseClick(Strip.viewport(), Qt::LeftButton, {},
+                    Strip.visualItemRect(Strip.item(2)).center());
   EXPECT_EQ(Preview.CurrentPage(), 3);
   EXPECT_EQ(Changes, 1);
   Preview.SetZoom(100);
@@ -288,7 +305,9 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
     EXPECT_TRUE(Preview.Printing());
   };
   Preview.OnAfterPrint = [&] { ++After; };
-  Preview.OnPrintProgress = [&](int32_t PageNo, int32_t Percent) { Progress.emplace_back(PageNo, Percent); };
+  Preview.OnPrintProgress = [&](int32_t PageNo, int32_t Percent) {
+    Progress.emplace_back(PageNo, Percent);
+  };
 
   ASSERT_TRUE(Preview.Print(Printer, "Print Preview", 1, 4, 1, scEven));
   EXPECT_EQ(Before, 1);
@@ -311,6 +330,14 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
   EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {}));
   EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {1, 5}));
   EXPECT_EQ(Printer.JobsEnded, 1);
+  // Nor while the printer runs another job, which goes on.
+  Printer.BeginDoc();
+  EXPECT_FALSE(Preview.PrintSheets(Printer, "x", {1}));
+  EXPECT_TRUE(Printer.Printing());
+  Printer.EndDoc();
+  EXPECT_EQ(Printer.JobsEnded, 2);
+  EXPECT_EQ(Printer.JobsAborted, 0);
+  Printer.Sheets.clear();
 
   // A printer error aborts the job and passes on; the preview can print again.
   Printer.FailAtSheet = 2;
@@ -321,7 +348,7 @@ TEST(SheetPreview, SheetsPrintScaledOntoThePrintersPage) {
   EXPECT_EQ(After, 2);
   Printer.FailAtSheet = 0;
   EXPECT_TRUE(Preview.PrintSheets(Printer, "x", {3, 1}));
-  EXPECT_EQ(Printer.JobsEnded, 2);
+  EXPECT_EQ(Printer.JobsEnded, 3);
 }
 
 TEST(SheetPreview, PrintingWhileBuildingIsRefused) {

@@ -1,7 +1,7 @@
 // The PDF export from the main window: a LibreOffice-made document with bookmarks, links,
 // fields, header, footer and watermark becomes a PDF the checking tools accept; the option tabs
-// reach the file; the passwords go nowhere else; the Save window, Save As, the mail attachment
-// and the failures.
+// reach the file; the passwords go nowhere else; the Save window, the mail attachment and the
+// failures (Save As with the PDF type: SaveRoadsTest).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -531,26 +531,6 @@ TEST(PdfExportWindow, TheButtonsAskForTheFileWithThePdfOnlySaveWindow) {
   EXPECT_EQ(Shown[0].Types, 8);
   EXPECT_EQ(Shown[1].Name, "letter.pdf");
   EXPECT_TRUE(fs::exists(Dir.File("named.pdf")));
-}
-
-TEST(PdfExportWindow, SaveAsPdfExportsAndKeepsTheDocumentsFileAndState) {
-  MVX_REQUIRE_TOOL("pdftotext");
-  TWindowHome Home;
-  TempDir Dir;
-  TPdfWindow W;
-  W.Type("Kept as it was.");
-  W.AnswerFileName = Dir.File("kept.mvd");
-  ASSERT_TRUE(W->SaveAsDocument());
-  W.Type(" More.");
-  ASSERT_TRUE(W.Editor().Modified());
-  const QString Title = W->windowTitle();
-  W.AnswerFileName = Dir.File("copy.pdf");
-  EXPECT_FALSE(W->SaveAsDocument()) << "the document itself was not stored";
-  EXPECT_NE(PageText(Dir.File("copy.pdf"), 1).find("Kept as it was. More."), std::string::npos);
-  EXPECT_EQ(W->FSavedFileName, Dir.File("kept.mvd"));
-  EXPECT_EQ(W->windowTitle(), Title);
-  EXPECT_TRUE(W.Editor().Modified());
-  EXPECT_EQ(W->InfoPanel->text(), "Done");
 }
 
 TEST(PdfExportWindow, ThePdfAttachmentGoesToTheMailProgram) {

@@ -131,7 +131,7 @@ TEST(Presentation, PdfInfoLabelsStandBesideTheirBoxes) {
     int Message;
   };
   const TCase Cases[] = {
-      {"cxLabel3", "Title", 667}, {"cxLabel4", "Subject", 668}, {"cxLabel5", "Keywords", 669}};
+      {"cxLabel3", "Title", 667}, {"cxLabel4", "Subject", 668}, {"cxLabel5", "KeyWords", 669}};
   TWindowHome Home;
   TWindow W;
   W->Image2Click();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
@@ -348,13 +349,15 @@ TEST(SaveRoads, ThePdfPositionKeepsTheDocumentsIdentityAndModifiedState) {
   W->mvActionSave1DocumentFileChange(W.Editor(), false, 0, Saved);
   W.Type(" more");
   W.AnswerFileName = Home.Home.File("export.pdf");
+  W->AutoLaunch->setChecked(false);
+  // The export is written; the document itself was not stored.
   EXPECT_FALSE(W->SaveAsDocument());
-  ASSERT_EQ(W.Boxes.size(), 1u);
-  EXPECT_EQ(W.Boxes[0].Text, "PDF export is not available yet.");
+  EXPECT_TRUE(W.Boxes.empty());
   EXPECT_EQ(W->FSavedFileName, Saved);
   EXPECT_EQ(W->windowTitle().toStdString(), "MVX - kept.mvd");
   EXPECT_TRUE(W.Editor().Modified());
-  EXPECT_FALSE(fs::exists(Home.Home.File("export.pdf")));
+  EXPECT_EQ(ReadFileBytes(Home.Home.File("export.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(W->InfoPanel->text(), "Done");
 }
 
 // --- The save prompt ---------------------------------------------------------------------
