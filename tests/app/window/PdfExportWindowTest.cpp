@@ -1,7 +1,7 @@
 // The PDF export from the main window: a LibreOffice-made document with bookmarks, links,
 // fields, header, footer and watermark becomes a PDF the checking tools accept; the option tabs
-// reach the file; the passwords go nowhere else; the Save window, the mail attachment and the
-// failures (Save As with the PDF type: SaveRoadsTest).
+// reach the file; the passwords go nowhere else; the Save window and the failures (Save As
+// with the PDF type: SaveRoadsTest; the mail attachment: ShellCommandsTest).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,9 @@
 #include "app/ui/FrmCombo.h"
 #include "engine/layout/FormControl.h"
 #include "engine/model/ControlItem.h"
+#include "pdf/PDFPage.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/controls/FormControls.h"
 
 namespace mvx::test {
@@ -112,6 +116,7 @@ public:
     Form->FAskPdfFileName = false;
     const TPdfExportResult Result = Form->ExportPdf();
     EXPECT_TRUE(Form->FAskPdfFileName);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stays";
     QApplication::processEvents();
     return Result;
   }
@@ -392,6 +397,7 @@ TEST(PdfExportWindow, PageSizeOrientationModeLayoutAndViewerChoicesReachTheFile)
                       }) != C.Views.end());
     const std::string Pdf = Dir.File(std::string(C.Size) + ".pdf");
     ASSERT_TRUE(W.Export(Pdf).Finished);
+    EXPECT_FALSE(W->FHasBookmarks);
     const std::string Info = "\n" + RunTool({"pdfinfo", Pdf}).Output;
     EXPECT_EQ(Field(Info, "Page size").substr(0, std::string(C.PageSize).size()), C.PageSize) << Info;
     const std::string Objects = Uncompressed(Pdf);
@@ -533,33 +539,6 @@ TEST(PdfExportWindow, TheButtonsAskForTheFileWithThePdfOnlySaveWindow) {
   EXPECT_TRUE(fs::exists(Dir.File("named.pdf")));
 }
 
-TEST(PdfExportWindow, ThePdfAttachmentGoesToTheMailProgram) {
-  MVX_REQUIRE_TOOL("pdftotext");
-  TWindowHome Home;
-  TempDir Dir;
-  // A mail program that notes its arguments and keeps a copy of the attachment.
-  fs::create_directories(Dir.File("bin"));
-  WriteFileBytes(Dir.File("bin/xdg-email"),
-                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + Dir.File("args") + ".tmp\n"
-                 "cp \"$4\" " + Dir.File("attached.pdf") + "\nmv " + Dir.File("args") + ".tmp " +
-                     Dir.File("args") + "\n");
-  fs::permissions(Dir.File("bin/xdg-email"), fs::perms::owner_all);
-  TScopedEnvironment Path;
-  Path.Set("PATH", Dir.File("bin") + ":" + std::getenv("PATH"));
-  TPdfWindow W;
-  W.Type("Mailed.");
-  ASSERT_TRUE(W->EmailIt(0));
-  for (int Wait = 0; Wait < 200 && !fs::exists(Dir.File("args")); ++Wait)
-    QTest::qWait(50);
-  const std::string Args = ReadFileBytes(Dir.File("args"));
-  const std::string Name = fs::path(W->FDocumentName).stem().string() + ".pdf";
-  EXPECT_EQ(Args.substr(0, Args.find(W->FWorkFolder)),
-            "--subject\nEmailing: " + Name + "\n--attach\n");
-  EXPECT_NE(Args.find("/" + Name + "\n"), std::string::npos) << Args;
-  EXPECT_NE(PageText(Dir.File("attached.pdf"), 1).find("Mailed."), std::string::npos);
-  EXPECT_TRUE(W.Boxes.empty());
-}
-
 // --- Failures ----------------------------------------------------------------------------------
 
 TEST(PdfExportWindow, FailuresSayWhatWentWrongAndNeverDone) {
@@ -612,6 +591,37 @@ TEST(PdfExportWindow, FailuresSayWhatWentWrongAndNeverDone) {
   for ([[maybe_unused]] const auto& Entry : fs::directory_iterator(Dir.Path()))
     ++Files;
   EXPECT_EQ(Files, 2u) << "no working file is left";
+}
+
+TEST(PdfExportWindow, APageThatFailsIsNamedAndTheFileIsFinishedWithoutDone) {
+  MVX_REQUIRE_TOOL("pdfinfo");
+  TWindowHome Home;
+  TempDir Dir;
+  TPdfWindow W;
+  const char* Texts[] = {"One.", "Two.", "Three.", "Four."};
+  for (size_t I = 0; I < 4; ++I) {
+    if (I > 0)
+      W->btnFileClick(9);  // a page break
+    W.Type(Texts[I]);
+  }
+  // The page extras ask PdfCancelled once per page while the page is drawn (with FPdfPage
+  // that page), and the run asks it between pages: the third page seen raises.
+  std::set<TPDFPage*> Seen;
+  W->PdfCancelled = [&]() -> bool {
+    if (W->FPdfPage != nullptr && Seen.insert(W->FPdfPage).second && Seen.size() == 3)
+      throw Exception("the watermark could not be drawn");
+    return false;
+  };
+  const std::string Pdf = Dir.File("pages.pdf");
+  const TPdfExportResult Result = W.Export(Pdf);
+  W->PdfCancelled = nullptr;
+  EXPECT_TRUE(Result.Finished);
+  EXPECT_EQ(Result.FailedPages, std::vector<int32_t>{3});
+  EXPECT_EQ(W->InfoPanel->text().toStdString(),
+            "Page 3 was not drawn completely: the watermark could not be drawn");
+  EXPECT_EQ(std::find(W.Watcher.Texts.begin(), W.Watcher.Texts.end(), "Done"), W.Watcher.Texts.end());
+  EXPECT_TRUE(W.Boxes.empty());
+  EXPECT_EQ(Field("\n" + RunTool({"pdfinfo", Pdf}).Output, "Pages"), "4");
 }
 
 TEST(PdfExportWindow, ACancelledSaveWindowWritesAndSaysNothing) {

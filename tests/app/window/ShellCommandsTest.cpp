@@ -540,14 +540,32 @@ TEST(ShellCommands, MailFailuresAreReported) {
       << W.Boxes.front().Text;
 }
 
-TEST(ShellCommands, PdfAttachmentSaysExportIsMissing) {
+TEST(ShellCommands, MailAttachesTheDocumentsPdfExport) {
   TWindowHome Home;
-  TStandIns Programs;
-  Programs.Add("xdg-email", "exit 0\n");
-  TWindow W;
-  Trigger(W, "PDFAttachment1");
-  ASSERT_EQ(W.Boxes.size(), 1u);
-  EXPECT_EQ(W.Boxes[0].Text, "PDF export is not available yet.");
+  TempDir Record;
+  std::vector<std::string> Args;
+  {
+    TStandIns Programs;
+    Programs.Add("xdg-email", MailStandIn);
+    Programs.Environment.Set("MAIL_RECORD", Record.Path());
+    TWindow W;
+    W->AutoLaunch->setChecked(false);
+    W.Type("Mailed text");
+    Trigger(W, "PDFAttachment1");
+    // The stand-in keeps its copy under an .rtf name whatever it was given.
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(Record.File("attachment.rtf")), 10000);
+    Args = Lines(Record.File("args"));
+    ASSERT_EQ(Args.size(), 4u);
+    EXPECT_EQ(Args[3].rfind(W->FWorkFolder, 0), 0u) << Args[3];
+    EXPECT_TRUE(W.Boxes.empty());
+    EXPECT_EQ(W->InfoPanel->text(), "Done");
+  }
+  EXPECT_EQ(Args[1], "Emailing: Untitled.pdf");
+  EXPECT_EQ(fs::path(Args[3]).filename(), "Untitled.pdf");
+  EXPECT_EQ(ReadFileBytes(Record.File("attachment.rtf")).substr(0, 5), "%PDF-");
+  if (!FindTool("pdftotext").empty())
+    EXPECT_NE(RunTool({"pdftotext", Record.File("attachment.rtf"), "-"}).Output.find("Mailed text"),
+              std::string::npos);
 }
 
 TEST(ShellCommands, HelpAndTheMakersAddressesGoToTheDesktop) {
