@@ -26,7 +26,9 @@ namespace mvx::app {
 
 namespace {
 
-QString Without(QString Text, QChar Removed) { return Text.remove(Removed); }
+QString Without(QString Text, QChar Removed) {
+  return Text.remove(Removed);
+}
 
 }  // namespace
 
@@ -77,13 +79,15 @@ void TForm1::NUpPrintClick() {
     }
   } Restore{*FPrint, Device, Device.Landscape()};
 
-  FPrint->OnPagePrepaint = [this](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
-                                  const TRect& PageRect, const TRect& PrintAreaRect) {
+  FPrint->OnPagePrepaint = [this](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas,
+                                  bool Preview, const TRect& PageRect, const TRect& PrintAreaRect) {
     if (PagePrepaint)
       PagePrepaint(Sender, PageNo, Canvas, Preview, PageRect, PrintAreaRect);
   };
-  FPrint->OnPrintComponent = [this](TCustomMVPrint&, IMVControl& PrintMe, std::unique_ptr<TBitmap>& Image,
-                                    TCustomMainPtblMVData&) { MVPrint1PrintComponent(PrintMe, Image); };
+  FPrint->OnPrintComponent = [this](TCustomMVPrint&, IMVControl& PrintMe,
+                                    std::unique_ptr<TBitmap>& Image, TCustomMainPtblMVData&) {
+    MVPrint1PrintComponent(PrintMe, Image);
+  };
   FPrint->AssignSource(MarrowViewEdit1.EditData());
   const int32_t Pages = FPrint->FormatPages();
 
@@ -118,10 +122,12 @@ void TForm1::NUpPrintClick() {
   Window.RunFileWindow = [this](QFileDialog& Dialog) { return RunWindow(Dialog); };
   Window.AskDuplex = [&Window](const std::string& Text) {
     return SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(),
-                          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information) == QMessageBox::Ok;
+                          QMessageBox::Ok | QMessageBox::Cancel,
+                          QMessageBox::Information) == QMessageBox::Ok;
   };
   Window.ShowFailure = [&Window](const std::string& Text) {
-    SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(), QMessageBox::Ok, QMessageBox::Warning);
+    SkinMessageBox(&Window, QString::fromStdString(Text), Window.Title(), QMessageBox::Ok,
+                   QMessageBox::Warning);
   };
   Window.FinishSettingUp();
   if (RunNUpWindow)

@@ -28,8 +28,7 @@ namespace mvx::app {
 
 namespace {
 
-template <class T>
-T* Named(T* Widget, const char* Name) {
+template <class T> T* Named(T* Widget, const char* Name) {
   Widget->setObjectName(Name);
   return Widget;
 }
@@ -94,7 +93,8 @@ void TNUp::CreateControls() {
   PStyleCaption = Named(new QLabel("Print Pages:"), "PStyleCaption");
   Label6 = Named(new QLabel("Start with"), "Label6");
   ZoomComboBox = Named(new QComboBox, "ZoomComboBox");
-  ZoomComboBox->addItems({"50%", "75%", "100%", "125%", "150%", "175%", "200%", "Page Width", "Whole Page"});
+  ZoomComboBox->addItems(
+      {"50%", "75%", "100%", "125%", "150%", "175%", "200%", "Page Width", "Whole Page"});
   PgNbr = Named(new QLabel, "PgNbr");
   Label1 = Named(new QLabel, "Label1");
   PrintButton = Button("PrintButton", "Print");
@@ -109,10 +109,29 @@ void TNUp::CreateControls() {
   ExitBtn = Button("ExitBtn", "Exit");
 
   auto* Bar = new QHBoxLayout;
-  for (QWidget* Widget : std::initializer_list<QWidget*>{
-           NPUp, ShowBorders, Proportional, LaserBox, PStyleCaption, PStyle, Label6, FromPage, ToPage, NumCopies, PrintButton,
-           SaveEmf, bsSkinSpeedButton1, FirstBtn, PrevPage, PgNbr, NextPage, LastBtn, ZoomComboBox,
-           bsSkinSpeedButton2, bsSkinSpeedButton3, Label1, ExitBtn})
+  for (QWidget* Widget : std::initializer_list<QWidget*>{NPUp,
+                                                         ShowBorders,
+                                                         Proportional,
+                                                         LaserBox,
+                                                         PStyleCaption,
+                                                         PStyle,
+                                                         Label6,
+                                                         FromPage,
+                                                         ToPage,
+                                                         NumCopies,
+                                                         PrintButton,
+                                                         SaveEmf,
+                                                         bsSkinSpeedButton1,
+                                                         FirstBtn,
+                                                         PrevPage,
+                                                         PgNbr,
+                                                         NextPage,
+                                                         LastBtn,
+                                                         ZoomComboBox,
+                                                         bsSkinSpeedButton2,
+                                                         bsSkinSpeedButton3,
+                                                         Label1,
+                                                         ExitBtn})
     Bar->addWidget(Widget);
   Bar->addStretch(1);
   auto* Layout = new QVBoxLayout(this);
@@ -131,8 +150,10 @@ void TNUp::CreateControls() {
   connect(PrevPage, &QToolButton::clicked, this, [this] { PrevPageClick(); });
   connect(NextPage, &QToolButton::clicked, this, [this] { NextPageClick(); });
   connect(LastBtn, &QToolButton::clicked, this, [this] { LastBtnClick(); });
-  connect(bsSkinSpeedButton2, &QToolButton::clicked, this, [this] { ZoomComboBox->setCurrentIndex(7); });
-  connect(bsSkinSpeedButton3, &QToolButton::clicked, this, [this] { ZoomComboBox->setCurrentIndex(2); });
+  connect(bsSkinSpeedButton2, &QToolButton::clicked, this,
+          [this] { ZoomComboBox->setCurrentIndex(7); });
+  connect(bsSkinSpeedButton3, &QToolButton::clicked, this,
+          [this] { ZoomComboBox->setCurrentIndex(2); });
   connect(ExitBtn, &QToolButton::clicked, this, [this] { close(); });
 }
 
@@ -170,7 +191,8 @@ void TNUp::ConnectPreview() {
   };
   // The printable area's edges, dotted across the whole paper, on every sheet shown.
   Preview->OnAnnotation = [this](TCanvas& Canvas, const TRect& Paper) {
-    const TRect Area = {HundredthsToSheetPixels(FPaper.Printable.Left), HundredthsToSheetPixels(FPaper.Printable.Top),
+    const TRect Area = {HundredthsToSheetPixels(FPaper.Printable.Left),
+                        HundredthsToSheetPixels(FPaper.Printable.Top),
                         HundredthsToSheetPixels(FPaper.Printable.Right),
                         HundredthsToSheetPixels(FPaper.Printable.Bottom)};
     Canvas.Pen().SetColor(clSilver);
@@ -193,9 +215,13 @@ void TNUp::SetTitle(const QString& Title) {
   setWindowTitle(FTitle);
 }
 
-void TNUp::FinishSettingUp() { FSettingUp = false; }
+void TNUp::FinishSettingUp() {
+  FSettingUp = false;
+}
 
-TNUpMode TNUp::Mode() const { return TNUpMode(std::clamp(NPUp->currentIndex(), 0, int(nuBooklet))); }
+TNUpMode TNUp::Mode() const {
+  return TNUpMode(std::clamp(NPUp->currentIndex(), 0, int(nuBooklet)));
+}
 
 QString TNUp::PaperText() const {
   return Hundredths(Preview->PaperWidth()) + "\" x " + Hundredths(Preview->PaperHeight()) + "\"";
@@ -308,8 +334,8 @@ void TNUp::DrawSheet(TCanvas& Canvas, const TNUpSheet& Sheet, int32_t Resolution
 }
 
 void TNUp::EnablePrint() {
-  PrintButton->setEnabled(FPrinter.Installed() && Preview->TotalPages() > 0 && !Preview->Building() &&
-                          !Preview->Printing());
+  PrintButton->setEnabled(FPrinter.Installed() && Preview->TotalPages() > 0 &&
+                          !Preview->Building() && !Preview->Printing());
 }
 
 void TNUp::UpdateControls() {
@@ -364,13 +390,22 @@ void TNUp::ZoomComboBoxChange() {
     Preview->ZoomWholePage();
 }
 
-void TNUp::FirstBtnClick() { Preview->SetCurrentPage(1); }
-void TNUp::PrevPageClick() { Preview->SetCurrentPage(std::max(Preview->CurrentPage() - 1, 1)); }
-void TNUp::NextPageClick() { Preview->SetCurrentPage(std::min(Preview->CurrentPage() + 1, Preview->TotalPages())); }
-void TNUp::LastBtnClick() { Preview->SetCurrentPage(Preview->TotalPages()); }
+void TNUp::FirstBtnClick() {
+  Preview->SetCurrentPage(1);
+}
+void TNUp::PrevPageClick() {
+  Preview->SetCurrentPage(std::max(Preview->CurrentPage() - 1, 1));
+}
+void TNUp::NextPageClick() {
+  Preview->SetCurrentPage(std::min(Preview->CurrentPage() + 1, Preview->TotalPages()));
+}
+void TNUp::LastBtnClick() {
+  Preview->SetCurrentPage(Preview->TotalPages());
+}
 
 void TNUp::PrintButtonClick() {
-  if (Preview->Building() || Preview->Printing() || !FPrinter.Installed() || Preview->TotalPages() == 0)
+  if (Preview->Building() || Preview->Printing() || !FPrinter.Installed() ||
+      Preview->TotalPages() == 0)
     return;
   // The printer was turned elsewhere (a printer dialog): the sheets are made again for it.
   if (FPrinter.Landscape() != Preview->Landscape())
@@ -381,7 +416,8 @@ void TNUp::PrintButtonClick() {
       return;
     }
     const TSheetChoice Choice = TSheetChoice(std::clamp(PStyle->currentIndex(), 0, int(scEven)));
-    Preview->Print(FPrinter, PrintJobTitle, FromPage->value(), ToPage->value(), NumCopies->value(), Choice);
+    Preview->Print(FPrinter, PrintJobTitle, FromPage->value(), ToPage->value(), NumCopies->value(),
+                   Choice);
   } catch (const Exception& Error) {
     Fail(Error.Message());
   }
@@ -402,7 +438,8 @@ void TNUp::ManualDuplex() {
   const std::string Text = Laser ? SDuplexLaser : SDuplexFlip;
   const bool Go = AskDuplex ? AskDuplex(Text)
                             : QMessageBox::information(this, FTitle, QString::fromStdString(Text),
-                                                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+                                                       QMessageBox::Ok | QMessageBox::Cancel) ==
+                                  QMessageBox::Ok;
   if (!Go)
     return;
   if (!Passes.Second.empty())
@@ -427,7 +464,8 @@ void TNUp::SaveEmfClick() {
   if (Sheet < 1)
     return;
   std::string FileName;
-  if (!AskFile("Save page", "Enhanced Meta File (*.emf)", NUpEmfFileName(PrintJobTitle, Sheet), ".emf", FileName))
+  if (!AskFile("Save page", "Enhanced Meta File (*.emf)", NUpEmfFileName(PrintJobTitle, Sheet),
+               ".emf", FileName))
     return;
   if (!Preview->SaveSheet(Sheet, FileName))
     Fail("Save failed");
@@ -435,7 +473,8 @@ void TNUp::SaveEmfClick() {
 
 void TNUp::SavePdfClick() {
   std::string FileName;
-  if (!AskFile("Save file", " PDF Files (*.pdf)", NUpPdfFileName(PrintJobTitle, Mode()), ".pdf", FileName))
+  if (!AskFile("Save file", " PDF Files (*.pdf)", NUpPdfFileName(PrintJobTitle, Mode()), ".pdf",
+               FileName))
     return;
   MakePdf(FileName);
 }

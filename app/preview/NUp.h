@@ -32,10 +32,13 @@ class TSheetPreview;
 
 // The texts of the two passes of a booklet printed by hand on both sides.
 inline constexpr const char* SDuplexLaser =
-    "When first side has finished printing:\r\nRemove the paper from the output tray, place it back,\r\n"
-    "in the input tray face down, without turning pages.\r\nPress the OK button when ready to print second side.";
+    "When first side has finished printing:\r\nRemove the paper from the output tray, place it "
+    "back,\r\n"
+    "in the input tray face down, without turning pages.\r\nPress the OK button when ready to "
+    "print second side.";
 inline constexpr const char* SDuplexFlip =
-    "When first side has finished printing:\r\nRemove the paper from the output tray, flip it over,\r\n"
+    "When first side has finished printing:\r\nRemove the paper from the output tray, flip it "
+    "over,\r\n"
     "and place it back in the input tray.\r\nPress the OK button when ready to print second side.";
 
 // The window borrows the print component (its pages already laid out) and the printer; both
@@ -105,9 +108,9 @@ public:
   QComboBox *NPUp = nullptr, *PStyle = nullptr, *ZoomComboBox = nullptr;
   QCheckBox *ShowBorders = nullptr, *Proportional = nullptr, *LaserBox = nullptr;
   QSpinBox *FromPage = nullptr, *ToPage = nullptr, *NumCopies = nullptr;
-  QToolButton *PrintButton = nullptr, *SaveEmf = nullptr, *bsSkinSpeedButton1 = nullptr, *FirstBtn = nullptr,
-              *PrevPage = nullptr, *NextPage = nullptr, *LastBtn = nullptr, *bsSkinSpeedButton2 = nullptr,
-              *bsSkinSpeedButton3 = nullptr, *ExitBtn = nullptr;
+  QToolButton *PrintButton = nullptr, *SaveEmf = nullptr, *bsSkinSpeedButton1 = nullptr,
+              *FirstBtn = nullptr, *PrevPage = nullptr, *NextPage = nullptr, *LastBtn = nullptr,
+              *bsSkinSpeedButton2 = nullptr, *bsSkinSpeedButton3 = nullptr, *ExitBtn = nullptr;
   QLabel *PgNbr = nullptr, *Label1 = nullptr, *Label6 = nullptr;
   QLabel* PStyleCaption = nullptr;  // the caption of PStyle
 
@@ -126,8 +129,8 @@ private:
   void EnablePrint();
   void ManualDuplex();
   void ApplyPdfSettings(TPDFDocument& Pdf) const;
-  bool AskFile(const QString& Caption, const QString& Filter, const std::string& Name, const std::string& Extension,
-               std::string& FileName);
+  bool AskFile(const QString& Caption, const QString& Filter, const std::string& Name,
+               const std::string& Extension, std::string& FileName);
   void Fail(const std::string& Text);
 
   TCustomMVPrint& FPrint;

@@ -38,7 +38,8 @@ TRect FitPage(const TRect& Cell, int32_t PageWidth, int32_t PageHeight) {
 std::pair<TRect, TRect> Halves(const TRect& Area, bool SideBySide) {
   if (SideBySide) {
     const int32_t Middle = Area.Left + Area.Width() / 2;
-    return {{Area.Left, Area.Top, Middle, Area.Bottom}, {Middle, Area.Top, Area.Right, Area.Bottom}};
+    return {{Area.Left, Area.Top, Middle, Area.Bottom},
+            {Middle, Area.Top, Area.Right, Area.Bottom}};
   }
   const int32_t Middle = Area.Top + Area.Height() / 2;
   return {{Area.Left, Area.Top, Area.Right, Middle}, {Area.Left, Middle, Area.Right, Area.Bottom}};
@@ -68,8 +69,10 @@ TNUpPaper PaperOfDevice(const TDeviceCaps& Caps) {
   // The printable area never reaches past the paper, whatever the driver reports.
   Paper.Printable.Left = std::clamp(X(Caps.PhysicalOffsetX), 0, Paper.Width);
   Paper.Printable.Top = std::clamp(Y(Caps.PhysicalOffsetY), 0, Paper.Height);
-  Paper.Printable.Right = std::clamp(X(Caps.PhysicalOffsetX + Caps.Width), Paper.Printable.Left, Paper.Width);
-  Paper.Printable.Bottom = std::clamp(Y(Caps.PhysicalOffsetY + Caps.Height), Paper.Printable.Top, Paper.Height);
+  Paper.Printable.Right =
+      std::clamp(X(Caps.PhysicalOffsetX + Caps.Width), Paper.Printable.Left, Paper.Width);
+  Paper.Printable.Bottom =
+      std::clamp(Y(Caps.PhysicalOffsetY + Caps.Height), Paper.Printable.Top, Paper.Height);
   return Paper;
 }
 
@@ -100,7 +103,8 @@ TNUpLayout LayOutSheets(const TNUpInput& Input) {
   TNUpLayout Layout;
   if (Input.Pages <= 0)
     return Layout;
-  const TRect Area = Input.Printable.IsEmpty() ? TRect{0, 0, Input.PaperWidth, Input.PaperHeight} : Input.Printable;
+  const TRect Area = Input.Printable.IsEmpty() ? TRect{0, 0, Input.PaperWidth, Input.PaperHeight}
+                                               : Input.Printable;
   const bool SideBySide = !Input.PagesLandscape;
   const bool Fit = !(Input.Mode == nuTwoUp && Input.Stretched);
   auto Slot = [&](int32_t Page, const TRect& Cell) {
@@ -128,8 +132,8 @@ TNUpLayout LayOutSheets(const TNUpInput& Input) {
     const auto [TopLeft, TopRight] = Halves(Upper, true);
     const auto [BottomLeft, BottomRight] = Halves(Lower, true);
     for (int32_t Page = 1; Page <= Input.Pages; Page += 4)
-      Layout.Sheets.push_back({{Slot(Page, TopLeft), Slot(Page + 1, TopRight), Slot(Page + 2, BottomLeft),
-                                Slot(Page + 3, BottomRight)}});
+      Layout.Sheets.push_back({{Slot(Page, TopLeft), Slot(Page + 1, TopRight),
+                                Slot(Page + 2, BottomLeft), Slot(Page + 3, BottomRight)}});
     Layout.Dividers.push_back(Divider(Area, true));
     Layout.Dividers.push_back(Divider(Area, false));
     break;

@@ -38,8 +38,8 @@ int32_t BookletSides(int32_t Pages);
 // What the layout is made from.
 struct TNUpInput {
   TNUpMode Mode = nuOneUp;
-  int32_t Pages = 0;           // printed pages, numbered from 1
-  bool PagesLandscape = false; // the printer's orientation when the window opened
+  int32_t Pages = 0;            // printed pages, numbered from 1
+  bool PagesLandscape = false;  // the printer's orientation when the window opened
   // The whole printed page (margins included) whose aspect each placed page keeps.
   int32_t PageWidth = 850, PageHeight = 1100;
   // The sheet, already in its orientation (SheetLandscape), and its printable area.

@@ -57,8 +57,9 @@ TEST(NUpLayout, EveryModeOrientationAndCountPlacesEachPageOnceInsideItsCell) {
   };
   for (const TCase& Case : Cases)
     for (const bool PagesLandscape : {false, true}) {
-      SCOPED_TRACE(std::string(ModeName(Case.Mode)) + (PagesLandscape ? " landscape " : " portrait ") +
-                   std::to_string(Case.Pages) + " pages");
+      SCOPED_TRACE(std::string(ModeName(Case.Mode)) +
+                   (PagesLandscape ? " landscape " : " portrait ") + std::to_string(Case.Pages) +
+                   " pages");
       const TNUpInput Input = Letter(Case.Mode, PagesLandscape, Case.Pages);
       const TNUpLayout Layout = LayOutSheets(Input);
       ASSERT_EQ(static_cast<int32_t>(Layout.Sheets.size()), Case.Sheets);
@@ -79,9 +80,14 @@ TEST(NUpLayout, EveryModeOrientationAndCountPlacesEachPageOnceInsideItsCell) {
           const double Aspect = double(Slot.Place.Width()) / Slot.Place.Height();
           const double PageAspect = double(Input.PageWidth) / Input.PageHeight;
           EXPECT_NEAR(Aspect / PageAspect, 1.0, 0.01);
-          EXPECT_TRUE(Slot.Place.Width() == Slot.Cell.Width() || Slot.Place.Height() == Slot.Cell.Height());
-          EXPECT_LE(std::abs((Slot.Place.Left - Slot.Cell.Left) - (Slot.Cell.Right - Slot.Place.Right)), 1);
-          EXPECT_LE(std::abs((Slot.Place.Top - Slot.Cell.Top) - (Slot.Cell.Bottom - Slot.Place.Bottom)), 1);
+          EXPECT_TRUE(Slot.Place.Width() == Slot.Cell.Width() ||
+                      Slot.Place.Height() == Slot.Cell.Height());
+          EXPECT_LE(
+              std::abs((Slot.Place.Left - Slot.Cell.Left) - (Slot.Cell.Right - Slot.Place.Right)),
+              1);
+          EXPECT_LE(
+              std::abs((Slot.Place.Top - Slot.Cell.Top) - (Slot.Cell.Bottom - Slot.Place.Bottom)),
+              1);
         }
       }
       ASSERT_EQ(static_cast<int32_t>(Seen.size()), Case.Pages);
@@ -125,7 +131,8 @@ TEST(NUpLayout, ImpositionOrdersPagesAndBlanks) {
     for (const bool PagesLandscape : {false, true}) {
       SCOPED_TRACE(std::string(ModeName(Case.Mode)) + " " + std::to_string(Case.Pages) +
                    (PagesLandscape ? " landscape" : " portrait"));
-      EXPECT_EQ(PagesOf(LayOutSheets(Letter(Case.Mode, PagesLandscape, Case.Pages))), Case.Expected);
+      EXPECT_EQ(PagesOf(LayOutSheets(Letter(Case.Mode, PagesLandscape, Case.Pages))),
+                Case.Expected);
     }
 }
 
@@ -137,13 +144,14 @@ TEST(NUpLayout, CellsFollowThePagesOrientation) {
     bool SideBySide;  // the first two cells: side by side, else one above the other
   };
   const TCase Cases[] = {
-      {nuOneUp, false, false, false},  {nuOneUp, true, true, false},
-      {nuTwoUp, false, true, true},    {nuTwoUp, true, false, false},
-      {nuBooklet, false, true, true},  {nuBooklet, true, false, false},
-      {nuFourUp, false, false, true},  {nuFourUp, true, true, true},
+      {nuOneUp, false, false, false}, {nuOneUp, true, true, false},
+      {nuTwoUp, false, true, true},   {nuTwoUp, true, false, false},
+      {nuBooklet, false, true, true}, {nuBooklet, true, false, false},
+      {nuFourUp, false, false, true}, {nuFourUp, true, true, true},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::string(ModeName(Case.Mode)) + (Case.PagesLandscape ? " landscape" : " portrait"));
+    SCOPED_TRACE(std::string(ModeName(Case.Mode)) +
+                 (Case.PagesLandscape ? " landscape" : " portrait"));
     EXPECT_EQ(SheetLandscape(Case.Mode, Case.PagesLandscape), Case.SheetLandscape);
     const TNUpInput Input = Letter(Case.Mode, Case.PagesLandscape, 4);
     const TNUpLayout Layout = LayOutSheets(Input);
@@ -169,8 +177,8 @@ TEST(NUpLayout, CellsFollowThePagesOrientation) {
     ASSERT_FALSE(Layout.Dividers.empty());
     for (const TNUpLine& Line : Layout.Dividers) {
       EXPECT_TRUE(Line.X1 == Line.X2 || Line.Y1 == Line.Y2);
-      EXPECT_TRUE(Inside({std::min(Line.X1, Line.X2), std::min(Line.Y1, Line.Y2), std::max(Line.X1, Line.X2),
-                          std::max(Line.Y1, Line.Y2)},
+      EXPECT_TRUE(Inside({std::min(Line.X1, Line.X2), std::min(Line.Y1, Line.Y2),
+                          std::max(Line.X1, Line.X2), std::max(Line.Y1, Line.Y2)},
                          Input.Printable));
     }
   }
@@ -240,8 +248,8 @@ TEST(NUpLayout, ManualDuplexPasses) {
       {1, 1, false, {1}, {}},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::to_string(Case.Sheets) + " sheets, " + std::to_string(Case.Copies) + " copies" +
-                 (Case.Laser ? ", laser" : ""));
+    SCOPED_TRACE(std::to_string(Case.Sheets) + " sheets, " + std::to_string(Case.Copies) +
+                 " copies" + (Case.Laser ? ", laser" : ""));
     const TDuplexPasses Passes = ManualDuplexPasses(Case.Sheets, Case.Copies, Case.Laser);
     EXPECT_EQ(Passes.First, Case.First);
     EXPECT_EQ(Passes.Second, Case.Second);

@@ -35,13 +35,13 @@
 namespace mvx::test {
 namespace {
 
-using mvx::app::TNUp;
-using mvx::app::TNUpLayout;
-using mvx::app::TNUpMode;
 using mvx::app::nuBooklet;
 using mvx::app::nuFourUp;
 using mvx::app::nuOneUp;
 using mvx::app::nuTwoUp;
+using mvx::app::TNUp;
+using mvx::app::TNUpLayout;
+using mvx::app::TNUpMode;
 
 const char* ModeName(TNUpMode Mode) {
   static constexpr const char* Names[] = {"1-Up", "2-Up", "4-Up", "Booklet"};
@@ -63,7 +63,8 @@ void FillPages(mvx::app::TForm1& Form, int Count) {
       E.EditData().SetPageBreakAt(I - 1, true);
   }
   E.Format();
-  Form.PagePrepaint = [](TCustomMVPrint&, int32_t, TCanvas& Canvas, bool, const TRect& Page, const TRect&) {
+  Form.PagePrepaint = [](TCustomMVPrint&, int32_t, TCanvas& Canvas, bool, const TRect& Page,
+                         const TRect&) {
     const int32_t T = std::max(Page.Width() / 40, 1);
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.Brush().SetColor(clBlack);
@@ -81,7 +82,9 @@ std::unique_ptr<TMVFakePrinter> LetterPrinter(bool Landscape) {
   return Printer;
 }
 
-bool Dark(const QImage& Image, int X, int Y) { return qGray(Image.pixel(X, Y)) < 128; }
+bool Dark(const QImage& Image, int X, int Y) {
+  return qGray(Image.pixel(X, Y)) < 128;
+}
 
 // The box of the dark pixels inside Region (empty when there are none).
 TRect InkBox(const QImage& Image, const TRect& Region) {
@@ -141,8 +144,8 @@ int PdfPages(const std::string& File) {
 // The text of PDF page Page within Rect (hundredths of an inch).
 std::string PdfTextIn(const std::string& File, int Page, const TRect& Rect) {
   const TRect Points = mvx::app::HundredthsToUnits(Rect, 72);
-  return RunTool({"pdftotext", "-r", "72", "-f", std::to_string(Page), "-l", std::to_string(Page), "-x",
-                  std::to_string(Points.Left), "-y", std::to_string(Points.Top), "-W",
+  return RunTool({"pdftotext", "-r", "72", "-f", std::to_string(Page), "-l", std::to_string(Page),
+                  "-x", std::to_string(Points.Left), "-y", std::to_string(Points.Top), "-W",
                   std::to_string(Points.Width()), "-H", std::to_string(Points.Height()), File, "-"})
       .Output;
 }
@@ -150,10 +153,12 @@ std::string PdfTextIn(const std::string& File, int Page, const TRect& Rect) {
 // The page numbers a printed or exported PDF page shows, in the order of the text.
 std::set<int> PagesShown(const std::string& File, int Page) {
   const std::string Text =
-      RunTool({"pdftotext", "-f", std::to_string(Page), "-l", std::to_string(Page), File, "-"}).Output;
+      RunTool({"pdftotext", "-f", std::to_string(Page), "-l", std::to_string(Page), File, "-"})
+          .Output;
   std::set<int> Result;
   const std::regex Number(R"(Page (\d+))");
-  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Number); It != std::sregex_iterator(); ++It)
+  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Number);
+       It != std::sregex_iterator(); ++It)
     Result.insert(std::stoi((*It)[1]));
   return Result;
 }
@@ -190,12 +195,14 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
     int Pages, Sheets;
   };
   const TCase Cases[] = {
-      {nuOneUp, false, 3, 3},   {nuOneUp, true, 3, 3},    {nuTwoUp, false, 5, 3},  {nuTwoUp, true, 5, 3},
-      {nuFourUp, false, 5, 2},  {nuFourUp, true, 9, 3},   {nuBooklet, false, 5, 4}, {nuBooklet, true, 9, 6},
+      {nuOneUp, false, 3, 3},   {nuOneUp, true, 3, 3},   {nuTwoUp, false, 5, 3},
+      {nuTwoUp, true, 5, 3},    {nuFourUp, false, 5, 2}, {nuFourUp, true, 9, 3},
+      {nuBooklet, false, 5, 4}, {nuBooklet, true, 9, 6},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::string(ModeName(Case.Mode)) + (Case.Landscape ? " landscape " : " portrait ") +
-                 std::to_string(Case.Pages) + " pages");
+    SCOPED_TRACE(std::string(ModeName(Case.Mode)) +
+                 (Case.Landscape ? " landscape " : " portrait ") + std::to_string(Case.Pages) +
+                 " pages");
     TempDir Dir;
     auto Printer = LetterPrinter(Case.Landscape);
     TPrinterWindow W(*Printer);
@@ -207,7 +214,8 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
       EXPECT_EQ(Window.ToPage->value(), Case.Sheets);
       const bool SheetTurned = mvx::app::SheetLandscape(Case.Mode, Case.Landscape);
       EXPECT_EQ(Window.Paper().Width, SheetTurned ? 1100 : 850);
-      EXPECT_EQ(Window.Paper().Printable, SheetTurned ? (TRect{25, 25, 1075, 825}) : (TRect{25, 25, 825, 1075}));
+      EXPECT_EQ(Window.Paper().Printable,
+                SheetTurned ? (TRect{25, 25, 1075, 825}) : (TRect{25, 25, 825, 1075}));
       EXPECT_EQ(Window.Label1->text(), SheetTurned ? "11\" x 8.5\"" : "8.5\" x 11\"");
       TCustomMVPrint& Print = W->Print();
       const double Aspect = double(Print.GetFullPageWidth()) / Print.GetFullPageHeight();
@@ -216,7 +224,8 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
       // The preview's sheets.
       for (int Sheet = 1; Sheet <= Case.Sheets; ++Sheet) {
         SCOPED_TRACE("preview sheet " + std::to_string(Sheet));
-        ExpectSheetGeometry(Window.Preview->RenderSheet(Sheet, 96), Layout.Sheets[Sheet - 1], Aspect);
+        ExpectSheetGeometry(Window.Preview->RenderSheet(Sheet, 96), Layout.Sheets[Sheet - 1],
+                            Aspect);
       }
 
       // The PDF of the same sheets.
@@ -226,7 +235,8 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
       ASSERT_EQ(PdfPages(Pdf), Case.Sheets);
       const std::string Info = RunTool({"pdfinfo", Pdf}).Output;
       std::smatch Size;
-      ASSERT_TRUE(std::regex_search(Info, Size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")));
+      ASSERT_TRUE(
+          std::regex_search(Info, Size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")));
       EXPECT_NEAR(std::stod(Size[1]), SheetTurned ? 792 : 612, 1.0);
       EXPECT_NEAR(std::stod(Size[2]), SheetTurned ? 612 : 792, 1.0);
       for (int Sheet = 1; Sheet <= Case.Sheets; ++Sheet) {
@@ -239,8 +249,8 @@ TEST(NUpWindow, SheetsOfEveryModeOnThePdfAndThePreview) {
             EXPECT_NE(Text.find("Page " + std::to_string(Slot.Page)), std::string::npos) << Text;
         }
         const std::string Png = Dir.File("sheet");
-        ASSERT_EQ(RunTool({"pdftoppm", "-r", "96", "-png", "-singlefile", "-f", std::to_string(Sheet), "-l",
-                           std::to_string(Sheet), Pdf, Png})
+        ASSERT_EQ(RunTool({"pdftoppm", "-r", "96", "-png", "-singlefile", "-f",
+                           std::to_string(Sheet), "-l", std::to_string(Sheet), Pdf, Png})
                       .ExitCode,
                   0);
         QImage Image(QString::fromStdString(Png + ".png"));
@@ -303,8 +313,8 @@ TEST(NUpWindow, PrintsRangesCopiesAndOddOrEvenSheets) {
     ASSERT_TRUE(Window.PrintButton->isEnabled());
     int Run = 0;
     for (const TCase& Case : Cases) {
-      SCOPED_TRACE("style " + std::to_string(Case.Style) + ", sheets " + std::to_string(Case.From) + ".." +
-                   std::to_string(Case.To) + " x" + std::to_string(Case.Copies));
+      SCOPED_TRACE("style " + std::to_string(Case.Style) + ", sheets " + std::to_string(Case.From) +
+                   ".." + std::to_string(Case.To) + " x" + std::to_string(Case.Copies));
       const std::string File = Dir.File("print" + std::to_string(++Run) + ".pdf");
       Printer.SetOutputFileName(File);
       Window.PStyle->setCurrentIndex(Case.Style);
@@ -327,12 +337,14 @@ TEST(NUpWindow, PrintsRangesCopiesAndOddOrEvenSheets) {
 TEST(NUpWindow, BookletPrintsInTwoPassesWithThePaperPutBack) {
   MVX_REQUIRE_TOOL("pdfinfo");
   MVX_REQUIRE_TOOL("pdftotext");
-  const std::string Laser =
-      "When first side has finished printing:\r\nRemove the paper from the output tray, place it back,\r\n"
-      "in the input tray face down, without turning pages.\r\nPress the OK button when ready to print second side.";
-  const std::string Flip =
-      "When first side has finished printing:\r\nRemove the paper from the output tray, flip it over,\r\n"
-      "and place it back in the input tray.\r\nPress the OK button when ready to print second side.";
+  const std::string Laser = "When first side has finished printing:\r\nRemove the paper from the "
+                            "output tray, place it back,\r\n"
+                            "in the input tray face down, without turning pages.\r\nPress the OK "
+                            "button when ready to print second side.";
+  const std::string Flip = "When first side has finished printing:\r\nRemove the paper from the "
+                           "output tray, flip it over,\r\n"
+                           "and place it back in the input tray.\r\nPress the OK button when ready "
+                           "to print second side.";
   struct TCase {
     bool Laser;
     int Copies;
@@ -341,12 +353,9 @@ TEST(NUpWindow, BookletPrintsInTwoPassesWithThePaperPutBack) {
   };
   // Eight pages fold into four sides: 8|1, 2|7, 6|3, 4|5.
   const TCase Cases[] = {
-      {true, 1, true, {4, 2}, {1, 3}},
-      {true, 2, true, {4, 2, 4, 2}, {1, 1, 3, 3}},
-      {false, 1, true, {1, 3}, {2, 4}},
-      {false, 2, true, {1, 1, 3, 3}, {2, 2, 4, 4}},
-      {true, 2, false, {4, 2, 4, 2}, {}},
-      {false, 1, false, {1, 3}, {}},
+      {true, 1, true, {4, 2}, {1, 3}},    {true, 2, true, {4, 2, 4, 2}, {1, 1, 3, 3}},
+      {false, 1, true, {1, 3}, {2, 4}},   {false, 2, true, {1, 1, 3, 3}, {2, 2, 4, 4}},
+      {true, 2, false, {4, 2, 4, 2}, {}}, {false, 1, false, {1, 3}, {}},
   };
   TempDir Dir;
   TMVQtPrinter Printer;
@@ -358,8 +367,8 @@ TEST(NUpWindow, BookletPrintsInTwoPassesWithThePaperPutBack) {
     EXPECT_TRUE(Window.LaserBox->isVisibleTo(&Window));
     int Run = 0;
     for (const TCase& Case : Cases) {
-      SCOPED_TRACE(std::string(Case.Laser ? "laser" : "inkjet") + " x" + std::to_string(Case.Copies) +
-                   (Case.Answer ? ", OK" : ", Cancel"));
+      SCOPED_TRACE(std::string(Case.Laser ? "laser" : "inkjet") + " x" +
+                   std::to_string(Case.Copies) + (Case.Answer ? ", OK" : ", Cancel"));
       const std::string First = Dir.File("first" + std::to_string(++Run) + ".pdf");
       const std::string Second = Dir.File("second" + std::to_string(Run) + ".pdf");
       Printer.SetOutputFileName(First);
@@ -447,7 +456,8 @@ TEST(NUpWindow, ModesControlsAndTheOpenerRestoringThePrinter) {
 
     // "Stretched" fills the halves.
     Window.Proportional->click();
-    EXPECT_EQ(Window.Layout().Sheets.at(0).Slots.at(0).Place, Window.Layout().Sheets.at(0).Slots.at(0).Cell);
+    EXPECT_EQ(Window.Layout().Sheets.at(0).Slots.at(0).Place,
+              Window.Layout().Sheets.at(0).Slots.at(0).Cell);
     Window.NPUp->setCurrentIndex(nuFourUp);
     EXPECT_FALSE(Window.Proportional->isVisibleTo(&Window));
     Window.NPUp->setCurrentIndex(nuOneUp);
@@ -470,7 +480,8 @@ TEST(NUpWindow, SavesSheetsAsPdfAndEmfUnderTheOfferedNames) {
     std::vector<std::string> Offered;
     std::string Answer;
     Window.RunFileWindow = [&](QFileDialog& Dialog) {
-      Offered.push_back(std::filesystem::path(Dialog.selectedFiles().value(0).toStdString()).filename().string());
+      Offered.push_back(
+          std::filesystem::path(Dialog.selectedFiles().value(0).toStdString()).filename().string());
       if (Answer.empty())
         return int(QDialog::Rejected);
       Dialog.selectFile(QString::fromStdString(Answer));
@@ -489,8 +500,8 @@ TEST(NUpWindow, SavesSheetsAsPdfAndEmfUnderTheOfferedNames) {
     Answer = Dir.File("missing/sheet.emf");
     Window.SaveEmfClick();
 
-    EXPECT_EQ(Offered, (std::vector<std::string>{"Report-4Up.pdf", "Report-4Up.pdf", "Report-Page1.emf",
-                                                 "Report-Page1.emf"}));
+    EXPECT_EQ(Offered, (std::vector<std::string>{"Report-4Up.pdf", "Report-4Up.pdf",
+                                                 "Report-Page1.emf", "Report-Page1.emf"}));
     EXPECT_TRUE(std::filesystem::exists(Dir.File("sheets.pdf")));
     EXPECT_FALSE(std::filesystem::exists(Dir.File("sheets.txt")));
     EXPECT_GT(std::filesystem::file_size(Dir.File("sheet.emf")), 0u);
@@ -528,8 +539,10 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
   auto Printer = LetterPrinter(false);
   TPrinterWindow W(*Printer);
   FillPages(*W.Form, 3);
-  W->PagePrepaint = [&](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview, const TRect& Page,
-                        const TRect& Area) { W->MVPrint2PagePrepaint(Sender, PageNo, Canvas, Preview, Page, Area); };
+  W->PagePrepaint = [&](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas, bool Preview,
+                        const TRect& Page, const TRect& Area) {
+    W->MVPrint2PagePrepaint(Sender, PageNo, Canvas, Preview, Page, Area);
+  };
   W->headeredit->setText("Header &p of &P");
   W->PdfTitle->setText("Quarterly sheets");
   W->Author->setText("A. Writer");
@@ -543,7 +556,8 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
         if (Slot.Page == 0)
           continue;
         const std::string Text = PdfTextIn(Dir.File("headers.pdf"), Sheet, Slot.Cell);
-        EXPECT_NE(Text.find("Header " + std::to_string(Slot.Page) + " of 3"), std::string::npos) << Text;
+        EXPECT_NE(Text.find("Header " + std::to_string(Slot.Page) + " of 3"), std::string::npos)
+            << Text;
       }
     return 0;
   };
@@ -556,7 +570,8 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
   // Protection of the PDF tabs protects the sheets' PDF too.
   if (FindTool("qpdf").empty())
     return;
-  EXPECT_EQ(RunTool({"qpdf", "--requires-password", Dir.File("headers.pdf")}).ExitCode, 2);  // not encrypted
+  EXPECT_EQ(RunTool({"qpdf", "--requires-password", Dir.File("headers.pdf")}).ExitCode,
+            2);  // not encrypted
   W->EnableProtection->setChecked(true);
   W->UPassword->setText("sheet-reader");
   W->OPassword->setText("sheet-owner");
@@ -573,7 +588,8 @@ TEST(NUpWindow, HeadersAndDocumentInformationReachTheSheets) {
 std::set<std::string> LongWords(const std::string& Text) {
   std::set<std::string> Words;
   const std::regex Word(R"([A-Za-z]{5,})");
-  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Word); It != std::sregex_iterator(); ++It)
+  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Word); It != std::sregex_iterator();
+       ++It)
     Words.insert(It->str());
   return Words;
 }
@@ -612,19 +628,20 @@ TEST(NUpWindow, RealDocumentsKeepEachPageInItsCell) {
             if (Slot.Page == 0)
               continue;
             const std::set<std::string> Expected =
-                LongWords(RunTool({"pdftotext", "-f", std::to_string(Slot.Page), "-l", std::to_string(Slot.Page),
-                                   One, "-"})
+                LongWords(RunTool({"pdftotext", "-f", std::to_string(Slot.Page), "-l",
+                                   std::to_string(Slot.Page), One, "-"})
                               .Output);
             // Small print may come back with blanks inside words: the cell's text is read
             // without them.
             std::string Found = PdfTextIn(Many, int(Sheet) + 1, Slot.Cell);
-            std::erase_if(Found, [](char C) { return std::isspace(static_cast<unsigned char>(C)) != 0; });
+            std::erase_if(Found,
+                          [](char C) { return std::isspace(static_cast<unsigned char>(C)) != 0; });
             std::vector<std::string> Missing;
             for (const std::string& Word : Expected)
               if (Found.find(Word) == std::string::npos)
                 Missing.push_back(Word);
-            EXPECT_TRUE(Missing.empty()) << "page " << Slot.Page << " misses " << Missing.size() << " words, e.g. "
-                                         << Missing.front();
+            EXPECT_TRUE(Missing.empty()) << "page " << Slot.Page << " misses " << Missing.size()
+                                         << " words, e.g. " << Missing.front();
           }
       }
     };
@@ -660,9 +677,10 @@ TEST(NUpWindow, PrintingFollowsThePrinterAndReportsItsFailure) {
     EXPECT_TRUE(Window.Preview->Landscape());
     ASSERT_EQ(Printer->Sheets.size(), 2u);
     EXPECT_EQ(Printer->Sheets[0].Title, W->FDocumentName);
-    EXPECT_EQ(Captions, (std::vector<std::string>{"Print Preview - Preparing to print...",
-                                                  "Print Preview - Printing page 1 of 2 (%50 done)...",
-                                                  "Print Preview - Printing page 2 of 2 (%100 done)..."}));
+    EXPECT_EQ(Captions,
+              (std::vector<std::string>{"Print Preview - Preparing to print...",
+                                        "Print Preview - Printing page 1 of 2 (%50 done)...",
+                                        "Print Preview - Printing page 2 of 2 (%100 done)..."}));
     EXPECT_EQ(Window.windowTitle(), "Print Preview");
     EXPECT_TRUE(Failures.empty());
 
