@@ -685,6 +685,17 @@ public:
   // Runs the preview window in place of its modal loop (tests set it); answers its result.
   std::function<int(class TPdfFrm& Window)> RunPdfPreviewWindow;
   // @@anchor: N-up and booklet printing (MainWindowNUp.cpp)
+  // "Print Preview": the document laid out for the printer and its pages shown on sheets, one,
+  // two or four to a sheet or as a booklet, in the modal TNUp window. The print component lets
+  // go of the document, its page event is unhooked and the printer gets its orientation back
+  // afterwards, whatever happened.
+  void NUpPrintClick();
+  // Runs the window in place of exec (tests set it); answers the dialog's result.
+  std::function<int(class TNUp& Window)> RunNUpWindow;
+  // The buttons opening the window: NUpPreview on the File bar beside the print buttons,
+  // NUpPreview2 on the Layout tab.
+  QToolButton *NUpPreview = nullptr, *NUpPreview2 = nullptr;
+  void CreateNUpButtons();
   // @@anchor: mail merge (MainWindowMailMerge.cpp)
   // The "Mail Merge" tab, added to Pages: the data grid and its "Insert Field" popup, "Select
   // DB", "Close DB", "Execute", "Abort", "Selected Records Only" and "Output Type".

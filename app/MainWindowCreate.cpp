@@ -492,6 +492,7 @@ QWidget* TForm1::CreatePropertiesPanel() {
 
   // Layout: margins, page size and orientation, header and footer.
   CreateLayoutTab(*PgControl);
+  CreateNUpButtons();
 
   CreateEditingControls();
   connect(PgControl, &QTabWidget::currentChanged, this, [this] { PgControlChange(); });
@@ -699,7 +700,7 @@ void TForm1::CreateMenus() {
   Item(Emailas1, "RTFAttachment1", "RTF Attachment", nullptr, [this] { EmailIt(1); });
   File1->addSeparator();
   Item(File1, "PageSetup1", "Page Set&up...", FActions.mvActionPageSetup1);
-  Item(File1, "PrintPreview1", "Print Pre&view", FActions.mvActionPrintPreview1);
+  Item(File1, "PrintPreview1", "Print Pre&view", nullptr, [this] { NUpPrintClick(); });
   Item(File1, "PdfPrintPreview1", "PDF Print Preview", nullptr, [this] { PreviewPDFClick(); });
   Item(File1, "PrinterSelection1", "Printer Selection...", nullptr, [this] { PrinterSelection1Click(); });
   Item(File1, "Print1", "&Print...", FActions.mvActionPrint1);
