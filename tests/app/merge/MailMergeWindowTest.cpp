@@ -489,8 +489,9 @@ TEST_F(MailMerge, FailedOutputStopsTheRun) {
     const std::string Number = std::to_string(Case.Done + 2);
     EXPECT_NE(LastBox().find("stopped at record " + Number + "."), std::string::npos) << LastBox();
     EXPECT_NE(LastBox().find(Case.Reason), std::string::npos) << LastBox();
-    if (Case.Output != Print)
+    if (Case.Output != Print) {
       EXPECT_NE(LastBox().find("MailMerge-" + Number), std::string::npos) << LastBox();
+    }
     ExpectIdle();
     chmod(OutputFolder().c_str(), 0755);
     PdfFailure.clear();
