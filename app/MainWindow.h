@@ -166,6 +166,9 @@ public:
   // Save As through the Save window; true only when the document was stored. The PDF position
   // is an export: it never changes the document's identity or modified state.
   bool SaveAsDocument();
+  // The Save window's caption (message 24), personal folder and the folder it lists (the
+  // default "Save To" folder, else the documents folder) with Filter.
+  void PrepareSaveWindow(TSaveFrm& Window, const std::string& Filter);
   // The save prompt of a modified document: true when the document may go (No, or Yes and the
   // document was stored), false to keep it (Cancel, or a save that was cancelled or failed).
   bool AskSaveChanges();
@@ -763,6 +766,9 @@ public:
   // that cannot be imported is reported with its name and the reason, and the document and its
   // undo list stay as they were. True when a table was inserted.
   bool BtnInsCsvClick();
+  // The wizard borrows the Open window, listing the last folder opened (else the documents
+  // folder), and runs it through RunWindow.
+  void LendOpenWindow(class TfrmImport& Wizard);
   // Runs the wizard in place of its modal loop (tests set it); answers the dialog's result.
   std::function<int(class TfrmImport& Window)> RunImportWindow;
 

@@ -21,10 +21,7 @@
 
 namespace mvx::app {
 
-bool TForm1::BtnInsCsvClick() {
-  // Steps 1 and 4: the wizard borrows the Open window and gives it back with its own filter
-  // and an empty name.
-  TfrmImport Wizard(this);
+void TForm1::LendOpenWindow(TfrmImport& Wizard) {
   Wizard.OpenWindow = OpenFrm.get();
   Wizard.RunFileWindow = [this](QFileDialog& Window) { return RunWindow(Window); };
   OpenFrm->PersonalFolder = FDocumentFolder;
@@ -32,6 +29,13 @@ bool TForm1::BtnInsCsvClick() {
   while (Folder.size() > 1 && Folder.back() == '/')
     Folder.pop_back();
   OpenFrm->SetListFolder(Folder);
+}
+
+bool TForm1::BtnInsCsvClick() {
+  // Steps 1 and 4: the wizard borrows the Open window and gives it back with its own filter
+  // and an empty name.
+  TfrmImport Wizard(this);
+  LendOpenWindow(Wizard);
 
   // Step 2.
   const int Result = RunImportWindow ? RunImportWindow(Wizard) : Wizard.exec();

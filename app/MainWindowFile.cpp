@@ -318,8 +318,7 @@ bool TForm1::SaveDocument() {
   return true;
 }
 
-bool TForm1::SaveAsDocument() {
-  TSaveFrm& Window = *SaveFrm;
+void TForm1::PrepareSaveWindow(TSaveFrm& Window, const std::string& Filter) {
   Window.setWindowTitle(Message(24).remove('&'));
   Window.PersonalFolder = FDocumentFolder;
   std::string Folder = DefSaveToLabel->text().toStdString();
@@ -328,7 +327,12 @@ bool TForm1::SaveAsDocument() {
   while (Folder.size() > 1 && Folder.back() == '/')
     Folder.pop_back();
   Window.SetListFolder(Folder);
-  Window.SetListFilter("*.mvd");
+  Window.SetListFilter(Filter);
+}
+
+bool TForm1::SaveAsDocument() {
+  TSaveFrm& Window = *SaveFrm;
+  PrepareSaveWindow(Window, "*.mvd");
   auto Before = [](int Number) { return Message(Number).section('|', 0, 0); };
   Window.SetTypes({Before(230), "Compressed Marrowlet Document (*.mvc)", Before(231), Before(233),
                    Before(234), Before(232), "PDF Files (*.pdf)",

@@ -185,13 +185,7 @@ void TForm1::CreateMailMergeTab(QTabWidget& Pages) {
 
 bool TForm1::bsSkinSpeedButton37Click() {
   TfrmImport Wizard(this);
-  Wizard.OpenWindow = OpenFrm.get();
-  Wizard.RunFileWindow = [this](QFileDialog& Window) { return RunWindow(Window); };
-  OpenFrm->PersonalFolder = FDocumentFolder;
-  std::string Folder = FLastOpenFolder.empty() ? FDocumentFolder : FLastOpenFolder;
-  while (Folder.size() > 1 && Folder.back() == '/')
-    Folder.pop_back();
-  OpenFrm->SetListFolder(Folder);
+  LendOpenWindow(Wizard);
   // The first record always names the fields.
   Wizard.SkipHeaderRow->setChecked(false);
   Wizard.SkipHeaderRow->hide();

@@ -276,15 +276,7 @@ TPdfExportResult TForm1::ExportPdf() {
   TSaveFrm& Window = *SaveFrm;
   if (FAskPdfFileName) {
     Window.SetTypes({"Portable Document Format (*.pdf)"});
-    Window.setWindowTitle(TLanguageTables::Instance().S(24).remove('&'));
-    Window.PersonalFolder = FDocumentFolder;
-    std::string Folder = DefSaveToLabel->text().toStdString();
-    if (Folder.empty())
-      Folder = FDocumentFolder;
-    while (Folder.size() > 1 && Folder.back() == '/')
-      Folder.pop_back();
-    Window.SetListFolder(Folder);
-    Window.SetListFilter("*.pdf");
+    PrepareSaveWindow(Window, "*.pdf");
     const std::string Name = std::filesystem::path(FDocumentPath).filename().string();
     Window.SetFileName(Name.empty() ? std::string("NewPdf.pdf")
                                     : std::filesystem::path(Name).replace_extension(".pdf").string());

@@ -245,7 +245,26 @@ bool MakeFormField(TPDFPage& Page, IMVControl& Control, const TRect& Rect, TFiel
   return false;
 }
 
-void ApplyWriterSettings(TPDFDocument& Pdf, const TPdfExportSettings& Settings) {
+
+// Gives the current page the settings' sheet.
+void SizePage(TPDFPage& Page, const TPdfExportSettings& Settings) {
+  if (Settings.PageWidth > 0 && Settings.PageHeight > 0) {
+    Page.SetWidth(Settings.PageWidth);
+    Page.SetHeight(Settings.PageHeight);
+  } else {
+    Page.SetPageSize(Settings.PageSizeCode);
+    Page.SetOrientation(Settings.Orientation);
+  }
+}
+
+void Report(const TPdfExportEvents& Events, const std::string& Text) {
+  if (Events.Progress)
+    Events.Progress(Text);
+}
+
+}  // namespace
+
+void ApplyPdfWriterSettings(TPDFDocument& Pdf, const TPdfExportSettings& Settings) {
   Pdf.SetAutoCreateURL(Settings.AutoCreateURL && Settings.Hyperlinks);
   Pdf.SetCompression(ctFlate);
   Pdf.SetJPEGQuality(Settings.JPEGQuality);
@@ -282,24 +301,6 @@ void ApplyWriterSettings(TPDFDocument& Pdf, const TPdfExportSettings& Settings) 
   Pdf.SetAutoLaunch(Settings.AutoLaunch);
   Pdf.SetFileName(Settings.FileName);
 }
-
-// Gives the current page the settings' sheet.
-void SizePage(TPDFPage& Page, const TPdfExportSettings& Settings) {
-  if (Settings.PageWidth > 0 && Settings.PageHeight > 0) {
-    Page.SetWidth(Settings.PageWidth);
-    Page.SetHeight(Settings.PageHeight);
-  } else {
-    Page.SetPageSize(Settings.PageSizeCode);
-    Page.SetOrientation(Settings.Orientation);
-  }
-}
-
-void Report(const TPdfExportEvents& Events, const std::string& Text) {
-  if (Events.Progress)
-    Events.Progress(Text);
-}
-
-}  // namespace
 
 int32_t MMToPdfUnits(int32_t MM) {
   return MulDiv(MM, PdfCanvasResolution * 5, 127);
@@ -416,7 +417,7 @@ TPdfExportResult ExportDocumentPdf(TCustomMVData& Document, TMVStyle& Style, TCo
   TPdfExportResult Result;
   TPDFDocument Pdf;
   try {
-    ApplyWriterSettings(Pdf, Settings);
+    ApplyPdfWriterSettings(Pdf, Settings);
   } catch (...) {
     Result.Failure = ReasonOf(std::current_exception());
     return Result;

@@ -115,6 +115,12 @@ TPdfPageGeometry PdfPageGeometry(const TPdfExportSettings& Settings);
 std::unique_ptr<TMVReportHelper> LayOutForPdf(TCustomMVData& Document, TMVStyle& Style, TColor Color,
                                               const TPdfExportSettings& Settings, std::string& Failure);
 
+// Gives the writer the settings of a run: compression and resolution, the key length before the
+// version (so that the older version brings it back to 40 bits), page mode and layout, fonts,
+// protection and passwords (none without protection), viewer preferences, the document
+// information, AutoLaunch and the file name.
+void ApplyPdfWriterSettings(TPDFDocument& Pdf, const TPdfExportSettings& Settings);
+
 // The margins message of a too small text area: "Horizontal margins are too large" when the
 // width is below 50 canvas units (tested first), "Vertical margins are too large" when the
 // height is; empty when the area is large enough.

@@ -479,36 +479,12 @@ void TNUp::SavePdfClick() {
   MakePdf(FileName);
 }
 
-void TNUp::ApplyPdfSettings(TPDFDocument& Pdf) const {
-  const TPdfExportSettings& S = PdfSettings;
-  Pdf.SetCompression(ctFlate);
-  Pdf.SetResolution(PdfCanvasResolution);
-  Pdf.SetJPEGQuality(S.JPEGQuality);
-  Pdf.SetPageMode(S.PageMode);
-  Pdf.SetPageLayout(S.PageLayout);
-  Pdf.SetVersion(S.Version);
-  Pdf.SetEmbeddingStyle(S.EmbeddingStyle);
-  Pdf.SetAutoCreateURL(S.AutoCreateURL);
-  Pdf.SetViewerPreferences(S.ViewerPreferences);
-  Pdf.SetAutoLaunch(S.AutoLaunch);
-  Pdf.SetProtectionEnabled(S.ProtectionEnabled);
-  Pdf.SetProtectionOptions(S.ProtectionOptions);
-  Pdf.SetOwnerPassword(S.ProtectionEnabled ? S.OwnerPassword : std::string());
-  Pdf.SetUserPassword(S.ProtectionEnabled ? S.UserPassword : std::string());
-  TPDFDocInfo& Info = Pdf.DocumentInfo();
-  Info.SetCreator(S.Creator);
-  Info.SetAuthor(S.Author);
-  Info.SetSubject(S.Subject);
-  Info.SetTitle(S.Title);
-  Info.SetKeywords(S.Keywords);
-}
-
 // Every sheet becomes a PDF page of the paper's size at 96 units to the inch, its pages drawn
 // into the same cells as on the preview.
 bool TNUp::MakePdf(const std::string& FileName) {
   TPDFDocument Pdf;
   try {
-    ApplyPdfSettings(Pdf);
+    ApplyPdfWriterSettings(Pdf, PdfSettings);
     Pdf.SetFileName(FileName);
     Pdf.StartDocument();
     const double Width = std::trunc(FPaper.Width / 100.0 * PdfCanvasResolution);

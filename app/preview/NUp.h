@@ -128,7 +128,6 @@ private:
   void UpdateControls();
   void EnablePrint();
   void ManualDuplex();
-  void ApplyPdfSettings(TPDFDocument& Pdf) const;
   bool AskFile(const QString& Caption, const QString& Filter, const std::string& Name,
                const std::string& Extension, std::string& FileName);
   void Fail(const std::string& Text);
