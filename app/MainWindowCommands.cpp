@@ -340,6 +340,8 @@ void TForm1::SelectSpecial(int Tag) {
 void TForm1::ViewPageBreaks1Click() {
   Print().AssignSource(MarrowViewEdit1.EditData());
   const int32_t Pages = Print().FormatPages();
+  // The printer's layout of the shared items goes; the editor lays them out for itself again.
+  MarrowViewEdit1.Format();
   MarrowViewEdit1.AssignSoftPageBreaks(Print());
   MarrowViewEdit1.Invalidate();
   InfoPanel->setText(QString::number(Pages) + " Pages");

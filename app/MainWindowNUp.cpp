@@ -72,12 +72,16 @@ void TForm1::NUpPrintClick() {
     TMVPrint& Print;
     TPrinter& Device;
     bool Landscape;
+    TMarrowViewEdit& Editor;
     ~TRestore() {
       Print.Clear();
+      // The sheets were drawn from the printer's layout of the editor's own items.
+      Editor.Format();
+      Editor.Invalidate();
       Print.OnPagePrepaint = nullptr;
       Device.SetLandscape(Landscape);
     }
-  } Restore{*FPrint, Device, Device.Landscape()};
+  } Restore{*FPrint, Device, Device.Landscape(), MarrowViewEdit1};
 
   FPrint->OnPagePrepaint = [this](TCustomMVPrint& Sender, int32_t PageNo, TCanvas& Canvas,
                                   bool Preview, const TRect& PageRect, const TRect& PrintAreaRect) {

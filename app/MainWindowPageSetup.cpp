@@ -565,8 +565,14 @@ bool TForm1::btnPrintClick() {
   // Whatever happens, the component lets go of the document (and of a hidden viewer's).
   struct TCleared {
     TMVPrint& Print;
-    ~TCleared() { Print.Clear(); }
-  } Cleared{*FPrint};
+    TMarrowViewEdit& Editor;
+    ~TCleared() {
+      Print.Clear();
+      // The printer's layout of the editor's own items goes; the editor lays them out again.
+      Editor.Format();
+      Editor.Invalidate();
+    }
+  } Cleared{*FPrint, MarrowViewEdit1};
   int32_t Pages = 0;
   auto Layout = [&] {
     FPrint->AssignSource(MarrowViewEdit1.EditData());

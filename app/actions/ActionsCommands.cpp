@@ -360,6 +360,15 @@ void SetUpPrint(TMVPrint& Print, const TmvPageMargins& Margins, TMarrowViewEdit&
   Print.FormatPages();
 }
 
+// The editor lays its items out for itself again once a printer's layout of them has served.
+struct TEditorRelayout {
+  TMarrowViewEdit& Editor;
+  ~TEditorRelayout() {
+    Editor.Format();
+    Editor.Invalidate();
+  }
+};
+
 }  // namespace
 
 int TmvActionsResource::PrintDocument(bool ShowDialog) {
@@ -373,6 +382,7 @@ int TmvActionsResource::PrintDocument(bool ShowDialog) {
         return 0;
     }
   TMVPrint Print(Device);
+  TEditorRelayout Relayout{*FEditor};
   SetUpPrint(Print, FMargins, *FEditor);
   const int Pages = Print.GetPagesCount();
   if (Pages == 0)
@@ -394,6 +404,7 @@ bool TmvActionsResource::PrintPreviewDialog() {
   Dialog.setObjectName("PrintPreviewDialog");
   Dialog.setWindowTitle(Message(554));
   TMVPrint Print(Printer());
+  TEditorRelayout Relayout{*FEditor};
   SetUpPrint(Print, FMargins, *FEditor);
   TMVPrintPreview Preview;
   auto* Layout = new QVBoxLayout(&Dialog);
