@@ -6,6 +6,7 @@
 #include "engine/model/CustomMVData.h"  // the beep hook
 #include "formats/Startup.h"
 #include "platform/Exception.h"
+#include "platform/ExceptionReason.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/pictures/GraphicFactory.h"
 
@@ -27,17 +28,6 @@ bool DeliverReportingFailure(const std::function<bool()>& Deliver) {
   }
 }
 
-std::string ExceptionReason(const std::exception_ptr& Error) {
-  try {
-    std::rethrow_exception(Error);
-  } catch (const Exception& E) {
-    return E.Message();
-  } catch (const std::exception& E) {
-    return E.what();
-  } catch (...) {
-  }
-  return "unknown error";
-}
 
 std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName) {
   return DefaultCreateGraphic(ClassName);

@@ -25,10 +25,6 @@ public:
 // through it.
 bool DeliverReportingFailure(const std::function<bool()>& Deliver);
 
-// The reason an exception gives: its message, or
-// "unknown error".
-std::string ExceptionReason(const std::exception_ptr& Error);
-
 // The picture factory the engine calls whenever it needs an empty picture of a class: the
 // registered class's own creator. Null only for a class that is not a picture class.
 std::unique_ptr<TGraphic> CreateGraphicOfClass(const std::string& ClassName);

@@ -25,6 +25,7 @@
 #include "pdf/TrueTypeFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ExceptionReason.h"
 #include "platform/Numbers.h"
 #include "platform/controls/FormControls.h"
 #include "platform/graphics/QtCanvas.h"
@@ -37,19 +38,6 @@ namespace {
 
 // The smallest text area, each way, that the export lays a document out in.
 constexpr int32_t MinTextAreaSize = 50;
-
-// The reason an exception gives, whatever its kind.
-std::string ReasonOf(std::exception_ptr Error) {
-  try {
-    std::rethrow_exception(Error);
-  } catch (const Exception& E) {
-    return E.Message();
-  } catch (const std::exception& E) {
-    return E.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 // The text a hyperlink item's tag holds; empty for a number tag (a document whose tags are not
 // texts keeps no targets).
@@ -419,7 +407,7 @@ TPdfExportResult ExportDocumentPdf(TCustomMVData& Document, TMVStyle& Style, TCo
   try {
     ApplyPdfWriterSettings(Pdf, Settings);
   } catch (...) {
-    Result.Failure = ReasonOf(std::current_exception());
+    Result.Failure = ExceptionReason(std::current_exception());
     return Result;
   }
   Result.Failure = PdfMarginsMessage(Settings);
@@ -436,7 +424,7 @@ TPdfExportResult ExportDocumentPdf(TCustomMVData& Document, TMVStyle& Style, TCo
     if (!CopyAndLayOut(Helper, Format, Document, Style, Color, Settings, Result.Failure))
       return Result;
   } catch (...) {
-    Result.Failure = ReasonOf(std::current_exception());
+    Result.Failure = ExceptionReason(std::current_exception());
     return Result;
   }
   const int32_t Pages = std::max<int32_t>(Helper.GetPagesCount(), 1);  // an empty document is a blank page
@@ -520,7 +508,7 @@ TPdfExportResult ExportDocumentPdf(TCustomMVData& Document, TMVStyle& Style, TCo
       } catch (...) {
         // The page stays as far as it was drawn; the run goes on and says which pages failed.
         if (Result.FailedPages.empty())
-          Result.FailedPagesReason = ReasonOf(std::current_exception());
+          Result.FailedPagesReason = ExceptionReason(std::current_exception());
         Result.FailedPages.push_back(PageNo);
         Helper.OnPrintComponent = nullptr;
       }
@@ -534,7 +522,7 @@ TPdfExportResult ExportDocumentPdf(TCustomMVData& Document, TMVStyle& Style, TCo
     Report(Events, "Saving PDF file...");
     Pdf.FinishDocument();
   } catch (...) {
-    Result.Failure = ReasonOf(std::current_exception());
+    Result.Failure = ExceptionReason(std::current_exception());
     if (Pdf.Active()) {
       try {
         Pdf.CancelDocument();

@@ -18,6 +18,7 @@
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableItem.h"
 #include "tests/pdf/PdfLinkReader.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/TestSupport.h"
 #include "tools/PdfExport.h"
 
@@ -35,28 +36,10 @@ struct TWord {
   double Left = 0, Bottom = 0, Right = 0, Top = 0;
 };
 
-double Attribute(const std::string& Tag, const std::string& Name) {
-  const size_t At = Tag.find(" " + Name + "=\"");
-  return At == std::string::npos ? NAN : std::stod(Tag.substr(At + Name.size() + 3));
-}
-
 std::vector<TWord> ReadWords(const std::string& Pdf) {
-  const ToolResult Html = RunTool({"pdftotext", "-bbox", Pdf, "-"});
-  EXPECT_EQ(Html.ExitCode, 0) << Html.Errors;
   std::vector<TWord> Words;
-  int32_t Page = 0;
-  const std::string& H = Html.Output;
-  for (size_t At = H.find('<'); At != std::string::npos; At = H.find('<', At + 1)) {
-    if (H.compare(At, 6, "<page ") == 0)
-      ++Page;
-    if (H.compare(At, 6, "<word ") != 0)
-      continue;
-    const size_t Close = H.find('>', At), End = H.find("</word>", At);
-    const std::string Tag = H.substr(At, Close - At);
-    Words.push_back({Page, H.substr(Close + 1, End - Close - 1), Attribute(Tag, "xMin"),
-                     PageHeight - Attribute(Tag, "yMax"), Attribute(Tag, "xMax"),
-                     PageHeight - Attribute(Tag, "yMin")});
-  }
+  for (const TPdfWord& W : ReadPdfWords(Pdf))
+    Words.push_back({W.Page, W.Text, W.Left, PageHeight - W.Bottom, W.Right, PageHeight - W.Top});
   return Words;
 }
 

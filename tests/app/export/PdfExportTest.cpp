@@ -31,6 +31,7 @@
 #include "platform/controls/FormControls.h"
 #include "tests/pdf/PdfLinkReader.h"
 #include "tests/pdf/PdfTestSupport.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/TestSupport.h"
 
 using namespace mvx::test;
@@ -193,34 +194,8 @@ std::map<std::string, TField> ReadFields(const TPdfObjects& Pdf) {
   return Fields;
 }
 
-// A word pdftotext read, with its top in points from the top of the page.
-struct TWord {
-  int32_t Page = 0;
-  std::string Text;
-  double Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-std::vector<TWord> ReadWords(const std::string& Pdf) {
-  const ToolResult Html = RunTool({"pdftotext", "-bbox", Pdf, "-"});
-  EXPECT_EQ(Html.ExitCode, 0) << Html.Errors;
-  const auto Attribute = [](const std::string& Tag, const std::string& Name) {
-    const size_t At = Tag.find(" " + Name + "=\"");
-    return At == std::string::npos ? NAN : std::stod(Tag.substr(At + Name.size() + 3));
-  };
-  std::vector<TWord> Words;
-  int32_t Page = 0;
-  const std::string& H = Html.Output;
-  for (size_t At = H.find('<'); At != std::string::npos; At = H.find('<', At + 1)) {
-    if (H.compare(At, 6, "<page ") == 0)
-      ++Page;
-    if (H.compare(At, 6, "<word ") != 0)
-      continue;
-    const size_t Close = H.find('>', At), End = H.find("</word>", At);
-    const std::string Tag = H.substr(At, Close - At);
-    Words.push_back({Page, H.substr(Close + 1, End - Close - 1), Attribute(Tag, "xMin"), Attribute(Tag, "yMin"),
-                     Attribute(Tag, "xMax"), Attribute(Tag, "yMax")});
-  }
-  return Words;
-}
+using TWord = TPdfWord;
+const auto ReadWords = ReadPdfWords;
 
 std::vector<std::string> FilesIn(const std::string& Folder) {
   std::vector<std::string> Names;

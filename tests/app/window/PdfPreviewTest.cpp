@@ -38,20 +38,6 @@ namespace {
 
 using mvx::app::TPdfFrm;
 
-// Lines "Line 001" .. in paragraphs of their own, enough for two Letter pages.
-void FillLines(mvx::app::TForm1& Form, int Count) {
-  TMarrowViewEdit& E = Form.MarrowViewEdit1;
-  for (int32_t I = 0; I < Form.MVStyle1.TextStyles().Count(); ++I)
-    Form.MVStyle1.TextStyles().Items(I)->SetFontName("Liberation Sans");
-  E.Clear();
-  for (int I = 1; I <= Count; ++I) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "Line %03d", I);
-    E.AddTextNoTag(Text, 0, 0);
-  }
-  E.Format();
-}
-
 // A red header and footer and a grey angled text watermark.
 void SetUpExtras(TWindow& W) {
   W->FHeaderFooterSettings.HeaderInfo.Text = "Page &p of &P";

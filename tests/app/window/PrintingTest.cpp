@@ -29,20 +29,6 @@
 namespace mvx::test {
 namespace {
 
-// Lines "Line 001" .. in paragraphs of their own, in a font pdftotext reads back.
-void FillLines(mvx::app::TForm1& Form, int Count) {
-  TMarrowViewEdit& E = Form.MarrowViewEdit1;
-  for (int32_t I = 0; I < Form.MVStyle1.TextStyles().Count(); ++I)
-    Form.MVStyle1.TextStyles().Items(I)->SetFontName("Liberation Sans");
-  E.Clear();
-  for (int I = 1; I <= Count; ++I) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "Line %03d", I);
-    E.AddTextNoTag(Text, 0, 0);
-  }
-  E.Format();
-}
-
 // Selects whole paragraphs First..Last (1-based) of FillLines' document.
 void SelectLines(TMarrowViewEdit& E, int First, int Last) {
   E.SetSelectionBounds(First - 1, E.GetOffsBeforeItem(First - 1), Last - 1,

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -206,6 +207,20 @@ public:
   int BoxAnswer = QMessageBox::No;
   std::vector<TShownBox> Boxes;
 };
+
+// Lines "Line 001" .. in paragraphs of their own, in a font pdftotext reads back.
+inline void FillLines(mvx::app::TForm1& Form, int Count) {
+  TMarrowViewEdit& E = Form.MarrowViewEdit1;
+  for (int32_t I = 0; I < Form.MVStyle1.TextStyles().Count(); ++I)
+    Form.MVStyle1.TextStyles().Items(I)->SetFontName("Liberation Sans");
+  E.Clear();
+  for (int I = 1; I <= Count; ++I) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "Line %03d", I);
+    E.AddTextNoTag(Text, 0, 0);
+  }
+  E.Format();
+}
 
 inline std::string WelcomeDocument() {
   return SourceDir() + "/resources/samples/welcome.mvd";
