@@ -1,7 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # mvx_library(<target> [DEPS <targets...>])
-# One static library made of the .cpp files of the calling folder (not its subfolders).
+# One library made of the .cpp files of the calling folder (not its subfolders): static, or shared
+# where MVX_SHARED_LIBS is on.
 # Includes are written from the repository root: #include "platform/Stream.h".
 function(mvx_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -14,7 +15,11 @@ function(mvx_library target)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${target} STATIC ${sources} ${headers})
+  if(MVX_SHARED_LIBS)
+    add_library(${target} SHARED ${sources} ${headers})
+  else()
+    add_library(${target} STATIC ${sources} ${headers})
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
