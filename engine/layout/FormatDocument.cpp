@@ -22,8 +22,7 @@ namespace {
 const TMVFormatScale* EffectiveScale(const TMVFormatScale* Scale) {
   if (Scale == nullptr)
     return nullptr;
-  const TMVDeviceResolution& R = Scale->Resolution;
-  if (R.ScreenPixelsPerInchX == R.DevicePixelsPerInchX && R.ScreenPixelsPerInchY == R.DevicePixelsPerInchY)
+  if (Scale->Resolution.OneToOne())
     return nullptr;
   return Scale;
 }

@@ -90,9 +90,7 @@ TRectItemSize MeasureRectItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& I
                               TMVStyle& Style) {
   TRectItemSize Size;
   const bool StyleResolution = (Data.GetControlFlags() & mvflStyleResolution) != 0;
-  const bool SameResolution =
-      Scale.Resolution.ScreenPixelsPerInchX == Scale.Resolution.DevicePixelsPerInchX &&
-      Scale.Resolution.ScreenPixelsPerInchY == Scale.Resolution.DevicePixelsPerInchY;
+  const bool SameResolution = Scale.Resolution.OneToOne();
   if (auto* Tab = dynamic_cast<TMVTabItemInfo*>(&Item)) {
     Tab->CalcSizeForDocWidth(Canvas, Style, StyleResolution, Size.Width, Size.Height, Size.Descent);
     Size.Width = 0;
@@ -325,8 +323,15 @@ void PlaceFullLineItem(TCustomMVFormattedData& Data, TCustomMVItemInfo& Item, in
   } else {
     const int32_t LeftIndent = ScaleX(Para.LeftIndent(), Scale);
     State.LineWidth = Data.TextWidth - LeftIndent - ScaleX(Para.RightIndent(), Scale);
-    Item.PrepareForLineWidth(State.LineWidth, Canvas);
-    const TRectItemSize Size = MeasureRectItem(Data, Item, State.LineWidth, Scale, Canvas, Style);
+    const TMVDeviceResolution* Device = Scale.Resolution.OneToOne() ? nullptr : &Scale.Resolution;
+    TRectItemSize Size;
+    auto* Sized = dynamic_cast<TMVNonTextItemInfo*>(&Item);
+    if (Sized != nullptr && Item.PrepareForLineWidth(State.LineWidth, Canvas, Device)) {
+      Size.Width = Sized->GetItemWidth(&Style);
+      Size.Height = Sized->GetItemHeight(&Style);
+    } else {
+      Size = MeasureRectItem(Data, Item, State.LineWidth, Scale, Canvas, Style);
+    }
     int32_t X = 0;
     if (Para.Alignment() == mvaRight)
       X = State.LineWidth - Size.Width;

@@ -151,9 +151,14 @@ public:
   virtual void SetOwnTextStyleNo(int32_t) {}
   // 20 pixels, scaled to the device when a resolution is given.
   virtual int32_t GetMinWidth(const TMVDeviceResolution* Resolution) const;
-  // Line breaking tells a full-line item the width of its line before asking its size: an
-  // item whose size follows the width (a table) lays itself out here. Nothing here.
-  virtual void PrepareForLineWidth(int32_t /*LineWidth*/, TCanvas& /*Canvas*/) {}
+  // Line breaking tells a full-line item the width of its line, in the pixels of the device it
+  // formats for (Resolution; null: the screen), before asking its size. An item whose size
+  // follows the width (a table) lays itself out here and answers true: its width and height
+  // are then in the device's pixels already. Nothing here.
+  virtual bool PrepareForLineWidth(int32_t /*LineWidth*/, TCanvas& /*Canvas*/,
+                                   const TMVDeviceResolution* /*Resolution*/) {
+    return false;
+  }
   virtual TGraphic* GetGraphic() const { return nullptr; }
   virtual bool GetBoolProperty(TMVItemQuery Query) const;
   virtual bool GetBoolPropertyWithStyle(TMVItemStyleQuery Query, const IMVStyleSheet* Style) const;

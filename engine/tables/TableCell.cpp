@@ -344,8 +344,10 @@ TCustomMVFormattedData* TMVTableCellData::EditedDocument() const {
 int32_t TMVTableCellData::GetVAlignOffset() const {
   const TCustomMVFormattedData* Edited = EditedDocument();
   const int32_t ContentHeight = Edited != nullptr ? Edited->DocumentHeight : DocumentHeight;
-  // The editor's document has the padding inside it already.
-  const int32_t Padding = Edited != nullptr ? 0 : CellVPadding();
+  // The editor's document has the padding inside it already. Laid out for a device, the
+  // heights are in its pixels and the padding scales to them.
+  const TMVTableItemInfo* Table = GetTable();
+  const int32_t Padding = Edited != nullptr || Table == nullptr ? 0 : Table->ScaleY(CellVPadding());
   switch (GetEffectiveVAlign()) {
   case mvcMiddle:
     return (Height - ContentHeight) / 2 - Padding;

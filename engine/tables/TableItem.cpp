@@ -659,8 +659,11 @@ void TMVTableItemInfo::PlaceAt(int32_t X, int32_t Y, bool /*Update*/) {
   PlaceCellEditor();
 }
 
-void TMVTableItemInfo::PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) {
+bool TMVTableItemInfo::PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas,
+                                           const TMVDeviceResolution* Resolution) {
+  TTableResolutionScope Scope(*this, Resolution);
   CalcSizeForDocWidth(LineWidth, Canvas);
+  return true;
 }
 
 bool TMVTableItemInfo::OwnsControl(const void* Control) const {

@@ -286,8 +286,8 @@ public:
   void Inserting(TCustomMVData* Document, std::string& Text, bool Detached) override;
   void Inserted(TCustomMVData* Document, int32_t ItemNo) override;
   void PlaceAt(int32_t X, int32_t Y, bool Update) override;
-  // Lays the table out for the line it gets (CalcSizeForDocWidth).
-  void PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas) override;
+  // Lays the table out for the line it gets (CalcSizeForDocWidth), in the device's pixels.
+  bool PrepareForLineWidth(int32_t LineWidth, TCanvas& Canvas, const TMVDeviceResolution* Resolution) override;
   bool OwnsControl(const void* Control) const override;
   bool OwnsInplaceEditor(const void* Editor) const override;
   void MovingToUndoList(int32_t ItemNo, TCustomMVData* Document) override;

@@ -89,22 +89,6 @@ TTableLengths LengthsOf(const TMVTableItemInfo& Table) {
   return L;
 }
 
-// Puts a device resolution on the table for a scope and the old one back at its end.
-class TResolutionScope {
-public:
-  TResolutionScope(TMVTableItemInfo& Table, const TMVDeviceResolution* Resolution)
-      : FTable(Table), FSaved(Table.DeviceResolution) {
-    Table.DeviceResolution = Resolution;
-  }
-  ~TResolutionScope() { FTable.DeviceResolution = FSaved; }
-  TResolutionScope(const TResolutionScope&) = delete;
-  TResolutionScope& operator=(const TResolutionScope&) = delete;
-
-private:
-  TMVTableItemInfo& FTable;
-  const TMVDeviceResolution* FSaved;
-};
-
 // One layout run over one table: the steps of the least width and of the main layout share
 // the column widths, the content sum S and the spare room E through its members.
 class TTableFormatter {
@@ -162,6 +146,8 @@ private:
   void MarkFreeColumnsOf(const std::vector<std::pair<int32_t, int32_t>>& Cells, TColumnKind Kind);
   void PlaceColumns(bool Flag);
   void FormatCells(bool Flag);
+  // The height the cell's content needs, in the table's device pixels.
+  int32_t NeededHeight(const TMVTableCellData& C) const;
   void MeasureRowHeights();
   void DistributeRowSpan(int32_t Row, TMVTableCellData& C);
   void PlaceRows();
@@ -632,6 +618,15 @@ void TTableFormatter::FormatCells(bool Flag) {
         C->FormatDocument(false, true, Flag, false, false, &FCanvas, 0, false);
 }
 
+int32_t TTableFormatter::NeededHeight(const TMVTableCellData& C) const {
+  if (FTable.DeviceResolution == nullptr)
+    return C.GetNeededHeight(FIgnoreHeight);
+  // Formatted on the device's canvas, the content is in its pixels already; a best height is
+  // in the screen's.
+  const int32_t Content = C.BestHeight() == 0 || !FIgnoreHeight ? C.DocumentHeight : 0;
+  return std::max(Content, SY(C.BestHeight()));
+}
+
 // Step 12: the height of every row from its single-row cells.
 void TTableFormatter::MeasureRowHeights() {
   FInfo->TableHeight = SY(2 * (FRowCount * FLen.VPad + FLen.Border + FLen.VBorderSpacing) +
@@ -643,8 +638,8 @@ void TTableFormatter::MeasureRowHeights() {
     const TMVTableRow& R = *FRows.GetRow(Row);
     for (int32_t Col = 0; Col < FColCount; ++Col)
       if (TMVTableCellData* C = R.GetCell(Col); C != nullptr && C->RowSpan <= 1)
-        Needed = std::max(Needed, C->GetNeededHeight(FIgnoreHeight));
-    Heights[size_t(Row)] = SY(Needed == 0 ? EmptyRowHeight : Needed);
+        Needed = std::max(Needed, NeededHeight(*C));
+    Heights[size_t(Row)] = Needed == 0 ? SY(EmptyRowHeight) : Needed;
     FInfo->TableHeight += Heights[size_t(Row)];
   }
 }
@@ -654,7 +649,7 @@ void TTableFormatter::MeasureRowHeights() {
 void TTableFormatter::DistributeRowSpan(int32_t Row, TMVTableCellData& C) {
   const int32_t Last = LastSpanRow(Row, C);
   std::vector<int32_t>& Heights = FInfo->RowHeightList;
-  const int32_t Needed = SY(C.GetNeededHeight(FIgnoreHeight) + 2 * FLen.VPad);
+  const int32_t Needed = NeededHeight(C) + SY(2 * FLen.VPad);
   int32_t Has = SY(-FLen.VSpacing - 2 * FLen.CellBorder);
   for (int32_t R = Row; R <= Last; ++R)
     Has += SY(FLen.VSpacing + 2 * FLen.VPad + 2 * FLen.CellBorder) + Heights[size_t(R)];
@@ -701,6 +696,13 @@ void TTableFormatter::PlaceRows() {
 
 }  // namespace
 
+TTableResolutionScope::TTableResolutionScope(TMVTableItemInfo& Table, const TMVDeviceResolution* Resolution)
+    : FTable(Table), FSaved(Table.DeviceResolution) {
+  Table.DeviceResolution = Resolution;
+}
+
+TTableResolutionScope::~TTableResolutionScope() { FTable.DeviceResolution = FSaved; }
+
 int32_t TableHorzOverhead(const TMVTableItemInfo& Table) {
   const TTableLengths L = LengthsOf(Table);
   const int64_t C = Table.TableRows->Count() > 0 ? Table.TableRows->GetColCount() : 0;
@@ -710,7 +712,7 @@ int32_t TableHorzOverhead(const TMVTableItemInfo& Table) {
 }
 
 int32_t TableMinWidth(TMVTableItemInfo& Table, const TMVDeviceResolution* Resolution, TCanvas& Canvas) {
-  TResolutionScope Scope(Table, Resolution);
+  TTableResolutionScope Scope(Table, Resolution);
   return TTableFormatter(Table, Canvas).MinWidth();
 }
 

@@ -35,6 +35,20 @@ public:
 // on both sides, and two cell borders a column.
 int32_t TableHorzOverhead(const TMVTableItemInfo& Table);
 
+// Puts a device resolution on the table (its lengths in screen pixels scale to the device's) for
+// a scope, and the old one back at its end.
+class TTableResolutionScope {
+public:
+  TTableResolutionScope(TMVTableItemInfo& Table, const TMVDeviceResolution* Resolution);
+  ~TTableResolutionScope();
+  TTableResolutionScope(const TTableResolutionScope&) = delete;
+  TTableResolutionScope& operator=(const TTableResolutionScope&) = delete;
+
+private:
+  TMVTableItemInfo& FTable;
+  const TMVDeviceResolution* FSaved;
+};
+
 // The least width of the table for line breaking, for Resolution (null: the screen). The
 // table's DeviceResolution is Resolution meanwhile and comes back afterwards, also when
 // measuring a cell throws.

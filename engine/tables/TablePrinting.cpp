@@ -141,6 +141,7 @@ void TMVTablePrintInfo::TakeLineLayout() {
 }
 
 bool TMVTablePrintInfo::InitSplit(const TMVDeviceResolution&) {
+  TTableResolutionScope Scope(Table, &ScaleRecord);
   TakeLineLayout();
   Parts.clear();
   ResetPrintCells();
@@ -155,6 +156,7 @@ bool TMVTablePrintInfo::CanPlaceFirstPart(int32_t HeightLeft, const TMVDeviceRes
                                           bool, bool FirstOnPage) {
   if (Parts.empty())
     return false;
+  TTableResolutionScope Scope(Table, &ScaleRecord);
   if (FirstOnPage)
     return true;
   const int32_t First = UsedHeadingRows;
@@ -178,6 +180,7 @@ bool TMVTablePrintInfo::FormatNextPart(int32_t Available, const TMVDeviceResolut
                                        bool) {
   if (Parts.empty())
     return false;
+  TTableResolutionScope Scope(Table, &ScaleRecord);
   // Step 1: the part starts where the previous one left off: after its rows, or in its last
   // row when that goes on.
   const int32_t RowCount = Table.GetRowCount();
@@ -885,6 +888,7 @@ void TMVTablePrintInfo::SetSavedPart(int32_t Part) {
 
 bool TMVTablePrintInfo::DrawPartOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t Part,
                                           TMVColorMode ColorMode, const TMVDeviceResolution&, const TMVStyle* Style) {
+  TTableResolutionScope Scope(Table, &ScaleRecord);
   DrawPart(Canvas, X, Y, Part, Style, ColorMode);
   return true;
 }
@@ -892,8 +896,9 @@ bool TMVTablePrintInfo::DrawPartOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y,
 // --- The table item's print drawing -----------------------------------------------------------------------
 
 void TMVTableItemInfo::DrawOnPrinter(TCanvas& Canvas, int32_t X, int32_t Y, int32_t, TMVColorMode ColorMode,
-                                     const TMVDeviceResolution&, const TMVStyle* Style) {
+                                     const TMVDeviceResolution& Resolution, const TMVStyle* Style) {
   // The printing layout has just laid the table out for its line on the printer's canvas.
+  TTableResolutionScope Scope(*this, &Resolution);
   PaintTable(*this, *Layout, Canvas, X, Y, Canvas.ClipRect(), Style, mvtpfPrinting, ColorMode);
 }
 

@@ -13,6 +13,10 @@ struct TMVDeviceResolution {
   int32_t DevicePixelsPerInchX = 96;
   int32_t DevicePixelsPerInchY = 96;
   friend bool operator==(const TMVDeviceResolution&, const TMVDeviceResolution&) = default;
+  // The device has the screen's resolution on both axes: nothing scales.
+  bool OneToOne() const {
+    return ScreenPixelsPerInchX == DevicePixelsPerInchX && ScreenPixelsPerInchY == DevicePixelsPerInchY;
+  }
 };
 
 // The screen's pixels per inch: 96 unless overridden. The override stands in for a display's
