@@ -19,8 +19,9 @@ int CountSelectedWords(TMarrowViewEdit& Editor) {
   TMVEditMVData& Data = Inner.EditData();
   TMVStoreRange Range;
   Data.GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
-  if (Data.ChosenItem != nullptr && Data.ChosenItem->HasOwnSelection()) {
-    const int32_t ItemNo = Data.GetItemNo(Data.ChosenItem);
+  if (Data.Interaction().ChosenItem != nullptr &&
+      Data.Interaction().ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = Data.GetItemNo(Data.Interaction().ChosenItem);
     Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
   }
   if (Range.StartNo < 0 || Range.EndNo < 0)

@@ -26,7 +26,7 @@ bool IsLowSurrogateAt(const std::string& Text, int32_t Index) {
 
 void TMVEditMVData::DeleteCharBackward(bool WholeWord, bool ClusterMode, bool Again) {
   const int32_t C = GetCaretItemNo();
-  if (C < 0 || ChosenItem != nullptr)
+  if (C < 0 || InteractionOrNone().ChosenItem != nullptr)
     return;
   int32_t Offs = GetCaretOffset();
   // 1. A repeated Backspace comes from the end of the draw item before: on an item's last draw

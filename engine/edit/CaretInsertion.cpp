@@ -362,7 +362,7 @@ bool TMVEditMVData::FindInsertPlace(TCustomMVItemInfo& Item, TInsertPlace& Place
     Item.ParaNo = CurrentParaStyle;
   // 2.
   const int32_t C = GetCaretItemNo();
-  if (ChosenItem != nullptr || C < 0)
+  if (InteractionOrNone().ChosenItem != nullptr || C < 0)
     return false;
   // 3. The paragraph the item lands in.
   const bool ParaExists = Item.ParaNo >= 0 && Item.ParaNo < GetStyle()->ParaStyles().Count();
@@ -854,7 +854,7 @@ bool TMVEditMVData::EnterInsidePara(bool LineBreak, int32_t C, int32_t Offs) {
 
 bool TMVEditMVData::InsertParagraphBreak(bool LineBreak, bool Again) {
   const int32_t C = GetCaretItemNo();
-  if (C < 0 || ChosenItem != nullptr)
+  if (C < 0 || InteractionOrNone().ChosenItem != nullptr)
     return false;
   const int32_t Offs = GetCaretOffset();
   // 1.
@@ -966,7 +966,7 @@ bool TMVEditMVData::DeleteAtParaEnd(int32_t C, int32_t Offs) {
 void TMVEditMVData::DeleteCharForward(bool WholeWord, bool Again) {
   (void)Again;
   const int32_t C = GetCaretItemNo();
-  if (C < 0 || ChosenItem != nullptr)
+  if (C < 0 || InteractionOrNone().ChosenItem != nullptr)
     return;
   const int32_t Offs = GetCaretOffset();
   // 1.

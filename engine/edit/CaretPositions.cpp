@@ -210,8 +210,8 @@ void TMVEditMVData::EnsureNotEmpty() {
 
 int32_t TMVEditMVData::GetCaretItemNo() {
   EnsureNotEmpty();
-  if (ChosenItem != nullptr)
-    return GetItemNo(ChosenItem);
+  if (InteractionOrNone().ChosenItem != nullptr)
+    return GetItemNo(InteractionOrNone().ChosenItem);
   if (CaretDrawItem < 0 || CaretDrawItem >= DrawItems.Count())
     return -1;
   int32_t DrawNo = CaretDrawItem;
@@ -227,7 +227,7 @@ int32_t TMVEditMVData::GetCaretItemNo() {
 
 int32_t TMVEditMVData::GetCaretOffset() {
   EnsureNotEmpty();
-  if (ChosenItem != nullptr)
+  if (InteractionOrNone().ChosenItem != nullptr)
     return 1;
   if (CaretDrawItem < 0 || CaretDrawItem >= DrawItems.Count())
     return 0;
@@ -270,7 +270,7 @@ void TMVEditMVData::UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool Refres
   if (RefreshFirst)
     UpdateView();
   // 3. A nested editor or an in-place editor has the caret.
-  if (ChosenItem != nullptr || GetInplaceEditor() != nullptr || CaretHidden) {
+  if (InteractionOrNone().ChosenItem != nullptr || GetInplaceEditor() != nullptr || CaretHidden) {
     HideSystemCaret();
     FireCaretMove();
     return;
@@ -326,12 +326,12 @@ void TMVEditMVData::UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool Refres
       Item->GetBoolPropertyWithStyle(mvsqBecomesCurrent, GetMVStyle()) ||
       (Item->StyleNo == mvsLabel && Style != nullptr && Style->FieldHighlightType() == mvfhCurrent);
   if (HighlightsAtCaret) {
-    if (CurrentItem != Item) {
-      CurrentItem = Item;
+    if (InteractionOrNone().CurrentItem != Item) {
+      Interaction().CurrentItem = Item;
       Refresh();
     }
-  } else if (CurrentItem != nullptr) {
-    CurrentItem = nullptr;
+  } else if (InteractionOrNone().CurrentItem != nullptr) {
+    Interaction().CurrentItem = nullptr;
     Refresh();
   }
   if (!KeepStyles) {
@@ -352,7 +352,7 @@ void TMVEditMVData::UpdateCaret(bool ScrollToCaret, bool KeepStyles, bool Refres
     UnhighlightCaretJump();
 
   // 8.
-  if (ScrollToCaret && CaretHeight != 0 && CapturedItem == nullptr)
+  if (ScrollToCaret && CaretHeight != 0 && InteractionOrNone().CapturedItem == nullptr)
     ShowRectangle(X - 5, Y - 5, Width + 10, Height + 10);
   // 9. The handles follow the layout the caret was placed in.
   CheckItemResizer();
@@ -393,21 +393,21 @@ void TMVEditMVData::UpdateCurrentTextStyle() {
 }
 
 void TMVEditMVData::HighlightCaretJump(int32_t JumpId) {
-  if (HoverJumpId == JumpId && HoverMVData == this)
+  if (InteractionOrNone().HoverJumpId == JumpId && InteractionOrNone().HoverMVData == this)
     return;
   UnhighlightCaretJump();
-  HoverJumpId = JumpId;
-  HoverMVData = this;
+  Interaction().HoverJumpId = JumpId;
+  Interaction().HoverMVData = this;
   SetState(State() | mvstHover);
   RepaintJump(JumpId);
 }
 
 void TMVEditMVData::UnhighlightCaretJump() {
-  if (HoverMVData != this || HoverJumpId < 0)
+  if (InteractionOrNone().HoverMVData != this || InteractionOrNone().HoverJumpId < 0)
     return;
-  const int32_t Id = HoverJumpId;
-  HoverJumpId = -1;
-  HoverMVData = nullptr;
+  const int32_t Id = InteractionOrNone().HoverJumpId;
+  Interaction().HoverJumpId = -1;
+  Interaction().HoverMVData = nullptr;
   SetState(State() & ~mvstHover);
   RepaintJump(Id);
 }

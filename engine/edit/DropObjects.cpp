@@ -282,19 +282,23 @@ bool TMVEditorDragDrop::IsEditable() const { return !FData.IsReadOnly() || DropI
 uint32_t TMVEditorDragDrop::BeginDrag(TDragDropService& Service) {
   if (Dragging())
     return DRAG_EFFECT_NONE;
-  TDragDropService* const Before = FData.DragDropService;
-  FData.DragDropService = &Service;
+  TDragDropService* const Before = FData.InteractionOrNone().DragDropService;
+  FData.Interaction().DragDropService = &Service;
   struct TRestore {
     TMVEditMVData& Data;
     TDragDropService* Service;
-    ~TRestore() { Data.DragDropService = Service; }
+    ~TRestore() { Data.Interaction().DragDropService = Service; }
   } Restore{FData, Before};
   return uint32_t(FData.StartDragging());
 }
 
-bool TMVEditorDragDrop::Dragging() const { return FData.DropSource != nullptr; }
+bool TMVEditorDragDrop::Dragging() const {
+  return FData.InteractionOrNone().DropSource != nullptr;
+}
 
-const TFormatDragData* TMVEditorDragDrop::OwnDragData() const { return FData.DropSource.get(); }
+const TFormatDragData* TMVEditorDragDrop::OwnDragData() const {
+  return FData.InteractionOrNone().DropSource.get();
+}
 
 bool TMVEditorDragDrop::PositionAt(int32_t X, int32_t Y, mvx::TMVItemPos& Pos) {
   if (FData.DrawItems.Empty())

@@ -140,7 +140,8 @@ void TMVEditMVData::NotifyNestedChanging() {
     return;
   FChanging = true;
   try {
-    TCustomMVItemInfo* Item = ChosenItem != nullptr ? ChosenItem : GetOwnerItem();
+    TCustomMVItemInfo* Item =
+        InteractionOrNone().ChosenItem != nullptr ? InteractionOrNone().ChosenItem : GetOwnerItem();
     if (Item != nullptr && OnItemChanging)
       OnItemChanging(*this, *Item);
   } catch (...) {
@@ -193,15 +194,15 @@ void TMVEditMVData::ResetFormatting() {
 }
 
 void TMVEditMVData::AssignChosenMVData(TCustomMVFormattedData* Data, TCustomMVItemInfo* Item) {
-  const TCustomMVItemInfo* Before = ChosenItem;
+  const TCustomMVItemInfo* Before = InteractionOrNone().ChosenItem;
   TMVControlData::AssignChosenMVData(Data, Item);
-  if (ChosenItem != Before)
+  if (InteractionOrNone().ChosenItem != Before)
     FireCaretMove();
 }
 
 void TMVEditMVData::UnassignChosenMVData(TCustomMVItemInfo* Except) {
   // Something other than Except is released: the chosen item or the item of the edited cell.
-  const TCustomMVItemInfo* Chosen = ChosenItem;
+  const TCustomMVItemInfo* Chosen = InteractionOrNone().ChosenItem;
   const TCustomMVItemInfo* Edited = GetSelectionItem();
   const bool Releases = (Chosen != nullptr && Chosen != Except) || (Edited != nullptr && Edited != Except);
   TMVControlData::UnassignChosenMVData(Except);

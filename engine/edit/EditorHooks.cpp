@@ -87,8 +87,9 @@ void TMVEditMVData::SelectItemRange(int32_t ItemNo, int32_t Offs, int32_t Length
 bool TMVEditMVData::HasNestedSelection() const {
   // A cell edited in place does not count: this document's jump list takes in the cell
   // editor's hyperlinks.
-  return ChosenItem != nullptr ||
-         (GetSelectionSubData() != nullptr && const_cast<TMVEditMVData*>(this)->GetInplaceEditor() == nullptr);
+  return InteractionOrNone().ChosenItem != nullptr ||
+         (GetSelectionSubData() != nullptr &&
+          const_cast<TMVEditMVData*>(this)->GetInplaceEditor() == nullptr);
 }
 
 void TMVEditMVData::BuildJumpList() {
@@ -117,7 +118,7 @@ void TMVEditMVData::ActivateJumps(bool Force) {
   if ((!Force && IsReadOnly()) || HasNestedSelection()) return;
   BuildJumpList();
   SetControlFlags(uint16_t(GetControlFlags() | mvflBuildJumps));
-  HoverJumpId = -1;
+  Interaction().HoverJumpId = -1;
   Invalidate();
 }
 
@@ -125,7 +126,7 @@ void TMVEditMVData::DeactivateJumps() {
   if (IsReadOnly() || HasNestedSelection() || (GetControlFlags() & mvflBuildJumps) == 0) return;
   Jumps.Clear();
   SetControlFlags(uint16_t(GetControlFlags() & ~mvflBuildJumps));
-  HoverJumpId = -1;
+  Interaction().HoverJumpId = -1;
   if (CaretPosIndex >= 0 && CaretPosIndex < CaretPositions.Count()) UpdateCaret(false, true, false);
   CheckItemResizer();
   Invalidate();

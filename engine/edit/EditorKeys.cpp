@@ -101,7 +101,7 @@ bool TCustomMarrowViewEdit::CurrentStyleIsUnicode() {
 }
 
 bool TCustomMarrowViewEdit::NestedPartSelection() {
-  const TCustomMVItemInfo* Chosen = EditData().ChosenItem;
+  const TCustomMVItemInfo* Chosen = EditData().InteractionOrNone().ChosenItem;
   return Chosen != nullptr && Chosen->HasOwnSelection();
 }
 

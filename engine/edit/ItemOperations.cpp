@@ -125,9 +125,10 @@ void TMVEditMVData::AfterMouseSelection() {
   TMVControlData::AfterMouseSelection();
   int32_t StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
   GetSelectionBounds(StartNo, EndNo, StartOffs, EndOffs, true);
-  if (StartNo != EndNo || StartOffs != EndOffs || HoverDrawNo < 0 || HoverDrawNo >= DrawItems.Count())
+  if (StartNo != EndNo || StartOffs != EndOffs || InteractionOrNone().HoverDrawNo < 0 ||
+      InteractionOrNone().HoverDrawNo >= DrawItems.Count())
     return;
-  const int32_t ItemNo = DrawItems[HoverDrawNo]->ItemNo;
+  const int32_t ItemNo = DrawItems[InteractionOrNone().HoverDrawNo]->ItemNo;
   if (GetItemStyleNo(ItemNo) < 0 && GetItem(ItemNo)->GetBoolProperty(mviqResizable))
     SelectWithCaretAtEnd(*this, ItemNo, 0, ItemNo, 1);
 }
@@ -202,7 +203,7 @@ void TMVEditMVData::ToggleXorDrawing() {
   }
   if (TCanvas* Canvas = GetFormatCanvas(); Canvas != nullptr)
     ItemResizer->DrawDragRect(*Canvas, GetHScrollPos(), GetVScrollPos());
-  XorDrawingShown = XorDrawingShown != 0 ? 0 : 1;
+  Interaction().XorDrawingShown = InteractionOrNone().XorDrawingShown != 0 ? 0 : 1;
 }
 
 bool TMVEditMVData::CancelItemResize() {

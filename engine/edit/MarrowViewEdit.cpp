@@ -144,8 +144,9 @@ bool TCustomMarrowViewEdit::DoChanging() {
 
 bool TCustomMarrowViewEdit::BeforeChange(bool IgnoreCapture) {
   TMVEditMVData& Data = EditData();
-  const bool Allowed =
-      !ReadOnly() && Style() != nullptr && (IgnoreCapture || Data.CapturedItem == nullptr) && DoChanging();
+  const bool Allowed = !ReadOnly() && Style() != nullptr &&
+                       (IgnoreCapture || Data.InteractionOrNone().CapturedItem == nullptr) &&
+                       DoChanging();
   if (!Allowed) {
     Data.Beep();
     return false;

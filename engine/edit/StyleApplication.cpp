@@ -595,8 +595,8 @@ void ConvertSelectedCells(TMVEditMVData& Data, int32_t ItemNo, int32_t UserData,
 
 void TMVEditMVData::ApplyTextStyleToSelection(int32_t UserData, uint8_t Code, bool WholeParagraphs) {
   // 1. A table with a selection of cells converts them; the change is one step of its own.
-  if (ChosenItem != nullptr) {
-    const int32_t ItemNo = GetItemNo(ChosenItem);
+  if (InteractionOrNone().ChosenItem != nullptr) {
+    const int32_t ItemNo = GetItemNo(InteractionOrNone().ChosenItem);
     if (ItemNo >= 0)
       ConvertSelectedCells(*this, ItemNo, UserData, Code, true);
     return;
@@ -704,8 +704,8 @@ void RelayParaRange(TMVEditMVData& Data, const TParaStyleRange& Range, bool Full
 
 void TMVEditMVData::ApplyParaStyleToSelection(int32_t UserData, uint8_t Code) {
   // 1.
-  if (ChosenItem != nullptr) {
-    const int32_t ItemNo = GetItemNo(ChosenItem);
+  if (InteractionOrNone().ChosenItem != nullptr) {
+    const int32_t ItemNo = GetItemNo(InteractionOrNone().ChosenItem);
     if (ItemNo >= 0)
       ConvertSelectedCells(*this, ItemNo, UserData, Code, false);
     return;

@@ -276,12 +276,12 @@ void TMVEditMVData::UndoableModifyItem(int32_t ItemNo, const std::string& Text,
   NewItem->ItemOptions = Old->ItemOptions;
   NewItem->JumpId = Old->JumpId;
   NewItem->DrawItemNo = Old->DrawItemNo;
-  if (ChosenItem == Old)
-    ChosenItem = NewItem.get();
-  if (CurrentItem == Old)
-    CurrentItem = NewItem.get();
-  if (CapturedItem == Old)
-    CapturedItem = nullptr;
+  if (InteractionOrNone().ChosenItem == Old)
+    Interaction().ChosenItem = NewItem.get();
+  if (InteractionOrNone().CurrentItem == Old)
+    Interaction().CurrentItem = NewItem.get();
+  if (InteractionOrNone().CapturedItem == Old)
+    Interaction().CapturedItem = nullptr;
   std::string OldText = Entry.Text;
   Entry.Text = Text;
   auto* Held = Record(GetActiveUndoList(), Make<TMVUndoModifyItemInfo>(mvurkItemModified, ItemNo));
@@ -317,10 +317,10 @@ void TMVEditMVData::UndoableReplaceItem(int32_t ItemNo, std::unique_ptr<TCustomM
   if (NewItem->Checkpoint != nullptr)
     NewItem->Checkpoint->ItemInfo = NewItem.get();
   Old->Checkpoint = nullptr;
-  if (CapturedItem == Old)
+  if (InteractionOrNone().CapturedItem == Old)
     ReleaseMouseCapture(Old);
-  if (CurrentItem == Old)
-    CurrentItem = NewItem.get();
+  if (InteractionOrNone().CurrentItem == Old)
+    Interaction().CurrentItem = NewItem.get();
   auto* Held = Record(GetActiveUndoList(), Make<TMVUndoReplaceItemInfo>(mvurkItemModified, ItemNo));
   if (Held != nullptr) {
     Held->Text = Entry.Text;

@@ -71,8 +71,8 @@ void TMVWordEnumerator::Run(TMVEditMVData& Editor, const std::string& Delimiters
     }
     // An item whose cell is being edited: its cells are walked from their start (the cell
     // editor's own caret is not looked into).
-    if (Editor.ChosenItem != nullptr) {
-      ItemNo = Editor.GetItemNo(Editor.ChosenItem);
+    if (Editor.InteractionOrNone().ChosenItem != nullptr) {
+      ItemNo = Editor.GetItemNo(Editor.InteractionOrNone().ChosenItem);
       Offset = 0;
     }
     // At the very end of the document the walk starts again from its beginning.

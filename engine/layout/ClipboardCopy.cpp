@@ -110,8 +110,9 @@ void TCustomMVFormattedData::CopyMVF(TColor Color, const TMVBackground* Backgrou
   TMVStoreRange Range;
   GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
   // A table holding a selection of cells is the selection: it writes those cells.
-  if (ChosenItem != nullptr && ChosenItem->HasOwnSelection()) {
-    const int32_t ItemNo = GetItemNo(ChosenItem);
+  if (InteractionOrNone().ChosenItem != nullptr &&
+      InteractionOrNone().ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = GetItemNo(InteractionOrNone().ChosenItem);
     Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
   }
   if (Range.StartNo >= 0 && Range.EndNo >= 0)

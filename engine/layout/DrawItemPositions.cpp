@@ -455,12 +455,12 @@ void TCustomMVFormattedData::FindDrawItemAtPos(int32_t X, int32_t Y, int32_t& Dr
 
 void TCustomMVFormattedData::UpdateHoverDrawItem(int32_t X, int32_t Y, int32_t XShift,
                                                  int32_t YShift) {
-  if (CapturedItem != nullptr)
+  if (InteractionOrNone().CapturedItem != nullptr)
     return;
   const int32_t DX = X + XShift;
   const int32_t DY = Y + YShift;
-  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count() &&
-      HoldsPoint(*DrawItems[HoverDrawNo], DX, DY))
+  if (InteractionOrNone().HoverDrawNo >= 0 && InteractionOrNone().HoverDrawNo < DrawItems.Count() &&
+      HoldsPoint(*DrawItems[InteractionOrNone().HoverDrawNo], DX, DY))
     return;
-  HoverDrawNo = FindDrawItemAt(DX, DY);
+  Interaction().HoverDrawNo = FindDrawItemAt(DX, DY);
 }

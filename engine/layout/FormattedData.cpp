@@ -368,6 +368,10 @@ bool TMVSelectingInfo::FocusCrossedAnchor(int32_t DrawNo, int32_t Offs) const {
 // ---------------------------------------------------------------------------------------------
 // TCustomMVFormattedData
 
+TMVInteraction::TMVInteraction() = default;
+
+TMVInteraction::~TMVInteraction() = default;
+
 TCustomMVFormattedData::TCustomMVFormattedData() = default;
 
 TCustomMVFormattedData::~TCustomMVFormattedData() {
@@ -375,15 +379,21 @@ TCustomMVFormattedData::~TCustomMVFormattedData() {
   // answered by a derived class that no longer exists.
   DrawItems.Clear();
   Jumps.Clear();
-  SelectingInfo.reset();
+  if (FInteraction != nullptr)
+    FInteraction->SelectingInfo.reset();
+}
+
+const TMVInteraction& TCustomMVFormattedData::InteractionOrNone() const {
+  static const TMVInteraction None;
+  return FInteraction != nullptr ? *FInteraction : None;
 }
 
 void TCustomMVFormattedData::AssignChosenMVData(TCustomMVFormattedData*, TCustomMVItemInfo* Item) {
-  if (Item == ChosenItem)
+  if (Item == InteractionOrNone().ChosenItem)
     return;
   // The chosen item holds the selection now: this document's own goes.
   Deselect(Item, true);
-  ChosenItem = Item;
+  Interaction().ChosenItem = Item;
   DoSelect();
 }
 
@@ -417,15 +427,17 @@ void TCustomMVFormattedData::ResetFormatting() {
   ClearHover();
   Jumps.Clear();
   NextJumpId = 0;
-  CurrentItem = nullptr;
-  CapturedItem = nullptr;
-  ChosenItem = nullptr;
-  LastVisibleCheckpoint = nullptr;
-  HoverDrawNo = -1;
+  if (FInteraction != nullptr) {
+    FInteraction->CurrentItem = nullptr;
+    FInteraction->CapturedItem = nullptr;
+    FInteraction->ChosenItem = nullptr;
+    FInteraction->LastVisibleCheckpoint = nullptr;
+    FInteraction->HoverDrawNo = -1;
+    FInteraction->PressedDrawNo = -1;
+    FInteraction->SelectingInfo.reset();
+  }
   SetState(State() & ~(mvstHover | mvstSelecting | mvstDragging));
   CaretDrawNo = -1;
-  PressedDrawNo = -1;
-  SelectingInfo.reset();
   LastFormattedItemNo = -1;
   DocumentHeight = GetTopMargin() + GetBottomMargin();
 }
@@ -451,9 +463,9 @@ void TCustomMVFormattedData::Deselect(TCustomMVItemInfo* NewChosen, bool Notify)
   SelStartOffs = 0;
   SelEndOffs = 0;
   FocusedItemNo = -1;
-  if (ChosenItem != nullptr && ChosenItem != NewChosen) {
+  if (InteractionOrNone().ChosenItem != nullptr && InteractionOrNone().ChosenItem != NewChosen) {
     ReleaseChosenMVData();
-    ChosenItem = nullptr;
+    Interaction().ChosenItem = nullptr;
   }
   if (Notify)
     DoSelectionChanged();

@@ -318,6 +318,60 @@ struct TMVDragDropCaretInfo {
 // the first checkpoint inside the view.
 enum TMVCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
+// What a document keeps for the user's handling of it: the root's events, the mouse's hover,
+// press and capture, the chosen and current items, the drag, the XOR overlay and the selection
+// being made. A table carries a document in each of its cells and the user works in few of
+// them, so a document makes this part on first need (TCustomMVFormattedData::Interaction).
+struct TMVInteraction {
+  TMVInteraction();
+  ~TMVInteraction();
+  TMVInteraction(const TMVInteraction&) = delete;
+  TMVInteraction& operator=(const TMVInteraction&) = delete;
+
+  // The repaint callback of a root document: the view of this document or of a document nested
+  // in it (a cell editor) was invalidated whole (mvrkInvalidate; Rect is its client rectangle),
+  // had its invalid part painted at once (mvrkUpdate; the same), or had Rect invalidated
+  // (mvrkInvalidateRect). Only the absolute root's is called; a view copying another's events
+  // (AssignEvents) takes it too.
+  TMVEvent<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)> OnRepaint;
+  // The absolute root's events (fired only when assigned). Hyperlink ids reach them with
+  // FirstJumpNo added.
+  TMVEvent<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
+  TMVEvent<void(TCustomMVFormattedData& Sender)> OnSelect;
+  TMVEvent<void(TCustomMVFormattedData&Sender, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
+                int32_t X, int32_t Y)>
+      OnMVMouseDown, OnMVMouseUp;
+  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)>
+      OnMVDblClick;
+  // The word under a right click, with the point in screen coordinates.
+  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
+                int32_t Y)>
+      OnMVRightClick;
+  TMVEvent<void(TCustomMVFormattedData& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
+  TMVCPEventKind CPEventKind = cpeNone;
+  // The XOR overlay's callback and owner, where it was last drawn and whether it shows.
+  TMVXorDrawingProc XorDrawingCallback = nullptr;
+  TCustomMVItemInfo* XorDrawingOwner = nullptr;
+  int32_t XorDrawingX = 0;
+  int32_t XorDrawingY = 0;
+  uint8_t XorDrawingShown = 0;
+  uint8_t InAreaResize = 0;
+  // The platform's drag loop the drags of this document run through (borrowed; none: the
+  // selection is not dragged), and the data of the drag running from it (null between drags).
+  TDragDropService* DragDropService = nullptr;
+  std::unique_ptr<TFormatDragData> DropSource;
+  TMVCPInfo* LastVisibleCheckpoint = nullptr;
+  TCustomMVItemInfo* CapturedItem = nullptr;
+  std::unique_ptr<TMVSelectingInfo> SelectingInfo;
+  TCustomMVFormattedData* HoverMVData = nullptr;
+  TCustomMVItemInfo* ChosenItem = nullptr;
+  TCustomMVItemInfo* CurrentItem = nullptr;
+  int32_t HoverJumpId = -1;
+  int32_t HoverDrawNo = -1;
+  int32_t PressedJumpId = -1;
+  int32_t PressedDrawNo = -1;
+};
+
 // The document container with a layout. Abstract: margins, client size, scrolling, canvas and
 // background belong to the owning control and are asked through the virtual operations below;
 // the viewer's data, table cells and printable data answer them their own way.
@@ -326,6 +380,19 @@ public:
   TCustomMVFormattedData();
   ~TCustomMVFormattedData() override;
   std::string ClassName() const override { return "TCustomMVFormattedData"; }
+
+  // The user's handling of the document (events, hover, press, capture, drag, the XOR overlay,
+  // the selection being made), made on first need; HasInteraction tells whether it was, so that
+  // what only reads or clears it need not make it. An absent part reads as a new one.
+  TMVInteraction& Interaction() {
+    if (FInteraction == nullptr)
+      FInteraction = std::make_unique<TMVInteraction>();
+    return *FInteraction;
+  }
+  const TMVInteraction& Interaction() const { return InteractionOrNone(); }
+  // Reads without making the part: a document without one reads as a new part.
+  const TMVInteraction& InteractionOrNone() const;
+  bool HasInteraction() const { return FInteraction != nullptr; }
 
   // --- The owning control ---
   virtual TMVSoftPageBreakList* GetSoftPageBreaks() { return SoftPageBreaks.get(); }
@@ -500,12 +567,6 @@ public:
   virtual void Refresh();
   virtual void UpdateView();
   virtual void InvalidateRect(const TRect& R);
-  // The repaint callback of a root document: the view of this document or of a document nested
-  // in it (a cell editor) was invalidated whole (mvrkInvalidate; Rect is its client rectangle),
-  // had its invalid part painted at once (mvrkUpdate; the same), or had Rect invalidated
-  // (mvrkInvalidateRect). Only the absolute root's is called; a view copying another's events
-  // (AssignEvents) takes it too.
-  TMVEvent<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)> OnRepaint;
   // The absolute root's OnRepaint, when it is a formatted document and has one; else none.
   const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>* RootRepaint() const;
   void InvalidateDrawItem(int32_t DrawNo, int32_t Inflate);
@@ -757,18 +818,6 @@ public:
   virtual void DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y);
   virtual void DoMVDblClick(const std::string& Word, int32_t StyleNo);
   void DoCheckpointVisible(TMVCPInfo* Checkpoint);
-  TMVEvent<void(TCustomMVFormattedData& Sender, int32_t Id)> OnJump;
-  TMVEvent<void(TCustomMVFormattedData& Sender)> OnSelect;
-  TMVEvent<void(TCustomMVFormattedData& Sender, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
-                int32_t X, int32_t Y)>
-      OnMVMouseDown, OnMVMouseUp;
-  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo)> OnMVDblClick;
-  // The word under a right click, with the point in screen coordinates.
-  TMVEvent<void(TCustomMVFormattedData& Sender, const std::string& Word, int32_t StyleNo, int32_t X,
-                int32_t Y)>
-      OnMVRightClick;
-  TMVEvent<void(TCustomMVFormattedData& Sender, TMVCPInfo* Checkpoint)> OnCheckpointVisible;
-  TMVCPEventKind CPEventKind = cpeNone;
   // The item of hyperlink Id (counting from FirstJumpNo) and its document; -1 and null when
   // there is none.
   int32_t GetJumpItemNo(int32_t Id);
@@ -787,10 +836,12 @@ public:
   // ClearXorDrawing erases it and answers whether it was shown.
   void AssignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner);
   void UnassignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner);
-  bool UsesXorDrawing(TMVXorDrawingProc Callback) const { return Callback != nullptr && Callback == XorDrawingCallback; }
+  bool UsesXorDrawing(TMVXorDrawingProc Callback) const {
+    return Callback != nullptr && FInteraction != nullptr &&
+           Callback == FInteraction->XorDrawingCallback;
+  }
   int32_t MoveXorDrawing(int32_t X, int32_t Y);
   bool ClearXorDrawing();
-  TMVXorDrawingProc XorDrawingCallback = nullptr;
   // An item being freed loses the mouse capture first.
   void FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) override;
   // Dragging the selection (on message 1040): the view makes the drop source (InitDragging,
@@ -805,12 +856,11 @@ public:
   virtual int32_t DoDragDrop(int32_t Effects);
   // The drag is over: the drop source goes. Moved: a move took the data elsewhere.
   virtual void DoneDragging(bool Moved);
-  // The platform's drag loop the drags of this document run through: DragDropService here
-  // (borrowed; none: the selection is not dragged), an editor's own service first.
-  virtual TDragDropService* GetDragDropService() { return DragDropService; }
-  TDragDropService* DragDropService = nullptr;
-  // The data of the drag running from this document; null between drags.
-  std::unique_ptr<TFormatDragData> DropSource;
+  // The platform's drag loop the drags of this document run through: DragDropService here, an
+  // editor's own service first.
+  virtual TDragDropService* GetDragDropService() {
+    return FInteraction != nullptr ? FInteraction->DragDropService : nullptr;
+  }
   // The mouse cursor in client coordinates; false without a control.
   virtual bool GetCursorClientPos(int32_t& /*X*/, int32_t& /*Y*/) { return false; }
   // Runs Write, a writer of this document (RTF, HTML), and answers its result; the editable
@@ -829,24 +879,11 @@ public:
   // --- Layout fields (public: formatting, painting and positions all work on them) ---
   // In the order of their sizes, so that no padding lies between them: a table carries a
   // document in each of its cells.
-  TMVCPInfo* LastVisibleCheckpoint = nullptr;
-  TCustomMVItemInfo* XorDrawingOwner = nullptr;
-  TCustomMVItemInfo* CapturedItem = nullptr;
-  std::unique_ptr<TMVSelectingInfo> SelectingInfo;
-  TCustomMVFormattedData* HoverMVData = nullptr;
-  TCustomMVItemInfo* ChosenItem = nullptr;
   std::unique_ptr<TMVSoftPageBreakList> SoftPageBreaks;
-  TCustomMVItemInfo* CurrentItem = nullptr;
   TMVList<TMVJumpInfo> Jumps;
   TMVDrawLines DrawItems;
-  int32_t XorDrawingX = 0;
-  int32_t XorDrawingY = 0;
   int32_t NextJumpId = 0;
   int32_t LastFormattedItemNo = -1;
-  int32_t HoverJumpId = -1;
-  int32_t HoverDrawNo = -1;
-  int32_t PressedJumpId = -1;
-  int32_t PressedDrawNo = -1;
   int32_t CaretDrawNo = -1;  // the caret's draw item (the editor's); -1 after ResetFormatting
   int32_t DocumentWidth = -1;
   int32_t DocumentHeight = 0;
@@ -856,8 +893,6 @@ public:
   int32_t SelEndDrawNo = -1;
   int32_t SelStartOffs = 0;
   int32_t SelEndOffs = 0;
-  uint8_t XorDrawingShown = 0;
-  uint8_t InAreaResize = 0;
 
 private:
   // FormatDocument's steps (FormatDocument.cpp).
@@ -873,6 +908,7 @@ private:
   // judged without measuring: its longest run without a space at the font's widest advance.
   bool TextFitsWithoutMeasuring(int32_t ItemNo, int32_t Limit);
 
+  std::unique_ptr<TMVInteraction> FInteraction;
   TMVFontInfoCache* FRunFontCache = nullptr;  // the cache of the formatting run in progress; borrowed
   // While FormatDocument asks for the document's minimal width, a width the document takes in
   // any case: items that cannot be wider need not be measured. -1: measure everything.

@@ -267,7 +267,7 @@ void TCustomMarrowView::AssignEvents(const TCustomMarrowView& Source) {
   OnHTMLSaveImage = Source.OnHTMLSaveImage;
   OnReadHyperlink = Source.OnReadHyperlink;
   FMVData->OnSaveItemToFile = Source.FMVData->OnSaveItemToFile;
-  FMVData->OnRepaint = Source.FMVData->OnRepaint;
+  FMVData->Interaction().OnRepaint = Source.FMVData->Interaction().OnRepaint;
 }
 
 void TCustomMarrowView::Invalidate() {
@@ -586,8 +586,9 @@ static bool SaveSelectedMVF(TCustomMVFormattedData& Data, TStream& Stream, TColo
                             const TMVBackground* Background) {
   TMVStoreRange Range;
   Data.GetSelectionBounds(Range.StartNo, Range.EndNo, Range.StartOffs, Range.EndOffs, true);
-  if (Data.ChosenItem != nullptr && Data.ChosenItem->HasOwnSelection()) {
-    const int32_t ItemNo = Data.GetItemNo(Data.ChosenItem);
+  if (Data.InteractionOrNone().ChosenItem != nullptr &&
+      Data.InteractionOrNone().ChosenItem->HasOwnSelection()) {
+    const int32_t ItemNo = Data.GetItemNo(Data.InteractionOrNone().ChosenItem);
     Range = TMVStoreRange{ItemNo, ItemNo, 0, 1};
   }
   return mvx::SaveMVFSelection(Data, Stream, Range, Color, Background);

@@ -161,8 +161,8 @@ public:
   void SetBottomMargin(int32_t Value) { FBottomMargin = Value; }
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TMVCPEventKind CPEventKind() const { return FMVData->CPEventKind; }
-  void SetCPEventKind(TMVCPEventKind Value) { FMVData->CPEventKind = Value; }
+  TMVCPEventKind CPEventKind() const { return FMVData->InteractionOrNone().CPEventKind; }
+  void SetCPEventKind(TMVCPEventKind Value) { FMVData->Interaction().CPEventKind = Value; }
   // The cursor over ordinary text; the control shows others over hyperlinks and margins.
   TCursor Cursor() const { return FTextCursor; }
   void SetCursor(TCursor Value);

@@ -36,7 +36,7 @@ namespace {
 // (X, Y in document coordinates); its index is answered.
 int32_t MouseUpToCapturedItem(TCustomMVFormattedData& Data, int32_t Button, TMVShiftState Shift, int32_t X,
                               int32_t Y) {
-  TCustomMVItemInfo* Item = Data.CapturedItem;
+  TCustomMVItemInfo* Item = Data.InteractionOrNone().CapturedItem;
   const int32_t ItemNo = Data.GetItemNo(Item);
   int32_t Left = 0, Top = 0;
   Data.GetItemCoords(ItemNo, Left, Top);
@@ -52,38 +52,38 @@ TCustomMVFormattedData& EventRoot(TCustomMVFormattedData& Data) {
 
 void TCustomMVFormattedData::DoJump(int32_t Id) {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnJump)
-    Root.OnJump(Root, Id);
+  if (Root.Interaction().OnJump)
+    Root.Interaction().OnJump(Root, Id);
 }
 
 void TCustomMVFormattedData::DoSelect() {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnSelect)
-    Root.OnSelect(Root);
+  if (Root.Interaction().OnSelect)
+    Root.Interaction().OnSelect(Root);
 }
 
 void TCustomMVFormattedData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnMVMouseDown)
-    Root.OnMVMouseDown(Root, Button, Shift, ItemNo, X, Y);
+  if (Root.Interaction().OnMVMouseDown)
+    Root.Interaction().OnMVMouseDown(Root, Button, Shift, ItemNo, X, Y);
 }
 
 void TCustomMVFormattedData::DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnMVMouseUp)
-    Root.OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
+  if (Root.Interaction().OnMVMouseUp)
+    Root.Interaction().OnMVMouseUp(Root, Button, Shift, ItemNo, X, Y);
 }
 
 void TCustomMVFormattedData::DoMVDblClick(const std::string& Word, int32_t StyleNo) {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnMVDblClick)
-    Root.OnMVDblClick(Root, Word, StyleNo);
+  if (Root.Interaction().OnMVDblClick)
+    Root.Interaction().OnMVDblClick(Root, Word, StyleNo);
 }
 
 void TCustomMVFormattedData::DoCheckpointVisible(TMVCPInfo* Checkpoint) {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (Root.OnCheckpointVisible)
-    Root.OnCheckpointVisible(Root, Checkpoint);
+  if (Root.Interaction().OnCheckpointVisible)
+    Root.Interaction().OnCheckpointVisible(Root, Checkpoint);
 }
 
 // --- Mouse ------------------------------------------------------------------------------------
@@ -96,19 +96,19 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
 
   DoCaretMoved();
   UpdateHoverDrawItem(X, Y, HS, VS);
-  PressedDrawNo = HoverDrawNo;
+  Interaction().PressedDrawNo = InteractionOrNone().HoverDrawNo;
 
   // Focus and nested editors.
   int32_t ItemNo = -1;
-  if (HoverDrawNo < 0) {
+  if (InteractionOrNone().HoverDrawNo < 0) {
     DestroyInplaceEditor();
     if (!Double)
       SetControlFocus();
   } else {
-    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+    const TMVDrawLineInfo& D = *DrawItems[InteractionOrNone().HoverDrawNo];
     ItemNo = D.ItemNo;
     TCustomMVItemInfo* Item = GetItem(ItemNo);
-    if (Item != ChosenItem && Item != GetSelectionItem()) {
+    if (Item != InteractionOrNone().ChosenItem && Item != GetSelectionItem()) {
       UnassignChosenMVData(nullptr);
       if (!Double)
         SetControlFocus();
@@ -125,17 +125,17 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
   if (!HasInplaceEditor)
     DoMVMouseDown(Button, Shift, ItemNo, X, Y);
   if (!HasInplaceEditor && Button == mbLeft) {
-    PressedJumpId = -1;
+    Interaction().PressedJumpId = -1;
     for (int32_t I = 0; I < Jumps.Count(); ++I)
       if (JumpHolds(*Jumps[I], X, Y, HS, VS)) {
-        PressedJumpId = Jumps[I]->Id;
+        Interaction().PressedJumpId = Jumps[I]->Id;
         break;
       }
   }
 
-  if (CapturedItem != nullptr || HasInplaceEditor) {
-    if (HoverDrawNo >= 0) {
-      SelStartDrawNo = SelEndDrawNo = HoverDrawNo;
+  if (InteractionOrNone().CapturedItem != nullptr || HasInplaceEditor) {
+    if (InteractionOrNone().HoverDrawNo >= 0) {
+      SelStartDrawNo = SelEndDrawNo = InteractionOrNone().HoverDrawNo;
       SelStartOffs = SelEndOffs = 1;
       DoSelectionChanged(true);
     }
@@ -145,7 +145,7 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
     return;
 
   const TMVOptions Options = GetOptions();
-  if (Options.Contains(mvoSingleClick) && Root.OnMVDblClick) {
+  if (Options.Contains(mvoSingleClick) && Root.Interaction().OnMVDblClick) {
     std::string Word;
     int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
     TCustomMVFormattedData* Data = nullptr;
@@ -189,15 +189,15 @@ void TCustomMVFormattedData::MouseDown(int32_t Button, TMVShiftState Shift, int3
     SetState(State() & ~mvstSelecting);
   } else {
     SetState(State() | mvstSelecting);
-    SelectingInfo.reset();
+    Interaction().SelectingInfo.reset();
     const TMVStyle* Style = GetStyle();
     if (Style != nullptr && Style->LineSelectCursor() != -1 && GetBiDiMode() != mvbdRightToLeft &&
         X + HS < GetLeftMargin() && (Shift & ssShift) == 0) {
       SetState(State() | mvstLineSelecting);
       ExpandSelectionToLines(true);
     } else if (Style != nullptr && Style->SelectionMode() != mvsmChar) {
-      SelectingInfo = std::make_unique<TMVSelectingInfo>();
-      TMVSelectingInfo& Info = *SelectingInfo;
+      Interaction().SelectingInfo = std::make_unique<TMVSelectingInfo>();
+      TMVSelectingInfo& Info = *InteractionOrNone().SelectingInfo;
       Info.AnchorDrawNo = SelStartDrawNo;
       Info.AnchorOffs = SelStartOffs;
       Info.FocusOffs = SelStartOffs;
@@ -223,7 +223,7 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
     return 0;
   if ((State() & mvstSelecting) != 0 && (Shift & ssLeft) == 0) {
     SetState(State() & ~(mvstSelecting | mvstLineSelecting));
-    SelectingInfo.reset();
+    Interaction().SelectingInfo.reset();
   }
   ClearXorDrawing();
   const int32_t HS = GetHScrollPos();
@@ -232,10 +232,11 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
 
   auto MoveXor = [this, X, Y] { return MoveXorDrawing(X, Y); };
 
-  if (CapturedItem != nullptr) {
+  if (InteractionOrNone().CapturedItem != nullptr) {
     int32_t Left = 0, Top = 0;
-    GetItemCoords(GetItemNo(CapturedItem), Left, Top);
-    CapturedItem->MouseMove(Shift, X + HS - Left, Y + VS - Top, GetItemNo(CapturedItem), this);
+    GetItemCoords(GetItemNo(InteractionOrNone().CapturedItem), Left, Top);
+    InteractionOrNone().CapturedItem->MouseMove(Shift, X + HS - Left, Y + VS - Top,
+                                                GetItemNo(InteractionOrNone().CapturedItem), this);
     return MoveXor();
   }
 
@@ -274,13 +275,16 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
     if (Hovered != nullptr) {
       TCustomMVFormattedData* Data = Hovered->MVData != nullptr ? Hovered->MVData : this;
       SetCursor(Hovered->Cursor);
-      if (HoverMVData != Data || Data->HoverJumpId != Hovered->Id) {
-        if (HoverMVData != nullptr) {
-          HoverMVData->SetState(HoverMVData->State() & ~mvstHover);
-          HoverMVData->RepaintJump(HoverMVData->HoverJumpId);
+      if (InteractionOrNone().HoverMVData != Data ||
+          Data->InteractionOrNone().HoverJumpId != Hovered->Id) {
+        if (InteractionOrNone().HoverMVData != nullptr) {
+          InteractionOrNone().HoverMVData->SetState(InteractionOrNone().HoverMVData->State() &
+                                                    ~mvstHover);
+          InteractionOrNone().HoverMVData->RepaintJump(
+              InteractionOrNone().HoverMVData->InteractionOrNone().HoverJumpId);
         }
-        Data->HoverJumpId = Hovered->Id;
-        HoverMVData = Data;
+        Data->Interaction().HoverJumpId = Hovered->Id;
+        Interaction().HoverMVData = Data;
         DoMVMouseMove(Hovered->Id + EventRoot(*this).FirstJumpNo);
         if (Hovered->DrawItemNo >= 0 && Hovered->DrawItemNo < Data->DrawItems.Count()) {
           const TMVDrawLineInfo& D = *Data->DrawItems[Hovered->DrawItemNo];
@@ -294,23 +298,25 @@ int32_t TCustomMVFormattedData::MouseMove(TMVShiftState Shift, int32_t X, int32_
       }
       return MoveXor();
     }
-    if (HoverMVData != nullptr) {
+    if (InteractionOrNone().HoverMVData != nullptr) {
       // The pressed hyperlink stays pressed: coming back over it before the release follows it.
-      HoverMVData->SetState(HoverMVData->State() & ~mvstHover);
-      HoverMVData->RepaintJump(HoverMVData->HoverJumpId);
-      HoverMVData->HoverJumpId = -1;
-      HoverMVData = nullptr;
+      InteractionOrNone().HoverMVData->SetState(InteractionOrNone().HoverMVData->State() &
+                                                ~mvstHover);
+      InteractionOrNone().HoverMVData->RepaintJump(
+          InteractionOrNone().HoverMVData->InteractionOrNone().HoverJumpId);
+      InteractionOrNone().HoverMVData->Interaction().HoverJumpId = -1;
+      Interaction().HoverMVData = nullptr;
       DoMVMouseMove(-1);
     }
   }
 
   UpdateHoverDrawItem(X, Y, HS, VS);
   bool Taken = false;
-  if (HoverDrawNo < 0) {
+  if (InteractionOrNone().HoverDrawNo < 0) {
     if (Options.Contains(mvoShowItemHints))
       ShowItemHint(*this, -1, std::string());
   } else {
-    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+    const TMVDrawLineInfo& D = *DrawItems[InteractionOrNone().HoverDrawNo];
     TCustomMVItemInfo* Item = GetItem(D.ItemNo);
     if (Options.Contains(mvoShowItemHints))
       ShowItemHint(*this, D.ItemNo, Item->Hint);
@@ -335,7 +341,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
   const int32_t HS = GetHScrollPos();
   const int32_t VS = GetVScrollPos();
 
-  if (CapturedItem == nullptr) {
+  if (InteractionOrNone().CapturedItem == nullptr) {
     SetState(State() & ~mvstWordDblClicked);
     if ((State() & mvstSelecting) != 0 && Button == mbLeft) {
       int32_t PX = X, PY = Y;
@@ -348,7 +354,7 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
       else
         ExtendMouseSelection(PX + HS, PY + VS);
       SetState(State() & ~(mvstSelecting | mvstLineSelecting));
-      SelectingInfo.reset();
+      Interaction().SelectingInfo.reset();
       UpdateHoverDrawItem(X, Y, HS, VS);
       AfterMouseSelection();
       DoSelectionChanged(true);
@@ -376,14 +382,14 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
 
   UpdateHoverDrawItem(X, Y, HS, VS);
   int32_t ItemNo = -1;
-  if (CapturedItem != nullptr) {
+  if (InteractionOrNone().CapturedItem != nullptr) {
     ItemNo = MouseUpToCapturedItem(*this, Button, Shift, X + HS, Y + VS);
-  } else if (HoverDrawNo >= 0) {
-    const TMVDrawLineInfo& D = *DrawItems[HoverDrawNo];
+  } else if (InteractionOrNone().HoverDrawNo >= 0) {
+    const TMVDrawLineInfo& D = *DrawItems[InteractionOrNone().HoverDrawNo];
     ItemNo = D.ItemNo;
     GetItem(ItemNo)->MouseUp(Button, Shift, X + HS - D.Left, Y + VS - D.Top, this, ItemNo);
   }
-  if (CapturedItem != nullptr)
+  if (InteractionOrNone().CapturedItem != nullptr)
     return;
 
   TCustomMVFormattedData* Own = AsFormatted(GetRootData());
@@ -394,28 +400,29 @@ void TCustomMVFormattedData::MouseUp(int32_t Button, TMVShiftState Shift, int32_
     GetItem(ItemNo)->FocusedByClick();
   }
   DoMVMouseUp(Button, Shift, ItemNo, X, Y);
-  if (Button == mbRight && Root.OnMVRightClick) {
+  if (Button == mbRight && Root.Interaction().OnMVRightClick) {
     std::string Word;
     int32_t StyleNo = 0, WordItemNo = -1, Offs = 0;
     TCustomMVFormattedData* Data = nullptr;
     if (GetWordAt(Word, X, Y, StyleNo, WordItemNo, Offs, Data)) {
       int32_t ScreenX = X, ScreenY = Y;
       ClientToScreen(ScreenX, ScreenY);
-      Root.OnMVRightClick(Root, Word, StyleNo, ScreenX, ScreenY);
+      Root.Interaction().OnMVRightClick(Root, Word, StyleNo, ScreenX, ScreenY);
     }
   }
   // A hyperlink fires when the button goes down and up over it with nothing selected before.
-  if (Button == mbLeft && PressedJumpId != -1 && Root.OnJump && !HadSelection) {
+  if (Button == mbLeft && InteractionOrNone().PressedJumpId != -1 && Root.Interaction().OnJump &&
+      !HadSelection) {
     for (int32_t I = 0; I < Jumps.Count(); ++I) {
       const TMVJumpInfo& Jump = *Jumps[I];
-      if (Jump.Id == PressedJumpId && JumpHolds(Jump, X, Y, HS, VS)) {
-        PressedJumpId = -1;
+      if (Jump.Id == InteractionOrNone().PressedJumpId && JumpHolds(Jump, X, Y, HS, VS)) {
+        Interaction().PressedJumpId = -1;
         DoJump(Jump.Id + Root.FirstJumpNo);
         return;
       }
     }
-    PressedJumpId = -1;
-    PressedDrawNo = -1;
+    Interaction().PressedJumpId = -1;
+    Interaction().PressedDrawNo = -1;
   }
 }
 
@@ -423,7 +430,7 @@ void TCustomMVFormattedData::DblClick(int32_t X, int32_t Y) {
   TCustomMVFormattedData& Root = EventRoot(*this);
   const TMVOptions Options = GetOptions();
   const bool SelectsWord = Options.Contains(mvoDblClickSelectsWord);
-  if (!SelectsWord && (Options.Contains(mvoSingleClick) || !Root.OnMVDblClick))
+  if (!SelectsWord && (Options.Contains(mvoSingleClick) || !Root.Interaction().OnMVDblClick))
     return;
   std::string Word;
   int32_t StyleNo = 0, ItemNo = -1, Offs = 0;
@@ -495,20 +502,20 @@ int32_t TCustomMVFormattedData::GetCheckpointY(const TMVCPInfo* Checkpoint) {
 
 void TCustomMVFormattedData::CheckCheckpointsVisibility() {
   TCustomMVFormattedData& Root = EventRoot(*this);
-  if (!Root.OnCheckpointVisible || Root.CPEventKind == cpeNone)
+  if (!Root.Interaction().OnCheckpointVisible || Root.InteractionOrNone().CPEventKind == cpeNone)
     return;
   const int32_t Top = GetVScrollPos();
   const int32_t Bottom = Top + GetHeight();
   auto Report = [this](TMVCPInfo* Checkpoint) {
-    if (Checkpoint == LastVisibleCheckpoint)
+    if (Checkpoint == InteractionOrNone().LastVisibleCheckpoint)
       return;
-    LastVisibleCheckpoint = Checkpoint;
+    Interaction().LastVisibleCheckpoint = Checkpoint;
     DoCheckpointVisible(Checkpoint);
   };
   auto ClearReport = [this] {
-    if (LastVisibleCheckpoint == nullptr)
+    if (InteractionOrNone().LastVisibleCheckpoint == nullptr)
       return;
-    LastVisibleCheckpoint = nullptr;
+    Interaction().LastVisibleCheckpoint = nullptr;
     DoCheckpointVisible(nullptr);
   };
   // The y of a checkpoint's item; false when the item has not been formatted.
@@ -536,7 +543,7 @@ void TCustomMVFormattedData::CheckCheckpointsVisibility() {
       continue;
     }
     const bool Inside = Y < Bottom;
-    if (Root.CPEventKind == cpeAsSectionStart) {
+    if (Root.InteractionOrNone().CPEventKind == cpeAsSectionStart) {
       if (Inside)
         Report(Checkpoint);
       else if (Above != nullptr)
@@ -550,70 +557,74 @@ void TCustomMVFormattedData::CheckCheckpointsVisibility() {
   }
   if (EndVisible)
     Report(EndCheckpoint);
-  else if (Root.CPEventKind == cpeAsSectionStart && Above != nullptr)
+  else if (Root.InteractionOrNone().CPEventKind == cpeAsSectionStart && Above != nullptr)
     Report(Above);
-  else if (Root.CPEventKind == cpeWhenVisible)
+  else if (Root.InteractionOrNone().CPEventKind == cpeWhenVisible)
     ClearReport();
 }
 
 // --- Mouse capture ----------------------------------------------------------------------------
 
 void TCustomMVFormattedData::SetMouseCapture(TCustomMVItemInfo* Item, int32_t& Left, int32_t& Top) {
-  CapturedItem = Item;
+  Interaction().CapturedItem = Item;
   Left = 0;
   Top = 0;
   const int32_t ItemNo = GetItemNo(Item);
-  if (HoverDrawNo < 0 || HoverDrawNo >= DrawItems.Count() || DrawItems[HoverDrawNo]->ItemNo != ItemNo)
-    GetItemFirstDrawItem(ItemNo, HoverDrawNo);
-  if (HoverDrawNo >= 0 && HoverDrawNo < DrawItems.Count()) {
-    Left = DrawItems[HoverDrawNo]->Left;
-    Top = DrawItems[HoverDrawNo]->Top;
+  if (InteractionOrNone().HoverDrawNo < 0 || InteractionOrNone().HoverDrawNo >= DrawItems.Count() ||
+      DrawItems[InteractionOrNone().HoverDrawNo]->ItemNo != ItemNo)
+    GetItemFirstDrawItem(ItemNo, Interaction().HoverDrawNo);
+  if (InteractionOrNone().HoverDrawNo >= 0 && InteractionOrNone().HoverDrawNo < DrawItems.Count()) {
+    Left = DrawItems[InteractionOrNone().HoverDrawNo]->Left;
+    Top = DrawItems[InteractionOrNone().HoverDrawNo]->Top;
   }
 }
 
 void TCustomMVFormattedData::ReleaseMouseCapture(TCustomMVItemInfo* Item) {
-  if (CapturedItem == Item)
-    CapturedItem = nullptr;
+  if (InteractionOrNone().CapturedItem == Item)
+    Interaction().CapturedItem = nullptr;
 }
 
 void TCustomMVFormattedData::FreeItem(std::unique_ptr<TCustomMVItemInfo> Item, bool Clearing) {
-  if (Item != nullptr && Item.get() == CapturedItem)
-    CapturedItem = nullptr;
+  if (Item != nullptr && Item.get() == InteractionOrNone().CapturedItem)
+    Interaction().CapturedItem = nullptr;
   TCustomMVData::FreeItem(std::move(Item), Clearing);
 }
 
 // --- The XOR overlay -------------------------------------------------------------------------
 
 void TCustomMVFormattedData::ToggleXorDrawing() {
-  if (XorDrawingCallback == nullptr || XorDrawingOwner == nullptr)
+  if (InteractionOrNone().XorDrawingCallback == nullptr ||
+      InteractionOrNone().XorDrawingOwner == nullptr)
     return;
-  XorDrawingCallback(*XorDrawingOwner, *this, 0, XorDrawingX, XorDrawingY);
-  XorDrawingShown = XorDrawingShown != 0 ? 0 : 1;
+  InteractionOrNone().XorDrawingCallback(*InteractionOrNone().XorDrawingOwner, *this, 0,
+                                         InteractionOrNone().XorDrawingX,
+                                         InteractionOrNone().XorDrawingY);
+  Interaction().XorDrawingShown = InteractionOrNone().XorDrawingShown != 0 ? 0 : 1;
 }
 
 void TCustomMVFormattedData::AssignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo* Owner) {
   ClearXorDrawing();
-  XorDrawingCallback = Callback;
-  XorDrawingOwner = Owner;
+  Interaction().XorDrawingCallback = Callback;
+  Interaction().XorDrawingOwner = Owner;
 }
 
 void TCustomMVFormattedData::UnassignXorDrawing(TMVXorDrawingProc Callback, TCustomMVItemInfo*) {
   if (!UsesXorDrawing(Callback))
     return;
   ClearXorDrawing();
-  XorDrawingCallback = nullptr;
-  XorDrawingOwner = nullptr;
+  Interaction().XorDrawingCallback = nullptr;
+  Interaction().XorDrawingOwner = nullptr;
 }
 
 int32_t TCustomMVFormattedData::MoveXorDrawing(int32_t X, int32_t Y) {
-  XorDrawingX = X;
-  XorDrawingY = Y;
+  Interaction().XorDrawingX = X;
+  Interaction().XorDrawingY = Y;
   ToggleXorDrawing();
-  return XorDrawingShown != 0 ? 1 : 0;
+  return InteractionOrNone().XorDrawingShown != 0 ? 1 : 0;
 }
 
 bool TCustomMVFormattedData::ClearXorDrawing() {
-  if (XorDrawingShown == 0)
+  if (InteractionOrNone().XorDrawingShown == 0)
     return false;
   ToggleXorDrawing();
   return true;
@@ -623,22 +634,24 @@ bool TCustomMVFormattedData::ClearXorDrawing() {
 
 bool TCustomMVFormattedData::InitDragging(int32_t& Effects) {
   Effects = DRAG_EFFECT_NONE;
-  DropSource.reset();
+  Interaction().DropSource.reset();
   if (GetOptions().Contains(mvoDisallowDrag) || !SelectionExists(false, false))
     return false;
-  DropSource = std::make_unique<TMVDropSource>(*this);
+  Interaction().DropSource = std::make_unique<TMVDropSource>(*this);
   Effects = DRAG_EFFECT_COPY;
   return true;
 }
 
 int32_t TCustomMVFormattedData::DoDragDrop(int32_t Effects) {
   TDragDropService* Service = GetDragDropService();
-  if (Service == nullptr || DropSource == nullptr)
+  if (Service == nullptr || InteractionOrNone().DropSource == nullptr)
     return DRAG_EFFECT_NONE;
-  return int32_t(Service->DoDragDrop(*DropSource, uint32_t(Effects)));
+  return int32_t(Service->DoDragDrop(*InteractionOrNone().DropSource, uint32_t(Effects)));
 }
 
-void TCustomMVFormattedData::DoneDragging(bool /*Moved*/) { DropSource.reset(); }
+void TCustomMVFormattedData::DoneDragging(bool /*Moved*/) {
+  Interaction().DropSource.reset();
+}
 
 int32_t TCustomMVFormattedData::StartDragging() {
   SetState((State() & ~mvstDragRequested) | mvstDragMoveSource | mvstDragNothingDropped);

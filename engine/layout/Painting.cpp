@@ -259,7 +259,8 @@ private:
   }
 
   bool IsHoverJump(const TCustomMVItemInfo& Item, bool IsJump) const {
-    return IsJump && (FData.State() & mvstHover) != 0 && Item.JumpId == FData.HoverJumpId;
+    return IsJump && (FData.State() & mvstHover) != 0 &&
+           Item.JumpId == FData.InteractionOrNone().HoverJumpId;
   }
 
   TColor SelectionColor() const {
@@ -434,7 +435,7 @@ private:
     uint32_t State = 0;
     if (Selected)
       State |= mvdsSelected;
-    if (&Item == FData.CurrentItem)
+    if (&Item == FData.InteractionOrNone().CurrentItem)
       State |= mvdsCurrent;
     if (IsHoverJump(Item, Item.GetBoolPropertyWithStyle(mvsqHyperlink, &FRun.Style)))
       State |= mvdsHover;
@@ -690,7 +691,7 @@ void TCustomMVFormattedData::InvalidateRect(const TRect& /*R*/) {}
 const std::function<void(TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect)>*
 TCustomMVFormattedData::RootRepaint() const {
   const auto* Root = dynamic_cast<const TCustomMVFormattedData*>(GetAbsoluteRootData());
-  return Root != nullptr ? Root->OnRepaint.Handler() : nullptr;
+  return Root != nullptr ? Root->Interaction().OnRepaint.Handler() : nullptr;
 }
 
 void TCustomMVFormattedData::InvalidateDrawItem(int32_t DrawNo, int32_t Inflate) {
@@ -723,21 +724,26 @@ void TCustomMVFormattedData::RepaintJump(int32_t JumpId) {
 void TCustomMVFormattedData::RefreshHover() {
   if ((GetControlFlags() & mvflBuildJumps) == 0)
     return;
-  const int32_t Id = HoverMVData != nullptr ? HoverMVData->HoverJumpId : -1;
+  const int32_t Id = InteractionOrNone().HoverMVData != nullptr
+                         ? InteractionOrNone().HoverMVData->InteractionOrNone().HoverJumpId
+                         : -1;
   ClearHover();
   if (Id >= 0)
     RepaintJump(Id);
 }
 
 void TCustomMVFormattedData::ClearHover() {
-  if (HoverMVData != nullptr) {
-    HoverMVData->SetState(HoverMVData->State() & ~mvstHover);
-    HoverMVData->HoverJumpId = -1;
-    HoverMVData->PressedJumpId = -1;
+  if (InteractionOrNone().HoverMVData != nullptr) {
+    InteractionOrNone().HoverMVData->SetState(InteractionOrNone().HoverMVData->State() &
+                                              ~mvstHover);
+    InteractionOrNone().HoverMVData->Interaction().HoverJumpId = -1;
+    InteractionOrNone().HoverMVData->Interaction().PressedJumpId = -1;
     DoMVMouseMove(-1);
   }
   SetState(State() & ~mvstHover);
-  HoverJumpId = -1;
-  PressedJumpId = -1;
-  HoverMVData = nullptr;
+  if (FInteraction != nullptr) {
+    FInteraction->HoverJumpId = -1;
+    FInteraction->PressedJumpId = -1;
+    FInteraction->HoverMVData = nullptr;
+  }
 }

@@ -308,15 +308,15 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       DocumentHeight = GetBottomMargin() + DocBottom;
       AdjustVSmallStep();
       // A FormatDocument the scroller runs meanwhile does nothing.
-      InAreaResize = 1;
+      Interaction().InAreaResize = 1;
       try {
         SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight,
                             false);
       } catch (...) {
-        InAreaResize = 0;
+        Interaction().InAreaResize = 0;
         throw;
       }
-      InAreaResize = 0;
+      Interaction().InAreaResize = 0;
       if (GetVScrollPos() != VScrollPos)
         Invalid = TRect{0, 0, GetWidth(), GetHeight()};
     }

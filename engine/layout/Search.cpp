@@ -187,7 +187,7 @@ bool TDocumentSearch::Run() {
 bool TDocumentSearch::SearchNestedSelection(TCustomMVItemInfo*& Nested) {
   Nested = FData.GetSelectionItem();
   if (Nested == nullptr)
-    Nested = FData.ChosenItem;
+    Nested = FData.InteractionOrNone().ChosenItem;
   if (Nested == nullptr)
     return false;
   std::unique_ptr<TMVSubDataPosition> Position;

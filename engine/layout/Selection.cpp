@@ -34,14 +34,14 @@ bool DrawPosBefore(int32_t DrawNo1, int32_t Offs1, int32_t DrawNo2, int32_t Offs
 bool TCustomMVFormattedData::SelectionExists(bool DropEmpty, bool AskChosenItem) {
   if (TCustomMVFormattedData* Sub = GetSelectionSubData(); Sub != nullptr && Sub != this)
     return Sub->SelectionExists(DropEmpty, AskChosenItem);
-  if (AskChosenItem && ChosenItem != nullptr)
-    return ChosenItem->HasOwnSelection();
+  if (AskChosenItem && InteractionOrNone().ChosenItem != nullptr)
+    return InteractionOrNone().ChosenItem->HasOwnSelection();
   if (SelStartDrawNo < 0 || SelEndDrawNo < 0)
     return false;
   if (SelStartDrawNo != SelEndDrawNo || SelStartOffs != SelEndOffs)
     return true;
   if (DropEmpty && (State() & mvstSelecting) == 0)
-    Deselect(ChosenItem, false);
+    Deselect(InteractionOrNone().ChosenItem, false);
   return false;
 }
 
@@ -611,9 +611,9 @@ void TCustomMVFormattedData::ClearFocus() {
 // --- The chosen item and nested documents -----------------------------------------------------
 
 void TCustomMVFormattedData::UnassignChosenMVData(TCustomMVItemInfo* Except) {
-  if (ChosenItem != nullptr && ChosenItem != Except) {
-    ChosenItem->DropOwnSelection();
-    ChosenItem = nullptr;
+  if (InteractionOrNone().ChosenItem != nullptr && InteractionOrNone().ChosenItem != Except) {
+    InteractionOrNone().ChosenItem->DropOwnSelection();
+    Interaction().ChosenItem = nullptr;
   }
   TCustomMVItemInfo* SelectionItem = GetSelectionItem();
   if (SelectionItem != nullptr && SelectionItem != Except)
@@ -711,7 +711,7 @@ bool TCustomMVFormattedData::ExtendMouseSelection(int32_t X, int32_t Y) {
   FindDrawItemAtPos(X, Y, D, O, false);
   if (D < 0)
     return false;
-  TMVSelectingInfo* Info = SelectingInfo.get();
+  TMVSelectingInfo* Info = InteractionOrNone().SelectingInfo.get();
   if (Info != nullptr && Info->AnchorMode == 3) {
     Info->FocusDrawNo = D;
     Info->FocusOffs = O;

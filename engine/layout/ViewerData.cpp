@@ -15,36 +15,37 @@
 TMarrowViewMVData::TMarrowViewMVData(TCustomMarrowView& Owner) : FMarrowView(Owner) {
   mvx::InstallPictureAnimators();
   // Nested documents fire these through their absolute root: they reach the viewer's events.
-  OnJump = [this](TCustomMVFormattedData&, int32_t Id) {
+  Interaction().OnJump = [this](TCustomMVFormattedData&, int32_t Id) {
     if (FMarrowView.OnJump)
       FMarrowView.OnJump(FMarrowView, Id);
   };
-  OnSelect = [this](TCustomMVFormattedData&) {
+  Interaction().OnSelect = [this](TCustomMVFormattedData&) {
     if ((FMarrowView.ComponentState() & csDestroying) != 0 || !FMarrowView.HandleAllocated())
       return;
     if (FMarrowView.OnSelect)
       FMarrowView.OnSelect(FMarrowView);
   };
-  OnMVMouseDown = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
-                         int32_t X, int32_t Y) {
+  Interaction().OnMVMouseDown = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift,
+                                       int32_t ItemNo, int32_t X, int32_t Y) {
     if (FMarrowView.OnMVMouseDown)
       FMarrowView.OnMVMouseDown(FMarrowView, TMouseButton(Button), Shift, ItemNo, X, Y);
   };
-  OnMVMouseUp = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift, int32_t ItemNo,
-                       int32_t X, int32_t Y) {
+  Interaction().OnMVMouseUp = [this](TCustomMVFormattedData&, int32_t Button, TMVShiftState Shift,
+                                     int32_t ItemNo, int32_t X, int32_t Y) {
     if (FMarrowView.OnMVMouseUp)
       FMarrowView.OnMVMouseUp(FMarrowView, TMouseButton(Button), Shift, ItemNo, X, Y);
   };
-  OnMVDblClick = [this](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo) {
+  Interaction().OnMVDblClick = [this](TCustomMVFormattedData&, const std::string& Word,
+                                      int32_t StyleNo) {
     if (FMarrowView.OnMVDblClick)
       FMarrowView.OnMVDblClick(FMarrowView, Word, StyleNo);
   };
-  OnMVRightClick = [this](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo, int32_t X,
-                          int32_t Y) {
+  Interaction().OnMVRightClick = [this](TCustomMVFormattedData&, const std::string& Word,
+                                        int32_t StyleNo, int32_t X, int32_t Y) {
     if (FMarrowView.OnMVRightClick)
       FMarrowView.OnMVRightClick(FMarrowView, Word, StyleNo, X, Y);
   };
-  OnCheckpointVisible = [this](TCustomMVFormattedData&, TMVCPInfo* Checkpoint) {
+  Interaction().OnCheckpointVisible = [this](TCustomMVFormattedData&, TMVCPInfo* Checkpoint) {
     if (FMarrowView.OnCheckpointVisible)
       FMarrowView.OnCheckpointVisible(FMarrowView, Checkpoint);
   };

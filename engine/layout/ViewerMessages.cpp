@@ -449,7 +449,7 @@ void TCustomMarrowView::HandleEditorRecord(TMVMessageData& Record) {
   switch (Record.Kind) {
   case mvmkDblClick:
     if (auto* R = dynamic_cast<TMVDblClickMessageData*>(&Record))
-      FMVData->OnMVDblClick(*FMVData, R->ClickedWord, R->Style);
+      FMVData->Interaction().OnMVDblClick(*FMVData, R->ClickedWord, R->Style);
     return;
   case mvmkJump:
     if (auto* R = dynamic_cast<TMVJumpMessageData*>(&Record))
@@ -457,11 +457,13 @@ void TCustomMarrowView::HandleEditorRecord(TMVMessageData& Record) {
     return;
   case mvmkMouseUp:
     if (auto* R = dynamic_cast<TMVMouseUpDownMessageData*>(&Record))
-      FMVData->OnMVMouseUp(*FMVData, int32_t(R->Button), R->Shift, R->ItemNo, R->X, R->Y);
+      FMVData->Interaction().OnMVMouseUp(*FMVData, int32_t(R->Button), R->Shift, R->ItemNo, R->X,
+                                         R->Y);
     return;
   case mvmkMouseDown:
     if (auto* R = dynamic_cast<TMVMouseUpDownMessageData*>(&Record))
-      FMVData->OnMVMouseDown(*FMVData, int32_t(R->Button), R->Shift, R->ItemNo, R->X, R->Y);
+      FMVData->Interaction().OnMVMouseDown(*FMVData, int32_t(R->Button), R->Shift, R->ItemNo, R->X,
+                                           R->Y);
     return;
   case mvmkClick:
     if (dynamic_cast<TMVClickMessageData*>(&Record) != nullptr)

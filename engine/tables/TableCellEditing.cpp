@@ -399,7 +399,8 @@ namespace {
 // The item of the editor's document that is chosen: the one whose sub-document has a cell
 // editor of its own, else the one holding a selection of its own.
 TCustomMVItemInfo* ChosenItemOf(const TMVTableInplaceEdit& Editor) {
-  return Editor.ChosenItem() != nullptr ? Editor.ChosenItem() : Editor.EditData().ChosenItem;
+  return Editor.ChosenItem() != nullptr ? Editor.ChosenItem()
+                                        : Editor.EditData().InteractionOrNone().ChosenItem;
 }
 
 bool HoldsItem(const TCustomMVData& Data, const TCustomMVItemInfo* Item) {

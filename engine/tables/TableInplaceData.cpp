@@ -122,18 +122,18 @@ void TMVTableInplaceMVData::ShowItemHint(TCustomMVFormattedData& Document, int32
 
 void TMVTableInplaceMVData::DoMVMouseDown(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X,
                                           int32_t Y) {
-  if (OnMVMouseDown)
-    OnMVMouseDown(*this, Button, Shift, ItemNo, X, Y);
+  if (Interaction().OnMVMouseDown)
+    Interaction().OnMVMouseDown(*this, Button, Shift, ItemNo, X, Y);
 }
 
 void TMVTableInplaceMVData::DoMVMouseUp(int32_t Button, TMVShiftState Shift, int32_t ItemNo, int32_t X, int32_t Y) {
-  if (OnMVMouseUp)
-    OnMVMouseUp(*this, Button, Shift, ItemNo, X, Y);
+  if (Interaction().OnMVMouseUp)
+    Interaction().OnMVMouseUp(*this, Button, Shift, ItemNo, X, Y);
 }
 
 void TMVTableInplaceMVData::DoMVDblClick(const std::string& Word, int32_t StyleNo) {
-  if (OnMVDblClick)
-    OnMVDblClick(*this, Word, StyleNo);
+  if (Interaction().OnMVDblClick)
+    Interaction().OnMVDblClick(*this, Word, StyleNo);
 }
 
 void TMVTableInplaceMVData::DoJump(int32_t Id) {

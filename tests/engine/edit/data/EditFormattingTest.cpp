@@ -83,10 +83,10 @@ TEST(EditFormatting, TheCaretHighlightsTheHyperlinkItIsIn) {
     T.Doc.NoHighlightJumps = NoHighlight;
     PlaceCaret(T.Doc, 1, 2);
     T.Doc.UpdateCaret(false, false, false);
-    EXPECT_EQ(T.Doc.HoverJumpId >= 0, !NoHighlight);
+    EXPECT_EQ(T.Doc.Interaction().HoverJumpId >= 0, !NoHighlight);
     PlaceCaret(T.Doc, 0, 1);
     T.Doc.UpdateCaret(false, false, false);
-    EXPECT_EQ(T.Doc.HoverJumpId, -1);
+    EXPECT_EQ(T.Doc.Interaction().HoverJumpId, -1);
   }
 }
 

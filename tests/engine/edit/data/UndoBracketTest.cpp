@@ -143,7 +143,7 @@ TEST_F(UndoBracket, NotifiesTheChosenItemBeforeAChange) {
   };
   T.Doc.BeginUndoGroup(mvutInsert, true);  // nothing chosen
   EXPECT_EQ(Told, 0);
-  T.Doc.ChosenItem = T.Doc.GetItem(1);
+  T.Doc.Interaction().ChosenItem = T.Doc.GetItem(1);
   T.Doc.BeginUndoGroup(mvutInsert, false);
   EXPECT_EQ(Told, 0);
   T.Doc.BeginUndoGroup(mvutInsert, true);
@@ -151,7 +151,7 @@ TEST_F(UndoBracket, NotifiesTheChosenItemBeforeAChange) {
   T.Doc.NoNotifications = true;
   T.Doc.BeginUndoGroup(mvutInsert, true);
   EXPECT_EQ(Told, 1);
-  T.Doc.ChosenItem = nullptr;
+  T.Doc.Interaction().ChosenItem = nullptr;
 }
 
 TEST(EditDataStyles, CurrentStylesFollowTheRenumbering) {

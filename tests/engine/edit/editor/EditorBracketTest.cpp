@@ -83,7 +83,8 @@ TEST_F(EditorBracketTest, ARefusedEditChangesNothingAndBeepsOnlyWithUseSound) {
            F.Editor.OnChanging = [](TCustomMarrowViewEdit&, bool& CanEdit) { CanEdit = false; };
        },
        true},
-      {"an item holds the mouse", [&](bool On) { Data.CapturedItem = On ? Data.GetItem(0) : nullptr; }, true},
+      {"an item holds the mouse",
+       [&](bool On) { Data.Interaction().CapturedItem = On ? Data.GetItem(0) : nullptr; }, true},
       {"the selection is protected",
        [&](bool On) {
          F.Sheet.TextStyles().Items(0)->SetProtection(On ? TMVProtectOptions{mvprModifyProtect} : TMVProtectOptions{});

@@ -42,7 +42,7 @@ TEST(EditorJumps, ActivatedAndDeactivatedAsAsked) {
     T.D.Doc.DeactivateJumps();
     ASSERT_FALSE(T.Active());
     T.D.Doc.ReadOnly = C.ReadOnly;
-    T.D.Doc.HoverJumpId = 0;
+    T.D.Doc.Interaction().HoverJumpId = 0;
     T.D.Doc.ActivateJumps(C.Force);
     EXPECT_EQ(T.Active(), C.AfterActivate);
     if (C.AfterActivate) {
@@ -55,7 +55,7 @@ TEST(EditorJumps, ActivatedAndDeactivatedAsAsked) {
       EXPECT_EQ(Jump.Width, 4 * mvx::test::FixedCharWidth);
       EXPECT_EQ(Jump.Id, T.D.Doc.GetItem(1)->JumpId);
       EXPECT_EQ(Jump.Cursor, -21);
-      EXPECT_EQ(T.D.Doc.HoverJumpId, -1);
+      EXPECT_EQ(T.D.Doc.Interaction().HoverJumpId, -1);
     }
     T.D.Doc.DeactivateJumps();
     EXPECT_EQ(T.Active(), C.AfterDeactivate);

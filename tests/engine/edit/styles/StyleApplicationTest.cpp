@@ -245,7 +245,7 @@ TEST(TextStyleApplication, ATableWithSelectedCellsConvertsThoseCells) {
   Table.SelStartCol = 0;
   Table.SelColOffs = 1;
   Table.TableState |= mvtsMultiCellSel;
-  T.Doc.ChosenItem = &Table;
+  T.Doc.Interaction().ChosenItem = &Table;
   T.InstallTextStyleConverter();
   T.Doc.ApplyTextStyleToSelection(1, TMVEditMVData::mvscTextStyle, false);
   EXPECT_EQ(T.Doc.UndoHistory->Count(), 1);
@@ -256,7 +256,7 @@ TEST(TextStyleApplication, ATableWithSelectedCellsConvertsThoseCells) {
     return S;
   };
   EXPECT_EQ(Styles(), "110");
-  T.Doc.ChosenItem = nullptr;
+  T.Doc.Interaction().ChosenItem = nullptr;
   T.Undo();
   EXPECT_EQ(Styles(), "000");
   T.Redo();

@@ -64,10 +64,10 @@ TEST_F(TableWordsTest, CountedOnceInDocumentOrder) {
   EXPECT_EQ(Counter.CountWords(P.Doc, TCustomMarrowView::DefaultDelimiters()), 11);
   // From the caret while a cell of the table is edited: the table's cells, then what follows.
   P.Format();
-  P.Doc.ChosenItem = Item;
+  P.Doc.Interaction().ChosenItem = Item;
   List.Words.clear();
   List.Run(P.Doc, TCustomMarrowView::DefaultDelimiters(), false);
-  P.Doc.ChosenItem = nullptr;
+  P.Doc.Interaction().ChosenItem = nullptr;
   EXPECT_EQ(List.Words, (std::vector<std::string>{"first", "cel", "secnd", "www", "cells", "org", "aftr", "it"}));
 }
 

@@ -284,10 +284,10 @@ protected:
     L.Doc.Jumps.Add(std::make_unique<TMVJumpInfo>());
     L.Doc.NextJumpId = 3;
     L.Doc.LastFormattedItemNo = 1;
-    L.Doc.HoverDrawNo = 1;
-    L.Doc.CurrentItem = L.Doc.GetItem(0);
-    L.Doc.CapturedItem = L.Doc.GetItem(1);
-    L.Doc.SelectingInfo = std::make_unique<TMVSelectingInfo>();
+    L.Doc.Interaction().HoverDrawNo = 1;
+    L.Doc.Interaction().CurrentItem = L.Doc.GetItem(0);
+    L.Doc.Interaction().CapturedItem = L.Doc.GetItem(1);
+    L.Doc.Interaction().SelectingInfo = std::make_unique<TMVSelectingInfo>();
     L.Doc.SelStartDrawNo = 0;
     L.Doc.SelEndDrawNo = 1;
     L.Doc.SelStartOffs = 1;
@@ -307,8 +307,8 @@ TEST_F(LayoutState, ConstructedUnformatted) {
   EXPECT_EQ(L.Doc.SelStartDrawNo, -1);
   EXPECT_EQ(L.Doc.SelEndDrawNo, -1);
   EXPECT_EQ(L.Doc.FocusedItemNo, -1);
-  EXPECT_EQ(L.Doc.HoverJumpId, -1);
-  EXPECT_EQ(L.Doc.PressedJumpId, -1);
+  EXPECT_EQ(L.Doc.Interaction().HoverJumpId, -1);
+  EXPECT_EQ(L.Doc.Interaction().PressedJumpId, -1);
 }
 
 TEST_F(LayoutState, ResetFormattingDropsTheLayoutAndKeepsTheSelectionBounds) {
@@ -318,10 +318,10 @@ TEST_F(LayoutState, ResetFormattingDropsTheLayoutAndKeepsTheSelectionBounds) {
   EXPECT_EQ(L.Doc.Jumps.Count(), 0);
   EXPECT_EQ(L.Doc.NextJumpId, 0);
   EXPECT_EQ(L.Doc.LastFormattedItemNo, -1);
-  EXPECT_EQ(L.Doc.HoverDrawNo, -1);
-  EXPECT_EQ(L.Doc.CurrentItem, nullptr);
-  EXPECT_EQ(L.Doc.CapturedItem, nullptr);
-  EXPECT_EQ(L.Doc.SelectingInfo, nullptr);
+  EXPECT_EQ(L.Doc.Interaction().HoverDrawNo, -1);
+  EXPECT_EQ(L.Doc.Interaction().CurrentItem, nullptr);
+  EXPECT_EQ(L.Doc.Interaction().CapturedItem, nullptr);
+  EXPECT_EQ(L.Doc.Interaction().SelectingInfo, nullptr);
   EXPECT_EQ(L.Doc.State() & (mvstHover | mvstSelecting | mvstDragging), 0u);
   EXPECT_EQ(L.Doc.DocumentHeight, 12);
   EXPECT_EQ(L.Doc.GetItemCount(), 2);

@@ -137,9 +137,9 @@ TEST_F(Positions, SelectionBoundsRoundTripAndNormalise) {
 
 TEST_F(Positions, HoverFollowsThePoint) {
   P.Doc.UpdateHoverDrawItem(20, 3, 5, 10);  // document point (25, 13): the picture
-  EXPECT_EQ(P.Doc.HoverDrawNo, 2);
+  EXPECT_EQ(P.Doc.Interaction().HoverDrawNo, 2);
   P.Doc.UpdateHoverDrawItem(500, 500, 0, 0);
-  EXPECT_EQ(P.Doc.HoverDrawNo, -1);
+  EXPECT_EQ(P.Doc.Interaction().HoverDrawNo, -1);
 }
 
 // Draw items filled by hand: one item "abcdefgh" whose word is wrapped after "abcd", and a

@@ -64,7 +64,7 @@ TEST(ItemDrawStates, EachConditionSetsItsBit) {
     if (C.Selected)
       Doc.SetSelectionBounds(0, 0, 0, 1);
     if (C.Current)
-      Doc.CurrentItem = Raw;
+      Doc.Interaction().CurrentItem = Raw;
     Doc.Focused = C.Focused;
     if (C.Special)
       Doc.SetOptions(TMVOptions{mvoShowSpecialCharacters});

@@ -123,9 +123,9 @@ TEST_F(PaintingSteps, HoveredHyperlinkTextTakesTheHoverColour) {
   Linked.Format(false);
   EXPECT_TRUE(BoxOf(Paint(Linked, 100, 20), Rgb(clLime)).IsEmpty());
   Linked.SetState(Linked.State() | mvstHover);
-  Linked.HoverJumpId = 0;
+  Linked.Interaction().HoverJumpId = 0;
   EXPECT_FALSE(BoxOf(Paint(Linked, 100, 20), Rgb(clLime)).IsEmpty());
-  Linked.HoverJumpId = 1;  // another hyperlink is hovered
+  Linked.Interaction().HoverJumpId = 1;  // another hyperlink is hovered
   EXPECT_TRUE(BoxOf(Paint(Linked, 100, 20), Rgb(clLime)).IsEmpty());
 }
 

@@ -77,23 +77,23 @@ TEST_F(Repaint, DrawItemIsInflatedAndScrolled) {
 TEST_F(Repaint, ClearingHoverUnhoversTheHoveredDocument) {
   TRecordingData Cell{&P.Sheet, &P.Canvas};
   Cell.SetState(Cell.State() | mvstHover);
-  Cell.HoverJumpId = 8;
-  Cell.PressedJumpId = 8;
-  Doc.HoverMVData = &Cell;
+  Cell.Interaction().HoverJumpId = 8;
+  Cell.Interaction().PressedJumpId = 8;
+  Doc.Interaction().HoverMVData = &Cell;
   Doc.RefreshHover();  // the hovered hyperlink is repainted after the hover is cleared
   EXPECT_EQ(Cell.State() & mvstHover, 0u);
-  EXPECT_EQ(Cell.HoverJumpId, -1);
-  EXPECT_EQ(Cell.PressedJumpId, -1);
-  EXPECT_EQ(Doc.HoverMVData, nullptr);
+  EXPECT_EQ(Cell.Interaction().HoverJumpId, -1);
+  EXPECT_EQ(Cell.Interaction().PressedJumpId, -1);
+  EXPECT_EQ(Doc.Interaction().HoverMVData, nullptr);
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"hover -1", "rect -8,-15,7,0", "update"}));
 
   Doc.Log.clear();
   Doc.SetControlFlags(Doc.GetControlFlags() & ~mvflBuildJumps);
-  Doc.HoverMVData = &Cell;
-  Cell.HoverJumpId = 8;
+  Doc.Interaction().HoverMVData = &Cell;
+  Cell.Interaction().HoverJumpId = 8;
   Doc.RefreshHover();  // without hyperlinks nothing happens
   EXPECT_TRUE(Doc.Log.empty());
-  EXPECT_EQ(Doc.HoverMVData, &Cell);
+  EXPECT_EQ(Doc.Interaction().HoverMVData, &Cell);
 }
 
 }  // namespace

@@ -112,17 +112,18 @@ TEST_F(MouseSelection, Sequences) {
 TEST_F(MouseSelection, MovesWithoutTheButtonEndTheSelection) {
   T.Sheet.SetSelectionMode(mvsmWord);
   Run({{'D', 10, 0, 0}});
-  ASSERT_NE(T.Doc.SelectingInfo, nullptr);
+  ASSERT_NE(T.Doc.Interaction().SelectingInfo, nullptr);
   T.Doc.MouseMove(0, Margin + 40, T.YOf(0));
   EXPECT_EQ(T.Doc.State() & mvstSelecting, 0u);
-  EXPECT_EQ(T.Doc.SelectingInfo, nullptr);
+  EXPECT_EQ(T.Doc.Interaction().SelectingInfo, nullptr);
   EXPECT_EQ(ItemBounds(T.Doc), "0:2-0:2");
 }
 
 TEST_F(MouseSelection, DoubleClickSelectsTheWord) {
   T.Doc.SetOptions(T.Doc.GetOptions() + TMVOptions{mvoDblClickSelectsWord});
   std::vector<std::string> Words;
-  T.Doc.OnMVDblClick = [&](TCustomMVFormattedData&, const std::string& Word, int32_t) { Words.push_back(Word); };
+  T.Doc.Interaction().OnMVDblClick = [&](TCustomMVFormattedData&, const std::string& Word,
+                                         int32_t) { Words.push_back(Word); };
   Run({{'D', 30, 0, 0}, {'U', 30, 0, 0}});
   T.Doc.DblClick(Margin + 30, T.YOf(0));
   EXPECT_EQ(ItemBounds(T.Doc), "0:5-0:8");
@@ -136,13 +137,16 @@ TEST_F(MouseSelection, DoubleClickSelectsTheWord) {
 
 TEST_F(MouseSelection, ClickEventsNameTheItemAndWord) {
   std::vector<std::string> Events;
-  T.Doc.OnMVMouseDown = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState, int32_t ItemNo, int32_t, int32_t) {
+  T.Doc.Interaction().OnMVMouseDown = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState,
+                                          int32_t ItemNo, int32_t, int32_t) {
     Events.push_back("down " + std::to_string(Button) + " item " + std::to_string(ItemNo));
   };
-  T.Doc.OnMVMouseUp = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState, int32_t ItemNo, int32_t, int32_t) {
+  T.Doc.Interaction().OnMVMouseUp = [&](TCustomMVFormattedData&, int32_t Button, TMVShiftState,
+                                        int32_t ItemNo, int32_t, int32_t) {
     Events.push_back("up " + std::to_string(Button) + " item " + std::to_string(ItemNo));
   };
-  T.Doc.OnMVRightClick = [&](TCustomMVFormattedData&, const std::string& Word, int32_t StyleNo, int32_t, int32_t) {
+  T.Doc.Interaction().OnMVRightClick = [&](TCustomMVFormattedData&, const std::string& Word,
+                                           int32_t StyleNo, int32_t, int32_t) {
     Events.push_back("right click " + Word + " " + std::to_string(StyleNo));
   };
   Run({{'R', 30, 0, 0}, {'D', 10, 1, 0}, {'U', 10, 1, 0}});
@@ -219,7 +223,9 @@ protected:
     T.Add(" and ", 0, -1);     // 56..91
     T.Add("other", Jump, -1);  // 91..126
     T.Doc.FirstJumpNo = 10;
-    T.Doc.OnJump = [this](TCustomMVFormattedData&, int32_t Id) { Jumps.push_back(Id); };
+    T.Doc.Interaction().OnJump = [this](TCustomMVFormattedData&, int32_t Id) {
+      Jumps.push_back(Id);
+    };
     T.FormatFor(300);
     ASSERT_EQ(T.Doc.Jumps.Count(), 2);
   }
@@ -284,8 +290,8 @@ TEST_F(Hyperlinks, HoverReportsTheHyperlinkUnderTheMouse) {
   EXPECT_EQ(T.Doc.Hovered, (std::vector<int32_t>{10, 11, -1}));
   T.Doc.MouseMove(0, 30, 1);
   EXPECT_EQ(T.Doc.LastCursor, T.Doc.Jumps[0]->Cursor);
-  EXPECT_EQ(T.Doc.HoverMVData, &T.Doc);
-  EXPECT_EQ(T.Doc.HoverJumpId, 0);
+  EXPECT_EQ(T.Doc.Interaction().HoverMVData, &T.Doc);
+  EXPECT_EQ(T.Doc.Interaction().HoverJumpId, 0);
 }
 
 TEST(HyperlinkOverTwoLines, BothPiecesAreOneHyperlink) {
@@ -293,7 +299,7 @@ TEST(HyperlinkOverTwoLines, BothPiecesAreOneHyperlink) {
   const int32_t Jump = T.AddJumpStyle();
   T.Add("aaaa bbbb", Jump);
   std::vector<int32_t> Jumps;
-  T.Doc.OnJump = [&](TCustomMVFormattedData&, int32_t Id) { Jumps.push_back(Id); };
+  T.Doc.Interaction().OnJump = [&](TCustomMVFormattedData&, int32_t Id) { Jumps.push_back(Id); };
   T.FormatFor(5 * CharWidth);
   ASSERT_EQ(T.Doc.DrawItems.Count(), 2);
   ASSERT_EQ(T.Doc.Jumps.Count(), 2);
@@ -331,8 +337,8 @@ TEST(Checkpoints, ReportedAsTheViewScrolls) {
     T.FormatFor(100);
     ASSERT_EQ(T.Doc.DrawItems[5]->Top, 60);
     std::vector<std::string> Reports;
-    T.Doc.CPEventKind = C.Kind;
-    T.Doc.OnCheckpointVisible = [&](TCustomMVFormattedData&, TMVCPInfo* Checkpoint) {
+    T.Doc.Interaction().CPEventKind = C.Kind;
+    T.Doc.Interaction().OnCheckpointVisible = [&](TCustomMVFormattedData&, TMVCPInfo* Checkpoint) {
       Reports.push_back(Checkpoint != nullptr ? Checkpoint->Name : "nil");
     };
     for (const int32_t Scroll : C.Scrolls) {
@@ -384,10 +390,10 @@ TEST_F(MouseSelection, XorOverlayFollowsTheMouse) {
   EXPECT_EQ(T.Doc.MouseMove(0, 10, 5), 1);
   EXPECT_EQ(T.Doc.MouseMove(0, 20, 6), 1);
   T.Doc.UnassignXorDrawing(OtherXor, nullptr);  // not the stored callback: nothing happens
-  EXPECT_EQ(T.Doc.XorDrawingShown, 1);
+  EXPECT_EQ(T.Doc.Interaction().XorDrawingShown, 1);
   T.Doc.UnassignXorDrawing(DrawXor, T.Doc.GetItem(0));
   EXPECT_EQ(XorDrawn, (std::vector<std::pair<int32_t, int32_t>>{{10, 5}, {10, 5}, {20, 6}, {20, 6}}));
-  EXPECT_EQ(T.Doc.XorDrawingShown, 0);
+  EXPECT_EQ(T.Doc.Interaction().XorDrawingShown, 0);
   EXPECT_EQ(T.Doc.MouseMove(0, 30, 6), 0);
   EXPECT_EQ(XorDrawn.size(), 4u);
 }

@@ -476,12 +476,12 @@ TEST(ChosenItem, HoldsTheSelectionUntilReleased) {
   T.Doc.AddItem("", std::move(Owned));
   T.FormatFor(200);
   int32_t Selects = 0;
-  T.Doc.OnSelect = [&](TCustomMVFormattedData&) { ++Selects; };
+  T.Doc.Interaction().OnSelect = [&](TCustomMVFormattedData&) { ++Selects; };
   T.Doc.SetSelectionItemBounds(0, 1, 0, 3);
   ASSERT_EQ(Selects, 1);
 
   T.Doc.AssignChosenMVData(nullptr, Item);
-  EXPECT_EQ(T.Doc.ChosenItem, Item);
+  EXPECT_EQ(T.Doc.Interaction().ChosenItem, Item);
   EXPECT_EQ(Selects, 2);
   EXPECT_EQ(ItemBounds(T.Doc), "none");  // the document's own selection went
   EXPECT_TRUE(T.Doc.SelectionExists(false, true));
@@ -491,7 +491,7 @@ TEST(ChosenItem, HoldsTheSelectionUntilReleased) {
 
   // Selecting in the document releases it, and it drops its cells' selection.
   T.Doc.SetSelectionItemBounds(0, 1, 0, 2);
-  EXPECT_EQ(T.Doc.ChosenItem, nullptr);
+  EXPECT_EQ(T.Doc.Interaction().ChosenItem, nullptr);
   EXPECT_FALSE(Item->Selected);
   EXPECT_EQ(ItemBounds(T.Doc), "0:1-0:2");
 }

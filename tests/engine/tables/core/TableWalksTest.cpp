@@ -30,7 +30,7 @@ TEST_F(TableWalksTest, SearchFindsTextInCellsInReadingOrder) {
   SetCellText(Cell(1, 0), {"needle b"});
   Doc.Format(false);
   ASSERT_TRUE(Doc.SearchText(true, false, false, true, false, "needle"));
-  EXPECT_EQ(Doc.ChosenItem, Table);
+  EXPECT_EQ(Doc.Interaction().ChosenItem, Table);
   EXPECT_EQ(std::make_pair(Table->ChosenRow, Table->ChosenCol), std::make_pair(0, 1));
   EXPECT_EQ(Cell(0, 1).GetSelText(false), "needle");
   ASSERT_TRUE(Doc.SearchText(true, false, false, false, false, "needle"));
@@ -45,7 +45,7 @@ TEST_F(TableWalksTest, TheChosenCellsSelectionGoesWithTheTable) {
   ASSERT_TRUE(Doc.SearchText(true, false, false, true, false, "needle"));
   EXPECT_TRUE(Doc.SelectionExists(false, true));
   Doc.UnassignChosenMVData(nullptr);
-  EXPECT_EQ(Doc.ChosenItem, nullptr);
+  EXPECT_EQ(Doc.Interaction().ChosenItem, nullptr);
   EXPECT_EQ(Table->ChosenRow, -1);
   EXPECT_FALSE(Cell(1, 1).SelectionExists(false, false));
   EXPECT_FALSE(Table->HasOwnSelection());

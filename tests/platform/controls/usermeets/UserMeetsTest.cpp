@@ -352,7 +352,7 @@ TEST_P(UserMeetsTest, TheDocumentsRepaintCallbackHearsOfEveryViewInIt) {
   const auto Record = [&Calls](TCustomControl& Control, TMVRepaintKind Kind, const TRect& Rect) {
     Calls.push_back(TCall{&Control, Kind, Rect});
   };
-  E->Data().OnRepaint = Record;
+  E->Data().Interaction().OnRepaint = Record;
   const TRect Part{10, 20, 110, 40};
   struct TCase {
     const char* Name;
@@ -391,8 +391,8 @@ TEST_P(UserMeetsTest, TheDocumentsRepaintCallbackHearsOfEveryViewInIt) {
   ASSERT_NE(Editor, nullptr);
   // The cell editor took a copy of the callback when it opened; the document's own is the one
   // called, whatever it is now.
-  Editor->MVData().OnRepaint = nullptr;
-  E->Data().OnRepaint = Record;
+  Editor->MVData().Interaction().OnRepaint = nullptr;
+  E->Data().Interaction().OnRepaint = Record;
   Calls.clear();
   E->Type("Z");
   EXPECT_TRUE(std::any_of(Calls.begin(), Calls.end(), [&](const TCall& C) { return C.Control == Editor; }))

@@ -86,7 +86,7 @@ TEST_F(EditorHooksTest, PressingInTheSelectionDragsItAndADropElsewhereInTheEdito
   EXPECT_EQ(Offered, DRAG_EFFECT_COPY | DRAG_EFFECT_MOVE);
   EXPECT_EQ(F.Text(), "worldHello \n");
   EXPECT_EQ(Data().UndoHistory->Count(), 1);
-  EXPECT_EQ(Data().DropSource, nullptr);
+  EXPECT_EQ(Data().Interaction().DropSource, nullptr);
   F.Editor.Undo();
   EXPECT_EQ(F.Text(), "Hello world\n");
 }
@@ -168,7 +168,7 @@ TEST_F(EditorHooksTest, AViewerGivenADragServiceOffersItsSelectionForCopying) {
   Viewer.AddTextNoTag("Hello world", 0, 0);
   Viewer.Format();
   Viewer.MVData().SetSelectionBounds(0, 0, 7, 12);
-  Viewer.MVData().DragDropService = &Service;
+  Viewer.MVData().Interaction().DragDropService = &Service;
   uint32_t Offered = 0;
   std::string Dragged;
   Service.OnDrag = [&](const TFormatDragData& Data, uint32_t Allowed) {
@@ -181,7 +181,7 @@ TEST_F(EditorHooksTest, AViewerGivenADragServiceOffersItsSelectionForCopying) {
   EXPECT_EQ(Offered, DRAG_EFFECT_COPY);
   EXPECT_EQ(Dragged, std::string("world\0", 6));
   EXPECT_EQ(Viewer.MVData().GetItemTextRaw(0), "Hello world");
-  EXPECT_EQ(Viewer.MVData().DropSource, nullptr);
+  EXPECT_EQ(Viewer.MVData().Interaction().DropSource, nullptr);
 }
 
 TEST_F(EditorHooksTest, TheDropCaretLivesWhileItHasUsers) {
@@ -363,15 +363,15 @@ TEST_F(EditorHooksTest, ReleasingAChosenItemReportsACaretMoveUnlessEventsAreOff)
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TCustomMVItemInfo* Item = Data().GetItem(0);
-    Data().ChosenItem = C.Chosen ? Item : nullptr;
+    Data().Interaction().ChosenItem = C.Chosen ? Item : nullptr;
     Data().SetState(Data().State() | C.State);
     int32_t Moves = 0;
     F.Editor.OnCaretMove = [&](TCustomMarrowViewEdit&) { ++Moves; };
     Data().UnassignChosenMVData(C.Excepted ? Item : nullptr);
     EXPECT_EQ(Moves, C.Moves);
-    EXPECT_EQ(Data().ChosenItem, C.Excepted ? Item : nullptr);
+    EXPECT_EQ(Data().Interaction().ChosenItem, C.Excepted ? Item : nullptr);
     F.Editor.OnCaretMove = nullptr;
-    Data().ChosenItem = nullptr;
+    Data().Interaction().ChosenItem = nullptr;
     Data().SetState(Data().State() & ~C.State);
   }
 }
