@@ -113,8 +113,8 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
                                             bool ReformatFlagB, bool OnlyTail, TCanvas* Canvas, int32_t Depth,
                                             bool NoScroll) {
   // 1. A call from the scroller while the area size is being set.
-  if (InteractionOrNone().InAreaResize != 0) {
-    Interaction().InAreaResize = 0;
+  if (InAreaResize != 0) {
+    InAreaResize = 0;
     return;
   }
   // 2. Nested runs go through the nested documents; a repeat happens at most once.
@@ -201,9 +201,9 @@ void TCustomMVFormattedData::FormatDocument(bool KeepPosition, bool FullFormat, 
     // 6. The scroller learns the size; a scroll bar that came or went changes the client area,
     // and the document is laid out once more for it.
     const int32_t OldClientWidth = GetWidth(), OldClientHeight = GetHeight();
-    Interaction().InAreaResize = 1;
+    InAreaResize = 1;
     SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
-    Interaction().InAreaResize = 0;
+    InAreaResize = 0;
     if (GetWidth() != OldClientWidth || GetHeight() != OldClientHeight) {
       FRunFontCache = OuterCache;
       SetState(State() & ~mvstFormatting);

@@ -355,7 +355,6 @@ struct TMVInteraction {
   int32_t XorDrawingX = 0;
   int32_t XorDrawingY = 0;
   uint8_t XorDrawingShown = 0;
-  uint8_t InAreaResize = 0;
   // The platform's drag loop the drags of this document run through (borrowed; none: the
   // selection is not dragged), and the data of the drag running from it (null between drags).
   TDragDropService* DragDropService = nullptr;
@@ -893,6 +892,7 @@ public:
   int32_t SelEndDrawNo = -1;
   int32_t SelStartOffs = 0;
   int32_t SelEndOffs = 0;
+  uint8_t InAreaResize = 0;  // set while the scroller learns the document's size
 
 private:
   // FormatDocument's steps (FormatDocument.cpp).

@@ -308,15 +308,15 @@ void TCustomMVFormattedData::ReformatDrawRange(int32_t FirstDrawNo, int32_t Last
       DocumentHeight = GetBottomMargin() + DocBottom;
       AdjustVSmallStep();
       // A FormatDocument the scroller runs meanwhile does nothing.
-      Interaction().InAreaResize = 1;
+      InAreaResize = 1;
       try {
         SetDocumentAreaSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight,
                             false);
       } catch (...) {
-        Interaction().InAreaResize = 0;
+        InAreaResize = 0;
         throw;
       }
-      Interaction().InAreaResize = 0;
+      InAreaResize = 0;
       if (GetVScrollPos() != VScrollPos)
         Invalid = TRect{0, 0, GetWidth(), GetHeight()};
     }

@@ -360,9 +360,9 @@ TEST_F(FormatDocument, RunningFormatIsNotEntered) {
   EXPECT_TRUE(Doc.DrawItems.Empty());
   EXPECT_EQ(Doc.AreaSizeCalls, 0);
   Doc.SetState(Doc.State() & ~mvstFormatting);
-  Doc.Interaction().InAreaResize = 1;  // the scroller calling back while the size is set
+  Doc.InAreaResize = 1;  // the scroller calling back while the size is set
   Doc.Format(false);
-  EXPECT_EQ(Doc.Interaction().InAreaResize, 0);
+  EXPECT_EQ(Doc.InAreaResize, 0);
   EXPECT_TRUE(Doc.DrawItems.Empty());
 }
 

@@ -252,7 +252,7 @@ TEST_F(PartialReformatView, AFailureLeavesNoReformatStateAndNoEmptySlot) {
   AppendText(Doc, 0, " Now it takes a second line.");
   EXPECT_THROW(Doc.ReformatParasOfRange(First, Last, 0, false), std::runtime_error);
   EXPECT_EQ(Doc.State() & mvstPartialReformatting, 0u);
-  EXPECT_EQ(Doc.Interaction().InAreaResize, 0);  // the next FormatDocument is not swallowed
+  EXPECT_EQ(Doc.InAreaResize, 0);  // the next FormatDocument is not swallowed
   for (int32_t I = 0; I < Doc.DrawItems.Count(); ++I)
     ASSERT_NE(Doc.DrawItems[I], nullptr) << I;
 }

@@ -83,6 +83,23 @@ public:
   TMVTableItemInfo* Table = nullptr;
 };
 
+// The cells keep no state for the user's handling of them until the mouse reaches them: a
+// table shown and painted (and a large one imported) carries none in any cell.
+TEST_F(TableMouseTest, OnlyTheCellsTheMouseReachesKeepInteractionState) {
+  const auto Keeping = [&] {
+    int32_t Count = 0;
+    Table->TableRows->ForEachCell([&](int32_t, int32_t, const TMVTableCellData& Cell) {
+      Count += Cell.HasInteraction() ? 1 : 0;
+    });
+    return Count;
+  };
+  F.Viewport().grab();
+  EXPECT_EQ(Keeping(), 0);
+  Drag(CellCenter(0, 0), CellCenter(1, 1));
+  F.Viewport().grab();
+  EXPECT_LE(Keeping(), 2);
+}
+
 TEST_F(TableMouseTest, DraggingAcrossCellsSelectsTheRectangleAndPaintsIt) {
   const QColor Before = F.Viewport().grab().toImage().pixelColor(CellCenter(1, 1));
   Drag(CellCenter(0, 0), CellCenter(2, 1));
