@@ -1,16 +1,27 @@
-// The words pdftotext -bbox finds in a PDF file, with their boxes.
+// What poppler's tools read back from a PDF file: its page count (pdfinfo) and the words
+// pdftotext -bbox finds, with their boxes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
 
 namespace mvx::test {
+
+// The page count pdfinfo reads; -1 when it reads none.
+inline int PdfPages(const std::string& File) {
+  const ToolResult Info = RunTool({"pdfinfo", File});
+  std::smatch Match;
+  if (Info.ExitCode != 0 || !std::regex_search(Info.Output, Match, std::regex(R"(Pages:\s+(\d+))")))
+    return -1;
+  return std::stoi(Match[1]);
+}
 
 // A word on page Page (from 1), its box in points from the page's top left corner.
 struct TPdfWord {

@@ -31,6 +31,7 @@
 #include "platform/printing/Printer.h"
 #include "tests/app/window/PrinterWindow.h"
 #include "tests/app/window/WindowFixture.h"
+#include "tests/support/PdfWords.h"
 
 namespace mvx::test {
 namespace {
@@ -131,14 +132,6 @@ void ExpectSheetGeometry(const QImage& Image, const mvx::app::TNUpSheet& Sheet, 
       Stray += Placed ? 0 : 1;
     }
   EXPECT_EQ(Stray, 0);
-}
-
-int PdfPages(const std::string& File) {
-  const ToolResult Info = RunTool({"pdfinfo", File});
-  std::smatch Match;
-  if (Info.ExitCode != 0 || !std::regex_search(Info.Output, Match, std::regex(R"(Pages:\s+(\d+))")))
-    return -1;
-  return std::stoi(Match[1]);
 }
 
 // The text of PDF page Page within Rect (hundredths of an inch).

@@ -123,21 +123,12 @@ constexpr int SheetWidth = 816, SheetHeight = 1056;
 constexpr int MarginLeft = 96, MarginTop = 96, AreaWidth = 624, AreaHeight = 816;
 
 void SetUpPage(TWindow& W, int Watermark) {
-  W->FHeaderFooterSettings.HeaderInfo.Text = "Heading";
-  W->FHeaderFooterSettings.HeaderInfo.Alignment = 2;
-  W->FHeaderFooterSettings.FooterInfo.Text = "Footing";
-  W->FHeaderFooterSettings.FooterInfo.Alignment = 1;
-  for (mvx::app::THFInfo* Info :
-       {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
-    Info->FontColor = clRed;
+  SetRedHeaderFooterAndWatermark(W, "Heading", Watermark);
   W->FPdfMarginLeft = MarginLeft;
   W->FPdfMarginTop = MarginTop;
   W->FPdfAreaWidth = AreaWidth;
   W->FPdfAreaHeight = AreaHeight;
   W->FPdfPagesCount = 1;
-  W->WaterMarkText->setText("CONFIDENTIAL");
-  W->AngledWatermarks->setChecked(true);
-  W->WaterMarkGroup->setCurrentIndex(Watermark);
 }
 
 // The first and last body lines, black, at the text area's top and bottom.

@@ -40,16 +40,7 @@ using mvx::app::TPdfFrm;
 
 // A red header and footer and a grey angled text watermark.
 void SetUpExtras(TWindow& W) {
-  W->FHeaderFooterSettings.HeaderInfo.Text = "Page &p of &P";
-  W->FHeaderFooterSettings.HeaderInfo.Alignment = 2;
-  W->FHeaderFooterSettings.FooterInfo.Text = "Footing";
-  W->FHeaderFooterSettings.FooterInfo.Alignment = 1;
-  for (mvx::app::THFInfo* Info :
-       {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
-    Info->FontColor = clRed;
-  W->WaterMarkText->setText("CONFIDENTIAL");
-  W->AngledWatermarks->setChecked(true);
-  W->WaterMarkGroup->setCurrentIndex(1);
+  SetRedHeaderFooterAndWatermark(W, "Page &p of &P", 1);
 }
 
 // What the preview window held when it was run, and how the test closed it.

@@ -25,6 +25,7 @@
 #include "platform/printing/Printer.h"
 #include "tests/app/window/PrinterWindow.h"
 #include "tests/app/window/WindowFixture.h"
+#include "tests/support/PdfWords.h"
 
 namespace mvx::test {
 namespace {
@@ -58,14 +59,6 @@ struct TDialogRun {
     };
   }
 };
-
-int PdfPages(const std::string& File) {
-  const ToolResult Info = RunTool({"pdfinfo", File});
-  std::smatch Match;
-  if (Info.ExitCode != 0 || !std::regex_search(Info.Output, Match, std::regex(R"(Pages:\s+(\d+))")))
-    return -1;
-  return std::stoi(Match[1]);
-}
 
 std::string PdfPageText(const std::string& File, int Page) {
   return RunTool({"pdftotext", "-f", std::to_string(Page), "-l", std::to_string(Page), File, "-"})

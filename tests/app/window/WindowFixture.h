@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -220,6 +221,21 @@ inline void FillLines(mvx::app::TForm1& Form, int Count) {
     E.AddTextNoTag(Text, 0, 0);
   }
   E.Format();
+}
+
+// Header right-aligned and "Footing" centred, both red, and the angled text watermark
+// "CONFIDENTIAL" chosen by Watermark (the watermark group's index: 0 none, 1 text).
+inline void SetRedHeaderFooterAndWatermark(TWindow& W, const std::string& Header, int Watermark) {
+  W->FHeaderFooterSettings.HeaderInfo.Text = Header;
+  W->FHeaderFooterSettings.HeaderInfo.Alignment = 2;
+  W->FHeaderFooterSettings.FooterInfo.Text = "Footing";
+  W->FHeaderFooterSettings.FooterInfo.Alignment = 1;
+  for (mvx::app::THFInfo* Info :
+       {&W->FHeaderFooterSettings.HeaderInfo, &W->FHeaderFooterSettings.FooterInfo})
+    Info->FontColor = clRed;
+  W->WaterMarkText->setText("CONFIDENTIAL");
+  W->AngledWatermarks->setChecked(true);
+  W->WaterMarkGroup->setCurrentIndex(Watermark);
 }
 
 inline std::string WelcomeDocument() {
