@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/DocumentEvents.h"
+#include "engine/model/InlineVector.h"
 #include "engine/model/ItemInfo.h"
 #include "engine/model/MVEvent.h"
 #include "engine/model/StyleSeam.h"
@@ -473,7 +474,7 @@ protected:
     std::string Text;
     std::unique_ptr<TCustomMVItemInfo> Item;
   };
-  using TMVItemEntries = std::vector<TMVItemEntry>;
+  using TMVItemEntries = mvx::TInlineVector<TMVItemEntry, 1>;
 
   void CheckIndex(int32_t Index) const;
   // The steps of AddItem after the paragraph bookkeeping (checkpoint, palette, hooks, append).
@@ -483,13 +484,14 @@ protected:
   bool TagsArePChars() const;
   TMVTag CopyTag(const TMVTag& Tag) const;
   void StoreText(int32_t Index, std::string Bytes);
-  std::vector<TMVItemEntry>& Entries() { return *FItems; }
+  TMVItemEntries& Entries() { return *FItems; }
   // Inserts with the item's hooks and enters it in its numbering list.
   void InsertItemDirect(int32_t Index, std::string Text, std::unique_ptr<TCustomMVItemInfo> Item);
 
 private:
-  // Held in the document itself: a table holds its cells by the hundred thousand, and each
-  // list on the heap would be one more block to allocate and free for every one of them.
+  // Held in the document itself, with room for one item: a table holds its cells by the hundred
+  // thousand, most of them of one item, and each list or its one entry on the heap would be one
+  // more block to allocate, touch and free for every one of them.
   TMVItemEntries FOwnItems;
   TMVItemEntries* FItems = nullptr;  // &FOwnItems, or a list shared with another document
   TMVCPInfo* FFirstCP = nullptr;

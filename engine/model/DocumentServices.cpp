@@ -176,7 +176,7 @@ void TCustomMVData::MergeItemsInRange(int32_t First, int32_t Last) {
   if (First > Last)
     return;
   struct TRemoveJoined {
-    std::vector<TMVItemEntry>& Items;
+    TMVItemEntries& Items;
     size_t From, To;
     bool Any = false;
     ~TRemoveJoined() {

@@ -140,7 +140,7 @@ void TMVTableCellData::ReadBackgroundImage(TStream& Stream) {
 
 void TMVTableCellData::SetColor(TColor Value) {
   FColor = Value;
-  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor);
+  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor());
   TMVTableItemInfo* Table = GetTable();
   if (Editor == nullptr || Editor->Cell() != this || Table == nullptr)
     return;
@@ -232,8 +232,19 @@ void TMVTableCellData::SetHint(const std::string& Value) {
     RareProperties().Hint = Value;
 }
 
+void TMVTableCellData::SetCellEditor(void* Editor) {
+  if (FRare != nullptr || Editor != nullptr)
+    RareProperties().CellEditor = Editor;
+}
+
+void TMVTableCellData::SetUndoDocument(TCustomMVData* Document) {
+  if (FRare != nullptr || Document != nullptr)
+    RareProperties().UndoDocument = Document;
+}
+
 void TMVTableCellData::BackgroundChanged() {
-  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Cell() == this)
+  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor());
+      Editor != nullptr && Editor->Cell() == this)
     Editor->Invalidate();
 }
 
@@ -296,7 +307,7 @@ TMVTableRow* TMVTableCellData::OwnerRow() const {
 
 TMVTableItemInfo* TMVTableCellData::GetTable() const {
   const TMVTableRow* Row = OwnerRow();
-  if (UndoHolder != nullptr || Row == nullptr || Row->Rows == nullptr)
+  if (UndoHolder() != nullptr || Row == nullptr || Row->Rows == nullptr)
     return nullptr;
   return Row->Rows->OwnerTable;
 }
@@ -337,7 +348,7 @@ TMVCellVAlign TMVTableCellData::GetEffectiveVAlign() const {
 // The in-place editor's document holds the cell's items while it is open; it is laid out
 // with the paddings as its margins.
 TCustomMVFormattedData* TMVTableCellData::EditedDocument() const {
-  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor);
+  auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor());
   return Editor != nullptr && Editor->Cell() == this ? &Editor->EditData() : nullptr;
 }
 
@@ -421,16 +432,15 @@ void TMVTableCellData::DetachToUndo(void* UndoRecord) {
     Root->MarrowView().LiveSpellingForgetMVData(*this);
   for (int32_t I = 0; I < GetItemCount(); ++I)
     GetItem(I)->MovingToUndoList(I, this);
-  UndoDocument = GetAbsoluteRootData();
-  if (UndoDocument == this)
-    UndoDocument = nullptr;
-  UndoHolder = UndoRecord;
+  TCustomMVData* Root = GetAbsoluteRootData();
+  SetUndoDocument(Root != this ? Root : nullptr);
+  RareProperties().UndoHolder = UndoRecord;
   SetOwnerList(nullptr);
 }
 
 void TMVTableCellData::ReattachFromUndo() {
-  UndoHolder = nullptr;
-  UndoDocument = nullptr;
+  if (FRare != nullptr)
+    FRare->UndoHolder = FRare->UndoDocument = nullptr;
   for (int32_t I = 0; I < GetItemCount(); ++I)
     GetItem(I)->MovingFromUndoList(I, this);
 }
@@ -439,9 +449,9 @@ void TMVTableCellData::ReattachFromUndo() {
 
 TMVOptions TMVTableCellData::GetOptions() const {
   TMVOptions Result;
-  if (UndoHolder != nullptr) {
-    if (UndoDocument != nullptr)
-      Result = UndoDocument->GetOptions();
+  if (UndoHolder() != nullptr) {
+    if (TCustomMVData* Document = UndoDocument())
+      Result = Document->GetOptions();
   } else {
     Result = TMVItemFormattedData::GetOptions();
   }
@@ -472,12 +482,13 @@ void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInf
 
 void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInfo* Item, int32_t ItemNo,
                                        TCustomMVData& Document) {
-  if (UndoHolder != nullptr) {
-    if (UndoDocument == nullptr)
+  if (UndoHolder() != nullptr) {
+    TCustomMVData* UndoData = UndoDocument();
+    if (UndoData == nullptr)
       return;
     if (Action == mvcaDestroy)
       Action = mvcaDestroyInUndoList;
-    UndoDocument->DoControlAction(Action, Item, -1, Document);
+    UndoData->DoControlAction(Action, Item, -1, Document);
     return;
   }
   if (TCustomMVData* Owner = TableOwnerData())
@@ -485,7 +496,7 @@ void TMVTableCellData::DoControlAction(TMVControlAction Action, TCustomMVItemInf
 }
 
 void TMVTableCellData::DoItemAction(TMVItemAction Action, TCustomMVItemInfo* Item, std::string& Text) {
-  TCustomMVData* Target = UndoHolder != nullptr ? UndoDocument : TableOwnerData();
+  TCustomMVData* Target = UndoHolder() != nullptr ? UndoDocument() : TableOwnerData();
   if (Target != nullptr)
     Target->DoItemAction(Action, Item, Text, *this);
 }

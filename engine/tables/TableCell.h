@@ -26,7 +26,7 @@ enum TMVCellVAlign : uint8_t { mvcTop, mvcMiddle, mvcBottom, mvcVDefault };
 using TMVHTMLLength = int32_t;
 
 // Owned by its row (TMVTableRow) while attached. Detached into an undo record it keeps its
-// items, has no row and remembers the record (UndoHolder, borrowed); it then answers no table.
+// items, has no row and remembers the record (UndoHolder(), borrowed); it then answers no table.
 // Owns its background and its visible-borders set.
 class TMVTableCellData : public TMVItemFormattedData {
 public:
@@ -99,7 +99,7 @@ public:
   TMVTableRow* OwnerRow() const;
   // Null while detached, without a row or when the row has no rows list.
   TMVTableItemInfo* GetTable() const;
-  bool IsDetached() const { return UndoHolder != nullptr; }
+  bool IsDetached() const { return UndoHolder() != nullptr; }
 
   // --- Queries of layout and drawing (attached cells only) ---
   // VAlign, or the row's for mvcVDefault (mvcMiddle when that is mvcVDefault too).
@@ -156,7 +156,7 @@ public:
   void RefreshOriginCoords() override;
   void SetFocusedItemNo(int32_t ItemNo) override;
   // The cell editor registered for this cell; closing it goes through the table.
-  void* GetInplaceEditor() override { return CellEditor; }
+  void* GetInplaceEditor() override { return CellEditor(); }
   void DestroyInplaceEditor() override;
   // The paragraph colour, the selection colour of a selected cell, the cell colour, then the
   // table's colour; with a picture in the cell or the table, Bitmap holds the item's first line
@@ -177,11 +177,14 @@ public:
   int32_t Top = 0;
   int32_t Width = 0;
   int32_t Height = 0;
-  void* CellEditor = nullptr;                   // the in-place editor registered here; borrowed
-  TCustomMVItemInfo* CellEditorItem = nullptr;  // the item passed with it; borrowed
-  void* UndoHolder = nullptr;                   // the undo record holding a detached cell; borrowed
+  // The in-place editor registered here, else null; borrowed.
+  void* CellEditor() const { return FRare != nullptr ? FRare->CellEditor : nullptr; }
+  void SetCellEditor(void* Editor);
+  // The undo record holding a detached cell, else null; borrowed.
+  void* UndoHolder() const { return FRare != nullptr ? FRare->UndoHolder : nullptr; }
   // The document the undo record belongs to while detached (answers options and actions).
-  TCustomMVData* UndoDocument = nullptr;
+  TCustomMVData* UndoDocument() const { return FRare != nullptr ? FRare->UndoDocument : nullptr; }
+  void SetUndoDocument(TCustomMVData* Document);
   // While set, the cell is streamed without its document and background picture (a cell
   // outside the selection when only the selected cells are saved).
   bool NoStore = false;
@@ -200,10 +203,14 @@ private:
   int32_t CellHPadding() const;
   int32_t CellVPadding() const;
 
-  // The properties few cells have, made when the first of them is set.
+  // The properties few cells have, and the links of a cell being edited or held by an undo
+  // record, made when the first of them is set.
   struct TRareProperties {
     std::string BackgroundImageFileName;
     std::string Hint;
+    void* CellEditor = nullptr;
+    void* UndoHolder = nullptr;
+    TCustomMVData* UndoDocument = nullptr;
   };
   TRareProperties& RareProperties();
 

@@ -190,7 +190,7 @@ void TMVTableItemInfo::StartCellEditing(int32_t ItemNo, int32_t Row, int32_t Col
   TSpellingPauseForMove Spelling(Document);
   TakeCellItems(Editor->EditData(), *Cell);
   InplaceEditor = Editor.release();
-  Cell->CellEditor = Raw;
+  Cell->SetCellEditor(Raw);
   Spelling.Moved(*Cell);
   SetCellEditorBounds(*Cell, *Document, VOffset);
   Raw->AdoptHost(mvx::MakeCellEditorHost(*Raw, Outer));
@@ -284,7 +284,7 @@ void TMVTableItemInfo::CellEditorClosing(bool Clearing) {
     Spelling.Moved(Editor->EditData());
     if (Cell != nullptr) {
       Cell->MoveItemsFrom(&Editor->EditData());
-      Cell->CellEditor = nullptr;
+      Cell->SetCellEditor(nullptr);
     }
     InplaceEditor = nullptr;
   }
@@ -522,7 +522,8 @@ void TMVTableItemInfo::NavigateFromCell(int32_t Row, int32_t Col, int32_t Direct
 }
 
 void TMVTableCellData::DestroyInplaceEditor() {
-  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor); Editor != nullptr && Editor->Table() != nullptr)
+  if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor());
+      Editor != nullptr && Editor->Table() != nullptr)
     Editor->Table()->DestroyInplaceEditor(true);
 }
 

@@ -633,7 +633,8 @@ void TTablePainter::PaintCellBackground(TMVTableCellData& Cell, const TRect& Box
 }
 
 bool TTablePainter::EditorOverflows(const TMVTableCellData& Cell) const {
-  return Cell.CellEditor != nullptr && Cell.CellEditor == FTable.InplaceEditor && FTable.CellEditorOverflows();
+  return Cell.CellEditor() != nullptr && Cell.CellEditor() == FTable.InplaceEditor &&
+         FTable.CellEditorOverflows();
 }
 
 // Forward diagonals in the cell border colour over the cell's colour (the window colour for

@@ -208,7 +208,7 @@ bool TMVTableItemInfo::RunOnCells(TCustomMarrowViewEdit& Root, int32_t Operation
   bool Changed = false;  // a cell lent its items
   for (int32_t I = 0; I < Rows.Count(); ++I) {
     TMVTableCellData* Cell = TableRows->CellOrNull(Rows[I], Cols[I]);
-    if (Cell == nullptr || Cell->CellEditor != nullptr)
+    if (Cell == nullptr || Cell->CellEditor() != nullptr)
       continue;  // the edited cell's items are its editor's
     Editor->TakeItemsFrom(*Cell);
     try {

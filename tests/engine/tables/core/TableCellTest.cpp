@@ -290,7 +290,7 @@ TEST_F(DetachedCellTest, ActionsGoToTheUndoDocument) {
   Taken->DetachToUndo(&UndoRecord);
   EXPECT_EQ(Taken->GetTable(), nullptr);
   EXPECT_EQ(Taken->OwnerRow(), nullptr);
-  EXPECT_EQ(Taken->UndoHolder, &UndoRecord);
+  EXPECT_EQ(Taken->UndoHolder(), &UndoRecord);
   EXPECT_EQ(Taken->GetItemCount(), 1);  // keeps its items
   Taken->DoControlAction(mvcaDestroy, nullptr, 3);
   Taken->DoControlAction(mvcaMoveToUndoList, nullptr, 3);
@@ -306,7 +306,7 @@ TEST_F(DetachedCellTest, ActionsGoToTheUndoDocument) {
   TMVTableCellData* Raw = Taken.get();
   Table.TableRows->GetRow(0)->SetCell(1, std::move(Taken));
   EXPECT_EQ(Raw->GetTable(), &Table);
-  EXPECT_EQ(Raw->UndoHolder, nullptr);
+  EXPECT_EQ(Raw->UndoHolder(), nullptr);
   // Attached again, the root viewer's cursor is the cell's.
   EXPECT_EQ(Raw->GetNormalCursor(), -3);
   Raw->SetCursor(-21);
