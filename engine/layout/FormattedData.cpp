@@ -366,6 +366,21 @@ bool TMVSelectingInfo::FocusCrossedAnchor(int32_t DrawNo, int32_t Offs) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TMVJumpList
+
+int32_t TMVJumpList::Add(std::unique_ptr<TMVJumpInfo> Jump) {
+  if (FList == nullptr)
+    FList = std::make_unique<TMVList<TMVJumpInfo>>();
+  return FList->Add(std::move(Jump));
+}
+
+const TMVList<TMVJumpInfo>& TMVJumpList::Listed() const {
+  // An index into no list is as bad as one past a list's end, and raises the same error.
+  static const TMVList<TMVJumpInfo> None;
+  return FList != nullptr ? *FList : None;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TCustomMVFormattedData
 
 TMVInteraction::TMVInteraction() = default;

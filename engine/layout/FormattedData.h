@@ -266,6 +266,25 @@ struct TMVSoftPageBreakInfo {
 };
 using TMVSoftPageBreakList = TMVList<TMVSoftPageBreakInfo>;
 
+// A document's hyperlink rectangles. The list is made with the first of them: the many
+// documents that have none (a table's cells) carry a pointer only.
+class TMVJumpList {
+public:
+  int32_t Count() const { return FList != nullptr ? FList->Count() : 0; }
+  // Borrowed; valid while listed. EListError for a bad index.
+  TMVJumpInfo* Items(int32_t Index) const { return Listed().Items(Index); }
+  TMVJumpInfo* operator[](int32_t Index) const { return Items(Index); }
+  int32_t Add(std::unique_ptr<TMVJumpInfo> Jump);
+  // Frees every rectangle; the list itself stays for the next formatting.
+  void Clear() {
+    if (FList != nullptr) FList->Clear();
+  }
+
+private:
+  const TMVList<TMVJumpInfo>& Listed() const;
+  std::unique_ptr<TMVList<TMVJumpInfo>> FList;
+};
+
 // --- Selection, mouse and hyperlinks (Selection.cpp, MouseHandling.cpp) ---
 // State bits of a mouse selection and a drag (mvstSelecting marks the selection in progress):
 // by lines (the press was in the left margin), a word just selected by a double click, the
@@ -879,7 +898,7 @@ public:
   // In the order of their sizes, so that no padding lies between them: a table carries a
   // document in each of its cells.
   std::unique_ptr<TMVSoftPageBreakList> SoftPageBreaks;
-  TMVList<TMVJumpInfo> Jumps;
+  TMVJumpList Jumps;
   TMVDrawLines DrawItems;
   int32_t NextJumpId = 0;
   int32_t LastFormattedItemNo = -1;

@@ -30,7 +30,7 @@ namespace {
 // Every cell of a table is one of these: what a member adds is paid by each of a large table's
 // cells, in memory and in the time its fresh pages take. Members few cells use belong in
 // TRareProperties or in parts made on first need.
-static_assert(sizeof(void*) != 8 || sizeof(TMVTableCellData) <= 568, "the cell has grown");
+static_assert(sizeof(void*) != 8 || sizeof(TMVTableCellData) <= 368, "the cell has grown");
 static_assert(alignof(TMVTableCellData) <= 8, "the pool's blocks are aligned to 8");
 constinit mvx::TItemPool Cells(sizeof(TMVTableCellData));
 
