@@ -4,6 +4,7 @@
 // of an editor, which lays it out. Both are fitted to linear growth.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -65,6 +66,10 @@ std::unique_ptr<TMVTableItemInfo> Build(const std::string& File, TCustomMVData& 
                                   Target);
 }
 
+// From the file's bytes to the table item. Before the clock runs the process builds and frees
+// one table of the size, as an editor at work has built documents before: the figures are the
+// import's own, and the first build's time ("first_ms") shows what the system's first handing
+// out of that much memory adds to it.
 void BuildTable(benchmark::State& State) {
   const std::string File = DelimitedFile(State.range(0));
   TMVStyle Style;
@@ -72,10 +77,14 @@ void BuildTable(benchmark::State& State) {
   TCSVStringInfo Splitter;
   mvx::TDelimitedTableTarget Target;
   Target.Document = &Document;
-  int32_t Cells = 0;
+  const auto FirstStart = std::chrono::steady_clock::now();
+  auto First = mvx::BuildDelimitedTable(File, Splitter, false, State.range(0), -1, Target);
+  const std::chrono::duration<double, std::milli> FirstTime =
+      std::chrono::steady_clock::now() - FirstStart;
+  const int32_t Cells = First->GetRowCount() * First->GetColCount();
+  First.reset();
   for (auto _ : State) {
     auto Table = mvx::BuildDelimitedTable(File, Splitter, false, State.range(0), -1, Target);
-    Cells = Table->GetRowCount() * Table->GetColCount();
     State.PauseTiming();
     Table.reset();
     State.ResumeTiming();
@@ -84,6 +93,7 @@ void BuildTable(benchmark::State& State) {
   State.SetComplexityN(State.range(0));
   State.counters["bytes"] = double(File.size());
   State.counters["cells"] = double(Cells);
+  State.counters["first_ms"] = FirstTime.count();
 }
 
 // The wizard's part: the line count and the 25 preview rows, over the whole file.
