@@ -21,6 +21,18 @@ bool IsAscii(std::string_view Text) {
   return std::all_of(Text.begin(), Text.end(), [](char C) { return uint8_t(C) < 0x80; });
 }
 
+bool IsFieldBreak(char C) {
+  return C == '\r' || C == '\n' || C == '\t';
+}
+
+// The first line end or tab of Text at or after Start, or npos. (A set search would look each
+// character up in the set, a call per character.)
+size_t FindFieldBreak(std::string_view Text, size_t Start) {
+  const auto Found = std::find_if(Text.begin() + std::ptrdiff_t(std::min(Start, Text.size())),
+                                  Text.end(), IsFieldBreak);
+  return Found == Text.end() ? std::string_view::npos : size_t(Found - Text.begin());
+}
+
 // Puts the text of one field into a new cell: pieces of text between line ends and tabs.
 class TCellWriter {
 public:
@@ -33,7 +45,7 @@ public:
     int32_t ParaNo = FTarget.ParaNo;  // the first piece starts the cell's paragraph
     size_t Start = 0;
     while (true) {
-      const size_t Stop = Field.find_first_of("\r\n\t", Start);
+      const size_t Stop = FindFieldBreak(Field, Start);
       const std::string_view Piece = Field.substr(
           Start, Stop == std::string_view::npos ? std::string_view::npos : Stop - Start);
       // An empty piece is needed only where it holds a paragraph's place.
@@ -59,7 +71,7 @@ private:
   // A new cell holds one empty text item; a field of one piece in the same styles becomes its
   // text in place (most fields are such, and a cell's items are costly to free and add).
   bool ReplaceDefaultItem(TCustomMVData& Cell, std::string_view Field) {
-    if (Cell.GetItemCount() != 1 || Field.find_first_of("\r\n\t") != std::string_view::npos)
+    if (Cell.GetItemCount() != 1 || FindFieldBreak(Field, 0) != std::string_view::npos)
       return false;
     const TCustomMVItemInfo* Item = Cell.GetItem(0);
     if (Item->StyleNo != FTarget.TextStyleNo || Item->ParaNo != FTarget.ParaNo ||
