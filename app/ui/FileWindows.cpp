@@ -4,7 +4,9 @@
 #include "app/ui/MessageBox.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -300,6 +302,12 @@ QString TSaveFrm::ChosenExtension() const {
   if (PdfOnly() || Position < 0 || size_t(Position) >= SaveTypes.size())
     return ".pdf";
   return SaveTypes[size_t(Position)].Extension;
+}
+
+void TFileWindow::done(int Result) {
+  if (QCompleter* Offer = FileNameEdit != nullptr ? FileNameEdit->completer() : nullptr)
+    Offer->popup()->hide();
+  QFileDialog::done(Result);
 }
 
 void TSaveFrm::accept() {

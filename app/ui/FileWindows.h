@@ -48,6 +48,9 @@ protected:
     const char* Accept;
   };
   TFileWindow(QWidget* Parent, QFileDialog::AcceptMode Mode, const TCaptions& Captions);
+  // Closes the names offered while typing with the window: a popup of its own, it would stay on
+  // the screen.
+  void done(int Result) override;
 
   QFileSystemModel* FModel = nullptr;  // the dialog's own list model
 };

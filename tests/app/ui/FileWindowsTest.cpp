@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -587,6 +589,37 @@ TEST_F(FileWindowsTest, AFileSelectedInAFolderLeftBehindDoesNotWin) {
   EXPECT_EQ(Entered, Folder);
   EXPECT_EQ(Result, QDialog::Accepted);
   EXPECT_EQ(FileToOpen, File("typed.rtf"));
+}
+
+// The name box offers the names of the folder's files as the user types; a window closed with
+// that list still open must take it along, or it stays on the screen over the next window.
+TEST_F(FileWindowsTest, TheNamesOfferedWhileTypingCloseWithTheWindow) {
+  Touch("big.csv");
+  TOpenFrm Open;
+  Open.SetListFolder(Folder);
+  QWidget* Offered = nullptr;
+  Run(
+      Open, [&] { return Open.ShowModal(); },
+      [&] {
+        TypeName(Open.FileNameEdit, "bi");
+        ASSERT_NE(Open.FileNameEdit->completer(), nullptr);
+        Offered = Open.FileNameEdit->completer()->popup();
+        // The folder is read in the background: the offer comes once it is.
+        for (int Try = 0; Try < 50 && !Offered->isVisible(); ++Try) {
+          QTest::qWait(100);
+          QTest::keyClick(Open.FileNameEdit, Qt::Key_Backspace);
+          QTest::keyClicks(Open.FileNameEdit, "i");
+        }
+        ASSERT_TRUE(Offered->isVisible());
+        QTest::keyClicks(Open.FileNameEdit, "g.csv");
+        QTest::keyClick(Open.FileNameEdit, Qt::Key_Return);
+        if (Open.isVisible())  // the first Return may go to the offered list
+          QTest::keyClick(Open.FileNameEdit, Qt::Key_Return);
+      });
+  ASSERT_NE(Offered, nullptr);
+  EXPECT_EQ(Open.ChosenFileName, File("big.csv"));
+  EXPECT_FALSE(Open.isVisible());
+  EXPECT_FALSE(Offered->isVisible());
 }
 
 TEST_F(FileWindowsTest, AnEmptyNameOpensNothingAndShowingForgetsTheLastUse) {
