@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "engine/layout/MarrowView.h"
@@ -19,6 +18,12 @@
 #include "formats/html/import/HTMLFragment.h"
 #include "formats/html/import/MvHtmlImporter.h"
 #include "platform/graphics/Clipboard.h"
+
+// The system's font configuration keeps its tables for the life of the process, and the
+// application, which is never destroyed, its fonts: neither is a leak of the reader.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -33,7 +38,10 @@ void StartOnce() {
   static int Argc = 1;
   static char Name[] = "fuzz_html_import";
   static char* Argv[] = {Name, nullptr};
-  static const auto App = std::make_unique<QGuiApplication>(Argc, Argv);
+  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
+  // static application, whose destructor still uses them once documents have registered fonts.
+  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
+  (void)App;
   mvx::RegisterEngineAndFormats();
 }
 

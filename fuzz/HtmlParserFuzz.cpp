@@ -20,6 +20,12 @@
 #include "formats/html/import/StyleSheetReader.h"
 #include "platform/pictures/Bitmap.h"
 
+// The system's font configuration keeps its tables for the life of the process, and the
+// application, which is never destroyed, its fonts: neither is a leak of the reader.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr size_t MaxInput = 65536;
@@ -72,7 +78,10 @@ void StartApplication() {
   static int Argc = 1;
   static char Name[] = "fuzz_html_parser";
   static char* Argv[] = {Name, nullptr};
-  static const auto App = std::make_unique<QGuiApplication>(Argc, Argv);
+  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
+  // static application, whose destructor still uses them once documents have registered fonts.
+  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
+  (void)App;
 }
 
 void CheckMaps(const TTarget& Target, const TMVStyle& Sheet) {

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "engine/layout/FixedAreaFormattedData.h"
@@ -22,6 +21,12 @@
 #include "platform/graphics/QtCanvas.h"
 #include "platform/printing/Printer.h"
 #include "platform/pictures/GraphicFactory.h"
+
+// The system's font configuration keeps its tables for the life of the process, and the
+// application, which is never destroyed, its fonts: neither is a leak of the reader.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -50,7 +55,10 @@ void StartApplication() {
   static int Argc = 1;
   static char Name[] = "fuzz_native";
   static char* Argv[] = {Name, nullptr};
-  static const auto App = std::make_unique<QGuiApplication>(Argc, Argv);
+  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
+  // static application, whose destructor still uses them once documents have registered fonts.
+  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
+  (void)App;
 }
 
 // Native bytes that read once read again into a formatted document, which is laid out.
