@@ -5,7 +5,6 @@
 // or grow without bound; the fragment's sheet keeps its styles, and the wrapped block gives the
 // page back. Only the first 16 KiB are read: every limit the importer keeps (table size and
 // nesting, spans, picture sizes) is within reach of that.
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "formats/Startup.h"
 #include "formats/html/import/HTMLFragment.h"
 #include "formats/html/import/MvHtmlImporter.h"
+#include "fuzz/FuzzApplication.h"
 #include "platform/graphics/Clipboard.h"
 
 // The system's font configuration keeps its tables for the life of the process, and the
@@ -35,13 +35,7 @@ void Check(bool Condition) {
 }
 
 void StartOnce() {
-  static int Argc = 1;
-  static char Name[] = "fuzz_html_import";
-  static char* Argv[] = {Name, nullptr};
-  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
-  // static application, whose destructor still uses them once documents have registered fonts.
-  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
-  (void)App;
+  mvx::fuzz::StartApplication("fuzz_html_import");
   mvx::RegisterEngineAndFormats();
 }
 

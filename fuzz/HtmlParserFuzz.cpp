@@ -6,7 +6,6 @@
 // end it ends at); the line number must count only the line feeds of text; valid UTF-8 must stay
 // valid in UTF-8 mode; every class the reader maps must name a style of the sheet. Only the first
 // 64 KiB are read.
-#include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "engine/model/MVStyle.h"
 #include "formats/html/import/HtmlParser.h"
 #include "formats/html/import/StyleSheetReader.h"
+#include "fuzz/FuzzApplication.h"
 #include "platform/pictures/Bitmap.h"
 
 // The system's font configuration keeps its tables for the life of the process, and the
@@ -73,17 +73,6 @@ bool ContainsUtf8Name(std::string_view Page) {
   return Lower.find("utf-8") != std::string::npos;
 }
 
-void StartApplication() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int Argc = 1;
-  static char Name[] = "fuzz_html_parser";
-  static char* Argv[] = {Name, nullptr};
-  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
-  // static application, whose destructor still uses them once documents have registered fonts.
-  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
-  (void)App;
-}
-
 void CheckMaps(const TTarget& Target, const TMVStyle& Sheet) {
   Check(Target.TextStyleMap.size() <=
         size_t(mvx::MaxStyleSheetClass) + 1 + size_t(Sheet.TextStyles().Count()));
@@ -96,7 +85,7 @@ void CheckMaps(const TTarget& Target, const TMVStyle& Sheet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
-  StartApplication();
+  mvx::fuzz::StartApplication("fuzz_html_parser");
   if (Size == 0)
     return 0;
   static constexpr uint32_t CodePages[] = {1252, 1251, 932, 65001};

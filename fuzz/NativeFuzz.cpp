@@ -3,7 +3,6 @@
 // 2 single-byte text, 3 UTF-16 text; bit 2 sets the text style's Unicode flag) and the rest is
 // read. A read that fails must leave the target as it was; one that succeeds must save again,
 // read back, lay out (tables and their cells included) in a formatted document and paginate.
-#include <QGuiApplication>
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "engine/model/PlainText.h"
 #include "engine/model/StandaloneMVData.h"
 #include "engine/tables/TableItem.h"
+#include "fuzz/FuzzApplication.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/printing/Printer.h"
 #include "platform/pictures/GraphicFactory.h"
@@ -47,18 +47,6 @@ void Check(bool Condition) {
 void Fill(TMemoryStream& Stream, const std::string& Bytes) {
   Stream.WriteString(Bytes);
   Stream.SetPosition(0);
-}
-
-// Measuring text realises fonts, which needs the application object (offscreen: no display).
-void StartApplication() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int Argc = 1;
-  static char Name[] = "fuzz_native";
-  static char* Argv[] = {Name, nullptr};
-  // Never destroyed: at exit Qt's own globals (the font cache among them) may be gone before a
-  // static application, whose destructor still uses them once documents have registered fonts.
-  static QGuiApplication* const App = new QGuiApplication(Argc, Argv);
-  (void)App;
 }
 
 // Native bytes that read once read again into a formatted document, which is laid out.
@@ -141,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size) {
     mvx::SetMVFGraphicFactory([](const std::string& ClassName) { return CreateGraphic(ClassName); });
     mvx::RegisterTableItemType();  // table records are read, with their cells' documents
     mvx::InstallFormControls();    // and control records, through the form controls' factory
-    StartApplication();
+    // Measuring text realises fonts, which needs the application object.
+    mvx::fuzz::StartApplication("fuzz_native");
     return true;
   }();
   (void)Registered;

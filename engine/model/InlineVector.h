@@ -1,11 +1,10 @@
 // TInlineVector: a vector that holds its first N elements inside itself.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
-#include <algorithm>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -22,8 +21,6 @@ template <typename T, size_t N> class TInlineVector {
   static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved while the list grows");
 
 public:
-  using value_type = T;
-  using size_type = size_t;
   using iterator = T*;
   using const_iterator = const T*;
 
@@ -43,15 +40,12 @@ public:
   size_t size() const noexcept { return FSize; }
   size_t capacity() const noexcept { return FCapacity; }
   bool empty() const noexcept { return FSize == 0; }
-  T* data() noexcept { return FData; }
-  const T* data() const noexcept { return FData; }
   iterator begin() noexcept { return FData; }
   iterator end() noexcept { return FData + FSize; }
   const_iterator begin() const noexcept { return FData; }
   const_iterator end() const noexcept { return FData + FSize; }
   T& operator[](size_t Index) noexcept { return FData[Index]; }
   const T& operator[](size_t Index) const noexcept { return FData[Index]; }
-  T& front() noexcept { return FData[0]; }
   T& back() noexcept { return FData[FSize - 1]; }
   const T& back() const noexcept { return FData[FSize - 1]; }
 

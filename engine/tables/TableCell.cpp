@@ -237,11 +237,6 @@ void TMVTableCellData::SetCellEditor(void* Editor) {
     RareProperties().CellEditor = Editor;
 }
 
-void TMVTableCellData::SetUndoDocument(TCustomMVData* Document) {
-  if (FRare != nullptr || Document != nullptr)
-    RareProperties().UndoDocument = Document;
-}
-
 void TMVTableCellData::BackgroundChanged() {
   if (auto* Editor = static_cast<TMVTableInplaceEdit*>(CellEditor());
       Editor != nullptr && Editor->Cell() == this)
@@ -433,8 +428,9 @@ void TMVTableCellData::DetachToUndo(void* UndoRecord) {
   for (int32_t I = 0; I < GetItemCount(); ++I)
     GetItem(I)->MovingToUndoList(I, this);
   TCustomMVData* Root = GetAbsoluteRootData();
-  SetUndoDocument(Root != this ? Root : nullptr);
-  RareProperties().UndoHolder = UndoRecord;
+  TRareProperties& Rare = RareProperties();
+  Rare.UndoDocument = Root != this ? Root : nullptr;
+  Rare.UndoHolder = UndoRecord;
   SetOwnerList(nullptr);
 }
 

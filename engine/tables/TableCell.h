@@ -184,7 +184,6 @@ public:
   void* UndoHolder() const { return FRare != nullptr ? FRare->UndoHolder : nullptr; }
   // The document the undo record belongs to while detached (answers options and actions).
   TCustomMVData* UndoDocument() const { return FRare != nullptr ? FRare->UndoDocument : nullptr; }
-  void SetUndoDocument(TCustomMVData* Document);
   // While set, the cell is streamed without its document and background picture (a cell
   // outside the selection when only the selected cells are saved).
   bool NoStore = false;

@@ -147,13 +147,11 @@ TMVUndoMerge* TMVTableRows::RecordMerge(int32_t ItemNo, int32_t Row, int32_t Col
 }
 
 void TMVTableRows::DetachCell(TMVTableCellData& Cell, void* Record) {
-  Cell.SetUndoDocument(OwnerMVData);  // answers options and actions while the record holds it
   Cell.DetachToUndo(Record);
 }
 
 void TMVTableRows::ReattachCell(TMVTableCellData& Cell) {
   Cell.ReattachFromUndo();
-  Cell.SetUndoDocument(nullptr);
 }
 
 void TMVTableRows::DoMerge(int32_t Row, int32_t Col, int32_t ColSpan, int32_t RowSpan, bool SetBestWidth,
